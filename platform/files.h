@@ -1,0 +1,156 @@
+#pragma once
+// Files and folders. Paths are narrow byte strings in the program's own form: backslashes
+// are accepted everywhere and turned into slashes at the system call; nothing is converted
+// through a code page. Every operation reports failure by its result and sets last_error().
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// "a\\b/c" -> "a/b/c". The only translation a path undergoes on its way to the system.
+std::string to_system_path(std::string_view path);
+
+enum class Access { Read, Write, ReadWrite };
+enum class Disposition {
+    OpenExisting,  // fail when missing
+    OpenAlways,    // open, or create when missing
+    CreateAlways,  // create, or truncate when present
+    CreateNew,     // fail when present
+};
+enum class SeekOrigin { Begin, Current, End };
+
+// An open file. Move-only; the destructor closes it (use close() to learn whether that worked).
+class File {
+public:
+    File() = default;
+    ~File();
+    File(File&& other) noexcept;
+    File& operator=(File&& other) noexcept;
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+
+    static File open(std::string_view path, Access access, Disposition disposition);
+    // Wraps a descriptor the caller keeps owning (close() only forgets it).
+    static File attach(int descriptor);
+
+    bool valid() const { return fd_ >= 0; }
+    int descriptor() const { return fd_; }
+
+    // Bytes read (0 at the end), or -1 on failure.
+    std::int64_t read(void* buffer, std::size_t count);
+    // Bytes written; short only on failure (then last_error() tells why), -1 when nothing was.
+    std::int64_t write(const void* data, std::size_t count);
+    // New position, or -1 (also for a position before the start).
+    std::int64_t seek(std::int64_t offset, SeekOrigin origin);
+    std::int64_t tell();
+    std::int64_t size();            // -1 on failure
+    bool truncate(std::int64_t length);
+    bool flush();                   // data reaches the disk (fsync)
+    bool close();                   // false when the close failed or the file was not open
+
+private:
+    int fd_ = -1;
+    bool owned_ = false;
+};
+
+struct FileInfo {
+    bool is_directory = false;
+    bool is_symlink = false;
+    bool read_only = false;         // the owner may not write
+    std::uint64_t size = 0;
+    std::int64_t modified_time = 0; // seconds since 1970-01-01 UTC
+};
+
+std::optional<FileInfo> file_info(std::string_view path);  // follows no final symbolic link
+bool exists(std::string_view path);
+bool is_directory(std::string_view path);
+bool set_read_only(std::string_view path, bool read_only);
+
+struct DirectoryEntry {
+    std::string name;               // file name only
+    bool is_directory = false;
+    bool is_symlink = false;
+};
+
+// Entries of a folder whose names match the last component of pattern ("dir\\*.png",
+// "dir/*.*", "dir/name?.txt"). '*' and '?' are wildcards, matching ignores ASCII case, and
+// "*.*" matches every name, with or without a dot. "." and ".." are never listed.
+// false (and no entries) when the folder cannot be read.
+bool list_directory(std::string_view pattern, std::vector<DirectoryEntry>& entries);
+
+bool make_directory(std::string_view path);       // one level; true when it exists afterwards
+bool make_directories(std::string_view path);     // every missing level (mkdir -p)
+bool remove_file(std::string_view path);
+bool remove_directory(std::string_view path);     // empty folders only
+// Removes a folder and everything in it. Symbolic links are removed, never followed.
+bool remove_tree(std::string_view path);
+bool rename_file(std::string_view from, std::string_view to);    // replaces an existing target
+bool copy_file(std::string_view from, std::string_view to, bool overwrite);
+
+std::string current_directory();
+bool set_current_directory(std::string_view path);
+
+// Finds an existing data file ignoring ASCII case: the exact path first, then a cached,
+// case-folded walk of each folder level. Returns the system path ('/'-separated) of the
+// file found, or nothing. forget_resolved_paths() drops the cache after files change.
+std::optional<std::string> resolve_data_path(std::string_view path);
+void forget_resolved_paths();
+
+// Safe replacement of a whole file: the bytes go to a temporary file in the same folder,
+// which is flushed and synced, the old file (if any) becomes "<path>.bak", and the temporary
+// file is renamed over the path. On any failure the old file is left as it was and false
+// is returned.
+bool write_file_atomic(std::string_view path, const void* data, std::size_t size);
+bool write_file_atomic(std::string_view path, std::string_view bytes);
+
+// The same, for writers that produce their output piece by piece.
+class AtomicFileWriter {
+public:
+    explicit AtomicFileWriter(std::string path);
+    ~AtomicFileWriter();            // abandons the temporary file unless committed
+    AtomicFileWriter(const AtomicFileWriter&) = delete;
+    AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+    bool ok() const;                // the temporary file is open and every write so far worked
+    bool write(const void* data, std::size_t size);
+    bool commit();                  // flush, sync, keep ".bak", rename; false leaves the old file
+    void abandon();
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+    std::string temp_path_;
+    File file_;
+    bool failed_ = false;
+    bool done_ = false;
+};
+
+// Reads a whole file. nothing on failure.
+std::optional<std::vector<std::uint8_t>> read_file(std::string_view path);
+
+// A read-only memory mapping of a whole file.
+class MappedFile {
+public:
+    MappedFile() = default;
+    ~MappedFile();
+    MappedFile(MappedFile&& other) noexcept;
+    MappedFile& operator=(MappedFile&& other) noexcept;
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+
+    static MappedFile open(std::string_view path);
+    bool valid() const { return data_ != nullptr || (opened_ && size_ == 0); }
+    const std::uint8_t* data() const { return static_cast<const std::uint8_t*>(data_); }
+    std::size_t size() const { return size_; }
+
+private:
+    void* data_ = nullptr;
+    std::size_t size_ = 0;
+    bool opened_ = false;
+};
+
+}  // namespace platform

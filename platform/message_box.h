@@ -1,0 +1,36 @@
+#pragma once
+// Modal message boxes. With the SDL backend a real box is shown; headless, the box is written
+// to standard error and answered from a script that tests set (or with its default button).
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+enum class MessageBoxButtons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel, AbortRetryIgnore };
+enum class MessageBoxIcon { None, Error, Warning, Information, Question };
+
+// The system's own answer codes.
+enum class MessageBoxResult : int { Ok = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No = 7 };
+
+struct MessageBoxRequest {
+    std::string title;   // UTF-8
+    std::string text;    // UTF-8
+    MessageBoxButtons buttons = MessageBoxButtons::Ok;
+    MessageBoxIcon icon = MessageBoxIcon::None;
+};
+
+MessageBoxResult show_message_box(const MessageBoxRequest& request);
+MessageBoxResult show_message_box(std::string_view title, std::string_view text,
+                                  MessageBoxButtons buttons = MessageBoxButtons::Ok,
+                                  MessageBoxIcon icon = MessageBoxIcon::None);
+
+// Headless answers, used in order; when none is left the box's first button answers.
+void push_message_box_answer(MessageBoxResult answer);
+void clear_message_box_answers();
+// Every box shown so far (both backends), for tests.
+std::vector<MessageBoxRequest> shown_message_boxes();
+void clear_shown_message_boxes();
+
+}  // namespace platform

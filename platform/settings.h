@@ -1,0 +1,66 @@
+#pragma once
+// The settings store that takes the place of the registry: typed values under key paths
+// such as "SOFTWARE\\Company\\Product\\Sub", kept in one text file that is rewritten safely
+// (write_file_atomic) after every change. A damaged file is moved aside as "<file>.broken",
+// reported through the warning text, and the store starts empty; it never fails the program.
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// The registry's own type codes, so that recorded demos keep their values.
+enum class SettingType : std::uint32_t {
+    None = 0,
+    String = 1,   // bytes of the text, without a terminator
+    Binary = 3,
+    Dword = 4,    // 4 bytes, little-endian
+};
+
+struct SettingValue {
+    SettingType type = SettingType::None;
+    std::vector<std::uint8_t> data;
+};
+
+class SettingsStore {
+public:
+    // "$XDG_CONFIG_HOME/<company>/<product>/settings.ini"
+    static std::string default_file(std::string_view company, std::string_view product);
+
+    // Loads the file when it exists. A damaged file is moved aside and load_warning() says so.
+    explicit SettingsStore(std::string file);
+
+    const std::string& file() const { return file_; }
+    const std::string& load_warning() const { return load_warning_; }
+
+    // Key paths compare ignoring ASCII case and the kind of separator; value names ignore case.
+    bool key_exists(std::string_view key) const;
+    std::optional<SettingValue> get(std::string_view key, std::string_view name) const;
+    // Creates the key when missing and saves the file; false (store unchanged) when the save fails.
+    bool set(std::string_view key, std::string_view name, SettingType type, const void* data, std::size_t size);
+    bool remove_value(std::string_view key, std::string_view name);
+    bool remove_key(std::string_view key);   // with its subkeys
+
+    // Typed shorthands.
+    std::optional<std::uint32_t> get_dword(std::string_view key, std::string_view name) const;
+    std::optional<std::string> get_string(std::string_view key, std::string_view name) const;
+    bool set_dword(std::string_view key, std::string_view name, std::uint32_t value);
+    bool set_string(std::string_view key, std::string_view name, std::string_view value);
+
+private:
+    bool save();
+
+    std::string file_;
+    std::string load_warning_;
+    // folded key path -> (folded value name -> (name as written, value)), plus each key's spelling
+    struct Key {
+        std::string spelling;
+        std::map<std::string, std::pair<std::string, SettingValue>> values;
+    };
+    std::map<std::string, Key> keys_;
+};
+
+}  // namespace platform

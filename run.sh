@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Sets everything up and starts the game: installs missing packages, builds (Release)
+# and runs harvora. Without a display the game runs headless and says so.
+set -euo pipefail
+cd "$(dirname "$0")"
+
+./scripts/install-deps.sh
+
+build=build/release
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DHARVORA_BUILD_TESTS=OFF -DHARVORA_BUILD_BENCH=OFF -DHARVORA_BUILD_FUZZ=OFF >/dev/null
+cmake --build "$build" -j "$(nproc)" --target harvora
+
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  export HARVORA_HEADLESS=1
+fi
+exec "$build/harvora" "$@"
