@@ -1,0 +1,46 @@
+#include "framework/app/XmlEntities.h"
+
+namespace Lumo {
+
+namespace {
+
+wchar_t EntityCharacter(std::wstring_view name) {
+    struct Entity {
+        std::wstring_view name;
+        wchar_t character;
+    };
+    static constexpr Entity kEntities[] = {
+        {L"lt", L'<'},    {L"amp", L'&'},   {L"gt", L'>'}, {L"quot", L'"'},
+        {L"apos", L'\''}, {L"nbsp", L' '},  {L"cr", L'\n'},
+    };
+    for (const Entity& entity : kEntities)
+        if (entity.name == name) return entity.character;
+    return L'&';
+}
+
+}  // namespace
+
+std::wstring DecodeXmlEntities(std::wstring_view text) {
+    std::wstring result;
+    result.reserve(text.size());
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const wchar_t c = text[i];
+        if (c != L'&') {
+            result.push_back(c);
+            ++i;
+            continue;
+        }
+        const std::size_t semicolon = text.find(L';', i + 1);
+        if (semicolon == std::wstring_view::npos) {
+            result.push_back(c);
+            ++i;
+            continue;
+        }
+        result.push_back(EntityCharacter(text.substr(i + 1, semicolon - i - 1)));
+        i = semicolon + 1;
+    }
+    return result;
+}
+
+}  // namespace Lumo
