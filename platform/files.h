@@ -72,13 +72,15 @@ bool set_read_only(std::string_view path, bool read_only);
 
 struct DirectoryEntry {
     std::string name;               // file name only
-    bool is_directory = false;
+    bool is_directory = false;      // the entry itself is a folder (a symbolic link never is)
     bool is_symlink = false;
 };
 
 // Entries of a folder whose names match the last component of pattern ("dir\\*.png",
 // "dir/*.*", "dir/name?.txt"). '*' and '?' are wildcards, matching ignores ASCII case, and
-// "*.*" matches every name, with or without a dot. "." and ".." are never listed.
+// a final ".*" also matches names without a dot, so "*.*" matches every name. A pattern
+// ending in a separator lists the whole folder. "." and ".." are never listed. Entries come
+// sorted by name (ASCII case folded), so the order is the same on every run.
 // false (and no entries) when the folder cannot be read.
 bool list_directory(std::string_view pattern, std::vector<DirectoryEntry>& entries);
 
@@ -96,7 +98,8 @@ bool set_current_directory(std::string_view path);
 
 // Finds an existing data file ignoring ASCII case: the exact path first, then a cached,
 // case-folded walk of each folder level. Returns the system path ('/'-separated) of the
-// file found, or nothing. forget_resolved_paths() drops the cache after files change.
+// file found, or nothing. A folder is listed once and its listing kept (thread-safe); a file
+// that is added later under another case is found after forget_resolved_paths().
 std::optional<std::string> resolve_data_path(std::string_view path);
 void forget_resolved_paths();
 
@@ -126,6 +129,7 @@ private:
     std::string temp_path_;
     File file_;
     bool failed_ = false;
+    int error_ = 0;                 // the system error that made it fail
     bool done_ = false;
 };
 
