@@ -1,0 +1,453 @@
+#include "platform/settings.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/files.h"
+#include "platform/folders.h"
+#include "platform/posix_util.h"
+
+namespace platform {
+
+using posix::fail_with;
+using posix::fold_ascii;
+
+namespace {
+
+constexpr char kHexDigits[] = "0123456789abcdef";
+
+int hex_value(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+bool is_separator(char c) { return c == '\\' || c == '/'; }
+
+// "SOFTWARE/Company\\\\Product\\" -> "SOFTWARE\\Company\\Product": backslash separators, no
+// empty components. Folding the result gives the key's identity.
+std::string normal_key_path(std::string_view key) {
+    std::string result;
+    std::size_t position = 0;
+    while (position < key.size()) {
+        while (position < key.size() && is_separator(key[position])) ++position;
+        std::size_t end = position;
+        while (end < key.size() && !is_separator(key[end])) ++end;
+        if (end > position) {
+            if (!result.empty()) result += '\\';
+            result.append(key.substr(position, end - position));
+        }
+        position = end;
+    }
+    return result;
+}
+
+// ----- writing the file -----
+
+void append_hex(std::string& out, std::uint8_t byte) {
+    out += kHexDigits[byte >> 4];
+    out += kHexDigits[byte & 15];
+}
+
+void append_hex(std::string& out, const std::vector<std::uint8_t>& bytes) {
+    for (std::uint8_t byte : bytes) append_hex(out, byte);
+}
+
+// Quoted text: '\\' and '"' escaped by a backslash, every byte outside printable ASCII as \xHH.
+void append_quoted(std::string& out, std::string_view text) {
+    out += '"';
+    for (char c : text) {
+        const auto byte = static_cast<std::uint8_t>(c);
+        if (c == '\\' || c == '"') {
+            out += '\\';
+            out += c;
+        } else if (byte < 0x20 || byte >= 0x7F) {
+            out += "\\x";
+            append_hex(out, byte);
+        } else {
+            out += c;
+        }
+    }
+    out += '"';
+}
+
+// Section names: bytes outside printable ASCII and the characters '%', '[' and ']' as %HH.
+void append_section(std::string& out, std::string_view key) {
+    out += '[';
+    for (char c : key) {
+        const auto byte = static_cast<std::uint8_t>(c);
+        if (byte < 0x20 || byte >= 0x7F || c == '%' || c == '[' || c == ']') {
+            out += '%';
+            append_hex(out, byte);
+        } else {
+            out += c;
+        }
+    }
+    out += "]\n";
+}
+
+void append_value(std::string& out, const std::string& name, const SettingValue& value) {
+    append_quoted(out, name);
+    out += '=';
+    const auto& data = value.data;
+    switch (value.type) {
+        case SettingType::Dword:
+            if (data.size() == 4) {
+                std::uint32_t number = data[0] | (data[1] << 8) | (data[2] << 16) |
+                                       (static_cast<std::uint32_t>(data[3]) << 24);
+                out += "dword:";
+                for (int shift = 28; shift >= 0; shift -= 4) out += kHexDigits[(number >> shift) & 15];
+                out += '\n';
+                return;
+            }
+            break;  // a DWORD of another length keeps its bytes in the general form
+        case SettingType::String:
+            out += "string:";
+            append_quoted(out, std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
+            out += '\n';
+            return;
+        case SettingType::Binary:
+            out += "binary:";
+            append_hex(out, data);
+            out += '\n';
+            return;
+        case SettingType::None:
+            out += "none:";
+            append_hex(out, data);
+            out += '\n';
+            return;
+    }
+    out += "hex(" + std::to_string(static_cast<std::uint32_t>(value.type)) + "):";
+    append_hex(out, data);
+    out += '\n';
+}
+
+// ----- reading the file -----
+
+class LineParser {
+public:
+    explicit LineParser(std::string_view line) : line_(line) {}
+
+    bool at_end() const { return position_ >= line_.size(); }
+    bool take(char c) {
+        if (at_end() || line_[position_] != c) return false;
+        ++position_;
+        return true;
+    }
+    bool take(std::string_view word) {
+        if (line_.substr(position_, word.size()) != word) return false;
+        position_ += word.size();
+        return true;
+    }
+
+    bool quoted(std::string& text) {
+        if (!take('"')) return false;
+        while (!at_end()) {
+            char c = line_[position_++];
+            if (c == '"') return true;
+            if (c != '\\') {
+                text += c;
+                continue;
+            }
+            if (at_end()) return false;
+            char escaped = line_[position_++];
+            if (escaped == '\\' || escaped == '"') {
+                text += escaped;
+            } else if (escaped == 'x' && position_ + 2 <= line_.size()) {
+                int high = hex_value(line_[position_]);
+                int low = hex_value(line_[position_ + 1]);
+                if (high < 0 || low < 0) return false;
+                text += static_cast<char>(high * 16 + low);
+                position_ += 2;
+            } else {
+                return false;
+            }
+        }
+        return false;  // no closing quote
+    }
+
+    // Hex digit pairs up to the end of the line.
+    bool hex_bytes(std::vector<std::uint8_t>& bytes) {
+        std::string_view rest = line_.substr(position_);
+        if (rest.size() % 2 != 0) return false;
+        for (std::size_t i = 0; i < rest.size(); i += 2) {
+            int high = hex_value(rest[i]);
+            int low = hex_value(rest[i + 1]);
+            if (high < 0 || low < 0) return false;
+            bytes.push_back(static_cast<std::uint8_t>(high * 16 + low));
+        }
+        position_ = line_.size();
+        return true;
+    }
+
+    bool decimal(std::uint32_t& number) {
+        std::size_t start = position_;
+        std::uint64_t value = 0;
+        while (!at_end() && line_[position_] >= '0' && line_[position_] <= '9') {
+            value = value * 10 + static_cast<std::uint64_t>(line_[position_++] - '0');
+            if (value > 0xFFFFFFFFu) return false;
+        }
+        number = static_cast<std::uint32_t>(value);
+        return position_ > start;
+    }
+
+private:
+    std::string_view line_;
+    std::size_t position_ = 0;
+};
+
+bool parse_section(std::string_view line, std::string& key) {
+    if (line.size() < 2 || line.front() != '[' || line.back() != ']') return false;
+    std::string_view inner = line.substr(1, line.size() - 2);
+    for (std::size_t i = 0; i < inner.size(); ++i) {
+        if (inner[i] != '%') {
+            key += inner[i];
+            continue;
+        }
+        if (i + 2 >= inner.size()) return false;
+        int high = hex_value(inner[i + 1]);
+        int low = hex_value(inner[i + 2]);
+        if (high < 0 || low < 0) return false;
+        key += static_cast<char>(high * 16 + low);
+        i += 2;
+    }
+    return !normal_key_path(key).empty();
+}
+
+bool parse_value(std::string_view line, std::string& name, SettingValue& value, std::string& problem) {
+    LineParser parser(line);
+    if (!parser.quoted(name) || !parser.take('=')) {
+        problem = "a value line must start with a quoted name and '='";
+        return false;
+    }
+    if (parser.take("dword:")) {
+        value.type = SettingType::Dword;
+        std::vector<std::uint8_t> digits;
+        if (!parser.hex_bytes(digits) || digits.size() != 4) {
+            problem = "a dword needs 8 hexadecimal digits";
+            return false;
+        }
+        value.data = {digits[3], digits[2], digits[1], digits[0]};  // stored little-endian
+        return true;
+    }
+    if (parser.take("string:")) {
+        value.type = SettingType::String;
+        std::string text;
+        if (!parser.quoted(text) || !parser.at_end()) {
+            problem = "bad quoted string";
+            return false;
+        }
+        value.data.assign(text.begin(), text.end());
+        return true;
+    }
+    std::uint32_t type = 0;
+    if (parser.take("binary:")) {
+        type = static_cast<std::uint32_t>(SettingType::Binary);
+    } else if (parser.take("none:")) {
+        type = static_cast<std::uint32_t>(SettingType::None);
+    } else if (!(parser.take("hex(") && parser.decimal(type) && parser.take("):"))) {
+        problem = "unknown value type";
+        return false;
+    }
+    value.type = static_cast<SettingType>(type);
+    if (!parser.hex_bytes(value.data)) {
+        problem = "bad hexadecimal data";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string SettingsStore::default_file(std::string_view company, std::string_view product) {
+    return config_home() + "/" + std::string(company) + "/" + std::string(product) + "/settings.ini";
+}
+
+SettingsStore::SettingsStore(std::string file) : file_(std::move(file)) {
+    auto bytes = read_file(file_);
+    std::string problem;
+    if (!bytes) {
+        if (last_error() == ENOENT) return;  // no settings yet
+        problem = "cannot be read: " + error_text(last_error());
+    } else {
+        std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+        Key* current = nullptr;
+        std::size_t line_number = 0;
+        while (!text.empty() && problem.empty()) {
+            ++line_number;
+            std::size_t end = text.find('\n');
+            std::string_view line = text.substr(0, end);
+            text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+            if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+            if (line.empty() || line.front() == ';' || line.front() == '#') continue;
+
+            std::string where = "line " + std::to_string(line_number) + ": ";
+            if (line.front() == '[') {
+                std::string key;
+                if (!parse_section(line, key)) {
+                    problem = where + "bad key path";
+                    break;
+                }
+                std::string spelling = normal_key_path(key);
+                current = &keys_[fold_ascii(spelling)];
+                if (current->spelling.empty()) current->spelling = spelling;
+                continue;
+            }
+            std::string name;
+            SettingValue value;
+            std::string reason;
+            if (!current) {
+                problem = where + "a value before the first key path";
+            } else if (!parse_value(line, name, value, reason)) {
+                problem = where + reason;
+            } else {
+                current->values[fold_ascii(name)] = {name, std::move(value)};
+            }
+        }
+    }
+    if (problem.empty()) return;
+
+    keys_.clear();
+    const std::string broken = file_ + ".broken";
+    if (rename_file(file_, broken)) {
+        load_warning_ = "The settings file \"" + file_ + "\" is damaged (" + problem + "); it was moved to \"" +
+                        broken + "\" and the settings start empty.";
+    } else {
+        load_warning_ = "The settings file \"" + file_ + "\" is damaged (" + problem +
+                        ") and could not be moved aside (" + error_text(last_error()) +
+                        "); the settings start empty.";
+    }
+}
+
+bool SettingsStore::key_exists(std::string_view key) const {
+    const std::string folded = fold_ascii(normal_key_path(key));
+    if (folded.empty()) return false;
+    // A key exists when it was made, or when one of its subkeys was (as with the registry).
+    for (const auto& [path, entry] : keys_) {
+        if (path == folded || (path.size() > folded.size() && path.compare(0, folded.size(), folded) == 0 &&
+                               path[folded.size()] == '\\'))
+            return true;
+    }
+    return false;
+}
+
+std::optional<SettingValue> SettingsStore::get(std::string_view key, std::string_view name) const {
+    auto found_key = keys_.find(fold_ascii(normal_key_path(key)));
+    if (found_key == keys_.end()) {
+        set_last_error(ENOENT);
+        return std::nullopt;
+    }
+    auto found = found_key->second.values.find(fold_ascii(name));
+    if (found == found_key->second.values.end()) {
+        set_last_error(ENOENT);
+        return std::nullopt;
+    }
+    return found->second.second;
+}
+
+bool SettingsStore::set(std::string_view key, std::string_view name, SettingType type, const void* data,
+                        std::size_t size) {
+    const std::string spelling = normal_key_path(key);
+    if (spelling.empty() || (size > 0 && !data)) return fail_with(EINVAL);
+    auto backup = keys_;
+    Key& entry = keys_[fold_ascii(spelling)];
+    if (entry.spelling.empty()) entry.spelling = spelling;
+    SettingValue value;
+    value.type = type;
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    value.data.assign(bytes, bytes + size);
+    auto& slot = entry.values[fold_ascii(name)];
+    if (slot.first.empty()) slot.first = std::string(name);
+    slot.second = std::move(value);
+    if (!save()) {
+        keys_ = std::move(backup);
+        return false;
+    }
+    return true;
+}
+
+bool SettingsStore::remove_value(std::string_view key, std::string_view name) {
+    auto found_key = keys_.find(fold_ascii(normal_key_path(key)));
+    if (found_key == keys_.end() || found_key->second.values.count(fold_ascii(name)) == 0)
+        return fail_with(ENOENT);
+    auto backup = keys_;
+    found_key->second.values.erase(fold_ascii(name));
+    if (!save()) {
+        keys_ = std::move(backup);
+        return false;
+    }
+    return true;
+}
+
+bool SettingsStore::remove_key(std::string_view key) {
+    const std::string folded = fold_ascii(normal_key_path(key));
+    if (folded.empty()) return fail_with(EINVAL);
+    auto backup = keys_;
+    bool removed = false;
+    for (auto it = keys_.begin(); it != keys_.end();) {
+        const std::string& path = it->first;
+        if (path == folded || (path.size() > folded.size() && path.compare(0, folded.size(), folded) == 0 &&
+                               path[folded.size()] == '\\')) {
+            it = keys_.erase(it);
+            removed = true;
+        } else {
+            ++it;
+        }
+    }
+    if (!removed) return fail_with(ENOENT);
+    if (!save()) {
+        keys_ = std::move(backup);
+        return false;
+    }
+    return true;
+}
+
+std::optional<std::uint32_t> SettingsStore::get_dword(std::string_view key, std::string_view name) const {
+    auto value = get(key, name);
+    if (!value || value->type != SettingType::Dword || value->data.size() != 4) {
+        if (value) set_last_error(EINVAL);
+        return std::nullopt;
+    }
+    const auto& d = value->data;
+    return static_cast<std::uint32_t>(d[0]) | (static_cast<std::uint32_t>(d[1]) << 8) |
+           (static_cast<std::uint32_t>(d[2]) << 16) | (static_cast<std::uint32_t>(d[3]) << 24);
+}
+
+std::optional<std::string> SettingsStore::get_string(std::string_view key, std::string_view name) const {
+    auto value = get(key, name);
+    if (!value || value->type != SettingType::String) {
+        if (value) set_last_error(EINVAL);
+        return std::nullopt;
+    }
+    std::string text(value->data.begin(), value->data.end());
+    while (!text.empty() && text.back() == '\0') text.pop_back();  // written by others with a terminator
+    return text;
+}
+
+bool SettingsStore::set_dword(std::string_view key, std::string_view name, std::uint32_t value) {
+    const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
+                                   static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)};
+    return set(key, name, SettingType::Dword, bytes, sizeof bytes);
+}
+
+bool SettingsStore::set_string(std::string_view key, std::string_view name, std::string_view value) {
+    return set(key, name, SettingType::String, value.data(), value.size());
+}
+
+bool SettingsStore::save() {
+    std::string text =
+        "; Settings of the program. One [key path] per key, then one line per value:\n"
+        ";   \"name\"=dword:0000002a | string:\"text\" | binary:0a1b | none:... | hex(<type>):...\n"
+        "; In quoted text \\\\, \\\" and \\xHH stand for one byte; in key paths %HH does.\n";
+    for (const auto& [folded, entry] : keys_) {
+        text += '\n';
+        append_section(text, entry.spelling);
+        for (const auto& [folded_name, named] : entry.values) append_value(text, named.first, named.second);
+    }
+    const std::string folder = posix::parent_folder(to_system_path(file_));
+    if (!make_directories(folder)) return false;
+    return write_file_atomic(file_, text);
+}
+
+}  // namespace platform
