@@ -1,0 +1,30 @@
+#pragma once
+// The log filter file: a small free-form text that opens and closes log levels per channel.
+//
+//   ; comment            // comment            #directive rest-of-line (ignored)
+//   [channel.name]       ["quoted \] name"]    selects the record: "!" global, "*" default
+//   e / err / error      w... / i...           kind selector for the next level
+//   +N  -N  =N  *  +*  -*                      level lines (see apply_log_filter)
+//
+// A level line changes the limits of the kind named by the token just before it, or of all
+// three kinds when that token was not a kind selector. In the section "*" a level line also
+// copies the default record into every channel's entry.
+#include <istream>
+#include <string>
+
+#include "foundation/log_levels.h"
+
+namespace tovek {
+
+// Reads the filter text and applies every token to the table. Unknown characters are ignored.
+void apply_log_filter(std::istream& in, LogLevelTable& table);
+
+// "<module>.log.ini" ("_tovek.log.ini" when the module path cannot be had).
+std::string log_filter_file_name();
+
+// Reads the process's filter file once, through the writable-location search for reading (the
+// program's folder, then the log's folder under the application data), with all logging
+// suspended meanwhile. A missing file changes nothing.
+void read_log_filter_file();
+
+}  // namespace tovek
