@@ -1,0 +1,52 @@
+#include "foundation/helpers.h"
+
+#include <sstream>
+#include <string>
+
+#include "platform/clock.h"
+
+namespace tovek {
+
+void parse_int_list(std::vector<std::int32_t>& list, std::string_view text) {
+    list.clear();
+    std::istringstream in{std::string(text)};
+    std::int32_t value = 0;
+    char separator = 0;
+    while (in >> value) {
+        list.push_back(value);
+        if (!(in >> separator)) break;
+    }
+}
+
+std::int64_t performance_counter() {
+    if (platform::performance_frequency() == 0) return platform::tick_count();
+    return platform::performance_counter();
+}
+
+TickTimer::TickTimer(std::int64_t offset) : start_(performance_counter() + offset) {}
+
+std::int64_t TickTimer::frequency() {
+    static const std::int64_t frequency = [] {
+        const std::int64_t f = platform::performance_frequency();
+        return f > 0 ? f : 1000;
+    }();
+    return frequency;
+}
+
+std::int64_t TickTimer::elapsed_ticks() const { return performance_counter() - start_; }
+
+std::int64_t TickTimer::ticks() const { return frozen_ ? frozen_value_ : elapsed_ticks(); }
+
+std::int64_t TickTimer::elapsed_ms() const { return ticks() * 1000 / frequency(); }
+
+std::uint64_t TickTimer::running_ms() const {
+    return static_cast<std::uint64_t>(ticks()) * 1000u / static_cast<std::uint64_t>(frequency());
+}
+
+void TickTimer::set_elapsed_ticks(std::int64_t ticks) {
+    frozen_value_ = ticks;
+    const std::int64_t now = performance_counter();
+    start_ = now > ticks ? now - ticks : 0;
+}
+
+}  // namespace tovek
