@@ -30,14 +30,24 @@ std::string to_system_path(std::string_view path) {
 // ---------------------------------------------------------------------------------------------
 // File
 
-File::~File() { close(); }
+File::~File() {
+    if (fd_ < 0) return;
+    // Cleaning up after a failure must not replace the error that caller is about to read.
+    const int error = last_error();
+    close();
+    set_last_error(error);
+}
 
 File::File(File&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)), owned_(std::exchange(other.owned_, false)) {}
 
 File& File::operator=(File&& other) noexcept {
     if (this != &other) {
-        close();
+        if (fd_ >= 0) {
+            const int error = last_error();
+            close();
+            set_last_error(error);
+        }
         fd_ = std::exchange(other.fd_, -1);
         owned_ = std::exchange(other.owned_, false);
     }
