@@ -1,0 +1,30 @@
+#pragma once
+// Plain disk files behind the archive file functions: what a PakFile without an archive
+// entry does. Names in the program's own form are found case-insensitively for reading.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string_view>
+
+namespace Lumo::pak_disk {
+
+// True for the modes that may be served from an archive: "r", "rb", "rt" in any case.
+bool IsReadMode(std::string_view mode);
+
+// Opens a disk file; null when it cannot be opened.
+std::FILE* Open(std::string_view name, std::string_view mode);
+// True when a file or folder of that name exists on disk (found ignoring case).
+bool Exists(std::string_view name);
+
+int Close(std::FILE* file);
+int Seek(std::FILE* file, long offset, int origin);
+long Tell(std::FILE* file);
+std::size_t Read(void* buffer, std::size_t elementSize, std::size_t count, std::FILE* file);
+int GetC(std::FILE* file);
+// One 16-bit little-endian unit; 0xFFFF at the end.
+std::uint16_t GetWC(std::FILE* file);
+int UnGetC(int ch, std::FILE* file);
+char* GetS(char* buffer, int length, std::FILE* file);
+int Eof(std::FILE* file);
+
+}  // namespace Lumo::pak_disk

@@ -1,0 +1,473 @@
+#include "framework/media/PakInterface.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "framework/media/PakFileFunctions.h"
+#include "platform/files.h"
+#include "tests/framework/media/media_test_util.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+using Lumo::PakFile;
+using Lumo::PakInterface;
+using media_test::BuiltArchive;
+using media_test::RawArchive;
+using media_test::RawRecord;
+
+// Runs a test inside its own temporary folder, which is the working folder meanwhile.
+class PakTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(Lumo::LookupPakInterface(), nullptr) << "a reader was left registered";
+        previous_ = platform::current_directory();
+        ASSERT_TRUE(platform::set_current_directory(temp_.path()));
+        platform::forget_resolved_paths();
+    }
+    void TearDown() override {
+        platform::set_current_directory(previous_);
+        platform::forget_resolved_paths();
+    }
+
+    std::string ReadAll(PakInterface& reader, const std::string& name) {
+        PakFile* file = reader.FOpen(name, "rb");
+        if (!file) return "<missing>";
+        std::string out;
+        char buffer[7];
+        for (std::size_t n; (n = reader.FRead(buffer, 1, sizeof buffer, file)) > 0;) out.append(buffer, n);
+        reader.FClose(file);
+        return out;
+    }
+
+    test_support::TempFolder temp_;
+    std::string previous_;
+};
+
+TEST_F(PakTest, NamesOpenTheSameEntryWhateverTheirCaseAndSeparators) {
+    temp_.write("main.pak", BuiltArchive({{"images\\Foo.png", "foo"}, {"a\\c.png", "c"}}));
+    PakInterface reader;
+    ASSERT_TRUE(reader.AddArchive("main.pak"));
+
+    const std::string absolute = platform::current_directory() + "/images/foo.png";
+    const std::string absoluteOtherCase = platform::current_directory() + "/IMAGES\\FOO.PNG";
+    struct Case {
+        std::string name;
+        std::string expected;
+    } cases[] = {
+        {"images/Foo.png", "foo"},     {"IMAGES\\FOO.PNG", "foo"},   {"images//foo.png", "foo"},
+        {"images\\/\\foo.png", "foo"}, {absolute, "foo"},            {absoluteOtherCase, "foo"},
+        {"a\\b\\..\\c.png", "c"},      {"x/../a/c.png", "c"}, {"a/./c.png", "<missing>"},
+        {"images/foo.pn", "<missing>"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ReadAll(reader, c.name), c.expected) << c.name;
+}
+
+TEST(PakNormalizeTest, ResolvesLeadingDotsAndUpperCases) {
+    struct Case {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"a\\b\\..\\c.png", "A\\C.PNG"}, {"ab\\..\\c.png", "C.PNG"},   {"a\\.\\c.png", "A\\.\\C.PNG"},
+        {"..\\x.png", "..\\X.PNG"},      {"a..\\b", "A..\\B"},         {"a//b///c", "A\\B\\C"},
+        {"a/b/../../c", "C"},            {"\\a", "\\A"},               {"", ""},
+        {"d\xe9j\xe0/x", "D\xe9J\xe0\\X"}, {"sub\\..b", "B"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(PakInterface::NormalizeArchivePath(c.in), c.out) << c.in;
+}
+
+TEST_F(PakTest, StoredForwardSlashNamesCannotBeOpened) {
+    temp_.write("raw.pak", RawArchive({{"dir/file.txt", 2}}, "hi"));
+    PakInterface reader;
+    ASSERT_TRUE(reader.AddArchive("raw.pak"));
+    EXPECT_FALSE(reader.IsInArchive("dir/file.txt"));
+    EXPECT_FALSE(reader.IsInArchive("dir\\file.txt"));
+    EXPECT_EQ(reader.FOpen("dir/file.txt", "rb"), nullptr);
+}
+
+TEST_F(PakTest, LaterArchiveWinsForNamesInBoth) {
+    temp_.write("xml.pak", BuiltArchive({{"common.xml", "from xml"}, {"only_xml.xml", "x"}}));
+    temp_.write("main.pak", BuiltArchive({{"COMMON.XML", "from main"}, {"only_main.png", "m"}}));
+    PakInterface reader;
+    ASSERT_TRUE(reader.AddArchive("xml.pak"));
+    ASSERT_TRUE(reader.AddArchive("main.pak"));
+    EXPECT_EQ(ReadAll(reader, "common.xml"), "from main");
+    EXPECT_EQ(ReadAll(reader, "only_xml.xml"), "x");
+    EXPECT_EQ(ReadAll(reader, "only_main.png"), "m");
+}
+
+TEST_F(PakTest, ArchiveOwnNameCoversExactlyTheFile) {
+    const std::string bytes = BuiltArchive({{"a.txt", "abc"}});
+    temp_.write("data/Main.pak", bytes);
+    PakInterface reader;
+    ASSERT_TRUE(reader.AddArchive("data/Main.pak"));
+    EXPECT_TRUE(reader.IsInArchive("main.pak"));
+    std::string unscrambled = bytes;
+    for (char& c : unscrambled) c = static_cast<char>(c ^ Lumo::kPakScrambleKey);
+    EXPECT_EQ(ReadAll(reader, "MAIN.PAK"), unscrambled);
+}
+
+TEST_F(PakTest, OpenModes) {
+    temp_.write("main.pak", BuiltArchive({{"in_archive.txt", "archive"}, {"both.txt", "archive"}}));
+    temp_.write("both.txt", "disk");
+    temp_.write("disk_only.txt", "disk");
+    PakInterface reader;
+    ASSERT_TRUE(reader.AddArchive("main.pak"));
+
+    struct Case {
+        const char* name;
+        const char* mode;
+        bool opens;
+        bool fromArchive;
+    } cases[] = {
+        {"in_archive.txt", "r", true, true},    {"in_archive.txt", "RB", true, true},
+        {"in_archive.txt", "rT", true, true},   {"in_archive.txt", "w", false, false},
+        {"in_archive.txt", "r+b", false, false}, {"in_archive.txt", "ab", false, false},
+        {"both.txt", "rb", true, true},          {"both.txt", "r+b", true, false},
+        {"disk_only.txt", "rb", true, false},    {"DISK_ONLY.TXT", "rb", true, false},
+        {"missing.txt", "rb", false, false},
+    };
+    for (const Case& c : cases) {
+        PakFile* file = reader.FOpen(c.name, c.mode);
+        EXPECT_EQ(file != nullptr, c.opens) << c.name << " " << c.mode;
+        if (file) {
+            EXPECT_EQ(file->entry != nullptr, c.fromArchive) << c.name << " " << c.mode;
+            EXPECT_EQ(reader.FClose(file), 0);
+        }
+    }
+    EXPECT_FALSE(temp_.exists("in_archive.txt")) << "a write mode created a disk file for an archive name";
+
+    // A write mode for a name that is nowhere yet makes a disk file.
+    PakFile* created = reader.FOpen("new.txt", "wb");
+    ASSERT_NE(created, nullptr);
+    EXPECT_EQ(created->entry, nullptr);
+    reader.FClose(created);
+    EXPECT_TRUE(temp_.exists("new.txt"));
+}
+
+TEST_F(PakTest, SeekTellAndEndOfFile) {
+    temp_.write("main.pak", BuiltArchive({{"ten.bin", "0123456789"}}));
+    PakInterface reader;
+    ASSERT_TRUE(reader.AddArchive("main.pak"));
+    PakFile* file = reader.FOpen("ten.bin", "rb");
+    ASSERT_NE(file, nullptr);
+
+    struct Case {
+        long offset;
+        int origin;
+        long position;
+        bool eof;
+    } cases[] = {
+        {3, SEEK_SET, 3, false},    {4, SEEK_CUR, 7, false},   {-4, SEEK_END, 6, false},
+        {100, SEEK_SET, 10, true},  {-100, SEEK_CUR, 0, false}, {5, SEEK_END, 10, true},
+        {2, SEEK_SET, 2, false},    {1, 99, 2, false},          {-20, SEEK_END, 0, false},
+        {0x7fffffffL, SEEK_CUR, 10, true}, {-0x7fffffffL - 1, SEEK_CUR, 0, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(reader.FSeek(file, c.offset, c.origin), 0);
+        EXPECT_EQ(reader.FTell(file), c.position) << c.offset << " from " << c.origin;
+        EXPECT_EQ(reader.FEof(file) != 0, c.eof) << c.offset << " from " << c.origin;
+    }
+    reader.FClose(file);
+}
+
+TEST_F(PakTest, ReadsWholeElementsAndKeepsCarriageReturns) {
+    temp_.write("main.pak", BuiltArchive({{"ten.bin", "0123456789"}, {"crlf.txt", "a\r\nb"}}));
+    PakInterface reader;
+    ASSERT_TRUE(reader.AddArchive("main.pak"));
+
+    PakFile* file = reader.FOpen("ten.bin", "rb");
+    char buffer[16] = {};
+    EXPECT_EQ(reader.FRead(buffer, 4, 3, file), 2u);
+    EXPECT_EQ(std::string(buffer, 10), "0123456789");
+    EXPECT_EQ(reader.FTell(file), 10);
+    EXPECT_EQ(reader.FRead(buffer, 1, 1, file), 0u);
+    reader.FSeek(file, 0, SEEK_SET);
+    EXPECT_EQ(reader.FRead(buffer, 0, 5, file), 0u);
+    EXPECT_EQ(reader.FTell(file), 0) << "an element size of 0 reads nothing";
+    // An element count whose byte size overflows reads what is there.
+    EXPECT_EQ(reader.FRead(buffer, 2, static_cast<std::size_t>(-1) / 2 + 2, file), 5u);
+    EXPECT_EQ(reader.FTell(file), 10);
+    reader.FClose(file);
+
+    file = reader.FOpen("crlf.txt", "rb");
+    EXPECT_EQ(reader.FRead(buffer, 1, 16, file), 4u);
+    EXPECT_EQ(std::string(buffer, 4), "a\r\nb");
+    reader.FSeek(file, 0, SEEK_SET);
+    std::vector<int> chars;
+    for (int i = 0; i < 5; ++i) chars.push_back(reader.FGetC(file));
+    EXPECT_EQ(chars, (std::vector<int>{'a', '\n', 'b', -1, -1}));
+    // Stepping back after the end reaches the last byte that is really there.
+    EXPECT_EQ(reader.UnGetC('z', file), 'z');
+    EXPECT_EQ(reader.FGetC(file), 'b');
+    reader.FSeek(file, 0, SEEK_SET);
+    EXPECT_EQ(reader.UnGetC('q', file), 'q');
+    EXPECT_EQ(reader.FTell(file), 0);
+    reader.FClose(file);
+}
+
+TEST_F(PakTest, LineReads) {
+    temp_.write("main.pak", BuiltArchive({{"letters.txt", "abcdef"}, {"x.txt", "x\r\n"}, {"two.txt", "one\ntwo"}}));
+    PakInterface reader;
+    ASSERT_TRUE(reader.AddArchive("main.pak"));
+    char buffer[16];
+
+    PakFile* file = reader.FOpen("letters.txt", "r");
+    ASSERT_EQ(reader.FGetS(buffer, 4, file), buffer);
+    EXPECT_STREQ(buffer, "abc");
+    ASSERT_EQ(reader.FGetS(buffer, 4, file), buffer);
+    EXPECT_STREQ(buffer, "def");
+    EXPECT_EQ(reader.FGetS(buffer, 4, file), nullptr);
+    reader.FClose(file);
+
+    file = reader.FOpen("x.txt", "r");
+    ASSERT_EQ(reader.FGetS(buffer, 16, file), buffer);
+    EXPECT_STREQ(buffer, "x\n");
+    reader.FClose(file);
+
+    file = reader.FOpen("two.txt", "r");
+    ASSERT_EQ(reader.FGetS(buffer, 16, file), buffer);
+    EXPECT_STREQ(buffer, "one\n");
+    ASSERT_EQ(reader.FGetS(buffer, 16, file), buffer);
+    EXPECT_STREQ(buffer, "two");
+    EXPECT_EQ(reader.FGetS(buffer, 0, file), nullptr);
+    reader.FSeek(file, 0, SEEK_SET);
+    ASSERT_EQ(reader.FGetS(buffer, 1, file), buffer);
+    EXPECT_STREQ(buffer, "") << "room for the terminator only";
+    reader.FClose(file);
+}
+
+TEST_F(PakTest, WideReads) {
+    temp_.write("main.pak", BuiltArchive({{"w.txt", std::string("A\0\r\0\xff\xfe" "B", 7)}}));
+    PakInterface reader;
+    ASSERT_TRUE(reader.AddArchive("main.pak"));
+    PakFile* file = reader.FOpen("w.txt", "rb");
+    EXPECT_EQ(reader.FGetWC(file), u'A');
+    EXPECT_EQ(reader.FGetWC(file), 0xFEFF) << "the carriage return unit is skipped";
+    // One byte left is no unit: the end of the file.
+    EXPECT_EQ(reader.FGetWC(file), 0xFFFF);
+    EXPECT_TRUE(reader.FEof(file));
+    reader.FClose(file);
+}
+
+TEST_F(PakTest, FindReportsArchiveNamesThenDiskNames) {
+    temp_.write("main.pak", BuiltArchive({{"images\\foo.png", "f"},
+                                          {"images\\sub\\a.png", "a"},
+                                          {"images\\sub\\b.png", "b"},
+                                          {"images\\x.png.bak", "x"},
+                                          {"images\\readme.txt", "r"},
+                                          {"sounds\\s.ogg", "s"}}));
+    temp_.write("images/disk.png", "d");
+    PakInterface reader;
+    ASSERT_TRUE(reader.AddArchive("main.pak"));
+
+    auto all = [&](const std::string& pattern) {
+        std::vector<std::string> names;
+        Lumo::PakFindData data;
+        Lumo::PakFindState* state = reader.FindFirstFile(pattern, data);
+        if (!state) return names;
+        do {
+            names.push_back(data.fileName + ((data.attributes & Lumo::kPakAttributeDirectory) ? "/" : ""));
+        } while (reader.FindNextFile(state, data));
+        EXPECT_TRUE(reader.FindClose(state));
+        return names;
+    };
+    using Names = std::vector<std::string>;
+    EXPECT_EQ(all("images\\*.png"), (Names{"FOO.PNG", "X.PNG.BAK", "disk.png"}));
+    EXPECT_EQ(all("images/*"), (Names{"FOO.PNG", "README.TXT", "SUB/", "X.PNG.BAK", "disk.png"}));
+    EXPECT_EQ(all("IMAGES\\*.*"), (Names{"FOO.PNG", "README.TXT", "SUB/", "X.PNG.BAK", "disk.png"}));
+    EXPECT_EQ(all("images\\sub\\*"), (Names{"A.PNG", "B.PNG"}));
+    EXPECT_EQ(all("images\\foo.png"), (Names{})) << "a pattern without '*' only looks on disk";
+    EXPECT_EQ(all("images\\disk.png"), (Names{"disk.png"}));
+    EXPECT_EQ(all("nothing\\*"), (Names{}));
+
+    Lumo::PakFindData data;
+    Lumo::PakFindState* state = reader.FindFirstFile("images\\f*", data);
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(data.fileName, "FOO.PNG");
+    EXPECT_EQ(data.size, 1u);
+    reader.FindClose(state);
+}
+
+TEST_F(PakTest, FindReportsADirectoryOnlyWhenItsNameMatches) {
+    temp_.write("main.pak", BuiltArchive({{"images\\sub.png\\a.txt", "a"}, {"images\\sub\\b.png", "b"}}));
+    PakInterface reader;
+    ASSERT_TRUE(reader.AddArchive("main.pak"));
+    Lumo::PakFindData data;
+    Lumo::PakFindState* state = reader.FindFirstFile("images\\*.png", data);
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(data.fileName, "SUB.PNG");
+    EXPECT_EQ(data.attributes, Lumo::kPakAttributeDirectory);
+    EXPECT_FALSE(reader.FindNextFile(state, data));
+    reader.FindClose(state);
+}
+
+TEST_F(PakTest, FileTimesReachTheFindRecord) {
+    temp_.write("raw.pak", RawArchive({{"t.txt", 1, 0x0123456789ABCDEFULL}}, "t"));
+    PakInterface reader;
+    ASSERT_TRUE(reader.AddArchive("raw.pak"));
+    Lumo::PakFindData data;
+    Lumo::PakFindState* state = reader.FindFirstFile("*", data);
+    ASSERT_NE(state, nullptr);
+    // The own-name entry comes first in key order.
+    EXPECT_EQ(data.fileName, "RAW.PAK");
+    ASSERT_TRUE(reader.FindNextFile(state, data));
+    EXPECT_EQ(data.fileName, "T.TXT");
+    EXPECT_EQ(data.lastWriteTime, 0x0123456789ABCDEFULL);
+    EXPECT_EQ(data.creationTime, 0x0123456789ABCDEFULL);
+    reader.FindClose(state);
+}
+
+struct DamagedCase {
+    const char* name;
+    std::string bytes;
+    bool accepted;
+    std::vector<std::pair<std::string, std::string>> readable;  // name and content
+    std::vector<std::string> absent;
+};
+
+class PakDamagedTest : public PakTest, public testing::WithParamInterface<DamagedCase> {};
+
+TEST_P(PakDamagedTest, RefusesWhatItCannotTrustAndReadsOnlyInsideTheFile) {
+    const DamagedCase& c = GetParam();
+    temp_.write("damaged.pak", c.bytes);
+    PakInterface reader;
+    EXPECT_EQ(reader.AddArchive("damaged.pak"), c.accepted);
+    for (const auto& [name, content] : c.readable) EXPECT_EQ(ReadAll(reader, name), content) << name;
+    for (const std::string& name : c.absent) EXPECT_FALSE(reader.IsInArchive(name)) << name;
+    // The archive's own name stays readable and covers exactly the file.
+    EXPECT_EQ(ReadAll(reader, "damaged.pak").size(), c.bytes.size());
+}
+
+std::string Cut(std::string bytes, std::size_t keep) { return bytes.substr(0, keep); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Archives, PakDamagedTest,
+    testing::Values(
+        DamagedCase{"empty_file", "", false, {}, {}},
+        DamagedCase{"short_header", Cut(RawArchive({}, ""), 6), false, {}, {}},
+        DamagedCase{"wrong_magic", RawArchive({{"a", 1}}, "a", true, 0xBAC04AC1), false, {}, {"a"}},
+        DamagedCase{"wrong_version", RawArchive({{"a", 1}}, "a", true, Lumo::kPakMagic, 1), false, {}, {"a"}},
+        DamagedCase{"negative_size", RawArchive({{"a", 1}, {"b", -5}, {"c", 1}}, "abc"), false, {}, {"a", "b", "c"}},
+        DamagedCase{"data_past_end", RawArchive({{"a", 2}, {"b", 1000}, {"c", 0}}, "aa"), true,
+                    {{"a", "aa"}}, {"b"}},
+        DamagedCase{"huge_size", RawArchive({{"a", 1}, {"b", 0x7fffffff}}, "a"), true, {{"a", "a"}}, {"b"}},
+        DamagedCase{"no_end_byte", RawArchive({{"a", 0}, {"b", 0}}, "", false), true, {{"a", ""}, {"b", ""}}, {}},
+        DamagedCase{"record_cut_short", Cut(RawArchive({{"a", 0}, {"bbbb", 0}}, "", false), 8 + 15 + 1 + 1 + 4 + 4 + 3), true,
+                    {{"a", ""}}, {"bbbb"}},
+        DamagedCase{"name_cut_short", Cut(RawArchive({{"a", 0}, {"bbbb", 0}}, "", false), 8 + 15 + 2 + 2), true,
+                    {{"a", ""}}, {"bbbb"}},
+        DamagedCase{"later_duplicate_wins", RawArchive({{"a", 1}, {"A", 2}}, "xyz"), true, {{"a", "yz"}}, {}}),
+    [](const testing::TestParamInfo<DamagedCase>& info) { return std::string(info.param.name); });
+
+TEST_F(PakTest, MissingArchiveIsRefused) {
+    PakInterface reader;
+    EXPECT_FALSE(reader.AddArchive("no_such.pak"));
+    EXPECT_FALSE(reader.IsInArchive("no_such.pak"));
+}
+
+TEST_F(PakTest, ArchiveFoundIgnoringCase) {
+    temp_.write("Data/MAIN.PAK", BuiltArchive({{"a.txt", "a"}}));
+    PakInterface reader;
+    EXPECT_TRUE(reader.AddArchive("data\\main.pak"));
+    EXPECT_EQ(ReadAll(reader, "a.txt"), "a");
+}
+
+TEST_F(PakTest, FirstReaderRegistersAndItsEndClearsTheRegistration) {
+    {
+        PakInterface first;
+        EXPECT_EQ(Lumo::LookupPakInterface(), &first);
+        {
+            PakInterface second;
+            EXPECT_EQ(Lumo::LookupPakInterface(), &first);
+        }
+        EXPECT_EQ(Lumo::LookupPakInterface(), &first);
+    }
+    EXPECT_EQ(Lumo::LookupPakInterface(), nullptr);
+}
+
+TEST_F(PakTest, FileFunctionsUseTheRegisteredReader) {
+    temp_.write("main.pak", BuiltArchive({{"archived.txt", "line\r\nrest"}}));
+    temp_.write("Loose.txt", "loose");
+    PakInterface reader;
+    ASSERT_TRUE(reader.AddArchive("main.pak"));
+
+    PakFile* file = Lumo::PakFOpen("ARCHIVED.TXT", "r");
+    ASSERT_NE(file, nullptr);
+    char line[16];
+    ASSERT_NE(Lumo::PakFGetS(line, sizeof line, file), nullptr);
+    EXPECT_STREQ(line, "line\n");
+    EXPECT_EQ(Lumo::PakFGetC(file), 'r');
+    EXPECT_EQ(Lumo::PakUnGetC('r', file), 'r');
+    EXPECT_EQ(Lumo::PakFTell(file), 6);
+    char rest[4];
+    EXPECT_EQ(Lumo::PakFRead(rest, 1, 4, file), 4u);
+    EXPECT_TRUE(Lumo::PakFEof(file));
+    EXPECT_EQ(Lumo::PakFSeek(file, 0, SEEK_SET), 0);
+    EXPECT_EQ(Lumo::PakFClose(file), 0);
+
+    EXPECT_TRUE(Lumo::PakFileExists("archived.txt"));
+    EXPECT_TRUE(Lumo::PakFileExists("loose.TXT"));
+    EXPECT_FALSE(Lumo::PakFileExists("nothing.txt"));
+    file = Lumo::PakFOpen("loose.txt", "rb");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->entry, nullptr);
+    char loose[5];
+    EXPECT_EQ(Lumo::PakFRead(loose, 1, 5, file), 5u);
+    EXPECT_EQ(std::string(loose, 5), "loose");
+    EXPECT_EQ(Lumo::PakFClose(file), 0);
+}
+
+TEST_F(PakTest, WithoutAReaderTheFunctionsWorkOnDiskFiles) {
+    temp_.write("Folder/Name.TXT", std::string("ab\r\ncd\x34\x12", 8));
+    ASSERT_EQ(Lumo::LookupPakInterface(), nullptr);
+
+    EXPECT_TRUE(Lumo::PakFileExists("folder\\name.txt"));
+    EXPECT_TRUE(Lumo::PakFileExists("folder"));
+    EXPECT_FALSE(Lumo::PakFileExists("folder/other.txt"));
+
+    PakFile* file = Lumo::PakFOpen("folder\\name.txt", "rb");
+    ASSERT_NE(file, nullptr);
+    char line[16];
+    ASSERT_NE(Lumo::PakFGetS(line, sizeof line, file), nullptr);
+    EXPECT_STREQ(line, "ab\r\n") << "disk files are read as they are";
+    EXPECT_EQ(Lumo::PakFGetC(file), 'c');
+    EXPECT_EQ(Lumo::PakUnGetC('c', file), 'c');
+    EXPECT_EQ(Lumo::PakFGetC(file), 'c');
+    EXPECT_EQ(Lumo::PakFTell(file), 5);
+    EXPECT_EQ(Lumo::PakFGetC(file), 'd');
+    EXPECT_EQ(Lumo::PakFGetWC(file), 0x1234);
+    EXPECT_EQ(Lumo::PakFGetWC(file), 0xFFFF);
+    EXPECT_TRUE(Lumo::PakFEof(file));
+    EXPECT_EQ(Lumo::PakFSeek(file, 1, SEEK_SET), 0);
+    char two[2];
+    EXPECT_EQ(Lumo::PakFRead(two, 1, 2, file), 2u);
+    EXPECT_EQ(std::string(two, 2), "b\r");
+    EXPECT_EQ(Lumo::PakFClose(file), 0);
+
+    EXPECT_EQ(Lumo::PakFOpen("missing.txt", "rb"), nullptr);
+    // Writing goes to disk as it would with the C library.
+    file = Lumo::PakFOpen("written.txt", "wb");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(Lumo::PakFClose(file), 0);
+    EXPECT_TRUE(temp_.exists("written.txt"));
+}
+
+TEST_F(PakTest, ManyEntriesAllOpen) {
+    Lumo::PakWriter writer;
+    for (int i = 0; i < 500; ++i)
+        ASSERT_TRUE(writer.AddFile("dir" + std::to_string(i % 7) + "\\file" + std::to_string(i) + ".dat",
+                                   media_test::Bytes(std::to_string(i * 31))));
+    ASSERT_TRUE(writer.Write(temp_.file("many.pak")));
+    PakInterface reader;
+    ASSERT_TRUE(reader.AddArchive("many.pak"));
+    EXPECT_EQ(reader.EntryCount(), 501u);
+    for (int i = 0; i < 500; i += 37)
+        EXPECT_EQ(ReadAll(reader, "DIR" + std::to_string(i % 7) + "/FILE" + std::to_string(i) + ".DAT"),
+                  std::to_string(i * 31));
+}
+
+}  // namespace
