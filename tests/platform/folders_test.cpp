@@ -1,0 +1,85 @@
+#include "platform/folders.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Sets (or with nullopt removes) environment variables for one scope.
+class EnvironmentOverride {
+public:
+    EnvironmentOverride(std::initializer_list<std::pair<const char*, std::optional<std::string>>> values) {
+        for (const auto& [name, value] : values) {
+            const char* old = std::getenv(name);
+            saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+            apply(name, value);
+        }
+    }
+    ~EnvironmentOverride() {
+        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) apply(it->first, it->second);
+    }
+
+private:
+    static void apply(const char* name, const std::optional<std::string>& value) {
+        if (value) {
+            ::setenv(name, value->c_str(), 1);
+        } else {
+            ::unsetenv(name);
+        }
+    }
+    std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
+};
+
+TEST(FoldersTest, ExecutableLocation) {
+    const std::string expected = std::filesystem::canonical("/proc/self/exe").string();
+    EXPECT_EQ(platform::executable_path(), expected);
+    EXPECT_EQ(platform::executable_folder(), std::filesystem::path(expected).parent_path().string());
+    EXPECT_EQ(platform::executable_name(), "test_platform");
+}
+
+TEST(FoldersTest, UserFoldersFollowTheEnvironment) {
+    using std::nullopt;
+    struct Case {
+        const char* label;
+        std::optional<std::string> home, data, config, tmp, runtime;
+        std::string data_home, config_home, temp_folder, runtime_folder;
+    } cases[] = {
+        {"all set", "/home/u", "/x/data/", "/x/config", "/x/tmp//", "/run/user/7",
+         "/x/data", "/x/config", "/x/tmp", "/run/user/7"},
+        {"defaults", "/home/u", nullopt, nullopt, nullopt, nullopt,
+         "/home/u/.local/share", "/home/u/.config", "/tmp", "/tmp"},
+        {"empty values count as unset", "/home/u/", "", "", "", "",
+         "/home/u/.local/share", "/home/u/.config", "/tmp", "/tmp"},
+        {"relative values are ignored", "/home/u", "data", "./config", "tmp", "run",
+         "/home/u/.local/share", "/home/u/.config", "/tmp", "/tmp"},
+        {"runtime falls back to the temporary folder", "/root", nullopt, nullopt, "/var/tmp", nullopt,
+         "/root/.local/share", "/root/.config", "/var/tmp", "/var/tmp"},
+        {"home at the root", "/", nullopt, nullopt, nullopt, nullopt,
+         "/.local/share", "/.config", "/tmp", "/tmp"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        EnvironmentOverride environment{{"HOME", c.home},         {"XDG_DATA_HOME", c.data},
+                                        {"XDG_CONFIG_HOME", c.config}, {"TMPDIR", c.tmp},
+                                        {"XDG_RUNTIME_DIR", c.runtime}};
+        EXPECT_EQ(platform::data_home(), c.data_home);
+        EXPECT_EQ(platform::config_home(), c.config_home);
+        EXPECT_EQ(platform::temp_folder(), c.temp_folder);
+        EXPECT_EQ(platform::runtime_folder(), c.runtime_folder);
+    }
+}
+
+TEST(FoldersTest, HomeComesFromTheUserDatabaseWithoutHOME) {
+    EnvironmentOverride environment{{"HOME", std::nullopt}, {"XDG_DATA_HOME", std::nullopt}};
+    const std::string data = platform::data_home();
+    ASSERT_FALSE(data.empty());
+    EXPECT_EQ(data.front(), '/');
+    EXPECT_TRUE(data.size() >= 13 && data.compare(data.size() - 13, 13, "/.local/share") == 0) << data;
+}
+
+}  // namespace
