@@ -268,7 +268,7 @@ SettingsStore::SettingsStore(std::string file) : file_(std::move(file)) {
     auto bytes = read_file(file_);
     std::string problem;
     if (!bytes) {
-        if (last_error() == ENOENT) return;  // no settings yet
+        if (last_error() == ENOENT || last_error() == ENOTDIR) return;  // no settings yet
         problem = "cannot be read: " + error_text(last_error());
     } else {
         std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());

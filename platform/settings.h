@@ -3,6 +3,21 @@
 // such as "SOFTWARE\\Company\\Product\\Sub", kept in one text file that is rewritten safely
 // (write_file_atomic) after every change. A damaged file is moved aside as "<file>.broken",
 // reported through the warning text, and the store starts empty; it never fails the program.
+//
+// The file is plain ASCII text, one section per key and one line per value:
+//
+//     [SOFTWARE\Tovek\Harvora]
+//     "MusicVolume"=dword:00000055            a DWORD as 8 hexadecimal digits
+//     "DemoJumpTime"=string:"1:00 \"x\""     text in double quotes
+//     "Blob"=binary:0aff                      bytes as hexadecimal pairs
+//     "Other"=none:0102  or  =hex(7):610062   any other type code, bytes as hexadecimal
+//
+// In quoted names and texts a backslash escapes a backslash or '"', and \xHH stands for any
+// byte outside printable ASCII, so every byte survives. In a section name a backslash
+// separates the key path's parts and %HH stands for a byte outside printable ASCII or one of '%', '[' and ']'.
+// Blank lines and lines starting with ';' or '#' are ignored; line ends may be CR LF. A DWORD
+// whose length is not 4 is kept in the hex(4) form. Keys appear in folded order; each key and
+// value name keeps the spelling it was first written with.
 #include <cstdint>
 #include <map>
 #include <optional>

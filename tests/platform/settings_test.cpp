@@ -1,0 +1,296 @@
+#include "platform/settings.h"
+
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include <gtest/gtest.h>
+
+#include "platform/error.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+using platform::SettingsStore;
+using platform::SettingType;
+using platform::SettingValue;
+
+constexpr const char* kKey = "SOFTWARE\\Tovek\\Harvora";
+
+std::vector<std::uint8_t> bytes_of(std::string_view text) { return {text.begin(), text.end()}; }
+
+std::string every_byte() {
+    std::string text;
+    for (int i = 0; i < 256; ++i) text += static_cast<char>(i);
+    return text;
+}
+
+// Makes writes beyond a few bytes fail, as a full disk would (permissions do not stop root).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        previous_ = ::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = saved_;
+        limited.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        ::signal(SIGXFSZ, previous_);
+    }
+
+private:
+    rlimit saved_ {};
+    sighandler_t previous_ = SIG_DFL;
+};
+
+TEST(SettingsTest, EveryTypeRoundTripsThroughTheFile) {
+    struct Case {
+        std::string name;
+        SettingType type;
+        std::vector<std::uint8_t> data;
+    } cases[] = {
+        {"MusicVolume", SettingType::Dword, {85, 0, 0, 0}},
+        {"PreferredX", SettingType::Dword, {0xFF, 0xFF, 0xFF, 0xFF}},
+        {"DemoJumpTime", SettingType::String, bytes_of("12:30")},
+        {"AllBytes", SettingType::String, bytes_of(every_byte())},
+        {"Quotes", SettingType::String, bytes_of("say \"\\x41\" and \\")},
+        {"Empty", SettingType::String, {}},
+        {"Blob", SettingType::Binary, bytes_of(every_byte())},
+        {"EmptyBlob", SettingType::Binary, {}},
+        {"Nothing", SettingType::None, {1, 2}},
+        {"ShortDword", SettingType::Dword, {1, 2, 3}},
+        {"MultiText", static_cast<SettingType>(7), bytes_of(std::string("a\0b\0\0", 5))},
+        {std::string("odd \"name\" \\ \n\x01\xff", 16), SettingType::Dword, {1, 0, 0, 0}},
+        {"", SettingType::String, bytes_of("default value")},
+    };
+    test_support::TempFolder temp;
+    const std::string file = temp.file("config/settings.ini");
+    {
+        SettingsStore store(file);
+        EXPECT_TRUE(store.load_warning().empty());
+        for (const Case& c : cases) ASSERT_TRUE(store.set(kKey, c.name, c.type, c.data.data(), c.data.size())) << c.name;
+    }
+    SettingsStore reloaded(file);
+    EXPECT_TRUE(reloaded.load_warning().empty()) << reloaded.load_warning();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto value = reloaded.get(kKey, c.name);
+        ASSERT_TRUE(value);
+        EXPECT_EQ(value->type, c.type);
+        EXPECT_EQ(value->data, c.data);
+    }
+    EXPECT_EQ(reloaded.get_dword(kKey, "MusicVolume"), 85u);
+    EXPECT_EQ(reloaded.get_dword(kKey, "PreferredX"), 0xFFFFFFFFu);
+    EXPECT_EQ(reloaded.get_string(kKey, "AllBytes"), every_byte()) << "only trailing zeros are dropped";
+}
+
+TEST(SettingsTest, TypedShorthands) {
+    test_support::TempFolder temp;
+    SettingsStore store(temp.file("settings.ini"));
+    ASSERT_TRUE(store.set_dword(kKey, "SfxVolume", 0x12345678));
+    ASSERT_TRUE(store.set_string(kKey, "Name", "Player"));
+    const char terminated[] = "text";
+    ASSERT_TRUE(store.set(kKey, "Terminated", SettingType::String, terminated, sizeof terminated));
+
+    EXPECT_EQ(store.get(kKey, "SfxVolume")->data, (std::vector<std::uint8_t>{0x78, 0x56, 0x34, 0x12}));
+    EXPECT_EQ(store.get_dword(kKey, "SfxVolume"), 0x12345678u);
+    EXPECT_EQ(store.get_string(kKey, "Name"), "Player");
+    EXPECT_EQ(store.get_string(kKey, "Terminated"), "text");
+    EXPECT_FALSE(store.get_dword(kKey, "Name")) << "wrong type";
+    EXPECT_FALSE(store.get_string(kKey, "SfxVolume"));
+    EXPECT_FALSE(store.get_dword(kKey, "Missing"));
+    EXPECT_EQ(platform::last_error(), ENOENT);
+    EXPECT_FALSE(store.get_dword("SOFTWARE\\Other", "SfxVolume"));
+
+    ASSERT_TRUE(store.set_string(kKey, "SfxVolume", "now a string"));
+    EXPECT_EQ(store.get(kKey, "SfxVolume")->type, SettingType::String);
+}
+
+TEST(SettingsTest, KeysIgnoreCaseAndSeparatorsNamesIgnoreCase) {
+    test_support::TempFolder temp;
+    SettingsStore store(temp.file("settings.ini"));
+    ASSERT_TRUE(store.set_dword("SOFTWARE\\Tovek\\Harvora\\Sub", "Value", 1));
+    ASSERT_TRUE(store.set_dword("software/tovek/harvora/SUB/", "VALUE", 2));  // the same value
+
+    struct Case {
+        const char* key;
+        bool exists;
+    } cases[] = {
+        {"SOFTWARE\\Tovek\\Harvora\\Sub", true}, {"software/TOVEK//harvora\\sub\\", true},
+        {"Software", true},                       {"software\\tovek", true},
+        {"\\SOFTWARE\\Tovek\\", true},            {"SOFT", false},
+        {"SOFTWARE\\Tov", false},                 {"SOFTWARE\\Tovek\\Harvora\\Sub\\Deeper", false},
+        {"", false},                              {"\\/", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(store.key_exists(c.key), c.exists) << c.key;
+
+    EXPECT_EQ(store.get_dword("SOFTWARE/TOVEK/HARVORA/sub", "value"), 2u);
+    SettingsStore reloaded(store.file());
+    EXPECT_EQ(reloaded.get_dword("software\\tovek\\harvora\\sub", "vAlUe"), 2u);
+    // The first spelling stays in the file.
+    const std::string text = temp.read("settings.ini");
+    EXPECT_NE(text.find("[SOFTWARE\\Tovek\\Harvora\\Sub]\n\"Value\"=dword:00000002\n"), std::string::npos) << text;
+}
+
+TEST(SettingsTest, FileFormatIsReadableText) {
+    test_support::TempFolder temp;
+    SettingsStore store(temp.file("settings.ini"));
+    ASSERT_TRUE(store.set_dword(kKey, "MusicVolume", 85));
+    ASSERT_TRUE(store.set_string(kKey, "DemoJumpTime", std::string("1:00 \"x\"\n\xe9", 10)));
+    const std::uint8_t blob[] = {0x0a, 0xff};
+    ASSERT_TRUE(store.set(std::string(kKey) + "\\Odd[1]%", "Blob", SettingType::Binary, blob, 2));
+    const std::string text = temp.read("settings.ini");
+    const std::string body = text.substr(text.find("\n["));
+    EXPECT_EQ(body,
+              "\n[SOFTWARE\\Tovek\\Harvora]\n"
+              "\"DemoJumpTime\"=string:\"1:00 \\\"x\\\"\\x0a\\xe9\"\n"
+              "\"MusicVolume\"=dword:00000055\n"
+              "\n[SOFTWARE\\Tovek\\Harvora\\Odd%5b1%5d%25]\n"
+              "\"Blob\"=binary:0aff\n");
+    SettingsStore reloaded(store.file());
+    EXPECT_TRUE(reloaded.key_exists(std::string(kKey) + "\\odd[1]%"));
+}
+
+TEST(SettingsTest, HandWrittenFilesLoad) {
+    test_support::TempFolder temp;
+    temp.write("settings.ini",
+               "# written by hand\r\n"
+               "\r\n"
+               "[Software/Company//Product\\]\r\n"
+               "; a comment\r\n"
+               "\"Volume\"=dword:0000ABCD\r\n"
+               "\"Text\"=string:\"caf\\xE9\"\r\n"
+               "[Software\\Company\\Empty]\n"
+               "[software\\company\\product]\n"
+               "\"Later\"=hex(11):0102030405060708");
+    SettingsStore store(temp.file("settings.ini"));
+    EXPECT_TRUE(store.load_warning().empty()) << store.load_warning();
+    EXPECT_EQ(store.get_dword("SOFTWARE\\COMPANY\\PRODUCT", "volume"), 0xABCDu);
+    EXPECT_EQ(store.get_string("Software\\Company\\Product", "Text"), "caf\xe9");
+    EXPECT_TRUE(store.key_exists("Software\\Company\\Empty"));
+    auto later = store.get("Software\\Company\\Product", "Later");
+    ASSERT_TRUE(later);
+    EXPECT_EQ(static_cast<std::uint32_t>(later->type), 11u);
+    EXPECT_EQ(later->data.size(), 8u);
+}
+
+TEST(SettingsTest, DamagedFilesAreMovedAsideAndTheStoreStartsEmpty) {
+    const char* damaged[] = {
+        "hello",
+        "\"Value\"=dword:00000001\n",                       // no key before it
+        "[Key]\n\"Value\"=dword:0000001\n",                 // 7 digits
+        "[Key]\n\"Value\"=dword:000000011\n",
+        "[Key]\n\"Value\"=binary:abc\n",
+        "[Key]\n\"Value\"=binary:zz\n",
+        "[Key]\n\"Value\"=string:\"no end\n",
+        "[Key]\n\"Value\"=string:\"bad \\q escape\"\n",
+        "[Key]\n\"Value\"=string:\"x\" trailing\n",
+        "[Key]\n\"Value\"=float:1.5\n",
+        "[Key]\n\"Value\"=hex(99999999999):00\n",
+        "[Key]\nValue=dword:00000001\n",
+        "[Key\n",
+        "[\\/]\n",
+        "[Key%zz]\n",
+        "[Key]\n\"Value\"=string:\"\\x4\"\n",
+    };
+    for (const char* content : damaged) {
+        SCOPED_TRACE(content);
+        test_support::TempFolder temp;
+        const std::string file = temp.write("settings.ini", content);
+        SettingsStore store(file);
+        EXPECT_NE(store.load_warning().find(file), std::string::npos) << store.load_warning();
+        EXPECT_NE(store.load_warning().find(".broken"), std::string::npos) << store.load_warning();
+        EXPECT_FALSE(store.key_exists("Key"));
+        EXPECT_FALSE(temp.exists("settings.ini"));
+        EXPECT_EQ(temp.read("settings.ini.broken"), content) << "the damaged file is kept as it was";
+
+        ASSERT_TRUE(store.set_dword("Key", "Fresh", 1));
+        EXPECT_TRUE(SettingsStore(file).load_warning().empty());
+        EXPECT_EQ(temp.read("settings.ini.broken"), content);
+    }
+}
+
+TEST(SettingsTest, MissingFileIsNoProblem) {
+    test_support::TempFolder temp;
+    SettingsStore store(temp.file("deep/folder/settings.ini"));
+    EXPECT_TRUE(store.load_warning().empty());
+    EXPECT_FALSE(store.key_exists(kKey));
+    EXPECT_FALSE(temp.exists("deep")) << "nothing is written before the first change";
+    ASSERT_TRUE(store.set_dword(kKey, "InProgress", 1));
+    EXPECT_TRUE(temp.exists("deep/folder/settings.ini"));
+    ASSERT_TRUE(store.set_dword(kKey, "InProgress", 0));
+    EXPECT_TRUE(temp.exists("deep/folder/settings.ini.bak")) << "saved the safe way";
+    EXPECT_FALSE(store.set(std::string(), "Name", SettingType::Dword, "abcd", 4));
+    EXPECT_EQ(platform::last_error(), EINVAL);
+}
+
+TEST(SettingsTest, RemovingValuesAndKeys) {
+    test_support::TempFolder temp;
+    SettingsStore store(temp.file("settings.ini"));
+    ASSERT_TRUE(store.set_dword("A\\B", "One", 1));
+    ASSERT_TRUE(store.set_dword("A\\B", "Two", 2));
+    ASSERT_TRUE(store.set_dword("A\\B\\C", "Three", 3));
+    ASSERT_TRUE(store.set_dword("A\\BB", "Four", 4));
+
+    EXPECT_TRUE(store.remove_value("a/b", "ONE"));
+    EXPECT_FALSE(store.remove_value("A\\B", "One"));
+    EXPECT_EQ(platform::last_error(), ENOENT);
+    EXPECT_FALSE(store.remove_value("A\\Missing", "Two"));
+    EXPECT_TRUE(store.key_exists("A\\B")) << "an emptied key stays";
+
+    EXPECT_TRUE(store.remove_key("a\\b"));  // with its subkey, but not its neighbour A\BB
+    EXPECT_FALSE(store.remove_key("A\\B"));
+    EXPECT_EQ(platform::last_error(), ENOENT);
+
+    SettingsStore reloaded(store.file());
+    EXPECT_FALSE(reloaded.key_exists("A\\B"));
+    EXPECT_FALSE(reloaded.key_exists("A\\B\\C"));
+    EXPECT_FALSE(reloaded.get_dword("A\\B", "Two"));
+    EXPECT_EQ(reloaded.get_dword("A\\BB", "Four"), 4u);
+}
+
+TEST(SettingsTest, FailedSaveLeavesStoreAndFileUnchanged) {
+    test_support::TempFolder temp;
+    const std::string file = temp.file("settings.ini");
+    SettingsStore store(file);
+    ASSERT_TRUE(store.set_dword(kKey, "Kept", 7));
+    ASSERT_TRUE(store.set_dword(kKey, "Other", 8));
+    const std::string saved = temp.read("settings.ini");
+    {
+        FileSizeLimit limit(16);
+        EXPECT_FALSE(store.set_dword(kKey, "New", 1));
+        EXPECT_FALSE(store.set_dword(kKey, "Kept", 99));
+        EXPECT_FALSE(store.remove_value(kKey, "Other"));
+        EXPECT_FALSE(store.remove_key(kKey));
+        EXPECT_EQ(platform::last_error(), EFBIG);
+    }
+    EXPECT_FALSE(store.get(kKey, "New"));
+    EXPECT_EQ(store.get_dword(kKey, "Kept"), 7u);
+    EXPECT_EQ(store.get_dword(kKey, "Other"), 8u);
+    EXPECT_EQ(temp.read("settings.ini"), saved);
+
+    // A folder that cannot be made: the file's folder is a plain file.
+    temp.write("blocker", "x");
+    SettingsStore blocked(temp.file("blocker/settings.ini"));
+    EXPECT_TRUE(blocked.load_warning().empty()) << blocked.load_warning();
+    EXPECT_FALSE(blocked.set_dword(kKey, "Value", 1));
+    EXPECT_FALSE(blocked.key_exists(kKey));
+}
+
+TEST(SettingsTest, DefaultFileIsUnderTheConfigurationFolder) {
+    const char* saved = std::getenv("XDG_CONFIG_HOME");
+    const std::string saved_value = saved ? saved : "";
+    ::setenv("XDG_CONFIG_HOME", "/home/player/.config", 1);
+    EXPECT_EQ(SettingsStore::default_file("Tovek", "Harvora"), "/home/player/.config/Tovek/Harvora/settings.ini");
+    if (saved) {
+        ::setenv("XDG_CONFIG_HOME", saved_value.c_str(), 1);
+    } else {
+        ::unsetenv("XDG_CONFIG_HOME");
+    }
+}
+
+}  // namespace
