@@ -14,10 +14,10 @@
 //
 // In quoted names and texts a backslash escapes a backslash or '"', and \xHH stands for any
 // byte outside printable ASCII, so every byte survives. In a section name a backslash
-// separates the key path's parts and %HH stands for a byte outside printable ASCII or one of '%', '[' and ']'.
-// Blank lines and lines starting with ';' or '#' are ignored; line ends may be CR LF. A DWORD
-// whose length is not 4 is kept in the hex(4) form. Keys appear in folded order; each key and
-// value name keeps the spelling it was first written with.
+// separates the key path's parts and %HH stands for a byte outside printable ASCII or for
+// '%', '[' or ']'. Blank lines and lines starting with ';' or '#' are ignored; line ends may
+// be CR LF. A DWORD whose length is not 4 is kept in the hex(4) form. Keys appear in folded
+// order; each key and value name keeps the spelling it was first written with.
 #include <cstdint>
 #include <map>
 #include <optional>
