@@ -1,0 +1,246 @@
+#include "platform/crash.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using platform::CrashInfo;
+
+// Writes what the crash hook reported, for the death tests to match.
+void report_to_stderr(const CrashInfo& info) {
+    std::fprintf(stderr, "handled kind=%s signal=%d address=0x%lx description=[%s]\n",
+                 info.kind == CrashInfo::Kind::Signal ? "signal" : "exception", info.signal_number,
+                 static_cast<unsigned long>(info.fault_address), info.description.c_str());
+    std::fflush(stderr);
+}
+
+void report_other(const CrashInfo&) {
+    std::fputs("second handler\n", stderr);
+    std::fflush(stderr);
+}
+
+void report_with_stack(const CrashInfo& info) {
+    report_to_stderr(info);
+    for (const auto& frame : platform::capture_stack(0, 64, 5000))
+        std::fprintf(stderr, "frame %s\n", platform::describe_frame(frame).c_str());
+    std::fflush(stderr);
+}
+
+void fault_inside_handler(const CrashInfo&) {
+    std::fputs("entered once\n", stderr);
+    std::fflush(stderr);
+    *reinterpret_cast<volatile int*>(std::uintptr_t{24}) = 1;
+}
+
+void throw_inside_handler(const CrashInfo&) {
+    std::fputs("handler throws\n", stderr);
+    std::fflush(stderr);
+    throw std::logic_error("from the handler");
+}
+
+struct CustomError {
+    int code;
+};
+
+class NamedError : public std::runtime_error {
+public:
+    NamedError() : std::runtime_error("named and explained") {}
+};
+
+[[noreturn]] __attribute__((noinline)) void throw_runtime_error() { throw std::runtime_error("boom"); }
+[[noreturn]] __attribute__((noinline)) void throw_named_error() { throw NamedError(); }
+[[noreturn]] __attribute__((noinline)) void throw_int() { throw 42; }
+[[noreturn]] __attribute__((noinline)) void throw_custom() { throw CustomError{7}; }
+
+// An exception that leaves a noexcept function ends the program through std::terminate.
+template <void (*Thrower)()>
+void escape_through_noexcept() noexcept {
+    Thrower();
+}
+
+__attribute__((noinline)) void fault_in_named_function() {
+    *reinterpret_cast<volatile int*>(std::uintptr_t{16}) = 1;
+}
+
+class CrashHookDeathTest : public ::testing::Test {
+protected:
+    void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+};
+
+TEST_F(CrashHookDeathTest, UncaughtExceptionsAreDescribed) {
+    struct Case {
+        void (*run)();
+        const char* expected;
+    } cases[] = {
+        {&escape_through_noexcept<throw_runtime_error>, "description=\\[std::runtime_error: boom\\]"},
+        {&escape_through_noexcept<throw_named_error>,
+         "description=\\[\\(anonymous namespace\\)::NamedError: named and explained\\]"},
+        {&escape_through_noexcept<throw_int>, "description=\\[int\\]"},
+        {&escape_through_noexcept<throw_custom>, "description=\\[\\(anonymous namespace\\)::CustomError\\]"},
+        {[] { std::terminate(); }, "description=\\[terminate called without an active exception\\]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        EXPECT_EXIT(
+            {
+                platform::install_crash_hook(&report_to_stderr);
+                c.run();
+            },
+            ::testing::ExitedWithCode(3), std::string("handled kind=exception signal=0 address=0x0 ") + c.expected);
+    }
+}
+
+TEST_F(CrashHookDeathTest, RaisedSignalsExitWith128PlusTheSignal) {
+    struct Case {
+        int signal_number;
+        const char* name;
+    } cases[] = {{SIGSEGV, "SIGSEGV"}, {SIGBUS, "SIGBUS"}, {SIGILL, "SIGILL"}, {SIGFPE, "SIGFPE"}, {SIGABRT, "SIGABRT"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EXIT(
+            {
+                platform::install_crash_hook(&report_to_stderr);
+                ::raise(c.signal_number);
+            },
+            ::testing::ExitedWithCode(128 + c.signal_number),
+            "handled kind=signal signal=" + std::to_string(c.signal_number) + " address=0x0 description=\\[" +
+                c.name + "\\]");
+    }
+}
+
+TEST_F(CrashHookDeathTest, RealFaultGivesItsAddressAndAStackThroughTheSignal) {
+    EXPECT_EXIT(
+        {
+            platform::install_crash_hook(&report_with_stack);
+            fault_in_named_function();
+        },
+        ::testing::ExitedWithCode(128 + SIGSEGV),
+        "handled kind=signal signal=11 address=0x10 description=\\[SIGSEGV\\]\n"
+        "(.|\n)*fault_in_named_function");
+}
+
+TEST_F(CrashHookDeathTest, AbortEndsThroughTheHandler) {
+    EXPECT_EXIT(
+        {
+            platform::install_crash_hook(&report_to_stderr);
+            std::abort();
+        },
+        ::testing::ExitedWithCode(128 + SIGABRT), "description=\\[SIGABRT\\]");
+}
+
+TEST_F(CrashHookDeathTest, HandlerRunsOnceEvenWhenItFaults) {
+    EXPECT_EXIT(
+        {
+            platform::install_crash_hook(&fault_inside_handler);
+            ::raise(SIGFPE);
+        },
+        ::testing::ExitedWithCode(128 + SIGSEGV), "^entered once\n$");
+    EXPECT_EXIT(
+        {
+            platform::install_crash_hook(&throw_inside_handler);
+            escape_through_noexcept<throw_runtime_error>();
+        },
+        ::testing::ExitedWithCode(3), "^handler throws\n$");
+}
+
+TEST_F(CrashHookDeathTest, LaterInstallationReplacesTheHandler) {
+    EXPECT_EXIT(
+        {
+            platform::install_crash_hook(&report_to_stderr);
+            platform::install_crash_hook(&report_other);
+            ::raise(SIGSEGV);
+        },
+        ::testing::ExitedWithCode(128 + SIGSEGV), "^second handler\n$");
+}
+
+TEST_F(CrashHookDeathTest, UninstallingRestoresTheEarlierBehaviour) {
+    EXPECT_EXIT(
+        {
+            platform::install_crash_hook(&report_to_stderr);
+            platform::install_crash_hook(nullptr);
+            ::raise(SIGILL);
+        },
+        ::testing::KilledBySignal(SIGILL), "");
+    EXPECT_EXIT(
+        {
+            platform::install_crash_hook(&report_to_stderr);
+            platform::install_crash_hook(nullptr);
+            escape_through_noexcept<throw_runtime_error>();
+        },
+        ::testing::KilledBySignal(SIGABRT), "");
+}
+
+// ----- stack capture -----------------------------------------------------------------------
+
+__attribute__((noinline)) std::vector<platform::StackFrame> capture_here(int skip, int max_frames) {
+    auto frames = platform::capture_stack(skip, max_frames);
+    asm volatile("" ::: "memory");  // no tail call: this frame must stay on the stack
+    return frames;
+}
+
+__attribute__((noinline)) std::vector<platform::StackFrame> call_capture_here(int skip, int max_frames) {
+    auto frames = capture_here(skip, max_frames);
+    asm volatile("" ::: "memory");
+    return frames;
+}
+
+TEST(CaptureStackTest, NamesTheFunctionsOfTheCaller) {
+    auto frames = call_capture_here(0, 64);
+    ASSERT_GE(frames.size(), 3u);
+    EXPECT_NE(frames[0].function.find("capture_here"), std::string::npos) << frames[0].function;
+    EXPECT_EQ(frames[0].function.find("call_capture_here"), std::string::npos);
+    EXPECT_NE(frames[1].function.find("call_capture_here"), std::string::npos) << frames[1].function;
+    EXPECT_NE(frames[0].function.find("(int, int)"), std::string::npos) << "names are demangled";
+
+    const std::string program = frames[0].module.substr(frames[0].module.rfind('/') + 1);
+    EXPECT_EQ(program, "test_platform");
+    bool found_test_body = false;
+    for (const auto& frame : frames) {
+        EXPECT_NE(frame.address, 0u);
+        if (frame.function.find("NamesTheFunctionsOfTheCaller") != std::string::npos) found_test_body = true;
+    }
+    EXPECT_TRUE(found_test_body);
+}
+
+TEST(CaptureStackTest, SkipAndLimit) {
+    auto all = call_capture_here(0, 64);
+    auto skipped = call_capture_here(1, 64);
+    ASSERT_GE(skipped.size(), 2u);
+    EXPECT_NE(skipped[0].function.find("call_capture_here"), std::string::npos) << skipped[0].function;
+    EXPECT_EQ(skipped.size() + 1, all.size());
+
+    EXPECT_EQ(call_capture_here(0, 2).size(), 2u);
+    EXPECT_TRUE(call_capture_here(0, 0).empty());
+    EXPECT_TRUE(call_capture_here(1000, 64).empty());
+    EXPECT_GE(platform::capture_stack(0, 64, 0).size(), 1u) << "the first frame comes before any time check";
+}
+
+TEST(CaptureStackTest, DescribeFrameForms) {
+    platform::StackFrame frame;
+    frame.address = 0x401234;
+    EXPECT_EQ(platform::describe_frame(frame), "0x401234");
+    frame.module = "/usr/games/harvora";
+    frame.module_offset = 0x1234;
+    EXPECT_EQ(platform::describe_frame(frame), "harvora+0x1234");
+    frame.function = "tovek::harvora::Zeda::update(float)";
+    frame.function_offset = 0x2a;
+    EXPECT_EQ(platform::describe_frame(frame), "harvora+0x1234 tovek::harvora::Zeda::update(float)+0x2a");
+    frame.module.clear();
+    frame.function_offset = 0;
+    EXPECT_EQ(platform::describe_frame(frame), "0x401234 tovek::harvora::Zeda::update(float)+0x0");
+
+    auto frames = call_capture_here(0, 1);
+    ASSERT_EQ(frames.size(), 1u);
+    const std::string text = platform::describe_frame(frames[0]);
+    EXPECT_EQ(text.rfind("test_platform+0x", 0), 0u) << text;
+    EXPECT_NE(text.find(" (anonymous namespace)::capture_here(int, int)+0x"), std::string::npos) << text;
+}
+
+}  // namespace
