@@ -1,0 +1,44 @@
+#include "framework/display/D3DInterface.h"
+
+#include "framework/display/ImageHost.h"
+
+namespace Lumo {
+
+bool D3DInterface::BltStretched(Image* source, const Rect& destRect, const Rect& srcRect, const Rect& clip,
+                                const Color& color, int drawMode, bool nearest, bool mirror)
+{
+    if (srcRect.width <= 0 || srcRect.height <= 0)
+        return false;
+    const float sx = static_cast<float>(destRect.width) / static_cast<float>(srcRect.width);
+    const float sy = static_cast<float>(destRect.height) / static_cast<float>(srcRect.height);
+    Matrix3 matrix;
+    if (mirror) {
+        matrix.Translate(-static_cast<float>(srcRect.width), 0);
+        matrix.Scale(-sx, sy);
+    } else {
+        matrix.Scale(sx, sy);
+    }
+    matrix.Translate(static_cast<float>(destRect.x), static_cast<float>(destRect.y));
+    return BltTransformed(source, clip, color, drawMode, srcRect, matrix, !nearest, 0, 0, false);
+}
+
+bool D3DInterface::BltRotated(Image* source, float x, float y, const Rect& clip, const Color& color,
+                              int drawMode, double angle, float centerX, float centerY, const Rect& srcRect)
+{
+    Matrix3 matrix;
+    matrix.Translate(-centerX, -centerY);
+    matrix.Rotate(static_cast<float>(angle));
+    matrix.Translate(x + centerX, y + centerY);
+    return BltTransformed(source, clip, color, drawMode, srcRect, matrix, true, 0, 0, false);
+}
+
+bool Check3DImage(const Image* image)
+{
+    ImageHost* host = GetImageHost();
+    if (host == nullptr || image == nullptr || !host->Is3DAccelerated())
+        return false;
+    D3DInterface* renderer = host->Get3DInterface();
+    return renderer != nullptr && renderer->IsRenderTarget(image);
+}
+
+}  // namespace Lumo

@@ -1,0 +1,579 @@
+// Rectangle fills, coverage spans, lines and the plain and mirrored blits of MemoryImage.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "framework/display/BlendMath.h"
+#include "framework/display/ClampTable.h"
+#include "framework/display/MemoryImage.h"
+
+namespace Lumo {
+
+namespace {
+
+using blend::BitsTexels;
+using blend::PaletteTexels;
+
+// Fill blend of one colour over a row whose pixels are all opaque: out alpha 255 and
+// source weight a, the same for every pixel.
+void FillOpaqueRow(std::uint32_t* row, int count, std::uint32_t s, std::uint32_t a)
+{
+    const std::uint32_t e = a;
+    const std::uint32_t w = 256 - e;
+    const std::uint32_t sPair = e * (s & 0xFF00FF);
+    const std::uint32_t sGreen = e * (s & 0xFF00);
+    for (int i = 0; i < count; ++i) {
+        const std::uint32_t d = row[i];
+        row[i] = 0xFF000000u | (((w * (d & 0xFF00FF) + sPair) >> 8) & 0xFF00FF) |
+                 (((w * (d & 0xFF00) + sGreen) >> 8) & 0xFF00);
+    }
+}
+
+void FillBlendRow(std::uint32_t* row, int count, std::uint32_t s, std::uint32_t a)
+{
+    if (blend::RowIsOpaque(row, count)) {
+        FillOpaqueRow(row, count, s, a);
+        return;
+    }
+    for (int i = 0; i < count; ++i)
+        row[i] = blend::FillBlend(row[i], s, a);
+}
+
+bool IsFiniteLine(double x1, double y1, double x2, double y2)
+{
+    return std::isfinite(x1) && std::isfinite(y1) && std::isfinite(x2) && std::isfinite(y2);
+}
+
+// Cohen-Sutherland-free clip of a line to [0, w - 1] x [0, h - 1], the same steps the
+// drawing context uses; only lines that leave the image are changed.
+bool ClipLineToImage(double& x1, double& y1, double& x2, double& y2, int w, int h)
+{
+    auto inside = [&](double x, double y) { return x >= 0 && y >= 0 && x < w && y < h; };
+    if (inside(x1, y1) && inside(x2, y2))
+        return true;
+    if (w <= 0 || h <= 0)
+        return false;
+    if (x2 < x1) {
+        std::swap(x1, x2);
+        std::swap(y1, y2);
+    }
+    if (0 > x1) {
+        if (0 > x2)
+            return false;
+        y1 += (0 - x1) * ((y2 - y1) / (x2 - x1));
+        x1 = 0;
+    }
+    if (x2 >= w) {
+        if (w <= x1)
+            return false;
+        y2 += ((w - 1) - x2) * ((y2 - y1) / (x2 - x1));
+        x2 = w - 1;
+    }
+    if (y2 < y1) {
+        std::swap(x1, x2);
+        std::swap(y1, y2);
+    }
+    if (0 > y1) {
+        if (0 > y2)
+            return false;
+        x1 += (0 - y1) * ((x2 - x1) / (y2 - y1));
+        y1 = 0;
+    }
+    if (y2 >= h) {
+        if (h <= y1)
+            return false;
+        x2 += ((h - 1) - y2) * ((x2 - x1) / (y2 - y1));
+        y2 = h - 1;
+    }
+    return IsFiniteLine(x1, y1, x2, y2);
+}
+
+inline std::int64_t Trunc(double v) { return static_cast<std::int64_t>(v); }
+
+// The midpoint walk of the one-pixel lines. `plot` receives every pixel.
+template <class Plot>
+void WalkLine(double x1, double y1, double x2, double y2, bool additive, bool translucent, Plot plot)
+{
+    const double dx = x2 - x1;
+    const double dy = y2 - y1;
+    const bool xMajor = std::fabs(dx) > std::fabs(dy);
+    if (xMajor ? x2 < x1 : y2 < y1) {
+        std::swap(x1, x2);
+        std::swap(y1, y2);
+    }
+    const double majorStart = xMajor ? x1 : y1;
+    const double majorEnd = xMajor ? x2 : y2;
+    const double minorStart = xMajor ? y1 : x1;
+    const double minorDelta = xMajor ? y2 - y1 : x2 - x1;
+    const double dMajor = majorEnd - majorStart;
+    const int minorStep = minorDelta < 0 ? -1 : 1;
+    const double dMinor = std::fabs(minorDelta);
+
+    std::int64_t err;
+    if (additive) {
+        err = Trunc(2 * dMinor - dMajor);
+    } else {
+        const double fraction = (translucent && xMajor) ? x1 - static_cast<double>(Trunc(x1))
+                                                        : minorStart - static_cast<double>(Trunc(minorStart));
+        err = Trunc(static_cast<double>(Trunc(2 * dMinor)) * fraction + static_cast<double>(Trunc(2 * dMinor - dMajor)));
+    }
+    const std::int64_t sameStep = Trunc(2 * dMinor);
+    const std::int64_t diagonalStep = Trunc(2 * (dMinor - dMajor));
+    const std::int64_t minorA = Trunc(xMajor ? y1 : x1);
+    const std::int64_t minorB = Trunc(xMajor ? y2 : x2);
+    const std::int64_t minorLow = std::min(minorA, minorB);
+    const std::int64_t minorHigh = std::max(minorA, minorB);
+
+    std::int64_t minor = minorA;
+    plot(Trunc(x1), Trunc(y1));
+    for (std::int64_t m = Trunc(majorStart + 1); static_cast<double>(m) <= majorEnd; ++m) {
+        if (err < 1) {
+            err += sameStep;
+        } else {
+            minor += minorStep;
+            err += diagonalStep;
+            if (minor < minorLow || minor > minorHigh)
+                break;
+        }
+        if (xMajor)
+            plot(m, minor);
+        else
+            plot(minor, m);
+    }
+}
+
+inline std::uint32_t LineChannels(std::uint32_t r, std::uint32_t g, std::uint32_t b)
+{
+    return (((r * 0xFF0000u + 0x7F8000u) >> 8) & 0xFF0000u) | (((g * 0xFF00u + 0x7F80u) >> 8) & 0xFF00u) |
+           ((b * 0xFFu + 0x7Fu) >> 8);
+}
+
+// Runs `draw` over every pixel of the plain blit with the texels of the source's form.
+template <class Op>
+void BlitRowsWith(std::uint32_t* dst, int dstWidth, MemoryImage& src, const blend::PlainClip& c, bool mirror, Op op)
+{
+    const std::size_t srcWidth = static_cast<std::size_t>(src.GetWidth());
+    auto rows = [&](const auto& texels) {
+        for (int r = 0; r < c.height; ++r) {
+            std::uint32_t* row = dst + static_cast<std::size_t>(c.dy + r) * static_cast<std::size_t>(dstWidth) +
+                                 static_cast<std::size_t>(c.dx);
+            const std::size_t base = static_cast<std::size_t>(c.sy + r) * srcWidth + static_cast<std::size_t>(c.sx);
+            op(row, texels, base, c.width, mirror);
+        }
+    };
+    if (src.GetColorTable() != nullptr && src.GetPaletteIndices() != nullptr) {
+        rows(PaletteTexels{src.GetColorTable(), src.GetPaletteIndices()});
+    } else if (const std::uint32_t* bits = src.GetBits()) {
+        rows(BitsTexels{bits});
+    }
+}
+
+// A per-pixel rule applied along one row, forwards or mirrored.
+template <class Pixel>
+struct PixelRows {
+    Pixel pixel;
+    template <class Texels>
+    void operator()(std::uint32_t* row, const Texels& texels, std::size_t base, int width, bool mirror) const
+    {
+        if (!mirror) {
+            for (int i = 0; i < width; ++i)
+                row[i] = pixel(row[i], texels[base + static_cast<std::size_t>(i)]);
+        } else {
+            for (int i = 0; i < width; ++i)
+                row[width - 1 - i] = pixel(row[width - 1 - i], texels[base + static_cast<std::size_t>(i)]);
+        }
+    }
+};
+template <class Pixel>
+PixelRows<Pixel> MakeRows(Pixel pixel)
+{
+    return PixelRows<Pixel>{pixel};
+}
+
+struct OverFullOp {
+    std::uint32_t operator()(std::uint32_t d, std::uint32_t s) const { return blend::OverFull(d, s); }
+};
+struct OverFullOnOpaqueOp {
+    std::uint32_t operator()(std::uint32_t d, std::uint32_t s) const { return blend::OverFullOnOpaque(d, s); }
+};
+
+// Untinted blend onto a destination that may carry alpha: rows that happen to be opaque
+// take the division-free form, which gives the same pixels.
+struct FullBlendRows {
+    template <class Texels>
+    void operator()(std::uint32_t* row, const Texels& texels, std::size_t base, int width, bool mirror) const
+    {
+        if (blend::RowIsOpaque(row, width))
+            MakeRows(OverFullOnOpaqueOp{})(row, texels, base, width, mirror);
+        else
+            MakeRows(OverFullOp{})(row, texels, base, width, mirror);
+    }
+};
+
+// Untinted blend onto an opaque destination, driven by the source's alpha run table:
+// opaque runs are copied, transparent runs skipped, translucent runs blended.
+struct RunTableRows {
+    const std::uint8_t* runs;
+    template <class Texels>
+    void operator()(std::uint32_t* row, const Texels& texels, std::size_t base, int width, bool mirror) const
+    {
+        int i = 0;
+        while (i < width) {
+            const std::size_t at = base + static_cast<std::size_t>(i);
+            const int n = std::max(1, std::min<int>(runs[at], width - i));
+            const std::uint32_t alpha = texels[at] >> 24;
+            if (alpha == 255) {
+                if (!mirror) {
+                    for (int k = 0; k < n; ++k)
+                        row[i + k] = texels[at + static_cast<std::size_t>(k)];
+                } else {
+                    for (int k = 0; k < n; ++k)
+                        row[width - 1 - i - k] = texels[at + static_cast<std::size_t>(k)];
+                }
+            } else if (alpha != 0) {
+                if (!mirror) {
+                    for (int k = 0; k < n; ++k)
+                        row[i + k] = blend::OverOpaqueRun(row[i + k], texels[at + static_cast<std::size_t>(k)]);
+                } else {
+                    for (int k = 0; k < n; ++k) {
+                        std::uint32_t& d = row[width - 1 - i - k];
+                        d = blend::OverOpaqueRun(d, texels[at + static_cast<std::size_t>(k)]);
+                    }
+                }
+            }
+            i += n;
+        }
+    }
+};
+
+}  // namespace
+
+// --- Fills ------------------------------------------------------------------------------
+
+void MemoryImage::FillRect(const Rect& rect, const Color& color, int)
+{
+    const Rect r = rect.Intersection(Rect(0, 0, GetWidth(), GetHeight()));
+    if (r.width <= 0 || r.height <= 0)
+        return;
+    std::uint32_t* bits = GetBits();
+    if (bits == nullptr)
+        return;
+    const std::uint32_t s = color.ToInt();
+    const std::uint32_t a = s >> 24;
+    const std::size_t width = static_cast<std::size_t>(GetWidth());
+    for (int y = r.y; y < r.y + r.height; ++y) {
+        std::uint32_t* row = bits + static_cast<std::size_t>(y) * width + static_cast<std::size_t>(r.x);
+        if (a == 255)
+            std::fill(row, row + r.width, s);
+        else
+            FillBlendRow(row, r.width, s, a);
+    }
+    MarkBitsChanged();
+}
+
+void MemoryImage::ClearRect(const Rect& rect)
+{
+    const Rect r = rect.Intersection(Rect(0, 0, GetWidth(), GetHeight()));
+    if (r.width <= 0 || r.height <= 0)
+        return;
+    std::uint32_t* bits = GetBits();
+    if (bits == nullptr)
+        return;
+    const std::size_t width = static_cast<std::size_t>(GetWidth());
+    for (int y = r.y; y < r.y + r.height; ++y) {
+        std::uint32_t* row = bits + static_cast<std::size_t>(y) * width + static_cast<std::size_t>(r.x);
+        std::fill(row, row + r.width, 0u);
+    }
+    MarkBitsChanged();
+}
+
+void MemoryImage::FillSpansWithCoverage(const Span* spans, int count, const Color& color, int,
+                                        const std::uint8_t* coverage, int coverX, int coverY, int coverWidth,
+                                        int coverHeight)
+{
+    if (spans == nullptr || coverage == nullptr || count <= 0)
+        return;
+    std::uint32_t* bits = GetBits();
+    if (bits == nullptr)
+        return;
+    const std::uint32_t s = color.ToInt();
+    const std::uint32_t sa = s >> 24;
+    const int width = GetWidth();
+    const int height = GetHeight();
+    for (int n = 0; n < count; ++n) {
+        const Span& span = spans[n];
+        const std::int64_t cy = std::int64_t{span.y} - coverY;
+        if (span.y < 0 || span.y >= height || cy < 0 || cy >= coverHeight)
+            continue;
+        std::uint32_t* row = bits + static_cast<std::size_t>(span.y) * static_cast<std::size_t>(width);
+        for (std::int64_t x = span.x; x < std::int64_t{span.x} + span.width; ++x) {
+            const std::int64_t cx = x - coverX;
+            if (x < 0 || x >= width || cx < 0 || cx >= coverWidth)
+                continue;
+            const std::uint32_t k = coverage[static_cast<std::size_t>(cx + cy * coverWidth)];
+            const std::uint32_t a = (sa * (k + 1)) >> 8;
+            if (a >= 1)
+                row[x] = blend::FillBlend(row[x], s, a);
+        }
+    }
+    MarkBitsChanged();
+}
+
+// --- Lines ------------------------------------------------------------------------------
+
+void MemoryImage::DrawLine(double x1, double y1, double x2, double y2, const Color& color, int drawMode)
+{
+    if (!IsFiniteLine(x1, y1, x2, y2))
+        return;
+    if (y1 == y2) {
+        const double lo = std::min(x1, x2);
+        const double hi = std::max(x1, x2);
+        const auto left = Trunc(lo);
+        FillRect(Rect(static_cast<int>(std::clamp<std::int64_t>(left, INT32_MIN / 2, INT32_MAX / 2)),
+                      static_cast<int>(std::clamp<std::int64_t>(Trunc(y1), INT32_MIN / 2, INT32_MAX / 2)),
+                      static_cast<int>(std::clamp<std::int64_t>(Trunc(hi) - left + 1, 0, INT32_MAX / 2)),
+                      static_cast<int>(Trunc(y2 - y1 + 1))),
+                 color, drawMode);
+        return;
+    }
+    if (x1 == x2) {
+        const double lo = std::min(y1, y2);
+        const double hi = std::max(y1, y2);
+        const auto top = Trunc(lo);
+        FillRect(Rect(static_cast<int>(std::clamp<std::int64_t>(Trunc(x1), INT32_MIN / 2, INT32_MAX / 2)),
+                      static_cast<int>(std::clamp<std::int64_t>(top, INT32_MIN / 2, INT32_MAX / 2)),
+                      static_cast<int>(Trunc(x2 - x1 + 1)),
+                      static_cast<int>(std::clamp<std::int64_t>(Trunc(hi) - top + 1, 0, INT32_MAX / 2))),
+                 color, drawMode);
+        return;
+    }
+    if (drawMode != kDrawModeNormal && drawMode != kDrawModeAdditive) {
+        MarkBitsChanged();
+        return;
+    }
+    const int width = GetWidth();
+    const int height = GetHeight();
+    if (!ClipLineToImage(x1, y1, x2, y2, width, height))
+        return;
+    std::uint32_t* bits = GetBits();
+    if (bits == nullptr)
+        return;
+    auto pixelAt = [&](std::int64_t x, std::int64_t y) -> std::uint32_t* {
+        if (x < 0 || y < 0 || x >= width || y >= height)
+            return nullptr;
+        return bits + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x);
+    };
+    const std::uint32_t r = static_cast<std::uint32_t>(color.red) & 0xFF;
+    const std::uint32_t g = static_cast<std::uint32_t>(color.green) & 0xFF;
+    const std::uint32_t b = static_cast<std::uint32_t>(color.blue) & 0xFF;
+    const std::uint32_t a = static_cast<std::uint32_t>(color.alpha) & 0xFF;
+
+    if (drawMode == kDrawModeAdditive) {
+        const std::uint32_t ra = r * a / 255, ga = g * a / 255, ba = b * a / 255;
+        WalkLine(x1, y1, x2, y2, true, a != 255, [&](std::int64_t x, std::int64_t y) {
+            if (std::uint32_t* p = pixelAt(x, y)) {
+                const std::uint32_t d = *p;
+                *p = 0xFF000000u | (std::uint32_t{kClampTable[((d >> 16) & 0xFF) + ra]} << 16) |
+                     (std::uint32_t{kClampTable[((d >> 8) & 0xFF) + ga]} << 8) | kClampTable[(d & 0xFF) + ba];
+            }
+        });
+    } else if (a == 255) {
+        const std::uint32_t pixel = 0xFF000000u | LineChannels(r, g, b);
+        WalkLine(x1, y1, x2, y2, false, false, [&](std::int64_t x, std::int64_t y) {
+            if (std::uint32_t* p = pixelAt(x, y))
+                *p = pixel;
+        });
+    } else {
+        const std::uint32_t premul =
+            0xFF000000u | LineChannels((a * r + 128) >> 8, (a * g + 128) >> 8, (a * b + 128) >> 8);
+        const std::uint32_t keep = 256 - a;
+        WalkLine(x1, y1, x2, y2, false, true, [&](std::int64_t x, std::int64_t y) {
+            if (std::uint32_t* p = pixelAt(x, y)) {
+                const std::uint32_t d = *p;
+                *p = premul + ((((d & 0xFF0000) * keep + 0x7F8000) >> 8) & 0xFF0000) +
+                     ((((d & 0xFF00) * keep + 0x7F80) >> 8) & 0xFF00) + ((((d & 0xFF) * keep) + 0x7F) >> 8 & 0xFF);
+            }
+        });
+    }
+    MarkBitsChanged();
+}
+
+void MemoryImage::DrawLineSmooth(double x1, double y1, double x2, double y2, const Color& color, int drawMode)
+{
+    if (!IsFiniteLine(x1, y1, x2, y2))
+        return;
+    if (y1 == y2 || x1 == x2) {
+        DrawLine(x1, y1, x2, y2, color, drawMode);
+        return;
+    }
+    if (drawMode != kDrawModeNormal) {
+        MarkBitsChanged();
+        return;
+    }
+    const int width = GetWidth();
+    const int height = GetHeight();
+    if (!ClipLineToImage(x1, y1, x2, y2, width, height))
+        return;
+    std::uint32_t* bits = GetBits();
+    if (bits == nullptr)
+        return;
+    const std::uint32_t s = color.ToInt();
+    const std::uint32_t alpha = static_cast<std::uint32_t>(color.alpha) & 0xFF;
+    auto plot = [&](std::int64_t x, std::int64_t y, std::uint32_t coverage) {
+        if (x < 0 || y < 0 || x >= width || y >= height)
+            return;
+        const std::uint32_t a = alpha == 255 ? coverage : (coverage * (alpha + 1)) >> 8;
+        std::uint32_t& d = bits[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)];
+        d = blend::FillBlend(d, s, a);
+    };
+
+    if (y1 > y2) {
+        std::swap(x1, x2);
+        std::swap(y1, y2);
+    }
+    std::int64_t x = Trunc(x1);
+    std::int64_t y = Trunc(y1);
+    const std::int64_t xEnd = Trunc(x2);
+    const std::int64_t yEnd = Trunc(y2);
+    std::int64_t n = xEnd - x;
+    const int dir = n < 0 ? -1 : 1;
+    n = n < 0 ? -n : n;
+    const std::int64_t m = yEnd - y;
+    std::uint32_t acc = static_cast<std::uint32_t>(
+        std::fabs(x1 - static_cast<double>(x)) * std::fabs(y1 - static_cast<double>(y)) * 65536.0);
+
+    plot(x, y, 255 - (acc >> 8));
+    if (n < m) {
+        if (m >= 2) {
+            const auto step = static_cast<std::uint32_t>((std::fabs(x2 - x1) / (y2 - y1)) * 65536.0);
+            for (std::int64_t i = 0; i < m - 1; ++i) {
+                acc += step;
+                if (acc >= 0x10000) {
+                    acc &= 0xFFFF;
+                    x += dir;
+                }
+                ++y;
+                plot(x, y, 255 - (acc >> 8));
+                if (x + dir >= 0 && x + dir < width)
+                    plot(x + dir, y, acc >> 8);
+            }
+        }
+    } else if (n >= 2) {
+        const auto step = static_cast<std::uint32_t>(((y2 - y1) / std::fabs(x2 - x1)) * 65536.0);
+        for (std::int64_t i = 0; i < n - 1; ++i) {
+            acc += step;
+            if (acc >= 0x10000) {
+                acc &= 0xFFFF;
+                ++y;
+            }
+            x += dir;
+            plot(x, y, 255 - (acc >> 8));
+            if (y + 1 < height)
+                plot(x, y + 1, acc >> 8);
+        }
+    }
+    plot(xEnd, yEnd, 255 - (acc >> 8));
+    MarkBitsChanged();
+}
+
+// --- Plain blits ------------------------------------------------------------------------
+
+void MemoryImage::BlitImage(Image* source, int x, int y, const Rect& srcRect, const Color& color, int drawMode)
+{
+    const blend::ResolvedSource resolved = blend::ResolveSource(source, srcRect);
+    if (resolved.image == nullptr)
+        return;
+    if (drawMode == kDrawModeNormal)
+        BlitNormal(resolved.image, x, y, resolved.rect, color, false);
+    else if (drawMode == kDrawModeAdditive)
+        BlitAdditive(resolved.image, x, y, resolved.rect, color, false);
+}
+
+void MemoryImage::BlitMirrored(Image* source, int x, int y, const Rect& srcRect, const Color& color, int drawMode)
+{
+    const blend::ResolvedSource resolved = blend::ResolveSource(source, srcRect);
+    if (resolved.image == nullptr)
+        return;
+    if (drawMode == kDrawModeNormal)
+        BlitNormal(resolved.image, x, y, resolved.rect, color, true);
+    else if (drawMode == kDrawModeAdditive)
+        BlitAdditive(resolved.image, x, y, resolved.rect, color, true);
+}
+
+void MemoryImage::BlitImageF(Image* source, float x, float y, const Rect& srcRect, const Rect& clip,
+                             const Color& color, int drawMode)
+{
+    const blend::ResolvedSource resolved = blend::ResolveSource(source, srcRect);
+    if (resolved.image == nullptr)
+        return;
+    BlitRotated(resolved.image, x, y, resolved.rect, clip, color, drawMode, 0.0, 0.0f, 0.0f);
+}
+
+void MemoryImage::BlitNormal(Image* source, int x, int y, const Rect& srcRect, const Color& color, bool mirror)
+{
+    const blend::ResolvedSource resolved = blend::ResolveSource(source, srcRect);
+    auto* src = dynamic_cast<MemoryImage*>(resolved.image);
+    if (src == nullptr)
+        return;
+    blend::PlainClip clip;
+    if (!blend::ClipPlainBlit(GetWidth(), GetHeight(), x, y, resolved.rect, resolved.bounds, mirror, clip))
+        return;
+    std::uint32_t* dst = GetBits();
+    if (dst == nullptr)
+        return;
+    const int dstWidth = GetWidth();
+    if (IsOpaqueWhite(color)) {
+        const std::uint8_t* runs = nullptr;
+        if (!hasTransparency_ && !hasTranslucency_)
+            runs = src->GetAlphaRunLengths();
+        if (runs != nullptr)
+            BlitRowsWith(dst, dstWidth, *src, clip, mirror, RunTableRows{runs});
+        else
+            BlitRowsWith(dst, dstWidth, *src, clip, mirror, FullBlendRows{});
+    } else {
+        const std::uint32_t ta = blend::Channel(color.alpha);
+        if (color.red == color.green && color.green == color.blue) {
+            BlitRowsWith(dst, dstWidth, *src, clip, mirror, MakeRows(blend::GreyTint{blend::Channel(color.red), ta}));
+        } else {
+            BlitRowsWith(dst, dstWidth, *src, clip, mirror,
+                         MakeRows(blend::ColorTint{blend::Channel(color.red), blend::Channel(color.green),
+                                                   blend::Channel(color.blue), ta}));
+        }
+    }
+    MarkBitsChanged();
+}
+
+void MemoryImage::BlitAdditive(Image* source, int x, int y, const Rect& srcRect, const Color& color, bool mirror)
+{
+    const blend::ResolvedSource resolved = blend::ResolveSource(source, srcRect);
+    auto* src = dynamic_cast<MemoryImage*>(resolved.image);
+    if (src == nullptr)
+        return;
+    blend::PlainClip clip;
+    if (!blend::ClipPlainBlit(GetWidth(), GetHeight(), x, y, resolved.rect, resolved.bounds, mirror, clip))
+        return;
+    std::uint32_t* dst = GetBits();
+    if (dst == nullptr)
+        return;
+    src->ScanAlphaClasses();
+    const bool translucent = src->HasTranslucency();
+    const int dstWidth = GetWidth();
+    if (IsOpaqueWhite(color)) {
+        if (translucent)
+            BlitRowsWith(dst, dstWidth, *src, clip, mirror, MakeRows(blend::AddAlpha{}));
+        else
+            BlitRowsWith(dst, dstWidth, *src, clip, mirror, MakeRows(blend::AddPlain{}));
+    } else {
+        const std::uint32_t ta = blend::Channel(color.alpha);
+        const std::uint32_t tr = ta * blend::Channel(color.red) / 255;
+        const std::uint32_t tg = ta * blend::Channel(color.green) / 255;
+        const std::uint32_t tb = ta * blend::Channel(color.blue) / 255;
+        if (translucent)
+            BlitRowsWith(dst, dstWidth, *src, clip, mirror, MakeRows(blend::AddTintedAlpha{tr, tg, tb}));
+        else
+            BlitRowsWith(dst, dstWidth, *src, clip, mirror, MakeRows(blend::AddTinted{tr, tg, tb}));
+    }
+    MarkBitsChanged();
+}
+
+}  // namespace Lumo
