@@ -87,6 +87,29 @@ TEST(BufferTest, ReadBitsSignExtension) {
     }
 }
 
+TEST(BufferTest, WideFieldsRoundTrip) {
+    const struct {
+        std::int32_t value;
+        int bits;
+        bool isSigned;
+        std::int32_t expected;
+    } cases[] = {
+        {0x40000000, 31, true, static_cast<std::int32_t>(0xC0000000u)},
+        {0x40000000, 31, false, 0x40000000},
+        {-5, 32, true, -5},
+        {-5, 32, false, -5},
+        {0x12345, 17, true, static_cast<std::int32_t>(0xFFFF2345u)},
+        {0x12345, 18, true, 0x12345},
+    };
+    for (const auto& c : cases) {
+        Lumo::Buffer buffer;
+        buffer.WriteBits(1, 3);  // unaligned start
+        buffer.WriteBits(c.value, c.bits);
+        buffer.ReadBits(3, false);
+        EXPECT_EQ(buffer.ReadBits(c.bits, c.isSigned), c.expected) << c.value << " in " << c.bits << " bits";
+    }
+}
+
 TEST(BufferTest, SignExtensionStartsAtRequestedWidthWhenDataRunsOut) {
     Lumo::Buffer buffer;
     buffer.WriteByte(0x80);
