@@ -1,0 +1,65 @@
+#include "framework/app/AppDataFolders.h"
+
+#include <mutex>
+
+#include "framework/app/WindowsVersion.h"
+#include "platform/files.h"
+#include "platform/folders.h"
+
+namespace Lumo {
+
+namespace {
+
+struct Folders {
+    std::mutex mutex;
+    std::string appDataFolder;
+    std::string subfolder;
+    std::string dataFolderPath;
+};
+
+Folders& State() {
+    static Folders folders;
+    return folders;
+}
+
+}  // namespace
+
+void SetAppDataFolder(std::string_view path) {
+    // Systems without per-user folders keep their files beside the program.
+    if (!IsWindowsVistaOrLater())
+        return;
+    Folders& folders = State();
+    std::lock_guard<std::mutex> lock(folders.mutex);
+    folders.appDataFolder.assign(path);
+    if (!path.empty() && path.back() != '\\' && path.back() != '/')
+        folders.appDataFolder.push_back('\\');
+}
+
+std::string GetAppDataFolder() {
+    Folders& folders = State();
+    std::lock_guard<std::mutex> lock(folders.mutex);
+    return folders.appDataFolder;
+}
+
+void SetAppDataSubfolder(std::string_view subfolder) {
+    Folders& folders = State();
+    std::lock_guard<std::mutex> lock(folders.mutex);
+    folders.subfolder.assign(subfolder);
+}
+
+std::string AppDataFolderPath() {
+    Folders& folders = State();
+    std::lock_guard<std::mutex> lock(folders.mutex);
+    if (!folders.dataFolderPath.empty())
+        return folders.dataFolderPath;
+    if (folders.subfolder.empty())
+        return std::string();
+    // The per-user folder is looked up without any window: nothing asks the user here.
+    const std::string base = platform::data_home();
+    if (base.empty() || !platform::make_directories(base))
+        return std::string();
+    folders.dataFolderPath = base + folders.subfolder;
+    return folders.dataFolderPath;
+}
+
+}  // namespace Lumo

@@ -1,0 +1,98 @@
+#include "framework/app/FileUtils.h"
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+#include "framework/app/PathUtils.h"
+#include "platform/files.h"
+
+namespace Lumo {
+
+namespace {
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+bool HasWildcard(std::string_view path) {
+    const std::size_t nameStart = path.find_last_of("\\/");
+    const std::string_view name = nameStart == std::string_view::npos ? path : path.substr(nameStart + 1);
+    return name.find_first_of("*?") != std::string_view::npos;
+}
+
+// The path of the first thing a search for the path finds: the path itself, or for a
+// wildcard pattern the first matching name in name order.
+std::optional<std::string> FindFirst(std::string_view path) {
+    if (!HasWildcard(path)) {
+        if (platform::file_info(path)) return std::string(path);
+        return std::nullopt;
+    }
+    std::vector<platform::DirectoryEntry> entries;
+    if (!platform::list_directory(path, entries) || entries.empty())
+        return std::nullopt;
+    const auto first = std::min_element(entries.begin(), entries.end(),
+                                        [](const auto& a, const auto& b) { return a.name < b.name; });
+    return GetPathDirectory(path, true) + first->name;
+}
+
+}  // namespace
+
+std::string GetCurrentFolder() { return platform::current_directory(); }
+
+std::string MakeAbsolutePath(std::string_view path) { return ResolveRelativePath(path, GetCurrentFolder()); }
+
+bool FileExists(std::string_view path) { return !path.empty() && FindFirst(path).has_value(); }
+
+void CreateFolderPath(std::string_view path) {
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        // An empty prefix is the root (or nothing) and needs no creating.
+        if (IsSeparator(path[i]) && i > 0)
+            platform::make_directory(path.substr(0, i));
+    }
+    if (!path.empty())
+        platform::make_directory(path);
+}
+
+bool DeleteFolderTree(std::string_view folder) {
+    if (folder.size() < 2)
+        return false;
+    std::string prefix(folder);
+    if (!IsSeparator(prefix.back()))
+        prefix.push_back('\\');
+
+    // A link given as the folder is removed itself: its target lies outside the tree.
+    const std::string_view self = IsSeparator(folder.back()) ? folder.substr(0, folder.size() - 1) : folder;
+    if (const auto info = platform::file_info(self); info && info->is_symlink)
+        return platform::remove_file(self);
+
+    std::vector<platform::DirectoryEntry> entries;
+    if (!platform::list_directory(prefix + "*.*", entries))
+        return false;
+
+    bool ok = true;
+    for (const platform::DirectoryEntry& entry : entries) {
+        const std::string path = prefix + entry.name;
+        if (entry.is_symlink) {
+            ok = platform::remove_file(path) && ok;
+        } else if (entry.is_directory) {
+            ok = DeleteFolderTree(path) && ok;
+        } else {
+            // A read-only file is protected from deletion.
+            const auto info = platform::file_info(path);
+            if (info && info->read_only)
+                ok = false;
+            else
+                ok = platform::remove_file(path) && ok;
+        }
+    }
+    return platform::remove_directory(self) && ok;
+}
+
+std::int64_t GetFileModifiedTime(std::string_view path) {
+    const auto found = FindFirst(path);
+    if (!found)
+        return 0;
+    const auto info = platform::file_info(*found);
+    return info ? info->modified_time : 0;
+}
+
+}  // namespace Lumo

@@ -1,0 +1,33 @@
+#pragma once
+// File and folder helpers of the framework over the platform layer. Paths are narrow, in the
+// program's own form (backslashes allowed); failures are reported by the results.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace Lumo {
+
+// The process's current working folder.
+std::string GetCurrentFolder();
+// ResolveRelativePath of the path against the current folder.
+std::string MakeAbsolutePath(std::string_view path);
+
+// True when something exists at the path: a file, a folder, or (for a path whose last
+// component holds '*' or '?') a name matching it.
+bool FileExists(std::string_view path);
+
+// Creates the folder named by the text before every separator of the path, then the whole
+// path. Failures, folders that exist among them, are ignored.
+void CreateFolderPath(std::string_view path);
+
+// Removes a folder with everything in it. Symbolic links inside are removed themselves,
+// never followed; a read-only file is not removed. Every other entry is removed even when
+// one fails, and the result is true only when everything went. A name shorter than two
+// characters, or a folder that cannot be listed, gives false without removing anything.
+bool DeleteFolderTree(std::string_view folder);
+
+// The last modification time of what FileExists finds, in seconds since 1970-01-01 00:00
+// UTC; 0 when nothing is found.
+std::int64_t GetFileModifiedTime(std::string_view path);
+
+}  // namespace Lumo

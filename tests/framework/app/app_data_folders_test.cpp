@@ -1,0 +1,65 @@
+#include "framework/app/AppDataFolders.h"
+#include "framework/app/WindowsVersion.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+TEST(WindowsVersionTest, AnswersAsAModernSystem) {
+    EXPECT_FALSE(Lumo::IsWindows9x());
+    EXPECT_TRUE(Lumo::IsWindowsVistaOrLater());
+}
+
+TEST(AppDataFolderTest, StoresWithATrailingSeparator) {
+    const struct {
+        const char* set;
+        const char* stored;
+    } cases[] = {
+        {"C:\\data\\Tovek\\Harvora", "C:\\data\\Tovek\\Harvora\\"},
+        {"/home/u/.local/share/x/", "/home/u/.local/share/x/"},
+        {"a\\", "a\\"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        Lumo::SetAppDataFolder(c.set);
+        EXPECT_EQ(Lumo::GetAppDataFolder(), c.stored) << c.set;
+    }
+}
+
+// The data root is kept for the process once found, so one test walks through its states.
+TEST(AppDataFolderPathTest, EmptyUntilFoundThenKept) {
+    test_support::TempFolder temp;
+    const char* saved = std::getenv("XDG_DATA_HOME");
+    const std::string savedValue = saved ? saved : "";
+
+    Lumo::SetAppDataSubfolder("");
+    ::setenv("XDG_DATA_HOME", temp.file("share").c_str(), 1);
+    EXPECT_EQ(Lumo::AppDataFolderPath(), "") << "no subfolder yet";
+
+    Lumo::SetAppDataSubfolder("\\Tovek\\Harvora\\");
+    temp.write("blocker", "a file where a folder should be");
+    ::setenv("XDG_DATA_HOME", temp.file("blocker/share").c_str(), 1);
+    EXPECT_EQ(Lumo::AppDataFolderPath(), "") << "the data folder cannot be made";
+
+    ::setenv("XDG_DATA_HOME", temp.file("deep/share").c_str(), 1);
+    const std::string expected = temp.file("deep/share") + "\\Tovek\\Harvora\\";
+    EXPECT_EQ(Lumo::AppDataFolderPath(), expected);
+    EXPECT_TRUE(std::filesystem::is_directory(temp.file("deep/share")));
+
+    ::setenv("XDG_DATA_HOME", temp.file("other").c_str(), 1);
+    Lumo::SetAppDataSubfolder("\\Else\\");
+    EXPECT_EQ(Lumo::AppDataFolderPath(), expected) << "kept once found";
+
+    if (saved)
+        ::setenv("XDG_DATA_HOME", savedValue.c_str(), 1);
+    else
+        ::unsetenv("XDG_DATA_HOME");
+}
+
+}  // namespace
