@@ -1,0 +1,132 @@
+#pragma once
+// Helpers shared by the image tests: images from pixel lists, a recording image host,
+// seeded random pixels.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "framework/display/ImageHost.h"
+#include "framework/display/MemoryImage.h"
+#include "framework/display/NativeDisplay.h"
+
+namespace imagetest {
+
+using Pixels = std::vector<std::uint32_t>;
+
+inline std::unique_ptr<Lumo::MemoryImage> MakeImage(int w, int h, const Pixels& pixels, Lumo::ImageHost* host = nullptr)
+{
+    auto image = std::make_unique<Lumo::MemoryImage>(host);
+    image->SetBits(pixels.data(), w, h, true);
+    return image;
+}
+
+inline std::unique_ptr<Lumo::MemoryImage> MakeFilled(int w, int h, std::uint32_t value)
+{
+    return MakeImage(w, h, Pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), value));
+}
+
+inline Pixels Snapshot(Lumo::MemoryImage& image)
+{
+    const std::uint32_t* bits = image.GetBits();
+    return Pixels(bits, bits + static_cast<std::size_t>(image.GetWidth()) * static_cast<std::size_t>(image.GetHeight()));
+}
+
+// The generator every test uses: x = x * 214013 + 2531011, 15 bits out.
+struct Random {
+    std::uint32_t state;
+    explicit Random(std::uint32_t seed) : state(seed) {}
+    std::uint32_t Next()
+    {
+        state = state * 214013u + 2531011u;
+        return (state >> 16) & 0x7FFF;
+    }
+    std::uint32_t Byte() { return Next() & 0xFF; }
+    std::uint32_t Pixel() { return (Byte() << 24) | (Byte() << 16) | (Byte() << 8) | Byte(); }
+    // Pixel whose alpha is 0, 255 or something between, like sprite art.
+    std::uint32_t SpritePixel()
+    {
+        const std::uint32_t kind = Next() % 3;
+        const std::uint32_t alpha = kind == 0 ? 0 : (kind == 1 ? 255 : 1 + Next() % 254);
+        return (alpha << 24) | (Pixel() & 0xFFFFFF);
+    }
+};
+
+inline Pixels RandomPixels(std::size_t count, std::uint32_t seed, bool sprite = false)
+{
+    Random r(seed);
+    Pixels p(count);
+    for (auto& v : p)
+        v = sprite ? r.SpritePixel() : r.Pixel();
+    return p;
+}
+
+// An image host that records what images ask of it.
+class RecordingHost : public Lumo::ImageHost {
+public:
+    void AddMemoryImage(Lumo::MemoryImage* image) override { images.insert(image); }
+    void RemoveMemoryImage(Lumo::MemoryImage* image) override
+    {
+        images.erase(image);
+        removed3D.push_back(image);
+    }
+    void Remove3DData(Lumo::MemoryImage* image) override
+    {
+        removed3D.push_back(image);
+        image->SetTextureData(nullptr);
+    }
+    bool Is3DAccelerated() const override { return accelerated; }
+    const Lumo::NativeDisplay* GetNativeDisplay() const override { return hasDisplay ? &display : nullptr; }
+    Lumo::D3DInterface* Get3DInterface() const override { return renderer; }
+    Lumo::SharedImageRef AcquireSharedImage(const std::string& path, const std::string& variant, bool* created) override
+    {
+        auto [it, inserted] = shared.try_emplace(std::make_pair(path, variant));
+        if (created != nullptr)
+            *created = inserted;
+        return Lumo::SharedImageRef(&it->second);
+    }
+    void CleanSharedImages() override
+    {
+        if (!sharedDirty)
+            return;
+        for (auto it = shared.begin(); it != shared.end();) {
+            if (it->second.refCount == 0)
+                it = shared.erase(it);
+            else
+                ++it;
+        }
+        sharedDirty = false;
+    }
+    void MarkSharedImagesDirty() override { sharedDirty = true; }
+    void ReleaseImageLink(Lumo::MemoryImage* atlas) override { releasedLinks.push_back(atlas); }
+
+    std::set<Lumo::MemoryImage*> images;
+    std::vector<Lumo::MemoryImage*> removed3D;
+    std::vector<Lumo::MemoryImage*> releasedLinks;
+    std::map<std::pair<std::string, std::string>, Lumo::SharedImage> shared;
+    bool sharedDirty = false;
+    bool accelerated = false;
+    bool hasDisplay = false;
+    Lumo::NativeDisplay display;
+    Lumo::D3DInterface* renderer = nullptr;
+};
+
+// Installs a host for the life of a test.
+class ScopedHost {
+public:
+    explicit ScopedHost(Lumo::ImageHost* host) : previous_(Lumo::GetImageHost()) { Lumo::SetImageHost(host); }
+    ~ScopedHost() { Lumo::SetImageHost(previous_); }
+
+private:
+    Lumo::ImageHost* previous_;
+};
+
+inline std::uint32_t A(std::uint32_t p) { return p >> 24; }
+inline std::uint32_t R(std::uint32_t p) { return (p >> 16) & 0xFF; }
+inline std::uint32_t G(std::uint32_t p) { return (p >> 8) & 0xFF; }
+inline std::uint32_t B(std::uint32_t p) { return p & 0xFF; }
+
+}  // namespace imagetest
