@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "framework/display/D3DInterface.h"
 #include "framework/display/ImageHost.h"
 #include "framework/display/MemoryImage.h"
 #include "framework/display/NativeDisplay.h"
@@ -112,6 +113,54 @@ public:
     bool hasDisplay = false;
     Lumo::NativeDisplay display;
     Lumo::D3DInterface* renderer = nullptr;
+};
+
+// A 3-D renderer that records its calls; read-back fills the image with `readBackPixels`
+// when the image's change count matches `textureChangeCount`.
+class RecordingRenderer : public Lumo::D3DInterface {
+public:
+    struct Transformed {
+        Lumo::Image* source;
+        Lumo::Rect clip;
+        Lumo::Color color;
+        int drawMode;
+        Lumo::Rect srcRect;
+        Lumo::Matrix3 matrix;
+        bool bilinear;
+        float x, y;
+        bool center;
+    };
+    bool IsRenderTarget(const Lumo::Image* image) const override { return image == screen; }
+    bool BltTransformed(Lumo::Image* source, const Lumo::Rect& clip, const Lumo::Color& color, int drawMode,
+                        const Lumo::Rect& srcRect, const Lumo::Matrix3& matrix, bool bilinear, float x, float y,
+                        bool center) override
+    {
+        transformed.push_back({source, clip, color, drawMode, srcRect, matrix, bilinear, x, y, center});
+        return true;
+    }
+    bool DrawTrianglesTex(const Lumo::TriVertex (*)[3], int count, const Lumo::Color&, int, Lumo::Image* texture, float,
+                          float, bool, float, float, float, float) override
+    {
+        triangleCalls.push_back({texture, count});
+        return texture != nullptr;
+    }
+    bool ReadBackTextureBits(Lumo::MemoryImage* image) override
+    {
+        ++readBacks;
+        if (image->GetTextureData() == nullptr || image->GetChangeCount() != textureChangeCount)
+            return false;
+        std::uint32_t* bits = image->GetBits();
+        for (std::size_t i = 0; i < readBackPixels.size(); ++i)
+            bits[i] = readBackPixels[i];
+        return true;
+    }
+
+    const Lumo::Image* screen = nullptr;
+    std::vector<Transformed> transformed;
+    std::vector<std::pair<Lumo::Image*, int>> triangleCalls;
+    int readBacks = 0;
+    int textureChangeCount = -1;
+    Pixels readBackPixels;
 };
 
 // Installs a host for the life of a test.
