@@ -1,0 +1,366 @@
+#include "framework/media/XMLParser.h"
+
+#include "framework/app/StringUtils.h"
+#include "framework/app/XmlEntities.h"
+#include "framework/media/PakFileFunctions.h"
+
+namespace Lumo {
+
+namespace {
+
+constexpr std::size_t kBlockSize = 64 * 1024;
+constexpr int kReplacementChar = 0xFFFD;
+
+// White space as the parser knows it: ASCII only, as everywhere in the program.
+bool IsSpace(int c) { return c == ' ' || (c >= 0x09 && c <= 0x0D); }
+
+}  // namespace
+
+XMLParser::XMLParser() = default;
+
+XMLParser::~XMLParser() { CloseFile(); }
+
+void XMLParser::CloseFile() {
+    if (file_) PakFClose(file_);
+    file_ = nullptr;
+}
+
+void XMLParser::Fail(std::wstring_view text) {
+    failed_ = true;
+    errorText_ = text;
+}
+
+void XMLParser::ResetState() {
+    currentPath_.clear();
+    currentLine_ = 1;
+    failed_ = false;
+    errorText_.clear();
+    firstChar_ = true;
+    byteSwap_ = false;
+}
+
+bool XMLParser::OpenFile(std::string_view fileName) {
+    CloseFile();
+    pushback_.clear();
+    bufferPosition_ = bufferEnd_ = 0;
+    fileEnded_ = false;
+
+    file_ = PakFOpen(fileName, "r");
+    if (!file_) {
+        currentLine_ = 0;
+        Fail(L"Unable to open file " + WidenString(fileName));
+        return false;
+    }
+    buffer_.resize(kBlockSize);
+
+    // The mark stays in the stream; the chosen reader passes over it.
+    reader_ = Reader::Byte;
+    ReadByte();
+    if (bufferEnd_ > 0) bufferPosition_ = 0;
+    const std::uint8_t* mark = buffer_.data();
+    if (bufferEnd_ >= 2 && ((mark[0] == 0xFF && mark[1] == 0xFE) || (mark[0] == 0xFE && mark[1] == 0xFF)))
+        reader_ = Reader::Utf16;
+    else if (bufferEnd_ >= 3 && mark[0] == 0xEF && mark[1] == 0xBB && mark[2] == 0xBF)
+        reader_ = Reader::Utf8;
+
+    fileName_ = std::string(fileName);
+    ResetState();
+    return true;
+}
+
+int XMLParser::ReadByte() {
+    if (bufferPosition_ < bufferEnd_) return buffer_[bufferPosition_++];
+    if (!file_ || fileEnded_) return kNoChar;
+    const std::size_t got = PakFRead(buffer_.data(), 1, buffer_.size(), file_);
+    bufferPosition_ = bufferEnd_ = 0;
+    if (got == 0) {
+        fileEnded_ = true;
+        return kNoChar;
+    }
+    bufferEnd_ = got;
+    return buffer_[bufferPosition_++];
+}
+
+int XMLParser::ReadByteChar() { return ReadByte(); }
+
+int XMLParser::ReadUtf8Char() {
+    for (;;) {
+        const int lead = ReadByte();
+        if (lead < 0) return kNoChar;
+        if (lead < 0x80) return lead;
+        if ((lead & 0xC0) == 0x80) return kIllegalChar;
+
+        static constexpr int kMasks[] = {0xC0, 0xE0, 0xF0, 0xF8, 0xFC};
+        int continuation = -1;
+        for (int i = 0; i < 5; ++i) {
+            if ((lead & kMasks[i]) == ((kMasks[i] << 1) & kMasks[i])) {
+                continuation = i;
+                break;
+            }
+        }
+        if (continuation <= 0) return kIllegalChar;
+        std::uint32_t value = static_cast<std::uint32_t>(lead & ~kMasks[continuation] & 0xFF);
+        int second = 0;
+        for (int i = 0; i < continuation; ++i) {
+            const int byte = ReadByte();
+            if (byte < 0 || (byte & 0xC0) != 0x80) return kIllegalChar;
+            if (i == 0) second = byte;
+            value = (value << 6) | static_cast<std::uint32_t>(byte & 0x3F);
+        }
+        // Overlong forms: the value would have fitted a shorter sequence.
+        bool shortest = false;
+        switch (continuation + 1) {
+            case 2: shortest = (lead & 0x3E) != 0; break;
+            case 3: shortest = (lead & 0x1F) != 0 || (second & 0x20) != 0; break;
+            case 4: shortest = (lead & 0x0F) != 0 || (second & 0x30) != 0; break;
+            case 5: shortest = (lead & 0x07) != 0 || (second & 0x38) != 0; break;
+        }
+        if (!shortest) return kIllegalChar;
+        if ((value >= 0xD800 && value <= 0xDFFF) || value == 0xFFFE || value == 0xFFFF) return kIllegalChar;
+        if (value > 0xFFFF) return kReplacementChar;  // does not fit one 16-bit unit
+        if (value == 0xFEFF && firstChar_) {
+            firstChar_ = false;
+            continue;
+        }
+        return static_cast<int>(value);
+    }
+}
+
+bool XMLParser::ReadUnit(std::uint16_t& unit) {
+    const int low = ReadByte();
+    if (low < 0) return false;
+    const int high = ReadByte();
+    if (high < 0) return false;
+    unit = static_cast<std::uint16_t>(low | (high << 8));
+    return true;
+}
+
+int XMLParser::ReadUtf16Char() {
+    std::uint16_t unit = 0;
+    if (!ReadUnit(unit)) return kNoChar;
+    while (firstChar_) {
+        firstChar_ = false;
+        if (unit == 0xFEFF) byteSwap_ = false;
+        else if (unit == 0xFFFE) byteSwap_ = true;
+        else break;
+        if (!ReadUnit(unit)) return kNoChar;
+    }
+    auto swapped = [this](std::uint16_t u) {
+        return byteSwap_ ? static_cast<std::uint16_t>((u >> 8) | (u << 8)) : u;
+    };
+    unit = swapped(unit);
+    if (unit < 0xD800 || unit > 0xDFFF) return unit;
+    std::uint16_t second = 0;
+    if (!ReadUnit(second)) return kNoChar;
+    second = swapped(second);
+    if ((second & 0xDC00) != 0xDC00) return kNoChar;
+    return kReplacementChar;  // a pair's value does not fit one 16-bit unit
+}
+
+int XMLParser::TakeChar() {
+    int c;
+    if (!pushback_.empty()) {
+        c = pushback_.back();
+        pushback_.pop_back();
+    } else if (!file_) {
+        return kNoChar;
+    } else {
+        switch (reader_) {
+            case Reader::Byte: c = ReadByteChar(); break;
+            case Reader::Utf8: c = ReadUtf8Char(); break;
+            default: c = ReadUtf16Char(); break;
+        }
+        if (c == kIllegalChar) {
+            Fail(L"Illegal Character");
+            return kNoChar;
+        }
+        if (c == kNoChar) return kNoChar;
+    }
+    if (c == '\n') ++currentLine_;
+    return c;
+}
+
+bool XMLParser::ReadNextElement(XMLElement& element) {
+    if (failed_) return false;
+    for (;;) {
+        const int result = ReadElementOnce(element);
+        if (result != kCommentRead) return result == kElementRead;
+    }
+}
+
+int XMLParser::ReadElementOnce(XMLElement& element) {
+    element.kind = ElementKind::None;
+    element.path = currentPath_;
+    element.value.clear();
+    element.instruction.clear();
+    element.attributes.clear();
+
+    bool pendingSpace = false;
+    bool inQuotes = false;
+    bool closingQuoteSeen = false;
+    bool readingAttribute = false;
+    bool readingValue = false;
+    std::wstring attributeName;
+    std::wstring attributeValue;
+    std::wstring lastAttributeName;
+
+    auto storeAttribute = [&element](const std::wstring& name, const std::wstring& value) {
+        element.attributes[DecodeXmlEntities(name)] = DecodeXmlEntities(value);
+    };
+    // A blank inside a start tag ends an attribute once something follows it: the next
+    // attribute's name, or the tag's end.
+    auto applyPendingSpace = [&](int c) {
+        if (!pendingSpace) return;
+        pendingSpace = false;
+        if (!readingAttribute || (!readingValue && c != '=') ||
+            (readingValue && (!attributeValue.empty() || closingQuoteSeen))) {
+            if (readingAttribute) {
+                storeAttribute(attributeName, attributeValue);
+                attributeName.clear();
+                attributeValue.clear();
+                lastAttributeName.clear();
+            } else {
+                readingAttribute = true;
+            }
+            readingValue = false;
+        }
+    };
+
+    for (;;) {
+        const int c = TakeChar();
+        if (c == kNoChar) {
+            if (element.kind != ElementKind::None) Fail(L"Unexpected End of File");
+            return kNothingRead;
+        }
+        const wchar_t ch = static_cast<wchar_t>(c);
+
+        if (element.kind == ElementKind::Comment) {
+            element.instruction += ch;
+            const std::size_t n = element.instruction.size();
+            if (ch == L'>' && n >= 3 && element.instruction[n - 2] == L'-' && element.instruction[n - 3] == L'-') {
+                element.instruction.resize(n - 3);
+                return kCommentRead;
+            }
+            continue;
+        }
+        if (element.kind == ElementKind::Instruction) {
+            std::wstring& target =
+                (element.instruction.empty() && !IsSpace(c)) ? element.value : element.instruction;
+            target += ch;
+            const std::size_t n = target.size();
+            if (ch == L'>' && n >= 2 && target[n - 2] == L'?') {
+                target.resize(n - 2);
+                element.value = DecodeXmlEntities(element.value);
+                return kElementRead;
+            }
+            continue;
+        }
+
+        bool taken = false;
+        if (c == '"') {
+            inQuotes = !inQuotes;
+            if (element.kind == ElementKind::None || element.kind == ElementKind::Text) taken = true;
+            if (!inQuotes) closingQuoteSeen = true;
+        } else if (inQuotes) {
+            taken = true;
+        } else if (c == '<') {
+            if (element.kind == ElementKind::Text) {
+                pushback_.push_back(u'<');
+                element.value = DecodeXmlEntities(element.value);
+                return kElementRead;
+            }
+            if (element.kind == ElementKind::None) {
+                element.kind = ElementKind::StartTag;
+            } else {
+                Fail(L"Unexpected '<'");
+                return kNothingRead;
+            }
+        } else if (c == '>') {
+            if (element.kind == ElementKind::StartTag) {
+                applyPendingSpace(c);
+                bool selfClosing = false;
+                if (attributeName == L"/") {
+                    selfClosing = true;
+                } else {
+                    if (!attributeName.empty()) {
+                        storeAttribute(attributeName, attributeValue);
+                        lastAttributeName = attributeName;
+                    }
+                    if (!lastAttributeName.empty()) {
+                        // A value ending in '/' right before '>' marks a self-closing tag.
+                        const std::wstring decodedName = DecodeXmlEntities(lastAttributeName);
+                        const std::wstring stored = element.attributes[decodedName];
+                        if (!stored.empty() && stored.back() == L'/') {
+                            element.attributes[decodedName] = DecodeXmlEntities(stored.substr(0, stored.size() - 1));
+                            selfClosing = true;
+                        }
+                    } else if (!element.value.empty() && element.value.back() == L'/') {
+                        element.value.pop_back();
+                        selfClosing = true;
+                    }
+                }
+                if (selfClosing) {
+                    const std::wstring endTag = L"</" + element.value + L">";
+                    for (auto it = endTag.rbegin(); it != endTag.rend(); ++it) pushback_.push_back(static_cast<char16_t>(*it));
+                    attributeName.clear();
+                }
+                if (!currentPath_.empty()) currentPath_ += L'/';
+                currentPath_ += element.value;
+                element.value = DecodeXmlEntities(element.value);
+                return kElementRead;
+            }
+            if (element.kind == ElementKind::EndTag) {
+                const std::size_t slash = currentPath_.rfind(L'/');
+                if (slash == std::wstring::npos && currentPath_.empty()) {
+                    Fail(L"Unexpected End");
+                    return kNothingRead;
+                }
+                const std::wstring startName = slash == std::wstring::npos ? currentPath_ : currentPath_.substr(slash + 1);
+                if (startName != element.value) {
+                    Fail(L"End '" + element.value + L"' Doesn't Match Start '" + startName + L"'");
+                    return kNothingRead;
+                }
+                currentPath_.resize(slash == std::wstring::npos ? 0 : slash);
+                element.value = DecodeXmlEntities(element.value);
+                return kElementRead;
+            }
+            Fail(L"Unexpected '>'");
+            return kNothingRead;
+        } else if (c == '/' && element.kind == ElementKind::StartTag && element.value.empty()) {
+            element.kind = ElementKind::EndTag;
+        } else if (c == '?' && element.kind == ElementKind::StartTag && element.value.empty()) {
+            element.kind = ElementKind::Instruction;
+        } else if (IsSpace(c)) {
+            if (!element.value.empty()) pendingSpace = true;
+            if (element.kind == ElementKind::StartTag && element.value == L"!--") element.kind = ElementKind::Comment;
+        } else if (c <= 0x20) {
+            Fail(L"Illegal Character");
+            return kNothingRead;
+        } else {
+            taken = true;
+        }
+        if (!taken) continue;
+
+        if (element.kind == ElementKind::None) element.kind = ElementKind::Text;
+        if (element.kind == ElementKind::StartTag) {
+            applyPendingSpace(c);
+            // Quote characters never get here: they are not taken inside a tag.
+            if (!readingAttribute) {
+                element.value += ch;
+            } else if (c == '=' && !inQuotes) {
+                readingValue = true;
+                closingQuoteSeen = false;
+            } else {
+                (readingValue ? attributeValue : attributeName) += ch;
+            }
+        } else {
+            if (pendingSpace) {
+                element.value += L' ';
+                pendingSpace = false;
+            }
+            element.value += ch;
+        }
+    }
+}
+
+}  // namespace Lumo

@@ -1,0 +1,110 @@
+#pragma once
+// The framework's pull reader for XML documents. It reads one document through the archive
+// file system and hands out one element per call: a start tag with its attributes, an end
+// tag, a run of text or a processing instruction, each with the slash-separated path of the
+// start tags around it. Comments are skipped.
+//
+// It reads its own small subset of XML: attribute values in double quotes only (apostrophes
+// are ordinary characters), the entities lt, amp, gt, quot, apos, nbsp and cr and no
+// numeric references, a white-space character right after "<!--", and no '>' in text
+// outside double quotes. Runs of white space in text become one space; leading and trailing
+// white space is dropped. A file starting with FF FE or FE FF is read as UTF-16, one starting
+// with EF BB BF as UTF-8, any other byte by byte (byte b is character b).
+//
+// Characters are 16-bit code units. A UTF-8 sequence of four or five bytes and a UTF-16
+// surrogate pair, whose value does not fit one unit, are read whole and give U+FFFD.
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "framework/media/PakInterface.h"
+
+namespace Lumo {
+
+enum class ElementKind : std::int32_t {
+    None = 0,         // never returned
+    StartTag = 1,
+    EndTag = 2,
+    Text = 3,
+    Instruction = 4,
+    Comment = 5,      // never returned: comments are skipped
+};
+
+struct XMLElement {
+    ElementKind kind = ElementKind::None;
+    // The path of open start tags when the element began: a start tag's parent path, an end
+    // tag's own path, the enclosing element's path for text and instructions.
+    std::wstring path;
+    std::wstring value;        // tag name, text, or instruction target
+    std::wstring instruction;  // an instruction's text after its target, without "?>"
+    std::map<std::wstring, std::wstring> attributes;
+};
+
+class XMLParser {
+public:
+    XMLParser();
+    virtual ~XMLParser();
+    XMLParser(const XMLParser&) = delete;
+    XMLParser& operator=(const XMLParser&) = delete;
+
+    // Opens the document and picks the character reader from its byte-order mark. False
+    // (and the parser has failed) when the file cannot be opened.
+    bool OpenFile(std::string_view fileName);
+    // Reads the next element into element (which is reset first). False at the end of the
+    // document or on an error; HasFailed() tells them apart. Once failed, it stays false.
+    bool ReadNextElement(XMLElement& element);
+
+    bool HasFailed() const { return failed_; }
+    std::wstring GetErrorText() const { return errorText_; }
+    std::string GetFileName() const { return fileName_; }
+    std::int32_t GetCurrentLine() const { return currentLine_; }
+
+    void Fail(std::wstring_view text);
+
+protected:
+    // True when the document is read as UTF-8 (so it can be written back the same way).
+    bool IsReadingUtf8() const { return reader_ == Reader::Utf8; }
+
+private:
+    enum class Reader { Byte, Utf8, Utf16 };
+    static constexpr int kNoChar = -1;
+    static constexpr int kIllegalChar = -2;
+    static constexpr int kNothingRead = 0;
+    static constexpr int kElementRead = 1;
+    static constexpr int kCommentRead = 2;
+
+    void ResetState();
+    int ReadByte();
+    int ReadByteChar();
+    int ReadUtf8Char();
+    int ReadUtf16Char();
+    bool ReadUnit(std::uint16_t& unit);
+    // The next character, or kNoChar at the end (failing with "Illegal Character" when the
+    // input could not be decoded).
+    int TakeChar();
+    void CloseFile();
+    // One element, or a skipped comment (kCommentRead).
+    int ReadElementOnce(XMLElement& element);
+
+    std::string fileName_;
+    std::wstring errorText_;
+    bool failed_ = false;
+    std::int32_t currentLine_ = 0;
+    PakFile* file_ = nullptr;
+    std::vector<char16_t> pushback_;
+    std::wstring currentPath_;
+    Reader reader_ = Reader::Utf8;
+    bool firstChar_ = true;
+    bool byteSwap_ = false;
+
+    // The document is read in large blocks; the characters are taken from here.
+    std::vector<std::uint8_t> buffer_;
+    std::size_t bufferPosition_ = 0;
+    std::size_t bufferEnd_ = 0;
+    bool fileEnded_ = false;
+};
+
+}  // namespace Lumo

@@ -1,0 +1,245 @@
+#include "framework/media/XMLParser.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "framework/media/PakFileFunctions.h"
+#include "tests/framework/media/media_test_util.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+using Lumo::ElementKind;
+using Lumo::XMLElement;
+using Lumo::XMLParser;
+
+// A wide string as printable ASCII; other characters as \uXXXX.
+std::string Show(const std::wstring& text) {
+    std::string out;
+    for (wchar_t c : text) {
+        if (c >= 0x20 && c < 0x7F) {
+            out += static_cast<char>(c);
+        } else {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04X", static_cast<unsigned>(c));
+            out += escaped;
+        }
+    }
+    return out;
+}
+
+// S|path|name|attr=value;... E|path|name T|path|text I|path|target|text
+std::string Describe(const XMLElement& e) {
+    std::string out;
+    switch (e.kind) {
+        case ElementKind::StartTag: out = "S"; break;
+        case ElementKind::EndTag: out = "E"; break;
+        case ElementKind::Text: out = "T"; break;
+        case ElementKind::Instruction: out = "I"; break;
+        default: out = "?"; break;
+    }
+    out += "|" + Show(e.path) + "|" + Show(e.value);
+    if (e.kind == ElementKind::Instruction) out += "|" + Show(e.instruction);
+    if (!e.attributes.empty()) {
+        out += "|";
+        bool first = true;
+        for (const auto& [name, value] : e.attributes) {
+            if (!first) out += ";";
+            first = false;
+            out += Show(name) + "=" + Show(value);
+        }
+    }
+    return out;
+}
+
+struct Outcome {
+    std::vector<std::string> elements;
+    std::string error;  // empty: the document ended normally
+    int line = 0;
+};
+
+Outcome ParseFile(const std::string& path) {
+    Outcome outcome;
+    XMLParser parser;
+    if (!parser.OpenFile(path)) {
+        outcome.error = Show(parser.GetErrorText());
+        outcome.line = parser.GetCurrentLine();
+        return outcome;
+    }
+    XMLElement element;
+    for (int guard = 0; guard < 1000 && parser.ReadNextElement(element); ++guard)
+        outcome.elements.push_back(Describe(element));
+    if (parser.HasFailed()) outcome.error = Show(parser.GetErrorText());
+    outcome.line = parser.GetCurrentLine();
+    return outcome;
+}
+
+struct DocumentCase {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> elements;
+    std::string error;
+    int line;
+};
+
+class XMLDocumentTest : public testing::TestWithParam<DocumentCase> {};
+
+TEST_P(XMLDocumentTest, ReadsTheElementsAndEndsAsExpected) {
+    const DocumentCase& c = GetParam();
+    test_support::TempFolder temp;
+    const Outcome outcome = ParseFile(temp.write("doc.xml", c.bytes));
+    EXPECT_EQ(outcome.elements, c.elements);
+    EXPECT_EQ(outcome.error, c.error);
+    EXPECT_EQ(outcome.line, c.line);
+}
+
+std::string Utf16(const std::u16string& text, bool bigEndian) {
+    std::string out = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (char16_t unit : text) {
+        const char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
+        out += bigEndian ? std::string{high, low} : std::string{low, high};
+    }
+    return out;
+}
+
+const std::string kUtf8Mark = "\xEF\xBB\xBF";
+
+INSTANTIATE_TEST_SUITE_P(
+    Documents, XMLDocumentTest,
+    testing::Values(
+        DocumentCase{"empty", "", {}, "", 1},
+        DocumentCase{"only_white_space", " \r\n\t\n", {}, "", 3},
+        DocumentCase{"attributes_and_text", "<a x=\"1\" y='2'>t  u</a>",
+                     {"S||a|x=1;y='2'", "T|a|t u", "E|a|a"}, "", 1},
+        DocumentCase{"self_closing_child", "<a><b/></a>", {"S||a", "S|a|b", "E|a/b|b", "E|a|a"}, "", 1},
+        DocumentCase{"self_closing_with_blank", "<a><b /><c x=\"1\"/><d x=\"1\" /></a>",
+                     {"S||a", "S|a|b", "E|a/b|b", "S|a|c|x=1", "E|a/c|c", "S|a|d|x=1", "E|a/d|d", "E|a|a"}, "", 1},
+        DocumentCase{"value_slash_marks_self_closing", "<a b=\"x/\">", {"S||a|b=x", "E|a|a"}, "", 1},
+        DocumentCase{"value_slash_kept_before_blank", "<a b=\"x/\" >", {"S||a|b=x/"}, "", 1},
+        DocumentCase{"blanks_around_equals", "<a x = \"1\"  y= \"\" z =\"3\" >", {"S||a|x=1;y=;z=3"}, "", 1},
+        DocumentCase{"later_attribute_wins", "<a x=\"1\" x=\"2\"/>", {"S||a|x=2", "E|a|a"}, "", 1},
+        DocumentCase{"comment_needs_blank", "<!--note-->", {"S||!--note--"}, "", 1},
+        DocumentCase{"comment_skipped", "<!-- note -- > -->\n<a/>", {"S||a", "E|a|a"}, "", 2},
+        DocumentCase{"declaration", "<?xml version=\"1.0\" encoding=\"utf-8\"?><r/>",
+                     {"I||xml| version=\"1.0\" encoding=\"utf-8\"", "S||r", "E|r|r"}, "", 1},
+        DocumentCase{"instruction_inside", "<a><?pi  x ? y?></a>", {"S||a", "I|a|pi|  x ? y", "E|a|a"}, "", 1},
+        DocumentCase{"greater_in_text", "<a>x>y</a>", {"S||a"}, "Unexpected '>'", 1},
+        DocumentCase{"greater_in_quoted_text", "<a>\"x>y\" <b></a>", {"S||a", "T|a|\"x>y\"", "S|a|b"},
+                     "End 'a' Doesn't Match Start 'b'", 1},
+        DocumentCase{"quoted_text_keeps_blanks", "<a> \"p  q\"  r </a>", {"S||a", "T|a|\"p  q\" r", "E|a|a"}, "", 1},
+        DocumentCase{"entities", "<a>&lt;b&gt; &amp;amp; &quot;&apos;&nbsp;&cr;&foo;x AT&T</a>",
+                     {"S||a", "T|a|<b> &amp; \"' \\u000A&x AT&T", "E|a|a"}, "", 1},
+        DocumentCase{"entities_in_names_not_in_paths", "<a&amp;b x&lt;=\"&gt;\"><c/></a&amp;b>",
+                     {"S||a&b|x<=>", "S|a&amp;b|c", "E|a&amp;b/c|c", "E|a&amp;b|a&b"}, "", 1},
+        DocumentCase{"end_of_file_in_tag", "<r>\n<a", {"S||r"}, "Unexpected End of File", 2},
+        DocumentCase{"end_tag_mismatch", "<a>\n</b>", {"S||a"}, "End 'b' Doesn't Match Start 'a'", 2},
+        DocumentCase{"end_without_start", "</a>", {}, "Unexpected End", 1},
+        DocumentCase{"less_in_tag", "<a <b>", {}, "Unexpected '<'", 1},
+        DocumentCase{"control_character", "<a>\x01</a>", {"S||a"}, "Illegal Character", 1},
+        DocumentCase{"zero_byte", std::string("<a>\0</a>", 8), {"S||a"}, "Illegal Character", 1},
+        DocumentCase{"text_after_root", "<a/>junk", {"S||a", "E|a|a"}, "Unexpected End of File", 1},
+        DocumentCase{"blank_after_root", "<a/> \n ", {"S||a", "E|a|a"}, "", 2},
+        DocumentCase{"open_tags_at_end", "<a><b>", {"S||a", "S|a|b"}, "", 1},
+        DocumentCase{"line_feeds_in_comment_and_value", "<!-- a\nb -->\n<a x=\"1\n2\"\n>\n</b>",
+                     {"S||a|x=1\\u000A2"}, "End 'b' Doesn't Match Start 'a'", 6},
+        DocumentCase{"apostrophes_are_ordinary", "<a x='1 2'/>", {"S||a|2'/=;x='1"}, "", 1},
+        DocumentCase{"bytes_without_mark", "<a>\xC3\xA9\xFF</a>", {"S||a", "T|a|\\u00C3\\u00A9\\u00FF", "E|a|a"}, "", 1},
+        DocumentCase{"utf8_with_mark", kUtf8Mark + "<a>\xC3\xA9\xE2\x82\xAC</a>",
+                     {"S||a", "T|a|\\u00E9\\u20AC", "E|a|a"}, "", 1},
+        DocumentCase{"utf8_four_bytes", kUtf8Mark + "<a>\xF0\x9F\x98\x80z</a>", {"S||a", "T|a|\\uFFFDz", "E|a|a"}, "", 1},
+        DocumentCase{"utf8_five_bytes", kUtf8Mark + "<a>\xF8\x88\x80\x80\x80z</a>", {"S||a", "T|a|\\uFFFDz", "E|a|a"},
+                     "", 1},
+        DocumentCase{"utf8_stray_continuation", kUtf8Mark + "<a>\x80</a>", {"S||a"}, "Illegal Character", 1},
+        DocumentCase{"utf8_illegal_inside_text", kUtf8Mark + "<a>x\xC3(</a>", {"S||a"}, "Unexpected End of File", 1},
+        DocumentCase{"utf8_overlong_two", kUtf8Mark + "<a>\xC0\x80</a>", {"S||a"}, "Illegal Character", 1},
+        DocumentCase{"utf8_overlong_three", kUtf8Mark + "<a>\xE0\x80\x80</a>", {"S||a"}, "Illegal Character", 1},
+        DocumentCase{"utf8_surrogate", kUtf8Mark + "<a>\xED\xA0\x80</a>", {"S||a"}, "Illegal Character", 1},
+        DocumentCase{"utf8_six_byte_lead", kUtf8Mark + "<a>\xFC\x84\x80\x80\x80\x80</a>", {"S||a"},
+                     "Illegal Character", 1},
+        DocumentCase{"utf8_cut_short", kUtf8Mark + "<a>\xE2\x82", {"S||a"}, "Illegal Character", 1},
+        DocumentCase{"utf16_little_endian", Utf16(u"<a x=\"\u00E9\">\u20AC</a>", false),
+                     {"S||a|x=\\u00E9", "T|a|\\u20AC", "E|a|a"}, "", 1},
+        DocumentCase{"utf16_big_endian", Utf16(u"<a>\u20AC\n</a>", true), {"S||a", "T|a|\\u20AC", "E|a|a"}, "", 2},
+        DocumentCase{"utf16_surrogate_pair", Utf16(u"<a>\U0001F600z</a>", false), {"S||a", "T|a|\\uFFFDz", "E|a|a"},
+                     "", 1},
+        DocumentCase{"utf16_broken_pair", Utf16(u"<a>x\xD83Dy</a>", false), {"S||a"}, "Unexpected End of File", 1},
+        DocumentCase{"utf16_lone_trailing_byte", Utf16(u"<a/>", false) + "\x20", {"S||a", "E|a|a"}, "", 1}),
+    [](const testing::TestParamInfo<DocumentCase>& info) { return std::string(info.param.name); });
+
+TEST(XMLParserTest, MissingFileFailsWithItsName) {
+    test_support::TempFolder temp;
+    XMLParser parser;
+    const std::string name = temp.file("no_such.xml");
+    EXPECT_FALSE(parser.OpenFile(name));
+    EXPECT_TRUE(parser.HasFailed());
+    EXPECT_EQ(Show(parser.GetErrorText()), "Unable to open file " + name);
+    EXPECT_EQ(parser.GetCurrentLine(), 0);
+    EXPECT_EQ(parser.GetFileName(), "");
+    XMLElement element;
+    EXPECT_FALSE(parser.ReadNextElement(element));
+}
+
+TEST(XMLParserTest, StopsAfterAFailure) {
+    test_support::TempFolder temp;
+    XMLParser parser;
+    ASSERT_TRUE(parser.OpenFile(temp.write("bad.xml", "<a>></a><b/>")));
+    EXPECT_EQ(parser.GetFileName(), temp.file("bad.xml"));
+    XMLElement element;
+    EXPECT_TRUE(parser.ReadNextElement(element));
+    EXPECT_FALSE(parser.ReadNextElement(element));
+    EXPECT_TRUE(parser.HasFailed());
+    EXPECT_FALSE(parser.ReadNextElement(element)) << "a failed parser reads nothing more";
+    EXPECT_EQ(Show(parser.GetErrorText()), "Unexpected '>'");
+}
+
+TEST(XMLParserTest, LargeDocumentAcrossReadBlocks) {
+    test_support::TempFolder temp;
+    std::string doc = "<list>\n";
+    for (int i = 0; i < 5000; ++i) doc += "  <item id=\"" + std::to_string(i) + "\" name=\"n&amp;" + std::to_string(i) + "\">text " + std::to_string(i) + "</item>\n";
+    doc += "</list>\n";
+    XMLParser parser;
+    ASSERT_TRUE(parser.OpenFile(temp.write("big.xml", doc)));
+    XMLElement element;
+    int items = 0;
+    while (parser.ReadNextElement(element)) {
+        if (element.kind == ElementKind::StartTag && element.value == L"item") {
+            ASSERT_EQ(element.attributes[L"id"], std::to_wstring(items));
+            ASSERT_EQ(element.attributes[L"name"], L"n&" + std::to_wstring(items));
+            ++items;
+        }
+    }
+    EXPECT_FALSE(parser.HasFailed()) << Show(parser.GetErrorText());
+    EXPECT_EQ(items, 5000);
+    EXPECT_EQ(parser.GetCurrentLine(), 5003);
+}
+
+class Utf8AwareParser : public XMLParser {
+public:
+    bool ReadsUtf8() const { return IsReadingUtf8(); }
+};
+
+TEST(XMLParserTest, DerivedParsersLearnTheEncoding) {
+    test_support::TempFolder temp;
+    Utf8AwareParser withMark;
+    ASSERT_TRUE(withMark.OpenFile(temp.write("a.xml", kUtf8Mark + "<a/>")));
+    EXPECT_TRUE(withMark.ReadsUtf8());
+    Utf8AwareParser plain;
+    ASSERT_TRUE(plain.OpenFile(temp.write("b.xml", "<a/>")));
+    EXPECT_FALSE(plain.ReadsUtf8());
+}
+
+TEST(XMLParserTest, ReadsDocumentsFromAnArchive) {
+    test_support::TempFolder temp;
+    temp.write("xml.pak", media_test::BuiltArchive({{"xml\\doc.xml", "<a>\r\n<b c=\"d\"/>\r\n</a>"}}));
+    Lumo::PakInterface reader;
+    ASSERT_TRUE(reader.AddArchive(temp.file("xml.pak")));
+    const Outcome archived = ParseFile("XML/doc.xml");
+    EXPECT_EQ(archived.elements, (std::vector<std::string>{"S||a", "S|a|b|c=d", "E|a/b|b", "E|a|a"}));
+    EXPECT_EQ(archived.error, "");
+    EXPECT_EQ(archived.line, 3);
+}
+
+}  // namespace
