@@ -1,0 +1,198 @@
+// The log buffer's output: prefixes, continuation lines, blocks, the debugger mirror, the
+// ".prev" rotation of the log file and the global log of the program.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "foundation/log.h"
+#include "foundation/log_file_buf.h"
+#include "platform/debug.h"
+#include "tests/foundation/foundation_test_support.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+using foundation_test::read_file;
+using tovek::LogChannel;
+using tovek::LogFileBuf;
+using tovek::LogStream;
+
+[[maybe_unused]] ::testing::Environment* const sandbox =
+    ::testing::AddGlobalTestEnvironment(new foundation_test::SandboxEnvironment);
+
+// Collects what goes to the debugger output while it lives.
+class DebugSink {
+public:
+    DebugSink() {
+        platform::set_debug_output_sink([this](std::string_view text) { text_.append(text); });
+    }
+    ~DebugSink() { platform::set_debug_output_sink({}); }
+    const std::string& text() const { return text_; }
+
+private:
+    std::string text_;
+};
+
+class LogFileTest : public ::testing::Test {
+protected:
+    test_support::TempFolder temp;
+    std::string path = temp.file("x.log");
+};
+
+TEST_F(LogFileTest, MessageWithoutTextWritesNothing) {
+    LogFileBuf buffer(false);
+    LogStream stream(buffer, path, tovek::io::mode_trunc);
+    LogChannel channel(stream, 1, 0);
+    channel.open_as("quiet") << std::flush;
+    channel.open_as("quiet");
+    EXPECT_FALSE(temp.exists("x.log"));
+}
+
+struct PrefixCase {
+    const char* name;
+    int kind_flags;
+    const char* text;
+    const char* expected;
+};
+
+std::ostream& operator<<(std::ostream& out, const PrefixCase& c) {
+    return out << '[' << c.name << "] kind " << c.kind_flags;
+}
+
+class LogPrefixTest : public LogFileTest, public ::testing::WithParamInterface<PrefixCase> {};
+
+TEST_P(LogPrefixTest, LinesCarryThePrefixOrItsIndent) {
+    const PrefixCase& c = GetParam();
+    {
+        LogFileBuf buffer(false);
+        LogStream stream(buffer, path, tovek::io::mode_trunc);
+        LogChannel channel(stream, c.kind_flags, 0);
+        channel.open_as(c.name) << c.text << std::endl;
+    }
+    EXPECT_EQ(read_file(path), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, LogPrefixTest,
+    ::testing::Values(
+        PrefixCase{"tovek.io", 2, "first\nsecond", "[tovek.io] warning: first\n                    second\n"},
+        PrefixCase{"tovek.io", 1, "one line", "[tovek.io] error: one line\n"},
+        PrefixCase{"Harvora.Main", 4, "a\nb\n\nc", "[Harvora.Main] a\n               b\n               \n               c\n"},
+        PrefixCase{"", 1, "unnamed", "[] error: unnamed\n"},
+        PrefixCase{"", 4, "info", "[] info\n"}));
+
+TEST_F(LogFileTest, MessagesOfOneChannelAndKindShareABlockUntilWrittenOut) {
+    {
+        LogFileBuf buffer(false);
+        LogStream stream(buffer, path, tovek::io::mode_trunc);
+        LogChannel channel(stream, 4, 0);
+        channel.open_as("a") << "one\n";       // no flush: stays pending
+        channel.open_as("a") << "two\n";       // same channel and kind: the same block
+        channel.open_as("a", 3) << "x" << std::endl;
+        channel.open_as("b") << "three\n";     // another channel: the block is written first
+        LogChannel errors(stream, 1, 0);
+        errors.open_as("b") << "four" << std::endl;  // another kind
+    }
+    EXPECT_EQ(read_file(path), "[a] one\n    two\n    x\n[b] three\n[b] error: four\n");
+}
+
+TEST_F(LogFileTest, TextLongerThanAPageGoesOutInBlocksWithOnePrefix) {
+    const std::string long_line(5000, 'x');
+    {
+        LogFileBuf buffer(false);
+        LogStream stream(buffer, path, tovek::io::mode_trunc);
+        LogChannel channel(stream, 4, 0);
+        channel.open_as("n") << long_line << "\nend" << std::endl;
+    }
+    EXPECT_EQ(read_file(path), "[n] " + long_line + "\n    end\n");
+}
+
+TEST_F(LogFileTest, ErrorsAndWarningsAreMirroredToTheDebuggerInfoIsNot) {
+    DebugSink sink;
+    {
+        LogFileBuf buffer(true);
+        LogStream stream(buffer, path, tovek::io::mode_trunc);
+        LogChannel info(stream, 4, 0);
+        LogChannel error(stream, 1, 0);
+        info.open_as("c") << "quiet" << std::endl;
+        error.open_as("c") << "loud" << std::endl;
+    }
+    EXPECT_EQ(sink.text(), "[c] error: loud\n");
+    EXPECT_EQ(read_file(path), "[c] quiet\n[c] error: loud\n");
+}
+
+// A write-out that nothing takes (the file cannot be made anywhere, an info message) must not
+// silence the stream: the errors that follow still reach the debugger output.
+TEST_F(LogFileTest, AWriteOutWithNowhereToGoDoesNotSilenceLaterMessages) {
+    DebugSink sink;
+    LogFileBuf buffer(true);
+    // A name longer than any folder takes: every place of the search refuses it.
+    LogStream stream(buffer, temp.file(std::string(300, 'x') + ".log"), tovek::io::mode_trunc);
+    LogChannel info(stream, 4, 0);
+    LogChannel error(stream, 1, 0);
+    info.open_as("c") << "lost" << std::endl;
+    EXPECT_TRUE(buffer.file_name().empty());  // not tried again
+    error.open_as("c") << "kept" << std::endl;
+    error.open_as("c") << "again" << std::endl;
+    EXPECT_EQ(sink.text(), "[c] error: kept\n[c] error: again\n");
+}
+
+TEST_F(LogFileTest, ABufferWithoutFileTakesNoText) {
+    LogFileBuf buffer(false);
+    LogStream stream(buffer);
+    LogChannel channel(stream, 4, 0);
+    channel.open_as("n") << "dropped" << std::endl;
+    EXPECT_TRUE(buffer.file_name().empty());
+    EXPECT_TRUE(buffer.file_path().empty());
+}
+
+TEST_F(LogFileTest, ASecondRunKeepsTheFirstRunsLogAsPrev) {
+    for (const char* run : {"first", "second", "third"}) {
+        LogFileBuf buffer(false);
+        LogStream stream(buffer, path, tovek::io::mode_trunc);
+        LogChannel channel(stream, 4, 0);
+        channel.open_as("run") << run << std::endl;
+        EXPECT_EQ(buffer.file_path(), path);
+    }
+    EXPECT_EQ(read_file(path), "[run] third\n");
+    EXPECT_EQ(read_file(temp.file("x.prev.log")), "[run] second\n");
+}
+
+TEST(GlobalLog, NamedChannelsWriteTheModulesLogUnderTheApplicationData) {
+    EXPECT_EQ(tovek::log_file_name(), "foundation_test.log");
+    tovek::io_error_log.default_stream() << "global marker" << std::endl;
+    const std::string log_path = tovek::global_log_stream()->buffer().file_path();
+    EXPECT_EQ(log_path, foundation_test::sandbox().data() + "/foundation_test/foundation_test.log");
+    EXPECT_NE(foundation_test::global_log_text().find("[tovek.io] error: global marker\n"), std::string::npos);
+}
+
+TEST(GlobalLog, OpenAsPrintsTheGivenNameAndTestsItsRecord) {
+    foundation_test::LogCapture capture;
+    tovek::info_log.open_as("animationA3d") << "cache" << std::endl;
+    tovek::warning_log.default_stream() << "unnamed" << std::endl;
+    tovek::log_text(tovek::error_log, "text") << std::endl;
+    EXPECT_EQ(capture.text(), "[animationA3d] cache\n[] warning: unnamed\n[] error: text\n");
+}
+
+TEST(GlobalLog, FilteredMessagesAreEmpty) {
+    foundation_test::LogCapture capture;
+    tovek::LogLevels& levels = tovek::find_or_create_levels("closed.channel");
+    levels.lower_levels(tovek::all_log_kinds, 0);
+    const LogChannel channel("closed.channel", 4, 0);
+    tovek::LogMessage message = channel.open(0);
+    EXPECT_FALSE(message);
+    message << "nothing" << std::endl;
+    EXPECT_TRUE(channel.open(-1));
+    EXPECT_EQ(capture.text(), "");
+    {
+        tovek::LogSuspension suspended;
+        EXPECT_FALSE(tovek::io_error_log.open(-100));
+        EXPECT_FALSE(tovek::global_allows(tovek::log_error, 0));
+    }
+    EXPECT_TRUE(tovek::global_allows(tovek::log_error, 0));
+    EXPECT_FALSE(tovek::levels_allow_name("closed.channel", tovek::log_info, 0));
+    EXPECT_TRUE(tovek::levels_allow_name("no.such.channel", tovek::log_info, 0));
+}
+
+}  // namespace
