@@ -246,6 +246,73 @@ struct RunTableRows {
     }
 };
 
+void BlitNormalResolved(MemoryImage& self, const blend::ResolvedSource& resolved, int x, int y, const Color& color,
+                        bool mirror)
+{
+    auto* src = dynamic_cast<MemoryImage*>(resolved.image);
+    if (src == nullptr)
+        return;
+    blend::PlainClip clip;
+    if (!blend::ClipPlainBlit(self.GetWidth(), self.GetHeight(), x, y, resolved.rect, resolved.bounds, mirror, clip))
+        return;
+    std::uint32_t* dst = self.GetBits();
+    if (dst == nullptr)
+        return;
+    const int dstWidth = self.GetWidth();
+    if (IsOpaqueWhite(color)) {
+        const std::uint8_t* runs = nullptr;
+        if (!self.HasTransparency() && !self.HasTranslucency())
+            runs = src->GetAlphaRunLengths();
+        if (runs != nullptr)
+            BlitRowsWith(dst, dstWidth, *src, clip, mirror, RunTableRows{runs});
+        else
+            BlitRowsWith(dst, dstWidth, *src, clip, mirror, FullBlendRows{});
+    } else {
+        const std::uint32_t ta = blend::Channel(color.alpha);
+        if (color.red == color.green && color.green == color.blue) {
+            BlitRowsWith(dst, dstWidth, *src, clip, mirror, MakeRows(blend::GreyTint{blend::Channel(color.red), ta}));
+        } else {
+            BlitRowsWith(dst, dstWidth, *src, clip, mirror,
+                         MakeRows(blend::ColorTint{blend::Channel(color.red), blend::Channel(color.green),
+                                                   blend::Channel(color.blue), ta}));
+        }
+    }
+    self.MarkBitsChanged();
+}
+
+void BlitAdditiveResolved(MemoryImage& self, const blend::ResolvedSource& resolved, int x, int y, const Color& color,
+                          bool mirror)
+{
+    auto* src = dynamic_cast<MemoryImage*>(resolved.image);
+    if (src == nullptr)
+        return;
+    blend::PlainClip clip;
+    if (!blend::ClipPlainBlit(self.GetWidth(), self.GetHeight(), x, y, resolved.rect, resolved.bounds, mirror, clip))
+        return;
+    std::uint32_t* dst = self.GetBits();
+    if (dst == nullptr)
+        return;
+    src->ScanAlphaClasses();
+    const bool translucent = src->HasTranslucency();
+    const int dstWidth = self.GetWidth();
+    if (IsOpaqueWhite(color)) {
+        if (translucent)
+            BlitRowsWith(dst, dstWidth, *src, clip, mirror, MakeRows(blend::AddAlpha{}));
+        else
+            BlitRowsWith(dst, dstWidth, *src, clip, mirror, MakeRows(blend::AddPlain{}));
+    } else {
+        const std::uint32_t ta = blend::Channel(color.alpha);
+        const std::uint32_t tr = ta * blend::Channel(color.red) / 255;
+        const std::uint32_t tg = ta * blend::Channel(color.green) / 255;
+        const std::uint32_t tb = ta * blend::Channel(color.blue) / 255;
+        if (translucent)
+            BlitRowsWith(dst, dstWidth, *src, clip, mirror, MakeRows(blend::AddTintedAlpha{tr, tg, tb}));
+        else
+            BlitRowsWith(dst, dstWidth, *src, clip, mirror, MakeRows(blend::AddTinted{tr, tg, tb}));
+    }
+    self.MarkBitsChanged();
+}
+
 }  // namespace
 
 // --- Fills ------------------------------------------------------------------------------
@@ -484,9 +551,9 @@ void MemoryImage::BlitImage(Image* source, int x, int y, const Rect& srcRect, co
     if (resolved.image == nullptr)
         return;
     if (drawMode == kDrawModeNormal)
-        BlitNormal(resolved.image, x, y, resolved.rect, color, false);
+        BlitNormalResolved(*this, resolved, x, y, color, false);
     else if (drawMode == kDrawModeAdditive)
-        BlitAdditive(resolved.image, x, y, resolved.rect, color, false);
+        BlitAdditiveResolved(*this, resolved, x, y, color, false);
 }
 
 void MemoryImage::BlitMirrored(Image* source, int x, int y, const Rect& srcRect, const Color& color, int drawMode)
@@ -495,9 +562,9 @@ void MemoryImage::BlitMirrored(Image* source, int x, int y, const Rect& srcRect,
     if (resolved.image == nullptr)
         return;
     if (drawMode == kDrawModeNormal)
-        BlitNormal(resolved.image, x, y, resolved.rect, color, true);
+        BlitNormalResolved(*this, resolved, x, y, color, true);
     else if (drawMode == kDrawModeAdditive)
-        BlitAdditive(resolved.image, x, y, resolved.rect, color, true);
+        BlitAdditiveResolved(*this, resolved, x, y, color, true);
 }
 
 void MemoryImage::BlitImageF(Image* source, float x, float y, const Rect& srcRect, const Rect& clip,
@@ -511,69 +578,12 @@ void MemoryImage::BlitImageF(Image* source, float x, float y, const Rect& srcRec
 
 void MemoryImage::BlitNormal(Image* source, int x, int y, const Rect& srcRect, const Color& color, bool mirror)
 {
-    const blend::ResolvedSource resolved = blend::ResolveSource(source, srcRect);
-    auto* src = dynamic_cast<MemoryImage*>(resolved.image);
-    if (src == nullptr)
-        return;
-    blend::PlainClip clip;
-    if (!blend::ClipPlainBlit(GetWidth(), GetHeight(), x, y, resolved.rect, resolved.bounds, mirror, clip))
-        return;
-    std::uint32_t* dst = GetBits();
-    if (dst == nullptr)
-        return;
-    const int dstWidth = GetWidth();
-    if (IsOpaqueWhite(color)) {
-        const std::uint8_t* runs = nullptr;
-        if (!hasTransparency_ && !hasTranslucency_)
-            runs = src->GetAlphaRunLengths();
-        if (runs != nullptr)
-            BlitRowsWith(dst, dstWidth, *src, clip, mirror, RunTableRows{runs});
-        else
-            BlitRowsWith(dst, dstWidth, *src, clip, mirror, FullBlendRows{});
-    } else {
-        const std::uint32_t ta = blend::Channel(color.alpha);
-        if (color.red == color.green && color.green == color.blue) {
-            BlitRowsWith(dst, dstWidth, *src, clip, mirror, MakeRows(blend::GreyTint{blend::Channel(color.red), ta}));
-        } else {
-            BlitRowsWith(dst, dstWidth, *src, clip, mirror,
-                         MakeRows(blend::ColorTint{blend::Channel(color.red), blend::Channel(color.green),
-                                                   blend::Channel(color.blue), ta}));
-        }
-    }
-    MarkBitsChanged();
+    BlitNormalResolved(*this, blend::ResolveSource(source, srcRect), x, y, color, mirror);
 }
 
 void MemoryImage::BlitAdditive(Image* source, int x, int y, const Rect& srcRect, const Color& color, bool mirror)
 {
-    const blend::ResolvedSource resolved = blend::ResolveSource(source, srcRect);
-    auto* src = dynamic_cast<MemoryImage*>(resolved.image);
-    if (src == nullptr)
-        return;
-    blend::PlainClip clip;
-    if (!blend::ClipPlainBlit(GetWidth(), GetHeight(), x, y, resolved.rect, resolved.bounds, mirror, clip))
-        return;
-    std::uint32_t* dst = GetBits();
-    if (dst == nullptr)
-        return;
-    src->ScanAlphaClasses();
-    const bool translucent = src->HasTranslucency();
-    const int dstWidth = GetWidth();
-    if (IsOpaqueWhite(color)) {
-        if (translucent)
-            BlitRowsWith(dst, dstWidth, *src, clip, mirror, MakeRows(blend::AddAlpha{}));
-        else
-            BlitRowsWith(dst, dstWidth, *src, clip, mirror, MakeRows(blend::AddPlain{}));
-    } else {
-        const std::uint32_t ta = blend::Channel(color.alpha);
-        const std::uint32_t tr = ta * blend::Channel(color.red) / 255;
-        const std::uint32_t tg = ta * blend::Channel(color.green) / 255;
-        const std::uint32_t tb = ta * blend::Channel(color.blue) / 255;
-        if (translucent)
-            BlitRowsWith(dst, dstWidth, *src, clip, mirror, MakeRows(blend::AddTintedAlpha{tr, tg, tb}));
-        else
-            BlitRowsWith(dst, dstWidth, *src, clip, mirror, MakeRows(blend::AddTinted{tr, tg, tb}));
-    }
-    MarkBitsChanged();
+    BlitAdditiveResolved(*this, blend::ResolveSource(source, srcRect), x, y, color, mirror);
 }
 
 }  // namespace Lumo
