@@ -24,7 +24,7 @@ std::int64_t WriteStream(Lumo::Buffer& buffer) {
         buffer.WriteBits(i & 31, 5);
         buffer.WriteShort(static_cast<std::int16_t>(i * 3));
         buffer.WriteShort(static_cast<std::int16_t>(i * 5));
-        buffer.WriteLong(i * 1000003);
+        buffer.WriteLong(static_cast<std::int32_t>(static_cast<std::uint32_t>(i) * 2654435761u));
         buffer.WriteBoolean((i & 1) != 0);
         if (i % 16 == 0) buffer.WriteString(kText);
     }

@@ -53,13 +53,19 @@ void Buffer::WriteByte(std::uint8_t value) {
 
 void Buffer::WriteBits(std::int32_t value, int bitCount) {
     bitCount = std::clamp(bitCount, 0, 32);
-    const auto bits = static_cast<std::uint32_t>(value);
-    for (int i = 0; i < bitCount; ++i) {
-        if (writeBitPos % 8 == 0)
+    auto bits = static_cast<std::uint32_t>(value);
+    // Byte by byte rather than bit by bit: a new (zero) byte is appended whenever the write
+    // position reaches a byte boundary, and the field's next bits are ORed into it.
+    while (bitCount > 0) {
+        const int shift = static_cast<int>(writeBitPos % 8);
+        if (shift == 0)
             data.push_back(0);
-        if ((bits >> i) & 1u)
-            ByteAtWritePosition() |= static_cast<std::uint8_t>(1u << (writeBitPos % 8));
-        ++writeBitPos;
+        const int take = std::min(8 - shift, bitCount);
+        const std::uint32_t chunk = bits & ((1u << take) - 1u);
+        ByteAtWritePosition() |= static_cast<std::uint8_t>(chunk << shift);
+        bits = take < 32 ? bits >> take : 0;
+        bitCount -= take;
+        writeBitPos += take;
     }
     RaiseDataBitSize();
 }
