@@ -1,0 +1,153 @@
+#pragma once
+// The framework's catalogue of named images, sounds and fonts. Resource manifests (XML with
+// the root "ResourceManifest") declare them in named groups:
+//
+//     <ResourceManifest>
+//       <Resources id="menu">
+//         <SetDefaults path="images" idprefix="IMG_"/>
+//         <Image path="button.png" rows="2" anim="loop" framedelay="5"/>
+//         <Sound path="click.ogg" volume="0.5"/>
+//         <Font path="!sys:Arial" size="12" bold="1"/>
+//       </Resources>
+//     </ResourceManifest>
+//
+// Reading keeps one record per id and kind, and the records of each group in declaration
+// order. Records are never removed: unloading keeps them, so every id stays declared until
+// the manager goes. The first error is kept (with the manifest's line and file while one is
+// read) until a group load clears it.
+//
+// The manager takes no lock: manifests are read while nothing else uses it.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "framework/display/AnimInfo.h"
+#include "framework/display/SharedImageRef.h"
+#include "framework/media/XMLParser.h"
+
+namespace Lumo {
+
+class Font;
+class ImageHost;
+class MemoryImage;
+
+class ResourceManager {
+public:
+    enum ResKind : std::int32_t { kImageRes = 0, kSoundRes = 1, kFontRes = 2 };
+
+    struct BaseRes {
+        virtual ~BaseRes() = default;
+        // Releases what the record loaded; the record stays declared.
+        virtual void DeleteEntry() {}
+
+        std::int32_t kind = kImageRes;
+        std::string id;
+        std::string group;
+        // The file with the default path in front; a path beginning with "!" as written
+        // ("!sys:" cut off for system fonts).
+        std::string path;
+        std::map<std::wstring, std::wstring> attributes;  // every attribute of the element
+        bool programMade = false;  // "!program": the program supplies it, group loading skips it
+    };
+
+    struct ImageRes : BaseRes {
+        ImageRes() { kind = kImageRes; }
+        void DeleteEntry() override { image.Release(); }
+
+        SharedImageRef image;
+        std::string alphaImagePath;
+        std::string alphaGridPath;
+        std::string variant;
+        bool autoFindAlpha = true;
+        bool palettize = true;
+        bool useA4R4G4B4 = false;
+        bool useA8R8G8B8 = false;
+        bool wantSurface = false;
+        bool discardBits = false;
+        bool minimizeSubdivisions = false;
+        std::int32_t rows = 1;
+        std::int32_t cols = 1;
+        std::uint32_t alphaColor = 0x00FFFFFF;
+        AnimInfo animInfo;
+    };
+
+    // Loading sounds and fonts, and releasing them, comes with the sound manager and the
+    // fonts; until then these records only describe what a manifest declared.
+    struct SoundRes : BaseRes {
+        SoundRes() { kind = kSoundRes; }
+
+        std::int32_t soundId = -1;  // in the application's sound manager; -1 while not loaded
+        double volume = -1.0;       // negative: not given
+        std::int32_t pan = 0;       // 0: not given
+    };
+
+    struct FontRes : BaseRes {
+        FontRes() { kind = kFontRes; }
+
+        Font* font = nullptr;              // owned once loaded
+        MemoryImage* fontImage = nullptr;  // owned once loaded: the glyph strip of an "image" font
+        std::string imagePath;
+        std::string tags;                  // see SplitFontTags
+        bool systemFont = false;           // the path named "!sys:" and a face
+        bool bold = false;
+        bool italic = false;
+        bool underline = false;
+        std::int32_t pointSize = 0;
+    };
+
+    using ResMap = std::map<std::string, std::unique_ptr<BaseRes>>;
+    using ResList = std::vector<BaseRes*>;
+
+    // `app` answers whether the display runs the 3-D renderer (for "nobits3d" and
+    // "nobits2d"); without one the display counts as 2-D.
+    explicit ResourceManager(ImageHost* app);
+    virtual ~ResourceManager();
+    ResourceManager(const ResourceManager&) = delete;
+    ResourceManager& operator=(const ResourceManager&) = delete;
+
+    // Reads one manifest into the manager; true when no error is recorded afterwards.
+    bool ReadManifestFile(const std::string& fileName);
+
+    bool HasError() const { return hasError_; }
+    std::string GetLastErrorText() const { return errorText_; }
+    // Keeps the first error only; always false, so callers can return it.
+    bool RecordError(const std::string& text);
+
+    // Declared records (for loading and for callers that inspect a manifest).
+    const ResMap& GetImageMap() const { return images_; }
+    const ResMap& GetSoundMap() const { return sounds_; }
+    const ResMap& GetFontMap() const { return fonts_; }
+    // The records of a group in declaration order; null for a group never named.
+    const ResList* GetGroupEntries(const std::string& group) const;
+
+protected:
+    bool ReadManifestGroups();
+    virtual bool ReadResourceCommon(const XMLElement& element, std::unique_ptr<BaseRes>& record, ResMap& map);
+    virtual bool ReadSoundEntry(const XMLElement& element);
+    virtual bool ReadImageEntry(const XMLElement& element);
+    virtual bool ReadFontEntry(const XMLElement& element);
+    virtual bool ReadGroupDefaults(const XMLElement& element);
+    virtual bool ReadGroupElements();
+
+    ResMap images_;
+    ResMap sounds_;
+    ResMap fonts_;
+    std::unique_ptr<XMLParser> parser_;
+    std::string errorText_;
+    bool hasError_ = false;
+    ImageHost* app_ = nullptr;
+    std::string currentGroup_;
+    std::string defaultPath_;      // empty or ending in "/"
+    std::string defaultIdPrefix_;
+    std::map<std::string, ResList> groups_;
+    // While reading: the list new records join. While loading: the list being walked.
+    ResList* loadList_ = nullptr;
+    std::size_t loadPosition_ = 0;
+    std::set<std::string> loadedGroups_;
+    std::map<std::string, std::int32_t> groupLoadCounts_;
+};
+
+}  // namespace Lumo
