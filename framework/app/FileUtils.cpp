@@ -13,6 +13,9 @@ namespace {
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
+// A zero byte would end the path early at the system call, naming another file.
+bool Representable(std::string_view path) { return path.find('\0') == std::string_view::npos; }
+
 bool HasWildcard(std::string_view path) {
     const std::size_t nameStart = path.find_last_of("\\/");
     const std::string_view name = nameStart == std::string_view::npos ? path : path.substr(nameStart + 1);
@@ -22,6 +25,8 @@ bool HasWildcard(std::string_view path) {
 // The path of the first thing a search for the path finds: the path itself, or for a
 // wildcard pattern the first matching name in name order.
 std::optional<std::string> FindFirst(std::string_view path) {
+    if (path.empty() || !Representable(path))
+        return std::nullopt;
     if (!HasWildcard(path)) {
         if (platform::file_info(path)) return std::string(path);
         return std::nullopt;
@@ -38,11 +43,19 @@ std::optional<std::string> FindFirst(std::string_view path) {
 
 std::string GetCurrentFolder() { return platform::current_directory(); }
 
-std::string MakeAbsolutePath(std::string_view path) { return ResolveRelativePath(path, GetCurrentFolder()); }
+std::string MakeAbsolutePath(std::string_view path) {
+    const std::string current = GetCurrentFolder();
+    // Without a current folder (it was removed) there is nothing to resolve against.
+    if (current.empty())
+        return std::string();
+    return ResolveRelativePath(path, current);
+}
 
-bool FileExists(std::string_view path) { return !path.empty() && FindFirst(path).has_value(); }
+bool FileExists(std::string_view path) { return FindFirst(path).has_value(); }
 
 void CreateFolderPath(std::string_view path) {
+    if (!Representable(path))
+        return;
     for (std::size_t i = 0; i < path.size(); ++i) {
         // An empty prefix is the root (or nothing) and needs no creating.
         if (IsSeparator(path[i]) && i > 0)
@@ -53,7 +66,7 @@ void CreateFolderPath(std::string_view path) {
 }
 
 bool DeleteFolderTree(std::string_view folder) {
-    if (folder.size() < 2)
+    if (folder.size() < 2 || !Representable(folder))
         return false;
     std::string prefix(folder);
     if (!IsSeparator(prefix.back()))

@@ -1,15 +1,16 @@
 #pragma once
 // File and folder helpers of the framework over the platform layer. Paths are narrow, in the
-// program's own form (backslashes allowed); failures are reported by the results.
+// program's own form (backslashes allowed); failures are reported by the results. A path
+// holding a zero byte names nothing: it is found nowhere and nothing is made or removed.
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace Lumo {
 
-// The process's current working folder.
+// The process's current working folder; empty when it cannot be read (it was removed).
 std::string GetCurrentFolder();
-// ResolveRelativePath of the path against the current folder.
+// ResolveRelativePath of the path against the current folder; empty without one.
 std::string MakeAbsolutePath(std::string_view path);
 
 // True when something exists at the path: a file, a folder, or (for a path whose last

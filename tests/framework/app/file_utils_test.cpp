@@ -73,6 +73,18 @@ TEST(DeleteFolderTreeTest, RefusesShortNamesAndMissingFolders) {
     EXPECT_TRUE(fs::exists(temp.path()));
 }
 
+TEST(FileUtilsTest, PathsWithAZeroByteNameNothing) {
+    test_support::TempFolder temp;
+    temp.write("tree/a.txt", "a");
+    const std::string cut = temp.file("tree") + std::string(1, '\0') + "/other";
+    EXPECT_FALSE(Lumo::FileExists(cut));
+    EXPECT_EQ(Lumo::GetFileModifiedTime(cut), 0);
+    EXPECT_FALSE(Lumo::DeleteFolderTree(cut));
+    EXPECT_TRUE(fs::exists(temp.file("tree/a.txt")));
+    Lumo::CreateFolderPath(temp.file("made") + std::string(1, '\0') + "/x");
+    EXPECT_FALSE(fs::exists(temp.file("made")));
+}
+
 TEST(DeleteFolderTreeTest, ReadOnlyFileStaysAndTheRestGoes) {
     test_support::TempFolder temp;
     temp.write("tree/a.txt", "a");
@@ -140,6 +152,19 @@ TEST(CurrentFolderTest, AbsolutePathsFollowTheWorkingFolder) {
     EXPECT_EQ(absoluteX, expected + "/x/y.txt");
     EXPECT_EQ(parentX, fs::path(expected).parent_path().string() + "/x.txt");
     EXPECT_EQ(rooted, "/etc/z");
+}
+
+TEST(CurrentFolderTest, RemovedWorkingFolderGivesEmptyPaths) {
+    test_support::TempFolder temp;
+    fs::create_directories(temp.file("gone"));
+    const fs::path previous = fs::current_path();
+    fs::current_path(temp.file("gone"));
+    fs::remove(temp.file("gone"));
+    const std::string current = Lumo::GetCurrentFolder();
+    const std::string absolute = Lumo::MakeAbsolutePath("x");
+    fs::current_path(previous);
+    EXPECT_EQ(current, "");
+    EXPECT_EQ(absolute, "");
 }
 
 }  // namespace
