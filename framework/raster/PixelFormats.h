@@ -1,0 +1,172 @@
+#pragma once
+
+// How a colour becomes a destination pixel, per destination format: the opaque store and
+// the blend of the textured variants (working colour c as an 8-8-8-8 word, working alpha
+// a from 0 to 239 in a blend) and of the vertex-coloured variants (16.16 channels).
+// All arithmetic is unsigned 32-bit, shifts logical.
+
+#include <cstdint>
+
+namespace Lumo::raster {
+
+// 32-bit destination with its own alpha: the blends composite over the destination's
+// alpha and divide by the combined coverage.
+struct FormatArgb8888 {
+    using Pixel = uint32_t;
+
+    static void StoreTexel(Pixel& pixel, uint32_t c) { pixel = c | 0xFF000000u; }
+
+    template <bool kPremultiplied>
+    static void BlendTexel(Pixel& pixel, uint32_t c, uint32_t a)
+    {
+        const uint32_t d = pixel;
+        const uint32_t da = d >> 24;
+        const uint32_t oa = 256 - (((256 - a) * (256 - da)) >> 8);
+        if (oa == 0) {
+            pixel = 0;
+            return;
+        }
+        const uint32_t dr = (((d & 0xFF0000u) * da) >> 8) & 0xFF0000u;
+        const uint32_t dg = (((d & 0xFF00u) * da) >> 8) & 0xFF00u;
+        const uint32_t db = (((d & 0xFFu) * da) >> 8) & 0xFFu;
+        uint32_t sr;
+        uint32_t sg;
+        uint32_t sb;
+        if constexpr (kPremultiplied) {
+            sr = (c & 0xFF0000u) << 8;
+            sg = (c & 0xFF00u) << 8;
+            sb = (c & 0xFFu) << 8;
+        } else {
+            sr = ((c & 0xFF0000u) * a) & 0xFF000000u;
+            sg = ((c & 0xFF00u) * a) & 0xFF0000u;
+            sb = ((c & 0xFFu) * a) & 0xFF00u;
+        }
+        const uint32_t na = 256 - a;
+        pixel = ((oa - 1) << 24) | (((na * dr + sr) / oa) & 0xFF0000u) | (((na * dg + sg) / oa) & 0xFF00u) |
+                (((na * db + sb) / oa) & 0xFFu);
+    }
+
+    static void StoreColor(Pixel& pixel, uint32_t r, uint32_t g, uint32_t b)
+    {
+        pixel = 0xFF000000u | (r & 0xFF0000u) | ((g >> 8) & 0xFF00u) | ((b >> 16) & 0xFFu);
+    }
+
+    // s is the blend weight 8 to 240; the red keeps the fraction bits of r, the green
+    // eight of them and the blue none.
+    static void BlendColor(Pixel& pixel, uint32_t s, uint32_t r, uint32_t g, uint32_t b)
+    {
+        const uint32_t dst = pixel;
+        const uint32_t d = dst >> 24;
+        const uint32_t sr = (r * s) & 0xFF000000u;
+        const uint32_t sg = ((g >> 8) * s) & 0xFF0000u;
+        const uint32_t sb = ((b >> 16) * s) & 0xFF00u;
+        const uint32_t dr = (((dst & 0xFF0000u) * d) >> 8) & 0xFF0000u;
+        const uint32_t dg = (((dst & 0xFF00u) * d) >> 8) & 0xFF00u;
+        const uint32_t db = (((dst & 0xFFu) * d) >> 8) & 0xFFu;
+        const uint32_t o = 256 - (((256 - s) * (256 - d)) >> 8);
+        const uint32_t ns = 256 - s;
+        pixel = ((o - 1) << 24) | (((ns * dr + sr) / o) & 0xFF0000u) | (((ns * dg + sg) / o) & 0xFF00u) |
+                (((ns * db + sb) / o) & 0xFFu);
+    }
+};
+
+// 32-bit destination whose top byte carries nothing: never read, always written as 0xFF.
+// The blends weight the destination by 255 - a and add without a division.
+struct FormatRgb888 {
+    using Pixel = uint32_t;
+
+    static void StoreTexel(Pixel& pixel, uint32_t c) { pixel = c | 0xFF000000u; }
+
+    template <bool kPremultiplied>
+    static void BlendTexel(Pixel& pixel, uint32_t c, uint32_t a)
+    {
+        uint32_t s;
+        if constexpr (kPremultiplied) {
+            s = c;
+        } else {
+            s = ((((c & 0xFF00FFu) * a) >> 8) & 0xFF00FFu) | ((((c & 0xFF00u) * a) >> 8) & 0xFF00u);
+        }
+        const uint32_t d = pixel;
+        const uint32_t w = 255 - a;
+        const uint32_t t = ((((d & 0xFF00FFu) * w) >> 8) & 0xFF00FFu) | ((((d & 0xFF00u) * w) >> 8) & 0xFF00u);
+        pixel = (s + t) | 0xFF000000u;
+    }
+
+    static void StoreColor(Pixel& pixel, uint32_t r, uint32_t g, uint32_t b)
+    {
+        FormatArgb8888::StoreColor(pixel, r, g, b);
+    }
+
+    static void BlendColor(Pixel& pixel, uint32_t s, uint32_t r, uint32_t g, uint32_t b)
+    {
+        const uint32_t rb = ((((r & 0xFF0000u) | (b >> 16)) * s) >> 8) & 0xFF00FFu;
+        const uint32_t gg = (((g & 0xFF0000u) * s) >> 16) & 0xFF00u;
+        const uint32_t w = 255 - s;
+        const uint32_t dst = pixel;
+        const uint32_t drb = (((dst & 0xFF00FFu) * w) >> 8) & 0xFF00FFu;
+        const uint32_t dg = (((dst & 0xFF00u) * w) >> 8) & 0xFF00u;
+        pixel = ((rb | gg) + (drb | dg)) | 0xFF000000u;
+    }
+};
+
+// 16-bit destinations. 5-6-5 and 5-5-5 differ only in where red and green sit: the
+// shift that brings the top bits of an 8-8-8 red or green to their field, and the masks.
+// Blue is always bits 4 to 0. The destination weight has five bits; red and blue scale
+// together in one multiplication, green in a second.
+template <uint32_t kRedShift, uint32_t kRedMask, uint32_t kGreenShift, uint32_t kGreenMask>
+struct Format16 {
+    using Pixel = uint16_t;
+    static constexpr uint32_t kRedBlueMask = kRedMask | 0x1Fu;
+
+    static uint32_t Pack(uint32_t rb, uint32_t g)
+    {
+        return ((rb >> kRedShift) & kRedMask) | ((rb >> 3) & 0x1Fu) | ((g >> kGreenShift) & kGreenMask);
+    }
+
+    static uint32_t ScaleDestination(uint32_t d, uint32_t w)
+    {
+        return ((((d & kRedBlueMask) * w) >> 5) & kRedBlueMask) | ((((d & kGreenMask) * w) >> 5) & kGreenMask);
+    }
+
+    static void StoreTexel(Pixel& pixel, uint32_t c) { pixel = static_cast<Pixel>(Pack(c, c)); }
+
+    template <bool kPremultiplied>
+    static void BlendTexel(Pixel& pixel, uint32_t c, uint32_t a)
+    {
+        uint32_t rb;
+        uint32_t g;
+        if constexpr (kPremultiplied) {
+            rb = c & 0xFF00FFu;
+            g = c & 0xFF00u;
+        } else {
+            rb = (((c & 0xFF00FFu) * a) >> 8) & 0xFF00FFu;
+            g = (((c & 0xFF00u) * a) >> 8) & 0xFF00u;
+        }
+        pixel = static_cast<Pixel>(Pack(rb, g) + ScaleDestination(pixel, (255 - a) >> 3));
+    }
+
+    static void StoreColor(Pixel& pixel, uint32_t r, uint32_t g, uint32_t b)
+    {
+        pixel = static_cast<Pixel>(((r >> kRedShift) & kRedMask) | ((g >> (kGreenShift + 8)) & kGreenMask) |
+                                   ((b >> 19) & 0x1Fu));
+    }
+
+    static void BlendColor(Pixel& pixel, uint32_t s, uint32_t r, uint32_t g, uint32_t b)
+    {
+        const uint32_t rb = ((((r & 0xFF0000u) | (b >> 16)) * s) >> 8) & 0xFF00FFu;
+        const uint32_t gg = (((g & 0xFF0000u) * s) >> 16) & 0xFF00u;
+        pixel = static_cast<Pixel>(Pack(rb, gg) + ScaleDestination(pixel, (255 - s) >> 3));
+    }
+};
+
+using FormatRgb565 = Format16<8, 0xF800u, 5, 0x07E0u>;
+using FormatRgb555 = Format16<9, 0x7C00u, 6, 0x03E0u>;
+
+// An interpolated colour channel can fall a few 1/65536 below 0 at the edges of a
+// triangle whose vertices have that channel 0; it counts as 0, not as a huge value.
+constexpr uint32_t ClampChannel(uint32_t value)
+{
+    return static_cast<int32_t>(value) < 0 ? 0u : value;
+}
+
+}  // namespace Lumo::raster
