@@ -49,7 +49,7 @@ AbstractFile::AbstractFile() = default;
 
 int AbstractFile::page_size() {
     // The platform layer offers no page-size query; every Linux target the program runs on
-    // uses 4096-byte pages, the same fallback the original took.
+    // uses 4096-byte pages, which is also the size buffers fall back to.
     return 4096;
 }
 
@@ -151,23 +151,30 @@ bool File::flush() {
 }
 
 std::int64_t File::read(void* buffer, std::size_t count) {
-    const std::int64_t got = file_.read(buffer, count);
-    if (got < 0) {
-        fail("reading failed: ");
-        return -1;
+    for (;;) {
+        const std::int64_t got = file_.read(buffer, count);
+        if (got < 0) {
+            fail("reading failed: ");
+            return -1;
+        }
+        if ((mode_ & mode_binary) || got == 0) return got;
+        bool stopped = false;
+        const std::int64_t delivered = translate_text(static_cast<char*>(buffer), got, stopped);
+        // A read of one byte that was a dropped carriage return delivers nothing without being
+        // at the end: read on, so that nobody takes it for the end of the file.
+        if (delivered > 0 || stopped) return delivered;
     }
-    if ((mode_ & mode_binary) || got == 0) return got;
-    return translate_text(static_cast<char*>(buffer), got);
 }
 
 // Text mode: CR LF becomes LF (also across the end of one read, by looking one byte ahead),
 // and a byte 26 ends the data for good: the file position stays on it.
-std::int64_t File::translate_text(char* data, std::int64_t count) {
+std::int64_t File::translate_text(char* data, std::int64_t count, bool& stopped) {
     std::int64_t out = 0;
     for (std::int64_t in = 0; in < count; ++in) {
         const char c = data[in];
         if (c == ctrl_z) {
             file_.seek(in - count, platform::SeekOrigin::Current);
+            stopped = true;
             return out;
         }
         if (c == '\r') {

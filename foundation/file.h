@@ -12,7 +12,7 @@
 
 namespace tovek::io {
 
-// Open-mode bits (the values of the standard library's open modes on the original system).
+// Open-mode bits. The values are fixed: callers combine them as plain numbers (33 = in|binary).
 inline constexpr int mode_in = 1;
 inline constexpr int mode_out = 2;
 inline constexpr int mode_ate = 4;      // move to the end after opening
@@ -65,7 +65,7 @@ protected:
 };
 
 // A file of the platform. Sharing modes do not exist on Linux: other openers are never locked
-// out, so the original's sharing column of the open table has no counterpart here.
+// out, so the open table has no sharing column.
 //
 // Open table (the mode without its ate and binary bits):
 //   in            read        open existing
@@ -96,7 +96,7 @@ protected:
 
 private:
     void fail(const char* what);  // records the thread's error and logs "<what><system text>"
-    std::int64_t translate_text(char* data, std::int64_t count);
+    std::int64_t translate_text(char* data, std::int64_t count, bool& stopped);
 
     platform::File file_;
     bool owned_ = false;
