@@ -50,6 +50,7 @@ bool BasicFileBuf::write_pending(const char* extra, std::size_t extra_count) {
     const std::int64_t written = file_->write(buffer_, count);
     if (written != static_cast<std::int64_t>(count)) {
         error_ = true;
+        setp(nullptr, nullptr);  // no further output until a seek or a close
         return false;
     }
     return true;
