@@ -1,0 +1,40 @@
+#pragma once
+// What the widget tree needs of the application that owns its manager. The framework's
+// application object implements it; tests use a small fake. Widgets reach it through their
+// manager's `app` field.
+namespace Lumo {
+
+class Image;
+class Widget;
+
+class WidgetHost {
+public:
+    // Cursor numbers understood by SetCursor.
+    static constexpr int kCursorArrow = 0;
+    static constexpr int kCursorHand = 1;
+    static constexpr int kCursorDragging = 2;
+    static constexpr int kCursorText = 3;
+    static constexpr int kCursorNone = 11;
+
+    virtual ~WidgetHost() = default;
+
+    // Stores the cursor number and shows that cursor at once.
+    virtual void SetCursor(int cursorNumber) = 0;
+    // True while the display draws through the 3-D renderer; the widget draw then asks for
+    // bilinear filtering instead of nearest-pixel stretching.
+    virtual bool Is3DAccelerated() const = 0;
+    // Milliseconds of one fixed update (10 by default).
+    virtual int GetFrameTime() const = 0;
+    // True while the main window is the active one and not minimised.
+    virtual bool IsActive() const = 0;
+    // Queues a widget that has left the tree for deletion once control is back at the
+    // nesting level of the update loop where it was queued. Widgets are never deleted from
+    // inside their own handlers; the queue owns the widget from this call on.
+    virtual void ScheduleDelete(Widget* widget) = 0;
+    // Brackets a whole redraw of the screen image: locks the display surface behind it when
+    // it has one. False when nothing was locked; UnlockScreenImage is then not called.
+    virtual bool LockScreenImage(Image* screenImage) = 0;
+    virtual void UnlockScreenImage(Image* screenImage) = 0;
+};
+
+}  // namespace Lumo
