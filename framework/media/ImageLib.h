@@ -1,0 +1,63 @@
+#pragma once
+// Decoded image files. Every loader reads its file through the archive file functions (so
+// pictures may lie in an archive or on disk) and gives a new ImageLib::Image of 32-bit
+// pixels 0xAARRGGBB (not premultiplied), top row first, or null. No loader makes a picture
+// larger than the project-wide image cap (framework/display/ImageLimits.h).
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+namespace Lumo {
+
+namespace ImageLib {
+
+class Image {
+public:
+    Image() = default;
+    // width x height pixels, all 0. The caller has checked the size against the image cap.
+    Image(int width, int height);
+    virtual ~Image() = default;
+
+    int GetWidth() const { return width_; }
+    int GetHeight() const { return height_; }
+    std::uint32_t* GetBits() { return bits_.empty() ? nullptr : bits_.data(); }
+    const std::uint32_t* GetBits() const { return bits_.empty() ? nullptr : bits_.data(); }
+
+private:
+    int width_ = 0;
+    int height_ = 0;
+    std::vector<std::uint32_t> bits_;
+};
+
+}  // namespace ImageLib
+
+using ImagePtr = std::unique_ptr<ImageLib::Image>;
+
+// RGB colour of an image made from an alpha file alone; 0x00FFFFFF except while the resource
+// manager loads an entry that names another.
+inline constexpr std::uint32_t kDefaultAlphaImageColor = 0x00FFFFFF;
+extern std::atomic<std::uint32_t> AlphaImageColor;
+
+// Loads a picture by name. With an extension (".tga", ".jpg", ".gif", ".png", ".j2k", ".jp2",
+// any case) only that reader is tried; without one every reader in that order. With
+// lookForAlpha set, an alpha file is looked for as "<folder>_<name.ext>", then as
+// "<path without extension>_" (every format): its blue channel becomes the picture's alpha
+// when the sizes agree; an alpha file without a picture gives an AlphaImageColor picture.
+ImagePtr LoadImageByName(std::string_view path, bool lookForAlpha);
+
+// One reader per format. Each returns null for a missing or refused file.
+ImagePtr LoadTgaImage(std::string_view path);   // 32-bit uncompressed true colour only
+ImagePtr LoadJpegImage(std::string_view path);  // greyscale and colour; CMYK is refused
+ImagePtr LoadGifImage(std::string_view path);   // the first picture of the file
+ImagePtr LoadPngImage(std::string_view path);   // every colour type, bit depth and interlacing
+ImagePtr LoadJ2kImage(std::string_view path);   // JPEG 2000 code stream or JP2 file
+
+// Writers for screenshots and image dumps: straight to disk, safely replacing an old file.
+bool WritePngImage(std::string_view path, const ImageLib::Image& image);
+bool WritePngImage(std::string_view path, int width, int height, const std::uint32_t* bits);
+bool WriteJpegImage(std::string_view path, const ImageLib::Image& image, int quality);
+bool WriteJpegImage(std::string_view path, int width, int height, const std::uint32_t* bits, int quality);
+
+}  // namespace Lumo
