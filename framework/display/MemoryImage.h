@@ -59,6 +59,22 @@ public:
                        const Color& color, int drawMode, bool nearest) override;
     void BlitStretchedMirrored(Image* source, const Rect& destRect, const Rect& srcRect, const Rect& clip,
                                const Color& color, int drawMode, bool nearest) override;
+    // Matrix and triangle blits through the software triangle rasteriser
+    // (MemoryImageMatrixBlits.cpp). The source rectangle, centred on the origin, goes
+    // through the matrix and lands at (x, y); triangles are moved by (x, y).
+    void BlitMatrix(Image* source, float x, float y, const Matrix3& matrix, const Rect& clip, const Color& color,
+                    int drawMode, const Rect& srcRect, bool bilinear) override;
+    void BlitTriangles(Image* texture, const TriVertex (*triangles)[3], int count, const Rect& clip,
+                       const Color& color, int drawMode, float x, float y, bool bilinear) override;
+    // The same into any pixel buffer (first pixel, pitch in bytes, format code 0x8888,
+    // 0x888, 0x565 or 0x555), shared with the surface image. Texture positions of the
+    // triangles map to u * uScale + uOffset and v * vScale + vOffset.
+    void BlitMatrixOnBits(Image* source, float x, float y, const Matrix3& matrix, const Rect& clip,
+                          const Color& color, int drawMode, const Rect& srcRect, void* bits, int pitch,
+                          int formatCode, bool bilinear);
+    void BlitTrianglesOnBits(Image* texture, const TriVertex (*triangles)[3], int count, const Rect& clip,
+                             const Color& color, int drawMode, void* bits, int pitch, int formatCode, float x,
+                             float y, bool bilinear, float uOffset, float vOffset, float uScale, float vScale);
 
     // --- Derived data -------------------------------------------------------------------
     // Colour premultiplied by alpha, laid out by the display's masks, alpha in the top
