@@ -1,0 +1,34 @@
+#include "framework/display/VertexList.h"
+
+#include <algorithm>
+
+namespace Lumo {
+
+void VertexList::push_back(const ScreenVertex& vertex)
+{
+    if (count_ == capacity_) {
+        reserve(capacity_ * 2);
+    }
+    data_[count_++] = vertex;
+}
+
+void VertexList::reserve(int n)
+{
+    if (n <= capacity_) {
+        return;
+    }
+    auto grown = std::make_unique<ScreenVertex[]>(static_cast<std::size_t>(n));
+    std::copy(data_, data_ + count_, grown.get());
+    heap_ = std::move(grown);
+    data_ = heap_.get();
+    capacity_ = n;
+}
+
+void VertexList::assign(const VertexList& other)
+{
+    reserve(other.count_);
+    std::copy(other.data_, other.data_ + other.count_, data_);
+    count_ = other.count_;
+}
+
+}  // namespace Lumo
