@@ -1,0 +1,57 @@
+// Fuzz target for image links: the input is a link file beside a 16 x 16 texture. A link
+// that resolves shows a rectangle inside its texture, and the texture goes with the image.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "framework/media/ImageLinkTable.h"
+#include "fuzz/media_fuzz_file.h"
+
+namespace {
+
+// A 16 x 16 TGA texture.
+std::vector<std::uint8_t> Texture() {
+    std::vector<std::uint8_t> tga(18, 0);
+    tga[2] = 2;
+    tga[12] = 16;
+    tga[14] = 16;
+    tga[16] = 32;
+    for (int i = 0; i < 16 * 16; ++i) tga.insert(tga.end(), {static_cast<std::uint8_t>(i), 0x20, 0x40, 0xFF});
+    return tga;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const std::string texture = [] {
+        const std::vector<std::uint8_t> bytes = Texture();
+        return media_fuzz::scratch().Write("atlas.tga", bytes.data(), bytes.size());
+    }();
+    (void)texture;
+    // Link files are remembered by name for the life of the process: a fresh name for every
+    // input (up to a limit that keeps a long run's memory small).
+    static int inputs = 0;
+    const bool fresh = inputs < 20000;
+    const std::string name = "link" + std::to_string(fresh ? inputs++ : 0);
+    media_fuzz::scratch().Write(name + ".ilnk", data, size);
+
+    const Lumo::ImageLinkInfo parsed =
+        Lumo::ImageLinkTable::ParseImageLink(std::string(reinterpret_cast<const char*>(data), size < 1024 ? size : 1024));
+    Lumo::ImageLinkTable& table = Lumo::ImageLinkTable::Instance();
+    std::unique_ptr<Lumo::MemoryImage> image = table.ResolveImageLink(media_fuzz::scratch().folder() + "/" + name + ".png", true);
+    if (image) {
+        const Lumo::Rect& rect = image->GetAtlasRect();
+        Lumo::MemoryImage* atlas = image->GetAtlasImage();
+        media_fuzz::Check(atlas != nullptr, "a linked image has a texture");
+        media_fuzz::Check(rect.x >= 0 && rect.y >= 0 && rect.width >= 0 && rect.height >= 0 &&
+                              rect.x + rect.width <= atlas->GetWidth() && rect.y + rect.height <= atlas->GetHeight(),
+                          "the rectangle lies inside the texture");
+        if (fresh)
+            media_fuzz::Check(rect == Lumo::Rect(parsed.x, parsed.y, parsed.width, parsed.height),
+                              "the rectangle is the one the file gives");
+        // Without an image host nothing releases the texture; do it as the host would.
+        table.ReleaseLinkedTexture(atlas);
+    }
+    return 0;
+}
