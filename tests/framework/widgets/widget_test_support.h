@@ -1,0 +1,191 @@
+#pragma once
+// Helpers shared by the widget tests: a widget that logs every callback and fills its
+// rectangle when drawn, a fake application, and a manager set up on a memory screen.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/display/Graphics.h"
+#include "framework/display/MemoryImage.h"
+#include "framework/widgets/Widget.h"
+#include "framework/widgets/WidgetHost.h"
+#include "framework/widgets/WidgetManager.h"
+
+namespace widgettest {
+
+using Log = std::vector<std::string>;
+
+// Logs "<name>:<event>" for each callback; Draw fills the widget's rectangle in `fill`
+// (when its alpha is not 0) and logs "<name>:draw".
+class ProbeWidget : public Lumo::Widget {
+public:
+    ProbeWidget(std::string widgetName, Log* eventLog, int wx = 0, int wy = 0, int ww = 0, int wh = 0)
+        : name(std::move(widgetName)), log(eventLog)
+    {
+        x = wx;
+        y = wy;
+        width = ww;
+        height = wh;
+    }
+
+    void Update() override
+    {
+        Widget::Update();
+        Note("update");
+        if (onUpdate)
+            onUpdate(*this);
+    }
+    void UpdatePartial(float fraction) override { Note("partial " + std::to_string(fraction).substr(0, 4)); }
+    void Draw(Lumo::Graphics* g) override
+    {
+        Note("draw");
+        drawnNearest = g->GetNearestStretch();
+        drawnBilinear = g->GetBilinearFilter();
+        if (onDraw)
+            onDraw(*this, g);
+        if (fill.alpha != 0) {
+            g->SetColor(fill);
+            g->FillRect(0, 0, width, height);
+        }
+    }
+    void DrawAboveChildren(Lumo::Graphics* g) override
+    {
+        Note("above");
+        g->SetColor(aboveFill);
+        g->FillRect(0, 0, width, height);
+    }
+    void OnOrderChanged() override { Note("order"); }
+    void SystemColorsChanged() override { Note("colors"); }
+    void OnFocusGained() override
+    {
+        Widget::OnFocusGained();
+        Note("focus+");
+    }
+    void OnFocusLost() override
+    {
+        Widget::OnFocusLost();
+        Note("focus-");
+    }
+    void OnChar(wchar_t c) override { Note("char " + std::to_string(static_cast<int>(c))); }
+    void OnKeyDown(int key) override
+    {
+        Note("keydown " + std::to_string(key));
+        Widget::OnKeyDown(key);
+    }
+    void OnKeyUp(int key) override { Note("keyup " + std::to_string(key)); }
+    void OnMouseEnter() override { Note("enter"); }
+    void OnMouseLeave() override { Note("leave"); }
+    void OnMouseMove(int mx, int my) override { Note("move " + Pair(mx, my)); }
+    void OnMouseButtonDown(int mx, int my, int button, int count) override
+    {
+        Note("down " + Pair(mx, my) + " b" + std::to_string(button) + " c" + std::to_string(count));
+        if (onDown)
+            onDown(*this);
+    }
+    void OnMouseButtonUp(int mx, int my, int button, int count) override
+    {
+        Note("up " + Pair(mx, my) + " b" + std::to_string(button) + " c" + std::to_string(count));
+        if (onUp)
+            onUp(*this);
+    }
+    void OnMouseDrag(int mx, int my) override { Note("drag " + Pair(mx, my)); }
+    void OnMouseWheel(int delta) override { Note("wheel " + std::to_string(delta)); }
+    void OnAttached(Lumo::WidgetManager* m) override
+    {
+        Widget::OnAttached(m);
+        Note("attached");
+    }
+    void OnDetached(Lumo::WidgetManager* m) override
+    {
+        Widget::OnDetached(m);
+        Note("detached");
+    }
+
+    std::string name;
+    Log* log;
+    Lumo::Color fill{0, 0, 0, 0};
+    Lumo::Color aboveFill{255, 255, 255};
+    std::function<void(ProbeWidget&)> onDown;
+    std::function<void(ProbeWidget&)> onUp;
+    std::function<void(ProbeWidget&)> onUpdate;
+    std::function<void(ProbeWidget&, Lumo::Graphics*)> onDraw;
+    bool drawnNearest = false;
+    bool drawnBilinear = false;
+
+private:
+    static std::string Pair(int a, int b) { return std::to_string(a) + "," + std::to_string(b); }
+    void Note(const std::string& what)
+    {
+        if (log != nullptr)
+            log->push_back(name + ":" + what);
+    }
+};
+
+// The application side: records cursors and locks, keeps queued widgets until told to
+// delete them.
+class FakeHost : public Lumo::WidgetHost {
+public:
+    ~FakeHost() override { DeleteQueued(); }
+
+    void SetCursor(int cursorNumber) override { cursors.push_back(cursorNumber); }
+    bool Is3DAccelerated() const override { return accelerated; }
+    int GetFrameTime() const override { return frameTime; }
+    bool IsActive() const override { return active; }
+    void ScheduleDelete(Lumo::Widget* widget) override { queued.push_back(widget); }
+    bool LockScreenImage(Lumo::Image*) override
+    {
+        ++locks;
+        return lockSucceeds;
+    }
+    void UnlockScreenImage(Lumo::Image*) override { ++unlocks; }
+
+    void DeleteQueued()
+    {
+        std::vector<Lumo::Widget*> doomed;
+        doomed.swap(queued);
+        for (Lumo::Widget* w : doomed)
+            delete w;
+    }
+
+    std::vector<int> cursors;
+    bool accelerated = false;
+    int frameTime = 10;
+    bool active = true;
+    bool lockSucceeds = true;
+    int locks = 0;
+    int unlocks = 0;
+    std::vector<Lumo::Widget*> queued;
+};
+
+// Collects log entries of one widget, or only those that start with a given event.
+inline Log Only(const Log& log, const std::string& prefix)
+{
+    Log out;
+    for (const auto& entry : log) {
+        if (entry.rfind(prefix, 0) == 0)
+            out.push_back(entry);
+    }
+    return out;
+}
+
+inline Log Containing(const Log& log, const std::string& part)
+{
+    Log out;
+    for (const auto& entry : log) {
+        if (entry.find(part) != std::string::npos)
+            out.push_back(entry);
+    }
+    return out;
+}
+
+// A manager of widget space w x h with the mouse mapped one to one.
+inline std::unique_ptr<Lumo::WidgetManager> MakeManager(Lumo::WidgetHost* host, int w = 100, int h = 100)
+{
+    auto manager = std::make_unique<Lumo::WidgetManager>(host);
+    manager->SetMouseRects(Lumo::Rect(0, 0, w, h), Lumo::Rect(0, 0, w, h));
+    return manager;
+}
+
+}  // namespace widgettest
