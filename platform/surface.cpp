@@ -1,0 +1,150 @@
+#include "platform/surface.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace platform {
+
+namespace {
+
+std::uint32_t read_pixel(const std::uint8_t* p, int bytes) {
+    if (bytes == 2) {
+        std::uint16_t v;
+        std::memcpy(&v, p, 2);
+        return v;
+    }
+    std::uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+void write_pixel(std::uint8_t* p, int bytes, std::uint32_t value) {
+    if (bytes == 2) {
+        const auto v = static_cast<std::uint16_t>(value);
+        std::memcpy(p, &v, 2);
+    } else {
+        std::memcpy(p, &value, 4);
+    }
+}
+
+}  // namespace
+
+int surface_pitch(int width, const PixelFormat& format) {
+    const int bytes = width * format.bytes_per_pixel();
+    return (bytes + 15) / 16 * 16 + 16;
+}
+
+Surface::Surface(int width, int height, int pitch, const PixelFormat& format)
+    : width_(width), height_(height), pitch_(pitch), format_(format),
+      pixels_(static_cast<std::size_t>(pitch) * height, 0) {}
+
+std::unique_ptr<Surface> Surface::create(int width, int height, const PixelFormat& format) {
+    if (width < 1 || height < 1 || width > max_dimension || height > max_dimension || !format.valid()) return nullptr;
+    return std::unique_ptr<Surface>(new Surface(width, height, surface_pitch(width, format), format));
+}
+
+bool Surface::lock(LockedPixels& out) {
+    if (lost_) return false;
+    ++lock_count_;
+    out = LockedPixels{pixels_.data(), pitch_, width_, height_, format_};
+    return true;
+}
+
+bool Surface::unlock() {
+    if (lock_count_ == 0) return false;
+    --lock_count_;
+    return true;
+}
+
+bool Surface::fill_rect(const Rect* rect, std::uint32_t pixel) {
+    if (lost_ || locked()) return false;
+    const Rect area = intersect(rect ? *rect : Rect{0, 0, width_, height_}, Rect{0, 0, width_, height_});
+    if (area.empty()) return true;
+    const int bytes = format_.bytes_per_pixel();
+    for (int y = area.y; y < area.bottom(); ++y) {
+        std::uint8_t* p = row(y) + area.x * bytes;
+        for (int x = 0; x < area.width; ++x, p += bytes) write_pixel(p, bytes, pixel);
+    }
+    return true;
+}
+
+bool Surface::copy_rect(int x, int y, const Surface& source, const Rect& source_rect,
+                        std::optional<std::uint32_t> color_key) {
+    if (lost_ || locked() || source.lost_ || source.locked()) return false;
+    if (source.format_ != format_) return false;
+
+    // Clip the source rectangle to the source, then the destination to this surface, moving
+    // the other side along.
+    Rect from = intersect(source_rect, Rect{0, 0, source.width_, source.height_});
+    int dx = x + (from.x - source_rect.x);
+    int dy = y + (from.y - source_rect.y);
+    const Rect to = intersect(Rect{dx, dy, from.width, from.height}, Rect{0, 0, width_, height_});
+    if (from.empty() || to.empty()) return true;
+    from.x += to.x - dx;
+    from.y += to.y - dy;
+    dx = to.x;
+    dy = to.y;
+
+    const int bytes = format_.bytes_per_pixel();
+    const std::size_t row_bytes = static_cast<std::size_t>(to.width) * bytes;
+    // Walk rows bottom-up when copying downwards within one surface, so no row is overwritten
+    // before it is read.
+    const bool upwards = (&source == this) && dy > from.y;
+    for (int i = 0; i < to.height; ++i) {
+        const int r = upwards ? to.height - 1 - i : i;
+        const std::uint8_t* src = source.row(from.y + r) + from.x * bytes;
+        std::uint8_t* dst = row(dy + r) + dx * bytes;
+        if (!color_key) {
+            std::memmove(dst, src, row_bytes);
+            continue;
+        }
+        const std::uint32_t mask = format_.color_mask();
+        const std::uint32_t key = *color_key & mask;
+        if (&source == this && dy == from.y && dx > from.x) {
+            // Same row moving right: go right to left.
+            for (int c = to.width - 1; c >= 0; --c) {
+                const std::uint32_t v = read_pixel(src + c * bytes, bytes);
+                if ((v & mask) != key) write_pixel(dst + c * bytes, bytes, v);
+            }
+        } else {
+            for (int c = 0; c < to.width; ++c) {
+                const std::uint32_t v = read_pixel(src + c * bytes, bytes);
+                if ((v & mask) != key) write_pixel(dst + c * bytes, bytes, v);
+            }
+        }
+    }
+    return true;
+}
+
+void Surface::mark_lost() {
+    // The memory stays allocated so that a pointer from an earlier lock never dangles; the
+    // pixels count as gone all the same.
+    lost_ = true;
+}
+
+bool Surface::restore() {
+    if (!lost_) return true;
+    std::fill(pixels_.begin(), pixels_.end(), std::uint8_t{0});
+    lost_ = false;
+    return true;
+}
+
+std::uint32_t Surface::pixel(int x, int y) const {
+    if (lost_ || x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
+    return read_pixel(row(y) + x * format_.bytes_per_pixel(), format_.bytes_per_pixel());
+}
+
+std::vector<std::uint32_t> Surface::to_argb() const {
+    std::vector<std::uint32_t> out;
+    if (lost_) return out;
+    out.resize(static_cast<std::size_t>(width_) * height_);
+    const int bytes = format_.bytes_per_pixel();
+    for (int y = 0; y < height_; ++y) {
+        const std::uint8_t* p = row(y);
+        for (int x = 0; x < width_; ++x, p += bytes)
+            out[static_cast<std::size_t>(y) * width_ + x] = unpack_pixel(format_, read_pixel(p, bytes));
+    }
+    return out;
+}
+
+}  // namespace platform
