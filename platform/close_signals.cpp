@@ -1,0 +1,55 @@
+#include "platform/close_signals.h"
+
+#include <atomic>
+#include <csignal>
+
+#include "platform/video_backend.h"
+#include "platform/video_state.h"
+
+namespace platform::detail {
+
+namespace {
+
+std::atomic<bool> close_requested{false};
+std::atomic<bool> installed{false};
+struct sigaction previous_int;
+struct sigaction previous_term;
+
+// Only async-signal-safe work here: atomics, sigaction, raise.
+void on_close_signal(int signal_number) {
+    if (close_requested.load() || window_count.load() == 0) {
+        // Nobody took the first request (the program hangs) or nothing could take it: end
+        // the process the way the signal normally does.
+        struct sigaction fallback {};
+        fallback.sa_handler = SIG_DFL;
+        sigemptyset(&fallback.sa_mask);
+        sigaction(signal_number, &fallback, nullptr);
+        raise(signal_number);
+        return;
+    }
+    close_requested.store(true);
+}
+
+}  // namespace
+
+void install_close_signals() {
+    if (installed.exchange(true)) return;
+    close_requested.store(false);
+    struct sigaction action {};
+    action.sa_handler = on_close_signal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &action, &previous_int);
+    sigaction(SIGTERM, &action, &previous_term);
+}
+
+void uninstall_close_signals() {
+    if (!installed.exchange(false)) return;
+    sigaction(SIGINT, &previous_int, nullptr);
+    sigaction(SIGTERM, &previous_term, nullptr);
+    close_requested.store(false);
+}
+
+bool take_close_request() { return close_requested.exchange(false); }
+
+}  // namespace platform::detail

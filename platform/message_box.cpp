@@ -1,0 +1,141 @@
+#include "platform/message_box.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <deque>
+#include <mutex>
+#include <optional>
+
+#include "platform/message_box_buttons.h"
+#include "platform/sdl/sdl_message_box.h"
+#include "platform/video.h"
+
+namespace platform {
+
+namespace detail {
+
+std::span<const MessageBoxButton> message_box_buttons(MessageBoxButtons buttons) {
+    static constexpr MessageBoxButton ok[] = {{MessageBoxResult::Ok, "OK"}};
+    static constexpr MessageBoxButton ok_cancel[] = {{MessageBoxResult::Ok, "OK"}, {MessageBoxResult::Cancel, "Cancel"}};
+    static constexpr MessageBoxButton yes_no[] = {{MessageBoxResult::Yes, "Yes"}, {MessageBoxResult::No, "No"}};
+    static constexpr MessageBoxButton yes_no_cancel[] = {
+        {MessageBoxResult::Yes, "Yes"}, {MessageBoxResult::No, "No"}, {MessageBoxResult::Cancel, "Cancel"}};
+    static constexpr MessageBoxButton retry_cancel[] = {{MessageBoxResult::Retry, "Retry"}, {MessageBoxResult::Cancel, "Cancel"}};
+    static constexpr MessageBoxButton abort_retry_ignore[] = {
+        {MessageBoxResult::Abort, "Abort"}, {MessageBoxResult::Retry, "Retry"}, {MessageBoxResult::Ignore, "Ignore"}};
+    switch (buttons) {
+        case MessageBoxButtons::Ok: return ok;
+        case MessageBoxButtons::OkCancel: return ok_cancel;
+        case MessageBoxButtons::YesNo: return yes_no;
+        case MessageBoxButtons::YesNoCancel: return yes_no_cancel;
+        case MessageBoxButtons::RetryCancel: return retry_cancel;
+        case MessageBoxButtons::AbortRetryIgnore: return abort_retry_ignore;
+    }
+    return ok;
+}
+
+MessageBoxResult message_box_escape_answer(MessageBoxButtons buttons) {
+    switch (buttons) {
+        case MessageBoxButtons::Ok: return MessageBoxResult::Ok;
+        case MessageBoxButtons::YesNo: return MessageBoxResult::No;
+        case MessageBoxButtons::AbortRetryIgnore: return MessageBoxResult::Abort;
+        case MessageBoxButtons::OkCancel:
+        case MessageBoxButtons::YesNoCancel:
+        case MessageBoxButtons::RetryCancel: return MessageBoxResult::Cancel;
+    }
+    return MessageBoxResult::Ok;
+}
+
+}  // namespace detail
+
+namespace {
+
+// One lock for the script, the record and the showing itself: boxes from several threads
+// come one after another.
+std::recursive_mutex box_mutex;
+std::deque<MessageBoxResult> scripted_answers;
+std::vector<MessageBoxRequest> shown_boxes;
+
+const char* icon_name(MessageBoxIcon icon) {
+    switch (icon) {
+        case MessageBoxIcon::Error: return "error";
+        case MessageBoxIcon::Warning: return "warning";
+        case MessageBoxIcon::Information: return "information";
+        case MessageBoxIcon::Question: return "question";
+        case MessageBoxIcon::None: break;
+    }
+    return "message";
+}
+
+bool offers(MessageBoxButtons buttons, MessageBoxResult answer) {
+    const auto set = detail::message_box_buttons(buttons);
+    return std::any_of(set.begin(), set.end(), [&](const detail::MessageBoxButton& b) { return b.answer == answer; });
+}
+
+const char* label_of(MessageBoxButtons buttons, MessageBoxResult answer) {
+    for (const auto& b : detail::message_box_buttons(buttons))
+        if (b.answer == answer) return b.label;
+    return "?";
+}
+
+// The box on standard error, answered by the script or by its first button.
+MessageBoxResult answer_without_window(const MessageBoxRequest& request) {
+    MessageBoxResult answer = detail::message_box_buttons(request.buttons).front().answer;
+    if (!scripted_answers.empty()) {
+        const MessageBoxResult scripted = scripted_answers.front();
+        scripted_answers.pop_front();
+        if (offers(request.buttons, scripted)) {
+            answer = scripted;
+        } else {
+            std::fprintf(stderr, "[message box] the scripted answer %d is not a button of this box; using the first button\n",
+                         static_cast<int>(scripted));
+        }
+    }
+    std::fprintf(stderr, "[message box, %s] %s\n%s\n[answered: %s]\n", icon_name(request.icon), request.title.c_str(),
+                 request.text.c_str(), label_of(request.buttons, answer));
+    std::fflush(stderr);
+    return answer;
+}
+
+bool use_real_boxes() {
+    if (video_started()) return video_backend() == Backend::Sdl;
+    return !headless_requested_by_environment();
+}
+
+}  // namespace
+
+MessageBoxResult show_message_box(const MessageBoxRequest& request) {
+    std::lock_guard lock(box_mutex);
+    shown_boxes.push_back(request);
+    if (use_real_boxes()) {
+        if (const auto answer = detail::show_sdl_message_box(request)) return *answer;
+    }
+    return answer_without_window(request);
+}
+
+MessageBoxResult show_message_box(std::string_view title, std::string_view text, MessageBoxButtons buttons,
+                                  MessageBoxIcon icon) {
+    return show_message_box(MessageBoxRequest{std::string(title), std::string(text), buttons, icon});
+}
+
+void push_message_box_answer(MessageBoxResult answer) {
+    std::lock_guard lock(box_mutex);
+    scripted_answers.push_back(answer);
+}
+
+void clear_message_box_answers() {
+    std::lock_guard lock(box_mutex);
+    scripted_answers.clear();
+}
+
+std::vector<MessageBoxRequest> shown_message_boxes() {
+    std::lock_guard lock(box_mutex);
+    return shown_boxes;
+}
+
+void clear_shown_message_boxes() {
+    std::lock_guard lock(box_mutex);
+    shown_boxes.clear();
+}
+
+}  // namespace platform

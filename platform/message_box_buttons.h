@@ -1,0 +1,21 @@
+#pragma once
+// The buttons of each message box kind, in the order they are shown, with their answers.
+// Only the platform layer includes this.
+#include <span>
+
+#include "platform/message_box.h"
+
+namespace platform::detail {
+
+struct MessageBoxButton {
+    MessageBoxResult answer;
+    const char* label;
+};
+
+std::span<const MessageBoxButton> message_box_buttons(MessageBoxButtons buttons);
+
+// The answer when the box is dismissed without a button (Escape, the close button): Cancel
+// where there is one, No for Yes/No, Ok for Ok, Abort for Abort/Retry/Ignore.
+MessageBoxResult message_box_escape_answer(MessageBoxButtons buttons);
+
+}  // namespace platform::detail

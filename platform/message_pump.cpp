@@ -1,0 +1,247 @@
+#include "platform/message_pump.h"
+
+#include <algorithm>
+
+#include "platform/clock.h"
+#include "platform/close_signals.h"
+#include "platform/video_state.h"
+#include "platform/virtual_keys.h"
+#include "platform/window.h"
+
+namespace platform {
+
+namespace detail {
+
+namespace {
+
+bool is_input(std::uint32_t code) {
+    return (code >= msg::KeyDown && code <= msg::SysChar) || (code >= msg::MouseMove && code <= msg::MouseWheel);
+}
+
+// Appends under the lock. Paint requests are kept apart: one per window, delivered when no
+// other message waits, as the system did.
+void enqueue(VideoState& state, const Message& message) {
+    if (message.code == msg::Paint && message.window != 0) {
+        auto& requests = state.paint_requests;
+        if (std::find(requests.begin(), requests.end(), message.window) == requests.end()) requests.push_back(message.window);
+        return;
+    }
+    state.queue.push_back(message);
+}
+
+// Who hears a close signal: the active window, else the first visible one, else the oldest.
+WindowId close_target(VideoState& state) {
+    VideoBackend* backend = state.backend.get();
+    std::vector<WindowId> windows;
+    {
+        std::lock_guard lock(state.mutex);
+        for (const auto& entry : state.windows) windows.push_back(entry.first);
+    }
+    if (windows.empty() || !backend) return 0;
+    const WindowId active = backend->active_window();
+    if (std::find(windows.begin(), windows.end(), active) != windows.end()) return active;
+    for (const WindowId w : windows)
+        if (backend->is_visible(w)) return w;
+    return windows.front();
+}
+
+bool timer_due(std::uint32_t now, const Timer& timer) {
+    return static_cast<std::int32_t>(now - timer.due) >= 0;
+}
+
+}  // namespace
+
+void collect_events() {
+    auto& state = video_state();
+    VideoBackend* backend = state.backend.get();
+    if (!backend) return;
+
+    std::vector<NativeEvent> events;
+    backend->poll_events(events);
+    std::vector<Message> produced;
+    bool lost_capture = false;
+    for (const NativeEvent& event : events) {
+        std::lock_guard lock(state.mutex);
+        const std::size_t before = produced.size();
+        if (event.window == 0) {
+            for (auto& entry : state.windows) entry.second.translator.translate(event.event, produced);
+        } else {
+            auto it = state.windows.find(event.window);
+            if (it == state.windows.end()) continue;
+            it->second.translator.translate(event.event, produced);
+            if (const auto* focus = std::get_if<RawFocus>(&event.event);
+                focus && !focus->gained && state.capture == event.window) {
+                lost_capture = true;
+            }
+        }
+        for (std::size_t i = before; i < produced.size(); ++i) {
+            if (is_input(produced[i].code)) {
+                state.last_input_tick = tick_count();
+                break;
+            }
+        }
+    }
+    if (lost_capture) release_mouse_capture();
+
+    if (take_close_request()) {
+        if (const WindowId target = close_target(state)) produced.push_back(Message{target, msg::Close, 0, 0});
+    }
+
+    if (produced.empty()) return;
+    std::lock_guard lock(state.mutex);
+    for (const Message& message : produced) enqueue(state, message);
+}
+
+void forget_window_messages(WindowId window) {
+    auto& state = video_state();
+    std::lock_guard lock(state.mutex);
+    std::erase_if(state.queue, [&](const Message& m) { return m.window == window; });
+    std::erase(state.paint_requests, window);
+    std::erase_if(state.timers, [&](const Timer& t) { return t.window == window; });
+}
+
+}  // namespace detail
+
+using detail::video_state;
+
+bool peek_message(Message& out, bool remove) {
+    auto& state = video_state();
+    if (!state.backend) return false;
+    detail::collect_events();
+
+    std::lock_guard lock(state.mutex);
+    if (!state.queue.empty()) {
+        out = state.queue.front();
+        if (remove) state.queue.pop_front();
+        return true;
+    }
+    // Paint and then timer messages come only when nothing else waits.
+    if (!state.paint_requests.empty()) {
+        out = Message{state.paint_requests.front(), msg::Paint, 0, 0};
+        if (remove) state.paint_requests.erase(state.paint_requests.begin());
+        return true;
+    }
+    const std::uint32_t now = tick_count();
+    for (auto& timer : state.timers) {
+        if (!detail::timer_due(now, timer)) continue;
+        out = Message{timer.window, msg::Timer, timer.id, 0};
+        if (remove) timer.due = now + timer.period;
+        return true;
+    }
+    return false;
+}
+
+bool wait_message(std::uint32_t timeout_ms) {
+    auto& state = video_state();
+    if (!state.backend) return false;
+    const std::uint32_t start = tick_count();
+    for (;;) {
+        Message ignored;
+        if (peek_message(ignored, false)) return true;
+        const std::uint32_t elapsed = tick_count() - start;
+        if (elapsed >= timeout_ms) return false;
+        std::uint32_t wait = timeout_ms - elapsed;
+        {
+            std::lock_guard lock(state.mutex);
+            const std::uint32_t now = tick_count();
+            for (const auto& timer : state.timers) {
+                const auto until = static_cast<std::int32_t>(timer.due - now);
+                wait = std::min(wait, static_cast<std::uint32_t>(std::max(until, 0)));
+            }
+        }
+        state.backend->wait_events(std::max<std::uint32_t>(wait, 1));
+    }
+}
+
+LResult dispatch_message(const Message& message) {
+    if (message.window == 0) return 0;
+    return send_message(message.window, message.code, message.wparam, message.lparam);
+}
+
+int pump_messages() {
+    int count = 0;
+    Message message;
+    while (peek_message(message)) {
+        dispatch_message(message);
+        ++count;
+    }
+    return count;
+}
+
+LResult send_message(WindowId window, std::uint32_t code, WParam wparam, LParam lparam) {
+    auto& state = video_state();
+    WindowProc proc;
+    {
+        std::lock_guard lock(state.mutex);
+        auto it = state.windows.find(window);
+        if (it == state.windows.end()) return 0;
+        proc = it->second.proc;
+    }
+    if (!proc) return default_window_proc(window, code, wparam, lparam);
+    return proc(window, code, wparam, lparam);
+}
+
+bool post_message(WindowId window, std::uint32_t code, WParam wparam, LParam lparam) {
+    auto& state = video_state();
+    {
+        std::lock_guard lock(state.mutex);
+        if (!state.backend) return false;
+        if (window != 0 && state.windows.find(window) == state.windows.end()) return false;
+        detail::enqueue(state, Message{window, code, wparam, lparam});
+    }
+    state.backend->wake();
+    return true;
+}
+
+LResult default_window_proc(WindowId window, std::uint32_t code, WParam wparam, LParam lparam) {
+    switch (code) {
+        case msg::SysKeyDown:
+            if (wparam == vk::F4 && key_lparam::alt_held(lparam)) send_message(window, msg::SysCommand, syscommand::Close, 0);
+            return 0;
+        case msg::SysCommand:
+            switch (wparam & 0xFFF0) {
+                case syscommand::Close: send_message(window, msg::Close, 0, 0); break;
+                case syscommand::Minimize: minimize_window(window); break;
+                case syscommand::Restore: restore_window(window); break;
+                default: break;
+            }
+            return 0;
+        case msg::QueryOpen:
+        case msg::QueryEndSession:
+            return 1;
+        default:
+            return 0;
+    }
+}
+
+bool set_timer(WindowId window, std::uintptr_t timer_id, std::uint32_t period_ms) {
+    auto& state = video_state();
+    std::lock_guard lock(state.mutex);
+    if (!state.backend || state.windows.find(window) == state.windows.end()) return false;
+    const std::uint32_t period = std::max<std::uint32_t>(period_ms, 10);
+    const std::uint32_t due = tick_count() + period;
+    for (auto& timer : state.timers) {
+        if (timer.window == window && timer.id == timer_id) {
+            timer.period = period;
+            timer.due = due;
+            return true;
+        }
+    }
+    state.timers.push_back(detail::Timer{window, timer_id, period, due});
+    return true;
+}
+
+bool kill_timer(WindowId window, std::uintptr_t timer_id) {
+    auto& state = video_state();
+    std::lock_guard lock(state.mutex);
+    const auto removed = std::erase_if(state.timers, [&](const detail::Timer& t) { return t.window == window && t.id == timer_id; });
+    return removed > 0;
+}
+
+std::uint32_t last_input_tick() {
+    auto& state = video_state();
+    std::lock_guard lock(state.mutex);
+    return state.last_input_tick;
+}
+
+}  // namespace platform

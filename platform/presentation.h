@@ -1,0 +1,47 @@
+#pragma once
+// Showing a surface in a window. The frame is scaled to the client area with its aspect kept
+// (black bars fill the rest). With the SDL backend it goes through a streaming texture and the
+// renderer (which waits for the vertical blank when vsync is on); headless, the frame is only
+// kept. Either way the last frame of each window can be read back.
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "platform/geometry.h"
+#include "platform/surface.h"
+#include "platform/window_messages.h"
+
+namespace platform {
+
+// 32-bit pixels 0xAARRGGBB (alpha always 0xFF), rows top to bottom, width * height values.
+struct Frame {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> argb;
+
+    std::uint32_t at(int x, int y) const { return argb[static_cast<std::size_t>(y) * width + x]; }
+};
+
+// Shows the surface in the window. false for an unknown window, a lost surface or a surface
+// that is locked (the caller must unlock before presenting), or when the renderer fails.
+bool present(WindowId window, const Surface& surface);
+
+// Whether presenting waits for the vertical blank (from now on, for every window).
+void set_present_vsync(bool on);
+bool present_vsync();
+
+// The last frame presented to the window at the surface's own size, and how many frames the
+// window has presented.
+std::optional<Frame> last_presented_frame(WindowId window);
+std::uint64_t presented_frame_count(WindowId window);
+
+// What the window's client area shows now: the last frame scaled into it. SDL reads the
+// renderer's pixels back; headless scales the kept frame (nearest pixel). nothing when the
+// window has not presented yet.
+std::optional<Frame> read_window_pixels(WindowId window);
+
+// Where a frame of frame_size lands in a client area of client_size: the largest centred
+// rectangle with the frame's aspect (integer arithmetic, rounding down).
+Rect letterbox_rect(Size frame_size, Size client_size);
+
+}  // namespace platform

@@ -1,0 +1,517 @@
+// The SDL window system: one SDL window per window, a renderer with a streaming texture for
+// presenting, SDL events turned into raw events for the shared translator.
+#include <SDL.h>
+
+#include <algorithm>
+#include <map>
+
+#include "platform/presentation.h"
+#include "platform/sdl/sdl_keys.h"
+#include "platform/video_backend.h"
+
+namespace platform::detail {
+
+namespace {
+
+class SdlBackend final : public VideoBackend {
+public:
+    SdlBackend() : wake_event_(SDL_RegisterEvents(1)) {}
+    ~SdlBackend() override;
+
+    Backend kind() const override { return Backend::Sdl; }
+
+    bool create_window(WindowId id, const WindowDesc& desc, CreatedWindow& created) override;
+    void destroy_window(WindowId id) override;
+    bool show_window(WindowId id) override { return call(id, SDL_ShowWindow); }
+    bool hide_window(WindowId id) override { return call(id, SDL_HideWindow); }
+    bool minimize_window(WindowId id) override { return call(id, SDL_MinimizeWindow); }
+    bool restore_window(WindowId id) override { return call(id, SDL_RestoreWindow); }
+    bool activate_window(WindowId id) override { return call(id, SDL_RaiseWindow); }
+    bool is_visible(WindowId id) const override { return has_flag(id, SDL_WINDOW_SHOWN); }
+    bool is_minimized(WindowId id) const override { return has_flag(id, SDL_WINDOW_MINIMIZED); }
+    bool is_maximized(WindowId id) const override { return has_flag(id, SDL_WINDOW_MAXIMIZED); }
+    bool set_title(WindowId id, std::string_view utf8) override;
+    std::string title(WindowId id) const override;
+    bool set_icon(WindowId id, const std::uint32_t* argb, int width, int height) override;
+    bool set_client_size(WindowId id, Size size) override;
+    Size client_size(WindowId id) const override;
+    bool set_position(WindowId id, Point client_origin) override;
+    Point position(WindowId id) const override;
+    FrameInsets frame(WindowId id) const override;
+    bool set_fullscreen(WindowId id, bool on) override;
+    bool is_fullscreen(WindowId id) const override { return has_flag(id, SDL_WINDOW_FULLSCREEN_DESKTOP); }
+    bool set_capture(WindowId id, bool on) override;
+
+    WindowId active_window() const override { return id_of(SDL_GetKeyboardFocus()); }
+    WindowId window_under_cursor() const override { return id_of(SDL_GetMouseFocus()); }
+    Point cursor_position() const override;
+    Size desktop_size() const override;
+    Rect work_area() const override;
+    int refresh_rate() const override;
+
+    void poll_events(std::vector<NativeEvent>& out) override;
+    void wait_events(std::uint32_t timeout_ms) override;
+    void wake() override;
+
+    bool present(WindowId id, const std::vector<std::uint32_t>& argb, int width, int height) override;
+    void set_vsync(bool on) override;
+    bool read_window_pixels(WindowId id, int& width, int& height, std::vector<std::uint32_t>& argb) override;
+
+    bool create_system_cursor(CursorId id, SystemCursor shape) override;
+    bool create_color_cursor(CursorId id, const std::uint32_t* argb, int width, int height, Point hotspot) override;
+    void destroy_cursor(CursorId id) override;
+    void set_cursor(CursorId id) override;
+    void show_cursor(bool show) override;
+
+    bool set_clipboard_text(const std::string& utf8) override { return SDL_SetClipboardText(utf8.c_str()) == 0; }
+    std::string clipboard_text() override;
+
+private:
+    struct Window {
+        SDL_Window* window = nullptr;
+        SDL_Renderer* renderer = nullptr;
+        SDL_Texture* texture = nullptr;
+        int texture_width = 0;
+        int texture_height = 0;
+        std::vector<std::uint32_t> frame;  // to upload again after the renderer lost its textures
+        int frame_width = 0;
+        int frame_height = 0;
+    };
+
+    SDL_Window* sdl_window(WindowId id) const {
+        auto it = windows_.find(id);
+        return it == windows_.end() ? nullptr : it->second.window;
+    }
+    bool call(WindowId id, void (*operation)(SDL_Window*)) {
+        SDL_Window* w = sdl_window(id);
+        if (!w) return false;
+        operation(w);
+        return true;
+    }
+    bool has_flag(WindowId id, Uint32 flag) const {
+        SDL_Window* w = sdl_window(id);
+        return w && (SDL_GetWindowFlags(w) & flag) == flag;
+    }
+    WindowId id_of(SDL_Window* window) const;
+    WindowId id_of_sdl(Uint32 sdl_id) const {
+        auto it = by_sdl_id_.find(sdl_id);
+        return it == by_sdl_id_.end() ? 0 : it->second;
+    }
+    bool ensure_texture(Window& w, int width, int height);
+    void draw(Window& w);
+    void drop_textures(bool renderers_too);
+    void window_event(const SDL_WindowEvent& e, std::vector<NativeEvent>& out);
+    void apply_cursor();
+
+    Uint32 wake_event_;
+    std::map<WindowId, Window> windows_;
+    std::map<Uint32, WindowId> by_sdl_id_;
+    std::map<CursorId, SDL_Cursor*> cursors_;
+    CursorId current_cursor_ = 0;
+    bool cursor_shown_ = true;
+    bool vsync_ = false;
+};
+
+SDL_Surface* argb_surface(const std::uint32_t* argb, int width, int height) {
+    // SDL only reads the pixels; the surface does not outlive the call that uses it.
+    return SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(argb), width, height, 32, width * 4,
+                                              SDL_PIXELFORMAT_ARGB8888);
+}
+
+}  // namespace
+
+std::unique_ptr<VideoBackend> make_sdl_backend() {
+    // The platform layer turns SIGINT/SIGTERM into close messages itself.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // A click that activates the window still reaches it, as on the system the program came from.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
+    return std::make_unique<SdlBackend>();
+}
+
+SdlBackend::~SdlBackend() {
+    for (auto& entry : cursors_) SDL_FreeCursor(entry.second);
+    std::vector<WindowId> ids;
+    for (const auto& entry : windows_) ids.push_back(entry.first);
+    for (const WindowId id : ids) destroy_window(id);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+WindowId SdlBackend::id_of(SDL_Window* window) const {
+    if (!window) return 0;
+    return id_of_sdl(SDL_GetWindowID(window));
+}
+
+bool SdlBackend::create_window(WindowId id, const WindowDesc& desc, CreatedWindow& created) {
+    Uint32 flags = SDL_WINDOW_HIDDEN;
+    if (desc.style == WindowStyle::Borderless) flags |= SDL_WINDOW_BORDERLESS;
+    if (desc.maximize_box) flags |= SDL_WINDOW_RESIZABLE;
+    const int x = desc.position ? desc.position->x : static_cast<int>(SDL_WINDOWPOS_CENTERED);
+    const int y = desc.position ? desc.position->y : static_cast<int>(SDL_WINDOWPOS_CENTERED);
+    SDL_Window* window = SDL_CreateWindow(desc.title.c_str(), x, y, desc.client.width, desc.client.height, flags);
+    if (!window) return false;
+    windows_[id].window = window;
+    by_sdl_id_[SDL_GetWindowID(window)] = id;
+    SDL_GetWindowPosition(window, &created.client_origin.x, &created.client_origin.y);
+    SDL_GetWindowSize(window, &created.client_size.width, &created.client_size.height);
+    if (desc.visible) SDL_ShowWindow(window);
+    return true;
+}
+
+void SdlBackend::destroy_window(WindowId id) {
+    auto it = windows_.find(id);
+    if (it == windows_.end()) return;
+    Window& w = it->second;
+    if (w.texture) SDL_DestroyTexture(w.texture);
+    if (w.renderer) SDL_DestroyRenderer(w.renderer);
+    by_sdl_id_.erase(SDL_GetWindowID(w.window));
+    SDL_DestroyWindow(w.window);
+    windows_.erase(it);
+}
+
+bool SdlBackend::set_title(WindowId id, std::string_view utf8) {
+    SDL_Window* w = sdl_window(id);
+    if (!w) return false;
+    SDL_SetWindowTitle(w, std::string(utf8).c_str());
+    return true;
+}
+
+std::string SdlBackend::title(WindowId id) const {
+    SDL_Window* w = sdl_window(id);
+    return w ? std::string(SDL_GetWindowTitle(w)) : std::string();
+}
+
+bool SdlBackend::set_icon(WindowId id, const std::uint32_t* argb, int width, int height) {
+    SDL_Window* w = sdl_window(id);
+    if (!w) return false;
+    SDL_Surface* surface = argb_surface(argb, width, height);
+    if (!surface) return false;
+    SDL_SetWindowIcon(w, surface);
+    SDL_FreeSurface(surface);
+    return true;
+}
+
+bool SdlBackend::set_client_size(WindowId id, Size size) {
+    SDL_Window* w = sdl_window(id);
+    if (!w) return false;
+    SDL_SetWindowSize(w, size.width, size.height);
+    return true;
+}
+
+Size SdlBackend::client_size(WindowId id) const {
+    Size size;
+    if (SDL_Window* w = sdl_window(id)) SDL_GetWindowSize(w, &size.width, &size.height);
+    return size;
+}
+
+bool SdlBackend::set_position(WindowId id, Point client_origin) {
+    SDL_Window* w = sdl_window(id);
+    if (!w) return false;
+    SDL_SetWindowPosition(w, client_origin.x, client_origin.y);
+    return true;
+}
+
+Point SdlBackend::position(WindowId id) const {
+    Point p;
+    if (SDL_Window* w = sdl_window(id)) SDL_GetWindowPosition(w, &p.x, &p.y);
+    return p;
+}
+
+FrameInsets SdlBackend::frame(WindowId id) const {
+    FrameInsets f;
+    SDL_Window* w = sdl_window(id);
+    if (!w || SDL_GetWindowBordersSize(w, &f.top, &f.left, &f.bottom, &f.right) != 0) return FrameInsets{};
+    return f;
+}
+
+bool SdlBackend::set_fullscreen(WindowId id, bool on) {
+    SDL_Window* w = sdl_window(id);
+    return w && SDL_SetWindowFullscreen(w, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0;
+}
+
+bool SdlBackend::set_capture(WindowId id, bool on) {
+    if (!sdl_window(id)) return false;
+    // SDL captures only for the window with the input focus; without it the capture is simply
+    // not in force, as the caller cannot do more about it than the system allows.
+    SDL_CaptureMouse(on ? SDL_TRUE : SDL_FALSE);
+    return true;
+}
+
+Point SdlBackend::cursor_position() const {
+    Point p;
+    SDL_GetGlobalMouseState(&p.x, &p.y);
+    return p;
+}
+
+Size SdlBackend::desktop_size() const {
+    SDL_DisplayMode mode{};
+    if (SDL_GetDesktopDisplayMode(0, &mode) != 0) return Size{};
+    return Size{mode.w, mode.h};
+}
+
+Rect SdlBackend::work_area() const {
+    SDL_Rect r{};
+    if (SDL_GetDisplayUsableBounds(0, &r) != 0) {
+        const Size s = desktop_size();
+        return Rect{0, 0, s.width, s.height};
+    }
+    return Rect{r.x, r.y, r.w, r.h};
+}
+
+int SdlBackend::refresh_rate() const {
+    SDL_DisplayMode mode{};
+    if (SDL_GetDesktopDisplayMode(0, &mode) != 0) return 0;
+    return mode.refresh_rate;
+}
+
+void SdlBackend::window_event(const SDL_WindowEvent& e, std::vector<NativeEvent>& out) {
+    const WindowId id = id_of_sdl(e.windowID);
+    if (id == 0) return;
+    switch (e.event) {
+        case SDL_WINDOWEVENT_EXPOSED: out.push_back({id, RawExpose{}}); break;
+        case SDL_WINDOWEVENT_MOVED: out.push_back({id, RawMove{Point{e.data1, e.data2}}}); break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED: out.push_back({id, RawResize{Size{e.data1, e.data2}}}); break;
+        case SDL_WINDOWEVENT_MINIMIZED: out.push_back({id, RawShowState{ShowState::Minimized}}); break;
+        case SDL_WINDOWEVENT_MAXIMIZED: out.push_back({id, RawShowState{ShowState::Maximized}}); break;
+        case SDL_WINDOWEVENT_RESTORED: out.push_back({id, RawShowState{ShowState::Restored}}); break;
+        case SDL_WINDOWEVENT_ENTER: out.push_back({id, RawMouseCrossing{true}}); break;
+        case SDL_WINDOWEVENT_LEAVE: out.push_back({id, RawMouseCrossing{false}}); break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED: out.push_back({id, RawFocus{true}}); break;
+        case SDL_WINDOWEVENT_FOCUS_LOST: out.push_back({id, RawFocus{false}}); break;
+        case SDL_WINDOWEVENT_CLOSE: out.push_back({id, RawClose{}}); break;
+        default: break;
+    }
+}
+
+void SdlBackend::poll_events(std::vector<NativeEvent>& out) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_WINDOWEVENT:
+                window_event(e.window, out);
+                break;
+            case SDL_KEYDOWN:
+            case SDL_KEYUP: {
+                const WindowId id = id_of_sdl(e.key.windowID);
+                const MappedKey key = map_sdl_key(e.key.keysym);
+                if (id != 0 && key.key != 0)
+                    out.push_back({id, RawKey{key.key, e.type == SDL_KEYDOWN, key_modifiers(e.key.keysym.mod), key.location}});
+                break;
+            }
+            case SDL_TEXTINPUT:
+                if (const WindowId id = id_of_sdl(e.text.windowID))
+                    out.push_back({id, RawText{e.text.text, text_modifiers(static_cast<Uint16>(SDL_GetModState()))}});
+                break;
+            case SDL_MOUSEMOTION:
+                if (const WindowId id = id_of_sdl(e.motion.windowID))
+                    out.push_back({id, RawMouseMove{Point{e.motion.x, e.motion.y}, key_modifiers(static_cast<Uint16>(SDL_GetModState()))}});
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP: {
+                const WindowId id = id_of_sdl(e.button.windowID);
+                MouseButton button;
+                if (e.button.button == SDL_BUTTON_LEFT) {
+                    button = MouseButton::Left;
+                } else if (e.button.button == SDL_BUTTON_RIGHT) {
+                    button = MouseButton::Right;
+                } else if (e.button.button == SDL_BUTTON_MIDDLE) {
+                    button = MouseButton::Middle;
+                } else {
+                    break;
+                }
+                if (id != 0)
+                    out.push_back({id, RawMouseButton{button, e.type == SDL_MOUSEBUTTONDOWN, Point{e.button.x, e.button.y},
+                                                      key_modifiers(static_cast<Uint16>(SDL_GetModState()))}});
+                break;
+            }
+            case SDL_MOUSEWHEEL: {
+                const WindowId id = id_of_sdl(e.wheel.windowID);
+                int notches = e.wheel.y;
+                if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+                if (id != 0 && notches != 0)
+                    out.push_back({id, RawMouseWheel{notches * wheel_delta_per_notch, Point{e.wheel.mouseX, e.wheel.mouseY},
+                                                     key_modifiers(static_cast<Uint16>(SDL_GetModState()))}});
+                break;
+            }
+            case SDL_DISPLAYEVENT: {
+                SDL_DisplayMode mode{};
+                if (SDL_GetDesktopDisplayMode(0, &mode) == 0)
+                    out.push_back({0, RawDisplayChange{static_cast<int>(SDL_BITSPERPIXEL(mode.format)), Size{mode.w, mode.h}}});
+                break;
+            }
+            case SDL_RENDER_TARGETS_RESET:
+            case SDL_RENDER_DEVICE_RESET:
+                drop_textures(e.type == SDL_RENDER_DEVICE_RESET);
+                for (const auto& entry : windows_) out.push_back({entry.first, RawExpose{}});
+                break;
+            default:
+                break;  // the wake-up event, SDL_QUIT (the window's close event stands for it) and the rest
+        }
+    }
+}
+
+void SdlBackend::wait_events(std::uint32_t timeout_ms) {
+    // Bounded, so a close signal (which cannot wake SDL) is noticed soon.
+    SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min<std::uint32_t>(timeout_ms, 10)));
+}
+
+void SdlBackend::wake() {
+    SDL_Event e{};
+    e.type = wake_event_;
+    SDL_PushEvent(&e);
+}
+
+void SdlBackend::drop_textures(bool renderers_too) {
+    for (auto& entry : windows_) {
+        Window& w = entry.second;
+        if (w.texture) SDL_DestroyTexture(w.texture);
+        w.texture = nullptr;
+        w.texture_width = w.texture_height = 0;
+        if (renderers_too && w.renderer) {
+            SDL_DestroyRenderer(w.renderer);
+            w.renderer = nullptr;
+        }
+    }
+}
+
+bool SdlBackend::ensure_texture(Window& w, int width, int height) {
+    if (!w.renderer) {
+        const Uint32 vsync = vsync_ ? SDL_RENDERER_PRESENTVSYNC : 0;
+        w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_ACCELERATED | vsync);
+        if (!w.renderer) w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_SOFTWARE);
+        if (!w.renderer) return false;
+    }
+    if (w.texture && (w.texture_width != width || w.texture_height != height)) {
+        SDL_DestroyTexture(w.texture);
+        w.texture = nullptr;
+    }
+    if (!w.texture) {
+        w.texture = SDL_CreateTexture(w.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
+        if (!w.texture) return false;
+        w.texture_width = width;
+        w.texture_height = height;
+    }
+    return true;
+}
+
+void SdlBackend::draw(Window& w) {
+    int out_width = 0;
+    int out_height = 0;
+    SDL_GetRendererOutputSize(w.renderer, &out_width, &out_height);
+    const Rect r = letterbox_rect(Size{w.texture_width, w.texture_height}, Size{out_width, out_height});
+    const SDL_Rect target{r.x, r.y, r.width, r.height};
+    SDL_SetRenderDrawColor(w.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(w.renderer);
+    SDL_RenderCopy(w.renderer, w.texture, nullptr, &target);
+}
+
+bool SdlBackend::present(WindowId id, const std::vector<std::uint32_t>& argb, int width, int height) {
+    auto it = windows_.find(id);
+    if (it == windows_.end()) return false;
+    Window& w = it->second;
+    if (!ensure_texture(w, width, height)) return false;
+    if (SDL_UpdateTexture(w.texture, nullptr, argb.data(), width * 4) != 0) return false;
+    w.frame = argb;
+    w.frame_width = width;
+    w.frame_height = height;
+    draw(w);
+    SDL_RenderPresent(w.renderer);
+    return true;
+}
+
+void SdlBackend::set_vsync(bool on) {
+    vsync_ = on;
+    for (auto& entry : windows_)
+        if (entry.second.renderer) SDL_RenderSetVSync(entry.second.renderer, on ? 1 : 0);
+}
+
+bool SdlBackend::read_window_pixels(WindowId id, int& width, int& height, std::vector<std::uint32_t>& argb) {
+    auto it = windows_.find(id);
+    if (it == windows_.end()) return false;
+    Window& w = it->second;
+    if (w.frame_width == 0) return false;
+    if (!w.texture) {
+        if (!ensure_texture(w, w.frame_width, w.frame_height)) return false;
+        SDL_UpdateTexture(w.texture, nullptr, w.frame.data(), w.frame_width * 4);
+    }
+    // The back buffer is read before it is presented again; after a present its contents
+    // are undefined.
+    draw(w);
+    SDL_GetRendererOutputSize(w.renderer, &width, &height);
+    argb.assign(static_cast<std::size_t>(width) * height, 0);
+    const int result = SDL_RenderReadPixels(w.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, argb.data(), width * 4);
+    SDL_RenderPresent(w.renderer);
+    if (result != 0) return false;
+    for (auto& p : argb) p |= 0xFF000000u;
+    return true;
+}
+
+bool SdlBackend::create_system_cursor(CursorId id, SystemCursor shape) {
+    SDL_SystemCursor sdl = SDL_SYSTEM_CURSOR_ARROW;
+    switch (shape) {
+        case SystemCursor::Arrow: sdl = SDL_SYSTEM_CURSOR_ARROW; break;
+        case SystemCursor::Hand: sdl = SDL_SYSTEM_CURSOR_HAND; break;
+        case SystemCursor::TextBeam: sdl = SDL_SYSTEM_CURSOR_IBEAM; break;
+        case SystemCursor::Wait: sdl = SDL_SYSTEM_CURSOR_WAIT; break;
+        case SystemCursor::No: sdl = SDL_SYSTEM_CURSOR_NO; break;
+        case SystemCursor::SizeAll: sdl = SDL_SYSTEM_CURSOR_SIZEALL; break;
+        case SystemCursor::SizeNESW: sdl = SDL_SYSTEM_CURSOR_SIZENESW; break;
+        case SystemCursor::SizeNS: sdl = SDL_SYSTEM_CURSOR_SIZENS; break;
+        case SystemCursor::SizeNWSE: sdl = SDL_SYSTEM_CURSOR_SIZENWSE; break;
+        case SystemCursor::SizeWE: sdl = SDL_SYSTEM_CURSOR_SIZEWE; break;
+        case SystemCursor::Crosshair: sdl = SDL_SYSTEM_CURSOR_CROSSHAIR; break;
+    }
+    SDL_Cursor* cursor = SDL_CreateSystemCursor(sdl);
+    if (!cursor) return false;
+    cursors_[id] = cursor;
+    return true;
+}
+
+bool SdlBackend::create_color_cursor(CursorId id, const std::uint32_t* argb, int width, int height, Point hotspot) {
+    SDL_Surface* surface = argb_surface(argb, width, height);
+    if (!surface) return false;
+    SDL_Cursor* cursor = SDL_CreateColorCursor(surface, hotspot.x, hotspot.y);
+    SDL_FreeSurface(surface);
+    if (!cursor) return false;
+    cursors_[id] = cursor;
+    return true;
+}
+
+void SdlBackend::destroy_cursor(CursorId id) {
+    auto it = cursors_.find(id);
+    if (it == cursors_.end()) return;
+    if (current_cursor_ == id) {
+        current_cursor_ = 0;
+        SDL_SetCursor(SDL_GetDefaultCursor());
+    }
+    SDL_FreeCursor(it->second);
+    cursors_.erase(it);
+}
+
+void SdlBackend::apply_cursor() {
+    auto it = cursors_.find(current_cursor_);
+    if (it != cursors_.end()) SDL_SetCursor(it->second);
+    SDL_ShowCursor(cursor_shown_ && current_cursor_ != 0 ? SDL_ENABLE : SDL_DISABLE);
+}
+
+void SdlBackend::set_cursor(CursorId id) {
+    current_cursor_ = id;
+    apply_cursor();
+}
+
+void SdlBackend::show_cursor(bool show) {
+    cursor_shown_ = show;
+    apply_cursor();
+}
+
+std::string SdlBackend::clipboard_text() {
+    char* text = SDL_GetClipboardText();
+    if (!text) return std::string();
+    std::string result(text);
+    SDL_free(text);
+    return result;
+}
+
+}  // namespace platform::detail

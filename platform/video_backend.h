@@ -1,0 +1,95 @@
+#pragma once
+// The interface a window-system backend implements (SDL or headless). Only the platform layer
+// sees it: the public functions of window.h, message_pump.h, presentation.h, cursor.h and
+// clipboard.h keep the shared state (window procedures, translators, queue, timers, frames)
+// and call the backend for what differs.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/cursor.h"
+#include "platform/geometry.h"
+#include "platform/raw_input.h"
+#include "platform/video.h"
+#include "platform/window.h"
+
+namespace platform::detail {
+
+// A raw event for one window; window 0 means every window (display changes).
+struct NativeEvent {
+    WindowId window = 0;
+    RawEvent event;
+};
+
+// Where a newly made window ended up.
+struct CreatedWindow {
+    Point client_origin;
+    Size client_size;
+};
+
+class VideoBackend {
+public:
+    virtual ~VideoBackend() = default;
+    virtual Backend kind() const = 0;
+
+    virtual bool create_window(WindowId id, const WindowDesc& desc, CreatedWindow& created) = 0;
+    virtual void destroy_window(WindowId id) = 0;
+    virtual bool show_window(WindowId id) = 0;
+    virtual bool hide_window(WindowId id) = 0;
+    virtual bool minimize_window(WindowId id) = 0;
+    virtual bool restore_window(WindowId id) = 0;
+    virtual bool activate_window(WindowId id) = 0;
+    virtual bool is_visible(WindowId id) const = 0;
+    virtual bool is_minimized(WindowId id) const = 0;
+    virtual bool is_maximized(WindowId id) const = 0;
+    virtual bool set_title(WindowId id, std::string_view utf8) = 0;
+    virtual std::string title(WindowId id) const = 0;
+    virtual bool set_icon(WindowId id, const std::uint32_t* argb, int width, int height) = 0;
+    virtual bool set_client_size(WindowId id, Size size) = 0;
+    virtual Size client_size(WindowId id) const = 0;
+    virtual bool set_position(WindowId id, Point client_origin) = 0;
+    virtual Point position(WindowId id) const = 0;
+    virtual FrameInsets frame(WindowId id) const = 0;
+    virtual bool set_fullscreen(WindowId id, bool on) = 0;
+    virtual bool is_fullscreen(WindowId id) const = 0;
+    virtual bool set_capture(WindowId id, bool on) = 0;
+
+    virtual WindowId active_window() const = 0;
+    virtual WindowId window_under_cursor() const = 0;
+    virtual Point cursor_position() const = 0;
+    virtual Size desktop_size() const = 0;
+    virtual Rect work_area() const = 0;
+    virtual int refresh_rate() const = 0;
+
+    // Appends the events that happened since the last call, without waiting (main thread).
+    virtual void poll_events(std::vector<NativeEvent>& out) = 0;
+    // Waits up to timeout_ms for an event or wake(); may return early.
+    virtual void wait_events(std::uint32_t timeout_ms) = 0;
+    // Ends a wait_events() in progress; safe from any thread.
+    virtual void wake() = 0;
+
+    // Shows width * height ARGB pixels in the window, letterboxed.
+    virtual bool present(WindowId id, const std::vector<std::uint32_t>& argb, int width, int height) = 0;
+    virtual void set_vsync(bool on) = 0;
+    // What the client area shows; empty frame (width 0) when unknown.
+    virtual bool read_window_pixels(WindowId id, int& width, int& height, std::vector<std::uint32_t>& argb) = 0;
+
+    virtual bool create_system_cursor(CursorId id, SystemCursor shape) = 0;
+    virtual bool create_color_cursor(CursorId id, const std::uint32_t* argb, int width, int height, Point hotspot) = 0;
+    virtual void destroy_cursor(CursorId id) = 0;
+    virtual void set_cursor(CursorId id) = 0;  // 0: none
+    virtual void show_cursor(bool show) = 0;
+
+    virtual bool set_clipboard_text(const std::string& utf8) = 0;
+    virtual std::string clipboard_text() = 0;
+};
+
+// The running backend, or null before start_video() / after stop_video().
+VideoBackend* backend();
+
+std::unique_ptr<VideoBackend> make_sdl_backend();  // null when SDL cannot start its video
+std::unique_ptr<VideoBackend> make_headless_backend();
+
+}  // namespace platform::detail

@@ -1,0 +1,73 @@
+#pragma once
+// State shared by the window, message, presentation and cursor functions while the video
+// runs. Only the platform layer includes this. `mutex` guards the window table, the queue and
+// the timers (post_message comes from other threads); window procedures and backend calls are
+// made without holding it.
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "platform/input_translator.h"
+#include "platform/video_backend.h"
+#include "platform/window.h"
+
+namespace platform::detail {
+
+struct WindowRecord {
+    WindowRecord(WindowId id, Point origin, Size client, bool double_clicks)
+        : translator(id, origin, client, double_clicks) {}
+
+    WindowProc proc;
+    void* user_data = nullptr;
+    InputTranslator translator;
+    // The last presented frame at the surface's size.
+    std::vector<std::uint32_t> frame;
+    int frame_width = 0;
+    int frame_height = 0;
+    std::uint64_t frame_count = 0;
+};
+
+struct Timer {
+    WindowId window = 0;
+    std::uintptr_t id = 0;
+    std::uint32_t period = 0;
+    std::uint32_t due = 0;
+};
+
+struct VideoState {
+    std::mutex mutex;
+    std::unique_ptr<VideoBackend> backend;
+    std::map<WindowId, WindowRecord> windows;
+    WindowId next_window = 1;
+    WindowId capture = 0;
+    std::deque<Message> queue;
+    // Windows that asked to be painted; msg::Paint comes when nothing else waits.
+    std::vector<WindowId> paint_requests;
+    std::vector<Timer> timers;
+    std::uint32_t last_input_tick = 0;
+    // Cursors: id -> is a system cursor (system ones are made once per shape).
+    std::map<CursorId, bool> cursors;
+    std::map<int, CursorId> system_cursors;
+    CursorId next_cursor = 1;
+    CursorId current_cursor = 0;
+    bool cursor_shown = true;
+    bool vsync = false;
+};
+
+VideoState& video_state();
+
+// The number of windows, for the signal handler (which may read nothing else).
+extern std::atomic<int> window_count;
+
+// Pulls the backend's events through the translators into the queue, and turns a pending
+// close signal into msg::Close. Main thread.
+void collect_events();
+
+// Drops every timer and queued message of a window (it is being destroyed).
+void forget_window_messages(WindowId window);
+
+}  // namespace platform::detail

@@ -1,0 +1,101 @@
+// Message boxes without a display: recorded, written to standard error, answered by the
+// script or by the first button.
+#include "platform/message_box.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+#include "platform/video.h"
+
+namespace {
+
+using namespace platform;
+
+class MessageBoxes : public ::testing::Test {
+protected:
+    void SetUp() override {
+        stop_video();
+        ASSERT_TRUE(start_video(Backend::Headless));
+        clear_message_box_answers();
+        clear_shown_message_boxes();
+    }
+    void TearDown() override {
+        clear_message_box_answers();
+        clear_shown_message_boxes();
+        stop_video();
+    }
+};
+
+TEST_F(MessageBoxes, FirstButtonAnswersWithoutAScript) {
+    struct Case {
+        MessageBoxButtons buttons;
+        MessageBoxResult first;
+    };
+    const Case cases[] = {
+        {MessageBoxButtons::Ok, MessageBoxResult::Ok},
+        {MessageBoxButtons::OkCancel, MessageBoxResult::Ok},
+        {MessageBoxButtons::YesNo, MessageBoxResult::Yes},
+        {MessageBoxButtons::YesNoCancel, MessageBoxResult::Yes},
+        {MessageBoxButtons::RetryCancel, MessageBoxResult::Retry},
+        {MessageBoxButtons::AbortRetryIgnore, MessageBoxResult::Abort},
+    };
+    for (const Case& c : cases) EXPECT_EQ(show_message_box("t", "x", c.buttons), c.first) << static_cast<int>(c.buttons);
+    EXPECT_EQ(static_cast<int>(MessageBoxResult::Yes), 6) << "the system's own answer codes";
+    EXPECT_EQ(static_cast<int>(MessageBoxResult::Cancel), 2);
+}
+
+TEST_F(MessageBoxes, ScriptAnswersInOrder) {
+    push_message_box_answer(MessageBoxResult::No);
+    push_message_box_answer(MessageBoxResult::Cancel);
+    EXPECT_EQ(show_message_box("Save?", "Save the farm?", MessageBoxButtons::YesNoCancel), MessageBoxResult::No);
+    EXPECT_EQ(show_message_box("Save?", "Again?", MessageBoxButtons::YesNoCancel), MessageBoxResult::Cancel);
+    EXPECT_EQ(show_message_box("Save?", "Script used up", MessageBoxButtons::YesNoCancel), MessageBoxResult::Yes);
+}
+
+TEST_F(MessageBoxes, AScriptedAnswerTheBoxCannotGiveFallsBackToTheFirstButton) {
+    push_message_box_answer(MessageBoxResult::Retry);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(show_message_box("Quit", "Really?", MessageBoxButtons::YesNo), MessageBoxResult::Yes);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("not a button"), std::string::npos) << err;
+}
+
+TEST_F(MessageBoxes, EveryBoxIsRecordedAndWrittenToStandardError) {
+    testing::internal::CaptureStderr();
+    show_message_box(MessageBoxRequest{"Error", "Some files are corrupt.", MessageBoxButtons::Ok, MessageBoxIcon::Error});
+    show_message_box("Question", "Go on?", MessageBoxButtons::OkCancel, MessageBoxIcon::Question);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("Error"), std::string::npos);
+    EXPECT_NE(err.find("Some files are corrupt."), std::string::npos);
+    EXPECT_NE(err.find("answered: OK"), std::string::npos) << err;
+    const auto shown = shown_message_boxes();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].title, "Error");
+    EXPECT_EQ(shown[0].icon, MessageBoxIcon::Error);
+    EXPECT_EQ(shown[1].text, "Go on?");
+    EXPECT_EQ(shown[1].buttons, MessageBoxButtons::OkCancel);
+    clear_shown_message_boxes();
+    EXPECT_TRUE(shown_message_boxes().empty());
+}
+
+TEST_F(MessageBoxes, BoxesFromManyThreadsEachTakeOneAnswer) {
+    constexpr int threads = 8;
+    for (int i = 0; i < threads; ++i) push_message_box_answer(i % 2 ? MessageBoxResult::No : MessageBoxResult::Yes);
+    testing::internal::CaptureStderr();
+    std::vector<std::thread> workers;
+    std::vector<MessageBoxResult> answers(threads);
+    for (int i = 0; i < threads; ++i)
+        workers.emplace_back([i, &answers] { answers[i] = show_message_box("t", "x", MessageBoxButtons::YesNo); });
+    for (auto& t : workers) t.join();
+    testing::internal::GetCapturedStderr();
+    int yes = 0;
+    int no = 0;
+    for (const auto a : answers) (a == MessageBoxResult::Yes ? yes : no)++;
+    EXPECT_EQ(yes, threads / 2);
+    EXPECT_EQ(no, threads / 2);
+    EXPECT_EQ(shown_message_boxes().size(), static_cast<std::size_t>(threads));
+}
+
+}  // namespace

@@ -1,0 +1,134 @@
+// Presenting surfaces headless: the kept frame, the read-back of the window, the letterbox.
+#include "platform/presentation.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/desktop_depth.h"
+#include "video_test_support.h"
+
+namespace {
+
+using namespace platform;
+
+class Presenting : public platform_test::HeadlessVideoTest {};
+
+std::unique_ptr<Surface> quadrants(int width, int height, const PixelFormat& format) {
+    auto s = Surface::create(width, height, format);
+    const std::uint32_t colours[4] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF};
+    for (int q = 0; q < 4; ++q) {
+        const Rect r{(q % 2) * width / 2, (q / 2) * height / 2, width / 2, height / 2};
+        s->fill_rect(&r, pack_pixel(format, colours[q]));
+    }
+    return s;
+}
+
+TEST_F(Presenting, KeepsTheFrameAndCountsIt) {
+    const WindowId window = make_window({64, 48});
+    EXPECT_FALSE(last_presented_frame(window));
+    EXPECT_FALSE(read_window_pixels(window));
+    for (const PixelFormat format : {PixelFormat::rgb565(), PixelFormat::rgb555(), PixelFormat::xrgb8888(), PixelFormat::xbgr8888()}) {
+        auto s = quadrants(64, 48, format);
+        ASSERT_TRUE(present(window, *s));
+        const auto frame = last_presented_frame(window);
+        ASSERT_TRUE(frame);
+        EXPECT_EQ(frame->width, 64);
+        EXPECT_EQ(frame->height, 48);
+        EXPECT_EQ(frame->at(0, 0), 0xFFFF0000u);
+        EXPECT_EQ(frame->at(63, 0), 0xFF00FF00u);
+        EXPECT_EQ(frame->at(0, 47), 0xFF0000FFu);
+        EXPECT_EQ(frame->at(63, 47), 0xFFFFFFFFu);
+    }
+    EXPECT_EQ(presented_frame_count(window), 4u);
+}
+
+TEST_F(Presenting, RefusesLockedLostAndUnknown) {
+    const WindowId window = make_window({16, 16});
+    auto s = Surface::create(16, 16, PixelFormat::xrgb8888());
+    LockedPixels px;
+    s->lock(px);
+    EXPECT_FALSE(present(window, *s));
+    s->unlock();
+    s->mark_lost();
+    EXPECT_FALSE(present(window, *s));
+    s->restore();
+    EXPECT_FALSE(present(4242, *s));
+    EXPECT_TRUE(present(window, *s));
+    EXPECT_EQ(presented_frame_count(window), 1u);
+}
+
+TEST_F(Presenting, WindowShowsTheFrameLetterboxed) {
+    // A 4 x 2 frame in a 10 x 10 client: scaled to 10 x 5, centred with bars of 2 and 3 rows.
+    const WindowId window = make_window({10, 10});
+    auto s = Surface::create(4, 2, PixelFormat::xrgb8888());
+    const Rect left{0, 0, 2, 2};
+    const Rect right{2, 0, 2, 2};
+    s->fill_rect(&left, 0xFF0000);
+    s->fill_rect(&right, 0x0000FF);
+    ASSERT_TRUE(present(window, *s));
+    const auto shown = read_window_pixels(window);
+    ASSERT_TRUE(shown);
+    ASSERT_EQ(shown->width, 10);
+    ASSERT_EQ(shown->height, 10);
+    std::string rows;
+    for (int y = 0; y < 10; ++y) {
+        for (int x = 0; x < 10; ++x) {
+            const std::uint32_t p = shown->at(x, y);
+            rows += p == 0xFF000000u ? '.' : p == 0xFFFF0000u ? 'R' : p == 0xFF0000FFu ? 'B' : '?';
+        }
+        rows += '\n';
+    }
+    EXPECT_EQ(rows,
+              "..........\n"
+              "..........\n"
+              "RRRRRBBBBB\n"
+              "RRRRRBBBBB\n"
+              "RRRRRBBBBB\n"
+              "RRRRRBBBBB\n"
+              "RRRRRBBBBB\n"
+              "..........\n"
+              "..........\n"
+              "..........\n");
+}
+
+TEST_F(Presenting, FullScreenScalesToTheDesktop) {
+    const WindowId window = make_window({800, 600});
+    auto s = quadrants(800, 600, desktop_format());
+    set_fullscreen(window, true);
+    ASSERT_TRUE(present(window, *s));
+    const auto shown = read_window_pixels(window);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->width, 1024);
+    EXPECT_EQ(shown->height, 768);
+    EXPECT_EQ(shown->at(0, 0), 0xFFFF0000u);
+    EXPECT_EQ(shown->at(1023, 767), 0xFFFFFFFFu);
+}
+
+TEST(Letterbox, Table) {
+    struct Case {
+        Size frame;
+        Size client;
+        Rect expected;
+    };
+    const Case cases[] = {
+        {{800, 600}, {800, 600}, {0, 0, 800, 600}},
+        {{800, 600}, {1920, 1080}, {240, 0, 1440, 1080}},
+        {{800, 600}, {1280, 1024}, {0, 32, 1280, 960}},
+        {{800, 600}, {1066, 600}, {133, 0, 800, 600}},
+        {{4, 2}, {10, 10}, {0, 2, 10, 5}},
+        {{320, 240}, {321, 240}, {0, 0, 320, 240}},
+        {{0, 240}, {320, 240}, {}},
+        {{320, 240}, {0, 0}, {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(letterbox_rect(c.frame, c.client), c.expected)
+            << c.frame.width << "x" << c.frame.height << " in " << c.client.width << "x" << c.client.height;
+    }
+}
+
+TEST_F(Presenting, VsyncSettingIsKept) {
+    EXPECT_FALSE(present_vsync());
+    set_present_vsync(true);
+    EXPECT_TRUE(present_vsync());
+}
+
+}  // namespace
