@@ -2,10 +2,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 #include "framework/display/BlendMath.h"
 #include "framework/display/ClampTable.h"
 #include "framework/display/MemoryImage.h"
+#include "framework/display/RowKernels.h"
 
 namespace Lumo {
 
@@ -14,25 +16,11 @@ namespace {
 using blend::BitsTexels;
 using blend::PaletteTexels;
 
-// Fill blend of one colour over a row whose pixels are all opaque: out alpha 255 and
-// source weight a, the same for every pixel.
-void FillOpaqueRow(std::uint32_t* row, int count, std::uint32_t s, std::uint32_t a)
-{
-    const std::uint32_t e = a;
-    const std::uint32_t w = 256 - e;
-    const std::uint32_t sPair = e * (s & 0xFF00FF);
-    const std::uint32_t sGreen = e * (s & 0xFF00);
-    for (int i = 0; i < count; ++i) {
-        const std::uint32_t d = row[i];
-        row[i] = 0xFF000000u | (((w * (d & 0xFF00FF) + sPair) >> 8) & 0xFF00FF) |
-                 (((w * (d & 0xFF00) + sGreen) >> 8) & 0xFF00);
-    }
-}
-
 void FillBlendRow(std::uint32_t* row, int count, std::uint32_t s, std::uint32_t a)
 {
-    if (blend::RowIsOpaque(row, count)) {
-        FillOpaqueRow(row, count, s, a);
+    // Over an opaque row the out alpha is 255 and the weight a for every pixel.
+    if (kernels::RowIsOpaque(row, count)) {
+        kernels::FillOpaqueRow(row, count, s, a);
         return;
     }
     for (int i = 0; i < count; ++i)
@@ -208,12 +196,24 @@ struct FullBlendRows {
         else
             MakeRows(OverFullOp{})(row, texels, base, width, mirror);
     }
+    void operator()(std::uint32_t* row, const BitsTexels& texels, std::size_t base, int width, bool mirror) const
+    {
+        if (!mirror && kernels::RowIsOpaque(row, width)) {
+            kernels::OverOnOpaqueRow(row, texels.bits + base, width);
+            return;
+        }
+        operator()<BitsTexels>(row, texels, base, width, mirror);
+    }
 };
 
 // Untinted blend onto an opaque destination, driven by the source's alpha run table:
 // opaque runs are copied, transparent runs skipped, translucent runs blended.
 struct RunTableRows {
+    // Runs of opaque or transparent pixels at least this long are copied or skipped whole;
+    // everything between them is blended by one vectorised pass.
+    static constexpr int kLongRun = 16;
     const std::uint8_t* runs;
+
     template <class Texels>
     void operator()(std::uint32_t* row, const Texels& texels, std::size_t base, int width, bool mirror) const
     {
@@ -242,6 +242,86 @@ struct RunTableRows {
                 }
             }
             i += n;
+        }
+    }
+
+    void operator()(std::uint32_t* row, const BitsTexels& texels, std::size_t base, int width, bool mirror) const
+    {
+        if (mirror) {
+            operator()<BitsTexels>(row, texels, base, width, mirror);
+            return;
+        }
+        const std::uint32_t* src = texels.bits + base;
+        const std::uint8_t* rowRuns = runs + base;
+        auto isLong = [&](int at, int n) {
+            const std::uint32_t alpha = src[at] >> 24;
+            return n >= kLongRun && (alpha == 0 || alpha == 255);
+        };
+        int i = 0;
+        while (i < width) {
+            const int n = std::max(1, std::min<int>(rowRuns[i], width - i));
+            if (isLong(i, n)) {
+                if ((src[i] >> 24) == 255)
+                    kernels::CopyRow(row + i, src + i, n);
+                i += n;
+                continue;
+            }
+            int j = i + n;
+            while (j < width) {
+                const int m = std::max(1, std::min<int>(rowRuns[j], width - j));
+                if (isLong(j, m))
+                    break;
+                j += m;
+            }
+            kernels::OverOpaqueMixedRow(row + i, src + i, j - i);
+            i = j;
+        }
+    }
+};
+
+// The additive rules along one row; plain rows of 32-bit sources use the row kernels.
+struct AddRows {
+    enum Kind { kPlain, kAlpha, kTinted, kTintedAlpha } kind;
+    std::uint32_t tr, tg, tb;
+
+    template <class Texels>
+    void operator()(std::uint32_t* row, const Texels& texels, std::size_t base, int width, bool mirror) const
+    {
+        switch (kind) {
+        case kPlain:
+            MakeRows(blend::AddPlain{})(row, texels, base, width, mirror);
+            break;
+        case kAlpha:
+            MakeRows(blend::AddAlpha{})(row, texels, base, width, mirror);
+            break;
+        case kTinted:
+            MakeRows(blend::AddTinted{tr, tg, tb})(row, texels, base, width, mirror);
+            break;
+        case kTintedAlpha:
+            MakeRows(blend::AddTintedAlpha{tr, tg, tb})(row, texels, base, width, mirror);
+            break;
+        }
+    }
+    void operator()(std::uint32_t* row, const BitsTexels& texels, std::size_t base, int width, bool mirror) const
+    {
+        if (mirror) {
+            operator()<BitsTexels>(row, texels, base, width, mirror);
+            return;
+        }
+        const std::uint32_t* src = texels.bits + base;
+        switch (kind) {
+        case kPlain:
+            kernels::AddPlainRow(row, src, width);
+            break;
+        case kAlpha:
+            kernels::AddAlphaRow(row, src, width);
+            break;
+        case kTinted:
+            kernels::AddTintedRow(row, src, width, tr, tg, tb);
+            break;
+        case kTintedAlpha:
+            kernels::AddTintedAlphaRow(row, src, width, tr, tg, tb);
+            break;
         }
     }
 };
@@ -296,19 +376,14 @@ void BlitAdditiveResolved(MemoryImage& self, const blend::ResolvedSource& resolv
     const bool translucent = src->HasTranslucency();
     const int dstWidth = self.GetWidth();
     if (IsOpaqueWhite(color)) {
-        if (translucent)
-            BlitRowsWith(dst, dstWidth, *src, clip, mirror, MakeRows(blend::AddAlpha{}));
-        else
-            BlitRowsWith(dst, dstWidth, *src, clip, mirror, MakeRows(blend::AddPlain{}));
+        BlitRowsWith(dst, dstWidth, *src, clip, mirror, AddRows{translucent ? AddRows::kAlpha : AddRows::kPlain, 0, 0, 0});
     } else {
         const std::uint32_t ta = blend::Channel(color.alpha);
         const std::uint32_t tr = ta * blend::Channel(color.red) / 255;
         const std::uint32_t tg = ta * blend::Channel(color.green) / 255;
         const std::uint32_t tb = ta * blend::Channel(color.blue) / 255;
-        if (translucent)
-            BlitRowsWith(dst, dstWidth, *src, clip, mirror, MakeRows(blend::AddTintedAlpha{tr, tg, tb}));
-        else
-            BlitRowsWith(dst, dstWidth, *src, clip, mirror, MakeRows(blend::AddTinted{tr, tg, tb}));
+        BlitRowsWith(dst, dstWidth, *src, clip, mirror,
+                     AddRows{translucent ? AddRows::kTintedAlpha : AddRows::kTinted, tr, tg, tb});
     }
     self.MarkBitsChanged();
 }
@@ -331,7 +406,7 @@ void MemoryImage::FillRect(const Rect& rect, const Color& color, int)
     for (int y = r.y; y < r.y + r.height; ++y) {
         std::uint32_t* row = bits + static_cast<std::size_t>(y) * width + static_cast<std::size_t>(r.x);
         if (a == 255)
-            std::fill(row, row + r.width, s);
+            kernels::FillRow(row, r.width, s);
         else
             FillBlendRow(row, r.width, s, a);
     }

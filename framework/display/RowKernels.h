@@ -1,0 +1,33 @@
+#pragma once
+// Row loops of the hottest blits over contiguous 32-bit pixels, written so the compiler
+// vectorises them; on x86-64 each is also built for AVX2 and picked at run time. Every
+// kernel gives exactly the pixels of the per-pixel rules in BlendMath.h.
+#include <cstdint>
+
+namespace Lumo::kernels {
+
+// row[i] = value.
+void FillRow(std::uint32_t* row, int count, std::uint32_t value);
+// Fill blend of colour s with alpha a over a row whose pixels are all opaque.
+void FillOpaqueRow(std::uint32_t* row, int count, std::uint32_t s, std::uint32_t a);
+// True when every pixel has alpha 255.
+bool RowIsOpaque(const std::uint32_t* row, int count);
+// dst[i] = src[i].
+void CopyRow(std::uint32_t* dst, const std::uint32_t* src, int count);
+// The run-table blend of translucent source pixels over opaque destination pixels.
+void OverOpaqueRunRow(std::uint32_t* dst, const std::uint32_t* src, int count);
+// The whole run-table rule over a stretch of mixed pixels of an opaque destination:
+// opaque source pixels are copied, transparent ones leave the destination, the rest blend.
+void OverOpaqueMixedRow(std::uint32_t* dst, const std::uint32_t* src, int count);
+// The full blend over destination pixels that are all opaque (weight = source alpha).
+void OverOnOpaqueRow(std::uint32_t* dst, const std::uint32_t* src, int count);
+// Additive rules: untinted with and without the source alpha, tinted (tr, tg, tb the tint
+// channels times tint alpha / 255) with and without it.
+void AddPlainRow(std::uint32_t* dst, const std::uint32_t* src, int count);
+void AddAlphaRow(std::uint32_t* dst, const std::uint32_t* src, int count);
+void AddTintedRow(std::uint32_t* dst, const std::uint32_t* src, int count, std::uint32_t tr, std::uint32_t tg,
+                  std::uint32_t tb);
+void AddTintedAlphaRow(std::uint32_t* dst, const std::uint32_t* src, int count, std::uint32_t tr, std::uint32_t tg,
+                       std::uint32_t tb);
+
+}  // namespace Lumo::kernels
