@@ -59,6 +59,8 @@ std::vector<Spec> With(std::vector<Spec> layout, const std::string& name, bool t
     return layout;
 }
 
+void PrintTo(const DirtyCase& c, std::ostream* os) { *os << c.what; }
+
 class DirtyMarking : public ::testing::TestWithParam<DirtyCase> {};
 
 TEST_P(DirtyMarking, MarksExactlyTheWidgetsThatMustBeRedrawn)

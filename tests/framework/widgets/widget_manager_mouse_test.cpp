@@ -82,6 +82,8 @@ struct ReleaseCase {
     const char* expectedUp;
 };
 
+void PrintTo(const ReleaseCase& c, std::ostream* os) { *os << c.what; }
+
 class ReleasePoint : public MouseRouting, public ::testing::WithParamInterface<ReleaseCase> {};
 
 TEST_P(ReleasePoint, IsThePointMinusThePositionWithinTheParent)

@@ -36,6 +36,8 @@ struct OrderCase {
     const char* expected;
 };
 
+void PrintTo(const OrderCase& c, std::ostream* os) { *os << c.what; }
+
 class ChildOrder : public ::testing::TestWithParam<OrderCase> {};
 
 TEST_P(ChildOrder, KeepsZOrderAndLandsNearTheRequestedPlace)

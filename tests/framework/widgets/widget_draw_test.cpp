@@ -1,0 +1,308 @@
+// Drawing the widget tree into a memory screen: exact pixels, only the dirty top-level
+// widgets redrawn, clipping, the widget-space offset, deferred overlays and digit strips.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "tests/framework/widgets/widget_test_support.h"
+
+using namespace widgettest;
+using Lumo::Color;
+using Lumo::Rect;
+
+namespace {
+
+using Pixels = std::vector<std::uint32_t>;
+
+constexpr std::uint32_t kSentinel = 0xFF101010;
+const Color kRed(255, 0, 0), kGreen(0, 255, 0), kBlue(0, 0, 255), kYellow(255, 255, 0), kCyan(0, 255, 255),
+    kWhite(255, 255, 255);
+
+class Screen {
+public:
+    Screen(int w, int h) : width(w), height(h), image(nullptr) { Clear(); }
+
+    void Clear()
+    {
+        const Pixels fill(static_cast<std::size_t>(width * height), kSentinel);
+        image.SetBits(fill.data(), width, height, true);
+    }
+    Pixels Read()
+    {
+        const std::uint32_t* bits = image.GetBits();
+        return Pixels(bits, bits + width * height);
+    }
+
+    int width;
+    int height;
+    Lumo::MemoryImage image;
+};
+
+// The expected picture: sentinel, then each rectangle painted in order (clipped to the
+// screen).
+Pixels Paint(int width, int height, const std::vector<std::pair<Rect, Color>>& rects)
+{
+    Pixels out(static_cast<std::size_t>(width * height), kSentinel);
+    for (const auto& [r, c] : rects) {
+        for (int y = r.y; y < r.y + r.height; ++y) {
+            for (int x = r.x; x < r.x + r.width; ++x) {
+                if (x >= 0 && y >= 0 && x < width && y < height)
+                    out[static_cast<std::size_t>(y * width + x)] = c.ToInt();
+            }
+        }
+    }
+    return out;
+}
+
+ProbeWidget* Filled(ProbeWidget& w, const Color& c)
+{
+    w.fill = c;
+    return &w;
+}
+
+class TreeDrawing : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        manager = MakeManager(&host, screen.width, screen.height);
+        manager->screenImage = &screen.image;
+    }
+
+    Log log;
+    FakeHost host;
+    Screen screen{12, 8};
+    std::unique_ptr<Lumo::WidgetManager> manager;
+};
+
+TEST_F(TreeDrawing, OnlyTheDirtyTopLevelWidgetsAreRedrawn)
+{
+    ProbeWidget bg("bg", &log, 0, 0, 12, 8), box("box", &log, 2, 2, 5, 4), child("c", &log, 1, 1, 2, 2),
+        pane("pane", &log, 8, 1, 3, 3);
+    manager->AddChild(Filled(bg, kRed));
+    manager->AddChild(Filled(box, kGreen));
+    box.AddChild(Filled(child, kBlue));
+    manager->AddChild(Filled(pane, kYellow));
+
+    EXPECT_TRUE(manager->DrawWidgetTree());
+    EXPECT_EQ(screen.Read(), Paint(12, 8,
+                                   {{Rect(0, 0, 12, 8), kRed},
+                                    {Rect(2, 2, 5, 4), kGreen},
+                                    {Rect(3, 3, 2, 2), kBlue},
+                                    {Rect(8, 1, 3, 3), kYellow}}));
+
+    // A nested change redraws its top-level widget and nothing else.
+    screen.Clear();
+    child.fill = kCyan;
+    child.MarkDirty();
+    EXPECT_TRUE(manager->DrawWidgetTree());
+    EXPECT_EQ(screen.Read(), Paint(12, 8, {{Rect(2, 2, 5, 4), kGreen}, {Rect(3, 3, 2, 2), kCyan}}));
+
+    // Hiding the pane redraws the background that covers its place, and what lies on it.
+    screen.Clear();
+    pane.SetVisible(false);
+    EXPECT_TRUE(manager->DrawWidgetTree());
+    EXPECT_EQ(screen.Read(),
+              Paint(12, 8, {{Rect(0, 0, 12, 8), kRed}, {Rect(2, 2, 5, 4), kGreen}, {Rect(3, 3, 2, 2), kCyan}}));
+
+    // Nothing changed: nothing is drawn.
+    screen.Clear();
+    EXPECT_FALSE(manager->DrawWidgetTree());
+    EXPECT_EQ(screen.Read(), Paint(12, 8, {}));
+}
+
+TEST_F(TreeDrawing, AWidgetShownAgainStaysBelowTheWidgetsAboveIt)
+{
+    ProbeWidget low("low", &log, 0, 0, 12, 8), mid("mid", &log, 2, 2, 4, 3), top("top", &log, 4, 1, 3, 3);
+    manager->AddChild(Filled(low, kRed));
+    manager->AddChild(Filled(mid, kGreen));
+    manager->AddChild(Filled(top, kBlue));
+    manager->DrawWidgetTree();
+    mid.SetVisible(false);
+    manager->DrawWidgetTree();
+    mid.SetVisible(true);
+    manager->DrawWidgetTree();
+    EXPECT_EQ(screen.Read(),
+              Paint(12, 8, {{Rect(0, 0, 12, 8), kRed}, {Rect(2, 2, 4, 3), kGreen}, {Rect(4, 1, 3, 3), kBlue}}));
+}
+
+TEST_F(TreeDrawing, AWidgetMovedUnderAnotherStaysBelowIt)
+{
+    ProbeWidget low("low", &log, 2, 0, 10, 8), mover("m", &log, 0, 0, 2, 2), top("top", &log, 4, 1, 3, 3);
+    manager->AddChild(Filled(low, kRed));
+    manager->AddChild(Filled(mover, kGreen));
+    manager->AddChild(Filled(top, kBlue));
+    manager->DrawWidgetTree();
+    screen.Clear();
+    mover.Move(3, 2);
+    manager->DrawWidgetTree();
+    // Nothing lay under the old place; at the new one the widget above is drawn again.
+    EXPECT_EQ(screen.Read(), Paint(12, 8, {{Rect(3, 2, 2, 2), kGreen}, {Rect(4, 1, 3, 3), kBlue}}));
+}
+
+TEST_F(TreeDrawing, ChildrenAreClippedToTheirParentUnlessItAllowsOverflow)
+{
+    const struct {
+        bool clipToBounds;
+        bool clipFlag;
+        Rect visibleChild;
+    } cases[] = {{true, true, Rect(5, 5, 1, 1)}, {false, true, Rect(5, 5, 4, 3)}, {true, false, Rect(5, 5, 4, 3)}};
+    for (const auto& c : cases) {
+        screen.Clear();
+        ProbeWidget parentWidget("p", &log, 2, 2, 4, 4), child("c", &log, 3, 3, 4, 4);
+        parentWidget.clipToBounds = c.clipToBounds;
+        if (!c.clipFlag)
+            parentWidget.flagsMod = Lumo::FlagsMod{0, Lumo::FlagClip};
+        manager->AddChild(Filled(parentWidget, kRed));
+        parentWidget.AddChild(Filled(child, kBlue));
+        manager->DrawWidgetTree();
+        EXPECT_EQ(screen.Read(), Paint(12, 8, {{Rect(2, 2, 4, 4), kRed}, {c.visibleChild, kBlue}}))
+            << c.clipToBounds << c.clipFlag;
+        manager->RemoveChild(&parentWidget);
+    }
+}
+
+TEST_F(TreeDrawing, TheShownAreaIsShiftedToTheScreenOrigin)
+{
+    manager->SetMouseRects(Rect(2, 1, 8, 6), Rect(0, 0, 8, 6));
+    EXPECT_EQ(manager->width, 12);
+    EXPECT_EQ(manager->height, 8);
+    ProbeWidget w("w", &log, 2, 1, 2, 2);
+    manager->AddChild(Filled(w, kGreen));
+    manager->DrawWidgetTree();
+    EXPECT_EQ(screen.Read(), Paint(12, 8, {{Rect(0, 0, 2, 2), kGreen}}));
+}
+
+TEST_F(TreeDrawing, InvisibleChildrenAreNotDrawn)
+{
+    ProbeWidget w("w", &log, 0, 0, 6, 6), hidden("h", &log, 1, 1, 2, 2);
+    manager->AddChild(Filled(w, kRed));
+    w.AddChild(Filled(hidden, kBlue));
+    hidden.visible = false;
+    manager->DrawWidgetTree();
+    EXPECT_EQ(screen.Read(), Paint(12, 8, {{Rect(0, 0, 6, 6), kRed}}));
+}
+
+struct OverlayCase {
+    const char* what;
+    int laterPriority;
+    Color atOverlap;
+};
+
+void PrintTo(const OverlayCase& c, std::ostream* os) { *os << c.what; }
+
+class Overlays : public TreeDrawing, public ::testing::WithParamInterface<OverlayCase> {};
+
+TEST_P(Overlays, DrawAfterTheWidgetsOfLowerPriority)
+{
+    const OverlayCase& c = GetParam();
+    ProbeWidget first("a", &log, 0, 0, 4, 4), later("b", &log, 2, 2, 4, 4);
+    first.aboveFill = kWhite;
+    first.onDraw = [&](ProbeWidget& self, Lumo::Graphics*) { manager->DeferOverlay(&self, 0); };
+    later.drawPriority = c.laterPriority;
+    manager->AddChild(Filled(first, kRed));
+    manager->AddChild(Filled(later, kGreen));
+    manager->DrawWidgetTree();
+    const Pixels pixels = screen.Read();
+    EXPECT_EQ(pixels[3 * 12 + 3], c.atOverlap.ToInt()) << c.what;
+    EXPECT_EQ(pixels[0], kWhite.ToInt()) << c.what;
+    EXPECT_EQ(Containing(log, "above").size(), 1u);
+    EXPECT_EQ(manager->lowestQueuedPriority, Lumo::WidgetManager::kNoQueuedPriority);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Overlays,
+                         ::testing::Values(OverlayCase{"same priority: at the end", 0, kWhite},
+                                           OverlayCase{"higher priority: flushed before it", 1, kGreen}));
+
+TEST_F(TreeDrawing, AnOverlayOfAWidgetThatLeftIsDropped)
+{
+    ProbeWidget first("a", &log, 0, 0, 4, 4), later("b", &log, 6, 0, 4, 4);
+    first.onDraw = [&](ProbeWidget& self, Lumo::Graphics*) { manager->DeferOverlay(&self, 0); };
+    later.onDraw = [&](ProbeWidget&, Lumo::Graphics*) { manager->RemoveChild(&first); };
+    manager->AddChild(Filled(first, kRed));
+    manager->AddChild(Filled(later, kGreen));
+    manager->DrawWidgetTree();
+    EXPECT_TRUE(Containing(log, "above").empty());
+    EXPECT_EQ(screen.Read()[0], kRed.ToInt());
+}
+
+TEST_F(TreeDrawing, TheScreenIsLockedOnceForTheWholeDraw)
+{
+    ProbeWidget a("a", &log, 0, 0, 2, 2), b("b", &log, 4, 0, 2, 2);
+    manager->AddChild(&a);
+    manager->AddChild(&b);
+    manager->DrawWidgetTree();
+    EXPECT_EQ(host.locks, 1);
+    EXPECT_EQ(host.unlocks, 1);
+    host.lockSucceeds = false;
+    manager->MarkTreeDirty();
+    manager->DrawWidgetTree();
+    EXPECT_EQ(host.locks, 2);
+    EXPECT_EQ(host.unlocks, 1);
+}
+
+TEST_F(TreeDrawing, StretchingFollowsTheRendererKind)
+{
+    ProbeWidget a("a", &log, 0, 0, 2, 2);
+    manager->AddChild(&a);
+    manager->DrawWidgetTree();
+    EXPECT_TRUE(a.drawnNearest);
+    EXPECT_FALSE(a.drawnBilinear);
+    host.accelerated = true;
+    a.MarkDirty();
+    manager->DrawWidgetTree();
+    EXPECT_TRUE(a.drawnBilinear);
+}
+
+TEST_F(TreeDrawing, DrawingIntoAGivenContextDrawsEverythingAndKeepsTheDirtyFlags)
+{
+    ProbeWidget a("a", &log, 0, 0, 2, 2), b("b", &log, 4, 0, 2, 2), hidden("h", &log, 8, 0, 2, 2);
+    manager->AddChild(Filled(a, kRed));
+    manager->AddChild(Filled(b, kGreen));
+    manager->AddChild(Filled(hidden, kBlue));
+    manager->DrawWidgetTree();
+    hidden.SetVisible(false);
+    b.MarkDirty();
+    Screen capture(12, 8);
+    Lumo::Graphics g(&capture.image);
+    manager->DrawTreeInto(&g);
+    EXPECT_EQ(capture.Read(), Paint(12, 8, {{Rect(0, 0, 2, 2), kRed}, {Rect(4, 0, 2, 2), kGreen}}));
+    EXPECT_TRUE(b.dirty);
+    EXPECT_FALSE(a.dirty);
+    EXPECT_EQ(manager->currentGraphics, nullptr);
+}
+
+TEST(DigitStrip, EachDigitIsTheCellOfTheStripClippedToItsPlace)
+{
+    // A strip of ten 2 x 1 cells whose pixels are numbered 0..19.
+    Pixels strip(20);
+    for (std::uint32_t i = 0; i < 20; ++i)
+        strip[i] = 0xFF000000u | i;
+    Lumo::MemoryImage stripImage(nullptr);
+    stripImage.SetBits(strip.data(), 20, 1, true);
+
+    const struct {
+        int value;
+        int digits;
+        Pixels expected;  // 10 pixels; S the sentinel
+    } cases[] = {
+        {120, 3, {2, 3, kSentinel, 4, 5, kSentinel, 0, 1, kSentinel, kSentinel}},
+        {0, 1, {0, 1, kSentinel, kSentinel, kSentinel, kSentinel, kSentinel, kSentinel, kSentinel, kSentinel}},
+        {97, 2, {18, 19, kSentinel, 14, 15, kSentinel, kSentinel, kSentinel, kSentinel, kSentinel}},
+    };
+    for (const auto& c : cases) {
+        Screen screen(10, 1);
+        Lumo::Graphics g(&screen.image);
+        ProbeWidget w("w", nullptr);
+        EXPECT_EQ(w.DrawNumberFromDigitStrip(&g, c.value, 0, 0, &stripImage, 1), c.digits);
+        Pixels expected = c.expected;
+        for (auto& p : expected) {
+            if (p != kSentinel)
+                p |= 0xFF000000u;
+        }
+        EXPECT_EQ(screen.Read(), expected) << c.value;
+    }
+}
+
+}  // namespace
