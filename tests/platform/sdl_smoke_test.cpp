@@ -1,0 +1,142 @@
+// The SDL backend on a real X display (test.sh starts a virtual one and names it in
+// HARVORA_SMOKE_DISPLAY; without it the test is skipped): a window shows a presented pattern,
+// and an SDL key event comes out of the pump as the right message records.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/message_pump.h"
+#include "platform/presentation.h"
+#include "platform/surface.h"
+#include "platform/video.h"
+#include "platform/virtual_keys.h"
+#include "platform/window.h"
+#include "video_test_support.h"
+
+// SDL loads the X11 libraries itself and unloads them when its video stops; what they keep
+// for the process then shows up as leaks from an unknown module unless the sanitizer records
+// whole call stacks, through which the system-library suppressions (tests/lsan.supp) match.
+extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
+
+namespace {
+
+using namespace platform;
+
+class SdlSmoke : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* display = std::getenv("HARVORA_SMOKE_DISPLAY");
+        if (!display || !*display) GTEST_SKIP() << "HARVORA_SMOKE_DISPLAY is not set";
+        stop_video();
+        setenv("DISPLAY", display, 1);
+        unsetenv("WAYLAND_DISPLAY");
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        ASSERT_TRUE(start_video(Backend::Sdl)) << SDL_GetError();
+    }
+    void TearDown() override { stop_video(); }
+
+    // SDL's own window for the one window of this test.
+    static SDL_Window* sdl_window_titled(const char* title) {
+        for (Uint32 id = 1; id < 10000; ++id) {
+            SDL_Window* w = SDL_GetWindowFromID(id);
+            if (w && std::string(SDL_GetWindowTitle(w)) == title) return w;
+        }
+        return nullptr;
+    }
+
+    // Messages of the window with one of the codes, waiting up to about a second for `count`.
+    static std::vector<Message> collect(WindowId window, std::vector<std::uint32_t> codes, std::size_t count) {
+        std::vector<Message> out;
+        for (int round = 0; round < 100 && out.size() < count; ++round) {
+            wait_message(10);
+            Message m;
+            while (peek_message(m)) {
+                for (const auto code : codes)
+                    if (m.window == window && m.code == code) out.push_back(m);
+            }
+        }
+        return out;
+    }
+};
+
+TEST_F(SdlSmoke, PresentedPatternIsWhatTheWindowShows) {
+    EXPECT_EQ(video_backend(), Backend::Sdl);
+    WindowDesc desc;
+    desc.title = "smoke";
+    desc.client = {320, 240};
+    desc.position = Point{0, 0};
+    desc.visible = true;
+    const WindowId window = create_window(desc);
+    ASSERT_NE(window, 0u);
+    pump_messages();
+
+    // Four quadrants: red, green, blue, white, in the 16-bit format so the conversion runs.
+    auto surface = Surface::create(320, 240, PixelFormat::rgb565());
+    const std::uint32_t colours[4] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF};
+    for (int q = 0; q < 4; ++q) {
+        const Rect r{(q % 2) * 160, (q / 2) * 120, 160, 120};
+        surface->fill_rect(&r, pack_pixel(surface->format(), colours[q]));
+    }
+    ASSERT_TRUE(present(window, *surface));
+    const auto shown = read_window_pixels(window);
+    ASSERT_TRUE(shown);
+    ASSERT_EQ(shown->width, 320);
+    ASSERT_EQ(shown->height, 240);
+    struct Probe {
+        int x;
+        int y;
+        std::uint32_t argb;
+    };
+    const Probe probes[] = {
+        {0, 0, 0xFFFF0000},     {80, 60, 0xFFFF0000},   {159, 119, 0xFFFF0000}, {160, 0, 0xFF00FF00},
+        {319, 119, 0xFF00FF00}, {0, 120, 0xFF0000FF},   {159, 239, 0xFF0000FF}, {160, 120, 0xFFFFFFFF},
+        {319, 239, 0xFFFFFFFF},
+    };
+    for (const Probe& p : probes) EXPECT_EQ(shown->at(p.x, p.y), p.argb) << p.x << "," << p.y;
+    EXPECT_EQ(presented_frame_count(window), 1u);
+}
+
+TEST_F(SdlSmoke, PushedKeyEventsBecomeKeyAndCharacterMessages) {
+    WindowDesc desc;
+    desc.title = "smoke keys";
+    desc.client = {320, 240};
+    desc.visible = true;
+    const WindowId window = create_window(desc);
+    ASSERT_NE(window, 0u);
+    pump_messages();
+    SDL_Window* sdl = sdl_window_titled("smoke keys");
+    ASSERT_NE(sdl, nullptr);
+
+    auto push_key = [&](Uint32 type, SDL_Scancode scancode, SDL_Keycode sym, Uint16 mod) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.windowID = SDL_GetWindowID(sdl);
+        e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.scancode = scancode;
+        e.key.keysym.sym = sym;
+        e.key.keysym.mod = mod;
+        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+    };
+    push_key(SDL_KEYDOWN, SDL_SCANCODE_LCTRL, SDLK_LCTRL, KMOD_LCTRL);
+    push_key(SDL_KEYDOWN, SDL_SCANCODE_A, SDLK_a, KMOD_LCTRL);
+    push_key(SDL_KEYUP, SDL_SCANCODE_A, SDLK_a, KMOD_LCTRL);
+    push_key(SDL_KEYUP, SDL_SCANCODE_LCTRL, SDLK_LCTRL, KMOD_NONE);
+    push_key(SDL_KEYDOWN, SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER, KMOD_NONE);
+
+    const auto messages = collect(window, {msg::KeyDown, msg::KeyUp, msg::Char}, 7);
+    const std::vector<Message> expected = {
+        {window, msg::KeyDown, vk::Control, 0x001D0001},
+        {window, msg::KeyDown, 'A', 0x001E0001},
+        {window, msg::Char, 1, 0x001E0001},
+        {window, msg::KeyUp, 'A', static_cast<LParam>(0xC01E0001u)},
+        {window, msg::KeyUp, vk::Control, static_cast<LParam>(0xC01D0001u)},
+        {window, msg::KeyDown, vk::Return, 0x011C0001},
+        {window, msg::Char, 13, 0x011C0001},
+    };
+    EXPECT_EQ(messages, expected);
+}
+
+}  // namespace
