@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <vector>
 
 #include "framework/display/Graphics.h"
 #include "framework/widgets/Widget.h"
@@ -404,8 +405,10 @@ void WidgetContainer::DrawTree(LayerFlags* layerFlags, Graphics* graphics)
             Draw(graphics);
             graphics->PopState();
         }
-        for (Widget* child : children_) {
-            if (!child->visible)
+        // A draw may take widgets out of the tree; walk a snapshot and skip those.
+        const std::vector<Widget*> snapshot(children_.begin(), children_.end());
+        for (Widget* child : snapshot) {
+            if (!child->visible || child->parent != this)
                 continue;
             if (manager != nullptr && child == manager->modalBase)
                 layerFlags->aboveModal = true;

@@ -36,7 +36,7 @@ bool WidgetManager::DrawWidgetTree()
         for (Widget* child : snapshot) {
             if (child == modalBase)
                 layerFlags.aboveModal = true;
-            if (!child->dirty || !child->visible)
+            if (!child->dirty || !child->visible || child->parent != this)
                 continue;
             Graphics childGraphics(shifted);
             if (accelerated)
@@ -65,7 +65,7 @@ void WidgetManager::DrawTreeInto(Graphics* graphics)
     MakeModalFlags(&layerFlags);
     const ChildList snapshot = children_;
     for (Widget* child : snapshot) {
-        if (!child->visible)
+        if (!child->visible || child->parent != this)
             continue;
         Graphics childGraphics(*graphics);
         childGraphics.SetNearestStretch(true);

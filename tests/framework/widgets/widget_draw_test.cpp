@@ -184,6 +184,18 @@ TEST_F(TreeDrawing, InvisibleChildrenAreNotDrawn)
     EXPECT_EQ(screen.Read(), Paint(12, 8, {{Rect(0, 0, 6, 6), kRed}}));
 }
 
+TEST_F(TreeDrawing, AChildTakenOutByASiblingsDrawIsNotDrawn)
+{
+    ProbeWidget holder("h", &log, 0, 0, 12, 8), first("a", &log, 0, 0, 2, 2), second("b", &log, 4, 0, 2, 2);
+    manager->AddChild(Filled(holder, kRed));
+    holder.AddChild(Filled(first, kGreen));
+    holder.AddChild(Filled(second, kBlue));
+    first.onDraw = [&](ProbeWidget&, Lumo::Graphics*) { holder.RemoveChild(&second); };
+    manager->DrawWidgetTree();
+    EXPECT_TRUE(Containing(log, "b:draw").empty());
+    EXPECT_EQ(screen.Read(), Paint(12, 8, {{Rect(0, 0, 12, 8), kRed}, {Rect(0, 0, 2, 2), kGreen}}));
+}
+
 struct OverlayCase {
     const char* what;
     int laterPriority;
