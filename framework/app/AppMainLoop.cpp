@@ -1,0 +1,597 @@
+// The fixed-step loop: real time accumulates, and every frameTime milliseconds of it (at
+// an update multiplier of 1) one update of the widget tree runs. Updates that fall behind
+// catch up in a row, at most ten before a draw is forced once loading has completed, and
+// the accumulator never holds more than 200 ms, so a long stall costs at most 20 catch-up
+// updates. The tree is drawn when something changed, and presented at least once a second.
+//
+// Where the loop has nothing to do until the next update it waits on the platform's
+// message queue, so input wakes it at once and an idle program does not spin.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "framework/app/AppDisplay.h"
+#include "framework/app/FormatString.h"
+#include "framework/app/LumoAppBase.h"
+#include "framework/app/MusicInterface.h"
+#include "framework/app/PrecisionTimer.h"
+#include "framework/app/SoundManager.h"
+#include "framework/display/Graphics.h"
+#include "framework/display/MemoryImage.h"
+#include "framework/widgets/WidgetManager.h"
+#include "platform/clock.h"
+#include "platform/debug.h"
+#include "platform/message_pump.h"
+#include "platform/video.h"
+#include "platform/window.h"
+
+namespace Lumo {
+
+namespace {
+
+constexpr double kMaxAccumulatedMs = 200.0;
+// Presents come at least this often even when nothing changed.
+constexpr std::uint32_t kKeepAliveMs = 1000;
+// While a loading thread runs, each present is followed by a pause of this plus the
+// draw's own duration (at least kMinLoadingDrawMs).
+constexpr std::uint32_t kLoadingDrawPauseMs = 35;
+constexpr std::uint32_t kMinLoadingDrawMs = 15;
+constexpr int kMaxLoadingYieldMs = 250;
+// Consumed per vsynced update besides the step itself.
+constexpr float kVSyncSlack = 0.2f;
+// A one-second batch of updates that finishes this fast runs ahead of real time.
+constexpr std::uint32_t kVSyncBatchMinMs = 800;
+constexpr int kVSyncBrokenBatches = 3;
+// Height of the overlay's 8-point text line.
+constexpr int kOverlayFontHeight = 13;
+constexpr int kOverlayImageWidth = 50;
+
+std::uint32_t Now() { return platform::tick_count(); }
+
+bool NotBefore(std::uint32_t a, std::uint32_t b) { return static_cast<std::int32_t>(a - b) >= 0; }
+
+}  // namespace
+
+// --- The loop ------------------------------------------------------------------------------------
+
+void LumoAppBase::Run()
+{
+    if (shutdown)
+        return;
+    LaunchCursorThread();
+    if (autoStartLoadingThread)
+        LaunchLoadingThread();
+
+    if (mainWindow != 0) {
+        platform::show_window(mainWindow);
+        platform::activate_window(mainWindow);
+    }
+
+    const std::uint32_t start = Now();
+    running = true;
+    lastUserInputTick = start;
+    lastTimerTick = start;
+
+    RunMainLoop();
+    ProcessDeleteQueue();
+    running = false;
+    JoinLoadingThread();
+
+    const double seconds = static_cast<double>(Now() - start) / 1000.0;
+    platform::debug_output(FormatToString("Seconds       = %g\r\n", seconds));
+    platform::debug_output(FormatToString("Sleep Count   = %d\r\n", sleepCount));
+    platform::debug_output(FormatToString("Update Count  = %d\r\n", updateCount));
+    platform::debug_output(FormatToString("Draw Count    = %d\r\n", drawCount));
+    platform::debug_output(FormatToString("Draw Time     = %d\r\n", drawTime));
+    platform::debug_output(FormatToString("Screen Blt    = %d\r\n", screenBltTime));
+    if (drawTime + screenBltTime > 0)
+        platform::debug_output(FormatToString("Avg FPS       = %d\r\n", drawCount * 1000 / (drawTime + screenBltTime)));
+
+    OnRunFinished();
+    SaveSettings();
+}
+
+void LumoAppBase::RunMainLoop()
+{
+    while (!shutdown) {
+        if (leaveUpdateLoop)
+            leaveUpdateLoop = false;
+        RunOneUpdate();
+    }
+}
+
+bool LumoAppBase::RunOneUpdate()
+{
+    for (;;) {
+        bool updated = false;
+        if (!UpdateStep(&updated))
+            return false;
+        if (updated)
+            return true;
+    }
+}
+
+bool LumoAppBase::UpdateStep(bool* updated)
+{
+    if (updated != nullptr)
+        *updated = false;
+    if (leaveUpdateLoop)
+        return false;
+    if (updateState == kUpdateStateFinished)
+        updateState = kUpdateStatePump;
+    ++updateDepth;
+
+    if (updateState == kUpdateStatePump) {
+        platform::Message message;
+        while (!shutdown && platform::peek_message(message))
+            platform::dispatch_message(message);
+        StepDemoPlayback();
+        if (!HandleQueuedMessages(true))
+            updateState = kUpdateStateFirstStep;
+    } else {
+        switch (stepMode) {
+            case kStepRunning: {
+                const int before = updateCount;
+                ProcessFrame(false);
+                if (updated != nullptr)
+                    *updated = updateCount != before;
+                if (sleepRequestMs_ > 0)
+                    WaitForInput(sleepRequestMs_);
+                break;
+            }
+            case kStepStopped:
+                WaitForInput(static_cast<std::uint32_t>(std::max(frameTime, 1)));
+                updateState = kUpdateStateFinished;
+                break;
+            case kStepOnce:
+                stepMode = kStepStopped;
+                TryUpdate();
+                UpdateFraction(1.0f);
+                DrawFrame();
+                break;
+            default:
+                break;
+        }
+    }
+
+    --updateDepth;
+    return true;
+}
+
+void LumoAppBase::WaitForInput(std::uint32_t milliseconds)
+{
+    ++sleepCount;
+    if (platform::video_started())
+        platform::wait_message(milliseconds);
+    else
+        platform::sleep_ms(milliseconds);
+}
+
+bool LumoAppBase::ProcessFrame(bool allowSleep)
+{
+    sleepRequestMs_ = 0;
+    if (shutdownRequested)
+        Shutdown();
+
+    const bool vsynced = !playingDemo && vsyncUpdates && !lastDrawWasEmpty && !vsyncBroken &&
+                         (!physicallyWindowed || (waitForVSync && !softVSyncWait));
+    const bool halted = paused || updateMultiplier <= 0.0;
+
+    double stepMs = 0.0;
+    float perUpdate = 1.0f;
+    if (!halted) {
+        if (vsyncUpdates && refreshRate > 0) {
+            stepMs = (1000.0 / refreshRate) / updateMultiplier;
+            perUpdate = static_cast<float>(1000.0 / (static_cast<double>(frameTime) * refreshRate));
+        } else {
+            stepMs = frameTime / updateMultiplier;
+        }
+    }
+
+    // Demo fast-forward: updates back to back, one present per second of real time.
+    if (playingDemo && (updateCount < fastForwardToUpdate || fastForwardToEnd)) {
+        if (!demoMuted && !fastForwardStep) {
+            demoMuted = true;
+            Mute(true);
+        }
+        if (!fastForwardMarkSet_) {
+            fastForwardMark_ = platform::tick_count();
+            fastForwardMarkSet_ = true;
+        }
+        while (playingDemo && (updateCount < fastForwardToUpdate || fastForwardToEnd)) {
+            ResetFrameTiming();
+            const int before = updateCount;
+            if (TryUpdate()) {
+                updateFraction += perUpdate - 1.0;
+                ProcessDeleteQueue();
+                while (updateFraction >= 1.0) {
+                    StepDemoPlayback();
+                    if (!TryUpdate())
+                        break;
+                    ProcessDeleteQueue();
+                    updateFraction -= 1.0;
+                }
+                UpdateFraction(perUpdate);
+                ProcessDeleteQueue();
+            }
+            if (updateCount == before)
+                return true;
+            if (platform::tick_count() - fastForwardMark_ >= kKeepAliveMs || fastForwardStep) {
+                fastForwardStep = false;
+                fastForwardMark_ = platform::tick_count();
+                DrawFrame();
+                return true;
+            }
+        }
+        if (demoMuted) {
+            demoMuted = false;
+            if (soundManager != nullptr)
+                soundManager->StopAllSounds();
+            Unmute(true);
+        }
+    }
+
+    const std::uint32_t t = Now();
+    std::uint32_t slept = 0;
+
+    if (!halted) {
+        if (!vsynced)
+            UpdateTimeAccumulator();
+
+        bool stepped = false;
+        if (updateState == kUpdateStateFirstStep) {
+            ++catchUpCount;
+            const int catchUpLimit = static_cast<int>(std::ceil(updateMultiplier * 10.0));
+            if (!(catchUpCount >= catchUpLimit && loadingCompleted)) {
+                const bool due = vsynced ? (!hasPendingDraw || timeAccumulator >= static_cast<int>(stepMs * 0.75))
+                                         : timeAccumulator >= stepMs;
+                if (due) {
+                    if (!playingDemo && updateMultiplier == 1.0) {
+                        ++vsyncCheckUpdates;
+                        if (vsyncCheckUpdates >= (frameTime + 999) / frameTime) {
+                            if (t - vsyncCheckStart > kVSyncBatchMinMs) {
+                                vsyncBrokenCount = 0;
+                            } else if (++vsyncBrokenCount >= kVSyncBrokenBatches) {
+                                vsyncBroken = true;
+                            }
+                            vsyncCheckStart = t;
+                            vsyncCheckUpdates = 0;
+                        }
+                    }
+                    // A refused update ends the step like one that was not due, so the
+                    // next step pumps messages (and plays back demo records) again.
+                    if (TryUpdate()) {
+                        updateState = kUpdateStateSecondStep;
+                        stepped = true;
+                    }
+                    hasPendingDraw = true;
+                }
+            }
+        } else if (updateState == kUpdateStateSecondStep) {
+            updateState = kUpdateStateFinished;
+            updateFraction += perUpdate - 1.0;
+            ProcessDeleteQueue();
+            while (updateFraction >= 1.0) {
+                StepDemoPlayback();
+                ++catchUpCount;
+                if (!TryUpdate())
+                    break;
+                ProcessDeleteQueue();
+                updateFraction -= 1.0;
+            }
+            UpdateFraction(perUpdate);
+            ProcessDeleteQueue();
+            if (vsynced)
+                timeAccumulator = std::max(timeAccumulator - stepMs - static_cast<double>(kVSyncSlack), 0.0);
+            else
+                timeAccumulator -= stepMs;
+            stepped = true;
+        }
+
+        if (!stepped) {
+            updateState = kUpdateStateFinished;
+            catchUpCount = 0;
+            if (hasPendingDraw) {
+                DrawFrame();
+            } else {
+                const int ms = static_cast<int>(stepMs - timeAccumulator);
+                if (ms > 0) {
+                    if (!allowSleep) {
+                        sleepRequestMs_ = static_cast<std::uint32_t>(ms);
+                        return false;
+                    }
+                    WaitForInput(static_cast<std::uint32_t>(ms));
+                    slept = static_cast<std::uint32_t>(ms);
+                }
+            }
+        }
+    }
+
+    if (loadingInProgress) {
+        // The main thread gives the loading thread about twice the time it used itself.
+        const int worked = static_cast<int>(Now() - t - slept);
+        const int extra = std::min(worked * 2 - static_cast<int>(slept), kMaxLoadingYieldMs);
+        if (extra >= 0) {
+            if (!allowSleep) {
+                sleepRequestMs_ = static_cast<std::uint32_t>(extra);
+                return false;
+            }
+            WaitForInput(static_cast<std::uint32_t>(extra));
+        }
+    }
+
+    ProcessDeleteQueue();
+    // Nothing runs while halted until input (a key that resumes) arrives.
+    if (halted && sleepRequestMs_ == 0)
+        sleepRequestMs_ = static_cast<std::uint32_t>(std::max(frameTime, 1));
+    return true;
+}
+
+void LumoAppBase::UpdateTimeAccumulator()
+{
+    const std::uint32_t now = Now();
+    if (lastTimeCheck != 0) {
+        const std::uint32_t elapsed = now - lastTimeCheck;
+        timeAccumulator = std::min(timeAccumulator + static_cast<double>(elapsed), kMaxAccumulatedMs);
+    }
+    lastTimeCheck = now;
+}
+
+void LumoAppBase::ResetFrameTiming()
+{
+    lastTimeCheck = Now();
+    timeAccumulator = 0.0;
+}
+
+bool LumoAppBase::TryUpdate()
+{
+    if (screenSaverActive)
+        return false;
+    if (playingDemo) {
+        if (loadingThreadDone && !loadingCompleted && demoLoadingDone) {
+            loadingCompleted = true;
+            platform::set_current_thread_priority(platform::ThreadPriority::Normal);
+            loadingInProgress = false;
+            OnLoadingFinished();
+        }
+        if (loadingCompleted != demoLoadingDone || ReadDemoRecordHeader())
+            return false;
+        UpdateOnce();
+        return true;
+    }
+    if (loadingThreadDone && !loadingCompleted) {
+        platform::set_current_thread_priority(platform::ThreadPriority::Normal);
+        loadingCompleted = true;
+        loadingInProgress = false;
+        OnLoadingFinished();
+        if (recordingDemo)
+            RecordDemoLoadingCompleted();
+    }
+    UpdateOnce();
+    return true;
+}
+
+void LumoAppBase::UpdateOnce()
+{
+    ++updateCount;
+    if (!minimized && widgetManager->UpdateAllWidgets())
+        ++changedUpdateCount;
+    if (musicInterface != nullptr)
+        musicInterface->Update();
+    CleanSharedImages();
+}
+
+void LumoAppBase::UpdateFraction(float fraction)
+{
+    if (vsyncUpdates && !minimized)
+        widgetManager->UpdateAllWidgetsPartial(fraction);
+}
+
+// --- Drawing ---------------------------------------------------------------------------------
+
+bool LumoAppBase::DrawFrame()
+{
+    const auto emptyResult = [this] {
+        hasPendingDraw = false;
+        lastDrawWasEmpty = true;
+        return false;
+    };
+
+    if (displayFailing) {
+        RedrawScreen(nullptr);
+        return emptyResult();
+    }
+
+    if (showFps) {
+        if (fpsMode == 0)
+            DrawFpsOverlay();
+        else if (fpsMode == 1)
+            DrawCoordsOverlay(widgetManager->mouseX, widgetManager->mouseY);
+        if (playingDemo)
+            DrawDemoTimeOverlay();
+    }
+
+    const std::uint32_t start = Now();
+    if (!screenSaverCheckMarkSet_ || start - screenSaverCheckMark_ > kKeepAliveMs) {
+        screenSaverCheckMarkSet_ = true;
+        screenSaverCheckMark_ = start;
+        UpdateScreenSaverInfo(start);
+    }
+    if (screenSaverActive)
+        return emptyResult();
+
+    drawing = true;
+    const bool drew = widgetManager->DrawWidgetTree();
+    drawing = false;
+    // A drawing held back by the present throttle is presented at the next allowed time.
+    unpresentedDraw_ = unpresentedDraw_ || drew;
+
+    const bool wantPresent = unpresentedDraw_ || start - lastDrawTick >= kKeepAliveMs || customCursorDirty;
+    if (!(wantPresent && NotBefore(start, nextDrawTick)))
+        return emptyResult();
+
+    lastDrawWasEmpty = false;
+    ++drawCount;
+    const std::uint32_t mid = Now();
+    drawTime += static_cast<int>(mid - start);
+
+    if (showFps && widgetManager->screenImage != nullptr) {
+        Graphics screen(widgetManager->screenImage);
+        const int fpsHeight = fpsOverlayImage != nullptr ? fpsOverlayImage->GetHeight() : 0;
+        if (fpsOverlayImage != nullptr)
+            screen.DrawImage(fpsOverlayImage, width - fpsOverlayImage->GetWidth() - 10, height - fpsHeight - 10);
+        if (playingDemo && demoTimeOverlayImage != nullptr)
+            screen.DrawImage(demoTimeOverlayImage, width - demoTimeOverlayImage->GetWidth() - 10,
+                             height - fpsHeight - demoTimeOverlayImage->GetHeight() - 15);
+    }
+
+    if (waitForVSync && physicallyWindowed && softVSyncWait && display != nullptr) {
+        const std::uint32_t sinceLast = Now() - lastDrawTick;
+        const auto period = static_cast<std::uint32_t>(std::max(display->GetMillisPerFrame(), 0));
+        if (sinceLast < period)
+            platform::sleep_ms(period - sinceLast);
+    }
+
+    const std::uint32_t pre = Now();
+    lastDrawTick = pre;
+    RedrawScreen(nullptr);
+    UpdateTimeAccumulator();
+    const std::uint32_t end = Now();
+    screenBltTime = static_cast<int>(end - pre);
+    unpresentedDraw_ = false;
+
+    if (loadingThreadStarted && !loadingThreadDone) {
+        nextDrawTick += kLoadingDrawPauseMs + std::max(end - start, kMinLoadingDrawMs);
+        if (NotBefore(end, nextDrawTick))
+            nextDrawTick = end;
+    } else {
+        nextDrawTick = end;
+    }
+
+    hasPendingDraw = false;
+    customCursorDirty = false;
+    return true;
+}
+
+void LumoAppBase::RedrawScreen(const Rect* area)
+{
+    if (drawing || shutdown || screenSaverActive)
+        return;
+
+    if (display != nullptr && display->Redraw(area)) {
+        if (displayFailing) {
+            displayFailing = false;
+            lastDisplayRetry = 0;
+        }
+    } else {
+        displayFailing = true;
+        const std::uint32_t now = platform::tick_count();
+        const bool shownMinimized = mainWindow != 0 && platform::is_window_minimized(mainWindow);
+        const bool mayRetry = active || (now - lastDisplayRetry > kKeepAliveMs && physicallyWindowed);
+        if (mayRetry && !shownMinimized && !minimized) {
+            lastDisplayRetry = now;
+            widgetManager->screenImage = nullptr;
+
+            const platform::Rect workArea = platform::desktop_work_area();
+            if (windowed && (width >= workArea.width || height >= workArea.height)) {
+                if (!forcedWindowed) {
+                    forcedFullScreen = true;
+                    ChangeScreenMode(false, true, false);
+                } else {
+                    ShowErrorBoxW(
+                        GetTableText("PLEASE_SET_COLOR_DEPTH", L"Please set your desktop color depth to 16 bit."));
+                    Shutdown();
+                }
+                return;
+            }
+
+            const int result = InitDisplay();
+            if (windowed && result == kDisplayInvalidColorDepth) {
+                if (active) {
+                    ChangeScreenMode(false, true, false);
+                    forcedFullScreen = true;
+                }
+                return;
+            }
+            if (result != kDisplayOk)
+                return;
+
+            ReapplyImageOptions();
+            widgetManager->screenImage = display->GetScreenImage();
+            widgetManager->MarkTreeDirty();
+        }
+    }
+    ++redrawCount;
+}
+
+// --- Deferred work of the loop -----------------------------------------------------------------
+
+void LumoAppBase::UpdateScreenSaverInfo(std::uint32_t now)
+{
+    if (screenSaverMode || !physicallyWindowed)
+        return;
+    if (platform::video_started()) {
+        const std::uint32_t lastInput = platform::last_input_tick();
+        lastUserInputTick = NotBefore(now, lastInput) ? lastInput : now;
+    }
+    // The desktop's screen saver is never reported as enabled, so it never stops the loop.
+    screenSaverActive = false;
+}
+
+// --- Statistics overlay ----------------------------------------------------------------------
+
+namespace {
+
+// A black overlay image of the overlay's size, made on first use. The text is laid into
+// it once the system fonts can draw.
+void RenderOverlay(MemoryImage*& image)
+{
+    if (image == nullptr) {
+        image = new MemoryImage();
+        image->CreateEmpty(kOverlayImageWidth, kOverlayFontHeight + 4);
+    }
+    image->FillRect(Rect(0, 0, image->GetWidth(), image->GetHeight()), Color(0, 0, 0, 255), kDrawModeNormal);
+    image->MarkBitsChanged();
+}
+
+}  // namespace
+
+void LumoAppBase::DrawFpsOverlay()
+{
+    ++fpsOverlayFrames;
+    PrecisionTimer& timer = StatisticsTimer();
+    const double elapsed = timer.GetDuration();
+    if (elapsed >= 1000.0 || fpsOverlayReset) {
+        fpsOverlayValue =
+            fpsOverlayReset ? 0 : static_cast<int>(static_cast<double>(fpsOverlayFrames) * 1000.0 / elapsed + 0.5);
+        fpsOverlayReset = false;
+        timer.Start();
+        fpsOverlayFrames = 0;
+        fpsOverlayText = FormatToString("FPS: %d", fpsOverlayValue);
+        RenderOverlay(fpsOverlayImage);
+    } else if (fpsOverlayImage == nullptr) {
+        fpsOverlayText = FormatToString("FPS: %d", fpsOverlayValue);
+        RenderOverlay(fpsOverlayImage);
+    }
+}
+
+void LumoAppBase::DrawCoordsOverlay(int x, int y)
+{
+    fpsOverlayText = FormatToString("%d,%d", x, y);
+    RenderOverlay(fpsOverlayImage);
+}
+
+void LumoAppBase::DrawDemoTimeOverlay()
+{
+    const std::uint32_t now = platform::tick_count();
+    const double interval = updateMultiplier > 0.0 ? 1000.0 / updateMultiplier : 1000.0;
+    if (demoTimeOverlayTickSet_ && static_cast<double>(now - demoTimeOverlayTick_) < interval)
+        return;
+    demoTimeOverlayTickSet_ = true;
+    demoTimeOverlayTick_ = now;
+    const int seconds = (demoLength - updateCount) * frameTime / 1000;
+    demoTimeOverlayText = FormatToString("%02d:%02d:%02d", seconds / 3600, seconds / 60 % 60, seconds % 60);
+    RenderOverlay(demoTimeOverlayImage);
+}
+
+}  // namespace Lumo

@@ -1,0 +1,247 @@
+// Services around the loop: message boxes, web pages, the state text, and the operations
+// whose work arrives with the settings store, the command line, dialogs, developer keys and
+// demos (until then they report that nothing was done).
+#include "framework/app/AppDisplay.h"
+#include "framework/app/FormatString.h"
+#include "framework/app/LumoAppBase.h"
+#include "framework/app/StringUtils.h"
+#include "framework/widgets/WidgetManager.h"
+#include "platform/clock.h"
+#include "platform/message_box.h"
+#include "platform/shell.h"
+#include "platform/utf8.h"
+#include "platform/window.h"
+
+namespace Lumo {
+
+namespace {
+
+// Message-box flags as callers pass them.
+constexpr int kButtonsMask = 0x0F;
+constexpr int kIconMask = 0xF0;
+constexpr int kIconError = 0x10;
+constexpr int kIconQuestion = 0x20;
+constexpr int kIconWarning = 0x30;
+constexpr int kIconInformation = 0x40;
+
+std::string WideToUtf8(const std::wstring& text)
+{
+    std::u16string units;
+    units.reserve(text.size());
+    for (const wchar_t ch : text)
+        units.push_back(static_cast<char16_t>(static_cast<std::uint32_t>(ch) & 0xFFFFu));
+    return platform::utf16_to_utf8(units);
+}
+
+platform::MessageBoxButtons ButtonsOf(int flags)
+{
+    switch (flags & kButtonsMask) {
+        case 1: return platform::MessageBoxButtons::OkCancel;
+        case 2: return platform::MessageBoxButtons::AbortRetryIgnore;
+        case 3: return platform::MessageBoxButtons::YesNoCancel;
+        case 4: return platform::MessageBoxButtons::YesNo;
+        case 5: return platform::MessageBoxButtons::RetryCancel;
+        default: return platform::MessageBoxButtons::Ok;
+    }
+}
+
+platform::MessageBoxIcon IconOf(int flags)
+{
+    switch (flags & kIconMask) {
+        case kIconError: return platform::MessageBoxIcon::Error;
+        case kIconQuestion: return platform::MessageBoxIcon::Question;
+        case kIconWarning: return platform::MessageBoxIcon::Warning;
+        case kIconInformation: return platform::MessageBoxIcon::Information;
+        default: return platform::MessageBoxIcon::None;
+    }
+}
+
+}  // namespace
+
+// --- Message boxes --------------------------------------------------------------------------------
+
+void LumoAppBase::BeginSystemPopup()
+{
+    if (!physicallyWindowed && display != nullptr && display->FlipToSystemSurface())
+        systemPopupActive = true;
+}
+
+void LumoAppBase::EndSystemPopup()
+{
+    if (!physicallyWindowed)
+        systemPopupActive = false;
+    // The box held the program; its time is not caught up and its keys and clicks are gone.
+    ResetFrameTiming();
+    ClearKeyStates();
+    if (widgetManager->pressedButtons != 0) {
+        widgetManager->ReleasePressedWidget();
+        platform::release_mouse_capture();
+    }
+}
+
+int LumoAppBase::ShowMessageBoxW(const std::wstring& text, const std::wstring& boxTitle, int flags)
+{
+    if (screenSaverMode) {
+        WriteErrorLog(NarrowString(text));
+        return static_cast<int>(platform::MessageBoxResult::Ok);
+    }
+    BeginSystemPopup();
+    const platform::MessageBoxResult result =
+        platform::show_message_box(WideToUtf8(boxTitle), WideToUtf8(text), ButtonsOf(flags), IconOf(flags));
+    EndSystemPopup();
+    return static_cast<int>(result);
+}
+
+int LumoAppBase::ShowMessageBox(const std::string& text, const std::string& boxTitle, int flags)
+{
+    if (screenSaverMode) {
+        WriteErrorLog(text);
+        return static_cast<int>(platform::MessageBoxResult::Ok);
+    }
+    BeginSystemPopup();
+    const platform::MessageBoxResult result = platform::show_message_box(
+        WideToUtf8(WidenString(boxTitle)), WideToUtf8(WidenString(text)), ButtonsOf(flags), IconOf(flags));
+    EndSystemPopup();
+    return static_cast<int>(result);
+}
+
+void LumoAppBase::ShowErrorBoxW(const std::wstring& text)
+{
+    if (screenSaverMode) {
+        WriteErrorLog(NarrowString(text));
+        return;
+    }
+    BeginSystemPopup();
+    if (!shutdown) {
+        platform::show_message_box(WideToUtf8(GetTableText("FATAL_ERROR", L"FATAL ERROR")), WideToUtf8(text),
+                                   platform::MessageBoxButtons::Ok, platform::MessageBoxIcon::Error);
+    }
+    EndSystemPopup();
+}
+
+void LumoAppBase::ShowErrorBox(const std::string& text) { ShowErrorBoxW(WidenString(text)); }
+
+void LumoAppBase::WriteErrorLog(const std::string&) {}
+
+// --- Web pages and the state text -----------------------------------------------------------------
+
+bool LumoAppBase::OpenUrl(const std::string& url, bool shutdownAfter)
+{
+    // A second click while the browser starts.
+    if (urlPending && url == pendingUrl)
+        return true;
+    shutdownAfterUrl = shutdownAfter;
+    urlPending = true;
+    pendingUrl = url;
+    urlOpenTick = platform::tick_count();
+    if (platform::open_url(url))
+        return true;
+    OnUrlOpenFailed(url);
+    return false;
+}
+
+void LumoAppBase::OnUrlOpenFailed(const std::string&) { urlPending = false; }
+
+void LumoAppBase::OnUrlOpened(const std::string&)
+{
+    urlPending = false;
+    if (shutdownAfterUrl)
+        Shutdown();
+}
+
+std::string LumoAppBase::GetProductVersion(const std::string&) { return std::string(); }
+
+std::string LumoAppBase::DescribeProgramState()
+{
+    const std::uint32_t seconds = (platform::tick_count() - timeLoaded) / 1000;
+    return "Product: " + productName + "\r\n" + "Version: " + productVersion + "\r\n" + "Time Loaded: " +
+           FormatToString("%02d:%02d:%02d", static_cast<int>(seconds / 3600), static_cast<int>(seconds / 60 % 60),
+                          static_cast<int>(seconds % 60)) +
+           "\r\nFullscreen: " + (windowed ? "No" : "Yes") + "\r\nPrimary ThreadId: " +
+           FormatToString("%X", primaryThreadId) + "\r\n";
+}
+
+std::map<std::string, std::string> LumoAppBase::AddCrashReportFields() { return {}; }
+
+std::string LumoAppBase::GetCrashReportAttachment() { return std::string(); }
+
+bool LumoAppBase::ScreenSaverMessageFilter(platform::WindowId, std::uint32_t, platform::WParam, platform::LParam,
+                                           platform::LResult&)
+{
+    return false;
+}
+
+// --- Settings --------------------------------------------------------------------------------------
+
+void LumoAppBase::LoadSettings() {}
+
+void LumoAppBase::SaveSettings() {}
+
+bool LumoAppBase::ReadRegistryBoolean(const std::string&, bool&) { return false; }
+
+// --- Command line ----------------------------------------------------------------------------------
+
+void LumoAppBase::ParseCommandLine() {}
+
+void LumoAppBase::ParseCommandLineText(const std::string&) {}
+
+void LumoAppBase::ApplyCommandLineOption(const std::string&, const std::string&) {}
+
+// --- Developer keys --------------------------------------------------------------------------------
+
+bool LumoAppBase::OnDebugKeyDown(int) { return false; }
+
+// --- Dialogs ---------------------------------------------------------------------------------------
+
+Dialog* LumoAppBase::NewDialogWidget(int, bool, const std::wstring&, const std::wstring&, const std::wstring&, int)
+{
+    return nullptr;
+}
+
+Dialog* LumoAppBase::OpenDialog(int dialogId, bool modal, const std::wstring& header, const std::wstring& lines,
+                                const std::wstring& footer, int buttonMode)
+{
+    CloseDialogById(dialogId);
+    Dialog* dialog = NewDialogWidget(dialogId, modal, header, lines, footer, buttonMode);
+    if (dialog != nullptr)
+        AddDialogWithId(dialogId, dialog);
+    return dialog;
+}
+
+Dialog* LumoAppBase::FindDialog(int dialogId)
+{
+    const auto it = dialogs.find(dialogId);
+    return it == dialogs.end() ? nullptr : it->second;
+}
+
+void LumoAppBase::AddDialog(Dialog*) {}
+
+void LumoAppBase::AddDialogWithId(int, Dialog*) {}
+
+bool LumoAppBase::CloseDialogObject(Dialog*) { return false; }
+
+bool LumoAppBase::CloseDialogById(int dialogId) { return CloseDialog(dialogId, true, true); }
+
+bool LumoAppBase::CloseDialog(int, bool, bool) { return false; }
+
+int LumoAppBase::GetDialogCount() { return static_cast<int>(dialogs.size()); }
+
+// --- Demos ---------------------------------------------------------------------------------------
+
+void LumoAppBase::StepDemoPlayback() {}
+
+bool LumoAppBase::ReadDemoRecordHeader() { return false; }
+
+void LumoAppBase::RecordDemoMessage(const platform::Message&) {}
+
+void LumoAppBase::RecordDemoMouseCrossing(bool) {}
+
+void LumoAppBase::RecordDemoLoadingCompleted() {}
+
+void LumoAppBase::RecordDemoScreenMode() {}
+
+void LumoAppBase::HandleDemoPlaybackKey(platform::WParam) {}
+
+void LumoAppBase::SaveDemoFile() {}
+
+}  // namespace Lumo

@@ -1,0 +1,225 @@
+// The application object: construction, destruction, the string table, the listener
+// operations and the host services the widget tree asks for.
+#include "framework/app/LumoAppBase.h"
+
+#include "framework/app/AppDisplay.h"
+#include "framework/app/MusicInterface.h"
+#include "framework/app/SoundManager.h"
+#include "framework/display/MemoryImage.h"
+#include "framework/widgets/Widget.h"
+#include "framework/widgets/WidgetManager.h"
+#include "platform/clock.h"
+#include "platform/folders.h"
+#include "platform/window.h"
+
+namespace Lumo {
+
+LumoAppBase* gApplication = nullptr;
+
+namespace {
+
+constexpr int kDialogYesButton = 1000;
+constexpr int kDialogNoButton = 1001;
+constexpr int kDialogYesOffset = 2000;
+constexpr int kDialogNoOffset = 3000;
+
+}  // namespace
+
+LumoAppBase::LumoAppBase()
+{
+    // First, so that members made below (memory images, the widget manager) find it.
+    gApplication = this;
+    SetImageHost(this);
+
+    productVersion = GetProductVersion(platform::executable_path());
+    changeDirTo = platform::executable_folder();
+
+    timeLoaded = platform::tick_count();
+    lastDrawTick = timeLoaded;
+    nextDrawTick = timeLoaded;
+
+    for (std::size_t i = 0; i < additiveClampTable.size(); ++i)
+        additiveClampTable[i] = static_cast<std::uint8_t>(i < 255 ? i : 255);
+
+    SetTableText("DIALOG_BUTTON_OK", L"OK");
+    SetTableText("DIALOG_BUTTON_CANCEL", L"CANCEL");
+    SetTableText("UPDATE_CHECK_TITLE", L"Update Check");
+    SetTableText("UPDATE_CHECK_BODY", L"Checking if there are any updates available for this product ...");
+    SetTableText("UP_TO_DATE_TITLE", L"Up to Date");
+    SetTableText("UP_TO_DATE_BODY", L"There are no updates available for this product at this time.");
+    SetTableText("NEW_VERSION_TITLE", L"New Version");
+    SetTableText("NEW_VERSION_BODY",
+                 L"There is an update available for this product.  Would you like to visit the web site to "
+                 L"download it?");
+
+    demoPrefix = "lumoapp";
+    demoFileName = demoPrefix + ".dmo";
+
+    widgetManager = new WidgetManager(this);
+}
+
+LumoAppBase::~LumoAppBase()
+{
+    Shutdown();
+
+    dialogs.clear();
+    dialogList.clear();
+
+    if (invisibleWindow != 0) {
+        platform::set_window_user_data(invisibleWindow, nullptr);
+        platform::destroy_window(invisibleWindow);
+        invisibleWindow = 0;
+    }
+
+    // Widgets still waiting for deletion go before the tree they may sit in.
+    while (!deleteQueue.empty()) {
+        Widget* widget = deleteQueue.front().second;
+        deleteQueue.pop_front();
+        delete widget;
+    }
+    delete widgetManager;
+    widgetManager = nullptr;
+
+    delete fpsOverlayImage;
+    fpsOverlayImage = nullptr;
+    delete demoTimeOverlayImage;
+    demoTimeOverlayImage = nullptr;
+
+    // The cursor references point into the shared-image map, which goes now.
+    for (SharedImageRef& cursorImage : cursorImages)
+        cursorImage.Release();
+    {
+        std::lock_guard<CriticalSection> guard(ImagesLock());
+        for (auto& entry : sharedImages) {
+            MemoryImage* image = entry.second.image;
+            entry.second.image = nullptr;
+            delete image;
+        }
+        sharedImages.clear();
+    }
+
+    // Taken out first: images the display deletes must not reach back into it.
+    AppDisplay* oldDisplay = display;
+    display = nullptr;
+    delete oldDisplay;
+    delete musicInterface;
+    musicInterface = nullptr;
+    delete soundManager;
+    soundManager = nullptr;
+
+    if (mainWindow != 0) {
+        platform::set_window_user_data(mainWindow, nullptr);
+        platform::destroy_window(mainWindow);
+        mainWindow = 0;
+    }
+
+    JoinLoadingThread();
+
+    if (handCursor != 0)
+        platform::destroy_cursor(handCursor);
+    if (draggingCursor != 0)
+        platform::destroy_cursor(draggingCursor);
+    handCursor = 0;
+    draggingCursor = 0;
+
+    if (gApplication == this)
+        gApplication = nullptr;
+    if (GetImageHost() == this)
+        SetImageHost(nullptr);
+
+    SaveDemoFile();
+}
+
+// --- String table ------------------------------------------------------------------------------
+
+std::wstring LumoAppBase::GetTableText(const std::string& key, const std::wstring& defaultText) const
+{
+    const auto it = stringTable.find(key);
+    return it == stringTable.end() ? defaultText : it->second;
+}
+
+void LumoAppBase::SetTableText(const std::string& key, const std::wstring& value) { stringTable[key] = value; }
+
+// --- Button and dialog listening ---------------------------------------------------------------
+
+void LumoAppBase::OnButtonPressCount(int id, int) { OnButtonPressed(id); }
+void LumoAppBase::OnButtonPressed(int) {}
+void LumoAppBase::OnButtonClicked(int) {}
+void LumoAppBase::OnButtonHeld(int) {}
+void LumoAppBase::OnButtonHoverEnter(int) {}
+void LumoAppBase::OnButtonHoverLeave(int) {}
+void LumoAppBase::OnButtonHoverMove(int, int, int) {}
+
+void LumoAppBase::OnDialogButtonPressed(int dialogId, int buttonId)
+{
+    if (buttonId == kDialogYesButton)
+        OnButtonPressed(dialogId + kDialogYesOffset);
+    else if (buttonId == kDialogNoButton)
+        OnButtonPressed(dialogId + kDialogNoOffset);
+}
+
+void LumoAppBase::OnDialogButtonClicked(int dialogId, int buttonId)
+{
+    if (buttonId == kDialogYesButton)
+        OnButtonClicked(dialogId + kDialogYesOffset);
+    else if (buttonId == kDialogNoButton)
+        OnButtonClicked(dialogId + kDialogNoOffset);
+}
+
+// --- Deferred deletion --------------------------------------------------------------------------
+
+void LumoAppBase::ScheduleDelete(Widget* widget)
+{
+    if (widget == nullptr)
+        return;
+    // Queued twice it would be deleted twice.
+    for (const auto& entry : deleteQueue) {
+        if (entry.second == widget)
+            return;
+    }
+    deleteQueue.emplace_back(updateDepth, widget);
+}
+
+void LumoAppBase::ProcessDeleteQueue()
+{
+    // Taken out of the queue before deleting: a destructor may queue further widgets.
+    std::list<Widget*> due;
+    for (auto it = deleteQueue.begin(); it != deleteQueue.end();) {
+        if (it->first >= updateDepth) {
+            due.push_back(it->second);
+            it = deleteQueue.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (Widget* widget : due)
+        delete widget;
+}
+
+// --- Host services ------------------------------------------------------------------------------
+
+bool LumoAppBase::LockScreenImage(Image* screenImage)
+{
+    return display != nullptr && display->LockScreenImage(screenImage);
+}
+
+void LumoAppBase::UnlockScreenImage(Image* screenImage)
+{
+    if (display != nullptr)
+        display->UnlockScreenImage(screenImage);
+}
+
+bool LumoAppBase::Is3DAccelerated() const { return display != nullptr && display->Is3D(); }
+
+const NativeDisplay* LumoAppBase::GetNativeDisplay() const
+{
+    return display != nullptr ? display->GetNativeDisplay() : nullptr;
+}
+
+D3DInterface* LumoAppBase::Get3DInterface() const { return display != nullptr ? display->Get3DInterface() : nullptr; }
+
+CriticalSection& LumoAppBase::ImagesLock() { return display != nullptr ? display->GetLock() : lock; }
+
+AppDisplay* LumoAppBase::CreateDisplay() { return nullptr; }
+
+}  // namespace Lumo

@@ -1,0 +1,529 @@
+#pragma once
+// The framework's application object. A program makes exactly one (the global
+// gApplication points at it from the start of its constructor to the end of its
+// destructor) and derives from it to fill the hooks. It owns the main window with its
+// window procedure, the fixed-step loop that updates the widget tree 100 times a second
+// and draws it when something changed, the display, the widget manager, sound and music,
+// and it is the host of every memory image and of the shared images.
+//
+// Input never acts inside the window procedure: input and window-state messages are
+// queued there and handled one at a time between updates, so a recorded demo can replay
+// them at the same update numbers. Widgets are never deleted from inside their own
+// handlers: ScheduleDelete queues them and the loop deletes them once control is back at
+// the nesting level where they were queued.
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <list>
+#include <map>
+#include <set>
+#include <string>
+#include <thread>
+#include <utility>
+
+#include "framework/app/Buffer.h"
+#include "framework/app/CriticalSection.h"
+#include "framework/app/IntRatio.h"
+#include "framework/display/ImageHost.h"
+#include "framework/display/Rect.h"
+#include "framework/display/SharedImageRef.h"
+#include "framework/widgets/WidgetHost.h"
+#include "platform/cursor.h"
+#include "platform/window_messages.h"
+
+namespace Lumo {
+
+class AppDisplay;
+class Dialog;
+class Image;
+class MemoryImage;
+class MusicInterface;
+class ResourceManager;
+class SoundManager;
+class Widget;
+class WidgetManager;
+
+class LumoAppBase;
+// The application, or null outside its lifetime.
+extern LumoAppBase* gApplication;
+
+// States of UpdateStep.
+enum UpdateStepState : int {
+    kUpdateStatePump = 0,        // take the window messages and one queued input message
+    kUpdateStateFirstStep = 1,   // timing; may run the due update, or draw, or wait
+    kUpdateStateSecondStep = 2,  // fractional and further updates after an update
+    kUpdateStateFinished = 3,
+};
+
+// Developer single-stepping.
+enum StepMode : int { kStepRunning = 0, kStepOnce = 1, kStepStopped = 2 };
+
+// The id of the main window's update timer.
+inline constexpr std::uintptr_t kUpdateTimerId = 100;
+
+class LumoAppBase : public ImageHost, public WidgetHost {
+public:
+    static constexpr int kCursorCount = 13;
+
+    LumoAppBase();
+    LumoAppBase(const LumoAppBase&) = delete;
+    LumoAppBase& operator=(const LumoAppBase&) = delete;
+    ~LumoAppBase() override;
+
+    // --- String table ----------------------------------------------------------------------
+    // The entry for the key, or `defaultText` when there is none.
+    std::wstring GetTableText(const std::string& key, const std::wstring& defaultText) const;
+    void SetTableText(const std::string& key, const std::wstring& value);
+
+    bool Is3DRecommended() const { return true; }
+    bool IsScreenSaverMode() const { return screenSaverMode; }
+
+    // --- Button and dialog listening -----------------------------------------------------
+    // Press counts arrive here first and go on to OnButtonPressed.
+    virtual void OnButtonPressCount(int id, int count);
+    virtual void OnButtonPressed(int id);
+    virtual void OnButtonClicked(int id);
+    virtual void OnButtonHeld(int id);
+    virtual void OnButtonHoverEnter(int id);
+    virtual void OnButtonHoverLeave(int id);
+    virtual void OnButtonHoverMove(int id, int x, int y);
+    // The yes button (1000) of dialog d becomes button d + 2000, the no button (1001)
+    // button d + 3000; other buttons are ignored.
+    virtual void OnDialogButtonPressed(int dialogId, int buttonId);
+    virtual void OnDialogButtonClicked(int dialogId, int buttonId);
+
+    // --- Main loop ---------------------------------------------------------------------------
+    // Runs the loop until shutdown; returns at once when already shut down.
+    virtual void Run();
+    // While not shut down: RunOneUpdate.
+    virtual void RunMainLoop();
+    // Runs UpdateStep until it reports an update (true) or ends (false).
+    virtual bool RunOneUpdate();
+    // One step of the update state machine; false when the current loop must end.
+    virtual bool UpdateStep(bool* updated);
+    // Timing, updates, a draw or a wait. False when it wanted to wait but may not.
+    virtual bool ProcessFrame(bool allowSleep);
+    // One update unless the program may not update now.
+    virtual bool TryUpdate();
+    virtual void UpdateOnce();
+    virtual void UpdateFraction(float fraction);
+    // Draws what changed and presents it; false when nothing was presented.
+    virtual bool DrawFrame();
+    // Presents the screen image (null: all of it), restarting the display when it failed.
+    virtual void RedrawScreen(const Rect* area);
+    // Forgets the time spent outside the loop (a system box, a caption drag ...).
+    void ResetFrameTiming();
+    void UpdateTimeAccumulator();
+    // Deletes the queued objects of the current nesting depth and deeper.
+    void ProcessDeleteQueue();
+
+    // --- Main window -----------------------------------------------------------------------
+    // (Re)creates the main window and starts the display on it.
+    virtual void CreateMainWindow();
+    int InitDisplay();
+    void TakeDisplayRefreshRate();
+    void Set3DMode(bool on, bool restart);
+    virtual void ChangeScreenMode(bool toWindowed, bool use3D, bool force);
+    virtual void SetWindowedMode(bool toWindowed);
+    virtual void ReapplyScreenMode();
+    virtual void UseVideoMemoryScreen(bool on);
+    virtual void HideMainWindow();
+    virtual bool IsMainWindowEnabled();
+    virtual void OnActivateRequest(platform::WParam wParam, platform::LParam lParam);
+    // True for the system characters that must not reach the default handling (Alt+Enter,
+    // Alt+R).
+    virtual bool SwallowSysChar(platform::WParam ch);
+    // True consumes a key press before anything else sees it.
+    virtual bool InterceptKeyDown(int key, bool ctrl, bool alt);
+    void UpdateFocusState();
+    // Forgets every held key (the widget manager's table, Ctrl and Alt).
+    void ClearKeyStates();
+    // The window procedure of the main and the invisible window.
+    static platform::LResult LumoWindowProc(platform::WindowId window, std::uint32_t message,
+                                            platform::WParam wParam, platform::LParam lParam);
+    // The display of the main window. The base has none; the display layer supplies it.
+    virtual AppDisplay* CreateDisplay();
+
+    // --- Input queue -------------------------------------------------------------------------
+    // Takes queued messages from the front (one when `single`, else all); true while some
+    // remain.
+    bool HandleQueuedMessages(bool single);
+
+    // --- Start-up and shutdown ---------------------------------------------------------------
+    virtual void Initialize();
+    virtual MusicInterface* CreateMusicInterface(platform::WindowId owner);
+    // From any thread, any number of times; only the main thread does the work, once.
+    virtual void Shutdown();
+    virtual void OnAlreadyRunning();
+    virtual bool HandleWorkingDirectory(const std::string& folder);
+    // Ends the process with the code (static destructors run).
+    [[noreturn]] void ExitProgram(int code);
+
+    // --- Hooks (empty here) ----------------------------------------------------------------
+    virtual void OnLoadingFinished() {}
+    virtual void OnInitFinished() {}
+    virtual void OnBeforeShutdown() {}
+    virtual void OnRunFinished() {}
+    virtual void LoadingThreadProc() {}
+    virtual void OnInitWindows() {}
+    virtual void OnBeforeDisplayInit() {}
+    virtual void OnAfterDisplayInit() {}
+    virtual void OnModalDialogOpened() {}
+    virtual void OnModalDialogClosed() {}
+    virtual void OnGotFocus() {}
+    virtual void OnLostFocus() {}
+    virtual void OnCloseRequested() {}
+    virtual void On3DModeChosen() {}
+    virtual void OnBeforeLoadSettings() {}
+
+    // --- Settings ----------------------------------------------------------------------------
+    virtual void SaveSettings();
+    virtual void LoadSettings();
+    bool ReadRegistryBoolean(const std::string& name, bool& value);
+
+    // --- Dialogs -------------------------------------------------------------------------------
+    virtual Dialog* NewDialogWidget(int dialogId, bool modal, const std::wstring& header,
+                                    const std::wstring& lines, const std::wstring& footer, int buttonMode);
+    virtual Dialog* OpenDialog(int dialogId, bool modal, const std::wstring& header, const std::wstring& lines,
+                               const std::wstring& footer, int buttonMode);
+    virtual Dialog* FindDialog(int dialogId);
+    virtual void AddDialog(Dialog* dialog);
+    virtual void AddDialogWithId(int dialogId, Dialog* dialog);
+    virtual bool CloseDialogObject(Dialog* dialog);
+    virtual bool CloseDialogById(int dialogId);
+    virtual bool CloseDialog(int dialogId, bool removeWidget, bool deleteIt);
+    virtual int GetDialogCount();
+
+    // --- Message boxes and deferred deletion -----------------------------------------------
+    virtual void BeginSystemPopup();
+    virtual void EndSystemPopup();
+    virtual int ShowMessageBoxW(const std::wstring& text, const std::wstring& title, int flags);
+    virtual int ShowMessageBox(const std::string& text, const std::string& title, int flags);
+    virtual void ShowErrorBoxW(const std::wstring& text);
+    virtual void ShowErrorBox(const std::string& text);
+    virtual void WriteErrorLog(const std::string& text);
+    // Queues a widget that has left the tree; the queue owns it from now on.
+    void ScheduleDelete(Widget* widget) override;
+
+    // --- Small services ----------------------------------------------------------------------
+    virtual void OnUrlOpenFailed(const std::string& url);
+    virtual void OnUrlOpened(const std::string& url);
+    virtual bool OpenUrl(const std::string& url, bool shutdownAfter);
+    virtual std::string GetProductVersion(const std::string& path);
+    virtual std::string DescribeProgramState();
+    virtual std::map<std::string, std::string> AddCrashReportFields();
+    virtual std::string GetCrashReportAttachment();
+    virtual bool SpareQuery() { return false; }
+    virtual bool ScreenSaverMessageFilter(platform::WindowId window, std::uint32_t message, platform::WParam wParam,
+                                          platform::LParam lParam, platform::LResult& result);
+
+    // --- Command line --------------------------------------------------------------------------
+    virtual void ParseCommandLine();
+    virtual void ParseCommandLineText(const std::string& text);
+    virtual void ApplyCommandLineOption(const std::string& name, const std::string& value);
+
+    // --- Developer keys ------------------------------------------------------------------------
+    virtual bool OnDebugKeyDown(int key);
+
+    // --- Worker threads ------------------------------------------------------------------------
+    void LaunchCursorThread();
+    void LaunchLoadingThread();
+    // Waits until a started loading thread has finished.
+    void JoinLoadingThread();
+    // 0 .. 1; exactly 1 once loading has completed.
+    virtual double GetLoadingProgress();
+
+    // --- Images, cursors and sound ---------------------------------------------------------
+    virtual void ApplyCursor();
+    virtual void ReapplyImageOptions();
+    virtual void DeleteImagesDisplayData();
+    virtual void DeleteImagesDerivedData();
+    virtual MemoryImage* CreateImageFromFile(const std::string& path, bool commitBits);
+    virtual void PlaySamplePanned(int soundId, int pan);
+    virtual void PlaySample(int soundId);
+    virtual double GetMasterVolume();
+    virtual double GetMusicVolume();
+    virtual double GetSfxVolume();
+    virtual bool IsMuted();
+    virtual void SetMasterVolume(double volume);
+    virtual void SetMusicVolume(double volume);
+    virtual void SetSfxVolume(double volume);
+    // Nested: each Mute needs an Unmute; `automatic` marks mutes made by the program itself
+    // (focus loss, minimising, fast-forward), which are not stored as the user's choice.
+    virtual void Mute(bool automatic);
+    virtual void Unmute(bool automatic);
+    int GetCursor() const { return cursorNumber; }
+    void EnableCustomCursors(bool on);
+
+    // --- Demo recording and playback -----------------------------------------------------------
+    void StepDemoPlayback();
+    bool ReadDemoRecordHeader();
+    void RecordDemoMessage(const platform::Message& message);
+    void RecordDemoMouseCrossing(bool entered);
+    void RecordDemoLoadingCompleted();
+    void RecordDemoScreenMode();
+    void HandleDemoPlaybackKey(platform::WParam ch);
+    void SaveDemoFile();
+
+    // --- ImageHost ----------------------------------------------------------------------------
+    void AddMemoryImage(MemoryImage* image) override;
+    void RemoveMemoryImage(MemoryImage* image) override;
+    void Remove3DData(MemoryImage* image) override;
+    bool Is3DAccelerated() const override;
+    const NativeDisplay* GetNativeDisplay() const override;
+    D3DInterface* Get3DInterface() const override;
+    SharedImageRef AcquireSharedImage(const std::string& path, const std::string& variant, bool* created) override;
+    void CleanSharedImages() override;
+    void MarkSharedImagesDirty() override;
+    void ReleaseImageLink(MemoryImage* atlas) override;
+
+    // --- WidgetHost ---------------------------------------------------------------------------
+    // Stores the cursor number and shows that cursor.
+    void SetCursor(int number) override;
+    int GetFrameTime() const override { return frameTime; }
+    bool IsActive() const override { return hasFocus; }
+    bool LockScreenImage(Image* screenImage) override;
+    void UnlockScreenImage(Image* screenImage) override;
+
+    // --- State ---------------------------------------------------------------------------------
+    std::uint32_t randomSeed = 0;
+    std::string companyName;
+    std::string productName = "Product";
+    std::wstring title = L"LumoApp";
+    // Below "SOFTWARE\"; empty disables every settings access.
+    std::string registryKey;
+    std::string changeDirTo;
+    // Remembered outer window position; -1 centres the window.
+    int preferredX = -1;
+    int preferredY = -1;
+    // The drawing area.
+    int width = 640;
+    int height = 480;
+    int fullScreenBits = 32;
+    double musicVolume = 0.85;
+    double sfxVolume = 0.85;
+    double savedMusicVolume = 0.0;
+    double savedSfxVolume = 0.0;
+    bool noSound = false;
+    bool useFmod = false;
+    bool commandLineParsed = false;
+    // The single-instance lock, made by start-up.
+    void* mutex = nullptr;
+    bool onlyOneInstance = true;
+    std::uint32_t activationMessage = 0;
+    CriticalSection lock;
+    // Entry i is min(i, 255): indexed with the sum of two 8-bit channels it saturates.
+    std::array<std::uint8_t, 512> additiveClampTable{};
+    WidgetManager* widgetManager = nullptr;
+    std::map<int, Dialog*> dialogs;
+    std::list<Dialog*> dialogList;
+    std::uint32_t primaryThreadId = 0;
+    bool windowHidden = false;
+    std::atomic<bool> shutdown{false};
+    // Makes the running UpdateStep return false (ends nested loops too).
+    bool leaveUpdateLoop = false;
+    // The wish: windowed or full screen.
+    bool windowed = true;
+    // What the window is: framed (true) or the full-screen popup.
+    bool physicallyWindowed = true;
+    bool forcedFullScreen = false;
+    bool forcedWindowed = false;
+    bool initialized = false;
+    std::uint32_t timeLoaded = 0;
+    platform::WindowId mainWindow = 0;
+    platform::WindowId invisibleWindow = 0;
+    bool screenSaverMode = false;
+    bool allowMonitorPowerSave = true;
+    std::deque<platform::Message> deferredMessages;
+    // A system box is up in full screen; the window procedure then queues nothing.
+    bool systemPopupActive = false;
+    bool fullScreenPageFlip = true;
+    bool isTabletPC = false;
+    AppDisplay* display = nullptr;
+    bool videoMemoryScreen = false;
+    MusicInterface* musicInterface = nullptr;
+    bool settingsLoaded = false;
+    std::string productVersion;
+    std::array<SharedImageRef, kCursorCount> cursorImages;
+    platform::CursorId overrideCursor = 0;
+    bool urlPending = false;
+    std::string pendingUrl;
+    std::uint32_t urlOpenTick = 0;
+    bool shutdownAfterUrl = false;
+    std::uint32_t lastTimerTick = 0;
+    std::uint32_t timerRunStart = 0;
+    int muteCount = 0;
+    int autoMuteCount = 0;
+    bool demoMuted = false;
+    bool muteOnFocusLoss = true;
+    std::set<MemoryImage*> memoryImages;
+    std::map<std::pair<std::string, std::string>, SharedImage> sharedImages;
+    bool sharedImagesDirty = false;
+    // Updates in a row without a draw or a wait.
+    int catchUpCount = 0;
+    // Milliseconds per fixed update.
+    int frameTime = 10;
+    bool drawing = false;
+    bool lastDrawWasEmpty = false;
+    bool hasPendingDraw = true;
+    double updateFraction = 0.0;
+    // Real time not yet consumed by updates, at most 200 ms.
+    double timeAccumulator = 0.0;
+    std::uint32_t lastTimeCheck = 0;
+    std::uint32_t lastUserInputTick = 0;
+    int sleepCount = 0;
+    int drawCount = 0;
+    // Numbers the updates.
+    int updateCount = 0;
+    int updateState = kUpdateStatePump;
+    // Nesting depth of UpdateStep.
+    int updateDepth = 0;
+    double updateMultiplier = 1.0;
+    bool paused = false;
+    int fastForwardToUpdate = 0;
+    bool fastForwardToEnd = false;
+    bool fastForwardStep = false;
+    std::uint32_t lastDrawTick = 0;
+    std::uint32_t nextDrawTick = 0;
+    int stepMode = kStepRunning;
+    int cursorAreaWidth = 64;
+    int cursorAreaHeight = 64;
+    int cursorNumber = 0;
+    SoundManager* soundManager = nullptr;
+    platform::CursorId handCursor = 0;
+    platform::CursorId draggingCursor = 0;
+    // (nesting depth at queueing, widget), oldest first.
+    std::list<std::pair<int, Widget*>> deleteQueue;
+    bool mouseInWindow = false;
+    // Painting and timer processing are allowed.
+    bool running = false;
+    bool active = true;
+    bool minimized = false;
+    bool minimizedBySize = false;
+    bool windowDisabled = false;
+    // Active and not minimised.
+    bool hasFocus = true;
+    int drawTime = 0;
+    int redrawCount = 0;
+    int changedUpdateCount = 0;
+    bool showFps = false;
+    int fpsMode = 0;
+    int screenBltTime = 0;
+    bool autoStartLoadingThread = true;
+    std::atomic<bool> loadingThreadStarted{false};
+    std::atomic<bool> loadingThreadDone{false};
+    bool loadingCompleted = false;
+    bool loadingInProgress = false;
+    std::atomic<bool> shutdownRequested{false};
+    std::atomic<bool> cursorThreadRunning{false};
+    bool systemCursorShown = true;
+    bool customCursorsEnabled = false;
+    bool customCursorDirty = false;
+    bool lastRunEndedCleanly = true;
+    bool unicodeWindow = true;
+    std::atomic<int> loadingTotal{0};
+    std::atomic<int> loadingDone{0};
+    bool recordingDemo = false;
+    bool playingDemo = false;
+    bool demoEnded = false;
+    std::string demoPrefix = "lumoapp";
+    std::string demoFileName = "lumoapp.dmo";
+    Buffer demoBuffer;
+    int demoLength = 0;
+    int demoMouseX = 0;
+    int demoMouseY = 0;
+    int demoLastRecordUpdate = 0;
+    bool demoNeedHeader = true;
+    bool demoIsMouseRecord = false;
+    int demoRecordKind = 0;
+    int demoRecordCount = -1;
+    int demoRecordStart = 0;
+    bool demoLoadingDone = false;
+    std::list<std::pair<std::string, int>> demoMarkers;
+    bool debugKeysEnabled = false;
+    bool allowMaximize = false;
+    bool ctrlDown = false;
+    bool altDown = false;
+    int refreshRate = 100;
+    bool vsyncUpdates = false;
+    bool vsyncBroken = false;
+    int vsyncBrokenCount = 0;
+    std::uint32_t vsyncCheckStart = 0;
+    int vsyncCheckUpdates = 0;
+    bool waitForVSync = false;
+    bool softVSyncWait = false;
+    bool mode3DChanged = false;
+    bool want3D = true;
+    bool registry3D = false;
+    bool aspectStretch = false;
+    // Where the drawing area lies in the window.
+    Rect widgetDrawRect;
+    bool aspectCorrection = false;
+    IntRatio aspectRatio{4, 3};
+    std::map<std::string, std::wstring> stringTable;
+    ResourceManager* resourceManager = nullptr;
+
+    // Loop state shared by the loop's operations.
+    // The system screen saver counts as running: no updates and no draws. (The desktop's
+    // screen saver is never reported as enabled here, so this stays false.)
+    bool screenSaverActive = false;
+    // The last present failed; the display is restarted at most once a second unless the
+    // application is active.
+    bool displayFailing = false;
+    std::uint32_t lastDisplayRetry = 0;
+    // The last monitor power-off request (screen-saver mode reads it).
+    std::uint32_t lastMonitorPowerTick = 0;
+
+    // The statistics overlay: its texts and images (made on first use).
+    std::string fpsOverlayText;
+    std::string demoTimeOverlayText;
+    MemoryImage* fpsOverlayImage = nullptr;
+    MemoryImage* demoTimeOverlayImage = nullptr;
+    int fpsOverlayFrames = 0;
+    int fpsOverlayValue = 0;
+    bool fpsOverlayReset = false;
+
+protected:
+    // The overlays of the statistics display.
+    void DrawFpsOverlay();
+    void DrawCoordsOverlay(int x, int y);
+    void DrawDemoTimeOverlay();
+    void UpdateScreenSaverInfo(std::uint32_t now);
+    // Handles one message taken from the queue (not during playback).
+    void HandleDeferredMessage(const platform::Message& message);
+    void HandleTimerMessage(const platform::Message& message);
+    void HandleMouseMessage(const platform::Message& message);
+    // The window procedure's work for a window whose application is known.
+    platform::LResult WindowProc(platform::WindowId window, std::uint32_t message, platform::WParam wParam,
+                                 platform::LParam lParam);
+    platform::LResult QueueMessage(platform::WindowId window, std::uint32_t message, platform::WParam wParam,
+                                   platform::LParam lParam);
+    platform::LResult DefaultProcessing(platform::WindowId window, std::uint32_t message, platform::WParam wParam,
+                                        platform::LParam lParam);
+    // Waits for input (or the timeout) on the platform's message queue.
+    void WaitForInput(std::uint32_t milliseconds);
+    // The lock of the image sets: the display's while there is one.
+    CriticalSection& ImagesLock();
+    void LoadingThreadMain();
+
+private:
+    void CreateFramedWindow();
+    void CreateFullScreenWindow();
+    void ShowFatalDisplayError(int result);
+
+    std::thread loadingThread_;
+    // How long the last ProcessFrame wanted to wait (0: not at all).
+    std::uint32_t sleepRequestMs_ = 0;
+    // The tree was drawn into the screen image but not presented yet.
+    bool unpresentedDraw_ = false;
+    // Marks of the once-a-second work of the loop.
+    std::uint32_t fastForwardMark_ = 0;
+    bool fastForwardMarkSet_ = false;
+    std::uint32_t screenSaverCheckMark_ = 0;
+    bool screenSaverCheckMarkSet_ = false;
+    std::uint32_t demoTimeOverlayTick_ = 0;
+    bool demoTimeOverlayTickSet_ = false;
+};
+
+}  // namespace Lumo
