@@ -1,0 +1,286 @@
+#pragma once
+// Object-stream operators for enumerations, the standard containers and the math types.
+//
+// Containers are an int32 element count, then each element with its own operator (maps: key,
+// then value, in key order). Writers stop after the first element that leaves the stream not
+// good (the count is written all the same). Readers clear the container first; vectors and
+// lists take a count of -2 as a marker followed by the real count. A reader stops at the first
+// element that fails, and a count that is negative or larger than the bytes left fails the
+// stream before anything is made for it.
+//
+//     out << names << scores;         // std::vector<std::string>, std::map<std::string, int>
+//     in >> names >> scores;
+//     write_enum(out, weather);
+//     read_enum(in, weather);
+//
+// Elements of the game's own types use the operators of those types (found by argument-
+// dependent lookup); Ptr and shared-pointer elements use shared_objects.h.
+#include <algorithm>
+#include <concepts>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <list>
+#include <map>
+#include <set>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "foundation/math_types.h"
+#include "foundation/object_stream.h"
+
+namespace tovek::io {
+
+namespace detail {
+
+// Containers never reserve more than this many elements ahead of the data.
+inline constexpr std::size_t reserve_limit = 1024;
+
+// Reads an int32; whether it arrived (the stream was good and stayed so).
+inline bool read_arrived(IStream& in, std::int32_t& value) {
+    const bool was_good = in.good();
+    std::int32_t read = 0;
+    in >> read;
+    if (!was_good || in.failed()) return false;
+    value = read;
+    return true;
+}
+
+// The element count of a vector or list: -2 announces the real count. Whether elements follow.
+inline bool read_sequence_count(IStream& in, std::int32_t& count) {
+    if (!read_arrived(in, count)) return false;
+    if (count == -2 && !read_arrived(in, count)) return false;
+    return count != 0 && in.check_stored_count(count, "element count");
+}
+
+// The element count of a set or map. Whether elements follow.
+inline bool read_plain_count(IStream& in, std::int32_t& count) {
+    if (!read_arrived(in, count)) return false;
+    return count != 0 && in.check_stored_count(count, "element count");
+}
+
+inline bool write_count(OStream& out, std::size_t size) {
+    if (size > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
+        out.fail("Container too large for a stream.");
+        return false;
+    }
+    out << static_cast<std::int32_t>(size);
+    return true;
+}
+
+template <class Container>
+OStream& write_elements(OStream& out, const Container& items) {
+    if (!write_count(out, items.size())) return out;
+    for (const auto& item : items) {
+        out << item;
+        if (!out.good()) break;
+    }
+    return out;
+}
+
+template <class Container>
+OStream& write_entries(OStream& out, const Container& items) {
+    if (!write_count(out, items.size())) return out;
+    for (const auto& [key, value] : items) {
+        out << key << value;
+        if (!out.good()) break;
+    }
+    return out;
+}
+
+// Appends default elements and reads into them; a failed element is dropped and ends it.
+template <class Sequence>
+IStream& read_sequence(IStream& in, Sequence& items) {
+    items.clear();
+    std::int32_t count = 0;
+    if (!read_sequence_count(in, count)) return in;
+    if constexpr (requires { items.reserve(std::size_t{}); }) {
+        items.reserve(std::min<std::size_t>(static_cast<std::size_t>(count), reserve_limit));
+    }
+    for (std::int32_t i = 0; i < count; ++i) {
+        items.emplace_back();
+        in >> items.back();
+        if (in.failed()) {
+            items.pop_back();
+            break;
+        }
+    }
+    return in;
+}
+
+}  // namespace detail
+
+template <class E>
+    requires std::is_enum_v<E> || (std::is_integral_v<E> && sizeof(E) == 4)
+OStream& write_enum(OStream& out, E value) {
+    return out << static_cast<std::int32_t>(value);
+}
+
+template <class E>
+    requires std::is_enum_v<E> || (std::is_integral_v<E> && sizeof(E) == 4)
+IStream& read_enum(IStream& in, E& value) {
+    std::int32_t raw = 0;
+    if (detail::read_arrived(in, raw)) value = static_cast<E>(raw);
+    return in;
+}
+
+template <class T, class A>
+OStream& operator<<(OStream& out, const std::vector<T, A>& items) {
+    return detail::write_elements(out, items);
+}
+
+template <class T, class A>
+    requires(!std::is_same_v<T, bool>)
+IStream& operator>>(IStream& in, std::vector<T, A>& items) {
+    return detail::read_sequence(in, items);
+}
+
+template <class T, class A>
+OStream& operator<<(OStream& out, const std::list<T, A>& items) {
+    return detail::write_elements(out, items);
+}
+
+template <class T, class A>
+IStream& operator>>(IStream& in, std::list<T, A>& items) {
+    return detail::read_sequence(in, items);
+}
+
+template <class K, class C, class A>
+OStream& operator<<(OStream& out, const std::set<K, C, A>& items) {
+    return detail::write_elements(out, items);
+}
+
+template <class K, class C, class A>
+IStream& operator>>(IStream& in, std::set<K, C, A>& items) {
+    items.clear();
+    std::int32_t count = 0;
+    if (!detail::read_plain_count(in, count)) return in;
+    for (std::int32_t i = 0; i < count; ++i) {
+        K key{};
+        in >> key;
+        if (in.failed()) break;
+        items.insert(std::move(key));
+    }
+    return in;
+}
+
+template <class K, class V, class C, class A>
+OStream& operator<<(OStream& out, const std::map<K, V, C, A>& items) {
+    return detail::write_entries(out, items);
+}
+
+template <class K, class V, class C, class A>
+IStream& operator>>(IStream& in, std::map<K, V, C, A>& items) {
+    items.clear();
+    std::int32_t count = 0;
+    if (!detail::read_plain_count(in, count)) return in;
+    for (std::int32_t i = 0; i < count; ++i) {
+        K key{};
+        V value{};
+        in >> key;
+        if (in.failed()) break;
+        in >> value;
+        if (in.failed()) break;
+        items.insert_or_assign(std::move(key), std::move(value));
+    }
+    return in;
+}
+
+// The named forms the game's records use.
+inline OStream& write_string_list(OStream& out, const std::list<std::string>& items) { return out << items; }
+inline IStream& read_string_list(IStream& in, std::list<std::string>& items) { return in >> items; }
+inline OStream& write_string_set(OStream& out, const std::set<std::string>& items) { return out << items; }
+inline IStream& read_string_set(IStream& in, std::set<std::string>& items) { return in >> items; }
+inline OStream& write_string_int_map(OStream& out, const std::map<std::string, std::int32_t>& items) {
+    return out << items;
+}
+inline IStream& read_string_int_map(IStream& in, std::map<std::string, std::int32_t>& items) { return in >> items; }
+inline OStream& write_string_map(OStream& out, const std::map<std::string, std::string>& items) {
+    return out << items;
+}
+inline IStream& read_string_map(IStream& in, std::map<std::string, std::string>& items) { return in >> items; }
+
+}  // namespace tovek::io
+
+namespace tovek::math {
+
+namespace detail {
+
+// Reads two 4-byte components; the target changes only when both arrived.
+template <class T>
+io::IStream& read_pair(io::IStream& in, T& first, T& second) {
+    const bool was_good = in.good();
+    T a{};
+    T b{};
+    in >> a >> b;
+    if (was_good && !in.failed()) {
+        first = a;
+        second = b;
+    }
+    return in;
+}
+
+template <class T>
+io::IStream& read_triple(io::IStream& in, T& first, T& second, T& third) {
+    const bool was_good = in.good();
+    T a{};
+    T b{};
+    T c{};
+    in >> a >> b >> c;
+    if (was_good && !in.failed()) {
+        first = a;
+        second = b;
+        third = c;
+    }
+    return in;
+}
+
+}  // namespace detail
+
+// Two-component values are 8 bytes: x then y (width then height), each a little-endian int32
+// or float.
+template <class T>
+io::OStream& operator<<(io::OStream& out, const Point2<T>& p) {
+    return out << p.x << p.y;
+}
+template <class T>
+io::IStream& operator>>(io::IStream& in, Point2<T>& p) {
+    return detail::read_pair(in, p.x, p.y);
+}
+template <class T>
+io::OStream& operator<<(io::OStream& out, const Vector2<T>& v) {
+    return out << v.x << v.y;
+}
+template <class T>
+io::IStream& operator>>(io::IStream& in, Vector2<T>& v) {
+    return detail::read_pair(in, v.x, v.y);
+}
+template <class T>
+io::OStream& operator<<(io::OStream& out, const Dimensions2<T>& d) {
+    return out << d.width << d.height;
+}
+template <class T>
+io::IStream& operator>>(io::IStream& in, Dimensions2<T>& d) {
+    return detail::read_pair(in, d.width, d.height);
+}
+
+// Three-component values are 12 bytes: x, y, z.
+template <class T>
+io::OStream& operator<<(io::OStream& out, const Point3<T>& p) {
+    return out << p.x << p.y << p.z;
+}
+template <class T>
+io::IStream& operator>>(io::IStream& in, Point3<T>& p) {
+    return detail::read_triple(in, p.x, p.y, p.z);
+}
+template <class T>
+io::OStream& operator<<(io::OStream& out, const Vector3<T>& v) {
+    return out << v.x << v.y << v.z;
+}
+template <class T>
+io::IStream& operator>>(io::IStream& in, Vector3<T>& v) {
+    return detail::read_triple(in, v.x, v.y, v.z);
+}
+
+}  // namespace tovek::math
