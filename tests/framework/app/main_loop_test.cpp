@@ -1,0 +1,589 @@
+// The fixed-step loop: update timing and catch-up, the update state machine, drawing and
+// presenting, the loading throttle, the vertical-sync check, deferred deletion by depth,
+// display recovery and shutdown requests from other threads.
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+#include "app_test_support.h"
+
+namespace apptest {
+namespace {
+
+class MainLoopTest : public AppFixture {
+protected:
+    // An application whose display runs without a window, so no platform timer or focus
+    // message takes part and the manual clock moves only when the test moves it.
+    TestApp& MakeWindowlessApp()
+    {
+        TestApp& app = MakeApp(false);
+        app.display = app.pendingDisplay.release();
+        EXPECT_EQ(app.display->Init(0, true), Lumo::kDisplayOk);
+        app.widgetManager->screenImage = app.display->GetScreenImage();
+        app.widgetManager->SetMouseRects(Lumo::Rect(0, 0, app.width, app.height),
+                                         Lumo::Rect(0, 0, app.width, app.height));
+        return app;
+    }
+
+    // Runs update steps until the loop draws; the number of updates before it.
+    int UpdatesUntilDraw(TestApp& app, int stepLimit = 10000)
+    {
+        const int draws = app.drawFrameCalls;
+        const int updates = app.updateCount;
+        for (int i = 0; i < stepLimit && app.drawFrameCalls == draws; ++i)
+            EXPECT_TRUE(app.UpdateStep(nullptr));
+        EXPECT_NE(app.drawFrameCalls, draws) << "no draw within the step limit";
+        return app.updateCount - updates;
+    }
+
+    std::uint32_t Now() { return platform::tick_count(); }
+};
+
+struct CatchUpCase {
+    double multiplier;
+    std::uint32_t elapsedMs;
+    bool loadingCompleted;
+    std::vector<int> updatesBetweenDraws;
+    double remainingMs;
+};
+
+class CatchUpTest : public MainLoopTest, public ::testing::WithParamInterface<CatchUpCase> {};
+
+TEST_P(CatchUpTest, UpdatesFollowTheAccumulatedTime)
+{
+    const CatchUpCase& c = GetParam();
+    TestApp& app = MakeWindowlessApp();
+    app.updateMultiplier = c.multiplier;
+    app.loadingCompleted = c.loadingCompleted;
+    app.hasPendingDraw = false;
+    app.ResetFrameTiming();
+    clock_.advance_ms(c.elapsedMs);
+
+    std::vector<int> runs;
+    for (std::size_t i = 0; i < c.updatesBetweenDraws.size(); ++i)
+        runs.push_back(UpdatesUntilDraw(app));
+    EXPECT_EQ(runs, c.updatesBetweenDraws);
+    EXPECT_DOUBLE_EQ(app.timeAccumulator, c.remainingMs);
+    EXPECT_EQ(Now(), static_cast<std::uint32_t>(kStartMs + c.elapsedMs)) << "the loop waited before drawing";
+}
+
+// A catch-up run stops for a draw when the ceil(10 * multiplier)-th step in a row comes,
+// once loading has completed; before that nothing limits it. The accumulator holds at most
+// 200 ms, so a 2-second stall costs at most 20 updates at the normal step.
+INSTANTIATE_TEST_SUITE_P(Timing, CatchUpTest,
+                         ::testing::Values(CatchUpCase{1.0, 35, false, {3}, 5.0},
+                                           CatchUpCase{1.0, 35, true, {3}, 5.0},
+                                           CatchUpCase{1.0, 2000, true, {9, 9, 2}, 0.0},
+                                           CatchUpCase{1.0, 2000, false, {20}, 0.0},
+                                           CatchUpCase{2.0, 35, true, {7}, 0.0},
+                                           CatchUpCase{2.0, 2000, true, {19, 19, 2}, 0.0},
+                                           CatchUpCase{0.5, 35, true, {1}, 15.0}));
+
+TEST_F(MainLoopTest, HaltedLoopRunsNoUpdateButEmptiesTheDeleteQueue)
+{
+    const struct {
+        double multiplier;
+        bool paused;
+    } cases[] = {{0.0, false}, {-1.0, false}, {1.0, true}};
+    for (const auto& c : cases) {
+        TestApp& app = MakeWindowlessApp();
+        app.updateMultiplier = c.multiplier;
+        app.paused = c.paused;
+        app.ResetFrameTiming();
+        clock_.advance_ms(100);
+        bool destroyed = false;
+        auto* widget = new ProbeWidget(0, 0, 4, 4);
+        widget->destroyed = &destroyed;
+        app.ScheduleDelete(widget);
+        app.updateState = Lumo::kUpdateStateFirstStep;
+        EXPECT_TRUE(app.ProcessFrame(false));
+        EXPECT_EQ(app.updateCount, 0);
+        EXPECT_EQ(app.drawFrameCalls, 0);
+        EXPECT_TRUE(destroyed);
+    }
+}
+
+TEST_F(MainLoopTest, ProcessFrameAsksToWaitOrWaitsUntilTheNextUpdate)
+{
+    TestApp& app = MakeWindowlessApp();
+    app.hasPendingDraw = false;
+    app.ResetFrameTiming();
+    clock_.advance_ms(3);
+    app.updateState = Lumo::kUpdateStateFirstStep;
+    EXPECT_FALSE(app.ProcessFrame(false));
+    EXPECT_EQ(Now(), static_cast<std::uint32_t>(kStartMs + 3));
+
+    app.updateState = Lumo::kUpdateStateFirstStep;
+    const int sleeps = app.sleepCount;
+    EXPECT_TRUE(app.ProcessFrame(true));
+    EXPECT_EQ(app.sleepCount, sleeps + 1);
+    EXPECT_EQ(Now(), static_cast<std::uint32_t>(kStartMs + 10));
+    EXPECT_EQ(app.updateCount, 0);
+}
+
+TEST_F(MainLoopTest, UpdateStepWaitsForTheNextUpdateInsteadOfSpinning)
+{
+    TestApp& app = MakeWindowlessApp();
+    app.ResetFrameTiming();
+    // Ten update steps of 10 ms each: the loop waits out the time in between.
+    int steps = 0;
+    while (app.updateCount < 10 && steps < 1000) {
+        app.UpdateStep(nullptr);
+        ++steps;
+    }
+    EXPECT_EQ(app.updateCount, 10);
+    EXPECT_LT(steps, 100);
+    EXPECT_EQ(Now(), static_cast<std::uint32_t>(kStartMs + 100));
+}
+
+TEST_F(MainLoopTest, StateMachineCyclesThroughItsStates)
+{
+    TestApp& app = MakeWindowlessApp();
+    app.ResetFrameTiming();
+    clock_.advance_ms(10);
+    for (int i = 0; i < 2; ++i)
+        app.deferredMessages.push_back(platform::Message{0, platform::msg::Char, 'a', 0});
+
+    bool updated = true;
+    ASSERT_TRUE(app.UpdateStep(&updated));  // one queued message taken
+    EXPECT_EQ(app.updateState, Lumo::kUpdateStatePump);
+    EXPECT_FALSE(updated);
+    ASSERT_TRUE(app.UpdateStep(&updated));  // the last one: the queue is empty now
+    EXPECT_EQ(app.updateState, Lumo::kUpdateStateFirstStep);
+    EXPECT_TRUE(app.deferredMessages.empty());
+
+    ASSERT_TRUE(app.UpdateStep(&updated));  // the due update
+    EXPECT_TRUE(updated);
+    EXPECT_EQ(app.updateState, Lumo::kUpdateStateSecondStep);
+    EXPECT_EQ(app.updateCount, 1);
+
+    ASSERT_TRUE(app.UpdateStep(&updated));
+    EXPECT_FALSE(updated);
+    EXPECT_EQ(app.updateState, Lumo::kUpdateStateFinished);
+    EXPECT_DOUBLE_EQ(app.timeAccumulator, 0.0);
+
+    ASSERT_TRUE(app.UpdateStep(&updated));  // back to pumping, nothing queued
+    EXPECT_EQ(app.updateState, Lumo::kUpdateStateFirstStep);
+    ASSERT_TRUE(app.UpdateStep(&updated));  // nothing due: the pending draw
+    EXPECT_EQ(app.updateState, Lumo::kUpdateStateFinished);
+    EXPECT_EQ(app.drawFrameCalls, 1);
+    EXPECT_EQ(app.updateDepth, 0);
+}
+
+TEST_F(MainLoopTest, UpdatesRunOneNestingLevelDown)
+{
+    TestApp& app = MakeWindowlessApp();
+    std::vector<int> depths;
+    app.afterUpdate = [&] { depths.push_back(app.updateDepth); };
+    app.ResetFrameTiming();
+    clock_.advance_ms(10);
+    EXPECT_TRUE(app.RunOneUpdate());
+    EXPECT_EQ(app.updateCount, 1);
+    EXPECT_EQ(depths, std::vector<int>{1});
+    EXPECT_EQ(app.updateDepth, 0);
+}
+
+TEST_F(MainLoopTest, LeavingTheUpdateLoopStopsTheStepWithoutChangingState)
+{
+    TestApp& app = MakeWindowlessApp();
+    app.updateState = Lumo::kUpdateStateSecondStep;
+    app.leaveUpdateLoop = true;
+    bool updated = true;
+    EXPECT_FALSE(app.UpdateStep(&updated));
+    EXPECT_FALSE(updated);
+    EXPECT_EQ(app.updateState, Lumo::kUpdateStateSecondStep);
+    EXPECT_EQ(app.updateDepth, 0);
+    EXPECT_FALSE(app.RunOneUpdate());
+}
+
+TEST_F(MainLoopTest, SingleStepModeMakesOneUpdateAndOneDrawThenStops)
+{
+    TestApp& app = MakeWindowlessApp();
+    app.updateState = Lumo::kUpdateStateFirstStep;
+    app.stepMode = Lumo::kStepOnce;
+    app.UpdateStep(nullptr);
+    EXPECT_EQ(app.updateCount, 1);
+    EXPECT_EQ(app.drawFrameCalls, 1);
+    EXPECT_EQ(app.stepMode, Lumo::kStepStopped);
+
+    app.ResetFrameTiming();
+    for (int i = 0; i < 20; ++i)
+        app.UpdateStep(nullptr);
+    EXPECT_EQ(app.updateCount, 1);
+    EXPECT_EQ(app.drawFrameCalls, 1);
+    EXPECT_GT(Now(), static_cast<std::uint32_t>(kStartMs)) << "a stopped loop waits";
+}
+
+TEST_F(MainLoopTest, DeleteQueueWaitsForTheDepthOfQueueing)
+{
+    const struct {
+        int queuedAt;
+        int processedAt;
+        bool deleted;
+    } cases[] = {{2, 3, false}, {2, 2, true}, {2, 1, true}, {0, 0, true}, {1, 2, false}, {3, 0, true}};
+    for (const auto& c : cases) {
+        TestApp& app = MakeWindowlessApp();
+        bool destroyed = false;
+        auto* widget = new ProbeWidget(0, 0, 4, 4);
+        widget->destroyed = &destroyed;
+        app.updateDepth = c.queuedAt;
+        app.ScheduleDelete(widget);
+        app.updateDepth = c.processedAt;
+        app.ProcessDeleteQueue();
+        EXPECT_EQ(destroyed, c.deleted) << c.queuedAt << " at " << c.processedAt;
+        EXPECT_EQ(app.deleteQueue.empty(), c.deleted);
+        app.updateDepth = 0;
+        app.ProcessDeleteQueue();
+        EXPECT_TRUE(destroyed);
+    }
+}
+
+TEST_F(MainLoopTest, WidgetQueuedWhileTheQueueIsEmptiedWaitsForTheNextPass)
+{
+    TestApp& app = MakeWindowlessApp();
+    bool firstGone = false;
+    bool secondGone = false;
+    auto* second = new ProbeWidget(0, 0, 4, 4);
+    second->destroyed = &secondGone;
+    auto* first = new ProbeWidget(0, 0, 4, 4);
+    first->destroyed = &firstGone;
+    first->onDestroy = [&] { app.ScheduleDelete(second); };
+    app.ScheduleDelete(first);
+    app.ProcessDeleteQueue();
+    EXPECT_TRUE(firstGone);
+    EXPECT_FALSE(secondGone);
+    app.ProcessDeleteQueue();
+    EXPECT_TRUE(secondGone);
+}
+
+TEST_F(MainLoopTest, PresentsAtLeastOnceASecondWithNothingDirty)
+{
+    TestApp& app = MakeWindowlessApp();
+    FakeDisplay* display = app.Display();
+    app.lastDrawTick = Now();
+    app.nextDrawTick = Now();
+
+    clock_.advance_ms(999);
+    EXPECT_FALSE(app.DrawFrame());
+    EXPECT_EQ(display->redrawCalls, 0);
+    EXPECT_TRUE(app.lastDrawWasEmpty);
+
+    clock_.advance_ms(1);
+    EXPECT_TRUE(app.DrawFrame());
+    EXPECT_EQ(display->redrawCalls, 1);
+    EXPECT_FALSE(app.lastDrawWasEmpty);
+    EXPECT_EQ(app.drawCount, 1);
+    EXPECT_FALSE(app.DrawFrame());
+
+    // A moved custom cursor is presented at once.
+    app.customCursorDirty = true;
+    EXPECT_TRUE(app.DrawFrame());
+    EXPECT_FALSE(app.customCursorDirty);
+    EXPECT_EQ(display->redrawCalls, 2);
+}
+
+TEST_F(MainLoopTest, OnlyDirtyWidgetsAreDrawnAndPresented)
+{
+    TestApp& app = MakeWindowlessApp();
+    ProbeWidget a(10, 10, 20, 20);
+    ProbeWidget b(100, 10, 20, 20);
+    app.widgetManager->AddChild(&a);
+    app.widgetManager->AddChild(&b);
+    app.widgetManager->MarkTreeDirty();
+    EXPECT_TRUE(app.DrawFrame());
+    EXPECT_EQ(a.draws, 1);
+    EXPECT_EQ(b.draws, 1);
+
+    a.MarkDirty();
+    EXPECT_TRUE(app.DrawFrame());
+    EXPECT_EQ(a.draws, 2);
+    EXPECT_EQ(b.draws, 1);
+    EXPECT_EQ(app.Display()->redrawCalls, 2);
+
+    EXPECT_FALSE(app.DrawFrame());
+    EXPECT_EQ(a.draws, 2);
+    app.widgetManager->RemoveChild(&a);
+    app.widgetManager->RemoveChild(&b);
+}
+
+struct ThrottleCase {
+    std::uint32_t drawMs;
+    std::uint32_t gapMs;
+};
+
+class LoadingThrottleTest : public MainLoopTest, public ::testing::WithParamInterface<ThrottleCase> {};
+
+// While a loading thread works, each present is followed by 35 ms plus the draw's own
+// duration (at least 15 ms) before the next.
+TEST_P(LoadingThrottleTest, PresentsAreSpacedWhileLoading)
+{
+    const ThrottleCase& c = GetParam();
+    TestApp& app = MakeWindowlessApp();
+    ProbeWidget widget(0, 0, 8, 8);
+    app.widgetManager->AddChild(&widget);
+    app.Display()->redrawMs = c.drawMs;
+    app.loadingThreadStarted = true;
+    const std::uint32_t start = Now();
+    app.nextDrawTick = start;
+
+    widget.MarkDirty();
+    ASSERT_TRUE(app.DrawFrame());
+    EXPECT_EQ(app.nextDrawTick, start + c.gapMs);
+
+    clock_.advance_ms(c.gapMs - 1 - c.drawMs);
+    widget.MarkDirty();
+    EXPECT_FALSE(app.DrawFrame());
+    EXPECT_EQ(app.Display()->redrawCalls, 1);
+    EXPECT_EQ(widget.draws, 2) << "the tree is drawn even when the present waits";
+
+    // The drawing held back is presented once the pause is over, without a new change.
+    clock_.advance_ms(1);
+    EXPECT_TRUE(app.DrawFrame());
+    EXPECT_EQ(app.Display()->redrawCalls, 2);
+    EXPECT_EQ(widget.draws, 2);
+
+    // Without a loading thread presents follow each other freely.
+    app.loadingThreadDone = true;
+    app.Display()->redrawMs = 0;
+    clock_.advance_ms(c.gapMs + c.drawMs);
+    widget.MarkDirty();
+    EXPECT_TRUE(app.DrawFrame());
+    widget.MarkDirty();
+    EXPECT_TRUE(app.DrawFrame());
+    app.widgetManager->RemoveChild(&widget);
+}
+
+INSTANTIATE_TEST_SUITE_P(DrawTimes, LoadingThrottleTest,
+                         ::testing::Values(ThrottleCase{5, 50}, ThrottleCase{15, 50}, ThrottleCase{20, 55},
+                                           ThrottleCase{40, 75}));
+
+TEST_F(MainLoopTest, LoadingThreadYieldsTimeAfterEachFrame)
+{
+    TestApp& app = MakeWindowlessApp();
+    app.loadingInProgress = true;
+    app.updateState = Lumo::kUpdateStateFirstStep;
+    app.ResetFrameTiming();
+    clock_.advance_ms(10);
+    app.Display()->redrawMs = 0;
+    // A frame whose update took 7 ms asks to wait twice that.
+    app.afterUpdate = [&] { clock_.advance_ms(7); };
+    EXPECT_FALSE(app.ProcessFrame(false));
+    EXPECT_EQ(app.updateCount, 1);
+    const std::uint32_t before = Now();
+    app.updateState = Lumo::kUpdateStateFirstStep;
+    app.timeAccumulator = 10;
+    EXPECT_TRUE(app.ProcessFrame(true));
+    EXPECT_EQ(Now() - before, 7u + 14u);
+}
+
+struct VSyncCase {
+    std::uint32_t batchMs;  // time taken by each batch of 100 updates
+    double multiplier;
+    bool broken;
+};
+
+class VSyncCheckTest : public MainLoopTest, public ::testing::WithParamInterface<VSyncCase> {};
+
+TEST_P(VSyncCheckTest, ThreeFastBatchesMarkVerticalSyncBroken)
+{
+    const VSyncCase& c = GetParam();
+    TestApp& app = MakeWindowlessApp();
+    app.updateMultiplier = c.multiplier;
+    // The first batch only starts the measurement; three more decide.
+    for (int batch = 0; batch < 4; ++batch) {
+        for (int i = 0; i < 100; ++i) {
+            clock_.advance_ms(i == 0 ? c.batchMs - 99 * (c.batchMs / 100) : c.batchMs / 100);
+            app.updateState = Lumo::kUpdateStateFirstStep;
+            app.timeAccumulator = 100.0;
+            app.catchUpCount = 0;
+            app.ProcessFrame(false);
+        }
+    }
+    EXPECT_EQ(app.updateCount, 400);
+    EXPECT_EQ(app.vsyncBroken, c.broken);
+    if (c.multiplier != 1.0) {
+        EXPECT_EQ(app.vsyncCheckUpdates, 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Batches, VSyncCheckTest,
+                         ::testing::Values(VSyncCase{800, 1.0, true}, VSyncCase{500, 1.0, true},
+                                           VSyncCase{801, 1.0, false}, VSyncCase{1000, 1.0, false},
+                                           VSyncCase{500, 0.5, false}));
+
+TEST_F(MainLoopTest, LoadingCompletionIsHandledOnceOnTheMainThread)
+{
+    TestApp& app = MakeWindowlessApp();
+    app.loadingInProgress = true;
+    EXPECT_TRUE(app.TryUpdate());
+    EXPECT_EQ(app.loadingFinished, 0);
+    app.loadingThreadDone = true;
+    EXPECT_TRUE(app.TryUpdate());
+    EXPECT_TRUE(app.TryUpdate());
+    EXPECT_EQ(app.loadingFinished, 1);
+    EXPECT_TRUE(app.loadingCompleted);
+    EXPECT_FALSE(app.loadingInProgress);
+    EXPECT_EQ(app.updateCount, 3);
+}
+
+TEST_F(MainLoopTest, MinimisedUpdatesCountButLeaveTheTreeAlone)
+{
+    TestApp& app = MakeWindowlessApp();
+    ProbeWidget widget(0, 0, 8, 8);
+    app.widgetManager->AddChild(&widget);
+    app.UpdateOnce();
+    EXPECT_EQ(widget.GetUpdateTicks(), 1);
+    EXPECT_EQ(app.changedUpdateCount, 1);  // the new widget waits to be drawn
+    app.minimized = true;
+    app.UpdateOnce();
+    EXPECT_EQ(widget.GetUpdateTicks(), 1);
+    EXPECT_EQ(app.updateCount, 2);
+    EXPECT_EQ(music_->updates, 2);
+    app.widgetManager->RemoveChild(&widget);
+}
+
+TEST_F(MainLoopTest, FractionalUpdatesOnlyInVSyncMode)
+{
+    TestApp& app = MakeWindowlessApp();
+    struct FractionWidget : ProbeWidget {
+        using ProbeWidget::ProbeWidget;
+        void UpdatePartial(float fraction) override { fractions.push_back(fraction); }
+        std::vector<float> fractions;
+    } widget(0, 0, 4, 4);
+    app.widgetManager->AddChild(&widget);
+    app.UpdateFraction(0.5f);
+    EXPECT_TRUE(widget.fractions.empty());
+    app.vsyncUpdates = true;
+    app.UpdateFraction(0.25f);
+    EXPECT_EQ(widget.fractions, std::vector<float>{0.25f});
+    app.minimized = true;
+    app.UpdateFraction(0.75f);
+    EXPECT_EQ(widget.fractions.size(), 1u);
+    app.widgetManager->RemoveChild(&widget);
+}
+
+TEST_F(MainLoopTest, VSyncedUpdatesConsumeTheRefreshPeriod)
+{
+    TestApp& app = MakeWindowlessApp();
+    app.vsyncUpdates = true;
+    app.physicallyWindowed = false;
+    app.refreshRate = 50;  // 20 ms frames, two updates' worth each
+    app.hasPendingDraw = true;
+    app.lastDrawWasEmpty = false;
+    app.updateState = Lumo::kUpdateStateFirstStep;
+    app.timeAccumulator = 15.0;  // (int)(20 * 0.75) = 15 makes it due
+    app.ProcessFrame(false);
+    ASSERT_EQ(app.updateState, Lumo::kUpdateStateSecondStep);
+    app.ProcessFrame(false);
+    // One fixed update plus one from the fraction: two per refresh at 50 Hz.
+    EXPECT_EQ(app.updateCount, 2);
+    EXPECT_DOUBLE_EQ(app.timeAccumulator, 0.0);
+}
+
+TEST_F(MainLoopTest, FailedPresentRestartsTheDisplay)
+{
+    TestApp& app = MakeWindowlessApp();
+    FakeDisplay* display = app.Display();
+    app.active = true;
+    display->redrawResults = {false};
+    ProbeWidget widget(0, 0, 8, 8);
+    app.widgetManager->AddChild(&widget);
+
+    app.RedrawScreen(nullptr);
+    EXPECT_TRUE(app.displayFailing);
+    EXPECT_EQ(display->initCalls, 2);
+    EXPECT_NE(app.widgetManager->screenImage, nullptr);
+    EXPECT_EQ(app.widgetManager->screenImage, display->GetScreenImage());
+    EXPECT_TRUE(widget.dirty);
+    EXPECT_EQ(app.redrawCount, 1);
+
+    // While failing a draw only retries the present; its success ends the failure.
+    EXPECT_FALSE(app.DrawFrame());
+    EXPECT_FALSE(app.displayFailing);
+    EXPECT_EQ(widget.draws, 0);
+    EXPECT_TRUE(app.DrawFrame());
+    EXPECT_EQ(widget.draws, 1);
+    app.widgetManager->RemoveChild(&widget);
+}
+
+TEST_F(MainLoopTest, InactiveApplicationRetriesTheDisplayOnceASecond)
+{
+    TestApp& app = MakeWindowlessApp();
+    FakeDisplay* display = app.Display();
+    app.active = false;
+    display->redrawResult = false;
+    display->initResult = Lumo::kDisplaySurfaceFail;
+    app.RedrawScreen(nullptr);
+    EXPECT_EQ(display->initCalls, 2);
+    clock_.advance_ms(1000);
+    app.RedrawScreen(nullptr);
+    EXPECT_EQ(display->initCalls, 2);
+    clock_.advance_ms(1);
+    app.RedrawScreen(nullptr);
+    EXPECT_EQ(display->initCalls, 3);
+    // A minimised program never retries.
+    app.minimized = true;
+    clock_.advance_ms(5000);
+    app.RedrawScreen(nullptr);
+    EXPECT_EQ(display->initCalls, 3);
+    EXPECT_TRUE(app.displayFailing);
+}
+
+TEST_F(MainLoopTest, NoPresentWhileDrawingOrAfterShutdown)
+{
+    TestApp& app = MakeWindowlessApp();
+    app.drawing = true;
+    app.RedrawScreen(nullptr);
+    EXPECT_EQ(app.Display()->redrawCalls, 0);
+    app.drawing = false;
+    app.Shutdown();
+    app.RedrawScreen(nullptr);
+    EXPECT_EQ(app.Display()->redrawCalls, 0);
+    EXPECT_EQ(app.redrawCount, 0);
+}
+
+TEST_F(MainLoopTest, ShutdownFromAnotherThreadHappensOnTheNextFrame)
+{
+    TestApp& app = MakeWindowlessApp();
+    app.primaryThreadId = platform::current_thread_id();
+    std::thread worker([&] { app.Shutdown(); });
+    worker.join();
+    EXPECT_TRUE(app.shutdownRequested);
+    EXPECT_FALSE(app.shutdown);
+    EXPECT_EQ(app.beforeShutdown, 0);
+
+    app.updateState = Lumo::kUpdateStateFirstStep;
+    app.ProcessFrame(false);
+    EXPECT_TRUE(app.shutdown);
+    EXPECT_TRUE(app.leaveUpdateLoop);
+    app.Shutdown();
+    EXPECT_EQ(app.beforeShutdown, 1);
+    EXPECT_EQ(music_->stopCalls, 1);
+    EXPECT_FALSE(app.UpdateStep(nullptr));
+}
+
+TEST_F(MainLoopTest, RunCompletesLoadingOnTheMainThread)
+{
+    TestApp& app = MakeApp(true);
+    app.initialized = true;
+    app.loadingWork = [&] {
+        app.loadingTotal = 2;
+        app.loadingDone = 2;
+    };
+    app.afterUpdate = [&] {
+        if (app.loadingFinished > 0)
+            app.Shutdown();
+    };
+    app.Run();
+    EXPECT_EQ(app.loadingFinished, 1);
+    EXPECT_EQ(app.loadingFinishedThread, platform::current_thread_id());
+    EXPECT_NE(app.loadingThread, 0u);
+    EXPECT_NE(app.loadingThread, platform::current_thread_id());
+    EXPECT_DOUBLE_EQ(app.GetLoadingProgress(), 1.0);
+    EXPECT_FALSE(app.running);
+    EXPECT_FALSE(app.loadingInProgress);
+}
+
+}  // namespace
+}  // namespace apptest
