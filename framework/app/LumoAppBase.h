@@ -499,8 +499,9 @@ protected:
                                  platform::LParam lParam);
     platform::LResult QueueMessage(platform::WindowId window, std::uint32_t message, platform::WParam wParam,
                                    platform::LParam lParam);
-    platform::LResult DefaultProcessing(platform::WindowId window, std::uint32_t message, platform::WParam wParam,
-                                        platform::LParam lParam);
+    // The window system's own handling of a message the procedure leaves alone.
+    virtual platform::LResult DefaultProcessing(platform::WindowId window, std::uint32_t message,
+                                                platform::WParam wParam, platform::LParam lParam);
     // Waits for input (or the timeout) on the platform's message queue.
     void WaitForInput(std::uint32_t milliseconds);
     // The lock of the image sets: the display's while there is one.

@@ -351,6 +351,14 @@ public:
         Lumo::LumoAppBase::OnUrlOpenFailed(url);
     }
 
+    platform::LResult DefaultProcessing(platform::WindowId window, std::uint32_t message, platform::WParam wParam,
+                                        platform::LParam lParam) override
+    {
+        defaultProcessed.push_back(message);
+        return Lumo::LumoAppBase::DefaultProcessing(window, message, wParam, lParam);
+    }
+
+    std::vector<std::uint32_t> defaultProcessed;
     int createDisplayCalls = 0;
     int drawFrameCalls = 0;
     int loadingFinished = 0;
