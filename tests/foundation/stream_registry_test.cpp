@@ -1,0 +1,217 @@
+// Stream registries: tag numbering, factory ids in both dialects, ids of classes without a
+// factory, the bounds of factory names and ids, and their messages.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "foundation/stream_registry.h"
+#include "tests/foundation/foundation_test_support.h"
+#include "tests/foundation/stream_test_support.h"
+
+namespace {
+
+using foundation_test::LogCapture;
+using namespace stream_test;
+using tovek::io::Failure;
+using tovek::io::state_bad;
+using tovek::io::state_failed;
+
+const std::string note_name = "class tovek::test::Note";
+
+TEST(StreamTags, CountFromTwoInWritingOrderAndStartOverAfterAReset) {
+    Note a(1, "a");
+    Note b(2, "b");
+    const std::string body_a = note_body(1, "a");
+    const std::string body_b = note_body(2, "b");
+    std::stringbuf buffer;
+    OStream out(&buffer);
+    out.write_header();
+    out.write_object(&a);
+    out.write_object(&b);
+    out.write_object(&a);
+    out.registry()->reset();
+    out.write_object(&b);
+    const std::string expected = Bytes()
+                                     .header()
+                                     .i32(2)
+                                     .new_factory(note_name)
+                                     .i32(13)
+                                     .raw(body_a)
+                                     .i32(3)
+                                     .i32(1)
+                                     .i32(13)
+                                     .raw(body_b)
+                                     .i32(2)
+                                     .i32(2)
+                                     .new_factory(note_name)
+                                     .i32(13)
+                                     .raw(body_b);
+    EXPECT_EQ(buffer.str(), expected);
+}
+
+TEST(StreamTags, ReadersAcceptAnyTagValue) {
+    const std::string body = note_body(3, "t");
+    Reader reader(Bytes()
+                      .header()
+                      .i32(0x12345678)
+                      .new_factory(note_name)
+                      .i32(13)
+                      .raw(body)
+                      .i32(-5)
+                      .i32(1)
+                      .i32(13)
+                      .raw(body)
+                      .i32(0x12345678)
+                      .i32(-5));
+    std::unique_ptr<Object> first(reader->read_object());
+    std::unique_ptr<Object> second(reader->read_object());
+    EXPECT_EQ(reader->read_object(), first.get());
+    EXPECT_EQ(reader->read_object(), second.get());
+    EXPECT_TRUE(reader->good());
+    EXPECT_NE(first, nullptr);
+    EXPECT_NE(first, second);
+}
+
+TEST(FactoryIds, AClassWithoutAFactoryStillTakesItsId) {
+    const std::string body = note_body(4, "known");
+    const std::string stranger_body = Bytes().i32(77).str("unknown");
+    Reader reader(Bytes()
+                      .header()
+                      .i32(2)
+                      .new_factory("class tovek::test::Stranger")
+                      .i32(static_cast<std::int32_t>(stranger_body.size()))
+                      .raw(stranger_body)
+                      .i32(3)
+                      .new_factory(note_name)
+                      .i32(static_cast<std::int32_t>(body.size()))
+                      .raw(body)
+                      .i32(4)
+                      .i32(2)
+                      .i32(static_cast<std::int32_t>(body.size()))
+                      .raw(body),
+                  state_bad | state_failed);
+    EXPECT_EQ(reader->read_object(), nullptr);
+    std::unique_ptr<Object> second(reader->read_object());
+    std::unique_ptr<Object> third(reader->read_object());
+    EXPECT_TRUE(reader->good());
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(dynamic_cast<Note&>(*third).text, "known");
+}
+
+TEST(FactoryNames, OfAtMost4096BytesAreReadAndLongerOnesFail) {
+    {
+        const std::string name(4096, 'n');
+        LogCapture capture;
+        Reader reader(Bytes().header().i32(2).new_factory(name).i32(0), state_bad | state_failed);
+        EXPECT_EQ(reader->read_object(), nullptr);
+        EXPECT_TRUE(reader->good());
+        EXPECT_NE(capture.text().find("`" + name + "' factory not found."), std::string::npos);
+    }
+    {
+        LogCapture capture;
+        Reader reader(Bytes().header().i32(2).i32(0).i32(4097).raw(std::string(4097, 'n')));
+        try {
+            reader->read_object();
+            FAIL() << "no failure";
+        } catch (const Failure& failure) {
+            EXPECT_STREQ(failure.what(), "Invalid factory name length (4097).");
+        }
+        EXPECT_NE(capture.text().find("[tovek.io] error: Invalid factory name length (4097).\n"), std::string::npos)
+            << capture.text();
+    }
+}
+
+struct BadIdCase {
+    const char* name;
+    std::string bytes;
+    const char* message;
+    const char* log;
+};
+
+class BadFactoryIds : public ::testing::TestWithParam<BadIdCase> {};
+
+TEST_P(BadFactoryIds, FailWithTheIdAndTheNumberOfFactoriesLoaded) {
+    const BadIdCase& c = GetParam();
+    LogCapture capture;
+    Reader reader(c.bytes);
+    std::unique_ptr<Object> first;
+    try {
+        first.reset(reader->read_object());
+        first.reset(reader->read_object());
+        FAIL() << "no failure";
+    } catch (const Failure& failure) {
+        EXPECT_STREQ(failure.what(), c.message);
+    }
+    EXPECT_TRUE(reader->failed());
+    EXPECT_NE(capture.text().find(c.log), std::string::npos) << capture.text();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Records, BadFactoryIds,
+    ::testing::Values(
+        BadIdCase{"current_id_beyond_the_table", Bytes().header().i32(2).i32(5),
+                  "Invalid factory id (5) while loading object. There are 0 factories loaded at this time.",
+                  "[tovek.io] error: Invalid factory id (5) while loading object. There are 0 factories loaded at the time.\n"},
+        BadIdCase{"current_id_after_one_class",
+                  Bytes().header().i32(2).new_factory(note_name).i32(13).raw(note_body(1, "a")).i32(3).i32(2),
+                  "Invalid factory id (2) while loading object. There are 1 factories loaded at this time.",
+                  "Invalid factory id (2)"},
+        BadIdCase{"negative_current_id", Bytes().header().i32(2).i32(-1),
+                  "Invalid factory id (4294967295) while loading object. There are 0 factories loaded at this time.",
+                  "Invalid factory id (4294967295)"},
+        BadIdCase{"legacy_id_zero", Bytes().i32(2).i32(0).i32(0),
+                  "Invalid factory id (0) while loading object. There are 0 factories loaded at this time.",
+                  "Invalid factory id (0)"},
+        BadIdCase{"negative_name_length", Bytes().header().i32(2).i32(0).i32(-1),
+                  "Invalid factory name length (4294967295).", "Invalid factory name length (4294967295)."},
+        BadIdCase{"zero_name_length", Bytes().header().i32(2).i32(0).i32(0), "Invalid factory name length (0).",
+                  "Invalid factory name length (0)."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FactoryErrorInfo, TextsShowNumbersUnsignedAndKeepTheRestOfTheChain) {
+    const tovek::TextualErrorInfo cause("cause");
+    const tovek::io::InvalidFactoryIdError id_error(-1, 2, &cause);
+    char text[256];
+    id_error.format(text, sizeof text);
+    EXPECT_STREQ(text, "Invalid factory id (4294967295) while loading object. There are 2 factories loaded at this time.cause");
+    const tovek::io::InvalidFactoryNameLengthError length_error(4097);
+    length_error.format(text, sizeof text);
+    EXPECT_STREQ(text, "Invalid factory name length (4097).");
+}
+
+TEST(FactoryRecords, AnEmptyClassNameCannotBeStored) {
+    Note note(1, "n");
+    {
+        std::stringbuf buffer;
+        OStream out(&buffer);
+        out.write_header();
+        try {
+            out.write_object(&note, "", false);
+            FAIL() << "no exception";
+        } catch (const tovek::Exception& e) {
+            EXPECT_STREQ(e.what(), "Invalid attempt to store empty factory name.");
+            EXPECT_STREQ(e.class_name(), "class tovek::Exception");
+        }
+    }
+    {
+        std::stringbuf buffer;
+        tovek::io::Registry1 legacy;
+        OStream out(&buffer, &legacy);
+        EXPECT_THROW(out.write_object(&note, "", false), Failure);
+    }
+}
+
+TEST(FactoryRecords, SkippingATagReadsTheFactoryRecordWithoutMakingAnything) {
+    const int before = live_objects();
+    const std::string bytes = Bytes().header().i32(2).new_factory(note_name).i32(13).raw(note_body(1, "a"));
+    Reader reader(bytes);
+    tovek::io::Registry2 registry;
+    EXPECT_TRUE(registry.skip_object_tag(reader.in()));
+    EXPECT_EQ(reader->tellg(), 21 + 4 + 4 + 4 + static_cast<std::int64_t>(note_name.size()));
+    EXPECT_EQ(registry.factories_loaded(), 1u);
+    EXPECT_EQ(live_objects(), before);
+}
+
+}  // namespace
