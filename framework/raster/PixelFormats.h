@@ -5,9 +5,36 @@
 // a from 0 to 239 in a blend) and of the vertex-coloured variants (16.16 channels).
 // All arithmetic is unsigned 32-bit, shifts logical.
 
+#include <array>
 #include <cstdint>
 
 namespace Lumo::raster {
+
+// floor(n / d) for d from 1 to 256 and n below 2^24, as (n * reciprocal[d]) >> 32 with
+// reciprocal[d] = floor(2^32 / d) + 1: the error of the reciprocal, times n, stays below
+// 2^32 / d, so the quotient is exact.
+inline constexpr auto kCoverageReciprocals = [] {
+    std::array<uint64_t, 257> table{};
+    for (uint64_t d = 1; d <= 256; ++d) {
+        table[d] = ((uint64_t{1} << 32) / d) + 1;
+    }
+    return table;
+}();
+
+inline uint32_t DivideByCoverage(uint32_t n, uint64_t reciprocal)
+{
+    return static_cast<uint32_t>((n * reciprocal) >> 32);
+}
+
+// One channel of a composite over a destination with its own alpha, in steps of 1/256:
+// ((256 - a) * destination + 256 * source) / coverage, keeping eight bits. The packed
+// forms of the formulas carry the red sum in the top 16 bits of a 32-bit word, so only
+// its low 16 bits survive there.
+inline uint32_t CompositeChannel(uint32_t na, uint32_t destination, uint32_t source, uint64_t reciprocal,
+                                 uint32_t sumMask)
+{
+    return DivideByCoverage((na * destination + (source << 8)) & sumMask, reciprocal) & 0xFFu;
+}
 
 // 32-bit destination with its own alpha: the blends composite over the destination's
 // alpha and divide by the combined coverage.
@@ -16,34 +43,49 @@ struct FormatArgb8888 {
 
     static void StoreTexel(Pixel& pixel, uint32_t c) { pixel = c | 0xFF000000u; }
 
-    template <bool kPremultiplied>
-    static void BlendTexel(Pixel& pixel, uint32_t c, uint32_t a)
+    // The destination's channels weighted by its own alpha, then the composite with the
+    // source channels (already multiplied by the source alpha, red and blue paired as
+    // 0x00RR00BB) at weight a.
+    static void Composite(Pixel& pixel, uint32_t a, uint32_t sourceRedBlue, uint32_t sourceGreen)
     {
         const uint32_t d = pixel;
         const uint32_t da = d >> 24;
-        const uint32_t oa = 256 - (((256 - a) * (256 - da)) >> 8);
+        const uint32_t na = 256 - a;
+        if (da == 255 && a != 0) {
+            // Over an opaque pixel the coverage is 256: the division is a shift, and red
+            // and blue share their multiplications (each sum stays below 2^16). A channel
+            // weighted by alpha 255, (x * 255) >> 8, is x - 1 for every x but 0.
+            const uint32_t rb = d & 0xFF00FFu;
+            const uint32_t drb = rb - (((rb + 0xFF00FFu) >> 8) & 0x10001u);
+            const uint32_t g0 = (d >> 8) & 0xFFu;
+            const uint32_t dg = g0 - ((g0 + 0xFFu) >> 8);
+            const uint32_t outRedBlue = ((na * drb + (sourceRedBlue << 8)) >> 8) & 0xFF00FFu;
+            const uint32_t outGreen = ((na * dg + (sourceGreen << 8)) >> 8) & 0xFFu;
+            pixel = 0xFF000000u | outRedBlue | (outGreen << 8);
+            return;
+        }
+        const uint32_t oa = 256 - ((na * (256 - da)) >> 8);
         if (oa == 0) {
             pixel = 0;
             return;
         }
-        const uint32_t dr = (((d & 0xFF0000u) * da) >> 8) & 0xFF0000u;
-        const uint32_t dg = (((d & 0xFF00u) * da) >> 8) & 0xFF00u;
-        const uint32_t db = (((d & 0xFFu) * da) >> 8) & 0xFFu;
-        uint32_t sr;
-        uint32_t sg;
-        uint32_t sb;
+        const uint64_t reciprocal = kCoverageReciprocals[oa];
+        const uint32_t dr = (((d >> 16) & 0xFFu) * da) >> 8;
+        const uint32_t dg = (((d >> 8) & 0xFFu) * da) >> 8;
+        const uint32_t db = ((d & 0xFFu) * da) >> 8;
+        pixel = ((oa - 1) << 24) | (CompositeChannel(na, dr, sourceRedBlue >> 16, reciprocal, 0xFFFFu) << 16) |
+                (CompositeChannel(na, dg, sourceGreen, reciprocal, 0xFFFFFFFFu) << 8) |
+                CompositeChannel(na, db, sourceRedBlue & 0xFFu, reciprocal, 0xFFFFFFFFu);
+    }
+
+    template <bool kPremultiplied>
+    static void BlendTexel(Pixel& pixel, uint32_t c, uint32_t a)
+    {
         if constexpr (kPremultiplied) {
-            sr = (c & 0xFF0000u) << 8;
-            sg = (c & 0xFF00u) << 8;
-            sb = (c & 0xFFu) << 8;
+            Composite(pixel, a, c & 0xFF00FFu, (c >> 8) & 0xFFu);
         } else {
-            sr = ((c & 0xFF0000u) * a) & 0xFF000000u;
-            sg = ((c & 0xFF00u) * a) & 0xFF0000u;
-            sb = ((c & 0xFFu) * a) & 0xFF00u;
+            Composite(pixel, a, (((c & 0xFF00FFu) * a) >> 8) & 0xFF00FFu, (((c >> 8) & 0xFFu) * a) >> 8);
         }
-        const uint32_t na = 256 - a;
-        pixel = ((oa - 1) << 24) | (((na * dr + sr) / oa) & 0xFF0000u) | (((na * dg + sg) / oa) & 0xFF00u) |
-                (((na * db + sb) / oa) & 0xFFu);
     }
 
     static void StoreColor(Pixel& pixel, uint32_t r, uint32_t g, uint32_t b)
@@ -55,18 +97,8 @@ struct FormatArgb8888 {
     // eight of them and the blue none.
     static void BlendColor(Pixel& pixel, uint32_t s, uint32_t r, uint32_t g, uint32_t b)
     {
-        const uint32_t dst = pixel;
-        const uint32_t d = dst >> 24;
-        const uint32_t sr = (r * s) & 0xFF000000u;
-        const uint32_t sg = ((g >> 8) * s) & 0xFF0000u;
-        const uint32_t sb = ((b >> 16) * s) & 0xFF00u;
-        const uint32_t dr = (((dst & 0xFF0000u) * d) >> 8) & 0xFF0000u;
-        const uint32_t dg = (((dst & 0xFF00u) * d) >> 8) & 0xFF00u;
-        const uint32_t db = (((dst & 0xFFu) * d) >> 8) & 0xFFu;
-        const uint32_t o = 256 - (((256 - s) * (256 - d)) >> 8);
-        const uint32_t ns = 256 - s;
-        pixel = ((o - 1) << 24) | (((ns * dr + sr) / o) & 0xFF0000u) | (((ns * dg + sg) / o) & 0xFF00u) |
-                (((ns * db + sb) / o) & 0xFFu);
+        Composite(pixel, s, (((r * s) >> 24) << 16) | ((((b >> 16) * s) >> 8) & 0xFFu),
+                  (((g >> 8) * s) >> 16) & 0xFFu);
     }
 };
 

@@ -10,9 +10,12 @@
 
 #include <array>
 #include <cstdint>
+#include <type_traits>
 #include <utility>
 
+#include "framework/raster/FourPixelComposite.h"
 #include "framework/raster/PixelFormats.h"
+#include "framework/raster/TextureSampling.h"
 #include "framework/raster/TriangleTypes.h"
 #include "framework/raster/TriangleWalker.h"
 
@@ -27,14 +30,6 @@ struct TexturedFields<true> {
     static constexpr const auto& kList = kTextureColorFields;
 };
 
-// A texel whose index, as an unsigned number, is not below the texel count reads as
-// transparent black: a column past the right edge reads the next row, nothing outside
-// the texels is ever read.
-inline uint32_t FetchTexel(const uint32_t* bits, uint32_t size, uint32_t index)
-{
-    return index < size ? bits[index] : 0u;
-}
-
 template <class Format, int kOptions>
 struct TexturedKernel {
     static constexpr bool kBilinear = (kOptions & Bilinear) != 0;
@@ -43,23 +38,23 @@ struct TexturedKernel {
     static constexpr bool kBlend = (kOptions & Blend) != 0;
     static constexpr bool kModulated = kTint || kVertexColor;
     static constexpr bool kAlwaysStore = !kModulated && !kBlend;
+    // Unmodulated blending into 32-bit pixels also runs four pixels at a time.
+    static constexpr bool kDestinationAlpha = std::is_same_v<Format, FormatArgb8888>;
+    static constexpr bool kFourAtATime =
+        (kDestinationAlpha || std::is_same_v<Format, FormatRgb888>) && kBlend && !kModulated;
 
     using Pixel = typename Format::Pixel;
     static constexpr const auto& kFields = TexturedFields<kVertexColor>::kList;
     using Values = std::array<int32_t, kFields.size()>;
 
-    const uint32_t* bits = nullptr;
-    uint32_t width = 0;
-    uint32_t size = 0;
+    TextureView texture;
     uint32_t tintAlpha = 0;
     uint32_t tintRed = 0;
     uint32_t tintGreen = 0;
     uint32_t tintBlue = 0;
 
-    TexturedKernel(const TriTextureInfo& texture, const TriSpanColor& color)
-        : bits(texture.bits),
-          width(static_cast<uint32_t>(texture.width)),
-          size(static_cast<uint32_t>(texture.size)),
+    TexturedKernel(const TriTextureInfo& info, const TriSpanColor& color)
+        : texture{info.bits, static_cast<uint32_t>(info.width), static_cast<uint32_t>(info.size)},
           tintAlpha(static_cast<uint32_t>(color.alpha)),
           tintRed(static_cast<uint32_t>(color.red)),
           tintGreen(static_cast<uint32_t>(color.green)),
@@ -67,47 +62,35 @@ struct TexturedKernel {
     {
     }
 
-    // Stages 1 and 2 of a nearest sample: c is the texel, unpremultiplied.
-    uint32_t SampleNearest(uint32_t u, uint32_t v) const { return FetchTexel(bits, size, (v >> 16) * width + (u >> 16)); }
-
-    // Stages 1 and 2 of a bilinear sample: the four texels weighted by area and by their
-    // own alpha; the result carries the filtered alpha in its top byte and its colour
-    // premultiplied by it.
-    uint32_t SampleBilinear(uint32_t u, uint32_t v) const
+    // Stages 1 and 2: the working colour, with the sample's alpha in its top byte.
+    // A nearest sample is the texel, unpremultiplied; a bilinear one is premultiplied.
+    uint32_t Sample(uint32_t u, uint32_t v) const
     {
-        const uint32_t su = u - 0x8000u;
-        const uint32_t sv = v - 0x8000u;
-        const uint32_t column = static_cast<uint32_t>(static_cast<int32_t>(su) >> 16);
-        const uint32_t row = static_cast<uint32_t>(static_cast<int32_t>(sv) >> 16);
-        const uint32_t index = row * width + column;
-        const uint32_t fu = (su & 0xFFFEu) + 1;
-        const uint32_t fv = (sv & 0xFFFEu) + 1;
-
-        const uint32_t t00 = FetchTexel(bits, size, index);
-        const uint32_t t10 = FetchTexel(bits, size, index + 1);
-        const uint32_t t01 = FetchTexel(bits, size, index + width);
-        const uint32_t t11 = FetchTexel(bits, size, index + width + 1);
-
-        const uint32_t w00 = ((t00 >> 24) * (((0x10000u - fu) * (0x10000u - fv)) >> 16)) >> 16;
-        const uint32_t w10 = ((t10 >> 24) * (((0x10000u - fv) * fu) >> 16)) >> 16;
-        const uint32_t w01 = ((t01 >> 24) * (((0x10000u - fu) * fv) >> 16)) >> 16;
-        const uint32_t w11 = ((t11 >> 24) * ((fu * fv) >> 16)) >> 16;
-
-        // Red and blue accumulate in one word: the blue sum stays below 2^16, and the red
-        // terms are multiples of 2^16, so neither disturbs the other.
-        const uint32_t redBlue = ((t00 & 0xFF00FFu) * w00 + (t10 & 0xFF00FFu) * w10 + (t01 & 0xFF00FFu) * w01 +
-                                  (t11 & 0xFF00FFu) * w11) >>
-                                 8;
-        const uint32_t green =
-            ((t00 & 0xFF00u) * w00 + (t10 & 0xFF00u) * w10 + (t01 & 0xFF00u) * w01 + (t11 & 0xFF00u) * w11) >> 8;
-        return ((w00 + w10 + w01 + w11) << 24) | (redBlue & 0xFF00FFu) | (green & 0xFF00u);
+        return kBilinear ? SampleBilinear(texture, u, v) : SampleNearest(texture, u, v);
     }
 
-    // Stages 2 to 6 for one pixel; qa to qb are the interpolated vertex colour.
-    void Shade(Pixel& pixel, uint32_t u, uint32_t v, [[maybe_unused]] uint32_t qa, [[maybe_unused]] uint32_t qr,
-               [[maybe_unused]] uint32_t qg, [[maybe_unused]] uint32_t qb) const
+#if defined(HARVORA_RASTER_FOUR_PIXELS)
+    // The sample in the low 32 bits of a vector.
+    __m128i SampleLane(uint32_t u, uint32_t v) const
     {
-        uint32_t c = kBilinear ? SampleBilinear(u, v) : SampleNearest(u, v);
+        if constexpr (kBilinear) {
+            return SampleBilinearLane(texture, u, v);
+        } else {
+            return _mm_cvtsi32_si128(static_cast<int>(SampleNearest(texture, u, v)));
+        }
+    }
+#endif
+
+    // Stages 1 to 6 for one pixel; qa to qb are the interpolated vertex colour.
+    void Shade(Pixel& pixel, uint32_t u, uint32_t v, uint32_t qa, uint32_t qr, uint32_t qg, uint32_t qb) const
+    {
+        ShadeSample(pixel, Sample(u, v), qa, qr, qg, qb);
+    }
+
+    // Stages 3 to 6 for one pixel whose sample is c.
+    void ShadeSample(Pixel& pixel, uint32_t c, [[maybe_unused]] uint32_t qa, [[maybe_unused]] uint32_t qr,
+                     [[maybe_unused]] uint32_t qg, [[maybe_unused]] uint32_t qb) const
+    {
         if constexpr (kAlwaysStore) {
             Format::StoreTexel(pixel, c);
             return;
@@ -155,6 +138,9 @@ struct TexturedKernel {
 
     void Span(Pixel* pixel, int32_t count, const Values& start, const Values& step) const
     {
+        // A private copy keeps the texture description in registers: stores to the
+        // destination could otherwise alias it and force a reload every pixel.
+        const TexturedKernel kernel = *this;
         uint32_t u = static_cast<uint32_t>(start[0]);
         uint32_t v = static_cast<uint32_t>(start[1]);
         const uint32_t du = static_cast<uint32_t>(step[0]);
@@ -169,7 +155,7 @@ struct TexturedKernel {
             const uint32_t dqg = static_cast<uint32_t>(step[4]);
             const uint32_t dqb = static_cast<uint32_t>(step[5]);
             for (; count > 0; --count, ++pixel) {
-                Shade(*pixel, u, v, qa, qr, qg, qb);
+                kernel.Shade(*pixel, u, v, qa, qr, qg, qb);
                 u += du;
                 v += dv;
                 qa += dqa;
@@ -178,8 +164,36 @@ struct TexturedKernel {
                 qb += dqb;
             }
         } else {
+#if defined(HARVORA_RASTER_FOUR_PIXELS)
+            if constexpr (kFourAtATime) {
+                for (; count >= 4; count -= 4, pixel += 4) {
+                    // The four samples stay in vector registers: gathering them through
+                    // memory would make the vector load wait for four fresh word stores.
+                    const __m128i s0 = kernel.SampleLane(u, v);
+                    const __m128i s1 = kernel.SampleLane(u + du, v + dv);
+                    const __m128i s2 = kernel.SampleLane(u + 2 * du, v + 2 * dv);
+                    const __m128i s3 = kernel.SampleLane(u + 3 * du, v + 3 * dv);
+                    u += 4 * du;
+                    v += 4 * dv;
+                    const __m128i colors =
+                        _mm_unpacklo_epi64(_mm_unpacklo_epi32(s0, s1), _mm_unpacklo_epi32(s2, s3));
+                    const __m128i destination = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixel));
+                    const FourPixelClasses classes = ClassifyFour<kDestinationAlpha>(colors, destination);
+                    if (classes.blendOverOpaqueOnly) {
+                        _mm_storeu_si128(reinterpret_cast<__m128i*>(pixel),
+                                         CompositeFour<kBilinear, kDestinationAlpha>(colors, destination, classes));
+                    } else {
+                        alignas(16) uint32_t samples[4];
+                        _mm_store_si128(reinterpret_cast<__m128i*>(samples), colors);
+                        for (int k = 0; k < 4; ++k) {
+                            kernel.ShadeSample(pixel[k], samples[k], 0, 0, 0, 0);
+                        }
+                    }
+                }
+            }
+#endif
             for (; count > 0; --count, ++pixel) {
-                Shade(*pixel, u, v, 0, 0, 0, 0);
+                kernel.Shade(*pixel, u, v, 0, 0, 0, 0);
                 u += du;
                 v += dv;
             }

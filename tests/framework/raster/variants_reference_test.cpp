@@ -143,6 +143,24 @@ TEST(VariantsReference, EveryEntryMatchesTheReferencePixelForPixel)
     EXPECT_GT(drawnPixels, 100000);
 }
 
+// Over opaque 32-bit destinations (the usual screen) the blending variants take their
+// shortcut for opaque destination pixels, four pixels at a time where they can.
+TEST(VariantsReference, OpaqueDestinationsMatchTheReference)
+{
+    DrawTableScope scope;
+    raster_reference::WalkStats stats;
+    for (int entry : {16, 17, 24, 25, 26, 29, 31, 48, 49, 56, 57, 58, 61, 63}) {
+        Random random(CaseSeed(entry) ^ 0x0FA9);
+        for (int n = 0; n < kCasesPerEntry; ++n) {
+            Case c = RandomCase(random, false);
+            for (uint32_t& pixel : c.destination) {
+                pixel |= 0xFF000000u;
+            }
+            ASSERT_EQ(DrawReal(entry, c), DrawReference(entry, c, stats)) << "entry " << entry << " case " << n;
+        }
+    }
+}
+
 // Along an edge whose two vertices have a channel of 0, rounding can carry that channel
 // a little below 0. Such values count as 0 (the reference clamps them): a vertex-colour
 // alpha just below 0 must leave the destination as it is or fade it, never paint over it.
