@@ -1,6 +1,9 @@
 #include "platform/message_pump.h"
 
 #include <algorithm>
+#include <map>
+#include <mutex>
+#include <string>
 
 #include "platform/clock.h"
 #include "platform/close_signals.h"
@@ -236,6 +239,18 @@ bool kill_timer(WindowId window, std::uintptr_t timer_id) {
     std::lock_guard lock(state.mutex);
     const auto removed = std::erase_if(state.timers, [&](const detail::Timer& t) { return t.window == window && t.id == timer_id; });
     return removed > 0;
+}
+
+std::uint32_t register_window_message(std::string_view name) {
+    if (name.empty()) return 0;
+    static std::mutex mutex;
+    static std::map<std::string, std::uint32_t, std::less<>> codes;
+    std::lock_guard lock(mutex);
+    if (auto it = codes.find(name); it != codes.end()) return it->second;
+    const auto code = static_cast<std::uint32_t>(0xC000 + codes.size());
+    if (code > 0xFFFF) return 0;
+    codes.emplace(std::string(name), code);
+    return code;
 }
 
 std::uint32_t last_input_tick() {

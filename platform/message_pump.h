@@ -10,6 +10,7 @@
 // the first visible one, else the oldest). A second signal before the first was taken, or a
 // signal while no window exists, ends the process the default way.
 #include <cstdint>
+#include <string_view>
 
 #include "platform/window_messages.h"
 
@@ -49,6 +50,11 @@ LResult default_window_proc(WindowId window, std::uint32_t code, WParam wparam, 
 // after it was taken. Setting an existing id restarts it with the new period.
 bool set_timer(WindowId window, std::uintptr_t timer_id, std::uint32_t period_ms);
 bool kill_timer(WindowId window, std::uintptr_t timer_id);
+
+// A message code of the program's own for a name: the same name gives the same code for the
+// life of the process, different names different codes, all from 0xC000 up (below that lie
+// the system's codes and msg::User's range). 0 for an empty name. Safe from any thread.
+std::uint32_t register_window_message(std::string_view name);
 
 // Tick count (platform::tick_count()) of the last keyboard or mouse input; the start of the
 // video before any.

@@ -283,6 +283,16 @@ TEST_F(MessagePump, DisplayChangeReachesEveryWindow) {
     EXPECT_EQ(drain(), expected);
 }
 
+TEST(RegisteredMessages, SameNameSameCodeFromTheProgramsOwnRange) {
+    const std::uint32_t notify = register_window_message("NotifyHarvora");
+    const std::uint32_t other = register_window_message("NotifyOther");
+    EXPECT_GE(notify, 0xC000u);
+    EXPECT_LE(notify, 0xFFFFu);
+    EXPECT_NE(notify, other);
+    EXPECT_EQ(register_window_message("NotifyHarvora"), notify);
+    EXPECT_EQ(register_window_message(""), 0u);
+}
+
 TEST(MessagePumpWithoutVideo, EverythingFailsQuietly) {
     platform::stop_video();
     Message message;
