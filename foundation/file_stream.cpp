@@ -16,11 +16,6 @@ IFStream::IFStream(std::string_view name, int mode, int exception_mask) : IFStre
 
 IFStream::~IFStream() { file_buffer_.close(); }
 
-void IFStream::reset_input() {
-    reset_registries();
-    reset_header();
-}
-
 void IFStream::open(std::string_view name, int mode, int exception_mask) {
     if (file_buffer_.is_open()) {
         file_buffer_.close();

@@ -46,9 +46,6 @@ public:
     // failed and, when the mask asks, raises a Failure naming the file and the system's reason.
     void open(std::string_view name, int mode = mode_in, int exception_mask = default_exception_mask);
     void close();
-
-private:
-    void reset_input();
 };
 
 class OFStream : public OStream, public FStreamMixin<OutputFileBuf> {

@@ -147,6 +147,7 @@ void IStream::read_header() {
     set_registry(nullptr);
     boost_registry_.reset();
     legacy_registry_.reset();
+    handed_out_.clear();
     header_size_ = 0;
 
     // The probe reads four bytes without raising and without leaving a trace in the state.
@@ -317,7 +318,23 @@ void IStream::read_string(std::string& text) { read_text(text, 1); }
 
 void IStream::read_wstring(std::wstring& text) { read_text(text, 2); }
 
-Object* IStream::read_object(AbstractFactory* factory) { return read_object_record(factory).object; }
+Object* IStream::read_object(AbstractFactory* factory) { return hand_out(read_object_record(factory)); }
+
+Object* IStream::hand_out(const ObjectRead& read) {
+    if (!read.object || !read.created) return read.object;
+    if (boost_registry_ && boost_registry_->owns(read.object)) {
+        fail(stream::two_owners_message);
+        return nullptr;
+    }
+    handed_out_.insert(read.object);
+    return read.object;
+}
+
+void IStream::reset_input() {
+    reset_registries();
+    handed_out_.clear();
+    header_size_ = 0;
+}
 
 IStream::ObjectRead IStream::read_object_record(AbstractFactory* factory) {
     ObjectRead result;
@@ -411,7 +428,7 @@ void IStream::reject_object(const ObjectRead& read) {
         if (!boost_registry_ || !boost_registry_->owns(read.object)) read.factory->destroy(dynamic_cast<void*>(read.object));
     }
     const char* name = read.factory ? read.factory->class_name().c_str() : "";
-    fail(std::string("Object of class ") + (*name ? name : "(unknown)") + " is not of the expected type.");
+    fail(std::string("Object: ") + (*name ? name : "(unknown class)") + " - not of the expected type.");
 }
 
 bool IStream::skip_object_data() {

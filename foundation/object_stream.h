@@ -43,6 +43,7 @@
 #include <string_view>
 #include <type_traits>
 #include <typeinfo>
+#include <unordered_set>
 
 #include "foundation/exception.h"
 #include "foundation/factory.h"
@@ -209,8 +210,10 @@ public:
     void read_wstring(std::wstring& text);
 
     // The object of the next object record, or null (null record, skipped object, failure).
-    // With a factory given, it makes the object whatever the record names. The caller owns
-    // a new object.
+    // With a factory given, it makes the object whatever the record names. The caller owns a
+    // new object and keeps it while the stream reads (later records may refer to it); a
+    // Ptr or shared pointer of the stream can then no longer take it over. A reference to an
+    // earlier object is not the caller's.
     Object* read_object(AbstractFactory* factory = nullptr);
     // read_object() checked against the expected class: an object of another class fails the
     // stream (a new one is destroyed through its factory) and gives null.
@@ -220,6 +223,11 @@ public:
     void read_polymorphic_ptr(T*& pointer) {
         pointer = read_polymorphic_ptr<T>();
     }
+    // The same check for the readers of Ptr and shared pointers, which take the object over.
+    template <class T>
+    T* read_counted_object();
+    // Whether a plain read handed the object out as new.
+    bool handed_out(const Object* object) const { return handed_out_.count(object) != 0; }
 
     // The storage of the next block record, or null. A new block is made by the allocator
     // (its create_obj; its block_size must equal the stored size), else by Allocator.
@@ -254,16 +262,22 @@ public:
     // Fails the stream for an object of an unexpected class; a new object is forgotten by the
     // registry and destroyed through its factory.
     void reject_object(const ObjectRead& read);
+    // A plain read's result: a new object is remembered as the caller's, unless a Ptr or
+    // shared pointer of the stream took it over while it was read (then the stream fails).
+    Object* hand_out(const ObjectRead& read);
 
     // Reads the body length of an object (when sized) and skips the body. Whether it worked.
     bool skip_object_data();
 
 protected:
-    void reset_header() { header_size_ = 0; }
+    // Forgets tags, factory ids, counted objects and objects handed out; the header size is 0.
+    void reset_input();
 
 private:
     template <class T>
     IStream& read_value(T& value);
+    template <class T>
+    T* read_typed(const ObjectRead& read);
     bool input_sentry();
     Object* load_object(AbstractFactory* factory, std::int32_t tag);
     template <class Char>
@@ -272,6 +286,7 @@ private:
     std::unique_ptr<Registry1> legacy_registry_;
     std::int64_t header_size_ = 0;
     int depth_ = 0;
+    std::unordered_set<const Object*> handed_out_;
 };
 
 class OStream : public Stream {
@@ -407,8 +422,7 @@ inline OStream& OStream::write_value(T value) {
 }
 
 template <class T>
-T* IStream::read_polymorphic_ptr() {
-    const ObjectRead read = read_object_record(nullptr);
+T* IStream::read_typed(const ObjectRead& read) {
     if (!read.object) return nullptr;
     if constexpr (std::is_same_v<std::remove_cv_t<T>, Object>) {
         return read.object;
@@ -417,6 +431,18 @@ T* IStream::read_polymorphic_ptr() {
         reject_object(read);
         return nullptr;
     }
+}
+
+template <class T>
+T* IStream::read_polymorphic_ptr() {
+    const ObjectRead read = read_object_record(nullptr);
+    T* typed = read_typed<T>(read);
+    return typed && hand_out(read) ? typed : nullptr;
+}
+
+template <class T>
+T* IStream::read_counted_object() {
+    return read_typed<T>(read_object_record(nullptr));
 }
 
 template <class T>

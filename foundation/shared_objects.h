@@ -67,6 +67,8 @@ private:
 
 namespace io::stream {
 
+inline constexpr const char* two_owners_message = "An object has two separate owners in one stream.";
+
 // The per-stream registry of counted objects: for each object (by its most-derived address)
 // the shared pointer and the Ptr that own it in this stream.
 class BoostRegistry {
@@ -122,7 +124,7 @@ OStream& operator<<(OStream& out, const Ptr<T>& p) {
 
 template <class T>
 IStream& operator>>(IStream& in, Ptr<T>& p) {
-    T* object = in.read_polymorphic_ptr<T>();
+    T* object = in.read_counted_object<T>();
     RefsIoFactory<T> factory(object);
     void* word = nullptr;
     try {
@@ -145,7 +147,7 @@ OStream& write_shared_ptr(OStream& out, const std::shared_ptr<T>& shared) {
 
 template <class T>
 IStream& read_shared_ptr(IStream& in, std::shared_ptr<T>& shared) {
-    T* object = in.read_polymorphic_ptr<T>();
+    T* object = in.read_counted_object<T>();
     RefsIoFactory<T> factory(object);
     void* word = nullptr;
     try {

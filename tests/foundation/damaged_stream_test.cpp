@@ -204,7 +204,7 @@ INSTANTIATE_TEST_SUITE_P(
                         .i32(1)
                         .i32(2)
                         .raw(block_record(3, 0)),
-                    read_note_ptr, "Object of class struct tovek::test::Mark is not of the expected type."},
+                    read_note_ptr, "Object: struct tovek::test::Mark - not of the expected type."},
         DamagedCase{"object_tag_that_names_a_count_block",
                     Bytes().header().raw(note_record(2, true, 1, "a")).raw(block_record(3, 0)).i32(3),
                     [](IStream& in) {

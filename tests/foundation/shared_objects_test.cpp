@@ -267,6 +267,33 @@ TEST_F(SharedObjectsTest, AnObjectHeldByAPtrAndASharedPointerCannotBeWritten) {
     }
 }
 
+TEST_F(SharedObjectsTest, AnObjectHandedOutByAPlainReadIsNotTakenOverByALaterPtr) {
+    Note note(1, "plain");
+    Ptr<Note> p(new Note(2, "counted"));
+    const std::string bytes = write_stream([&](OStream& out) {
+        out.write_object(&note);
+        out << p;
+    });
+    // A Ptr record that refers back to the plain object: tag 2 and a new count block.
+    const std::string block = Bytes().i32(9).new_factory("long").i32(4).i32(0);
+    const std::string damaged = bytes.substr(0, 21 + 4 + 4 + 4 + note_name.size() + 4 + 17) + Bytes().i32(2).raw(block).str();
+    std::unique_ptr<Object> plain;
+    {
+        Reader reader(damaged);
+        plain.reset(reader->read_object());
+        ASSERT_NE(plain, nullptr);
+        Ptr<Note> second;
+        try {
+            reader.in() >> second;
+            FAIL() << "no failure";
+        } catch (const Failure& failure) {
+            EXPECT_STREQ(failure.what(), "An object has two separate owners in one stream.");
+        }
+        EXPECT_FALSE(second);
+    }
+    EXPECT_EQ(dynamic_cast<Note&>(*plain).text, "plain");
+}
+
 TEST_F(SharedObjectsTest, AFailedBlockReadLeavesTheObjectWithExactlyOneOwner) {
     Ptr<Note> p(new Note(4, "cut"));
     std::string bytes = write_stream([&](OStream& out) { out << p; });
