@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "framework/display/MemoryImage.h"
-#include "framework/raster/RasterizeTriangle.h"
+#include "framework/display/RasterizeTriangle.h"
 #include "framework/raster/TriVertex.h"
 #include "framework/raster/TriangleTypes.h"
 

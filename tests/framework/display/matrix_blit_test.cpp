@@ -52,7 +52,9 @@ TEST_F(MatrixBlit, IdentityMatchesThePlainBlitOfOpaqueArt)
     struct Case {
         int w, h, x, y;
     };
-    const Case cases[] = {{10, 10, 20, 20}, {7, 5, 3, 9}, {1, 1, 30, 2}, {16, 3, 12, 30}, {9, 12, 4, 4}};
+    // The first is the matrix blit of a 10 x 10 image at (20, 20): corners at 14.5 and
+    // 24.5, so it covers columns and rows 15 to 24.
+    const Case cases[] = {{10, 10, 15, 15}, {7, 5, 3, 9}, {1, 1, 30, 2}, {16, 3, 12, 30}, {9, 12, 4, 4}};
     for (const Case& k : cases) {
         auto source = MakeImage(k.w, k.h, Opaque(RandomPixels(static_cast<std::size_t>(k.w * k.h), 7)));
         auto viaMatrix = MakeImage(40, 40, Opaque(RandomPixels(1600, 3)));

@@ -1,4 +1,4 @@
-#include "framework/raster/RasterizeTriangle.h"
+#include "framework/display/RasterizeTriangle.h"
 
 #include "framework/display/MemoryImage.h"
 #include "framework/raster/TriangleRasterizer.h"
