@@ -2,7 +2,7 @@
 
 // The rasteriser's entry for the image classes: a strip of triangles textured by a
 // MemoryImage (or untextured), drawn into a pixel buffer in one of the formats 0x8888,
-// 0x888, 0x565 or 0x555. See TriangleRasterizer.h for the rules.
+// 0x888, 0x565 or 0x555. framework/raster/TriangleRasterizer.h tells the rules.
 
 #include "framework/display/Color.h"
 #include "framework/display/Rect.h"
