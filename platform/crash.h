@@ -15,11 +15,15 @@ struct CrashInfo {
 };
 
 // Called once, on the crashing thread. When it returns, the process exits with a non-zero
-// code (128 + the signal number for signals, 3 for an uncaught exception).
+// code (128 + the signal number for signals, 3 for an uncaught exception). A fault inside the
+// handler ends the process at once with that code; a crash on another thread meanwhile waits
+// for the first one to end the process.
 using CrashHandler = void (*)(const CrashInfo& info);
 
-// Installs the handler (replacing an earlier one); nullptr uninstalls and restores the
-// default signal actions.
+// Installs the handler (replacing an earlier one); nullptr uninstalls and restores the signal
+// actions and terminate handler found at installation (the defaults in a plain program). The
+// calling thread (install from the main thread) gets an alternate signal stack, so that even
+// a stack overflow there reaches the handler.
 void install_crash_hook(CrashHandler handler);
 
 struct StackFrame {
