@@ -1,0 +1,146 @@
+// A small widget tree driven through the real loop on the headless window system: clicks
+// injected as raw input reach the right widget, only what changed is redrawn, the frame
+// reaches the window, a widget that deletes itself from its own handler survives the
+// handler, and the loop runs 100 updates per second of the manual clock.
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "app_test_support.h"
+#include "platform/headless/headless_control.h"
+
+namespace apptest {
+namespace {
+
+constexpr std::uint32_t kRed = 0xC82828;
+constexpr std::uint32_t kGreen = 0x28C828;
+constexpr std::uint32_t kBlue = 0x2828C8;
+
+Lumo::Color ColorOf(std::uint32_t rgb)
+{
+    return Lumo::Color(static_cast<int>((rgb >> 16) & 0xFF), static_cast<int>((rgb >> 8) & 0xFF),
+                       static_cast<int>(rgb & 0xFF));
+}
+
+// Removes itself from the tree and queues its own deletion when pressed, then keeps using
+// its own state: that is only safe because deletion waits for the loop.
+class SelfClosingWidget : public ProbeWidget {
+public:
+    using ProbeWidget::ProbeWidget;
+    void OnMouseDown(int localX, int localY, int signedCount) override
+    {
+        ProbeWidget::OnMouseDown(localX, localY, signedCount);
+        parent->RemoveChild(this);
+        host->ScheduleDelete(this);
+        // Still this widget's own memory.
+        *sizeSeenAfterQueueing = width * height;
+    }
+    Lumo::WidgetHost* host = nullptr;
+    int* sizeSeenAfterQueueing = nullptr;
+};
+
+class AppLoopIntegrationTest : public AppFixture {};
+
+TEST_F(AppLoopIntegrationTest, ClicksReachTheirWidgetAndOnlyChangesAreRedrawn)
+{
+    app_ = std::make_unique<TestApp>();
+    TestApp& app = *app_;
+    app.pendingDisplay->clock = &clock_;
+    app.pendingDisplay->presentToWindow = true;
+    app.Initialize();
+    ASSERT_TRUE(app.initialized);
+    ASSERT_NE(app.mainWindow, 0u);
+
+    ProbeWidget a(50, 50, 100, 60, ColorOf(kRed));
+    ProbeWidget b(300, 50, 100, 60, ColorOf(kGreen));
+    auto* closing = new SelfClosingWidget(50, 300, 80, 40, ColorOf(kGreen));
+    bool closingDeleted = false;
+    int closingSizeAfterQueueing = 0;
+    closing->destroyed = &closingDeleted;
+    closing->host = &app;
+    closing->sizeSeenAfterQueueing = &closingSizeAfterQueueing;
+    a.onMouseDown = [&] {
+        a.color = ColorOf(kBlue);
+        a.MarkDirty();
+    };
+    app.widgetManager->AddChild(&a);
+    app.widgetManager->AddChild(&b);
+    app.widgetManager->AddChild(closing);
+
+    const platform::WindowId window = app.mainWindow;
+    const auto click = [window](int x, int y) {
+        platform::headless::inject(window, platform::RawMouseMove{platform::Point{x, y}, {}});
+        platform::headless::inject(window, platform::RawMouseButton{platform::MouseButton::Left, true,
+                                                                    platform::Point{x, y}, {}});
+        platform::headless::inject(window, platform::RawMouseButton{platform::MouseButton::Left, false,
+                                                                    platform::Point{x, y}, {}});
+    };
+
+    std::optional<std::uint32_t> tickAt100;
+    std::optional<std::uint32_t> tickAt200;
+    int aDrawsBeforeClick = -1;
+    int bDrawsBeforeClick = -1;
+    app.afterUpdate = [&] {
+        switch (app.updateCount) {
+            case 100:
+                tickAt100 = platform::tick_count();
+                break;
+            case 200:
+                tickAt200 = platform::tick_count();
+                aDrawsBeforeClick = a.draws;
+                bDrawsBeforeClick = b.draws;
+                click(100, 80);
+                break;
+            case 250:
+                click(90, 320);
+                break;
+            case 400:
+                platform::headless::inject(window, platform::RawClose{});
+                break;
+            default:
+                break;
+        }
+    };
+
+    app.Run();
+
+    ASSERT_TRUE(tickAt100.has_value());
+    ASSERT_TRUE(tickAt200.has_value());
+    EXPECT_EQ(*tickAt200 - *tickAt100, 1000u) << "100 updates per second of the clock";
+    EXPECT_TRUE(app.shutdown);
+    EXPECT_FALSE(app.running);
+    EXPECT_GE(app.updateCount, 400);
+    EXPECT_LT(app.updateCount, 410);
+    EXPECT_EQ(app.loadingFinished, 1);
+
+    // The click reached the widget under it, at its own coordinates, and nothing else.
+    ASSERT_EQ(a.downs.size(), 1u);
+    EXPECT_EQ(a.downs[0].x, 50);
+    EXPECT_EQ(a.downs[0].y, 30);
+    EXPECT_EQ(a.downs[0].count, 1);
+    EXPECT_EQ(a.ups.size(), 1u);
+    EXPECT_TRUE(b.downs.empty());
+
+    // Drawn once at the start; afterwards only the widget that changed.
+    EXPECT_EQ(aDrawsBeforeClick, 1);
+    EXPECT_EQ(bDrawsBeforeClick, 1);
+    EXPECT_EQ(a.draws, 2);
+    EXPECT_EQ(b.draws, 1);
+
+    // The widget that closed itself outlived its own handler and was deleted by the loop.
+    EXPECT_EQ(closingSizeAfterQueueing, 80 * 40);
+    EXPECT_TRUE(closingDeleted);
+
+    // What the window shows: the new colour of the clicked widget, the old one of the other.
+    const std::optional<platform::Frame> frame = platform::last_presented_frame(window);
+    ASSERT_TRUE(frame.has_value());
+    ASSERT_EQ(frame->width, 640);
+    EXPECT_EQ(frame->at(100, 80) & 0xFFFFFFu, kBlue);
+    EXPECT_EQ(frame->at(350, 80) & 0xFFFFFFu, kGreen);
+
+    app.widgetManager->RemoveChild(&a);
+    app.widgetManager->RemoveChild(&b);
+}
+
+}  // namespace
+}  // namespace apptest
