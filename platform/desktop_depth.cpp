@@ -52,6 +52,13 @@ bool set_desktop_depth(int depth) {
     return true;
 }
 
+bool set_desktop_format(const PixelFormat& format) {
+    if (!format.valid()) return false;
+    std::lock_guard lock(depth_mutex);
+    chosen_format = format;
+    return true;
+}
+
 void reset_desktop_depth() {
     std::lock_guard lock(depth_mutex);
     chosen_format.reset();

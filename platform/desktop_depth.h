@@ -14,6 +14,10 @@ PixelFormat desktop_format();
 // Accepts 15, 16 and 32; false (nothing changes) for any other value.
 bool set_desktop_depth(int depth);
 
+// Any valid 16- or 32-bit layout, such as the blue-first X8B8G8R8; false (nothing changes)
+// for an invalid one.
+bool set_desktop_format(const PixelFormat& format);
+
 // Back to the environment's value (or 32); read again from HARVORA_DESKTOP_DEPTH.
 void reset_desktop_depth();
 

@@ -43,6 +43,18 @@ TEST_F(DesktopDepth, EnvironmentTable) {
     }
 }
 
+TEST_F(DesktopDepth, AnyValidLayoutCanBeChosen) {
+    ASSERT_TRUE(set_desktop_format(PixelFormat::xbgr8888()));
+    EXPECT_EQ(desktop_depth(), 32);
+    EXPECT_EQ(desktop_format(), PixelFormat::xbgr8888());
+    const PixelFormat overlapping{32, 0x00FF0000, 0x00FFFF00, 0x000000FF};
+    EXPECT_FALSE(set_desktop_format(overlapping));
+    EXPECT_FALSE(set_desktop_format(PixelFormat{24, 0xFF0000, 0xFF00, 0xFF}));
+    EXPECT_EQ(desktop_format(), PixelFormat::xbgr8888());
+    reset_desktop_depth();
+    EXPECT_EQ(desktop_format(), PixelFormat::xrgb8888());
+}
+
 TEST_F(DesktopDepth, ProgramChoiceOverridesTheEnvironment) {
     setenv("HARVORA_DESKTOP_DEPTH", "16", 1);
     reset_desktop_depth();
