@@ -32,6 +32,29 @@ bool D3DInterface::BltRotated(Image* source, float x, float y, const Rect& clip,
     return BltTransformed(source, clip, color, drawMode, srcRect, matrix, true, 0, 0, false);
 }
 
+bool D3DInterface::Init(DDInterface*)
+{
+    lastErrorText = "no 3-D device";
+    return false;
+}
+
+void D3DInterface::RemoveTextureData(MemoryImage*) {}
+
+bool D3DInterface::FillRect(const Rect&, const Color&, int) { return false; }
+
+bool D3DInterface::DrawLine(double, double, double, double, const Color&, int) { return false; }
+
+bool D3DInterface::FillConvexPolygon(const Point*, int, const Rect*, const Color&, int, int, int) { return false; }
+
+bool D3DInterface::BlitPlain(Image*, float, float, const Rect&, const Color&, int, bool) { return false; }
+
+bool D3DInterface::BlitFlipped(Image*, float, float, const Rect&, const Color&, int, bool) { return false; }
+
+bool D3DInterface::BlitClippedFloat(Image*, float, float, const Rect&, const Rect&, const Color&, int)
+{
+    return false;
+}
+
 bool Check3DImage(const Image* image)
 {
     ImageHost* host = GetImageHost();

@@ -1,0 +1,121 @@
+#pragma once
+// An image whose pixels can live in a surface of the display, in the display's own pixel
+// format, instead of (or besides) the 32-bit bits in memory. Without a surface it behaves
+// exactly like a MemoryImage. With one, drawing onto it goes straight into the locked
+// surface (the fills, lines and blitters below) and its memory copies are dropped once a
+// draw has reached the surface, which then holds the only current pixels. Images with
+// alpha of their own are drawn in memory instead. The display's screen image is a DDImage
+// over the display's draw surface; while the display runs the 3-D renderer every draw on
+// the screen image goes to the renderer.
+#include <cstdint>
+
+#include "framework/display/DDSurface.h"
+#include "framework/display/MemoryImage.h"
+#include "framework/display/SurfaceDesc.h"
+
+namespace Lumo {
+
+class DDInterface;
+
+class DDImage : public MemoryImage {
+public:
+    // On the display (may be null: the image then never gets a surface); registers with it.
+    explicit DDImage(DDInterface* display);
+    // On the global application's display.
+    DDImage();
+    DDImage(const DDImage&) = delete;
+    DDImage& operator=(const DDImage&) = delete;
+    ~DDImage() override;
+
+    // The image is the display's screen and the display runs the 3-D renderer.
+    bool Check3D() const;
+    // The same for any image: false for images that are not a DDImage.
+    static bool Check3DImage(const Image* image);
+
+    // --- The surface -----------------------------------------------------------------------
+    // The surface, made from the pixels first when there is none (null when that fails).
+    DDSurface* GetSurface();
+    // Makes the surface from the pixels: refused (false) for an image with translucent
+    // pixels, without a display that can make surfaces, or when the lock fails.
+    bool CreateSurface();
+    // Reads the pixels back when nothing else holds them, then lets the surface go.
+    void ReleaseSurface();
+    // Wraps a surface of the display (its draw surface, a cursor save area): the image
+    // takes its size and keeps it until destroyed.
+    void SetSurface(const SurfacePtr& newSurface);
+    // Locks nest by count; false for the 3-D screen, without a surface or when the lock fails.
+    bool LockSurface();
+    bool UnlockSurface();
+    // Frees the 32-bit bits, the display-format bits, both run tables and the palette form.
+    void DeleteMemoryCopies();
+    // Surfaces made from now on lie in video memory (true) or system memory.
+    void PlaceInVideoMemory(bool inVideoMemory);
+    // The transparent colour of the surface becomes its first pixel (only with
+    // keyByFirstPixel set and transparent pixels present).
+    void SetColorKeyFromFirstPixel();
+
+    // --- Drawing onto the surface (each reports whether it reached the surface) ------------
+    bool FillRectNormal(const Rect& rect, const Color& color);
+    bool FillRectAdditive(const Rect& rect, const Color& color);
+    bool DrawLineNormal(double x1, double y1, double x2, double y2, const Color& color);
+    bool DrawLineAdditive(double x1, double y1, double x2, double y2, const Color& color);
+    bool DrawLineSmoothNormal(double x1, double y1, double x2, double y2, const Color& color);
+    // An additive anti-aliased line draws nothing on a surface.
+    bool DrawLineSmoothAdditive(double x1, double y1, double x2, double y2, const Color& color);
+    bool BlitNormal(Image* source, int x, int y, const Rect& srcRect, const Color& color);
+    bool BlitAdditive(Image* source, int x, int y, const Rect& srcRect, const Color& color);
+    bool BlitMultiply(Image* source, int x, int y, const Rect& srcRect, const Color& color);
+    bool BlitMirroredNormal(Image* source, int x, int y, const Rect& srcRect, const Color& color);
+    bool BlitMirroredAdditive(Image* source, int x, int y, const Rect& srcRect, const Color& color);
+    bool BlitMirroredMultiply(Image* source, int x, int y, const Rect& srcRect, const Color& color);
+
+    // --- Image primitives -------------------------------------------------------------------
+    bool FillPolygonAccelerated(const Point* points, int count, const Rect* clip, const Color& color, int drawMode,
+                                int tx, int ty, bool flag) override;
+    void FillRect(const Rect& rect, const Color& color, int drawMode) override;
+    void DrawLine(double x1, double y1, double x2, double y2, const Color& color, int drawMode) override;
+    void DrawLineSmooth(double x1, double y1, double x2, double y2, const Color& color, int drawMode) override;
+    void BlitImage(Image* source, int x, int y, const Rect& srcRect, const Color& color, int drawMode) override;
+    void BlitImageF(Image* source, float x, float y, const Rect& srcRect, const Rect& clip, const Color& color,
+                    int drawMode) override;
+    void BlitMirrored(Image* source, int x, int y, const Rect& srcRect, const Color& color, int drawMode) override;
+    void BlitRotated(Image* source, float x, float y, const Rect& srcRect, const Rect& clip, const Color& color,
+                     int drawMode, double angle, float centerX, float centerY) override;
+    void BlitStretched(Image* source, const Rect& destRect, const Rect& srcRect, const Rect& clip,
+                       const Color& color, int drawMode, bool nearest) override;
+    void BlitStretchedMirrored(Image* source, const Rect& destRect, const Rect& srcRect, const Rect& clip,
+                               const Color& color, int drawMode, bool nearest) override;
+
+    // --- Pixel stores -----------------------------------------------------------------------
+    void DiscardBits() override;
+    void DeleteAllDerivedData() override;
+    void ApplyDeferredOptions() override;
+    void MarkBitsChanged() override;
+    void ScanAlphaClasses() override;
+    void DeleteDisplayFormatData() override;
+    bool CreateEmpty(int width, int height) override;
+    // With a surface and no bits: read back from the surface (16-bit channels keep their
+    // low bits 0); null when software drawing is off or the lock fails.
+    std::uint32_t* GetBits() override;
+
+    DDInterface* display = nullptr;
+    SurfacePtr surface;
+    bool foreignSurface = false;
+    bool noSoftwareDraw = false;
+    bool videoMemory = false;
+    bool keyByFirstPixel = false;
+    bool wantsSurface = false;
+    int lockCount = 0;
+    SurfaceDesc lockedDesc;
+
+private:
+    void ResetFields();
+    // Draws into the locked surface with `draw`, which reports whether it wrote; the memory
+    // copies are dropped only when it did.
+    template <class Draw>
+    void DrawOnSurface(Draw draw);
+    bool StretchOnSurface(Image* source, const Rect& destRect, const Rect& srcRect, const Rect& clip,
+                          const Color& color, int drawMode, bool nearest, bool mirror);
+};
+
+}  // namespace Lumo
