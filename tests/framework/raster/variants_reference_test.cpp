@@ -54,7 +54,11 @@ struct Case {
 Case RandomCase(Random& random, bool sixteenBit)
 {
     Case c;
-    c.texture = raster_test::Texture(random.range(1, 9), random.range(1, 9));
+    // Every draw from the generator is its own statement: the order in which a call's
+    // arguments are evaluated differs between compilers.
+    const int textureWidth = random.range(1, 9);
+    const int textureHeight = random.range(1, 9);
+    c.texture = raster_test::Texture(textureWidth, textureHeight);
     for (uint32_t& texel : c.texture.texels) {
         texel = RandomTexel(random);
     }
@@ -170,7 +174,7 @@ TEST(VariantsReference, ChannelsFallingBelowZeroAtEdgesCountAsZero)
     static constexpr int kEntries[] = {4, 6, 36, 38, 68, 70, 100, 102, 20, 22, 28, 31, 52, 61, 84, 95, 116, 125};
     raster_reference::WalkStats stats;
     Random random(0xED6E);
-    for (int attempt = 0; attempt < 4000 && stats.negativeColorPixels < 100; ++attempt) {
+    for (int attempt = 0; attempt < 8000 && stats.negativeColorPixels < 100; ++attempt) {
         const int entry = kEntries[attempt % std::size(kEntries)];
         Case c = RandomCase(random, (entry & 96) >= Rgb565);
         // The lit vertex on top at the right; the two others, with every channel 0, on
@@ -181,9 +185,15 @@ TEST(VariantsReference, ChannelsFallingBelowZeroAtEdgesCountAsZero)
             v.y = y;
             v.alpha = v.red = v.green = v.blue = value;
         };
-        place(c.vertices[0], raster_test::Fx(random.real(12, 18.9)), raster_test::Fx(random.real(0, 5)), 255 << 16);
-        place(c.vertices[1], random.range(0, 8) << 16, random.range(6, 10) << 16, 0);
-        place(c.vertices[2], random.range(0, 19) << 16, random.range(11, 19) << 16, 0);
+        const int32_t litX = raster_test::Fx(random.real(12, 18.9));
+        const int32_t litY = raster_test::Fx(random.real(0, 5));
+        const int32_t midX = random.range(0, 8) << 16;
+        const int32_t midY = random.range(6, 10) << 16;
+        const int32_t lowX = random.range(0, 19) << 16;
+        const int32_t lowY = random.range(11, 19) << 16;
+        place(c.vertices[0], litX, litY, 255 << 16);
+        place(c.vertices[1], midX, midY, 0);
+        place(c.vertices[2], lowX, lowY, 0);
         std::swap(c.vertices[0], c.vertices[static_cast<std::size_t>(attempt % 3)]);
         const std::vector<uint32_t> real = DrawReal(entry, c);
         const std::vector<uint32_t> expected = DrawReference(entry, c, stats);
