@@ -20,6 +20,7 @@
 #include "framework/app/CriticalSection.h"
 #include "framework/app/IntRatio.h"
 #include "framework/app/ResultCodes.h"
+#include "framework/display/D3DInterface.h"
 #include "framework/display/DDImage.h"
 #include "framework/display/DDSurface.h"
 #include "framework/display/DrawDevice.h"
@@ -29,7 +30,6 @@
 namespace Lumo {
 
 class BaseCursorDrawer;
-class D3DInterface;
 class LumoAppBase;
 
 // True when the primary's red mask is above its green mask and its green mask above its blue
