@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "framework/media/PakInterface.h"
 #include "platform/files.h"
 
 namespace Lumo::pak_disk {
@@ -39,6 +40,12 @@ std::FILE* Open(std::string_view name, std::string_view mode) {
     return std::fopen(path.c_str(), systemMode.c_str());
 }
 
+PakFile* OpenPakFile(std::string_view name, std::string_view mode) {
+    std::FILE* file = Open(name, mode);
+    if (!file) return nullptr;
+    return new PakFile{nullptr, 0, file, mode.find_first_of("bB") == std::string_view::npos};
+}
+
 bool Exists(std::string_view name) {
     return !name.empty() && platform::resolve_data_path(name).has_value();
 }
@@ -56,7 +63,15 @@ std::size_t Read(void* buffer, std::size_t elementSize, std::size_t count, std::
     return std::fread(buffer, elementSize, count, file);
 }
 
-int GetC(std::FILE* file) { return file ? std::fgetc(file) : EOF; }
+int GetC(std::FILE* file, bool textMode) {
+    if (!file) return EOF;
+    const int c = std::fgetc(file);
+    if (c != '\r' || !textMode) return c;
+    const int next = std::fgetc(file);
+    if (next == '\n') return next;
+    if (next != EOF) std::ungetc(next, file);
+    return c;
+}
 
 std::uint16_t GetWC(std::FILE* file) {
     if (!file) return 0xFFFF;
@@ -69,9 +84,21 @@ std::uint16_t GetWC(std::FILE* file) {
 
 int UnGetC(int ch, std::FILE* file) { return file ? std::ungetc(ch, file) : EOF; }
 
-char* GetS(char* buffer, int length, std::FILE* file) {
+char* GetS(char* buffer, int length, std::FILE* file, bool textMode) {
     if (!file || !buffer || length <= 0) return nullptr;
-    return std::fgets(buffer, length, file);
+    if (!textMode) return std::fgets(buffer, length, file);
+    int stored = 0;
+    while (stored < length - 1) {
+        const int c = GetC(file, true);
+        if (c == EOF) {
+            if (stored == 0) return nullptr;
+            break;
+        }
+        buffer[stored++] = static_cast<char>(c);
+        if (c == '\n') break;
+    }
+    buffer[stored] = '\0';
+    return buffer;
 }
 
 int Eof(std::FILE* file) { return file ? std::feof(file) : 1; }

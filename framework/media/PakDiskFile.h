@@ -6,6 +6,10 @@
 #include <cstdio>
 #include <string_view>
 
+namespace Lumo {
+struct PakFile;
+}
+
 namespace Lumo::pak_disk {
 
 // True for the modes that may be served from an archive: "r", "rb", "rt" in any case.
@@ -13,6 +17,8 @@ bool IsReadMode(std::string_view mode);
 
 // Opens a disk file; null when it cannot be opened.
 std::FILE* Open(std::string_view name, std::string_view mode);
+// The same as a new PakFile (text mode unless the mode has a 'b'); null on failure.
+PakFile* OpenPakFile(std::string_view name, std::string_view mode);
 // True when a file or folder of that name exists on disk (found ignoring case).
 bool Exists(std::string_view name);
 
@@ -20,11 +26,12 @@ int Close(std::FILE* file);
 int Seek(std::FILE* file, long offset, int origin);
 long Tell(std::FILE* file);
 std::size_t Read(void* buffer, std::size_t elementSize, std::size_t count, std::FILE* file);
-int GetC(std::FILE* file);
+// In text mode a CR LF pair reads as one LF.
+int GetC(std::FILE* file, bool textMode);
 // One 16-bit little-endian unit; 0xFFFF at the end.
 std::uint16_t GetWC(std::FILE* file);
 int UnGetC(int ch, std::FILE* file);
-char* GetS(char* buffer, int length, std::FILE* file);
+char* GetS(char* buffer, int length, std::FILE* file, bool textMode);
 int Eof(std::FILE* file);
 
 }  // namespace Lumo::pak_disk

@@ -28,9 +28,7 @@ void UnregisterPakInterface(PakInterfaceBase* reader) {
 
 PakFile* PakFOpen(std::string_view name, std::string_view mode) {
     if (PakInterfaceBase* reader = LookupPakInterface()) return reader->FOpen(name, mode);
-    std::FILE* file = pak_disk::Open(name, mode);
-    if (!file) return nullptr;
-    return new PakFile{nullptr, 0, file};
+    return pak_disk::OpenPakFile(name, mode);
 }
 
 int PakFClose(PakFile* file) {
@@ -58,7 +56,7 @@ std::size_t PakFRead(void* buffer, std::size_t elementSize, std::size_t count, P
 
 int PakFGetC(PakFile* file) {
     if (PakInterfaceBase* reader = LookupPakInterface()) return reader->FGetC(file);
-    return file ? pak_disk::GetC(file->file) : EOF;
+    return file ? pak_disk::GetC(file->file, file->textMode) : EOF;
 }
 
 std::uint16_t PakFGetWC(PakFile* file) {
@@ -73,7 +71,7 @@ int PakUnGetC(int ch, PakFile* file) {
 
 char* PakFGetS(char* buffer, int length, PakFile* file) {
     if (PakInterfaceBase* reader = LookupPakInterface()) return reader->FGetS(buffer, length, file);
-    return file ? pak_disk::GetS(buffer, length, file->file) : nullptr;
+    return file ? pak_disk::GetS(buffer, length, file->file, file->textMode) : nullptr;
 }
 
 int PakFEof(PakFile* file) {

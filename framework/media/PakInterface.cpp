@@ -240,9 +240,7 @@ PakFile* PakInterface::FOpen(std::string_view name, std::string_view mode) {
     } else if (FindEntry(name) && !pak_disk::Exists(name)) {
         return nullptr;  // nothing is ever written through an archive
     }
-    std::FILE* file = pak_disk::Open(name, mode);
-    if (!file) return nullptr;
-    return new PakFile{nullptr, 0, file};
+    return pak_disk::OpenPakFile(name, mode);
 }
 
 int PakInterface::FClose(PakFile* file) {
@@ -291,7 +289,7 @@ std::size_t PakInterface::FRead(void* buffer, std::size_t elementSize, std::size
 
 int PakInterface::FGetC(PakFile* file) {
     if (!file) return EOF;
-    if (!file->entry) return pak_disk::GetC(file->file);
+    if (!file->entry) return pak_disk::GetC(file->file, file->textMode);
     const std::uint8_t* data = EntryData(*file->entry);
     while (file->position < file->entry->size) {
         const std::uint8_t b = data[file->position++] ^ kPakScrambleKey;
@@ -325,7 +323,7 @@ int PakInterface::UnGetC(int ch, PakFile* file) {
 
 char* PakInterface::FGetS(char* buffer, int length, PakFile* file) {
     if (!file) return nullptr;
-    if (!file->entry) return pak_disk::GetS(buffer, length, file->file);
+    if (!file->entry) return pak_disk::GetS(buffer, length, file->file, file->textMode);
     if (!buffer || length <= 0) return nullptr;
     const std::uint8_t* data = EntryData(*file->entry);
     int stored = 0;

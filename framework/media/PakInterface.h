@@ -50,6 +50,10 @@ struct PakFile {
     const PakEntry* entry = nullptr;
     std::int64_t position = 0; // archive files only, 0..size
     std::FILE* file = nullptr;
+    // A disk file opened without 'b': the character and line readers drop the carriage
+    // return of a CR LF pair, as archive files (which drop every one) and the original
+    // system's text mode do.
+    bool textMode = false;
 };
 
 // What the find operations report about one name.

@@ -6,6 +6,7 @@
 // keep only plain data, so the jump skips no destructor.
 #include <png.h>
 
+#include <bit>
 #include <csetjmp>
 #include <string>
 #include <vector>
@@ -17,6 +18,10 @@
 #include "platform/files.h"
 
 namespace Lumo {
+
+// Rows are read and written as B, G, R, A bytes, which are the words 0xAARRGGBB only on a
+// little-endian machine.
+static_assert(std::endian::native == std::endian::little, "pixel words are stored little-endian");
 
 namespace {
 

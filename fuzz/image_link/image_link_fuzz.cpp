@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static int inputs = 0;
     const bool fresh = inputs < 20000;
     const std::string name = "link" + std::to_string(fresh ? inputs++ : 0);
-    media_fuzz::scratch().Write(name + ".ilnk", data, size);
+    const std::string linkFile = media_fuzz::scratch().Write(name + ".ilnk", data, size);
 
     const Lumo::ImageLinkInfo parsed =
         Lumo::ImageLinkTable::ParseImageLink(std::string(reinterpret_cast<const char*>(data), size < 1024 ? size : 1024));
@@ -53,5 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // Without an image host nothing releases the texture; do it as the host would.
         table.ReleaseLinkedTexture(atlas);
     }
+    // The link is remembered by now; its file only slows the next name searches down.
+    platform::remove_file(linkFile);
     return 0;
 }

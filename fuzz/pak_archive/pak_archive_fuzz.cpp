@@ -42,14 +42,16 @@ void Walk(Lumo::PakInterface& reader, const std::string& folder, int depth) {
     Lumo::PakFindData data;
     Lumo::PakFindState* state = reader.FindFirstFile(folder + "*", data);
     if (!state) return;
+    // Only the archive's names: the disk's names follow them.
     int reported = 0;
-    do {
+    while (!state->onDisk) {
         if (data.attributes & Lumo::kPakAttributeDirectory) {
             if (depth < 4) Walk(reader, folder + data.fileName + "\\", depth + 1);
         } else {
             ReadEntry(reader, folder + data.fileName);
         }
-    } while (++reported < 1000 && reader.FindNextFile(state, data));
+        if (++reported >= 1000 || !reader.FindNextFile(state, data)) break;
+    }
     reader.FindClose(state);
 }
 

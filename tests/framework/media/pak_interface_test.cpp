@@ -456,6 +456,31 @@ TEST_F(PakTest, WithoutAReaderTheFunctionsWorkOnDiskFiles) {
     EXPECT_TRUE(temp_.exists("written.txt"));
 }
 
+TEST_F(PakTest, DiskFilesInTextModeReadCrLfAsLineFeeds) {
+    temp_.write("text.txt", "ab\r\ncd\re\r\n\r\n");
+    auto lines = [](const char* mode) {
+        std::vector<std::string> out;
+        PakFile* file = Lumo::PakFOpen("text.txt", mode);
+        char line[16];
+        while (Lumo::PakFGetS(line, sizeof line, file)) out.push_back(line);
+        Lumo::PakFSeek(file, 0, SEEK_SET);
+        std::string chars;
+        for (int c; (c = Lumo::PakFGetC(file)) != -1;) chars += static_cast<char>(c);
+        out.push_back(chars);
+        Lumo::PakFClose(file);
+        return out;
+    };
+    using Lines = std::vector<std::string>;
+    const Lines text = {"ab\n", "cd\re\n", "\n", "ab\ncd\re\n\n"};
+    const Lines binary = {"ab\r\n", "cd\re\r\n", "\r\n", "ab\r\ncd\re\r\n\r\n"};
+    for (bool withReader : {false, true}) {
+        std::unique_ptr<PakInterface> reader = withReader ? std::make_unique<PakInterface>() : nullptr;
+        EXPECT_EQ(lines("r"), text) << withReader;
+        EXPECT_EQ(lines("rt"), text) << withReader;
+        EXPECT_EQ(lines("rb"), binary) << withReader;
+    }
+}
+
 TEST_F(PakTest, ManyEntriesAllOpen) {
     Lumo::PakWriter writer;
     for (int i = 0; i < 500; ++i)
