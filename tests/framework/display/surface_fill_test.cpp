@@ -1,0 +1,273 @@
+// Rectangle fills, straight lines and anti-aliased lines on surfaces of every layout, against
+// pixels computed here from the colour conversions and blend formulas.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "display_test_support.h"
+
+using namespace Lumo;
+using displaytest::DisplayRig;
+using displaytest::Layouts;
+
+namespace {
+
+using U64 = std::uint64_t;
+
+struct Masks {
+    U64 m[3];
+    int bits;
+};
+Masks MasksOf(const platform::PixelFormat& f) { return {{f.red_mask, f.green_mask, f.blue_mask}, f.bits_per_pixel}; }
+int Shift(U64 m)
+{
+    int s = 0;
+    while (((m >> s) & 1) == 0)
+        ++s;
+    return s;
+}
+int Width(U64 m) { return __builtin_popcountll(m); }
+U64 Limit(const Masks& k) { return k.bits == 16 ? 0xFFFF : 0xFFFFFFFF; }
+
+// Destination pixels of a test row: varied values inside the colour masks.
+std::vector<std::uint32_t> Backdrop(const Masks& k, int count)
+{
+    std::vector<std::uint32_t> row;
+    std::uint32_t x = 12345;
+    for (int i = 0; i < count; ++i) {
+        x = x * 214013u + 2531011u;
+        row.push_back(static_cast<std::uint32_t>((x ^ (x >> 7) ^ (x << 9)) & (k.m[0] | k.m[1] | k.m[2])));
+    }
+    row[0] = static_cast<std::uint32_t>(k.m[0] | k.m[1] | k.m[2]);  // white
+    row[1] = 0;                                                    // black
+    return row;
+}
+
+U64 RefFill(const Masks& k, U64 d, const Color& c)
+{
+    const U64 ch[3] = {U64(c.red), U64(c.green), U64(c.blue)};
+    const U64 a = U64(c.alpha);
+    U64 out = 0;
+    if (a == 255) {
+        for (int i = 0; i < 3; ++i)
+            out |= ((k.m[i] * ch[i] + (k.bits == 16 ? k.m[i] : 0)) >> 8) & k.m[i];
+        return out;
+    }
+    for (int i = 0; i < 3; ++i) {
+        out += ((k.m[i] + k.m[i] * ((ch[i] * a + (k.bits == 16 ? 128 : 127)) >> 8)) >> 8) & k.m[i];
+        out += (((d & k.m[i]) * (256 - a) + (k.bits == 16 ? k.m[i] : 0)) >> 8) & k.m[i];
+    }
+    return out & Limit(k);
+}
+
+U64 RefAdd(const Masks& k, U64 d, const Color& c)
+{
+    const U64 ch[3] = {U64(c.red), U64(c.green), U64(c.blue)};
+    U64 out = 0;
+    for (int i = 0; i < 3; ++i) {
+        const int bits = Width(k.m[i]);
+        const U64 s = ((ch[i] * U64(c.alpha)) / 255) >> (8 - bits);
+        const U64 max = (U64{1} << bits) - 1;
+        out |= std::min(s + ((d & k.m[i]) >> Shift(k.m[i])), max) << Shift(k.m[i]);
+    }
+    return out;
+}
+
+U64 RefLinePixel(const Masks& k, U64 d, const Color& c)
+{
+    const U64 ch[3] = {U64(c.red), U64(c.green), U64(c.blue)};
+    const U64 a = U64(c.alpha);
+    U64 out = 0;
+    for (int i = 0; i < 3; ++i) {
+        const U64 m = k.m[i];
+        if (a == 255)
+            out |= ((m * ch[i] + (m >> 1)) >> 8) & m;
+        else
+            out += ((((m >> 1) + m * ((ch[i] * a + 128) >> 8)) >> 8) & m) + ((((m >> 1) + (d & m) * (256 - a)) >> 8) & m);
+    }
+    return out & Limit(k);
+}
+
+struct FillCase {
+    Color color;
+    int mode;
+};
+
+TEST(SurfaceFill, EveryLayoutNormalAndAdditive)
+{
+    const FillCase cases[] = {
+        {Color(255, 255, 255), 0}, {Color(200, 100, 50), 0},     {Color(10, 250, 128, 128), 0},
+        {Color(255, 0, 0, 1), 0},  {Color(0, 0, 0, 0), 0},       {Color(255, 255, 255), 1},
+        {Color(40, 180, 90, 200), 1}, {Color(255, 128, 0, 0), 1},
+    };
+    for (const auto& layout : Layouts()) {
+        DisplayRig rig(layout.format);
+        ASSERT_EQ(rig.Start(), kDisplayOk);
+        const Masks k = MasksOf(layout.format);
+        for (const FillCase& c : cases) {
+            SCOPED_TRACE(std::string(layout.name) + " mode " + std::to_string(c.mode) + " colour " +
+                         std::to_string(c.color.ToInt()));
+            DDImage* image = rig.MakeFilled(20, 3, 0xFF000000);
+            ASSERT_NE(image->GetSurface(), nullptr);
+            const auto backdrop = Backdrop(k, 20 * 3);
+            // Write the backdrop pixel by pixel.
+            for (int y = 0; y < 3; ++y)
+                for (int x = 0; x < 20; ++x) {
+                    const platform::Rect one{x, y, 1, 1};
+                    image->surface->Pixels().fill_rect(&one, backdrop[static_cast<std::size_t>(y * 20 + x)]);
+                }
+            image->DeleteMemoryCopies();
+            image->FillRect(Rect(2, 1, 15, 2), c.color, c.mode);
+            for (int y = 0; y < 3; ++y) {
+                for (int x = 0; x < 20; ++x) {
+                    const U64 d = backdrop[static_cast<std::size_t>(y * 20 + x)];
+                    const bool inside = x >= 2 && x < 17 && y >= 1;
+                    const U64 want = !inside ? d : (c.mode == 0 ? RefFill(k, d, c.color) : RefAdd(k, d, c.color));
+                    ASSERT_EQ(DisplayRig::SurfacePixel(*image, x, y), want) << x << "," << y;
+                }
+            }
+        }
+    }
+}
+
+TEST(SurfaceFill, StatedResults)
+{
+    struct Case {
+        platform::PixelFormat format;
+        Color color;
+        int mode;
+        std::uint32_t before, after;
+    };
+    const Case cases[] = {
+        {platform::PixelFormat::xrgb8888(), Color(255, 255, 255), 0, 0, 0x00FEFEFE},
+        {platform::PixelFormat::rgb565(), Color(255, 255, 255), 0, 0, 0xFFFF},
+        {platform::PixelFormat::rgb565(), Color(255, 255, 255), 1, 0xFFFF, 0xFFFF},
+        {platform::PixelFormat::rgb565(), Color(255, 255, 255), 1, 0, 0xFFFF},
+    };
+    for (const Case& c : cases) {
+        DisplayRig rig(c.format);
+        ASSERT_EQ(rig.Start(), kDisplayOk);
+        DDImage* image = rig.MakeFilled(2, 2, 0xFF000000);
+        DisplayRig::FillSurface(*image, c.before);
+        image->FillRect(Rect(0, 0, 2, 2), c.color, c.mode);
+        EXPECT_EQ(DisplayRig::SurfacePixel(*image, 1, 1), c.after);
+    }
+}
+
+// The pixels a line touched: positions where the surface changed from black.
+std::set<std::pair<int, int>> Touched(DDImage& image)
+{
+    std::set<std::pair<int, int>> out;
+    for (int y = 0; y < image.GetHeight(); ++y)
+        for (int x = 0; x < image.GetWidth(); ++x)
+            if (DisplayRig::SurfacePixel(image, x, y) != 0)
+                out.insert({x, y});
+    return out;
+}
+
+TEST(SurfaceLine, WalkDrawsTheStatedPixels)
+{
+    struct Case {
+        double x1, y1, x2, y2;
+        std::set<std::pair<int, int>> pixels;
+    };
+    const Case cases[] = {
+        {0, 0, 4, 2, {{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 2}}},
+        {0, 0, 2, 5, {{0, 0}, {0, 1}, {1, 2}, {1, 3}, {2, 4}, {2, 5}}},
+        {4, 2, 0, 0, {{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 2}}},
+        {5.0, 5.0, 1.0, 5.5, {{1, 5}, {2, 5}, {3, 5}, {4, 5}}},
+        {6, 0, 0, 6, {{6, 0}, {5, 1}, {4, 2}, {3, 3}, {2, 4}, {1, 5}, {0, 6}}},
+    };
+    for (const auto& layout : Layouts()) {
+        DisplayRig rig(layout.format);
+        ASSERT_EQ(rig.Start(), kDisplayOk);
+        for (const Case& c : cases) {
+            for (const int mode : {0, 1}) {
+                SCOPED_TRACE(std::string(layout.name) + " " + std::to_string(c.x2) + "," + std::to_string(c.y2) +
+                             " mode " + std::to_string(mode));
+                DDImage* image = rig.MakeFilled(10, 10, 0xFF000000);
+                image->DrawLine(c.x1, c.y1, c.x2, c.y2, Color(255, 255, 255), mode);
+                auto expected = c.pixels;
+                // The 32-bit additive walk starts without the fractional error term, so the
+                // line that stops early above reaches its end point there.
+                if (c.y2 == 5.5 && mode == 1 && layout.format.bits_per_pixel == 32)
+                    expected.insert({5, 5});
+                EXPECT_EQ(Touched(*image), expected);
+            }
+        }
+    }
+}
+
+TEST(SurfaceLine, PixelColoursOfNormalAndAdditiveLines)
+{
+    const Color colours[] = {Color(255, 0, 0), Color(90, 200, 30), Color(90, 200, 30, 100), Color(255, 255, 255, 3)};
+    for (const auto& layout : Layouts()) {
+        DisplayRig rig(layout.format);
+        ASSERT_EQ(rig.Start(), kDisplayOk);
+        const Masks k = MasksOf(layout.format);
+        const std::uint32_t backdrop = Backdrop(k, 5)[4];
+        for (const Color& colour : colours) {
+            for (const int mode : {0, 1}) {
+                DDImage* image = rig.MakeFilled(8, 8, 0xFF000000);
+                DisplayRig::FillSurface(*image, backdrop);
+                image->DrawLine(1, 1, 6, 3, colour, mode);
+                const U64 want = mode == 0 ? RefLinePixel(k, backdrop, colour) : RefAdd(k, backdrop, colour);
+                EXPECT_EQ(DisplayRig::SurfacePixel(*image, 1, 1), want) << layout.name << " mode " << mode;
+                EXPECT_EQ(DisplayRig::SurfacePixel(*image, 6, 3), want) << layout.name << " mode " << mode;
+            }
+        }
+    }
+    // The half-rounded red of a 5-6-5 line does not reach the full mask.
+    DisplayRig rig(platform::PixelFormat::rgb565());
+    ASSERT_EQ(rig.Start(), kDisplayOk);
+    DDImage* image = rig.MakeFilled(8, 8, 0xFF000000);
+    image->DrawLine(0, 0, 5, 2, Color(255, 0, 0), kDrawModeNormal);
+    EXPECT_EQ(DisplayRig::SurfacePixel(*image, 0, 0), 0xF000u);
+}
+
+TEST(SurfaceLine, AntiAliasedWeights)
+{
+    // Weights from the stated walk of (0, 0) to (10, 3): step 19660.
+    const std::map<std::pair<int, int>, std::uint32_t> weights = {
+        {{0, 0}, 255}, {{1, 0}, 179}, {{1, 1}, 76}, {{5, 1}, 128}, {{5, 2}, 127}, {{10, 3}, 76},
+    };
+    for (const auto& layout : Layouts()) {
+        SCOPED_TRACE(layout.name);
+        DisplayRig rig(layout.format);
+        ASSERT_EQ(rig.Start(), kDisplayOk);
+        const Masks k = MasksOf(layout.format);
+        DDImage* image = rig.MakeFilled(12, 6, 0xFF000000);
+        image->DrawLineSmooth(0, 0, 10, 3, Color(255, 255, 255), kDrawModeNormal);
+        // White converted by truncation, blended over black with weight w.
+        for (const auto& [at, w] : weights) {
+            U64 want = 0;
+            for (int i = 0; i < 3; ++i) {
+                const U64 c = (k.m[i] * 255 >> 8) & k.m[i];
+                if (k.bits == 32) {
+                    want |= ((c * w) >> 8) & k.m[i];
+                } else {
+                    // 5-bit weights in the spread form.
+                    want |= ((c * (w >> 3)) >> 5) & k.m[i];
+                }
+            }
+            EXPECT_EQ(DisplayRig::SurfacePixel(*image, at.first, at.second), want) << at.first << "," << at.second;
+        }
+        EXPECT_EQ(Touched(*image).size(), 2u + 2u * 9u);
+
+        // Both ends in one pixel: that pixel is blended twice and nothing else changes.
+        DDImage* dot = rig.MakeFilled(6, 6, 0xFF000000);
+        dot->DrawLineSmooth(3.2, 3.1, 3.7, 3.9, Color(255, 255, 255), kDrawModeNormal);
+        EXPECT_EQ(Touched(*dot), (std::set<std::pair<int, int>>{{3, 3}}));
+
+        // The additive anti-aliased line draws nothing on a surface.
+        DDImage* none = rig.MakeFilled(6, 6, 0xFF000000);
+        ASSERT_NE(none->GetSurface(), nullptr);
+        none->DrawLineSmooth(0, 0, 5, 2, Color(255, 255, 255), kDrawModeAdditive);
+        EXPECT_TRUE(Touched(*none).empty());
+    }
+}
+
+}  // namespace
