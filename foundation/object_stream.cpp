@@ -470,7 +470,7 @@ void* IStream::read_block(AbstractFactory* allocator) {
     ObjectRecord record;
     record.factory = allocator;
     std::int32_t tag = 0;
-    const void* kind = allocator ? allocator->block_kind() : any_block_kind;
+    const void* kind = allocator ? allocator->block_kind() : raw_block_kind;
     if (!registry.read_object_tag(*this, record, tag, kind)) return record.address;
     if (record.address) throw_exception("NOT IMPLEMENTED");
 

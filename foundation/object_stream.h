@@ -230,7 +230,9 @@ public:
     bool handed_out(const Object* object) const { return handed_out_.count(object) != 0; }
 
     // The storage of the next block record, or null. A new block is made by the allocator
-    // (its create_obj; its block_size must equal the stored size), else by Allocator.
+    // (its create_obj; its block_size must equal the stored size), else by Allocator, and
+    // belongs to the caller; a reference gives the storage of an earlier block of the same
+    // kind (without an allocator: one made by Allocator).
     void* read_block(AbstractFactory* allocator = nullptr);
     template <class T>
     void read_block_ptr(T*& pointer, AbstractFactory* allocator = nullptr) {

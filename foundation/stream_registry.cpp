@@ -10,7 +10,6 @@
 
 namespace tovek::io {
 
-const char any_block_kind_token = 0;
 const char raw_block_kind_token = 0;
 
 namespace {
@@ -105,8 +104,7 @@ bool BasicRegistry::read_object_tag(IStream& in, ObjectRecord& record, std::int3
     if (value != 1) {
         auto found = read_.find(value);
         if (found != read_.end()) {
-            const bool fits = kind == any_block_kind ? found->second.kind != object_kind : found->second.kind == kind;
-            if (!fits) {
+            if (found->second.kind != kind) {
                 in.fail("Invalid reference (tag " + std::to_string(as_unsigned(value)) + ") to a record of another kind.");
                 return false;
             }

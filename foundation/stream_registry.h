@@ -27,9 +27,7 @@ namespace tovek::io {
 // made them (AbstractFactory::block_kind). A reference must find an entry of the kind the
 // reader expects.
 inline constexpr const void* object_kind = nullptr;
-extern const char any_block_kind_token;
 extern const char raw_block_kind_token;
-inline constexpr const void* any_block_kind = &any_block_kind_token;  // a block of any kind
 inline constexpr const void* raw_block_kind = &raw_block_kind_token;  // storage from Allocator
 
 // What a record read gives: the object (or block storage) of a reference, and the factory

@@ -238,6 +238,13 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedCase{"shared_pointer_then_ptr_of_one_object",
                     Bytes().header().raw(note_record(2, true, 1, "a")).raw(block_record(3, 0)).i32(2).i32(3),
                     read_shared_then_ptr, "An object has two separate owners in one stream."},
+        DamagedCase{"raw_block_reference_to_a_count_word",
+                    Bytes().header().raw(note_record(2, true, 1, "a")).raw(block_record(3, 0)).i32(3),
+                    [](IStream& in) {
+                        read_note_ptr(in);
+                        read_raw_block(in);
+                    },
+                    "Invalid reference (tag 3) to a record of another kind."},
         DamagedCase{"raw_block_size_huge", Bytes().header().i32(2).new_factory("long").i32(0x7FFFFFFF).raw("abcd"),
                     read_raw_block, "Invalid block size (2147483647)."},
         DamagedCase{"objects_nested_too_deeply", deep_chain(tovek::io::max_object_depth + 10), read_node,
