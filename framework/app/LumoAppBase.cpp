@@ -5,6 +5,7 @@
 #include "framework/app/AppDisplay.h"
 #include "framework/app/MusicInterface.h"
 #include "framework/app/SoundManager.h"
+#include "framework/display/DDInterface.h"
 #include "framework/display/MemoryImage.h"
 #include "framework/widgets/Widget.h"
 #include "framework/widgets/WidgetManager.h"
@@ -220,6 +221,6 @@ D3DInterface* LumoAppBase::Get3DInterface() const { return display != nullptr ? 
 
 CriticalSection& LumoAppBase::ImagesLock() { return display != nullptr ? display->GetLock() : lock; }
 
-AppDisplay* LumoAppBase::CreateDisplay() { return nullptr; }
+AppDisplay* LumoAppBase::CreateDisplay() { return new DDInterface(this); }
 
 }  // namespace Lumo

@@ -142,7 +142,7 @@ public:
     // The window procedure of the main and the invisible window.
     static platform::LResult LumoWindowProc(platform::WindowId window, std::uint32_t message,
                                             platform::WParam wParam, platform::LParam lParam);
-    // The display of the main window. The base has none; the display layer supplies it.
+    // The display of the main window: software surfaces presented in the window.
     virtual AppDisplay* CreateDisplay();
 
     // --- Input queue -------------------------------------------------------------------------

@@ -142,5 +142,41 @@ TEST_F(AppLoopIntegrationTest, ClicksReachTheirWidgetAndOnlyChangesAreRedrawn)
     app.widgetManager->RemoveChild(&b);
 }
 
+// The application's own display: software surfaces shown in the main window.
+TEST_F(AppLoopIntegrationTest, OwnDisplayShowsTheTreeInTheWindow)
+{
+    struct PlainApp : Lumo::LumoAppBase {
+    };
+    PlainApp app;
+    app.Initialize();
+    ASSERT_NE(app.display, nullptr);
+    ASSERT_NE(app.widgetManager->screenImage, nullptr);
+    EXPECT_FALSE(app.Is3DAccelerated()) << "no renderer here: the display runs in 2-D";
+
+    ProbeWidget widget(20, 30, 40, 50, ColorOf(kBlue));
+    app.widgetManager->AddChild(&widget);
+    app.running = true;
+    ASSERT_TRUE(app.DrawFrame());
+    const std::optional<platform::Frame> frame = platform::last_presented_frame(app.mainWindow);
+    ASSERT_TRUE(frame.has_value());
+    EXPECT_EQ(frame->width, 640);
+    EXPECT_EQ(frame->height, 480);
+    // The display's premultiplied pixel format may round a channel down by one.
+    const auto nearBlue = [](std::uint32_t pixel) {
+        for (const int shift : {0, 8, 16}) {
+            const int got = static_cast<int>((pixel >> shift) & 0xFF);
+            const int want = static_cast<int>((kBlue >> shift) & 0xFF);
+            if (got > want || got < want - 1)
+                return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE(nearBlue(frame->at(20, 30))) << std::hex << frame->at(20, 30);
+    EXPECT_TRUE(nearBlue(frame->at(59, 79))) << std::hex << frame->at(59, 79);
+    EXPECT_EQ(frame->at(60, 80) & 0xFFFFFFu, 0u);
+    EXPECT_EQ(frame->at(19, 30) & 0xFFFFFFu, 0u);
+    app.widgetManager->RemoveChild(&widget);
+}
+
 }  // namespace
 }  // namespace apptest
