@@ -571,16 +571,17 @@ void DDImage::BlitMirrored(Image* source, int x, int y, const Rect& srcRect, con
         return;
     }
     ScanAlphaClasses();
-    // An image with alpha of its own cannot have a surface: it is drawn in memory.
+    // An image with alpha of its own cannot have a surface: it is drawn in memory. The
+    // workers resolve the link themselves, keeping to the linked rectangle.
     if (hasTranslucency_ || (hasTransparency_ && !keyByFirstPixel) || (display != nullptr && display->is3D)) {
-        MemoryImage::BlitMirrored(resolved.image, x, y, resolved.rect, color, drawMode);
+        MemoryImage::BlitMirrored(source, x, y, srcRect, color, drawMode);
         return;
     }
     DrawOnSurface([&] {
         switch (drawMode) {
-            case kDrawModeNormal: return BlitMirroredNormal(resolved.image, x, y, resolved.rect, color);
-            case kDrawModeAdditive: return BlitMirroredAdditive(resolved.image, x, y, resolved.rect, color);
-            case kDrawModeMultiply: return BlitMirroredMultiply(resolved.image, x, y, resolved.rect, color);
+            case kDrawModeNormal: return BlitMirroredNormal(source, x, y, srcRect, color);
+            case kDrawModeAdditive: return BlitMirroredAdditive(source, x, y, srcRect, color);
+            case kDrawModeMultiply: return BlitMirroredMultiply(source, x, y, srcRect, color);
             default: return false;
         }
     });

@@ -1,0 +1,381 @@
+// The surface blitters in every layout: straight from the bits, the cached display format
+// with its run tables (untinted, grey and coloured tints), opaque copies by software and by
+// the display, mirrored, additive and multiply; against pixels computed here from the blend
+// formulas.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "display_test_support.h"
+#include "framework/display/Graphics.h"
+
+using namespace Lumo;
+using displaytest::DisplayRig;
+using displaytest::Layouts;
+
+namespace {
+
+using U32 = std::uint32_t;
+using Pixels = std::vector<U32>;
+
+struct Fmt {
+    U32 m[3];
+    U32 shift[3];
+    U32 bits[3];
+    U32 bpp;
+    U32 spread;  // 16-bit spread mask, 0 for 32 bits
+    bool ordered;
+};
+
+Fmt FmtOf(const platform::PixelFormat& f)
+{
+    Fmt out{};
+    const U32 masks[3] = {f.red_mask, f.green_mask, f.blue_mask};
+    for (int i = 0; i < 3; ++i) {
+        out.m[i] = masks[i];
+        out.shift[i] = static_cast<U32>(platform::mask_shift(masks[i]));
+        out.bits[i] = static_cast<U32>(platform::mask_bits(masks[i]));
+    }
+    out.bpp = static_cast<U32>(f.bits_per_pixel);
+    out.spread = f.green_mask == 0x07E0 ? 0x07E0F81F : (f.green_mask == 0x03E0 ? 0x03E07C1F : 0);
+    out.ordered = f.blue_mask < f.green_mask && f.green_mask < f.red_mask;
+    return out;
+}
+
+U32 Channel8(U32 p, int i) { return (p >> (16 - 8 * i)) & 0xFF; }
+U32 Spread(U32 p, U32 m) { return (p | (p << 16)) & m; }
+U32 Fold(U32 v) { return ((v >> 16) | v) & 0xFFFF; }
+
+// The cached display-format value of an ARGB pixel: premultiplied, in the layout, alpha on top.
+U32 DisplayValue(const Fmt& f, U32 p)
+{
+    const U32 a = p >> 24;
+    U32 out = a << 24;
+    for (int i = 0; i < 3; ++i)
+        out |= ((((Channel8(p, i) * (a + 1)) >> 8) >> (8 - f.bits[i])) << f.shift[i]) & f.m[i];
+    return out;
+}
+
+U32 Store(const Fmt& f, U32 v) { return f.bpp == 16 ? (v & 0xFFFF) : v; }
+
+U32 RefUntinted(const Fmt& f, U32 d, U32 s)
+{
+    const U32 a = s >> 24;
+    if (a == 0)
+        return d;
+    if (a == 255)
+        return Store(f, s);
+    const U32 i = 256 - a;
+    if (f.bpp == 32)
+        return ((((d & 0xFF00FF) * i) >> 8) & 0xFF00FF) + s + ((((d & 0xFF00) * i) >> 8) & 0xFF00);
+    return (Fold(((Spread(d, f.spread) * (i >> 3)) >> 5) & f.spread) + s) & 0xFFFF;
+}
+
+U32 RefTinted(const Fmt& f, U32 d, U32 s, const Color& c)
+{
+    const U32 A = static_cast<U32>(c.alpha);
+    const U32 t[3] = {static_cast<U32>(c.red) * A / 255, static_cast<U32>(c.green) * A / 255,
+                      static_cast<U32>(c.blue) * A / 255};
+    const bool grey = t[0] == t[1] && t[1] == t[2];
+    const U32 a = s >> 24;
+    if (a == 0)
+        return d;
+    const bool scaled = a == 255 && A == 255;
+    const U32 e = (a * A) / 255;
+    if (grey && f.bpp == 16) {
+        const U32 k = t[0] >> 3;
+        if (scaled)
+            return Fold(((Spread(s, f.spread) * k) >> 5) & f.spread);
+        return Fold((((Spread(d, f.spread) * ((256 - e) >> 3)) + Spread(s, f.spread) * k) >> 5) & f.spread);
+    }
+    if (grey && f.bpp == 32) {
+        const U32 k = t[0];
+        if (scaled)
+            return ((((s & 0xFF00FF) * k) >> 8) & 0xFF00FF) | ((((s & 0xFF00) * k) >> 8) & 0xFF00);
+        return ((((d & 0xFF00FF) * (256 - e) + (s & 0xFF00FF) * k) >> 8) & 0xFF00FF) |
+               ((((d & 0xFF00) * (256 - e) + (s & 0xFF00) * k) >> 8) & 0xFF00);
+    }
+    U32 out = 0;
+    for (int i = 0; i < 3; ++i) {
+        const U32 m = f.m[i];
+        out += scaled ? ((((s & m) * t[i]) >> 8) & m) : (((((d & m) * (256 - e)) + (s & m) * t[i]) >> 8) & m);
+    }
+    return out;
+}
+
+U32 RefFromBits(const Fmt& f, U32 d, U32 s)
+{
+    const U32 a = s >> 24;
+    if (f.bpp == 16 && f.ordered && f.m[1] == 0x07E0) {
+        const U32 S = ((s & 0xFC00) << 11) + ((s >> 8) & 0xF800) + ((s >> 3) & 0x1F);
+        const U32 D = Spread(d, 0x07E0F81F);
+        return Fold((((((S - D) * (s >> 27)) >> 5) + D) & 0x07E0F81F));
+    }
+    if (f.bpp == 16 && f.ordered && f.m[1] == 0x03E0) {
+        const U32 S = ((s & 0xF800) << 10) + ((s >> 9) & 0x7C00) + ((s >> 3) & 0x1F);
+        const U32 D = Spread(d, 0x03E07C1F);
+        return Fold((((((S - D) * (s >> 27)) >> 5) + D) & 0x03E07C1F));
+    }
+    if (f.bpp == 32 && f.ordered) {
+        return (((((((s & 0xFF00FF) - (d & 0xFF00FF)) * a) >> 8) + (d & 0xFF00FF)) & 0xFF00FF)) |
+               (((((((s & 0xFF00) - (d & 0xFF00)) * a) >> 8) + (d & 0xFF00)) & 0xFF00));
+    }
+    U32 out = 0;
+    for (int i = 0; i < 3; ++i) {
+        const U32 m = f.m[i];
+        const U32 c = Channel8(s, i);
+        out += f.bpp == 16 ? (((((c * a * m) >> 8) + (d & m) * (256 - a) + (m >> 1)) >> 8) & m)
+                           : ((((((c * a) >> 8) * m) + (d & m) * (256 - a) + (m >> 1)) >> 8) & m);
+    }
+    return out;
+}
+
+U32 RefAdditive(const Fmt& f, U32 d, U32 s, const Color& c)
+{
+    if ((s & 0xFFFFFF) == 0)
+        return d;
+    const bool white = IsOpaqueWhite(c);
+    const U32 A = static_cast<U32>(c.alpha);
+    const U32 tint[3] = {static_cast<U32>(c.red), static_cast<U32>(c.green), static_cast<U32>(c.blue)};
+    U32 out = 0;
+    for (int i = 0; i < 3; ++i) {
+        const U32 max = (1u << f.bits[i]) - 1;
+        const U32 dc = (d & f.m[i]) >> f.shift[i];
+        const U32 sc = (s & f.m[i]) >> f.shift[i];
+        const U32 sum = white ? dc + sc : (sc * (A * tint[i] / 255)) / 256 + dc;
+        out |= std::min(sum, max) << f.shift[i];
+    }
+    return out;
+}
+
+U32 RefMultiply(const Fmt& f, U32 d, U32 s)
+{
+    if ((s & 0xFFFFFF) == 0)
+        return d;
+    U32 out = 0;
+    for (int i = 0; i < 3; ++i)
+        out |= ((((d & f.m[i]) >> f.shift[i]) * ((s & f.m[i]) >> f.shift[i])) >> f.bits[i]) << f.shift[i];
+    return out;
+}
+
+// Seeded source art: transparent, opaque and translucent pixels in runs of a few.
+Pixels Art(int count, bool translucent, std::uint32_t seed)
+{
+    Pixels p;
+    std::uint32_t x = seed;
+    U32 alpha = 255;
+    for (int i = 0; i < count; ++i) {
+        x = x * 214013u + 2531011u;
+        const U32 r = (x >> 16) & 0x7FFF;
+        if (r % 3 == 0)
+            alpha = (r % 2 == 0) ? 0 : 255;
+        else if (translucent && r % 5 == 0)
+            alpha = 1 + (r * 7) % 254;
+        p.push_back((alpha << 24) | ((r * 2654435761u) & 0xFFFFFF));
+    }
+    p[1] = 0xFF000000;  // opaque black
+    p[2] = 0x00000000;
+    return p;
+}
+
+Pixels Backdrop(const Fmt& f, int count)
+{
+    Pixels p;
+    std::uint32_t x = 99;
+    for (int i = 0; i < count; ++i) {
+        x = x * 214013u + 2531011u;
+        p.push_back((x ^ (x >> 11)) & (f.m[0] | f.m[1] | f.m[2]));
+    }
+    return p;
+}
+
+void WriteSurface(DDImage& image, const Pixels& raw)
+{
+    ASSERT_NE(image.GetSurface(), nullptr);
+    for (int y = 0; y < image.GetHeight(); ++y)
+        for (int x = 0; x < image.GetWidth(); ++x) {
+            const platform::Rect one{x, y, 1, 1};
+            image.surface->Pixels().fill_rect(&one, raw[static_cast<std::size_t>(y * image.GetWidth() + x)]);
+        }
+    image.DeleteMemoryCopies();
+}
+
+enum class Source { Sprite, Cutout, Palette, FromBits, OnSurface };
+
+struct Scenario {
+    const char* name;
+    Source source;
+    int mode;
+    Color color;
+    bool mirror;
+};
+
+TEST(SurfaceBlit, EveryLayoutPathAndMode)
+{
+    const Scenario scenarios[] = {
+        {"untinted", Source::Sprite, 0, Color(255, 255, 255), false},
+        {"grey tint", Source::Sprite, 0, Color(128, 128, 128), false},
+        {"faded grey", Source::Sprite, 0, Color(255, 255, 255, 140), false},
+        {"colour tint", Source::Sprite, 0, Color(200, 100, 50, 180), false},
+        {"zero tint", Source::Sprite, 0, Color(255, 0, 0, 0), false},
+        {"palette", Source::Palette, 0, Color(255, 255, 255), false},
+        {"palette tinted", Source::Palette, 0, Color(90, 200, 10), false},
+        {"cutout copy", Source::Cutout, 0, Color(255, 255, 255), false},
+        {"surface copy", Source::OnSurface, 0, Color(255, 255, 255), false},
+        {"from bits", Source::FromBits, 0, Color(255, 255, 255), false},
+        {"mirrored", Source::Sprite, 0, Color(255, 255, 255), true},
+        {"mirrored tinted", Source::Sprite, 0, Color(30, 60, 90, 200), true},
+        {"mirrored cutout", Source::Cutout, 0, Color(255, 255, 255), true},
+        {"additive", Source::Sprite, 1, Color(255, 255, 255), false},
+        {"additive tinted", Source::Sprite, 1, Color(100, 200, 255, 128), false},
+        {"additive palette", Source::Palette, 1, Color(255, 255, 255), false},
+        {"additive mirrored", Source::Sprite, 1, Color(255, 255, 255), true},
+        {"multiply", Source::Sprite, 2, Color(255, 255, 255), false},
+        {"multiply mirrored", Source::Cutout, 2, Color(10, 10, 10), true},
+    };
+    const int sw = 9, sh = 6, dw = 14, dh = 9;
+    const Rect src(1, 1, 7, 4);
+    const int dx = 4, dy = 3;
+    for (const auto& layout : Layouts()) {
+        DisplayRig rig(layout.format);
+        ASSERT_EQ(rig.Start(), kDisplayOk);
+        const Fmt f = FmtOf(layout.format);
+        for (const Scenario& sc : scenarios) {
+            SCOPED_TRACE(std::string(layout.name) + " " + sc.name);
+            const Pixels art = Art(sw * sh, sc.source != Source::Cutout && sc.source != Source::OnSurface, 7);
+            DDImage* source = rig.MakeImage(sw, sh, art);
+            if (sc.source == Source::Palette) {
+                ASSERT_TRUE(source->ConvertToPalette());
+            }
+            if (sc.source == Source::FromBits)
+                source->SetDrawFromBits(true);
+            if (sc.source == Source::OnSurface) {
+                ASSERT_TRUE(source->CreateSurface());
+            }
+            DDImage* target = rig.MakeFilled(dw, dh, 0xFF000000);
+            const Pixels backdrop = Backdrop(f, dw * dh);
+            WriteSurface(*target, backdrop);
+            if (sc.mirror)
+                target->BlitMirrored(source, dx, dy, src, sc.color, sc.mode);
+            else
+                target->BlitImage(source, dx, dy, src, sc.color, sc.mode);
+            EXPECT_FALSE(target->HasBits());
+            for (int y = 0; y < dh; ++y) {
+                for (int x = 0; x < dw; ++x) {
+                    const U32 d = backdrop[static_cast<std::size_t>(y * dw + x)];
+                    U32 want = d;
+                    const int col = x - dx;
+                    const int row = y - dy;
+                    if (col >= 0 && col < src.width && row >= 0 && row < src.height) {
+                        const int sx = src.x + (sc.mirror ? src.width - 1 - col : col);
+                        const U32 argb = art[static_cast<std::size_t>((src.y + row) * sw + sx)];
+                        const U32 s = DisplayValue(f, argb);
+                        if (sc.mode == 1)
+                            want = RefAdditive(f, d, s, sc.color);
+                        else if (sc.mode == 2)
+                            want = RefMultiply(f, d, s);
+                        else if (sc.source == Source::OnSurface)
+                            want = (argb >> 24) == 255 ? (s & (f.m[0] | f.m[1] | f.m[2])) : d;
+                        else if (sc.source == Source::FromBits)
+                            want = RefFromBits(f, d, argb);
+                        else if (IsOpaqueWhite(sc.color))
+                            want = RefUntinted(f, d, s);
+                        else
+                            want = RefTinted(f, d, s, sc.color);
+                    }
+                    ASSERT_EQ(DisplayRig::SurfacePixel(*target, x, y), want) << x << "," << y;
+                }
+            }
+        }
+    }
+}
+
+TEST(SurfaceBlit, StatedResults)
+{
+    struct Case {
+        const char* what;
+        platform::PixelFormat format;
+        U32 source;
+        U32 before;
+        Color color;
+        int mode;
+        bool fromBits;
+        U32 after;
+    };
+    const Case cases[] = {
+        {"half red from bits", platform::PixelFormat::rgb565(), 0x80FF0000, 0, Color(255, 255, 255), 0, true, 0x7800},
+        {"grey tint halves", platform::PixelFormat::rgb565(), 0xFFFFFFFF, 0, Color(128, 128, 128), 0, false, 0x7BEF},
+        {"zero tint keeps", platform::PixelFormat::rgb565(), 0xFF00FF00, 0x1234, Color(255, 0, 0, 0), 0, false, 0x1234},
+        {"white adds to white", platform::PixelFormat::rgb565(), 0xFFFFFFFF, 0xFFFF, Color(255, 255, 255), 1, false, 0xFFFF},
+        {"black adds nothing", platform::PixelFormat::xrgb8888(), 0xFF000000, 0x123456, Color(255, 255, 255), 1, false,
+         0x123456},
+        {"white times white", platform::PixelFormat::rgb565(), 0xFFFFFFFF, 0xFFFF, Color(255, 255, 255), 2, false, 0xF7DE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DisplayRig rig(c.format);
+        ASSERT_EQ(rig.Start(), kDisplayOk);
+        DDImage* source = rig.MakeFilled(2, 2, c.source);
+        source->SetDrawFromBits(c.fromBits);
+        DDImage* target = rig.MakeFilled(2, 2, 0xFF000000);
+        DisplayRig::FillSurface(*target, c.before);
+        target->BlitImage(source, 0, 0, Rect(0, 0, 2, 2), c.color, c.mode);
+        EXPECT_EQ(DisplayRig::SurfacePixel(*target, 1, 1), c.after);
+    }
+}
+
+TEST(SurfaceBlit, LongRunsAndTransparentEnds)
+{
+    DisplayRig rig(platform::PixelFormat::xrgb8888(), 320, 4);
+    ASSERT_EQ(rig.Start(), kDisplayOk);
+    // 300 opaque pixels with a translucent touch, then a transparent tail.
+    Pixels art(310, 0x00FFFFFF);
+    for (int i = 0; i < 300; ++i)
+        art[static_cast<std::size_t>(i)] = 0xFF000000u | static_cast<U32>(i * 7919);
+    art[3] = 0x80FFFFFF;
+    DDImage* source = rig.MakeImage(310, 1, art);
+    DDImage* target = rig.MakeFilled(320, 1, 0xFF000000);
+    DisplayRig::FillSurface(*target, 0x00ABCDEF);
+    target->BlitImage(source, 5, 0, Rect(0, 0, 310, 1), Color(255, 255, 255), kDrawModeNormal);
+    EXPECT_EQ(DisplayRig::SurfacePixel(*target, 4, 0), 0xABCDEFu);
+    EXPECT_EQ(DisplayRig::SurfacePixel(*target, 5, 0), 0xFF000000u);
+    EXPECT_EQ(DisplayRig::SurfacePixel(*target, 5 + 299, 0), 0xFF000000u | ((299 * 7919) & 0xFFFFFF));
+    EXPECT_EQ(DisplayRig::SurfacePixel(*target, 5 + 260, 0), 0xFF000000u | ((260 * 7919) & 0xFFFFFF));
+    EXPECT_EQ(DisplayRig::SurfacePixel(*target, 5 + 300, 0), 0xABCDEFu) << "the transparent tail keeps the target";
+    EXPECT_EQ(DisplayRig::SurfacePixel(*target, 5 + 309, 0), 0xABCDEFu);
+}
+
+TEST(SurfaceBlit, MirroredPlacementAndSourceClipping)
+{
+    DisplayRig rig(platform::PixelFormat::rgb565(), 32, 8);
+    ASSERT_EQ(rig.Start(), kDisplayOk);
+    Pixels art(12);
+    for (int i = 0; i < 12; ++i)
+        art[static_cast<std::size_t>(i)] = 0xFF000000u | static_cast<U32>(i << 3);  // blue i
+    DDImage* source = rig.MakeImage(12, 1, art);
+    DDImage* target = rig.MakeFilled(32, 1, 0xFF000000);
+    ASSERT_NE(target->GetSurface(), nullptr);
+    // A mirrored source rect of width 10 at x 5: the first source pixel lands at x 14.
+    target->BlitMirrored(source, 5, 0, Rect(1, 0, 10, 1), Color(255, 255, 255), kDrawModeNormal);
+    EXPECT_EQ(DisplayRig::SurfacePixel(*target, 14, 0), 1u);
+    EXPECT_EQ(DisplayRig::SurfacePixel(*target, 5, 0), 10u);
+    EXPECT_EQ(DisplayRig::SurfacePixel(*target, 15, 0), 0u);
+
+    // An atlas rectangle reaching past its atlas draws only the part inside it.
+    DDImage* clipped = rig.MakeFilled(32, 1, 0xFF000000);
+    ASSERT_NE(clipped->GetSurface(), nullptr);
+    DDImage linked(rig.display);
+    linked.LinkToAtlas(source, Rect(8, 0, 10, 1));
+    clipped->BlitImage(&linked, 0, 0, Rect(0, 0, 10, 1), Color(255, 255, 255), kDrawModeNormal);
+    for (int x = 0; x < 32; ++x)
+        EXPECT_EQ(DisplayRig::SurfacePixel(*clipped, x, 0), x < 4 ? static_cast<U32>(8 + x) : 0u) << x;
+    // Mirrored: the three columns cut on the left of the source come off the right end.
+    clipped->BlitMirrored(&linked, 20, 0, Rect(-3, 0, 10, 1), Color(255, 255, 255), kDrawModeAdditive);
+    for (int x = 20; x < 32; ++x)
+        EXPECT_EQ(DisplayRig::SurfacePixel(*clipped, x, 0), x >= 23 && x <= 26 ? static_cast<U32>(34 - x) : 0u) << x;
+    clipped->BlitImage(source, 28, 0, Rect(0, 0, 40, 3), Color(255, 255, 255), kDrawModeAdditive);
+    EXPECT_EQ(DisplayRig::SurfacePixel(*clipped, 28, 0), 0u);
+    EXPECT_EQ(DisplayRig::SurfacePixel(*clipped, 31, 0), 3u);
+}
+
+}  // namespace
