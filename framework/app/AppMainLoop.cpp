@@ -177,15 +177,15 @@ bool LumoAppBase::ProcessFrame(bool allowSleep)
                          (!physicallyWindowed || (waitForVSync && !softVSyncWait));
     const bool halted = paused || updateMultiplier <= 0.0;
 
+    // (The step is only used while the multiplier is positive.)
     double stepMs = 0.0;
     float perUpdate = 1.0f;
-    if (!halted) {
-        if (vsyncUpdates && refreshRate > 0) {
+    if (vsyncUpdates && refreshRate > 0) {
+        perUpdate = static_cast<float>(1000.0 / (static_cast<double>(frameTime) * refreshRate));
+        if (updateMultiplier > 0.0)
             stepMs = (1000.0 / refreshRate) / updateMultiplier;
-            perUpdate = static_cast<float>(1000.0 / (static_cast<double>(frameTime) * refreshRate));
-        } else {
-            stepMs = frameTime / updateMultiplier;
-        }
+    } else if (updateMultiplier > 0.0) {
+        stepMs = frameTime / updateMultiplier;
     }
 
     // Demo fast-forward: updates back to back, one present per second of real time.

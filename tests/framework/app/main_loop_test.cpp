@@ -46,6 +46,10 @@ struct CatchUpCase {
     bool loadingCompleted;
     std::vector<int> updatesBetweenDraws;
     double remainingMs;
+    friend void PrintTo(const CatchUpCase& c, std::ostream* os)
+    {
+        *os << "x" << c.multiplier << " after " << c.elapsedMs << " ms" << (c.loadingCompleted ? ", loaded" : "");
+    }
 };
 
 class CatchUpTest : public MainLoopTest, public ::testing::WithParamInterface<CatchUpCase> {};
@@ -310,6 +314,7 @@ TEST_F(MainLoopTest, OnlyDirtyWidgetsAreDrawnAndPresented)
 struct ThrottleCase {
     std::uint32_t drawMs;
     std::uint32_t gapMs;
+    friend void PrintTo(const ThrottleCase& c, std::ostream* os) { *os << "draw " << c.drawMs << " ms"; }
 };
 
 class LoadingThrottleTest : public MainLoopTest, public ::testing::WithParamInterface<ThrottleCase> {};
@@ -381,6 +386,10 @@ struct VSyncCase {
     std::uint32_t batchMs;  // time taken by each batch of 100 updates
     double multiplier;
     bool broken;
+    friend void PrintTo(const VSyncCase& c, std::ostream* os)
+    {
+        *os << "batch " << c.batchMs << " ms at x" << c.multiplier;
+    }
 };
 
 class VSyncCheckTest : public MainLoopTest, public ::testing::WithParamInterface<VSyncCase> {};

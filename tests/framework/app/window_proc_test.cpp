@@ -281,6 +281,7 @@ struct QueueCase {
     const char* name;
     std::vector<std::uint32_t> sent;
     std::vector<std::uint32_t> queued;
+    friend void PrintTo(const QueueCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class QueueingTest : public WindowProcTest, public ::testing::WithParamInterface<QueueCase> {};
