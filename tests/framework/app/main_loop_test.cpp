@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app_test_support.h"
+#include "framework/app/PrecisionTimer.h"
 
 namespace apptest {
 namespace {
@@ -488,6 +489,60 @@ TEST_F(MainLoopTest, VSyncedUpdatesConsumeTheRefreshPeriod)
     // One fixed update plus one from the fraction: two per refresh at 50 Hz.
     EXPECT_EQ(app.updateCount, 2);
     EXPECT_DOUBLE_EQ(app.timeAccumulator, 0.0);
+}
+
+TEST_F(MainLoopTest, StatisticsOverlayCountsFramesAndSitsInTheCorner)
+{
+    TestApp& app = MakeWindowlessApp();
+    ProbeWidget background(0, 0, 640, 480, Lumo::Color(0, 200, 0));
+    app.widgetManager->AddChild(&background);
+    app.showFps = true;
+    Lumo::StatisticsTimer().Start();
+
+    ASSERT_TRUE(app.DrawFrame());
+    EXPECT_EQ(app.fpsOverlayText, "FPS: 0");
+    ASSERT_NE(app.fpsOverlayImage, nullptr);
+    const int overlayWidth = app.fpsOverlayImage->GetWidth();
+    const int overlayHeight = app.fpsOverlayImage->GetHeight();
+    EXPECT_EQ(overlayWidth, 50);
+    for (int i = 0; i < 19; ++i) {
+        background.MarkDirty();
+        app.DrawFrame();
+    }
+    clock_.advance_ms(1000);
+    background.MarkDirty();
+    app.DrawFrame();
+    // 21 frames counted over 1000 ms.
+    EXPECT_EQ(app.fpsOverlayValue, 21);
+    EXPECT_EQ(app.fpsOverlayText, "FPS: 21");
+
+    // The overlay covers the bottom-right corner, 10 pixels in from both edges.
+    Lumo::MemoryImage* screen = app.Display()->Screen();
+    const int left = 640 - overlayWidth - 10;
+    const int top = 480 - overlayHeight - 10;
+    EXPECT_EQ(screen->GetPixel(left, top).ToInt() & 0xFFFFFF, 0);
+    EXPECT_EQ(screen->GetPixel(left + overlayWidth - 1, top + overlayHeight - 1).ToInt() & 0xFFFFFF, 0);
+    EXPECT_EQ(screen->GetPixel(left - 1, top).ToInt() & 0xFFFFFF, 0x00C800);
+    EXPECT_EQ(screen->GetPixel(left, top + overlayHeight).ToInt() & 0xFFFFFF, 0x00C800);
+
+    // A reset shows 0 at once.
+    app.fpsOverlayReset = true;
+    background.MarkDirty();
+    app.DrawFrame();
+    EXPECT_EQ(app.fpsOverlayText, "FPS: 0");
+
+    // The coordinates mode shows the last mouse position; playback adds the time left.
+    app.fpsMode = 1;
+    app.widgetManager->mouseX = 12;
+    app.widgetManager->mouseY = -3;
+    app.playingDemo = true;
+    app.demoLength = 372600;
+    app.updateCount = 100;
+    background.MarkDirty();
+    app.DrawFrame();
+    EXPECT_EQ(app.fpsOverlayText, "12,-3");
+    EXPECT_EQ(app.demoTimeOverlayText, "01:02:05");
+    app.widgetManager->RemoveChild(&background);
 }
 
 TEST_F(MainLoopTest, FailedPresentRestartsTheDisplay)
