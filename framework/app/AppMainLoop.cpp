@@ -313,7 +313,8 @@ bool LumoAppBase::ProcessFrame(bool allowSleep)
         const int extra = std::min(worked * 2 - static_cast<int>(slept), kMaxLoadingYieldMs);
         if (extra >= 0) {
             if (!allowSleep) {
-                sleepRequestMs_ = static_cast<std::uint32_t>(extra);
+                // While halted nothing is due before input arrives.
+                sleepRequestMs_ = static_cast<std::uint32_t>(halted ? std::max(extra, frameTime) : extra);
                 return false;
             }
             WaitForInput(static_cast<std::uint32_t>(extra));
