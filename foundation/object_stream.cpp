@@ -147,7 +147,6 @@ void IStream::read_header() {
     set_registry(nullptr);
     boost_registry_.reset();
     legacy_registry_.reset();
-    handed_out_.clear();
     header_size_ = 0;
 
     // The probe reads four bytes without raising and without leaving a trace in the state.
@@ -230,6 +229,49 @@ IStream& IStream::operator>>(bool& value) {
     std::uint8_t byte = 0;
     if (!input_sentry()) return *this;
     if (read_bytes(&byte, 1)) value = byte != 0;
+    return *this;
+}
+
+namespace {
+
+void swap_elements(void* data, std::size_t count, std::size_t element_size) {
+    if constexpr (std::endian::native == std::endian::big) {
+        auto* bytes = static_cast<unsigned char*>(data);
+        for (std::size_t i = 0; i < count; ++i, bytes += element_size) std::reverse(bytes, bytes + element_size);
+    } else {
+        (void)data;
+        (void)count;
+        (void)element_size;
+    }
+}
+
+}  // namespace
+
+std::size_t IStream::read_array(void* data, std::size_t count, std::size_t element_size) {
+    if (count == 0 || !input_sentry()) return 0;
+    const std::size_t size = count * element_size;
+    std::streamsize got = 0;
+    try {
+        got = buffer_->sgetn(static_cast<char*>(data), static_cast<std::streamsize>(size));
+    } catch (...) {
+        add_state_quietly(state_bad | state_failed);
+        throw;
+    }
+    const std::size_t whole = static_cast<std::size_t>(got) / element_size;
+    swap_elements(data, whole, element_size);
+    if (static_cast<std::size_t>(got) < size) set_state(state_eof | state_failed);
+    return whole;
+}
+
+OStream& OStream::write_array(const void* data, std::size_t count, std::size_t element_size) {
+    if (count == 0 || !output_sentry()) return *this;
+    if constexpr (std::endian::native == std::endian::big) {
+        std::string copy(static_cast<const char*>(data), count * element_size);
+        swap_elements(copy.data(), count, element_size);
+        write_bytes(copy.data(), copy.size());
+    } else {
+        write_bytes(data, count * element_size);
+    }
     return *this;
 }
 
@@ -326,13 +368,18 @@ Object* IStream::hand_out(const ObjectRead& read) {
         fail(stream::two_owners_message);
         return nullptr;
     }
-    handed_out_.insert(read.object);
+    registry_->mark_handed_out(read.tag);
     return read.object;
+}
+
+bool IStream::refuse_handed_out(std::int32_t tag) {
+    if (!registry_ || !registry_->handed_out(tag)) return false;
+    fail(stream::two_owners_message);
+    return true;
 }
 
 void IStream::reset_input() {
     reset_registries();
-    handed_out_.clear();
     header_size_ = 0;
 }
 

@@ -43,7 +43,6 @@
 #include <string_view>
 #include <type_traits>
 #include <typeinfo>
-#include <unordered_set>
 
 #include "foundation/exception.h"
 #include "foundation/factory.h"
@@ -199,6 +198,10 @@ public:
         return *this;
     }
 
+    // count little-endian values of element_size bytes each, through the input sentry; the
+    // number that arrived whole (fewer set end of data and failed).
+    std::size_t read_array(void* data, std::size_t count, std::size_t element_size);
+
     // Named forms of the same reads.
     IStream& read_bool(bool& value) { return *this >> value; }
     IStream& read_int32(std::int32_t& value) { return *this >> value; }
@@ -224,10 +227,9 @@ public:
         pointer = read_polymorphic_ptr<T>();
     }
     // The same check for the readers of Ptr and shared pointers, which take the object over.
+    // An object that a plain read handed out as new fails the stream instead.
     template <class T>
     T* read_counted_object();
-    // Whether a plain read handed the object out as new.
-    bool handed_out(const Object* object) const { return handed_out_.count(object) != 0; }
 
     // The storage of the next block record, or null. A new block is made by the allocator
     // (its create_obj; its block_size must equal the stored size), else by Allocator, and
@@ -267,6 +269,8 @@ public:
     // A plain read's result: a new object is remembered as the caller's, unless a Ptr or
     // shared pointer of the stream took it over while it was read (then the stream fails).
     Object* hand_out(const ObjectRead& read);
+    // Fails the stream when a plain read handed the object of the tag out. Whether it did.
+    bool refuse_handed_out(std::int32_t tag);
 
     // Reads the body length of an object (when sized) and skips the body. Whether it worked.
     bool skip_object_data();
@@ -288,7 +292,6 @@ private:
     std::unique_ptr<Registry1> legacy_registry_;
     std::int64_t header_size_ = 0;
     int depth_ = 0;
-    std::unordered_set<const Object*> handed_out_;
 };
 
 class OStream : public Stream {
@@ -326,6 +329,9 @@ public:
     // write_object() or through Ptr and shared pointers.
     template <class T>
     OStream& operator<<(T* pointer) = delete;
+
+    // count values of element_size bytes each as little-endian, through the output sentry.
+    OStream& write_array(const void* data, std::size_t count, std::size_t element_size);
 
     // Named forms of the same writes.
     OStream& write_bool(bool value) { return *this << value; }
@@ -444,7 +450,9 @@ T* IStream::read_polymorphic_ptr() {
 
 template <class T>
 T* IStream::read_counted_object() {
-    return read_typed<T>(read_object_record(nullptr));
+    const ObjectRead read = read_object_record(nullptr);
+    if (read.object && !read.created && refuse_handed_out(read.tag)) return nullptr;
+    return read_typed<T>(read);
 }
 
 template <class T>

@@ -128,9 +128,7 @@ Ptr<Object> BoostRegistry::settle_ptr(IStream& in, Object* object, void* count_w
         const void* key = key_of(object);
         PtrRefs* block = checked_block(in, key, count_word, created, problem);
         auto found = entries_.find(key);
-        if (in.handed_out(object)) {
-            problem = two_owners;
-        } else if (found != entries_.end()) {
+        if (found != entries_.end()) {
             const Entry& entry = found->second;
             if (entry.shared || (block && block != entry.ref.refs())) {
                 problem = two_owners;
@@ -158,9 +156,7 @@ std::shared_ptr<Object> BoostRegistry::settle_shared(IStream& in, Object* object
         const void* key = key_of(object);
         PtrRefs* block = checked_block(in, key, count_word, created, problem);
         auto found = entries_.find(key);
-        if (in.handed_out(object)) {
-            problem = two_owners;
-        } else if (found != entries_.end()) {
+        if (found != entries_.end()) {
             const Entry& entry = found->second;
             if (!entry.shared || (block && block != entry.ref.refs())) {
                 problem = two_owners;

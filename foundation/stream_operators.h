@@ -37,6 +37,11 @@ namespace detail {
 // Containers never reserve more than this many elements ahead of the data.
 inline constexpr std::size_t reserve_limit = 1024;
 
+// Numbers that vectors carry as one block of little-endian values (bool is excluded: any byte
+// but 0 and 1 would make an invalid bool).
+template <class T>
+concept PlainNumber = (std::is_integral_v<T> || std::is_floating_point_v<T>) && !std::is_same_v<T, bool>;
+
 // Reads an int32; whether it arrived (the stream was good and stayed so).
 inline bool read_arrived(IStream& in, std::int32_t& value) {
     const bool was_good = in.good();
@@ -109,6 +114,30 @@ IStream& read_sequence(IStream& in, Sequence& items) {
     return in;
 }
 
+// A vector of plain numbers: one block per piece, so the storage grows only with the data.
+template <class T, class A>
+IStream& read_number_vector(IStream& in, std::vector<T, A>& items) {
+    items.clear();
+    std::int32_t count = 0;
+    if (!read_arrived(in, count)) return in;
+    if (count == -2 && !read_arrived(in, count)) return in;
+    if (count == 0 || !in.check_stored_count(count, "element count", sizeof(T))) return in;
+    constexpr std::size_t piece = 64 * 1024 / sizeof(T);
+    const auto total = static_cast<std::size_t>(count);
+    std::size_t done = 0;
+    while (done < total) {
+        const std::size_t wanted = std::min(total - done, piece);
+        items.resize(done + wanted);
+        const std::size_t got = in.read_array(items.data() + done, wanted, sizeof(T));
+        done += got;
+        if (got < wanted) {
+            items.resize(done);
+            break;
+        }
+    }
+    return in;
+}
+
 }  // namespace detail
 
 template <class E>
@@ -127,13 +156,22 @@ IStream& read_enum(IStream& in, E& value) {
 
 template <class T, class A>
 OStream& operator<<(OStream& out, const std::vector<T, A>& items) {
-    return detail::write_elements(out, items);
+    if constexpr (detail::PlainNumber<T>) {
+        if (detail::write_count(out, items.size())) out.write_array(items.data(), items.size(), sizeof(T));
+        return out;
+    } else {
+        return detail::write_elements(out, items);
+    }
 }
 
 template <class T, class A>
     requires(!std::is_same_v<T, bool>)
 IStream& operator>>(IStream& in, std::vector<T, A>& items) {
-    return detail::read_sequence(in, items);
+    if constexpr (detail::PlainNumber<T>) {
+        return detail::read_number_vector(in, items);
+    } else {
+        return detail::read_sequence(in, items);
+    }
 }
 
 template <class T, class A>

@@ -56,9 +56,23 @@ std::size_t BasicRegistry::Fnv1Hash::operator()(std::string_view name) const noe
 }
 
 void BasicRegistry::clear_objects() {
-    read_.clear();
+    dense_read_.clear();
+    sparse_read_.clear();
     written_.clear();
     next_tag_ = 2;
+}
+
+BasicRegistry::ReadEntry* BasicRegistry::find_entry(std::int32_t tag) {
+    if (tag >= 2 && static_cast<std::size_t>(tag - 2) < dense_read_.size()) {
+        ReadEntry& entry = dense_read_[static_cast<std::size_t>(tag - 2)];
+        return entry.present ? &entry : nullptr;
+    }
+    auto found = sparse_read_.find(tag);
+    return found == sparse_read_.end() ? nullptr : &found->second;
+}
+
+const BasicRegistry::ReadEntry* BasicRegistry::find_entry(std::int32_t tag) const {
+    return const_cast<BasicRegistry*>(this)->find_entry(tag);
 }
 
 void BasicRegistry::clear_factories() {
@@ -102,13 +116,12 @@ bool BasicRegistry::read_object_tag(IStream& in, ObjectRecord& record, std::int3
     if (!get_int(in, value) || value == 0) return false;
     tag = value;
     if (value != 1) {
-        auto found = read_.find(value);
-        if (found != read_.end()) {
-            if (found->second.kind != kind) {
+        if (const ReadEntry* entry = find_entry(value)) {
+            if (entry->kind != kind) {
                 in.fail("Invalid reference (tag " + std::to_string(as_unsigned(value)) + ") to a record of another kind.");
                 return false;
             }
-            record.address = found->second.address;
+            record.address = entry->address;
             return false;
         }
     }
@@ -120,19 +133,45 @@ bool BasicRegistry::read_object_tag(IStream& in, ObjectRecord& record, std::int3
 
 void BasicRegistry::register_object(void* address, const void* kind, std::int32_t tag) {
     if (tag == 1) return;
-    read_[tag] = ReadEntry{address, kind};
+    const ReadEntry entry{address, kind, true, false};
+    if (tag >= 2) {
+        const auto index = static_cast<std::size_t>(tag - 2);
+        if (index < dense_read_.size()) {
+            dense_read_[index] = entry;
+            return;
+        }
+        if (index == dense_read_.size()) {
+            dense_read_.push_back(entry);
+            return;
+        }
+    }
+    sparse_read_[tag] = entry;
 }
 
 void BasicRegistry::unregister_object(std::int32_t tag) {
-    if (tag != 1) read_.erase(tag);
+    if (tag == 1) return;
+    if (tag >= 2 && static_cast<std::size_t>(tag - 2) < dense_read_.size()) {
+        dense_read_[static_cast<std::size_t>(tag - 2)] = ReadEntry{};
+    } else {
+        sparse_read_.erase(tag);
+    }
 }
 
 bool BasicRegistry::skip_object_tag(IStream& in) {
     std::int32_t value = 0;
     if (!get_int(in, value) || value == 0) return false;
-    if (value != 1 && read_.count(value)) return true;
+    if (value != 1 && find_entry(value)) return true;
     read_factory(in, false);
     return true;
+}
+
+void BasicRegistry::mark_handed_out(std::int32_t tag) {
+    if (ReadEntry* entry = tag != 1 ? find_entry(tag) : nullptr) entry->handed_out = true;
+}
+
+bool BasicRegistry::handed_out(std::int32_t tag) const {
+    const ReadEntry* entry = tag != 1 ? find_entry(tag) : nullptr;
+    return entry && entry->handed_out;
 }
 
 std::int32_t BasicRegistry::find_factory_id(std::string_view class_name) {

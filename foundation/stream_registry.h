@@ -62,6 +62,9 @@ public:
     virtual void unregister_object(std::int32_t tag) = 0;
     // Reads a tag and factory record without making anything. Whether a body follows.
     virtual bool skip_object_tag(IStream& in) = 0;
+    // Marks the object of a read tag as handed out by a plain read (the caller owns it).
+    virtual void mark_handed_out(std::int32_t tag) = 0;
+    virtual bool handed_out(std::int32_t tag) const = 0;
 };
 
 class BasicRegistry : public Registry {
@@ -73,6 +76,8 @@ public:
     void register_object(void* address, const void* kind, std::int32_t tag) override;
     void unregister_object(std::int32_t tag) override;
     bool skip_object_tag(IStream& in) override;
+    void mark_handed_out(std::int32_t tag) override;
+    bool handed_out(std::int32_t tag) const override;
 
     virtual bool write_factory(OStream& out, const char* class_name) = 0;
     // The factory of the next factory record, or null; logs a missing factory when asked.
@@ -94,15 +99,22 @@ public:
 
 private:
     struct ReadEntry {
-        void* address;
-        const void* kind;
+        void* address = nullptr;
+        const void* kind = nullptr;
+        bool present = false;
+        bool handed_out = false;
     };
     struct Fnv1Hash {
         using is_transparent = void;
         std::size_t operator()(std::string_view name) const noexcept;
     };
+    ReadEntry* find_entry(std::int32_t tag);
+    const ReadEntry* find_entry(std::int32_t tag) const;
 
-    std::unordered_map<std::int32_t, ReadEntry> read_;
+    // Tags read: the run 2, 3, 4, ... that this library's writers produce, in the order they
+    // are first read, goes into a plain array; any other value into a hash table.
+    std::vector<ReadEntry> dense_read_;
+    std::unordered_map<std::int32_t, ReadEntry> sparse_read_;
     std::vector<AbstractFactory*> factories_read_;
     std::unordered_map<const void*, std::int32_t> written_;
     std::unordered_map<std::string, std::int32_t, Fnv1Hash, std::equal_to<>> factory_ids_;

@@ -158,7 +158,7 @@ TEST_P(DamagedStreams, LeaveTheStreamFailedWithoutRaisingUnderAnEmptyMask) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, DamagedStreams,
     ::testing::Values(
-        DamagedCase{"truncated_tag", Bytes().header().raw("\x02\x00"), read_object, "i/o error"},
+        DamagedCase{"truncated_tag", Bytes().header().raw(std::string("\x02\x00", 2)), read_object, "i/o error"},
         DamagedCase{"truncated_factory_name", Bytes().header().i32(2).i32(0).i32(23).raw("class tovek"), read_object,
                     "i/o error"},
         DamagedCase{"truncated_body", Bytes().header().raw(note_record(2, true, 1, "abc").substr(0, 40)), read_object,

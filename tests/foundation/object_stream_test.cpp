@@ -219,7 +219,7 @@ TEST(StreamValues, StringLengthsMinusOneAndZeroBothReadAsEmpty) {
 }
 
 TEST(StreamValues, AfterAFailureReadsLeaveTheirTargetsAndWritesPutNothing) {
-    Reader reader(Bytes().header().raw("\x05\x00"), 0);
+    Reader reader(Bytes().header().raw(std::string("\x05\x00", 2)), 0);
     std::int32_t value = 42;
     reader.in() >> value;
     EXPECT_EQ(reader->state(), state_eof | state_failed);

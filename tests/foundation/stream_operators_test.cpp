@@ -151,6 +151,30 @@ TEST(ContainerOperators, ReadersStopAtTheFirstFailedElementAndKeepTheEarlierOnes
     EXPECT_EQ(map_back, (std::map<std::string, std::int32_t>{{"k", 1}}));
 }
 
+TEST(ContainerOperators, VectorsOfNumbersAreLittleEndianBlocksAndAShortReadKeepsTheWholeValues) {
+    std::vector<std::int32_t> many(100000);  // more than one piece
+    for (std::size_t i = 0; i < many.size(); ++i) many[i] = static_cast<std::int32_t>(i * 7) - 3;
+    const std::vector<std::uint16_t> shorts{1, 0xFFFF};
+    const std::vector<double> doubles{1.5, -2.0};
+    const std::string bytes = write_stream([&](OStream& out) { out << shorts << doubles << many; });
+    EXPECT_EQ(bytes.substr(21, 8), Bytes().i32(2).raw(std::string("\x01\x00\xFF\xFF", 4)).str());
+    Reader reader(bytes);
+    std::vector<std::uint16_t> shorts_back;
+    std::vector<double> doubles_back;
+    std::vector<std::int32_t> many_back{99};
+    reader.in() >> shorts_back >> doubles_back >> many_back;
+    EXPECT_TRUE(reader->good());
+    EXPECT_EQ(shorts_back, shorts);
+    EXPECT_EQ(doubles_back, doubles);
+    EXPECT_EQ(many_back, many);
+
+    Reader cut(Bytes().header().i32(3).i32(10).i32(20).raw(std::string("\x03\x00", 2)), 0);
+    std::vector<std::int32_t> partial;
+    cut.in() >> partial;
+    EXPECT_EQ(partial, (std::vector<std::int32_t>{10, 20}));
+    EXPECT_EQ(cut->state(), state_eof | state_failed);
+}
+
 TEST(ContainerOperators, AWriterStopsAfterTheElementThatFailedTheStream) {
     SmallBuf buffer(21 + 4 + 4 + 2);
     OStream out(&buffer);
