@@ -2,6 +2,6 @@
 
 namespace Lumo {
 
-std::unique_ptr<MemoryImage> CreateDisplayImage() { return std::make_unique<MemoryImage>(); }
+std::unique_ptr<DDImage> CreateDisplayImage() { return std::make_unique<DDImage>(); }
 
 }  // namespace Lumo

@@ -1,14 +1,13 @@
 #pragma once
-// The images the display draws from (atlas textures, linked sub-images). Until the display
-// has its surface image class, they are MemoryImages; CreateDisplayImage is the one place
-// that changes when the surface image arrives.
+// The images the display draws from (atlas textures, linked sub-images): surface images on
+// the application's display, or plain memory images while there is no display.
 #include <memory>
 
-#include "framework/display/MemoryImage.h"
+#include "framework/display/DDImage.h"
 
 namespace Lumo {
 
-// An empty image registered with the process-wide image host.
-std::unique_ptr<MemoryImage> CreateDisplayImage();
+// An empty surface image on the global application's display, registered with the image host.
+std::unique_ptr<DDImage> CreateDisplayImage();
 
 }  // namespace Lumo

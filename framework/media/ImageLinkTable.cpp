@@ -74,7 +74,7 @@ ImageLinkInfo ImageLinkTable::ParseImageLink(const std::string& text) {
     return info;
 }
 
-std::unique_ptr<MemoryImage> ImageLinkTable::ResolveImageLink(const std::string& path, bool scanAlpha) {
+std::unique_ptr<DDImage> ImageLinkTable::ResolveImageLink(const std::string& path, bool scanAlpha) {
     const std::size_t separator = path.find_last_of("/\\");
     const std::string folder = separator == std::string::npos ? std::string() : path.substr(0, separator);
     const std::size_t dot = path.find_last_of('.');
@@ -94,7 +94,7 @@ std::unique_ptr<MemoryImage> ImageLinkTable::ResolveImageLink(const std::string&
     // Without a folder the texture name stands alone (never a path from the root).
     const std::string texturePath = folder.empty() ? info.texture : folder + "/" + info.texture;
 
-    std::shared_ptr<MemoryImage> texture;
+    std::shared_ptr<DDImage> texture;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         auto found = textures_.find(texturePath);
@@ -104,7 +104,7 @@ std::unique_ptr<MemoryImage> ImageLinkTable::ResolveImageLink(const std::string&
         // Loaded without holding the lock; a texture another thread loaded meanwhile wins.
         ImagePtr pixels = LoadImageByName(texturePath, true);
         if (!pixels) return nullptr;
-        std::shared_ptr<MemoryImage> made = CreateDisplayImage();
+        std::shared_ptr<DDImage> made = CreateDisplayImage();
         made->SetFilePath(texturePath);
         if (!made->SetBits(pixels->GetBits(), pixels->GetWidth(), pixels->GetHeight(), scanAlpha)) return nullptr;
         texture = std::move(made);
@@ -120,13 +120,13 @@ std::unique_ptr<MemoryImage> ImageLinkTable::ResolveImageLink(const std::string&
         ++use.count;
     }
 
-    std::unique_ptr<MemoryImage> linked = CreateDisplayImage();
+    std::unique_ptr<DDImage> linked = CreateDisplayImage();
     linked->LinkToAtlas(texture.get(), Rect(info.x, info.y, info.width, info.height));
     return linked;
 }
 
 void ImageLinkTable::ReleaseLinkedTexture(MemoryImage* texture) {
-    std::shared_ptr<MemoryImage> last;  // destroyed after the lock is let go
+    std::shared_ptr<DDImage> last;  // destroyed after the lock is let go
     {
         std::lock_guard<std::mutex> lock(mutex_);
         auto found = uses_.find(texture);

@@ -15,7 +15,7 @@
 #include <mutex>
 #include <string>
 
-#include "framework/display/MemoryImage.h"
+#include "framework/display/DDImage.h"
 
 namespace Lumo {
 
@@ -33,7 +33,7 @@ public:
 
     // A new image showing the linked rectangle of its texture, or null when the image has
     // no link file, its texture cannot be loaded, or the rectangle leaves the texture.
-    std::unique_ptr<MemoryImage> ResolveImageLink(const std::string& path, bool scanAlpha);
+    std::unique_ptr<DDImage> ResolveImageLink(const std::string& path, bool scanAlpha);
     // One linked image of `texture` is gone; the texture goes with the last one.
     void ReleaseLinkedTexture(MemoryImage* texture);
 
@@ -51,7 +51,7 @@ private:
     };
 
     std::mutex mutex_;
-    std::map<std::string, std::shared_ptr<MemoryImage>> textures_;
+    std::map<std::string, std::shared_ptr<DDImage>> textures_;
     std::map<const MemoryImage*, TextureUse> uses_;
     std::map<std::string, ImageLinkInfo> links_;
 };

@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Lumo::ImageLinkInfo parsed =
         Lumo::ImageLinkTable::ParseImageLink(std::string(reinterpret_cast<const char*>(data), size < 1024 ? size : 1024));
     Lumo::ImageLinkTable& table = Lumo::ImageLinkTable::Instance();
-    std::unique_ptr<Lumo::MemoryImage> image = table.ResolveImageLink(media_fuzz::scratch().folder() + "/" + name + ".png", true);
+    std::unique_ptr<Lumo::DDImage> image = table.ResolveImageLink(media_fuzz::scratch().folder() + "/" + name + ".png", true);
     if (image) {
         const Lumo::Rect& rect = image->GetAtlasRect();
         Lumo::MemoryImage* atlas = image->GetAtlasImage();

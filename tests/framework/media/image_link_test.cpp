@@ -50,7 +50,7 @@ protected:
     void SetUp() override { Lumo::SetImageHost(&host_); }
     void TearDown() override { Lumo::SetImageHost(nullptr); }
 
-    std::unique_ptr<MemoryImage> Resolve(const std::string& relative) {
+    std::unique_ptr<Lumo::DDImage> Resolve(const std::string& relative) {
         return ImageLinkTable::Instance().ResolveImageLink(temp_.file(relative), true);
     }
     int Uses(const std::string& relativeTexture) {
@@ -64,7 +64,7 @@ protected:
 TEST_F(ImageLinkTest, LinkedImageShowsItsRectangleOfTheTexture) {
     temp_.write("images/atlas.tga", Atlas());
     temp_.write("images/btn.ilnk", "texture=atlas.tga\r\nrect=10,20,32,16\r\n");
-    std::unique_ptr<MemoryImage> button = Resolve("images/btn.png");
+    std::unique_ptr<Lumo::DDImage> button = Resolve("images/btn.png");
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->GetWidth(), 32);
     EXPECT_EQ(button->GetHeight(), 16);
@@ -91,8 +91,8 @@ TEST_F(ImageLinkTest, TextureIsSharedCountedAndFreedWithTheLastImage) {
     temp_.write("ui/atlas.tga", Atlas());
     temp_.write("ui/a.ilnk", "texture=atlas.tga\r\nrect=0,0,8,8");
     temp_.write("ui/b.ilnk", "rect=8,0,8,8\r\ntexture=atlas.tga");
-    std::unique_ptr<MemoryImage> a = Resolve("ui/a.png");
-    std::unique_ptr<MemoryImage> b = Resolve("ui/b.png");
+    std::unique_ptr<Lumo::DDImage> a = Resolve("ui/a.png");
+    std::unique_ptr<Lumo::DDImage> b = Resolve("ui/b.png");
     ASSERT_NE(a, nullptr);
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(a->GetAtlasImage(), b->GetAtlasImage()) << "one texture for both";
@@ -104,7 +104,7 @@ TEST_F(ImageLinkTest, TextureIsSharedCountedAndFreedWithTheLastImage) {
     b.reset();
     EXPECT_EQ(Uses("ui/atlas.tga"), 0);
     EXPECT_EQ(host_.images, imagesWithTexture - 3) << "the texture went with the last linked image";
-    std::unique_ptr<MemoryImage> again = Resolve("ui/a.png");
+    std::unique_ptr<Lumo::DDImage> again = Resolve("ui/a.png");
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(Uses("ui/atlas.tga"), 1) << "loaded again";
 }
@@ -115,7 +115,7 @@ TEST_F(ImageLinkTest, LinkFilesAreReadOnce) {
     ASSERT_NE(Resolve("once/pic.png"), nullptr);
     temp_.write("once/pic.ilnk", "texture=atlas.tga\r\nrect=5,6,7,8\r\n");
     platform::forget_resolved_paths();
-    std::unique_ptr<MemoryImage> second = Resolve("once/pic.png");
+    std::unique_ptr<Lumo::DDImage> second = Resolve("once/pic.png");
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(second->GetAtlasRect(), Lumo::Rect(1, 2, 3, 4));
 }
@@ -151,7 +151,7 @@ TEST_F(ImageLinkTest, NameWithoutFolderNamesATextureBesideIt) {
     const std::string previous = platform::current_directory();
     ASSERT_TRUE(platform::set_current_directory(temp_.path()));
     platform::forget_resolved_paths();
-    std::unique_ptr<MemoryImage> solo = ImageLinkTable::Instance().ResolveImageLink("solo.png", false);
+    std::unique_ptr<Lumo::DDImage> solo = ImageLinkTable::Instance().ResolveImageLink("solo.png", false);
     const bool resolved = solo != nullptr;
     const std::string texture = resolved ? solo->GetAtlasImage()->GetFilePath() : "";
     const int uses = ImageLinkTable::Instance().GetTextureUseCount("atlas.tga");
@@ -166,7 +166,7 @@ TEST_F(ImageLinkTest, NameWithoutFolderNamesATextureBesideIt) {
 TEST_F(ImageLinkTest, LinkNameCutsAtTheLastDotOfThePath) {
     temp_.write("set.v2/atlas.tga", Atlas());
     temp_.write("set.ilnk", "texture=atlas.tga\r\nrect=0,0,1,1");
-    std::unique_ptr<MemoryImage> image = Resolve("set.v2/pic");
+    std::unique_ptr<Lumo::DDImage> image = Resolve("set.v2/pic");
     ASSERT_NE(image, nullptr) << "set.v2/pic looks for set.ilnk";
     EXPECT_EQ(image->GetAtlasImage()->GetFilePath(), temp_.file("set.v2") + "/atlas.tga")
         << "the texture is still looked for in the image's folder";
@@ -178,7 +178,7 @@ TEST_F(ImageLinkTest, LinkAndTextureInsideAnArchive) {
     Lumo::PakInterface reader;
     ASSERT_TRUE(reader.AddArchive(temp_.file("main.pak")));
     const std::string name = "packed" + std::to_string(reinterpret_cast<std::uintptr_t>(this)) + "/../gfx/icon.png";
-    std::unique_ptr<MemoryImage> icon = ImageLinkTable::Instance().ResolveImageLink(name, true);
+    std::unique_ptr<Lumo::DDImage> icon = ImageLinkTable::Instance().ResolveImageLink(name, true);
     ASSERT_NE(icon, nullptr);
     EXPECT_EQ(icon->GetAtlasRect(), Lumo::Rect(4, 4, 4, 4));
     EXPECT_EQ(icon->GetAtlasImage()->GetPixel(5, 6).ToInt(), 0xFF000605u);
