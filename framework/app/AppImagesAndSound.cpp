@@ -5,6 +5,7 @@
 #include "framework/app/MusicInterface.h"
 #include "framework/app/SoundManager.h"
 #include "framework/app/StringUtils.h"
+#include "framework/display/DDImage.h"
 #include "framework/display/MemoryImage.h"
 #include "platform/window.h"
 
@@ -59,7 +60,7 @@ void LumoAppBase::DeleteImagesDerivedData()
         image->DeleteAllDerivedData();
 }
 
-MemoryImage* LumoAppBase::CreateImageFromFile(const std::string&, bool) { return nullptr; }
+DDImage* LumoAppBase::CreateImageFromFile(const std::string&, bool) { return nullptr; }
 
 // --- Shared images --------------------------------------------------------------------------------
 
@@ -77,9 +78,9 @@ SharedImageRef LumoAppBase::AcquireSharedImage(const std::string& path, const st
     }
     if (inserted) {
         // A name beginning with '!' is a slot the program fills itself; nothing is read.
-        MemoryImage* image = nullptr;
+        DDImage* image = nullptr;
         if (!path.empty() && path[0] == '!')
-            image = new MemoryImage(this);
+            image = new DDImage();
         else
             image = CreateImageFromFile(path, false);
         std::lock_guard<CriticalSection> guard(ImagesLock());

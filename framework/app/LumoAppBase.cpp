@@ -6,6 +6,7 @@
 #include "framework/app/MusicInterface.h"
 #include "framework/app/SoundManager.h"
 #include "framework/display/DDInterface.h"
+#include "framework/display/DDImage.h"
 #include "framework/display/MemoryImage.h"
 #include "framework/widgets/Widget.h"
 #include "framework/widgets/WidgetManager.h"

@@ -35,6 +35,7 @@
 namespace Lumo {
 
 class AppDisplay;
+class DDImage;
 class Dialog;
 class Image;
 class MemoryImage;
@@ -239,7 +240,7 @@ public:
     virtual void ReapplyImageOptions();
     virtual void DeleteImagesDisplayData();
     virtual void DeleteImagesDerivedData();
-    virtual MemoryImage* CreateImageFromFile(const std::string& path, bool commitBits);
+    virtual DDImage* CreateImageFromFile(const std::string& path, bool commitBits);
     virtual void PlaySamplePanned(int soundId, int pan);
     virtual void PlaySample(int soundId);
     virtual double GetMasterVolume();

@@ -1,5 +1,6 @@
 #include "framework/display/SharedImageRef.h"
 
+#include "framework/display/DDImage.h"
 #include "framework/display/ImageHost.h"
 
 namespace Lumo {
@@ -68,6 +69,6 @@ MemoryImage* SharedImageRef::GetImage() const
     return entry_ != nullptr ? entry_->image : nullptr;
 }
 
-MemoryImage* SharedImageRef::GetDDImage() const { return entry_ != nullptr ? entry_->image : nullptr; }
+DDImage* SharedImageRef::GetDDImage() const { return entry_ != nullptr ? entry_->image : nullptr; }
 
 }  // namespace Lumo

@@ -6,12 +6,13 @@
 
 namespace Lumo {
 
+class DDImage;
 class MemoryImage;
 
 // One entry of the shared-image map, keyed by (path, variant). The host owns both the
 // entry and its image (the display's surface image once it exists).
 struct SharedImage {
-    MemoryImage* image = nullptr;
+    DDImage* image = nullptr;
     std::int32_t refCount = 0;
 };
 
@@ -36,7 +37,7 @@ public:
     MemoryImage* GetImage() const;
     operator MemoryImage*() const { return GetImage(); }
     // The entry's image, or null without an entry (a plain image is not returned).
-    MemoryImage* GetDDImage() const;
+    DDImage* GetDDImage() const;
 
     SharedImage* GetEntry() const { return entry_; }
 

@@ -7,6 +7,7 @@
 #include "framework/display/Graphics.h"
 #include "framework/display/MemoryImage.h"
 #include "framework/display/SharedImageRef.h"
+#include "framework/display/DDImage.h"
 #include "framework/display/Transform2D.h"
 #include "image_test_support.h"
 
@@ -16,7 +17,7 @@ TEST(SharedImageRef, CountsAndCleaningFlag)
 {
     imagetest::RecordingHost host;
     imagetest::ScopedHost scoped(&host);
-    MemoryImage image(nullptr);
+    DDImage image(nullptr);
     SharedImage entry{&image, 0};
     {
         SharedImageRef a(&entry);
@@ -42,7 +43,8 @@ TEST(SharedImageRef, PlainImagesAndAssignment)
 {
     imagetest::RecordingHost host;
     imagetest::ScopedHost scoped(&host);
-    MemoryImage glyphs(nullptr), shared(nullptr);
+    MemoryImage glyphs(nullptr);
+    DDImage shared(nullptr);
     SharedImage entry{&shared, 0};
 
     SharedImageRef plain;
