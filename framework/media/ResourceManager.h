@@ -30,9 +30,9 @@
 
 namespace Lumo {
 
+class DDImage;
 class Font;
 class ImageHost;
-class MemoryImage;
 
 class ResourceManager {
 public:
@@ -88,7 +88,7 @@ public:
         FontRes() { kind = kFontRes; }
 
         Font* font = nullptr;              // owned once loaded
-        MemoryImage* fontImage = nullptr;  // owned once loaded: the glyph strip of an "image" font
+        DDImage* fontImage = nullptr;      // owned once loaded: the glyph strip of an "image" font
         std::string imagePath;
         std::string tags;                  // see SplitFontTags
         bool systemFont = false;           // the path named "!sys:" and a face
