@@ -49,10 +49,19 @@ LUMO_SURFACE_CLONES void FillRow32(std::uint32_t* row, int count, std::uint32_t 
         row[i] = value;
 }
 
-LUMO_SURFACE_CLONES void FillRow16(std::uint16_t* row, int count, std::uint16_t value)
+// Two pixels per 32-bit store once the row is 4-byte aligned.
+void FillRow16(std::uint16_t* row, int count, std::uint16_t value)
 {
-    for (int i = 0; i < count; ++i)
-        row[i] = value;
+    if (count <= 0)
+        return;
+    if ((reinterpret_cast<std::uintptr_t>(row) & 3) != 0) {
+        *row++ = value;
+        --count;
+    }
+    const int pairs = count / 2;
+    FillRow32(reinterpret_cast<std::uint32_t*>(row), pairs, value | (static_cast<std::uint32_t>(value) << 16));
+    if ((count & 1) != 0)
+        row[count - 1] = value;
 }
 
 // S + the destination scaled by w = 256 - a, per byte lane (k = 0).
@@ -373,12 +382,12 @@ bool DDImage::FillRectNormal(const Rect& rect, const Color& color)
             return;
         const std::uint32_t a = Clamp255(color.alpha);
         if (a == 255) {
+            const std::uint32_t value = t.bitCount == 16 ? Convert(t, color, RoundedUp) : Convert(t, color, Truncated);
             for (int y = r.y; y < r.y + r.height; ++y) {
                 if (t.bitCount == 16)
-                    FillRow16(t.Row<std::uint16_t>(y) + r.x, r.width,
-                              static_cast<std::uint16_t>(Convert(t, color, RoundedUp)));
+                    FillRow16(t.Row<std::uint16_t>(y) + r.x, r.width, static_cast<std::uint16_t>(value));
                 else
-                    FillRow32(t.Row<std::uint32_t>(y) + r.x, r.width, Convert(t, color, Truncated));
+                    FillRow32(t.Row<std::uint32_t>(y) + r.x, r.width, value);
             }
             return;
         }
