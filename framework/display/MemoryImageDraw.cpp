@@ -5,6 +5,7 @@
 #include <type_traits>
 
 #include "framework/display/BlendMath.h"
+#include "framework/display/BlitKernels.h"
 #include "framework/display/ClampTable.h"
 #include "framework/display/MemoryImage.h"
 #include "framework/display/RowKernels.h"
@@ -186,8 +187,11 @@ struct OverFullOnOpaqueOp {
 };
 
 // Untinted blend onto a destination that may carry alpha: rows that happen to be opaque
-// take the division-free form, which gives the same pixels.
+// take the division-free form, which gives the same pixels. A blit of an image onto
+// itself stays pixel by pixel, in order.
 struct FullBlendRows {
+    bool sameImage;
+
     template <class Texels>
     void operator()(std::uint32_t* row, const Texels& texels, std::size_t base, int width, bool mirror) const
     {
@@ -198,7 +202,7 @@ struct FullBlendRows {
     }
     void operator()(std::uint32_t* row, const BitsTexels& texels, std::size_t base, int width, bool mirror) const
     {
-        if (!mirror && kernels::RowIsOpaque(row, width)) {
+        if (!mirror && !sameImage && kernels::RowIsOpaque(row, width)) {
             kernels::OverOnOpaqueRow(row, texels.bits + base, width);
             return;
         }
@@ -207,11 +211,10 @@ struct FullBlendRows {
 };
 
 // Untinted blend onto an opaque destination, driven by the source's alpha run table:
-// opaque runs are copied, transparent runs skipped, translucent runs blended.
+// opaque runs are copied, transparent runs skipped, translucent runs blended. Used for
+// mirrored blits, palette sources and blits of an image onto itself; the other blits
+// take the rectangle kernels.
 struct RunTableRows {
-    // Runs of opaque or transparent pixels at least this long are copied or skipped whole;
-    // everything between them is blended by one vectorised pass.
-    static constexpr int kLongRun = 16;
     const std::uint8_t* runs;
 
     template <class Texels>
@@ -244,45 +247,12 @@ struct RunTableRows {
             i += n;
         }
     }
-
-    void operator()(std::uint32_t* row, const BitsTexels& texels, std::size_t base, int width, bool mirror) const
-    {
-        if (mirror) {
-            operator()<BitsTexels>(row, texels, base, width, mirror);
-            return;
-        }
-        const std::uint32_t* src = texels.bits + base;
-        const std::uint8_t* rowRuns = runs + base;
-        auto isLong = [&](int at, int n) {
-            const std::uint32_t alpha = src[at] >> 24;
-            return n >= kLongRun && (alpha == 0 || alpha == 255);
-        };
-        int i = 0;
-        while (i < width) {
-            const int n = std::max(1, std::min<int>(rowRuns[i], width - i));
-            if (isLong(i, n)) {
-                if ((src[i] >> 24) == 255)
-                    kernels::CopyRow(row + i, src + i, n);
-                i += n;
-                continue;
-            }
-            int j = i + n;
-            while (j < width) {
-                const int m = std::max(1, std::min<int>(rowRuns[j], width - j));
-                if (isLong(j, m))
-                    break;
-                j += m;
-            }
-            kernels::OverOpaqueMixedRow(row + i, src + i, j - i);
-            i = j;
-        }
-    }
 };
 
-// The additive rules along one row; plain rows of 32-bit sources use the row kernels.
+// The additive rules along one row, pixel by pixel.
 struct AddRows {
     enum Kind { kPlain, kAlpha, kTinted, kTintedAlpha } kind;
-    std::uint32_t tr, tg, tb;
+    kernels::AddTint tint;
 
     template <class Texels>
     void operator()(std::uint32_t* row, const Texels& texels, std::size_t base, int width, bool mirror) const
@@ -295,36 +265,33 @@ struct AddRows {
             MakeRows(blend::AddAlpha{})(row, texels, base, width, mirror);
             break;
         case kTinted:
-            MakeRows(blend::AddTinted{tr, tg, tb})(row, texels, base, width, mirror);
+            MakeRows(blend::AddTinted{tint.r, tint.g, tint.b})(row, texels, base, width, mirror);
             break;
         case kTintedAlpha:
-            MakeRows(blend::AddTintedAlpha{tr, tg, tb})(row, texels, base, width, mirror);
-            break;
-        }
-    }
-    void operator()(std::uint32_t* row, const BitsTexels& texels, std::size_t base, int width, bool mirror) const
-    {
-        if (mirror) {
-            operator()<BitsTexels>(row, texels, base, width, mirror);
-            return;
-        }
-        const std::uint32_t* src = texels.bits + base;
-        switch (kind) {
-        case kPlain:
-            kernels::AddPlainRow(row, src, width);
-            break;
-        case kAlpha:
-            kernels::AddAlphaRow(row, src, width);
-            break;
-        case kTinted:
-            kernels::AddTintedRow(row, src, width, tr, tg, tb);
-            break;
-        case kTintedAlpha:
-            kernels::AddTintedAlphaRow(row, src, width, tr, tg, tb);
+            MakeRows(blend::AddTintedAlpha{tint.r, tint.g, tint.b})(row, texels, base, width, mirror);
             break;
         }
     }
 };
+
+// The blit as one rectangle of the source's 32-bit bits, for the rectangle kernels: only
+// for left-to-right blits from a source in bits form that is not the destination itself.
+bool KernelArea(MemoryImage& self, std::uint32_t* dst, MemoryImage& src, const blend::PlainClip& c, bool mirror,
+                kernels::BlitArea& area)
+{
+    if (mirror || &src == &self || (src.GetColorTable() != nullptr && src.GetPaletteIndices() != nullptr))
+        return false;
+    const std::uint32_t* bits = src.GetBits();
+    if (bits == nullptr)
+        return false;
+    area.dstPitch = self.GetWidth();
+    area.srcPitch = src.GetWidth();
+    area.dst = dst + c.dy * area.dstPitch + c.dx;
+    area.src = bits + c.sy * area.srcPitch + c.sx;
+    area.width = c.width;
+    area.height = c.height;
+    return true;
+}
 
 void BlitNormalResolved(MemoryImage& self, const blend::ResolvedSource& resolved, int x, int y, const Color& color,
                         bool mirror)
@@ -343,10 +310,13 @@ void BlitNormalResolved(MemoryImage& self, const blend::ResolvedSource& resolved
         const std::uint8_t* runs = nullptr;
         if (!self.HasTransparency() && !self.HasTranslucency())
             runs = src->GetAlphaRunLengths();
-        if (runs != nullptr)
+        kernels::BlitArea area;
+        if (runs != nullptr && KernelArea(self, dst, *src, clip, mirror, area))
+            kernels::Kernels().overOpaqueRuns(area, runs + static_cast<std::ptrdiff_t>(clip.sy) * area.srcPitch + clip.sx);
+        else if (runs != nullptr)
             BlitRowsWith(dst, dstWidth, *src, clip, mirror, RunTableRows{runs});
         else
-            BlitRowsWith(dst, dstWidth, *src, clip, mirror, FullBlendRows{});
+            BlitRowsWith(dst, dstWidth, *src, clip, mirror, FullBlendRows{src == &self});
     } else {
         const std::uint32_t ta = blend::Channel(color.alpha);
         if (color.red == color.green && color.green == color.blue) {
@@ -375,15 +345,33 @@ void BlitAdditiveResolved(MemoryImage& self, const blend::ResolvedSource& resolv
     src->ScanAlphaClasses();
     const bool translucent = src->HasTranslucency();
     const int dstWidth = self.GetWidth();
-    if (IsOpaqueWhite(color)) {
-        BlitRowsWith(dst, dstWidth, *src, clip, mirror, AddRows{translucent ? AddRows::kAlpha : AddRows::kPlain, 0, 0, 0});
-    } else {
+    AddRows rows{translucent ? AddRows::kAlpha : AddRows::kPlain, {}};
+    if (!IsOpaqueWhite(color)) {
         const std::uint32_t ta = blend::Channel(color.alpha);
-        const std::uint32_t tr = ta * blend::Channel(color.red) / 255;
-        const std::uint32_t tg = ta * blend::Channel(color.green) / 255;
-        const std::uint32_t tb = ta * blend::Channel(color.blue) / 255;
-        BlitRowsWith(dst, dstWidth, *src, clip, mirror,
-                     AddRows{translucent ? AddRows::kTintedAlpha : AddRows::kTinted, tr, tg, tb});
+        rows.kind = translucent ? AddRows::kTintedAlpha : AddRows::kTinted;
+        rows.tint.r = ta * blend::Channel(color.red) / 255;
+        rows.tint.g = ta * blend::Channel(color.green) / 255;
+        rows.tint.b = ta * blend::Channel(color.blue) / 255;
+    }
+    kernels::BlitArea area;
+    if (KernelArea(self, dst, *src, clip, mirror, area)) {
+        const kernels::BlitKernelSet& k = kernels::Kernels();
+        switch (rows.kind) {
+        case AddRows::kPlain:
+            k.addPlain(area);
+            break;
+        case AddRows::kAlpha:
+            k.addAlpha(area);
+            break;
+        case AddRows::kTinted:
+            k.addTinted(area, rows.tint);
+            break;
+        case AddRows::kTintedAlpha:
+            k.addTintedAlpha(area, rows.tint);
+            break;
+        }
+    } else {
+        BlitRowsWith(dst, dstWidth, *src, clip, mirror, rows);
     }
     self.MarkBitsChanged();
 }

@@ -1,0 +1,123 @@
+#include "framework/display/BlitKernels.h"
+
+#include <algorithm>
+#include <atomic>
+
+#include "framework/display/RowKernels.h"
+
+namespace Lumo::kernels {
+
+namespace {
+
+// Runs of opaque or transparent pixels at least this long are copied or skipped whole;
+// everything between them is blended by one pass of the mixed-row rule.
+constexpr int kLongRun = 16;
+
+int RunAt(const std::uint8_t* runs, int at, int width) { return std::max(1, std::min<int>(runs[at], width - at)); }
+
+void PortableOverOpaqueRuns(const BlitArea& area, const std::uint8_t* runs)
+{
+    const int width = area.width;
+    for (int y = 0; y < area.height; ++y) {
+        std::uint32_t* row = area.dst + y * area.dstPitch;
+        const std::uint32_t* src = area.src + y * area.srcPitch;
+        const std::uint8_t* rowRuns = runs + y * area.srcPitch;
+        auto isLong = [&](int at, int n) {
+            const std::uint32_t alpha = src[at] >> 24;
+            return n >= kLongRun && (alpha == 0 || alpha == 255);
+        };
+        int i = 0;
+        while (i < width) {
+            const int n = RunAt(rowRuns, i, width);
+            if (isLong(i, n)) {
+                if ((src[i] >> 24) == 255)
+                    CopyRow(row + i, src + i, n);
+                i += n;
+                continue;
+            }
+            int j = i + n;
+            while (j < width) {
+                const int m = RunAt(rowRuns, j, width);
+                if (isLong(j, m))
+                    break;
+                j += m;
+            }
+            OverOpaqueMixedRow(row + i, src + i, j - i);
+            i = j;
+        }
+    }
+}
+
+template <class Row>
+void EachRow(const BlitArea& area, Row row)
+{
+    for (int y = 0; y < area.height; ++y)
+        row(area.dst + y * area.dstPitch, area.src + y * area.srcPitch, area.width);
+}
+
+void PortableAddPlain(const BlitArea& area) { EachRow(area, AddPlainRow); }
+void PortableAddAlpha(const BlitArea& area) { EachRow(area, AddAlphaRow); }
+void PortableAddTinted(const BlitArea& area, const AddTint& t)
+{
+    EachRow(area, [&](std::uint32_t* d, const std::uint32_t* s, int n) { AddTintedRow(d, s, n, t.r, t.g, t.b); });
+}
+void PortableAddTintedAlpha(const BlitArea& area, const AddTint& t)
+{
+    EachRow(area, [&](std::uint32_t* d, const std::uint32_t* s, int n) { AddTintedAlphaRow(d, s, n, t.r, t.g, t.b); });
+}
+
+const BlitKernelSet kPortable{"portable",       PortableOverOpaqueRuns, PortableAddPlain,
+                              PortableAddAlpha, PortableAddTinted,      PortableAddTintedAlpha};
+
+bool ProcessorHasAvx2()
+{
+#if defined(__x86_64__) && defined(__GNUC__)
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+#else
+    return false;
+#endif
+}
+
+const BlitKernelSet* SetFor(KernelLevel level)
+{
+    switch (level) {
+    case KernelLevel::kPortable:
+        return &kPortable;
+    case KernelLevel::kAvx2: {
+        static const bool usable = ProcessorHasAvx2();
+        return usable ? Avx2Kernels() : nullptr;
+    }
+    }
+    return nullptr;
+}
+
+std::atomic<const BlitKernelSet*>& Active()
+{
+    static std::atomic<const BlitKernelSet*> active{SetFor(BestKernelLevel())};
+    return active;
+}
+
+}  // namespace
+
+const BlitKernelSet& PortableKernels() { return kPortable; }
+
+bool KernelLevelAvailable(KernelLevel level) { return SetFor(level) != nullptr; }
+
+KernelLevel BestKernelLevel()
+{
+    return KernelLevelAvailable(KernelLevel::kAvx2) ? KernelLevel::kAvx2 : KernelLevel::kPortable;
+}
+
+bool UseKernelLevel(KernelLevel level)
+{
+    const BlitKernelSet* set = SetFor(level);
+    if (set == nullptr)
+        return false;
+    Active().store(set, std::memory_order_relaxed);
+    return true;
+}
+
+const BlitKernelSet& Kernels() { return *Active().load(std::memory_order_relaxed); }
+
+}  // namespace Lumo::kernels

@@ -1,0 +1,287 @@
+// AVX2 builds of the blit loops. Compiled for every x86-64 target with the instruction set
+// enabled per function, and only called when the processor has it (BlitKernels.cpp).
+//
+// The pixel rules are worked in 16-bit lanes without widening pixels: a 32-bit pixel
+// B, G, R, A splits into the lane pairs [B, R] (pixel & 0x00FF00FF) and [G, A]
+// (pixel >> 8 per lane), and every product of two bytes, or of a byte and 256 minus a
+// byte, fits a lane. The comments at each rule show why the lanes give exactly the scalar
+// formulas' results.
+#include "framework/display/BlitKernels.h"
+
+#if defined(__x86_64__) && defined(__GNUC__)
+
+#include <immintrin.h>
+
+#include <algorithm>
+
+#define LUMO_AVX2 __attribute__((target("avx2")))
+
+namespace Lumo::kernels {
+
+namespace {
+
+// Lane operations on eight pixels.
+struct V8 {
+    using T = __m256i;
+    LUMO_AVX2 static T Load(const std::uint32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const T*>(p)); }
+    LUMO_AVX2 static void Store(std::uint32_t* p, T v) { _mm256_storeu_si256(reinterpret_cast<T*>(p), v); }
+    LUMO_AVX2 static T Set(std::uint32_t v) { return _mm256_set1_epi32(static_cast<int>(v)); }
+    LUMO_AVX2 static T Zero() { return _mm256_setzero_si256(); }
+    LUMO_AVX2 static T And(T a, T b) { return _mm256_and_si256(a, b); }
+    LUMO_AVX2 static T Or(T a, T b) { return _mm256_or_si256(a, b); }
+    LUMO_AVX2 static T Add16(T a, T b) { return _mm256_add_epi16(a, b); }
+    LUMO_AVX2 static T Sub16(T a, T b) { return _mm256_sub_epi16(a, b); }
+    LUMO_AVX2 static T MulLow16(T a, T b) { return _mm256_mullo_epi16(a, b); }
+    LUMO_AVX2 static T MulHigh16(T a, T b) { return _mm256_mulhi_epu16(a, b); }
+    LUMO_AVX2 static T ShiftRight16(T a, int n) { return _mm256_srli_epi16(a, n); }
+    LUMO_AVX2 static T ShiftLeft16(T a, int n) { return _mm256_slli_epi16(a, n); }
+    LUMO_AVX2 static T AddSaturate8(T a, T b) { return _mm256_adds_epu8(a, b); }
+    LUMO_AVX2 static T Equal32(T a, T b) { return _mm256_cmpeq_epi32(a, b); }
+    LUMO_AVX2 static T Select(T no, T yes, T mask) { return _mm256_blendv_epi8(no, yes, mask); }
+    // Each pixel's alpha copied into both 16-bit lanes of the pixel.
+    LUMO_AVX2 static T AlphaPairs(T v)
+    {
+        const T control = _mm256_setr_epi8(3, -128, 3, -128, 7, -128, 7, -128, 11, -128, 11, -128, 15, -128, 15, -128,
+                                           3, -128, 3, -128, 7, -128, 7, -128, 11, -128, 11, -128, 15, -128, 15, -128);
+        return _mm256_shuffle_epi8(v, control);
+    }
+};
+
+// The same on four pixels; V2 and V1 move only two or one of them to and from memory.
+struct V4 {
+    using T = __m128i;
+    LUMO_AVX2 static T Load(const std::uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const T*>(p)); }
+    LUMO_AVX2 static void Store(std::uint32_t* p, T v) { _mm_storeu_si128(reinterpret_cast<T*>(p), v); }
+    LUMO_AVX2 static T Set(std::uint32_t v) { return _mm_set1_epi32(static_cast<int>(v)); }
+    LUMO_AVX2 static T Zero() { return _mm_setzero_si128(); }
+    LUMO_AVX2 static T And(T a, T b) { return _mm_and_si128(a, b); }
+    LUMO_AVX2 static T Or(T a, T b) { return _mm_or_si128(a, b); }
+    LUMO_AVX2 static T Add16(T a, T b) { return _mm_add_epi16(a, b); }
+    LUMO_AVX2 static T Sub16(T a, T b) { return _mm_sub_epi16(a, b); }
+    LUMO_AVX2 static T MulLow16(T a, T b) { return _mm_mullo_epi16(a, b); }
+    LUMO_AVX2 static T MulHigh16(T a, T b) { return _mm_mulhi_epu16(a, b); }
+    LUMO_AVX2 static T ShiftRight16(T a, int n) { return _mm_srli_epi16(a, n); }
+    LUMO_AVX2 static T ShiftLeft16(T a, int n) { return _mm_slli_epi16(a, n); }
+    LUMO_AVX2 static T AddSaturate8(T a, T b) { return _mm_adds_epu8(a, b); }
+    LUMO_AVX2 static T Equal32(T a, T b) { return _mm_cmpeq_epi32(a, b); }
+    LUMO_AVX2 static T Select(T no, T yes, T mask) { return _mm_blendv_epi8(no, yes, mask); }
+    LUMO_AVX2 static T AlphaPairs(T v)
+    {
+        const T control = _mm_setr_epi8(3, -128, 3, -128, 7, -128, 7, -128, 11, -128, 11, -128, 15, -128, 15, -128);
+        return _mm_shuffle_epi8(v, control);
+    }
+};
+struct V2 : V4 {
+    LUMO_AVX2 static T Load(const std::uint32_t* p) { return _mm_loadl_epi64(reinterpret_cast<const T*>(p)); }
+    LUMO_AVX2 static void Store(std::uint32_t* p, T v) { _mm_storel_epi64(reinterpret_cast<T*>(p), v); }
+};
+struct V1 : V4 {
+    LUMO_AVX2 static T Load(const std::uint32_t* p) { return _mm_cvtsi32_si128(static_cast<int>(*p)); }
+    LUMO_AVX2 static void Store(std::uint32_t* p, T v) { *p = static_cast<std::uint32_t>(_mm_cvtsi128_si32(v)); }
+};
+
+// Opaque source pixels replace the destination.
+struct CopyRule {
+    template <class V>
+    LUMO_AVX2 typename V::T Apply(typename V::T, typename V::T s) const
+    {
+        return s;
+    }
+};
+
+// The run-table rule, with alpha a and ia = 256 - a:
+//   pair  = (((D & 0xFF00FF) * ia) >> 8) + ((S & 0xFF00FF) * a) / 256, masked 0xFF00FF
+//   green = (((D & 0xFF00) * ia) >> 8) + (((S & 0xFF00) * a) >> 8), masked 0xFF00
+// In the pair, blue's products sit in the low 16 bits and each is cut to its top byte
+// before the sum, while red's products sit higher and their low bytes carry into red:
+// blue = (Db*ia >> 8) + (Sb*a >> 8), red = (Dr*ia + Sr*a) >> 8; green's products are
+// exact, so green = (Dg*ia + Sg*a) >> 8. In lanes: mask the low byte of blue's two
+// products (keep = 0xFFFFFF00), add, shift each lane down by 8. Every sum is at most
+// 255 * 256, so no lane overflows. Opaque source pixels are copied and transparent
+// ones leave the destination as the run table would have it.
+struct MixedRule {
+    template <class V>
+    LUMO_AVX2 typename V::T Apply(typename V::T d, typename V::T s) const
+    {
+        using T = typename V::T;
+        const T a = V::AlphaPairs(s);
+        const T ia = V::Sub16(V::Set(0x01000100), a);
+        const T low = V::Set(0x00FF00FF);
+        const T keep = V::Set(0xFFFFFF00);
+        const T pairD = V::And(V::MulLow16(V::And(d, low), ia), keep);
+        const T pairS = V::And(V::MulLow16(V::And(s, low), a), keep);
+        const T pair = V::ShiftRight16(V::Add16(pairD, pairS), 8);
+        const T greenAlpha =
+            V::Add16(V::MulLow16(V::ShiftRight16(d, 8), ia), V::MulLow16(V::ShiftRight16(s, 8), a));
+        const T blended = V::Or(V::Or(pair, V::And(greenAlpha, V::Set(0x0000FF00))), V::Set(0xFF000000));
+        const T alpha = V::And(s, V::Set(0xFF000000));
+        const T opaque = V::Equal32(alpha, V::Set(0xFF000000));
+        const T clear = V::Equal32(alpha, V::Zero());
+        return V::Select(V::Select(blended, s, opaque), d, clear);
+    }
+};
+
+// Additive rules: the colour channels gain `added` with unsigned saturation (the clamp
+// table's min(d + added, 255)); `added` has a zero alpha byte, so the alpha is kept.
+struct AddPlainRule {
+    template <class V>
+    LUMO_AVX2 typename V::T Apply(typename V::T d, typename V::T s) const
+    {
+        return V::AddSaturate8(d, V::And(s, V::Set(0x00FFFFFF)));
+    }
+};
+
+// added = (Sc * Sa) / 256 per channel: each product fits a lane; the top byte of the
+// [B, R] products is shifted down to its channel, and the top byte of green's product
+// already sits in green's place.
+struct AddAlphaRule {
+    template <class V>
+    LUMO_AVX2 typename V::T Apply(typename V::T d, typename V::T s) const
+    {
+        using T = typename V::T;
+        const T a = V::AlphaPairs(s);
+        const T pair = V::ShiftRight16(V::MulLow16(V::And(s, V::Set(0x00FF00FF)), a), 8);
+        const T green = V::And(V::MulLow16(V::ShiftRight16(s, 8), a), V::Set(0x0000FF00));
+        return V::AddSaturate8(d, V::Or(pair, green));
+    }
+};
+
+// added = (Sc * tc) / 256, with the tint factors laid out as the lanes: [tb, tr] and [tg, 0].
+struct AddTintedRule {
+    std::uint32_t pairTint, greenTint;
+    template <class V>
+    LUMO_AVX2 typename V::T Apply(typename V::T d, typename V::T s) const
+    {
+        using T = typename V::T;
+        const T pair = V::ShiftRight16(V::MulLow16(V::And(s, V::Set(0x00FF00FF)), V::Set(pairTint)), 8);
+        const T green = V::And(V::MulLow16(V::ShiftRight16(s, 8), V::Set(greenTint)), V::Set(0x0000FF00));
+        return V::AddSaturate8(d, V::Or(pair, green));
+    }
+};
+
+// added: red (Sr * tr * Sa) / 65536, green likewise, blue ((Sb * tb) / 256 * Sa) / 256.
+// Sc * tc fits a lane, and the high half of its product with Sa is the first two. For
+// blue, clearing the low byte of Sb * tb leaves ((Sb * tb) / 256) * 256, whose high-half
+// product with Sa is the third.
+struct AddTintedAlphaRule {
+    std::uint32_t pairTint, greenTint;
+    template <class V>
+    LUMO_AVX2 typename V::T Apply(typename V::T d, typename V::T s) const
+    {
+        using T = typename V::T;
+        const T a = V::AlphaPairs(s);
+        const T tintedPair = V::And(V::MulLow16(V::And(s, V::Set(0x00FF00FF)), V::Set(pairTint)), V::Set(0xFFFFFF00));
+        const T pair = V::MulHigh16(tintedPair, a);
+        const T tintedGreen = V::MulLow16(V::ShiftRight16(s, 8), V::Set(greenTint));
+        const T green = V::ShiftLeft16(V::MulHigh16(tintedGreen, a), 8);
+        return V::AddSaturate8(d, V::Or(pair, green));
+    }
+};
+
+// Applies `rule` to n pixels. Every rule depends only on the pixel pair, so a last,
+// overlapping block may redo pixels as long as it starts from the destination as it was:
+// it is loaded before the blocks before it are stored.
+template <class Rule>
+LUMO_AVX2 inline void Span(std::uint32_t* d, const std::uint32_t* s, int n, const Rule& rule)
+{
+    if (n >= 8) {
+        const __m256i lastD = V8::Load(d + n - 8);
+        const __m256i lastS = V8::Load(s + n - 8);
+        for (int i = 0; i < n - 8; i += 8)
+            V8::Store(d + i, rule.template Apply<V8>(V8::Load(d + i), V8::Load(s + i)));
+        V8::Store(d + n - 8, rule.template Apply<V8>(lastD, lastS));
+    } else if (n >= 4) {
+        const __m128i firstD = V4::Load(d), firstS = V4::Load(s);
+        const __m128i lastD = V4::Load(d + n - 4), lastS = V4::Load(s + n - 4);
+        V4::Store(d, rule.template Apply<V4>(firstD, firstS));
+        V4::Store(d + n - 4, rule.template Apply<V4>(lastD, lastS));
+    } else if (n >= 2) {
+        const __m128i firstD = V2::Load(d), firstS = V2::Load(s);
+        const __m128i lastD = V2::Load(d + n - 2), lastS = V2::Load(s + n - 2);
+        V2::Store(d, rule.template Apply<V2>(firstD, firstS));
+        V2::Store(d + n - 2, rule.template Apply<V2>(lastD, lastS));
+    } else if (n == 1) {
+        V1::Store(d, rule.template Apply<V1>(V1::Load(d), V1::Load(s)));
+    }
+}
+
+template <class Rule>
+LUMO_AVX2 inline void EachRow(const BlitArea& area, const Rule& rule)
+{
+    for (int y = 0; y < area.height; ++y)
+        Span(area.dst + y * area.dstPitch, area.src + y * area.srcPitch, area.width, rule);
+}
+
+// Runs of one alpha class at least this long are handled as a whole: copied, skipped, or
+// blended. Shorter runs are gathered into one stretch and blended pixel by pixel with
+// the copy and skip folded in, which beats stepping through them one by one.
+constexpr int kWholeRun = 4;
+
+LUMO_AVX2 inline int RunAt(const std::uint8_t* runs, int at, int width)
+{
+    return std::max(1, std::min<int>(runs[at], width - at));
+}
+
+LUMO_AVX2 void Avx2OverOpaqueRuns(const BlitArea& area, const std::uint8_t* runs)
+{
+    const int width = area.width;
+    for (int y = 0; y < area.height; ++y) {
+        std::uint32_t* row = area.dst + y * area.dstPitch;
+        const std::uint32_t* src = area.src + y * area.srcPitch;
+        const std::uint8_t* rowRuns = runs + y * area.srcPitch;
+        int i = 0;
+        while (i < width) {
+            const int n = RunAt(rowRuns, i, width);
+            if (n >= kWholeRun) {
+                const std::uint32_t alpha = src[i] >> 24;
+                if (alpha == 255)
+                    Span(row + i, src + i, n, CopyRule{});
+                else if (alpha != 0)
+                    Span(row + i, src + i, n, MixedRule{});
+                i += n;
+                continue;
+            }
+            int j = i + n;
+            while (j < width) {
+                const int m = RunAt(rowRuns, j, width);
+                if (m >= kWholeRun)
+                    break;
+                j += m;
+            }
+            Span(row + i, src + i, j - i, MixedRule{});
+            i = j;
+        }
+    }
+}
+
+LUMO_AVX2 void Avx2AddPlain(const BlitArea& area) { EachRow(area, AddPlainRule{}); }
+LUMO_AVX2 void Avx2AddAlpha(const BlitArea& area) { EachRow(area, AddAlphaRule{}); }
+
+std::uint32_t PairTint(const AddTint& t) { return (t.r << 16) | t.b; }
+
+LUMO_AVX2 void Avx2AddTinted(const BlitArea& area, const AddTint& tint)
+{
+    EachRow(area, AddTintedRule{PairTint(tint), tint.g});
+}
+LUMO_AVX2 void Avx2AddTintedAlpha(const BlitArea& area, const AddTint& tint)
+{
+    EachRow(area, AddTintedAlphaRule{PairTint(tint), tint.g});
+}
+
+const BlitKernelSet kAvx2{"avx2", Avx2OverOpaqueRuns, Avx2AddPlain, Avx2AddAlpha, Avx2AddTinted, Avx2AddTintedAlpha};
+
+}  // namespace
+
+const BlitKernelSet* Avx2Kernels() { return &kAvx2; }
+
+}  // namespace Lumo::kernels
+
+#else
+
+namespace Lumo::kernels {
+
+const BlitKernelSet* Avx2Kernels() { return nullptr; }
+
+}  // namespace Lumo::kernels
+
+#endif

@@ -1,0 +1,339 @@
+// The plain and additive blits through every kernel set this processor runs (portable,
+// AVX2), against the per-pixel reference rules: every colour and alpha pair, then seeded
+// random sprites of many widths, clips, alpha mixes, tints and modes.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "blend_reference.h"
+#include "framework/display/BlitKernels.h"
+#include "framework/display/MemoryImage.h"
+#include "image_test_support.h"
+
+using namespace Lumo;
+using imagetest::MakeImage;
+using imagetest::Pixels;
+using kernels::KernelLevel;
+
+namespace {
+
+// Makes one kernel set current for the life of a test; the best one comes back after.
+class ScopedKernelLevel {
+public:
+    explicit ScopedKernelLevel(KernelLevel level) : used_(kernels::UseKernelLevel(level)) {}
+    ~ScopedKernelLevel() { kernels::UseKernelLevel(kernels::BestKernelLevel()); }
+    bool Used() const { return used_; }
+
+private:
+    bool used_;
+};
+
+std::string LevelName(const testing::TestParamInfo<KernelLevel>& info)
+{
+    return info.param == KernelLevel::kAvx2 ? "Avx2" : "Portable";
+}
+
+class BlitKernels : public testing::TestWithParam<KernelLevel> {
+protected:
+    void SetUp() override
+    {
+        if (!level_.Used())
+            GTEST_SKIP() << "this processor or build has no such kernel set";
+    }
+    ScopedKernelLevel level_{GetParam()};
+};
+
+const Color kWhite(255, 255, 255, 255);
+
+bool HasTranslucency(const Pixels& p)
+{
+    for (const std::uint32_t v : p) {
+        if ((v >> 24) != 0 && (v >> 24) != 255)
+            return true;
+    }
+    return false;
+}
+
+// A blit as the reference sees it: every source pixel of the rectangle that exists lands
+// where the unclipped blit puts it (mirrored from the right end of the rectangle).
+struct BlitCase {
+    int x, y;
+    Rect srcRect;
+    bool mirror;
+    int mode;
+    Color tint;
+};
+
+Pixels ExpectBlit(const Pixels& dest, int dw, int dh, bool destOpaque, const Pixels& src, int sw, int sh,
+                  const BlitCase& c)
+{
+    Pixels out = dest;
+    const bool translucent = HasTranslucency(src);
+    const bool white = IsOpaqueWhite(c.tint);
+    for (int sy = c.srcRect.y; sy < c.srcRect.y + c.srcRect.height; ++sy) {
+        for (int sx = c.srcRect.x; sx < c.srcRect.x + c.srcRect.width; ++sx) {
+            if (sx < 0 || sy < 0 || sx >= sw || sy >= sh)
+                continue;
+            const int col = sx - c.srcRect.x;
+            const int dx = c.x + (c.mirror ? c.srcRect.width - 1 - col : col);
+            const int dy = c.y + sy - c.srcRect.y;
+            if (dx < 0 || dy < 0 || dx >= dw || dy >= dh)
+                continue;
+            std::uint32_t& d = out[static_cast<std::size_t>(dy * dw + dx)];
+            const std::uint32_t s = src[static_cast<std::size_t>(sy * sw + sx)];
+            if (c.mode == 1) {
+                d = imagetest::RefAdd(d, s, translucent, white, c.tint.red, c.tint.green, c.tint.blue, c.tint.alpha);
+            } else if (!white) {
+                d = imagetest::RefTinted(d, s, c.tint.red, c.tint.green, c.tint.blue, c.tint.alpha);
+            } else {
+                d = destOpaque ? imagetest::RefRun(d, s) : imagetest::RefFull(d, s);
+            }
+        }
+    }
+    return out;
+}
+
+void Draw(MemoryImage& dest, MemoryImage& src, const BlitCase& c)
+{
+    if (c.mirror)
+        dest.BlitMirrored(&src, c.x, c.y, c.srcRect, c.tint, c.mode);
+    else
+        dest.BlitImage(&src, c.x, c.y, c.srcRect, c.tint, c.mode);
+}
+
+// The first pixel that differs, for a readable failure.
+std::string FirstDifference(const Pixels& got, const Pixels& want, int width)
+{
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        if (got[i] != want[i]) {
+            char text[96];
+            std::snprintf(text, sizeof text, "at %d,%d got %08X want %08X", static_cast<int>(i % width),
+                          static_cast<int>(i / width), got[i], want[i]);
+            return text;
+        }
+    }
+    return "";
+}
+
+// Channel value c in the three colour channels, each a different permutation of 0..255,
+// so one row covers every value of every channel.
+std::uint32_t Channels(std::uint32_t c, std::uint32_t salt)
+{
+    const std::uint32_t r = (c + salt) & 0xFF;
+    const std::uint32_t g = (255 - c) & 0xFF;
+    const std::uint32_t b = (c * 37 + 11 + salt) & 0xFF;
+    return (r << 16) | (g << 8) | b;
+}
+
+}  // namespace
+
+// Source row a holds alpha a with every channel value; several destinations give each
+// (channel, alpha) pair different partners, including 0 and 255.
+TEST_P(BlitKernels, EveryColourAndAlphaMatchesTheReference)
+{
+    const int n = 256;
+    Pixels src(static_cast<std::size_t>(n * n));
+    for (std::uint32_t a = 0; a < 256; ++a) {
+        for (std::uint32_t c = 0; c < 256; ++c)
+            src[a * 256 + c] = (a << 24) | Channels(c, a);
+    }
+    // Same colours, alpha only 0 and 255: the additive rule without the source's alpha.
+    Pixels hard = src;
+    for (auto& p : hard)
+        p = ((p >> 24) & 1) != 0 ? (p | 0xFF000000) : (p & 0x00FFFFFF);
+
+    const std::uint32_t destPatterns[][2] = {{0, 0}, {0xFFFFFF, 0}, {0, 1}, {0, 2}, {0, 3}};
+    const struct {
+        const char* name;
+        int mode;
+        Color tint;
+        bool hardSource;
+    } rules[] = {
+        {"run table", 0, kWhite, false},
+        {"add with alpha", 1, kWhite, false},
+        {"add without alpha", 1, kWhite, true},
+        {"add tinted with alpha", 1, Color(250, 17, 128, 201), false},
+        {"add tinted without alpha", 1, Color(3, 255, 77, 255), true},
+        {"add grey with alpha", 1, Color(255, 255, 255, 254), false},
+    };
+    for (const auto& rule : rules) {
+        const Pixels& pixels = rule.hardSource ? hard : src;
+        auto source = MakeImage(n, n, pixels);
+        for (const auto& pattern : destPatterns) {
+            Pixels dest(src.size());
+            for (std::size_t i = 0; i < dest.size(); ++i) {
+                // Fixed colour, or another permutation of the channel values; alpha 255 for
+                // the run-table destination, any alpha for the additive ones.
+                const std::uint32_t colour =
+                    pattern[1] == 0 ? pattern[0] : Channels(static_cast<std::uint32_t>(i * pattern[1] + i / 256), 99);
+                const std::uint32_t alpha = rule.mode == 0 ? 255 : static_cast<std::uint32_t>(i * 7) & 0xFF;
+                dest[i] = (alpha << 24) | colour;
+            }
+            auto image = MakeImage(n, n, dest);
+            const BlitCase c{0, 0, Rect(0, 0, n, n), false, rule.mode, rule.tint};
+            Draw(*image, *source, c);
+            const Pixels want = ExpectBlit(dest, n, n, true, pixels, n, n, c);
+            const Pixels got = imagetest::Snapshot(*image);
+            ASSERT_EQ(got, want) << rule.name << " pattern " << pattern[0] << "/" << pattern[1] << ": "
+                                 << FirstDifference(got, want, n);
+        }
+    }
+}
+
+namespace {
+
+// Sprite art in runs of one alpha class, as long as a few pixels or hundreds, so rows
+// mix long copies and skips with short stretches of every class.
+Pixels RandomSprite(int w, int h, imagetest::Random& random, bool translucent)
+{
+    Pixels p(static_cast<std::size_t>(w * h));
+    for (int y = 0; y < h; ++y) {
+        int x = 0;
+        while (x < w) {
+            const std::uint32_t kind = random.Next() % (translucent ? 3 : 2);
+            const std::uint32_t lengthKind = random.Next() % 4;
+            int length = 1 + static_cast<int>(random.Next() % 3);
+            if (lengthKind == 2)
+                length = 4 + static_cast<int>(random.Next() % 20);
+            else if (lengthKind == 3)
+                length = 20 + static_cast<int>(random.Next() % 300);
+            for (int k = 0; k < length && x < w; ++k, ++x) {
+                const std::uint32_t alpha = kind == 0 ? 0 : (kind == 1 ? 255 : 1 + random.Next() % 254);
+                p[static_cast<std::size_t>(y * w + x)] = (alpha << 24) | (random.Pixel() & 0xFFFFFF);
+            }
+        }
+    }
+    return p;
+}
+
+}  // namespace
+
+TEST_P(BlitKernels, RandomSpritesClipsTintsAndModesMatchTheReference)
+{
+    const int widths[] = {1, 2, 3, 4, 5, 7, 8, 9, 12, 15, 16, 17, 24, 31, 33, 64, 260, 300};
+    const Color tints[] = {kWhite, kWhite, Color(255, 255, 255, 128), Color(90, 90, 90, 200), Color(250, 40, 130, 255),
+                           Color(10, 200, 60, 77)};
+    imagetest::Random random(2024);
+    for (int round = 0; round < 300; ++round) {
+        const int sw = widths[random.Next() % std::size(widths)];
+        const int sh = 1 + static_cast<int>(random.Next() % 5);
+        const bool translucent = random.Next() % 4 != 0;
+        const Pixels src = RandomSprite(sw, sh, random, translucent);
+        auto source = MakeImage(sw, sh, src);
+
+        // The destination: opaque (the run-table path) or with alpha, sometimes exactly as
+        // large as the sprite so rows end at the last pixel of the image.
+        const bool exact = random.Next() % 4 == 0;
+        const int dw = exact ? sw : sw + 1 + static_cast<int>(random.Next() % 12);
+        const int dh = exact ? sh : sh + 1 + static_cast<int>(random.Next() % 4);
+        const bool destOpaque = random.Next() % 3 != 0;
+        Pixels dest = imagetest::RandomPixels(static_cast<std::size_t>(dw * dh), 7000 + static_cast<std::uint32_t>(round));
+        if (destOpaque) {
+            for (auto& p : dest)
+                p |= 0xFF000000;
+        }
+        auto image = MakeImage(dw, dh, dest);
+
+        BlitCase c{};
+        c.mode = random.Next() % 3 == 0 ? 1 : 0;
+        c.tint = tints[random.Next() % std::size(tints)];
+        c.mirror = random.Next() % 5 == 0;
+        const int clipKind = static_cast<int>(random.Next() % 4);
+        if (exact || clipKind == 0) {
+            c.x = 0;
+            c.y = 0;
+            c.srcRect = Rect(0, 0, sw, sh);
+        } else {
+            // Off any edge of the destination, and a source rectangle that may reach past
+            // the source.
+            c.x = static_cast<int>(random.Next() % static_cast<std::uint32_t>(dw + sw)) - sw / 2;
+            c.y = static_cast<int>(random.Next() % static_cast<std::uint32_t>(dh + 2)) - 1;
+            const int rx = clipKind == 1 ? -static_cast<int>(random.Next() % 3) : static_cast<int>(random.Next() % 3);
+            c.srcRect = Rect(rx, static_cast<int>(random.Next() % 2), sw + static_cast<int>(random.Next() % 3) - 1, sh);
+        }
+
+        Draw(*image, *source, c);
+        const Pixels want = ExpectBlit(dest, dw, dh, destOpaque, src, sw, sh, c);
+        const Pixels got = imagetest::Snapshot(*image);
+        ASSERT_EQ(got, want) << "round " << round << " sprite " << sw << "x" << sh << " mode " << c.mode << " mirror "
+                             << c.mirror << " opaque " << destOpaque << " at " << c.x << "," << c.y << ": "
+                             << FirstDifference(got, want, dw);
+    }
+}
+
+// A run-table blit draws the sprite as its table says; one blit reads runs from the middle
+// of the table when the source rectangle starts inside a run.
+TEST_P(BlitKernels, SourceRectanglesStartingInsideRuns)
+{
+    const int w = 40;
+    Pixels src(static_cast<std::size_t>(w));
+    for (int x = 0; x < w; ++x) {
+        const std::uint32_t alpha = x < 10 ? 0 : (x < 25 ? 255 : (x < 30 ? 0x80 : 0));
+        src[static_cast<std::size_t>(x)] = (alpha << 24) | 0x00406080u | static_cast<std::uint32_t>(x);
+    }
+    auto source = MakeImage(w, 1, src);
+    for (int start = 0; start < w; ++start) {
+        for (const int width : {1, 3, 8, 20}) {
+            const Pixels dest(static_cast<std::size_t>(w), 0xFF102030u);
+            auto image = MakeImage(w, 1, dest);
+            const BlitCase c{0, 0, Rect(start, 0, width, 1), false, 0, kWhite};
+            Draw(*image, *source, c);
+            ASSERT_EQ(imagetest::Snapshot(*image), ExpectBlit(dest, w, 1, true, src, w, 1, c))
+                << "start " << start << " width " << width;
+        }
+    }
+}
+
+// An image drawn onto itself reads each source pixel as the pixels before it in the row
+// order have left it.
+TEST_P(BlitKernels, ImageDrawnOntoItselfGoesPixelByPixelInOrder)
+{
+    for (const int mode : {0, 1}) {
+        for (const int shift : {-3, 1, 2, 9}) {
+            imagetest::Random random(static_cast<std::uint32_t>(40 + shift + mode));
+            const int w = 24, h = 3;
+            Pixels pixels = RandomSprite(w, h, random, true);
+            for (int x = 0; x < w; ++x)
+                pixels[static_cast<std::size_t>(x)] |= 0xFF000000;  // an opaque first row
+            pixels[static_cast<std::size_t>(2 * w)] &= 0x00FFFFFF;   // the image has transparency
+            auto image = MakeImage(w, h, pixels);
+            const bool translucent = image->HasTranslucency();
+            image->BlitImage(image.get(), shift, 1, Rect(0, 0, w, 2), kWhite, mode);
+
+            Pixels want = pixels;
+            for (int sy = 0; sy < 2; ++sy) {
+                for (int sx = 0; sx < w; ++sx) {
+                    const int dx = shift + sx;
+                    if (dx < 0 || dx >= w)
+                        continue;
+                    const std::uint32_t s = want[static_cast<std::size_t>(sy * w + sx)];
+                    std::uint32_t& d = want[static_cast<std::size_t>((sy + 1) * w + dx)];
+                    d = mode == 1 ? imagetest::RefAdd(d, s, translucent, true, 255, 255, 255, 255)
+                                  : imagetest::RefFull(d, s);
+                }
+            }
+            ASSERT_EQ(imagetest::Snapshot(*image), want) << "mode " << mode << " shift " << shift;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, BlitKernels, testing::Values(KernelLevel::kPortable, KernelLevel::kAvx2), LevelName);
+
+TEST(BlitKernelChoice, PortableAlwaysRunsAndTheBestIsInUse)
+{
+    EXPECT_TRUE(kernels::KernelLevelAvailable(KernelLevel::kPortable));
+    EXPECT_EQ(&kernels::Kernels(), kernels::BestKernelLevel() == KernelLevel::kAvx2 ? kernels::Avx2Kernels()
+                                                                                    : &kernels::PortableKernels());
+    {
+        ScopedKernelLevel portable(KernelLevel::kPortable);
+        EXPECT_TRUE(portable.Used());
+        EXPECT_EQ(&kernels::Kernels(), &kernels::PortableKernels());
+    }
+    if (!kernels::KernelLevelAvailable(KernelLevel::kAvx2)) {
+        EXPECT_FALSE(kernels::UseKernelLevel(KernelLevel::kAvx2));
+        EXPECT_EQ(&kernels::Kernels(), &kernels::PortableKernels());
+    }
+}
