@@ -1,10 +1,11 @@
 // Throughput of the software blitters in Mpixel/s, each beside pixman doing the same
 // operation on the same pictures in the same run. Every benchmark reports its own rate
 // (pixels/s), pixman's rate ("pixman_px/s") and their ratio ("vs_pixman", above 1 when
-// ours is faster), the last two timed side by side before the measured loop.
+// ours is faster), the last two timed in turns before the measured loop.
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -86,7 +87,7 @@ std::vector<std::pair<int, int>> SpritePlaces()
     return places;
 }
 
-// Pixels per second of `op` (which handles `pixels` per call), timed for about 0.15 s.
+// Pixels per second of `op` (which handles `pixels` per call), timed for about 0.03 s.
 double Rate(const std::function<void()>& op, double pixels)
 {
     using Clock = std::chrono::steady_clock;
@@ -98,15 +99,20 @@ double Rate(const std::function<void()>& op, double pixels)
         op();
         ++calls;
         elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-    } while (elapsed < 0.15);
+    } while (elapsed < 0.03);
     return calls * pixels / elapsed;
 }
 
+// The two are timed in turns, and each keeps its best turn: on a shared machine a slow
+// turn is other work, not the code, and taking turns exposes both to the same load.
 void Report(benchmark::State& state, double pixelsPerCall, const std::function<void()>& ours,
             const std::function<void()>& theirs)
 {
-    const double ourRate = Rate(ours, pixelsPerCall);
-    const double pixmanRate = Rate(theirs, pixelsPerCall);
+    double ourRate = 0, pixmanRate = 0;
+    for (int turn = 0; turn < 7; ++turn) {
+        ourRate = std::max(ourRate, Rate(ours, pixelsPerCall));
+        pixmanRate = std::max(pixmanRate, Rate(theirs, pixelsPerCall));
+    }
     for (auto _ : state)
         ours();
     state.counters["px/s"] = benchmark::Counter(pixelsPerCall * static_cast<double>(state.iterations()),
