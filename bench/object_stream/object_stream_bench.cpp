@@ -1,9 +1,10 @@
 // Throughput of object streams on a save-shaped load: one million small polymorphic objects,
 // each with a number, a name, a short list of numbers and a float, written as tracked object
 // records and read back into new objects. The reference is Boost.Serialization's binary
-// archive doing the same (tracked polymorphic pointers of an exported class) over the same
-// kind of in-memory buffer, measured in the same run. Both report bytes per second of the
-// stream each produces.
+// archive doing the same (tracked polymorphic pointers of an exported class), measured in the
+// same run. Both write into a string buffer sized beforehand and read from a view of the same
+// bytes, so the buffers cost both sides the same. Both report bytes per second of the stream
+// each produces.
 #include <benchmark/benchmark.h>
 
 #include <boost/archive/binary_iarchive.hpp>
@@ -63,6 +64,48 @@ struct BoostItem : BoostBase {
     }
 };
 
+// A read-only view of bytes with the positions object streams ask for.
+class ViewBuf : public std::streambuf {
+public:
+    explicit ViewBuf(const std::string& bytes) {
+        char* begin = const_cast<char*>(bytes.data());
+        setg(begin, begin, begin + bytes.size());
+    }
+
+protected:
+    pos_type seekoff(off_type offset, std::ios_base::seekdir direction, std::ios_base::openmode which) override {
+        const off_type base = direction == std::ios_base::beg ? 0
+                              : direction == std::ios_base::cur ? gptr() - eback()
+                                                                : egptr() - eback();
+        return seekpos(pos_type(base + offset), which);
+    }
+    pos_type seekpos(pos_type position, std::ios_base::openmode which) override {
+        const off_type target = off_type(position);
+        if (!(which & std::ios_base::in) || target < 0 || target > egptr() - eback()) return pos_type(off_type(-1));
+        setg(eback(), eback() + target, egptr());
+        return position;
+    }
+};
+
+// Output storage reserved once and reused by every run, so its pages are already in place.
+class Storage {
+public:
+    Storage() { text_.reserve(96u << 20); }
+    std::stringbuf take() {
+        text_.clear();
+        return std::stringbuf(std::move(text_), std::ios_base::out);
+    }
+    // Takes the storage back; the number of bytes written.
+    std::size_t give_back(std::stringbuf&& buffer) {
+        text_ = std::move(buffer).str();
+        return text_.size();
+    }
+    const std::string& text() const { return text_; }
+
+private:
+    std::string text_;
+};
+
 template <class T>
 void fill(T& item, int i) {
     item.id = i;
@@ -82,16 +125,18 @@ std::vector<std::unique_ptr<T>> make_items() {
     return items;
 }
 
-std::string write_library(const std::vector<std::unique_ptr<Item>>& items) {
-    std::stringbuf buffer;
-    tovek::io::OStream out(&buffer);
-    out.write_header();
-    for (const auto& item : items) out.write_object(item.get());
-    return buffer.str();
+std::size_t write_library(const std::vector<std::unique_ptr<Item>>& items, Storage& storage) {
+    std::stringbuf buffer = storage.take();
+    {
+        tovek::io::OStream out(&buffer);
+        out.write_header();
+        for (const auto& item : items) out.write_object(item.get());
+    }
+    return storage.give_back(std::move(buffer));
 }
 
-std::string write_boost(const std::vector<std::unique_ptr<BoostItem>>& items) {
-    std::stringbuf buffer;
+std::size_t write_boost(const std::vector<std::unique_ptr<BoostItem>>& items, Storage& storage) {
+    std::stringbuf buffer = storage.take();
     {
         boost::archive::binary_oarchive archive(buffer);
         for (const auto& item : items) {
@@ -99,40 +144,40 @@ std::string write_boost(const std::vector<std::unique_ptr<BoostItem>>& items) {
             archive << base;
         }
     }
-    return buffer.str();
+    return storage.give_back(std::move(buffer));
 }
 
-void LibraryWrite(benchmark::State& state) {
-    const auto items = make_items<Item>();
-    std::size_t bytes = 0;
+template <class T, class Writer>
+void run_writes(benchmark::State& state, Writer write) {
+    const auto items = make_items<T>();
+    Storage storage;
+    std::size_t bytes = write(items, storage);  // the first run puts the storage's pages in place
     for (auto _ : state) {
-        const std::string stream = write_library(items);
-        bytes = stream.size();
-        benchmark::DoNotOptimize(stream.data());
+        bytes = write(items, storage);
+        benchmark::DoNotOptimize(storage.text().data());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(bytes) * state.iterations());
     state.counters["stream_bytes"] = static_cast<double>(bytes);
 }
 
-void BoostWrite(benchmark::State& state) {
-    const auto items = make_items<BoostItem>();
-    std::size_t bytes = 0;
-    for (auto _ : state) {
-        const std::string stream = write_boost(items);
-        bytes = stream.size();
-        benchmark::DoNotOptimize(stream.data());
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(bytes) * state.iterations());
-    state.counters["stream_bytes"] = static_cast<double>(bytes);
+void LibraryWrite(benchmark::State& state) { run_writes<Item>(state, write_library); }
+
+void BoostWrite(benchmark::State& state) { run_writes<BoostItem>(state, write_boost); }
+
+template <class T, class Writer>
+std::string written(Writer write) {
+    Storage storage;
+    write(make_items<T>(), storage);
+    return storage.text();
 }
 
 void LibraryRead(benchmark::State& state) {
-    const std::string stream = write_library(make_items<Item>());
+    const std::string stream = written<Item>(write_library);
     for (auto _ : state) {
         std::vector<std::unique_ptr<tovek::io::Object>> objects;
         objects.reserve(object_count);
         {
-            std::stringbuf buffer(stream);
+            ViewBuf buffer(stream);
             tovek::io::IStream in(&buffer);
             in.read_header();
             for (int i = 0; i < object_count; ++i) objects.emplace_back(in.read_object());
@@ -146,12 +191,12 @@ void LibraryRead(benchmark::State& state) {
 }
 
 void BoostRead(benchmark::State& state) {
-    const std::string stream = write_boost(make_items<BoostItem>());
+    const std::string stream = written<BoostItem>(write_boost);
     for (auto _ : state) {
         std::vector<std::unique_ptr<BoostBase>> objects;
         objects.reserve(object_count);
         {
-            std::stringbuf buffer(stream);
+            ViewBuf buffer(stream);
             boost::archive::binary_iarchive archive(buffer);
             for (int i = 0; i < object_count; ++i) {
                 BoostBase* base = nullptr;
