@@ -2,6 +2,7 @@
 // memory copies, foreign surfaces, lock nesting and the size cap.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 #include "display_test_support.h"
@@ -75,6 +76,29 @@ TEST(SurfaceImage, ColourKeyIsAValueNoVisiblePixelUses)
             }
         }
     }
+}
+
+TEST(SurfaceImage, KeyedByTheFirstPixelAndMovedBetweenMemories)
+{
+    DisplayRig rig(platform::PixelFormat::rgb565());
+    ASSERT_EQ(rig.Start(), kDisplayOk);
+    // Keyed by its first pixel: every pixel is converted, and that colour becomes the key.
+    DDImage* image = rig.MakeImage(3, 1, {0xFF00FF00, 0x00FF0000, 0xFF0000FF});
+    image->keyByFirstPixel = true;
+    ASSERT_TRUE(image->CreateSurface());
+    EXPECT_EQ(image->surface->GetColorKey(), std::optional<std::uint32_t>(0x07E0));
+    EXPECT_EQ(DisplayRig::SurfacePixel(*image, 1, 0), 0xF800u);
+    image->surface->ClearColorKey();
+    image->SetColorKeyFromFirstPixel();
+    EXPECT_EQ(image->surface->GetColorKey(), std::optional<std::uint32_t>(0x07E0));
+    // Moving to the other memory reads the pixels back and makes the next surface there.
+    image->DeleteMemoryCopies();
+    image->PlaceInVideoMemory(true);
+    EXPECT_EQ(image->surface, nullptr);
+    ASSERT_TRUE(image->HasBits());
+    EXPECT_EQ(image->GetBits()[2], 0xFF0000F8u);
+    ASSERT_NE(image->GetSurface(), nullptr);
+    EXPECT_EQ(image->surface->GetCaps() & kCapsVideoMemory, static_cast<std::uint32_t>(kCapsVideoMemory));
 }
 
 TEST(SurfaceImage, NoFreeSixteenBitKeyKeepsTheImageInMemory)
