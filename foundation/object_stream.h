@@ -341,7 +341,9 @@ public:
     OStream& write_bytes8(const void* eight_bytes);
 
     // One object record for the object (or a null record), under the class name. untracked
-    // objects are written in full every time and never referred to.
+    // objects are written in full every time and never referred to. A tracked object is known
+    // by its address for the life of the stream, so it must stay alive while the stream
+    // writes (objects written through Ptr and shared pointers are held by the stream).
     void write_object(const Object* object, const char* class_name, bool untracked = false);
     // Tracked, under the name registered for the object's dynamic class. A class without a
     // registered name fails the stream unless it is T itself and T names itself.
