@@ -6,6 +6,7 @@
 
 #include "framework/app/CriticalSection.h"
 #include "framework/display/Rect.h"
+#include "platform/geometry.h"
 #include "platform/window_messages.h"
 
 namespace Lumo {
@@ -74,6 +75,14 @@ public:
     // The software cursor image (null: the software cursor is off). False when nothing
     // changed.
     virtual bool SetCursorImage(Image* image) = 0;
+
+    // The software cursor as the cursor thread moves it: where it was last drawn, the place
+    // the next frame draws it at, and a move drawn at once (unless a frame is being
+    // presented, which then draws it at the new place). These may be called from the cursor
+    // thread. A display without a software cursor ignores them.
+    virtual platform::Point GetCursorDrawnPos() const { return platform::Point{}; }
+    virtual void SetPendingCursorPos(int, int) {}
+    virtual void SetCursorPos(int, int) {}
 
     // Full screen only: shows the desktop's own surface so a system box can appear over
     // the game (false when there is nothing to flip), and gives the desktop its mode back

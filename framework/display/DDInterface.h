@@ -73,7 +73,13 @@ public:
     bool SetCursorImage(Image* image) override;
     // The cursor thread's move: composes the cursor on the primary at once unless a frame
     // is being presented (which draws it at the new place).
-    void SetCursorPos(int x, int y);
+    void SetCursorPos(int x, int y) override;
+    platform::Point GetCursorDrawnPos() const override { return platform::Point{cursorDrawnX, cursorDrawnY}; }
+    void SetPendingCursorPos(int x, int y) override
+    {
+        cursorX = x;
+        cursorY = y;
+    }
 
     // Replaces the scan-line query of the tear-avoiding split (none by default: the split
     // copies both halves at once and presentation waits for the vertical blank). The

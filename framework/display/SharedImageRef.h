@@ -2,6 +2,7 @@
 // Counted handle on an entry of the application's shared-image map, or on a plain image
 // that is not shared. Entries whose count falls to 0 are not freed here: the handle flags
 // the image host, whose CleanSharedImages removes them later.
+#include <atomic>
 #include <cstdint>
 
 namespace Lumo {
@@ -10,10 +11,11 @@ class DDImage;
 class MemoryImage;
 
 // One entry of the shared-image map, keyed by (path, variant). The host owns both the
-// entry and its image (the display's surface image once it exists).
+// entry and its image (the display's surface image once it exists). Handles on the loading
+// thread and the main thread count the same entry, so the count is atomic.
 struct SharedImage {
     DDImage* image = nullptr;
-    std::int32_t refCount = 0;
+    std::atomic<std::int32_t> refCount{0};
 };
 
 class SharedImageRef {
