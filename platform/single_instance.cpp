@@ -131,7 +131,8 @@ void SingleInstance::listen_loop() {
         if (posix::retry_on_interrupt([&] { return ::poll(waiting, 2, -1); }) < 0) return;
         if (waiting[0].revents != 0) return;
         if ((waiting[1].revents & POLLIN) == 0) continue;
-        const int client = posix::retry_on_interrupt([&] { return ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC); });
+        const int client =
+            posix::retry_on_interrupt([&] { return ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC); });
         if (client < 0) continue;
         const bool activate = read_request(client);
         ::close(client);

@@ -1,11 +1,13 @@
 // The application as host of the images (every memory image, the shared images), the
 // keeper of the cursor, and the front end of the sound volumes with their nestable mute.
 #include "framework/app/AppDisplay.h"
+#include "framework/app/AppMedia.h"
 #include "framework/app/LumoAppBase.h"
 #include "framework/app/MusicInterface.h"
 #include "framework/app/SoundManager.h"
 #include "framework/app/StringUtils.h"
 #include "framework/display/DDImage.h"
+#include "framework/display/Graphics.h"
 #include "framework/display/MemoryImage.h"
 #include "platform/window.h"
 
@@ -60,7 +62,46 @@ void LumoAppBase::DeleteImagesDerivedData()
         image->DeleteAllDerivedData();
 }
 
-DDImage* LumoAppBase::CreateImageFromFile(const std::string&, bool) { return nullptr; }
+DDImage* LumoAppBase::CreateImageFromFile(const std::string& path, bool commitBits)
+{
+    if (media_ == nullptr)
+        return nullptr;
+    if (DDImage* linked = media_->ResolveImageLink(path, commitBits))
+        return linked;
+    std::vector<std::uint32_t> pixels;
+    int imageWidth = 0;
+    int imageHeight = 0;
+    if (!media_->LoadImagePixels(path, pixels, imageWidth, imageHeight))
+        return nullptr;
+    auto* image = new DDImage();
+    image->SetFilePath(path);
+    if (!image->SetBits(pixels.data(), imageWidth, imageHeight, commitBits)) {
+        delete image;
+        return nullptr;
+    }
+    return image;
+}
+
+DDImage* LumoAppBase::DuplicateImageRect(Image* image, const Rect& rect)
+{
+    if (image == nullptr)
+        return nullptr;
+    auto* copy = new DDImage();
+    copy->CreateEmpty(rect.width, rect.height);
+    {
+        Graphics graphics(copy);
+        graphics.DrawImage(image, -rect.x, -rect.y);
+    }
+    copy->CopyAttributes(*image);
+    return copy;
+}
+
+DDImage* LumoAppBase::DuplicateImage(Image* image)
+{
+    if (image == nullptr)
+        return nullptr;
+    return DuplicateImageRect(image, Rect(0, 0, image->GetWidth(), image->GetHeight()));
+}
 
 // --- Shared images --------------------------------------------------------------------------------
 
@@ -70,21 +111,34 @@ SharedImageRef LumoAppBase::AcquireSharedImage(const std::string& path, const st
     SharedImage* entry = nullptr;
     bool inserted = false;
     {
-        std::lock_guard<CriticalSection> guard(ImagesLock());
+        CriticalSection& imagesLock = ImagesLock();
+        std::unique_lock<CriticalSection> guard(imagesLock);
         auto result = sharedImages.try_emplace(std::make_pair(StringToUpper(path), StringToUpper(variant)));
         entry = &result.first->second;
         inserted = result.second;
+        // Counted before anything else, so cleaning cannot remove the entry meanwhile.
         ref = entry;
+        if (inserted) {
+            sharedImagesLoading_.insert(entry);
+        } else {
+            // Another thread is still loading this image: a half-made entry is never handed out.
+            sharedImageLoaded_.wait(guard, [&] { return sharedImagesLoading_.count(entry) == 0; });
+        }
     }
     if (inserted) {
+        // The file is read outside the lock; only the map is guarded.
         // A name beginning with '!' is a slot the program fills itself; nothing is read.
         DDImage* image = nullptr;
         if (!path.empty() && path[0] == '!')
             image = new DDImage();
         else
             image = CreateImageFromFile(path, false);
-        std::lock_guard<CriticalSection> guard(ImagesLock());
-        entry->image = image;
+        {
+            std::lock_guard<CriticalSection> guard(ImagesLock());
+            entry->image = image;
+            sharedImagesLoading_.erase(entry);
+        }
+        sharedImageLoaded_.notify_all();
     }
     if (created != nullptr)
         *created = inserted;
@@ -97,7 +151,7 @@ void LumoAppBase::CleanSharedImages()
     if (!sharedImagesDirty)
         return;
     for (auto it = sharedImages.begin(); it != sharedImages.end();) {
-        if (it->second.refCount == 0) {
+        if (it->second.refCount == 0 && sharedImagesLoading_.count(&it->second) == 0) {
             MemoryImage* image = it->second.image;
             it = sharedImages.erase(it);
             delete image;
@@ -110,7 +164,11 @@ void LumoAppBase::CleanSharedImages()
 
 void LumoAppBase::MarkSharedImagesDirty() { sharedImagesDirty = true; }
 
-void LumoAppBase::ReleaseImageLink(MemoryImage*) {}
+void LumoAppBase::ReleaseImageLink(MemoryImage* atlas)
+{
+    if (media_ != nullptr)
+        media_->ReleaseLinkedTexture(atlas);
+}
 
 // --- Cursor -----------------------------------------------------------------------------------------
 

@@ -1,18 +1,37 @@
-// Start-up of the windows, shutdown from any thread, and the loading thread.
+// Start-up of the application, shutdown from any thread, and the loading thread.
 #include <cstdlib>
 
+#include "framework/app/AppDataFolders.h"
 #include "framework/app/AppDisplay.h"
+#include "framework/app/AppMedia.h"
 #include "framework/app/FormatString.h"
 #include "framework/app/LumoAppBase.h"
 #include "framework/app/MersenneRandom.h"
 #include "framework/app/MusicInterface.h"
+#include "framework/app/PathUtils.h"
+#include "framework/app/SoundManager.h"
+#include "framework/app/WindowsVersion.h"
 #include "framework/widgets/WidgetManager.h"
 #include "platform/clock.h"
 #include "platform/debug.h"
+#include "platform/files.h"
+#include "platform/folders.h"
+#include "platform/message_pump.h"
+#include "platform/single_instance.h"
 #include "platform/threads.h"
+#include "platform/video.h"
 #include "platform/window.h"
 
 namespace Lumo {
+
+namespace {
+
+// Message-box flag of the error icon.
+constexpr int kErrorIcon = 0x10;
+// Exit code of a start-up that cannot go on.
+constexpr int kFatalExitCode = 1;
+
+}  // namespace
 
 void LumoAppBase::Initialize()
 {
@@ -20,15 +39,70 @@ void LumoAppBase::Initialize()
     if (shutdown)
         return;
 
+    // The program needs its window system; sound is optional (without an audio device the
+    // program runs silent).
+    if (!platform::video_started()) {
+        if (!platform::start_video()) {
+            ShowMessageBoxW(GetTableText("APP_REQUIRES_DIRECTX",
+                                         L"This application requires a working video system to run.  The window "
+                                         L"system could not be started."),
+                            GetTableText("YOU_NEED_DIRECTX", L"Video system unavailable"), kErrorIcon);
+            ExitProgram(kFatalExitCode);
+        }
+        videoStartedHere_ = true;
+    }
+
     OnBeforeLoadSettings();
     LoadSettings();
+
+    // The folder for the framework's own files (demos among them).
+    if (IsWindowsVistaOrLater()) {
+        const std::string dataHome = RemoveTrailingSlash(platform::data_home());
+        if (!dataHome.empty()) {
+            std::string folder = dataHome;
+            if (!companyName.empty())
+                folder += "\\" + companyName;
+            folder += "\\" + productName;
+            platform::make_directories(folder);
+            SetAppDataFolder(folder + "\\");
+        }
+        if (!IsAbsolutePath(demoFileName))
+            demoFileName = GetAppDataFolder() + demoFileName;
+    }
+
     if (!commandLineParsed)
         ParseCommandLine();
     if (screenSaverMode)
         onlyOneInstance = false;
 
+    if (!HandleWorkingDirectory(changeDirTo) && !changeDirTo.empty())
+        platform::set_current_directory(changeDirTo);
+
+    // A missing main archive is no error here: its files may lie on disk.
+    if (media_ != nullptr)
+        media_->AddArchive("main.pak");
+
+    activationMessage = platform::register_window_message("Notify" + productName);
+    mutex = std::make_unique<platform::SingleInstance>();
+    const auto status = mutex->acquire(SingleInstanceName(), [this] {
+        // On the lock's listening thread: the window procedure does the rest.
+        const platform::WindowId window = mainWindow;
+        if (window != 0)
+            platform::post_message(window, activationMessage, 0, 0);
+    });
+    if (status == platform::SingleInstance::Status::AlreadyRunning)
+        OnAlreadyRunning();
+
     randomSeed = platform::tick_count();
     SeedRandom(randomSeed);
+    if (playingDemo) {
+        std::string errorText;
+        if (!LoadDemoFile(errorText)) {
+            playingDemo = false;
+            ShowErrorBox(errorText);
+            ExitProgram(kFatalExitCode);
+        }
+    }
     std::srand(platform::tick_count());
 
     platform::WindowDesc hidden;
@@ -41,6 +115,7 @@ void LumoAppBase::Initialize()
     if (invisibleWindow != 0)
         platform::set_window_user_data(invisibleWindow, this);
 
+    CreateBuiltInCursors();
     OnInitWindows();
     widgetManager->SetMouseRects(Rect(0, 0, width, height), Rect(0, 0, width, height));
 
@@ -52,9 +127,14 @@ void LumoAppBase::Initialize()
     }
 
     CreateMainWindow();
+    if (playingDemo)
+        ReadDemoScreenMode();
 
+    if (soundManager == nullptr && media_ != nullptr)
+        soundManager = media_->CreateSoundManager(noSound ? platform::WindowId{0} : mainWindow.load(), useFmod);
     SetSfxVolume(sfxVolume);
-    musicInterface = CreateMusicInterface(invisibleWindow);
+    if (musicInterface == nullptr)
+        musicInterface = CreateMusicInterface(invisibleWindow);
     SetMusicVolume(musicVolume);
     if (screenSaverMode)
         SetCursor(kCursorNone);
@@ -63,7 +143,14 @@ void LumoAppBase::Initialize()
     initialized = true;
 }
 
-MusicInterface* LumoAppBase::CreateMusicInterface(platform::WindowId) { return new MusicInterface(); }
+MusicInterface* LumoAppBase::CreateMusicInterface(platform::WindowId owner)
+{
+    if (!noSound && media_ != nullptr) {
+        if (MusicInterface* player = media_->CreateMusicInterface(owner, useFmod))
+            return player;
+    }
+    return new MusicInterface();
+}
 
 void LumoAppBase::Shutdown()
 {
@@ -83,8 +170,7 @@ void LumoAppBase::Shutdown()
         SetSfxVolume(savedSfxVolume);
     }
     // The cursor thread ends by itself once shutdown is set.
-    while (cursorThreadRunning)
-        platform::sleep_ms(10);
+    JoinCursorThread();
     if (musicInterface != nullptr)
         musicInterface->StopAllSongs();
     if (!physicallyWindowed && display != nullptr)
@@ -95,15 +181,29 @@ void LumoAppBase::Shutdown()
         SaveSettings();
 }
 
-void LumoAppBase::OnAlreadyRunning() {}
+void LumoAppBase::OnAlreadyRunning()
+{
+    if (!onlyOneInstance)
+        return;
+    // The running instance restores and raises its window.
+    platform::request_activation(SingleInstanceName());
+    ExitProgram(0);
+}
 
 bool LumoAppBase::HandleWorkingDirectory(const std::string&) { return false; }
 
 void LumoAppBase::ExitProgram(int code) { std::exit(code); }
 
-// --- Worker threads ------------------------------------------------------------------------------
+bool LumoAppBase::IsAbsolutePath(const std::string& path)
+{
+    if (path.empty())
+        return false;
+    if (path[0] == '/' || path[0] == '\\')
+        return true;
+    return path.size() >= 2 && path[1] == ':';
+}
 
-void LumoAppBase::LaunchCursorThread() {}
+// --- Worker threads ------------------------------------------------------------------------------
 
 void LumoAppBase::LaunchLoadingThread()
 {

@@ -81,11 +81,12 @@ void LumoAppBase::Run()
     platform::debug_output(FormatToString("Seconds       = %g\r\n", seconds));
     platform::debug_output(FormatToString("Sleep Count   = %d\r\n", sleepCount));
     platform::debug_output(FormatToString("Update Count  = %d\r\n", updateCount));
-    platform::debug_output(FormatToString("Draw Count    = %d\r\n", drawCount));
+    platform::debug_output(FormatToString("Draw Count    = %d\r\n", drawCount.load()));
     platform::debug_output(FormatToString("Draw Time     = %d\r\n", drawTime));
     platform::debug_output(FormatToString("Screen Blt    = %d\r\n", screenBltTime));
     if (drawTime + screenBltTime > 0)
-        platform::debug_output(FormatToString("Avg FPS       = %d\r\n", drawCount * 1000 / (drawTime + screenBltTime)));
+        platform::debug_output(
+            FormatToString("Avg FPS       = %d\r\n", drawCount.load() * 1000 / (drawTime + screenBltTime)));
 
     OnRunFinished();
     SaveSettings();

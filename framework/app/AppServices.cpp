@@ -1,6 +1,6 @@
 // Services around the loop: message boxes, web pages, the state text, and the operations
-// whose work arrives with the settings store, the command line, dialogs, developer keys and
-// demos (until then they report that nothing was done).
+// whose work arrives with dialogs, developer keys and demos (until then they report that
+// nothing was done).
 #include "framework/app/AppDisplay.h"
 #include "framework/app/FormatString.h"
 #include "framework/app/LumoAppBase.h"
@@ -171,22 +171,6 @@ bool LumoAppBase::ScreenSaverMessageFilter(platform::WindowId, std::uint32_t, pl
     return false;
 }
 
-// --- Settings --------------------------------------------------------------------------------------
-
-void LumoAppBase::LoadSettings() {}
-
-void LumoAppBase::SaveSettings() {}
-
-bool LumoAppBase::ReadRegistryBoolean(const std::string&, bool&) { return false; }
-
-// --- Command line ----------------------------------------------------------------------------------
-
-void LumoAppBase::ParseCommandLine() {}
-
-void LumoAppBase::ParseCommandLineText(const std::string&) {}
-
-void LumoAppBase::ApplyCommandLineOption(const std::string&, const std::string&) {}
-
 // --- Developer keys --------------------------------------------------------------------------------
 
 bool LumoAppBase::OnDebugKeyDown(int) { return false; }
@@ -243,5 +227,21 @@ void LumoAppBase::RecordDemoScreenMode() {}
 void LumoAppBase::HandleDemoPlaybackKey(platform::WParam) {}
 
 void LumoAppBase::SaveDemoFile() {}
+
+bool LumoAppBase::LoadDemoFile(std::string& errorText)
+{
+    errorText = "Demos cannot be played back by this build: " + demoFileName;
+    return false;
+}
+
+void LumoAppBase::ReadDemoScreenMode() {}
+
+void LumoAppBase::RecordDemoRegistryWrite(bool) {}
+
+bool LumoAppBase::ReplayDemoRegistryWrite() { return false; }
+
+void LumoAppBase::RecordDemoRegistryRead(bool, std::uint32_t, const void*, std::uint32_t) {}
+
+bool LumoAppBase::ReplayDemoRegistryRead(std::uint32_t&, void*, std::uint32_t&) { return false; }
 
 }  // namespace Lumo

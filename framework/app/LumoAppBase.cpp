@@ -3,6 +3,7 @@
 #include "framework/app/LumoAppBase.h"
 
 #include "framework/app/AppDisplay.h"
+#include "framework/app/AppMedia.h"
 #include "framework/app/MusicInterface.h"
 #include "framework/app/SoundManager.h"
 #include "framework/display/DDInterface.h"
@@ -12,6 +13,9 @@
 #include "framework/widgets/WidgetManager.h"
 #include "platform/clock.h"
 #include "platform/folders.h"
+#include "platform/settings.h"
+#include "platform/single_instance.h"
+#include "platform/video.h"
 #include "platform/window.h"
 
 namespace Lumo {
@@ -58,11 +62,24 @@ LumoAppBase::LumoAppBase()
     demoFileName = demoPrefix + ".dmo";
 
     widgetManager = new WidgetManager(this);
+    media_ = GetAppMedia();
+    if (media_ != nullptr)
+        resourceManager = media_->CreateResourceManager(this);
 }
 
 LumoAppBase::~LumoAppBase()
 {
     Shutdown();
+    // Both threads read the application and its display: they end before anything goes.
+    JoinCursorThread();
+    JoinLoadingThread();
+
+    if (mode3DChanged) {
+        bool stored3D = false;
+        ReadRegistryBoolean("Is3D", stored3D);
+        if (display != nullptr)
+            WriteRegistryBoolean("Is3D", display->Is3D());
+    }
 
     dialogs.clear();
     dialogList.clear();
@@ -81,6 +98,9 @@ LumoAppBase::~LumoAppBase()
     }
     delete widgetManager;
     widgetManager = nullptr;
+    if (resourceManager != nullptr && media_ != nullptr)
+        media_->DeleteResourceManager(resourceManager);
+    resourceManager = nullptr;
 
     delete fpsOverlayImage;
     fpsOverlayImage = nullptr;
@@ -110,12 +130,11 @@ LumoAppBase::~LumoAppBase()
     soundManager = nullptr;
 
     if (mainWindow != 0) {
-        platform::set_window_user_data(mainWindow, nullptr);
-        platform::destroy_window(mainWindow);
+        const platform::WindowId window = mainWindow;
         mainWindow = 0;
+        platform::set_window_user_data(window, nullptr);
+        platform::destroy_window(window);
     }
-
-    JoinLoadingThread();
 
     if (handCursor != 0)
         platform::destroy_cursor(handCursor);
@@ -130,6 +149,11 @@ LumoAppBase::~LumoAppBase()
         SetImageHost(nullptr);
 
     SaveDemoFile();
+    mutex.reset();
+    if (media_ != nullptr)
+        media_->DeleteArchiveReader();
+    if (videoStartedHere_)
+        platform::stop_video();
 }
 
 // --- String table ------------------------------------------------------------------------------

@@ -15,12 +15,15 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <condition_variable>
 #include <list>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "framework/app/Buffer.h"
 #include "framework/app/CriticalSection.h"
@@ -30,11 +33,18 @@
 #include "framework/display/SharedImageRef.h"
 #include "framework/widgets/WidgetHost.h"
 #include "platform/cursor.h"
+#include "platform/geometry.h"
 #include "platform/window_messages.h"
+
+namespace platform {
+class SettingsStore;
+class SingleInstance;
+}  // namespace platform
 
 namespace Lumo {
 
 class AppDisplay;
+class AppMedia;
 class DDImage;
 class Dialog;
 class Image;
@@ -152,14 +162,26 @@ public:
     bool HandleQueuedMessages(bool single);
 
     // --- Start-up and shutdown ---------------------------------------------------------------
+    // Turns the constructed application into a running one: the window system, the
+    // settings, the data folder, the command line, the working folder, the main archive, the
+    // single-instance lock, the random seeds, the windows with the display, sound and music.
+    // Fatal problems show a box and end the process with a non-zero code.
     virtual void Initialize();
+    // The silent player without sound, else the media library's player on the owner window
+    // (the silent one when there is none).
     virtual MusicInterface* CreateMusicInterface(platform::WindowId owner);
     // From any thread, any number of times; only the main thread does the work, once.
     virtual void Shutdown();
+    // Another instance holds the single-instance lock: unless several instances are allowed,
+    // asks it to come to the front and ends this process with code 0.
     virtual void OnAlreadyRunning();
     virtual bool HandleWorkingDirectory(const std::string& folder);
     // Ends the process with the code (static destructors run).
     [[noreturn]] void ExitProgram(int code);
+    // The name of the single-instance lock: the product name followed by "Mutex".
+    std::string SingleInstanceName() const { return productName + "Mutex"; }
+    // A path with a drive, or one starting with a separator.
+    static bool IsAbsolutePath(const std::string& path);
 
     // --- Hooks (empty here) ----------------------------------------------------------------
     virtual void OnLoadingFinished() {}
@@ -179,9 +201,34 @@ public:
     virtual void OnBeforeLoadSettings() {}
 
     // --- Settings ----------------------------------------------------------------------------
+    // The settings live in the platform's settings store under "SOFTWARE\" + registryKey. A
+    // name of the form "Sub\Value" addresses the value in that subkey of the application's
+    // key. With an empty registryKey every operation fails without touching the store. Every
+    // read and write goes through the demo hooks below: a recorded run logs its results and
+    // a replayed run takes them from the log instead.
+    //
+    // Type codes are those of platform::SettingType (1 text, 3 bytes, 4 DWORD).
+    bool WriteRegistryValue(const std::string& name, std::uint32_t type, const void* data, std::uint32_t length);
+    bool WriteRegistryString(const std::string& name, const std::string& text);
+    bool WriteRegistryInteger(const std::string& name, int value);
+    bool WriteRegistryBoolean(const std::string& name, bool value);
+    // `length` holds the buffer's capacity on entry and the value's length on return (also
+    // when the buffer was too small, which fails).
+    bool ReadRegistryValue(const std::string& name, std::uint32_t& type, void* data, std::uint32_t& length);
+    // False unless the value exists as a 4-byte DWORD.
+    bool ReadRegistryInteger(const std::string& name, int& value);
+    bool ReadRegistryBoolean(const std::string& name, bool& value);
+    // Deletes the value; failures are silent and nothing is logged into a demo.
+    void DeleteRegistryValue(const std::wstring& name);
+    // "SOFTWARE\" + registryKey without one trailing separator, plus "\" and the name's
+    // subkey part; `valueName` receives the part after the name's last backslash.
+    std::string RegistryKeyPath(const std::string& name, std::string* valueName = nullptr) const;
+    // The store, opened on first use from settingsFile (or, when that is empty, from the
+    // platform's default file for companyName and productName).
+    platform::SettingsStore& GetSettingsStore();
+    // Writes every setting in a fixed order; a failed write is reported on the debug output.
     virtual void SaveSettings();
     virtual void LoadSettings();
-    bool ReadRegistryBoolean(const std::string& name, bool& value);
 
     // --- Dialogs -------------------------------------------------------------------------------
     virtual Dialog* NewDialogWidget(int dialogId, bool modal, const std::wstring& header,
@@ -220,15 +267,43 @@ public:
                                           platform::LParam lParam, platform::LResult& result);
 
     // --- Command line --------------------------------------------------------------------------
+    // Options are "-name" or "-name=value", separated by spaces; double quotes group text
+    // with spaces. ParseCommandLine takes the process's own arguments (see
+    // ProcessCommandLine) and marks the command line parsed.
     virtual void ParseCommandLine();
     virtual void ParseCommandLineText(const std::string& text);
+    // An unknown option shows "Invalid command line parameter: " with its name and ends the
+    // program with code 1.
     virtual void ApplyCommandLineOption(const std::string& name, const std::string& value);
+    // The highest number n among the files "<prefix>n.dmo" of the demo folder (0 when there
+    // are none). With deleteOldest and at least `keep` of them, the lowest-numbered file is
+    // deleted first (one file per call).
+    int FindDemoFileNumber(const std::string& prefix, int keep, bool deleteOldest);
+    // Where numbered demos are listed, deleted, recorded and played: the application-data
+    // folder when one is set, else the working folder (the empty string).
+    std::string DemoFolder() const;
+    // The process's arguments as one command line: the program, then each argument, each
+    // one quoted when it holds a space or is empty.
+    static std::string ProcessCommandLine();
+    static std::string JoinCommandLine(const std::vector<std::string>& arguments);
+    // The options part of a whole command line: after the program name (quoted or not) and
+    // the space that follows it; empty when there is no such space or the quoted program
+    // name has no closing quote.
+    static std::string CommandLineOptions(const std::string& commandLine);
 
     // --- Developer keys ------------------------------------------------------------------------
     virtual bool OnDebugKeyDown(int key);
 
     // --- Worker threads ------------------------------------------------------------------------
+    // Starts the cursor thread once; it keeps the display's software cursor on the mouse
+    // until shutdown.
     void LaunchCursorThread();
+    // Waits until the cursor thread has ended (it ends by itself once shut down).
+    void JoinCursorThread();
+    // One poll of the cursor thread. `last` is where the cursor is known to be; the cursor
+    // is drawn at once when the next present is more than a frame plus 5 ms overdue, else
+    // only handed to the display for the next frame. True when it was drawn at once.
+    bool CursorThreadStep(platform::Point& last);
     void LaunchLoadingThread();
     // Waits until a started loading thread has finished.
     void JoinLoadingThread();
@@ -240,7 +315,13 @@ public:
     virtual void ReapplyImageOptions();
     virtual void DeleteImagesDisplayData();
     virtual void DeleteImagesDerivedData();
+    // The image of a link file, else the file's pixels in a new surface image; null when the
+    // file cannot be read.
     virtual DDImage* CreateImageFromFile(const std::string& path, bool commitBits);
+    // A new surface image holding a copy of the rectangle of `image` (its rows, columns and
+    // animation information too); the caller owns it.
+    DDImage* DuplicateImageRect(Image* image, const Rect& rect);
+    DDImage* DuplicateImage(Image* image);
     virtual void PlaySamplePanned(int soundId, int pan);
     virtual void PlaySample(int soundId);
     virtual double GetMasterVolume();
@@ -266,6 +347,16 @@ public:
     void RecordDemoScreenMode();
     void HandleDemoPlaybackKey(platform::WParam ch);
     void SaveDemoFile();
+    // Reads demoFileName into the demo log; false with the reason in errorText.
+    bool LoadDemoFile(std::string& errorText);
+    // Start-up's read of the demo's first record, the screen mode.
+    void ReadDemoScreenMode();
+    // The settings hooks: a recording logs each result; a replay returns the logged
+    // result (Replay* are only called while a demo plays and it has not ended).
+    void RecordDemoRegistryWrite(bool success);
+    bool ReplayDemoRegistryWrite();
+    void RecordDemoRegistryRead(bool success, std::uint32_t type, const void* data, std::uint32_t length);
+    bool ReplayDemoRegistryRead(std::uint32_t& type, void* data, std::uint32_t& length);
 
     // --- ImageHost ----------------------------------------------------------------------------
     void AddMemoryImage(MemoryImage* image) override;
@@ -294,6 +385,9 @@ public:
     std::wstring title = L"LumoApp";
     // Below "SOFTWARE\"; empty disables every settings access.
     std::string registryKey;
+    // The settings store's file; empty: the platform's default for companyName and
+    // productName. Read when the store is first used.
+    std::string settingsFile;
     std::string changeDirTo;
     // Remembered outer window position; -1 centres the window.
     int preferredX = -1;
@@ -309,8 +403,8 @@ public:
     bool noSound = false;
     bool useFmod = false;
     bool commandLineParsed = false;
-    // The single-instance lock, made by start-up.
-    void* mutex = nullptr;
+    // The single-instance lock, taken by start-up.
+    std::unique_ptr<platform::SingleInstance> mutex;
     bool onlyOneInstance = true;
     std::uint32_t activationMessage = 0;
     CriticalSection lock;
@@ -332,7 +426,8 @@ public:
     bool forcedWindowed = false;
     bool initialized = false;
     std::uint32_t timeLoaded = 0;
-    platform::WindowId mainWindow = 0;
+    // Read by the cursor thread and by the single-instance lock's listener.
+    std::atomic<platform::WindowId> mainWindow{0};
     platform::WindowId invisibleWindow = 0;
     bool screenSaverMode = false;
     bool allowMonitorPowerSave = true;
@@ -374,7 +469,7 @@ public:
     std::uint32_t lastTimeCheck = 0;
     std::uint32_t lastUserInputTick = 0;
     int sleepCount = 0;
-    int drawCount = 0;
+    std::atomic<int> drawCount{0};
     // Numbers the updates.
     int updateCount = 0;
     int updateState = kUpdateStatePump;
@@ -386,7 +481,8 @@ public:
     bool fastForwardToEnd = false;
     bool fastForwardStep = false;
     std::uint32_t lastDrawTick = 0;
-    std::uint32_t nextDrawTick = 0;
+    // Read by the cursor thread.
+    std::atomic<std::uint32_t> nextDrawTick{0};
     int stepMode = kStepRunning;
     int cursorAreaWidth = 64;
     int cursorAreaHeight = 64;
@@ -426,14 +522,15 @@ public:
     std::atomic<int> loadingTotal{0};
     std::atomic<int> loadingDone{0};
     bool recordingDemo = false;
-    bool playingDemo = false;
+    std::atomic<bool> playingDemo{false};
     bool demoEnded = false;
     std::string demoPrefix = "lumoapp";
     std::string demoFileName = "lumoapp.dmo";
     Buffer demoBuffer;
     int demoLength = 0;
-    int demoMouseX = 0;
-    int demoMouseY = 0;
+    // Read by the cursor thread during playback.
+    std::atomic<int> demoMouseX{0};
+    std::atomic<int> demoMouseY{0};
     int demoLastRecordUpdate = 0;
     bool demoNeedHeader = true;
     bool demoIsMouseRecord = false;
@@ -508,6 +605,9 @@ protected:
     // The lock of the image sets: the display's while there is one.
     CriticalSection& ImagesLock();
     void LoadingThreadMain();
+    void CursorThreadMain();
+    // The built hand and dragging cursors.
+    void CreateBuiltInCursors();
 
 private:
     void CreateFramedWindow();
@@ -515,6 +615,16 @@ private:
     void ShowFatalDisplayError(int result);
 
     std::thread loadingThread_;
+    std::thread cursorThread_;
+    std::unique_ptr<platform::SettingsStore> settingsStore_;
+    // The media library installed when the application was made (null without one).
+    AppMedia* media_ = nullptr;
+    // Start-up started the window system, so the destructor stops it.
+    bool videoStartedHere_ = false;
+    // Shared-image entries whose image is being loaded; others asking for one of them wait
+    // on sharedImageLoaded_ (with the images lock) until its image is in place.
+    std::set<const SharedImage*> sharedImagesLoading_;
+    std::condition_variable_any sharedImageLoaded_;
     // How long the last ProcessFrame wanted to wait (0: not at all).
     std::uint32_t sleepRequestMs_ = 0;
     // The tree was drawn into the screen image but not presented yet.

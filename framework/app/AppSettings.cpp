@@ -1,0 +1,201 @@
+// The application's persistent settings: a few typed values under one key of the platform's
+// settings store, "SOFTWARE\" followed by registryKey. Every read and write is mirrored into
+// a demo being recorded, and taken from the demo while one plays, so a replayed run sees the
+// settings the recorded run saw.
+#include <algorithm>
+#include <cstring>
+
+#include "framework/app/LumoAppBase.h"
+#include "framework/app/PathUtils.h"
+#include "framework/app/StringUtils.h"
+#include "platform/debug.h"
+#include "platform/settings.h"
+
+namespace Lumo {
+
+namespace {
+
+constexpr std::uint32_t kTypeString = static_cast<std::uint32_t>(platform::SettingType::String);
+constexpr std::uint32_t kTypeDword = static_cast<std::uint32_t>(platform::SettingType::Dword);
+constexpr int kPercent = 100;
+
+std::uint32_t DwordOf(int value) { return static_cast<std::uint32_t>(value); }
+
+}  // namespace
+
+std::string LumoAppBase::RegistryKeyPath(const std::string& name, std::string* valueName) const
+{
+    std::string key = "SOFTWARE\\" + RemoveTrailingSlash(registryKey);
+    const std::size_t split = name.rfind('\\');
+    if (split != std::string::npos)
+        key += "\\" + name.substr(0, split);
+    if (valueName != nullptr)
+        *valueName = split == std::string::npos ? name : name.substr(split + 1);
+    return key;
+}
+
+platform::SettingsStore& LumoAppBase::GetSettingsStore()
+{
+    if (!settingsStore_) {
+        const std::string file =
+            settingsFile.empty() ? platform::SettingsStore::default_file(companyName, productName) : settingsFile;
+        settingsStore_ = std::make_unique<platform::SettingsStore>(file);
+        if (!settingsStore_->load_warning().empty())
+            platform::debug_output("Settings: " + settingsStore_->load_warning() + "\r\n");
+    }
+    return *settingsStore_;
+}
+
+bool LumoAppBase::WriteRegistryValue(const std::string& name, std::uint32_t type, const void* data,
+                                     std::uint32_t length)
+{
+    if (registryKey.empty())
+        return false;
+    if (playingDemo)
+        return demoEnded || ReplayDemoRegistryWrite();
+
+    std::string valueName;
+    const std::string key = RegistryKeyPath(name, &valueName);
+    // A write that does not reach the file is a failure, in the demo log too.
+    const bool written = GetSettingsStore().set(key, valueName, static_cast<platform::SettingType>(type), data, length);
+    if (recordingDemo)
+        RecordDemoRegistryWrite(written);
+    return written;
+}
+
+bool LumoAppBase::WriteRegistryString(const std::string& name, const std::string& text)
+{
+    return WriteRegistryValue(name, kTypeString, text.data(), static_cast<std::uint32_t>(text.size()));
+}
+
+bool LumoAppBase::WriteRegistryInteger(const std::string& name, int value)
+{
+    const std::uint32_t dword = DwordOf(value);
+    std::uint8_t bytes[4];
+    for (int i = 0; i < 4; ++i)
+        bytes[i] = static_cast<std::uint8_t>(dword >> (8 * i));
+    return WriteRegistryValue(name, kTypeDword, bytes, sizeof(bytes));
+}
+
+bool LumoAppBase::WriteRegistryBoolean(const std::string& name, bool value)
+{
+    return WriteRegistryInteger(name, value ? 1 : 0);
+}
+
+bool LumoAppBase::ReadRegistryValue(const std::string& name, std::uint32_t& type, void* data, std::uint32_t& length)
+{
+    if (registryKey.empty())
+        return false;
+    if (playingDemo)
+        return !demoEnded && ReplayDemoRegistryRead(type, data, length);
+
+    std::string valueName;
+    const std::string key = RegistryKeyPath(name, &valueName);
+    const std::optional<platform::SettingValue> value = GetSettingsStore().get(key, valueName);
+    bool found = false;
+    if (value) {
+        const auto size = static_cast<std::uint32_t>(value->data.size());
+        // A buffer too small fails and tells the length it would need.
+        found = size <= length;
+        length = size;
+        if (found) {
+            type = static_cast<std::uint32_t>(value->type);
+            if (size > 0)
+                std::memcpy(data, value->data.data(), size);
+        }
+    }
+    if (recordingDemo)
+        RecordDemoRegistryRead(found, type, data, found ? length : 0);
+    return found;
+}
+
+bool LumoAppBase::ReadRegistryInteger(const std::string& name, int& value)
+{
+    std::uint8_t bytes[4] = {};
+    std::uint32_t type = 0;
+    std::uint32_t length = sizeof(bytes);
+    if (!ReadRegistryValue(name, type, bytes, length) || type != kTypeDword || length != sizeof(bytes))
+        return false;
+    std::uint32_t dword = 0;
+    for (int i = 0; i < 4; ++i)
+        dword |= static_cast<std::uint32_t>(bytes[i]) << (8 * i);
+    value = static_cast<int>(dword);
+    return true;
+}
+
+bool LumoAppBase::ReadRegistryBoolean(const std::string& name, bool& value)
+{
+    int number = 0;
+    if (!ReadRegistryInteger(name, number))
+        return false;
+    value = number != 0;
+    return true;
+}
+
+void LumoAppBase::DeleteRegistryValue(const std::wstring& name)
+{
+    if (registryKey.empty())
+        return;
+    std::string valueName;
+    const std::string key = RegistryKeyPath(NarrowString(name), &valueName);
+    GetSettingsStore().remove_value(key, valueName);
+}
+
+void LumoAppBase::LoadSettings()
+{
+    // Set first, so that shutdown saves the settings even when nothing could be read.
+    settingsLoaded = true;
+    // A language file may move the settings to another key.
+    registryKey = NarrowString(GetTableText("RegistryKey", WidenString(registryKey)));
+    if (registryKey.empty())
+        return;
+
+    int value = 0;
+    // Volumes are whole percentages; a value out of range from a damaged file is clamped.
+    if (ReadRegistryInteger("MusicVolume", value))
+        musicVolume = std::clamp(value, 0, kPercent) / static_cast<double>(kPercent);
+    if (ReadRegistryInteger("SfxVolume", value))
+        sfxVolume = std::clamp(value, 0, kPercent) / static_cast<double>(kPercent);
+    if (ReadRegistryInteger("Muted", value))
+        muteCount = value != 0 ? 1 : 0;
+    if (ReadRegistryInteger("ScreenMode", value))
+        windowed = value == 0;
+    if (ReadRegistryInteger("PreferredX", value))
+        preferredX = value;
+    if (ReadRegistryInteger("PreferredY", value))
+        preferredY = value;
+    if (ReadRegistryInteger("CustomCursors", value))
+        EnableCustomCursors(value != 0);
+    bool flag = false;
+    if (ReadRegistryBoolean("WaitForVSync", flag))
+        waitForVSync = flag;
+    if (ReadRegistryInteger("InProgress", value))
+        lastRunEndedCleanly = value == 0;
+
+    // Cleared again by a normal end: a start that finds it set knows the last run broke off.
+    if (!screenSaverMode)
+        WriteRegistryInteger("InProgress", 1);
+}
+
+void LumoAppBase::SaveSettings()
+{
+    if (registryKey.empty())
+        return;
+    // Only the user's own mutes are kept; the program's automatic ones (focus loss,
+    // minimising) are not a choice.
+    const bool userMuted = muteCount - autoMuteCount > 0;
+    bool saved = true;
+    saved &= WriteRegistryInteger("MusicVolume", static_cast<int>(musicVolume * kPercent));
+    saved &= WriteRegistryInteger("SfxVolume", static_cast<int>(sfxVolume * kPercent));
+    saved &= WriteRegistryInteger("Muted", userMuted ? 1 : 0);
+    saved &= WriteRegistryInteger("ScreenMode", windowed ? 0 : 1);
+    saved &= WriteRegistryInteger("PreferredX", preferredX);
+    saved &= WriteRegistryInteger("PreferredY", preferredY);
+    saved &= WriteRegistryInteger("CustomCursors", customCursorsEnabled ? 1 : 0);
+    saved &= WriteRegistryInteger("InProgress", 0);
+    saved &= WriteRegistryBoolean("WaitForVSync", waitForVSync);
+    if (!saved && !playingDemo)
+        platform::debug_output("Settings could not be saved to " + GetSettingsStore().file() + "\r\n");
+}
+
+}  // namespace Lumo

@@ -1,0 +1,55 @@
+#include "framework/media/AppMediaServices.h"
+
+#include "framework/media/ImageLib.h"
+#include "framework/media/ImageLinkTable.h"
+#include "framework/media/PakFileFunctions.h"
+#include "framework/media/PakInterface.h"
+#include "framework/media/ResourceManager.h"
+
+namespace Lumo {
+
+MediaServices::MediaServices() = default;
+
+MediaServices::~MediaServices() = default;
+
+ResourceManager* MediaServices::CreateResourceManager(ImageHost* host) { return new ResourceManager(host); }
+
+void MediaServices::DeleteResourceManager(ResourceManager* manager) { delete manager; }
+
+bool MediaServices::AddArchive(const std::string& path)
+{
+    auto* registered = dynamic_cast<PakInterface*>(LookupPakInterface());
+    if (registered == nullptr && !reader_) {
+        reader_ = std::make_unique<PakInterface>();
+        registered = dynamic_cast<PakInterface*>(LookupPakInterface());
+    }
+    // A reader of another kind may be registered; archives then go nowhere.
+    return registered != nullptr && registered->AddArchive(path);
+}
+
+void MediaServices::DeleteArchiveReader() { reader_.reset(); }
+
+DDImage* MediaServices::ResolveImageLink(const std::string& path, bool commitBits)
+{
+    return ImageLinkTable::Instance().ResolveImageLink(path, commitBits).release();
+}
+
+void MediaServices::ReleaseLinkedTexture(MemoryImage* texture)
+{
+    ImageLinkTable::Instance().ReleaseLinkedTexture(texture);
+}
+
+bool MediaServices::LoadImagePixels(const std::string& path, std::vector<std::uint32_t>& pixels, int& width,
+                                    int& height)
+{
+    const ImagePtr image = LoadImageByName(path, true);
+    if (!image || image->GetBits() == nullptr)
+        return false;
+    width = image->GetWidth();
+    height = image->GetHeight();
+    const std::uint32_t* bits = image->GetBits();
+    pixels.assign(bits, bits + static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    return true;
+}
+
+}  // namespace Lumo
