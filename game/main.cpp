@@ -1,46 +1,54 @@
-// The program's entry until the framework's application takes over: one 800 x 600 window
-// showing a moving test pattern drawn into a display surface and presented every frame. It
-// ends with code 0 when the window is closed (or, headless, on SIGINT / SIGTERM).
+// The program's entry until the game's own start-up exists: the framework application with
+// its 800 x 600 window showing the display's demonstration scene. Without a display it runs
+// headless and says so. It ends with code 0 when the window is closed (headless: on SIGINT or
+// SIGTERM); a start-up that cannot go on ends with a non-zero code.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/clock.h"
-#include "platform/desktop_depth.h"
-#include "platform/message_pump.h"
-#include "platform/presentation.h"
-#include "platform/surface.h"
+#include "framework/app/LumoAppBase.h"
+#include "framework/display/DisplayDemoScene.h"
+#include "framework/media/AppMediaServices.h"
+#include "framework/widgets/WidgetManager.h"
 #include "platform/video.h"
-#include "platform/window.h"
 
 namespace {
 
-constexpr int width = 800;
-constexpr int height = 600;
-constexpr std::uint32_t frame_ms = 16;
+class HarvoraApp : public Lumo::LumoAppBase {
+public:
+    HarvoraApp()
+    {
+        companyName = "Tovek";
+        productName = "Harvora";
+        productVersion = "1.027";
+        title = L"Harvora";
+        registryKey = companyName + "\\" + productName;
+        width = 800;
+        height = 600;
+        vsyncUpdates = true;
+    }
 
-// Colour bars, a grey ramp, and a square that crosses the screen once every four seconds.
-void draw_pattern(platform::Surface& surface, std::uint32_t now) {
-    const platform::PixelFormat& format = surface.format();
-    constexpr std::uint32_t bars[8] = {0xFFFFFF, 0xFFFF00, 0x00FFFF, 0x00FF00, 0xFF00FF, 0xFF0000, 0x0000FF, 0x000000};
-    for (int i = 0; i < 8; ++i) {
-        const platform::Rect bar{i * width / 8, 0, width / 8, height * 2 / 3};
-        surface.fill_rect(&bar, platform::pack_pixel(format, bars[i]));
+    ~HarvoraApp() override
+    {
+        if (scene_ != nullptr)
+            widgetManager->RemoveChild(scene_);
+        delete scene_;
     }
-    for (int x = 0; x < width; x += 4) {
-        const auto level = static_cast<std::uint32_t>(x * 255 / (width - 1));
-        const platform::Rect step{x, height * 2 / 3, 4, height / 3};
-        surface.fill_rect(&step, platform::pack_pixel(format, level << 16 | level << 8 | level));
+
+    void OnInitFinished() override
+    {
+        scene_ = new Lumo::DisplayDemoScene(width, height);
+        widgetManager->AddChild(scene_);
     }
-    const int size = 64;
-    const int x = static_cast<int>(now % 4000) * (width - size) / 4000;
-    const platform::Rect square{x, height * 2 / 3 + (height / 3 - size) / 2, size, size};
-    surface.fill_rect(&square, platform::pack_pixel(format, 0xFF8000));
-}
+
+private:
+    Lumo::DisplayDemoScene* scene_ = nullptr;
+};
 
 }  // namespace
 
-int main() {
+int main()
+{
     if (!platform::start_video()) {
         std::fprintf(stderr, "Harvora: the window system could not be started\n");
         return 1;
@@ -52,34 +60,14 @@ int main() {
         std::fflush(stdout);
     }
 
-    bool running = true;
-    platform::WindowDesc desc;
-    desc.title = "Harvora";
-    desc.client = {width, height};
-    desc.visible = true;
-    desc.proc = [&running](platform::WindowId window, std::uint32_t code, platform::WParam wparam,
-                           platform::LParam lparam) -> platform::LResult {
-        if (code == platform::msg::Close) {
-            running = false;
-            return 0;
-        }
-        return platform::default_window_proc(window, code, wparam, lparam);
-    };
-    const platform::WindowId window = platform::create_window(desc);
-    auto surface = platform::Surface::create(width, height, platform::desktop_format());
-    if (window == 0 || !surface) {
-        std::fprintf(stderr, "Harvora: the window could not be created\n");
-        platform::stop_video();
-        return 1;
+    Lumo::MediaServices media;
+    Lumo::SetAppMedia(&media);
+    {
+        HarvoraApp app;
+        app.Initialize();
+        app.Run();
     }
-
-    while (running) {
-        platform::pump_messages();
-        if (!running) break;
-        draw_pattern(*surface, platform::tick_count());
-        platform::present(window, *surface);
-        platform::wait_message(frame_ms);
-    }
+    Lumo::SetAppMedia(nullptr);
     platform::stop_video();
     return 0;
 }
