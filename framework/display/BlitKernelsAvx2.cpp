@@ -45,6 +45,13 @@ struct V8 {
                                            3, -128, 3, -128, 7, -128, 7, -128, 11, -128, 11, -128, 15, -128, 15, -128);
         return _mm256_shuffle_epi8(v, control);
     }
+    // Each pixel's alpha in the high byte of both its 16-bit lanes.
+    LUMO_AVX2 static T AlphaHighBytes(T v)
+    {
+        const T control = _mm256_setr_epi8(-128, 3, -128, 3, -128, 7, -128, 7, -128, 11, -128, 11, -128, 15, -128, 15,
+                                           -128, 3, -128, 3, -128, 7, -128, 7, -128, 11, -128, 11, -128, 15, -128, 15);
+        return _mm256_shuffle_epi8(v, control);
+    }
 };
 
 // The same on four pixels; V2 and V1 move only two or one of them to and from memory.
@@ -68,6 +75,11 @@ struct V4 {
     LUMO_AVX2 static T AlphaPairs(T v)
     {
         const T control = _mm_setr_epi8(3, -128, 3, -128, 7, -128, 7, -128, 11, -128, 11, -128, 15, -128, 15, -128);
+        return _mm_shuffle_epi8(v, control);
+    }
+    LUMO_AVX2 static T AlphaHighBytes(T v)
+    {
+        const T control = _mm_setr_epi8(-128, 3, -128, 3, -128, 7, -128, 7, -128, 11, -128, 11, -128, 15, -128, 15);
         return _mm_shuffle_epi8(v, control);
     }
 };
@@ -97,9 +109,8 @@ struct CopyRule {
 // blue = (Db*ia >> 8) + (Sb*a >> 8), red = (Dr*ia + Sr*a) >> 8; green's products are
 // exact, so green = (Dg*ia + Sg*a) >> 8. In lanes: mask the low byte of blue's two
 // products (keep = 0xFFFFFF00), add, shift each lane down by 8. Every sum is at most
-// 255 * 256, so no lane overflows. Opaque source pixels are copied and transparent
-// ones leave the destination as the run table would have it.
-struct MixedRule {
+// 255 * 256, so no lane overflows. The result is opaque.
+struct BlendRule {
     template <class V>
     LUMO_AVX2 typename V::T Apply(typename V::T d, typename V::T s) const
     {
@@ -113,7 +124,18 @@ struct MixedRule {
         const T pair = V::ShiftRight16(V::Add16(pairD, pairS), 8);
         const T greenAlpha =
             V::Add16(V::MulLow16(V::ShiftRight16(d, 8), ia), V::MulLow16(V::ShiftRight16(s, 8), a));
-        const T blended = V::Or(V::Or(pair, V::And(greenAlpha, V::Set(0x0000FF00))), V::Set(0xFF000000));
+        return V::Or(V::Or(pair, V::And(greenAlpha, V::Set(0x0000FF00))), V::Set(0xFF000000));
+    }
+};
+
+// The whole run-table rule per pixel: opaque source pixels are copied, transparent ones
+// leave the destination, the others blend.
+struct MixedRule {
+    template <class V>
+    LUMO_AVX2 typename V::T Apply(typename V::T d, typename V::T s) const
+    {
+        using T = typename V::T;
+        const T blended = BlendRule{}.Apply<V>(d, s);
         const T alpha = V::And(s, V::Set(0xFF000000));
         const T opaque = V::Equal32(alpha, V::Set(0xFF000000));
         const T clear = V::Equal32(alpha, V::Zero());
@@ -125,37 +147,39 @@ struct MixedRule {
 // table's min(d + added, 255)); `added` has a zero alpha byte, so the alpha is kept.
 struct AddPlainRule {
     template <class V>
-    LUMO_AVX2 typename V::T Apply(typename V::T d, typename V::T s) const
+    LUMO_AVX2 typename V::T Added(typename V::T s) const
     {
-        return V::AddSaturate8(d, V::And(s, V::Set(0x00FFFFFF)));
+        return V::And(s, V::Set(0x00FFFFFF));
     }
 };
 
-// added = (Sc * Sa) / 256 per channel: each product fits a lane; the top byte of the
-// [B, R] products is shifted down to its channel, and the top byte of green's product
-// already sits in green's place.
+// added = (Sc * Sa) / 256 per channel. With the alpha in the high byte of each lane, the
+// high half of a lane product is (x * Sa * 256) >> 16 = (x * Sa) >> 8: for [B, R] with x
+// the channel, that is the channel's result in its place; for green, taken in its own
+// place (x = Sg * 256), it is Sg * Sa, whose top byte already sits where green goes.
 struct AddAlphaRule {
     template <class V>
-    LUMO_AVX2 typename V::T Apply(typename V::T d, typename V::T s) const
+    LUMO_AVX2 typename V::T Added(typename V::T s) const
     {
         using T = typename V::T;
-        const T a = V::AlphaPairs(s);
-        const T pair = V::ShiftRight16(V::MulLow16(V::And(s, V::Set(0x00FF00FF)), a), 8);
-        const T green = V::And(V::MulLow16(V::ShiftRight16(s, 8), a), V::Set(0x0000FF00));
-        return V::AddSaturate8(d, V::Or(pair, green));
+        const T a = V::AlphaHighBytes(s);
+        const T pair = V::MulHigh16(V::And(s, V::Set(0x00FF00FF)), a);
+        const T green = V::And(V::MulHigh16(V::And(s, V::Set(0x0000FF00)), a), V::Set(0x0000FF00));
+        return V::Or(pair, green);
     }
 };
 
-// added = (Sc * tc) / 256, with the tint factors laid out as the lanes: [tb, tr] and [tg, 0].
+// added = (Sc * tc) / 256, the same way with the tint factors in the high bytes of the
+// lanes: [tb, tr] and [tg, 0].
 struct AddTintedRule {
     std::uint32_t pairTint, greenTint;
     template <class V>
-    LUMO_AVX2 typename V::T Apply(typename V::T d, typename V::T s) const
+    LUMO_AVX2 typename V::T Added(typename V::T s) const
     {
         using T = typename V::T;
-        const T pair = V::ShiftRight16(V::MulLow16(V::And(s, V::Set(0x00FF00FF)), V::Set(pairTint)), 8);
-        const T green = V::And(V::MulLow16(V::ShiftRight16(s, 8), V::Set(greenTint)), V::Set(0x0000FF00));
-        return V::AddSaturate8(d, V::Or(pair, green));
+        const T pair = V::MulHigh16(V::And(s, V::Set(0x00FF00FF)), V::Set(pairTint << 8));
+        const T green = V::And(V::MulHigh16(V::And(s, V::Set(0x0000FF00)), V::Set(greenTint << 8)), V::Set(0x0000FF00));
+        return V::Or(pair, green);
     }
 };
 
@@ -166,7 +190,7 @@ struct AddTintedRule {
 struct AddTintedAlphaRule {
     std::uint32_t pairTint, greenTint;
     template <class V>
-    LUMO_AVX2 typename V::T Apply(typename V::T d, typename V::T s) const
+    LUMO_AVX2 typename V::T Added(typename V::T s) const
     {
         using T = typename V::T;
         const T a = V::AlphaPairs(s);
@@ -174,7 +198,7 @@ struct AddTintedAlphaRule {
         const T pair = V::MulHigh16(tintedPair, a);
         const T tintedGreen = V::MulLow16(V::ShiftRight16(s, 8), V::Set(greenTint));
         const T green = V::ShiftLeft16(V::MulHigh16(tintedGreen, a), 8);
-        return V::AddSaturate8(d, V::Or(pair, green));
+        return V::Or(pair, green);
     }
 };
 
@@ -187,7 +211,14 @@ LUMO_AVX2 inline void Span(std::uint32_t* d, const std::uint32_t* s, int n, cons
     if (n >= 8) {
         const __m256i lastD = V8::Load(d + n - 8);
         const __m256i lastS = V8::Load(s + n - 8);
-        for (int i = 0; i < n - 8; i += 8)
+        int i = 0;
+        for (; i < n - 16; i += 16) {
+            const __m256i r0 = rule.template Apply<V8>(V8::Load(d + i), V8::Load(s + i));
+            const __m256i r1 = rule.template Apply<V8>(V8::Load(d + i + 8), V8::Load(s + i + 8));
+            V8::Store(d + i, r0);
+            V8::Store(d + i + 8, r1);
+        }
+        for (; i < n - 8; i += 8)
             V8::Store(d + i, rule.template Apply<V8>(V8::Load(d + i), V8::Load(s + i)));
         V8::Store(d + n - 8, rule.template Apply<V8>(lastD, lastS));
     } else if (n >= 4) {
@@ -203,6 +234,24 @@ LUMO_AVX2 inline void Span(std::uint32_t* d, const std::uint32_t* s, int n, cons
     } else if (n == 1) {
         V1::Store(d, rule.template Apply<V1>(V1::Load(d), V1::Load(s)));
     }
+}
+
+// An additive rule as a rule on pixel pairs.
+template <class Rule>
+struct Additive {
+    const Rule& rule;
+    template <class V>
+    LUMO_AVX2 typename V::T Apply(typename V::T d, typename V::T s) const
+    {
+        return V::AddSaturate8(d, rule.template Added<V>(s));
+    }
+};
+
+template <class Rule>
+LUMO_AVX2 inline void EachAddRow(const BlitArea& area, const Rule& rule)
+{
+    for (int y = 0; y < area.height; ++y)
+        Span(area.dst + y * area.dstPitch, area.src + y * area.srcPitch, area.width, Additive<Rule>{rule});
 }
 
 template <class Rule>
@@ -237,7 +286,7 @@ LUMO_AVX2 void Avx2OverOpaqueRuns(const BlitArea& area, const std::uint8_t* runs
                 if (alpha == 255)
                     Span(row + i, src + i, n, CopyRule{});
                 else if (alpha != 0)
-                    Span(row + i, src + i, n, MixedRule{});
+                    Span(row + i, src + i, n, BlendRule{});
                 i += n;
                 continue;
             }
@@ -254,18 +303,18 @@ LUMO_AVX2 void Avx2OverOpaqueRuns(const BlitArea& area, const std::uint8_t* runs
     }
 }
 
-LUMO_AVX2 void Avx2AddPlain(const BlitArea& area) { EachRow(area, AddPlainRule{}); }
-LUMO_AVX2 void Avx2AddAlpha(const BlitArea& area) { EachRow(area, AddAlphaRule{}); }
+LUMO_AVX2 void Avx2AddPlain(const BlitArea& area) { EachAddRow(area, AddPlainRule{}); }
+LUMO_AVX2 void Avx2AddAlpha(const BlitArea& area) { EachAddRow(area, AddAlphaRule{}); }
 
 std::uint32_t PairTint(const AddTint& t) { return (t.r << 16) | t.b; }
 
 LUMO_AVX2 void Avx2AddTinted(const BlitArea& area, const AddTint& tint)
 {
-    EachRow(area, AddTintedRule{PairTint(tint), tint.g});
+    EachAddRow(area, AddTintedRule{PairTint(tint), tint.g});
 }
 LUMO_AVX2 void Avx2AddTintedAlpha(const BlitArea& area, const AddTint& tint)
 {
-    EachRow(area, AddTintedAlphaRule{PairTint(tint), tint.g});
+    EachAddRow(area, AddTintedAlphaRule{PairTint(tint), tint.g});
 }
 
 const BlitKernelSet kAvx2{"avx2", Avx2OverOpaqueRuns, Avx2AddPlain, Avx2AddAlpha, Avx2AddTinted, Avx2AddTintedAlpha};
