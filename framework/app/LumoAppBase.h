@@ -208,13 +208,14 @@ public:
     // a replayed run takes them from the log instead.
     //
     // Type codes are those of platform::SettingType (1 text, 3 bytes, 4 DWORD).
-    bool WriteRegistryValue(const std::string& name, std::uint32_t type, const void* data, std::uint32_t length);
+    virtual bool WriteRegistryValue(const std::string& name, std::uint32_t type, const void* data,
+                                    std::uint32_t length);
     bool WriteRegistryString(const std::string& name, const std::string& text);
     bool WriteRegistryInteger(const std::string& name, int value);
     bool WriteRegistryBoolean(const std::string& name, bool value);
     // `length` holds the buffer's capacity on entry and the value's length on return (also
     // when the buffer was too small, which fails).
-    bool ReadRegistryValue(const std::string& name, std::uint32_t& type, void* data, std::uint32_t& length);
+    virtual bool ReadRegistryValue(const std::string& name, std::uint32_t& type, void* data, std::uint32_t& length);
     // False unless the value exists as a 4-byte DWORD.
     bool ReadRegistryInteger(const std::string& name, int& value);
     bool ReadRegistryBoolean(const std::string& name, bool& value);
