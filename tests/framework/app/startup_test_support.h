@@ -88,6 +88,7 @@ public:
     {
         ++resourceManagersMade;
         lastHost = host;
+        events.push_back("create resource manager");
         // Never dereferenced: only handed back to DeleteResourceManager.
         return reinterpret_cast<Lumo::ResourceManager*>(&resourceManagerToken);
     }
@@ -99,6 +100,7 @@ public:
     bool AddArchive(const std::string& path) override
     {
         archives.push_back(path);
+        events.push_back("add archive " + path);
         return archiveAdds;
     }
     void DeleteArchiveReader() override { events.push_back("delete archive reader"); }
@@ -132,12 +134,14 @@ public:
     {
         soundOwners.push_back(owner);
         soundFmod.push_back(useFmod);
+        events.push_back("create sound manager");
         return nullptr;
     }
     Lumo::MusicInterface* CreateMusicInterface(platform::WindowId owner, bool useFmod) override
     {
         musicOwners.push_back(owner);
         musicFmod.push_back(useFmod);
+        events.push_back("create music player");
         return musicPlayer ? new RecordingMusic() : nullptr;
     }
 
@@ -159,7 +163,7 @@ public:
     std::vector<platform::WindowId> musicOwners;
     std::vector<bool> musicFmod;
     bool musicPlayer = false;
-    // Order of the destructor's requests.
+    // Every request in order (tests add their own steps to it).
     std::vector<std::string> events;
 };
 
