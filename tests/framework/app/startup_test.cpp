@@ -16,6 +16,7 @@
 #include "framework/app/BuiltInCursors.h"
 #include "platform/cursor.h"
 #include "platform/folders.h"
+#include "platform/headless/headless_control.h"
 #include "platform/message_pump.h"
 #include "platform/settings.h"
 #include "platform/single_instance.h"
@@ -372,6 +373,15 @@ TEST_F(StartupTest, StartUpMakesTheBuiltHandCursors)
     ASSERT_NE(app.handCursor, 0u);
     ASSERT_NE(app.draggingCursor, 0u);
     EXPECT_NE(app.handCursor, app.draggingCursor);
+    // The window system got the pictures with their hotspots.
+    const auto hand = platform::headless::cursor_info(app.handCursor);
+    const auto dragging = platform::headless::cursor_info(app.draggingCursor);
+    ASSERT_TRUE(hand && dragging);
+    EXPECT_FALSE(hand->system);
+    EXPECT_EQ(hand->hotspot, (platform::Point{11, 4}));
+    EXPECT_EQ(hand->argb, Lumo::HandCursorPicture().argb);
+    EXPECT_EQ(dragging->hotspot, (platform::Point{15, 10}));
+    EXPECT_EQ(dragging->argb, Lumo::DraggingCursorPicture().argb);
     app.mouseInWindow = true;
     const struct {
         int number;
