@@ -48,6 +48,12 @@ void PortableOverOpaqueRuns(const BlitArea& area, const std::uint8_t* runs)
     }
 }
 
+void PortableFill(std::uint32_t* dst, std::ptrdiff_t pitch, int width, int height, std::uint32_t value)
+{
+    for (int y = 0; y < height; ++y)
+        FillRow(dst + y * pitch, width, value);
+}
+
 template <class Row>
 void EachRow(const BlitArea& area, Row row)
 {
@@ -66,8 +72,8 @@ void PortableAddTintedAlpha(const BlitArea& area, const AddTint& t)
     EachRow(area, [&](std::uint32_t* d, const std::uint32_t* s, int n) { AddTintedAlphaRow(d, s, n, t.r, t.g, t.b); });
 }
 
-const BlitKernelSet kPortable{"portable",       PortableOverOpaqueRuns, PortableAddPlain,
-                              PortableAddAlpha, PortableAddTinted,      PortableAddTintedAlpha};
+const BlitKernelSet kPortable{"portable",       PortableFill,      PortableOverOpaqueRuns, PortableAddPlain,
+                              PortableAddAlpha, PortableAddTinted, PortableAddTintedAlpha};
 
 bool ProcessorHasAvx2()
 {

@@ -1,6 +1,6 @@
 #pragma once
-// Whole-rectangle loops of the untinted run-table blit and the additive blits, for 32-bit
-// sources drawn left to right. Two builds exist: portable loops, and on x86-64 hand-written
+// Whole-rectangle loops of the opaque fill, the untinted run-table blit and the additive
+// blits, for 32-bit sources drawn left to right. Two builds exist: portable loops, and on x86-64 hand-written
 // AVX2 ones, chosen once by what the processor offers. Both give exactly the pixels of the
 // per-pixel rules in BlendMath.h (internal to the display library).
 #include <cstddef>
@@ -26,6 +26,8 @@ struct AddTint {
 
 struct BlitKernelSet {
     const char* name;
+    // Sets `height` rows of `width` pixels, `pitch` pixels apart, to `value`.
+    void (*fill)(std::uint32_t* dst, std::ptrdiff_t pitch, int width, int height, std::uint32_t value);
     // Untinted blit onto an opaque destination, driven by the source's alpha run table
     // (`runs` lines up with `src` and has its pitch): opaque runs are copied, transparent
     // runs left alone, translucent pixels blended by the run-table rule.

@@ -10,9 +10,11 @@
 
 #if defined(__x86_64__) && defined(__GNUC__)
 
+#include <cpuid.h>
 #include <immintrin.h>
 
 #include <algorithm>
+#include <cstdint>
 
 #define LUMO_AVX2 __attribute__((target("avx2")))
 
@@ -303,6 +305,56 @@ LUMO_AVX2 void Avx2OverOpaqueRuns(const BlitArea& area, const std::uint8_t* runs
     }
 }
 
+// Whether the processor has the fast string stores (ERMS), which fill long spans faster
+// than vector stores without leaving them out of the cache.
+bool HasFastStringStores()
+{
+    static const bool fast = [] {
+        unsigned a = 0, b = 0, c = 0, d = 0;
+        return __get_cpuid_count(7, 0, &a, &b, &c, &d) != 0 && (b & (1u << 9)) != 0;
+    }();
+    return fast;
+}
+
+// Spans at least this long (64 KiB) go to the string stores when they are fast.
+constexpr int kStringFillPixels = 16384;
+
+// Vector stores land on whole 32-byte blocks: an unaligned first and last block, aligned
+// ones between them, so no store straddles two cache lines.
+LUMO_AVX2 void FillSpan(std::uint32_t* d, int n, std::uint32_t value, bool stringStores)
+{
+    if (stringStores && n >= kStringFillPixels) {
+        std::size_t count = static_cast<std::size_t>(n);
+        asm volatile("rep stosl" : "+D"(d), "+c"(count) : "a"(value) : "memory");
+        return;
+    }
+    if (n < 8) {
+        for (int i = 0; i < n; ++i)
+            d[i] = value;
+        return;
+    }
+    const __m256i v = V8::Set(value);
+    std::uint32_t* const end = d + n;
+    V8::Store(d, v);
+    auto* p = reinterpret_cast<std::uint32_t*>((reinterpret_cast<std::uintptr_t>(d) + 32) & ~std::uintptr_t{31});
+    for (; p + 32 <= end; p += 32) {
+        _mm256_store_si256(reinterpret_cast<__m256i*>(p), v);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(p + 8), v);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(p + 16), v);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(p + 24), v);
+    }
+    for (; p + 8 <= end; p += 8)
+        _mm256_store_si256(reinterpret_cast<__m256i*>(p), v);
+    V8::Store(end - 8, v);
+}
+
+LUMO_AVX2 void Avx2Fill(std::uint32_t* dst, std::ptrdiff_t pitch, int width, int height, std::uint32_t value)
+{
+    const bool stringStores = HasFastStringStores();
+    for (int y = 0; y < height; ++y)
+        FillSpan(dst + y * pitch, width, value, stringStores);
+}
+
 LUMO_AVX2 void Avx2AddPlain(const BlitArea& area) { EachAddRow(area, AddPlainRule{}); }
 LUMO_AVX2 void Avx2AddAlpha(const BlitArea& area) { EachAddRow(area, AddAlphaRule{}); }
 
@@ -317,7 +369,7 @@ LUMO_AVX2 void Avx2AddTintedAlpha(const BlitArea& area, const AddTint& tint)
     EachAddRow(area, AddTintedAlphaRule{PairTint(tint), tint.g});
 }
 
-const BlitKernelSet kAvx2{"avx2", Avx2OverOpaqueRuns, Avx2AddPlain, Avx2AddAlpha, Avx2AddTinted, Avx2AddTintedAlpha};
+const BlitKernelSet kAvx2{"avx2", Avx2Fill, Avx2OverOpaqueRuns, Avx2AddPlain, Avx2AddAlpha, Avx2AddTinted, Avx2AddTintedAlpha};
 
 }  // namespace
 

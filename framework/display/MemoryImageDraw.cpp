@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <type_traits>
 
 #include "framework/display/BlendMath.h"
@@ -391,12 +392,17 @@ void MemoryImage::FillRect(const Rect& rect, const Color& color, int)
     const std::uint32_t s = color.ToInt();
     const std::uint32_t a = s >> 24;
     const std::size_t width = static_cast<std::size_t>(GetWidth());
-    for (int y = r.y; y < r.y + r.height; ++y) {
-        std::uint32_t* row = bits + static_cast<std::size_t>(y) * width + static_cast<std::size_t>(r.x);
-        if (a == 255)
-            kernels::FillRow(row, r.width, s);
+    std::uint32_t* first = bits + static_cast<std::size_t>(r.y) * width + static_cast<std::size_t>(r.x);
+    if (a == 255) {
+        // Rows as wide as the image follow each other: one long row.
+        if (static_cast<std::size_t>(r.width) == width &&
+            static_cast<std::int64_t>(r.width) * r.height <= std::numeric_limits<int>::max())
+            kernels::Kernels().fill(first, 0, r.width * r.height, 1, s);
         else
-            FillBlendRow(row, r.width, s, a);
+            kernels::Kernels().fill(first, static_cast<std::ptrdiff_t>(width), r.width, r.height, s);
+    } else {
+        for (int y = 0; y < r.height; ++y)
+            FillBlendRow(first + static_cast<std::size_t>(y) * width, r.width, s, a);
     }
     MarkBitsChanged();
 }

@@ -320,6 +320,45 @@ TEST_P(BlitKernels, ImageDrawnOntoItselfGoesPixelByPixelInOrder)
     }
 }
 
+// Opaque fills of every alignment and width, and of whole images large enough for the
+// long-span stores; nothing outside the rectangle moves, the guard word included.
+TEST_P(BlitKernels, OpaqueFillsWriteExactlyTheirRectangle)
+{
+    const struct {
+        int w, h;
+        Rect r;
+    } cases[] = {
+        {37, 5, Rect(0, 0, 37, 5)},        {37, 5, Rect(1, 1, 1, 3)},     {37, 5, Rect(3, 0, 7, 5)},
+        {37, 5, Rect(5, 2, 8, 2)},         {37, 5, Rect(2, 1, 33, 4)},    {37, 5, Rect(30, 0, 7, 5)},
+        {160, 130, Rect(0, 0, 160, 130)},  {160, 130, Rect(0, 7, 160, 123)}, {160, 130, Rect(1, 0, 159, 130)},
+        {131, 200, Rect(0, 0, 131, 200)},  {64, 64, Rect(-5, -5, 200, 200)},
+    };
+    std::uint32_t seed = 1;
+    for (const auto& c : cases) {
+        for (int offset = 0; offset < 9; ++offset) {
+            // Shifting the rectangle moves its first pixel through every alignment.
+            Rect r = c.r;
+            if (r.x + offset + r.width <= c.w && r.x >= 0 && r.width < c.w)
+                r.x += offset;
+            const Pixels before = imagetest::RandomPixels(static_cast<std::size_t>(c.w * c.h), ++seed);
+            auto image = MakeImage(c.w, c.h, before);
+            const std::uint32_t colour = 0xFF000000u | (seed * 2654435761u >> 8);
+            image->FillRect(r, Color(colour), 0);
+            const Pixels got = imagetest::Snapshot(*image);
+            Pixels want = before;
+            for (int y = 0; y < c.h; ++y) {
+                for (int x = 0; x < c.w; ++x) {
+                    if (x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height)
+                        want[static_cast<std::size_t>(y * c.w + x)] = colour;
+                }
+            }
+            ASSERT_EQ(got, want) << c.w << "x" << c.h << " rect " << r.x << "," << r.y << " " << r.width << "x"
+                                 << r.height << ": " << FirstDifference(got, want, c.w);
+            ASSERT_EQ(image->GetBits()[static_cast<std::size_t>(c.w * c.h)], kBitsGuardWord);
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Levels, BlitKernels, testing::Values(KernelLevel::kPortable, KernelLevel::kAvx2), LevelName);
 
 TEST(BlitKernelChoice, PortableAlwaysRunsAndTheBestIsInUse)
