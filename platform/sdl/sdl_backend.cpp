@@ -1,9 +1,12 @@
 // The SDL window system: one SDL window per window, a renderer with a streaming texture for
 // presenting, SDL events turned into raw events for the shared translator.
 #include <SDL.h>
+#include <dlfcn.h>
+#include <link.h>
 
 #include <algorithm>
 #include <map>
+#include <string>
 
 #include "platform/presentation.h"
 #include "platform/sdl/sdl_keys.h"
@@ -118,6 +121,21 @@ SDL_Surface* argb_surface(const std::uint32_t* argb, int width, int height) {
                                               SDL_PIXELFORMAT_ARGB8888);
 }
 
+// Keeps every shared library that is loaded now (the X11, GL and D-Bus libraries SDL opened
+// for itself among them) mapped until the process ends. Unloading a GL driver at shutdown is
+// fragile, a later start would load it all again, and allocations those libraries keep would
+// lose the code that owns them, so leak checkers could no longer tell them apart.
+void pin_loaded_libraries() {
+    std::vector<std::string> paths;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void* data) {
+            if (info->dlpi_name && *info->dlpi_name) static_cast<std::vector<std::string>*>(data)->push_back(info->dlpi_name);
+            return 0;
+        },
+        &paths);
+    for (const std::string& path : paths) dlopen(path.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+}
+
 }  // namespace
 
 std::unique_ptr<VideoBackend> make_sdl_backend() {
@@ -138,6 +156,7 @@ SdlBackend::~SdlBackend() {
     std::vector<WindowId> ids;
     for (const auto& entry : windows_) ids.push_back(entry.first);
     for (const WindowId id : ids) destroy_window(id);
+    pin_loaded_libraries();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 

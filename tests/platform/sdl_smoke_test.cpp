@@ -16,11 +16,6 @@
 #include "platform/window.h"
 #include "video_test_support.h"
 
-// SDL loads the X11 libraries itself and unloads them when its video stops; what they keep
-// for the process then shows up as leaks from an unknown module unless the sanitizer records
-// whole call stacks, through which the system-library suppressions (tests/lsan.supp) match.
-extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
-
 namespace {
 
 using namespace platform;
