@@ -132,6 +132,27 @@ TEST_F(SdlSmoke, PushedKeyEventsBecomeKeyAndCharacterMessages) {
         {window, msg::Char, 13, 0x011C0001},
     };
     EXPECT_EQ(messages, expected);
+
+    // Mouse and window events take the same way.
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.windowID = SDL_GetWindowID(sdl);
+    e.button.button = SDL_BUTTON_RIGHT;
+    e.button.state = SDL_PRESSED;
+    e.button.x = 10;
+    e.button.y = 20;
+    ASSERT_EQ(SDL_PushEvent(&e), 1);
+    e = SDL_Event{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.windowID = SDL_GetWindowID(sdl);
+    e.window.event = SDL_WINDOWEVENT_CLOSE;
+    ASSERT_EQ(SDL_PushEvent(&e), 1);
+    const auto more = collect(window, {msg::RButtonDown, msg::Close}, 2);
+    const std::vector<Message> expected_more = {
+        {window, msg::RButtonDown, mk::RButton, make_lparam(10, 20)},
+        {window, msg::Close, 0, 0},
+    };
+    EXPECT_EQ(more, expected_more);
 }
 
 }  // namespace
