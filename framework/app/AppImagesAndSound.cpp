@@ -111,18 +111,15 @@ SharedImageRef LumoAppBase::AcquireSharedImage(const std::string& path, const st
     SharedImage* entry = nullptr;
     bool inserted = false;
     {
-        CriticalSection& imagesLock = ImagesLock();
-        std::unique_lock<CriticalSection> guard(imagesLock);
+        std::lock_guard<CriticalSection> guard(ImagesLock());
         auto result = sharedImages.try_emplace(std::make_pair(StringToUpper(path), StringToUpper(variant)));
         entry = &result.first->second;
         inserted = result.second;
-        // Counted before anything else, so cleaning cannot remove the entry meanwhile.
+        // Counted at once, so cleaning cannot remove the entry meanwhile.
         ref = entry;
         if (inserted) {
+            std::lock_guard<std::mutex> loading(sharedImageLoadingMutex_);
             sharedImagesLoading_.insert(entry);
-        } else {
-            // Another thread is still loading this image: a half-made entry is never handed out.
-            sharedImageLoaded_.wait(guard, [&] { return sharedImagesLoading_.count(entry) == 0; });
         }
     }
     if (inserted) {
@@ -134,11 +131,15 @@ SharedImageRef LumoAppBase::AcquireSharedImage(const std::string& path, const st
         else
             image = CreateImageFromFile(path, false);
         {
-            std::lock_guard<CriticalSection> guard(ImagesLock());
+            std::lock_guard<std::mutex> loading(sharedImageLoadingMutex_);
             entry->image = image;
             sharedImagesLoading_.erase(entry);
         }
         sharedImageLoaded_.notify_all();
+    } else {
+        // Another thread may still be loading it: a half-made entry is never handed out.
+        std::unique_lock<std::mutex> loading(sharedImageLoadingMutex_);
+        sharedImageLoaded_.wait(loading, [&] { return sharedImagesLoading_.count(entry) == 0; });
     }
     if (created != nullptr)
         *created = inserted;
@@ -151,7 +152,7 @@ void LumoAppBase::CleanSharedImages()
     if (!sharedImagesDirty)
         return;
     for (auto it = sharedImages.begin(); it != sharedImages.end();) {
-        if (it->second.refCount == 0 && sharedImagesLoading_.count(&it->second) == 0) {
+        if (it->second.refCount == 0) {
             MemoryImage* image = it->second.image;
             it = sharedImages.erase(it);
             delete image;

@@ -19,6 +19,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <thread>
@@ -366,6 +367,8 @@ public:
     bool Is3DAccelerated() const override;
     const NativeDisplay* GetNativeDisplay() const override;
     D3DInterface* Get3DInterface() const override;
+    // Safe from any thread; a second request for an image still being loaded waits for it.
+    // (Not while holding the display's lock: the loading needs it.)
     SharedImageRef AcquireSharedImage(const std::string& path, const std::string& variant, bool* created) override;
     void CleanSharedImages() override;
     void MarkSharedImagesDirty() override;
@@ -623,9 +626,11 @@ private:
     // Start-up started the window system, so the destructor stops it.
     bool videoStartedHere_ = false;
     // Shared-image entries whose image is being loaded; others asking for one of them wait
-    // on sharedImageLoaded_ (with the images lock) until its image is in place.
+    // on sharedImageLoaded_ until its image is in place. The loader holds a reference, so
+    // cleaning never removes such an entry.
+    std::mutex sharedImageLoadingMutex_;
     std::set<const SharedImage*> sharedImagesLoading_;
-    std::condition_variable_any sharedImageLoaded_;
+    std::condition_variable sharedImageLoaded_;
     // How long the last ProcessFrame wanted to wait (0: not at all).
     std::uint32_t sleepRequestMs_ = 0;
     // The tree was drawn into the screen image but not presented yet.
