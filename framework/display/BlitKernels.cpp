@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "framework/display/BlendMath.h"
 #include "framework/display/RowKernels.h"
 
 namespace Lumo::kernels {
@@ -54,6 +55,21 @@ void PortableFill(std::uint32_t* dst, std::ptrdiff_t pitch, int width, int heigh
         FillRow(dst + y * pitch, width, value);
 }
 
+// Rows that happen to be opaque take the division-free form, which gives the same pixels.
+void PortableOverFull(const BlitArea& area)
+{
+    for (int y = 0; y < area.height; ++y) {
+        std::uint32_t* row = area.dst + y * area.dstPitch;
+        const std::uint32_t* src = area.src + y * area.srcPitch;
+        if (RowIsOpaque(row, area.width)) {
+            OverOnOpaqueRow(row, src, area.width);
+        } else {
+            for (int i = 0; i < area.width; ++i)
+                row[i] = blend::OverFull(row[i], src[i]);
+        }
+    }
+}
+
 template <class Row>
 void EachRow(const BlitArea& area, Row row)
 {
@@ -72,8 +88,9 @@ void PortableAddTintedAlpha(const BlitArea& area, const AddTint& t)
     EachRow(area, [&](std::uint32_t* d, const std::uint32_t* s, int n) { AddTintedAlphaRow(d, s, n, t.r, t.g, t.b); });
 }
 
-const BlitKernelSet kPortable{"portable",       PortableFill,      PortableOverOpaqueRuns, PortableAddPlain,
-                              PortableAddAlpha, PortableAddTinted, PortableAddTintedAlpha};
+const BlitKernelSet kPortable{"portable",        PortableFill,     PortableOverOpaqueRuns,
+                              PortableOverFull,  PortableAddPlain, PortableAddAlpha,
+                              PortableAddTinted, PortableAddTintedAlpha};
 
 bool ProcessorHasAvx2()
 {

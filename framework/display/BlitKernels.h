@@ -1,6 +1,6 @@
 #pragma once
-// Whole-rectangle loops of the opaque fill, the untinted run-table blit and the additive
-// blits, for 32-bit sources drawn left to right. Two builds exist: portable loops, and on x86-64 hand-written
+// Whole-rectangle loops of the opaque fill, the untinted blits (run table and full blend)
+// and the additive blits, for 32-bit sources drawn left to right. Two builds exist: portable loops, and on x86-64 hand-written
 // AVX2 ones, chosen once by what the processor offers. Both give exactly the pixels of the
 // per-pixel rules in BlendMath.h (internal to the display library).
 #include <cstddef>
@@ -32,6 +32,10 @@ struct BlitKernelSet {
     // (`runs` lines up with `src` and has its pitch): opaque runs are copied, transparent
     // runs left alone, translucent pixels blended by the run-table rule.
     void (*overOpaqueRuns)(const BlitArea& area, const std::uint8_t* runs);
+    // Untinted blit onto a destination that may carry alpha: the full blend, with the out
+    // alpha and source weight of each pixel pair; transparent source pixels leave the
+    // destination.
+    void (*overFull)(const BlitArea& area);
     // The four additive rules: untinted or tinted, with or without the source's alpha.
     void (*addPlain)(const BlitArea& area);
     void (*addAlpha)(const BlitArea& area);

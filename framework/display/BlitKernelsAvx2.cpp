@@ -32,6 +32,15 @@ struct V8 {
     LUMO_AVX2 static T And(T a, T b) { return _mm256_and_si256(a, b); }
     LUMO_AVX2 static T Or(T a, T b) { return _mm256_or_si256(a, b); }
     LUMO_AVX2 static T Add16(T a, T b) { return _mm256_add_epi16(a, b); }
+    LUMO_AVX2 static T Add32(T a, T b) { return _mm256_add_epi32(a, b); }
+    LUMO_AVX2 static T Sub32(T a, T b) { return _mm256_sub_epi32(a, b); }
+    LUMO_AVX2 static T ShiftRight32(T a, int n) { return _mm256_srli_epi32(a, n); }
+    LUMO_AVX2 static T ShiftLeft32(T a, int n) { return _mm256_slli_epi32(a, n); }
+    // n / d truncated, for 0 <= n < 2^24 and d > 0 (see the full-blend rule).
+    LUMO_AVX2 static T Divide32(T n, T d)
+    {
+        return _mm256_cvttps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(n), _mm256_cvtepi32_ps(d)));
+    }
     LUMO_AVX2 static T Sub16(T a, T b) { return _mm256_sub_epi16(a, b); }
     LUMO_AVX2 static T MulLow16(T a, T b) { return _mm256_mullo_epi16(a, b); }
     LUMO_AVX2 static T MulHigh16(T a, T b) { return _mm256_mulhi_epu16(a, b); }
@@ -66,6 +75,11 @@ struct V4 {
     LUMO_AVX2 static T And(T a, T b) { return _mm_and_si128(a, b); }
     LUMO_AVX2 static T Or(T a, T b) { return _mm_or_si128(a, b); }
     LUMO_AVX2 static T Add16(T a, T b) { return _mm_add_epi16(a, b); }
+    LUMO_AVX2 static T Add32(T a, T b) { return _mm_add_epi32(a, b); }
+    LUMO_AVX2 static T Sub32(T a, T b) { return _mm_sub_epi32(a, b); }
+    LUMO_AVX2 static T ShiftRight32(T a, int n) { return _mm_srli_epi32(a, n); }
+    LUMO_AVX2 static T ShiftLeft32(T a, int n) { return _mm_slli_epi32(a, n); }
+    LUMO_AVX2 static T Divide32(T n, T d) { return _mm_cvttps_epi32(_mm_div_ps(_mm_cvtepi32_ps(n), _mm_cvtepi32_ps(d))); }
     LUMO_AVX2 static T Sub16(T a, T b) { return _mm_sub_epi16(a, b); }
     LUMO_AVX2 static T MulLow16(T a, T b) { return _mm_mullo_epi16(a, b); }
     LUMO_AVX2 static T MulHigh16(T a, T b) { return _mm_mulhi_epu16(a, b); }
@@ -103,7 +117,8 @@ struct CopyRule {
     }
 };
 
-// The run-table rule, with alpha a and ia = 256 - a:
+// The colour of the run-table rule and of the full blend, with weight a (each pixel's a
+// in both 16-bit lanes of the pixel, at most 255) and ia = 256 - a:
 //   pair  = (((D & 0xFF00FF) * ia) >> 8) + ((S & 0xFF00FF) * a) / 256, masked 0xFF00FF
 //   green = (((D & 0xFF00) * ia) >> 8) + (((S & 0xFF00) * a) >> 8), masked 0xFF00
 // In the pair, blue's products sit in the low 16 bits and each is cut to its top byte
@@ -111,22 +126,51 @@ struct CopyRule {
 // blue = (Db*ia >> 8) + (Sb*a >> 8), red = (Dr*ia + Sr*a) >> 8; green's products are
 // exact, so green = (Dg*ia + Sg*a) >> 8. In lanes: mask the low byte of blue's two
 // products (keep = 0xFFFFFF00), add, shift each lane down by 8. Every sum is at most
-// 255 * 256, so no lane overflows. The result is opaque.
+// 255 * 256, so no lane overflows. The alpha byte of the result is 0.
+template <class V>
+LUMO_AVX2 inline typename V::T MixColour(typename V::T d, typename V::T s, typename V::T a)
+{
+    using T = typename V::T;
+    const T ia = V::Sub16(V::Set(0x01000100), a);
+    const T low = V::Set(0x00FF00FF);
+    const T keep = V::Set(0xFFFFFF00);
+    const T pairD = V::And(V::MulLow16(V::And(d, low), ia), keep);
+    const T pairS = V::And(V::MulLow16(V::And(s, low), a), keep);
+    const T pair = V::ShiftRight16(V::Add16(pairD, pairS), 8);
+    const T greenAlpha = V::Add16(V::MulLow16(V::ShiftRight16(d, 8), ia), V::MulLow16(V::ShiftRight16(s, 8), a));
+    return V::Or(pair, V::And(greenAlpha, V::Set(0x0000FF00)));
+}
+
+// The run-table rule: weight = source alpha, opaque result.
 struct BlendRule {
     template <class V>
     LUMO_AVX2 typename V::T Apply(typename V::T d, typename V::T s) const
     {
+        return V::Or(MixColour<V>(d, s, V::AlphaPairs(s)), V::Set(0xFF000000));
+    }
+};
+
+// The full blend: out = Da + ((255 - Da) * Sa) / 255, weight = (Sa * 255) / out, the
+// colour mixed with that weight and the alpha out; a transparent source pixel leaves the
+// destination. (255 - Da) * Sa is below 2^16, where x / 255 = (x + 1 + (x >> 8)) >> 8.
+// The weight's quotient is an exactly rounded float division of integers below 2^16 by
+// 1..255: a quotient that is not whole lies at least 1/255 from the next whole number,
+// far more than the rounding moves it, so truncating gives the integer quotient. Both
+// were checked against the integer formulas for every (Da, Sa).
+struct FullRule {
+    template <class V>
+    LUMO_AVX2 typename V::T Apply(typename V::T d, typename V::T s) const
+    {
         using T = typename V::T;
-        const T a = V::AlphaPairs(s);
-        const T ia = V::Sub16(V::Set(0x01000100), a);
-        const T low = V::Set(0x00FF00FF);
-        const T keep = V::Set(0xFFFFFF00);
-        const T pairD = V::And(V::MulLow16(V::And(d, low), ia), keep);
-        const T pairS = V::And(V::MulLow16(V::And(s, low), a), keep);
-        const T pair = V::ShiftRight16(V::Add16(pairD, pairS), 8);
-        const T greenAlpha =
-            V::Add16(V::MulLow16(V::ShiftRight16(d, 8), ia), V::MulLow16(V::ShiftRight16(s, 8), a));
-        return V::Or(V::Or(pair, V::And(greenAlpha, V::Set(0x0000FF00))), V::Set(0xFF000000));
+        const T sa = V::ShiftRight32(s, 24);
+        const T da = V::ShiftRight32(d, 24);
+        const T x = V::MulLow16(V::Sub32(V::Set(255), da), sa);
+        const T out = V::Add32(da, V::ShiftRight32(V::Add32(V::Add32(x, V::Set(1)), V::ShiftRight32(x, 8)), 8));
+        // 0 / 0 when both alphas are 0: that pixel keeps the destination below.
+        const T weight = V::Divide32(V::Sub32(V::ShiftLeft32(sa, 8), sa), out);
+        const T weights = V::Or(weight, V::ShiftLeft32(weight, 16));
+        const T blended = V::Or(MixColour<V>(d, s, weights), V::ShiftLeft32(out, 24));
+        return V::Select(blended, d, V::Equal32(sa, V::Zero()));
     }
 };
 
@@ -355,6 +399,8 @@ LUMO_AVX2 void Avx2Fill(std::uint32_t* dst, std::ptrdiff_t pitch, int width, int
         FillSpan(dst + y * pitch, width, value, stringStores);
 }
 
+LUMO_AVX2 void Avx2OverFull(const BlitArea& area) { EachRow(area, FullRule{}); }
+
 LUMO_AVX2 void Avx2AddPlain(const BlitArea& area) { EachAddRow(area, AddPlainRule{}); }
 LUMO_AVX2 void Avx2AddAlpha(const BlitArea& area) { EachAddRow(area, AddAlphaRule{}); }
 
@@ -369,7 +415,7 @@ LUMO_AVX2 void Avx2AddTintedAlpha(const BlitArea& area, const AddTint& tint)
     EachAddRow(area, AddTintedAlphaRule{PairTint(tint), tint.g});
 }
 
-const BlitKernelSet kAvx2{"avx2", Avx2Fill, Avx2OverOpaqueRuns, Avx2AddPlain, Avx2AddAlpha, Avx2AddTinted, Avx2AddTintedAlpha};
+const BlitKernelSet kAvx2{"avx2", Avx2Fill, Avx2OverOpaqueRuns, Avx2OverFull, Avx2AddPlain, Avx2AddAlpha, Avx2AddTinted, Avx2AddTintedAlpha};
 
 }  // namespace
 

@@ -188,11 +188,9 @@ struct OverFullOnOpaqueOp {
 };
 
 // Untinted blend onto a destination that may carry alpha: rows that happen to be opaque
-// take the division-free form, which gives the same pixels. A blit of an image onto
-// itself stays pixel by pixel, in order.
+// take the division-free form, which gives the same pixels. Used where the rectangle
+// kernels are not (see KernelArea).
 struct FullBlendRows {
-    bool sameImage;
-
     template <class Texels>
     void operator()(std::uint32_t* row, const Texels& texels, std::size_t base, int width, bool mirror) const
     {
@@ -200,14 +198,6 @@ struct FullBlendRows {
             MakeRows(OverFullOnOpaqueOp{})(row, texels, base, width, mirror);
         else
             MakeRows(OverFullOp{})(row, texels, base, width, mirror);
-    }
-    void operator()(std::uint32_t* row, const BitsTexels& texels, std::size_t base, int width, bool mirror) const
-    {
-        if (!mirror && !sameImage && kernels::RowIsOpaque(row, width)) {
-            kernels::OverOnOpaqueRow(row, texels.bits + base, width);
-            return;
-        }
-        operator()<BitsTexels>(row, texels, base, width, mirror);
     }
 };
 
@@ -316,8 +306,10 @@ void BlitNormalResolved(MemoryImage& self, const blend::ResolvedSource& resolved
             kernels::Kernels().overOpaqueRuns(area, runs + static_cast<std::ptrdiff_t>(clip.sy) * area.srcPitch + clip.sx);
         else if (runs != nullptr)
             BlitRowsWith(dst, dstWidth, *src, clip, mirror, RunTableRows{runs});
+        else if (KernelArea(self, dst, *src, clip, mirror, area))
+            kernels::Kernels().overFull(area);
         else
-            BlitRowsWith(dst, dstWidth, *src, clip, mirror, FullBlendRows{src == &self});
+            BlitRowsWith(dst, dstWidth, *src, clip, mirror, FullBlendRows{});
     } else {
         const std::uint32_t ta = blend::Channel(color.alpha);
         if (color.red == color.green && color.green == color.blue) {

@@ -131,7 +131,8 @@ std::uint32_t Channels(std::uint32_t c, std::uint32_t salt)
 }  // namespace
 
 // Source row a holds alpha a with every channel value; several destinations give each
-// (channel, alpha) pair different partners, including 0 and 255.
+// (channel, alpha) pair different partners, including 0 and 255, and for the blends onto
+// destinations with alpha, every pair of source and destination alpha.
 TEST_P(BlitKernels, EveryColourAndAlphaMatchesTheReference)
 {
     const int n = 256;
@@ -151,13 +152,15 @@ TEST_P(BlitKernels, EveryColourAndAlphaMatchesTheReference)
         int mode;
         Color tint;
         bool hardSource;
+        bool opaqueDest;
     } rules[] = {
-        {"run table", 0, kWhite, false},
-        {"add with alpha", 1, kWhite, false},
-        {"add without alpha", 1, kWhite, true},
-        {"add tinted with alpha", 1, Color(250, 17, 128, 201), false},
-        {"add tinted without alpha", 1, Color(3, 255, 77, 255), true},
-        {"add grey with alpha", 1, Color(255, 255, 255, 254), false},
+        {"run table", 0, kWhite, false, true},
+        {"full blend", 0, kWhite, false, false},
+        {"add with alpha", 1, kWhite, false, false},
+        {"add without alpha", 1, kWhite, true, false},
+        {"add tinted with alpha", 1, Color(250, 17, 128, 201), false, false},
+        {"add tinted without alpha", 1, Color(3, 255, 77, 255), true, false},
+        {"add grey with alpha", 1, Color(255, 255, 255, 254), false, false},
     };
     for (const auto& rule : rules) {
         const Pixels& pixels = rule.hardSource ? hard : src;
@@ -166,16 +169,17 @@ TEST_P(BlitKernels, EveryColourAndAlphaMatchesTheReference)
             Pixels dest(src.size());
             for (std::size_t i = 0; i < dest.size(); ++i) {
                 // Fixed colour, or another permutation of the channel values; alpha 255 for
-                // the run-table destination, any alpha for the additive ones.
+                // the run-table destination, else every alpha once in each row, so each
+                // row meets every destination alpha with its source alpha.
                 const std::uint32_t colour =
                     pattern[1] == 0 ? pattern[0] : Channels(static_cast<std::uint32_t>(i * pattern[1] + i / 256), 99);
-                const std::uint32_t alpha = rule.mode == 0 ? 255 : static_cast<std::uint32_t>(i * 7) & 0xFF;
+                const std::uint32_t alpha = rule.opaqueDest ? 255 : static_cast<std::uint32_t>(i * 7) & 0xFF;
                 dest[i] = (alpha << 24) | colour;
             }
             auto image = MakeImage(n, n, dest);
             const BlitCase c{0, 0, Rect(0, 0, n, n), false, rule.mode, rule.tint};
             Draw(*image, *source, c);
-            const Pixels want = ExpectBlit(dest, n, n, true, pixels, n, n, c);
+            const Pixels want = ExpectBlit(dest, n, n, rule.opaqueDest, pixels, n, n, c);
             const Pixels got = imagetest::Snapshot(*image);
             ASSERT_EQ(got, want) << rule.name << " pattern " << pattern[0] << "/" << pattern[1] << ": "
                                  << FirstDifference(got, want, n);
