@@ -65,17 +65,6 @@ void CopyRow(std::uint32_t* dst, const std::uint32_t* src, int count)
         std::memmove(dst, src, static_cast<std::size_t>(count) * sizeof(std::uint32_t));
 }
 
-LUMO_VECTOR_CLONES void OverOpaqueRunRow(std::uint32_t* __restrict dst, const std::uint32_t* __restrict src, int count)
-{
-    for (int i = 0; i < count; ++i) {
-        const std::uint32_t d = dst[i], s = src[i];
-        const std::uint32_t sa = s >> 24;
-        const std::uint32_t ia = 256 - sa;
-        dst[i] = 0xFF000000u | (((((d & 0xFF00FF) * ia) >> 8) + ((s & 0xFF00FF) * sa) / 256) & 0xFF00FF) |
-                 (((((d & 0xFF00) * ia) >> 8) + (((s & 0xFF00) * sa) >> 8)) & 0xFF00);
-    }
-}
-
 LUMO_VECTOR_CLONES void OverOpaqueMixedRow(std::uint32_t* __restrict dst, const std::uint32_t* __restrict src, int count)
 {
     for (int i = 0; i < count; ++i) {

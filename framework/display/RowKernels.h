@@ -1,7 +1,8 @@
 #pragma once
 // Row loops of the hottest blits over contiguous 32-bit pixels, written so the compiler
-// vectorises them; on x86-64 each is also built for AVX2 and picked at run time. Every
-// kernel gives exactly the pixels of the per-pixel rules in BlendMath.h.
+// vectorises them; on x86-64 each is also built for AVX2 and picked at run time. They make
+// up the portable kernel set of BlitKernels.h and the translucent fill. Every kernel gives
+// exactly the pixels of the per-pixel rules in BlendMath.h.
 #include <cstdint>
 
 namespace Lumo::kernels {
@@ -14,8 +15,6 @@ void FillOpaqueRow(std::uint32_t* row, int count, std::uint32_t s, std::uint32_t
 bool RowIsOpaque(const std::uint32_t* row, int count);
 // dst[i] = src[i].
 void CopyRow(std::uint32_t* dst, const std::uint32_t* src, int count);
-// The run-table blend of translucent source pixels over opaque destination pixels.
-void OverOpaqueRunRow(std::uint32_t* dst, const std::uint32_t* src, int count);
 // The whole run-table rule over a stretch of mixed pixels of an opaque destination:
 // opaque source pixels are copied, transparent ones leave the destination, the rest blend.
 void OverOpaqueMixedRow(std::uint32_t* dst, const std::uint32_t* src, int count);
