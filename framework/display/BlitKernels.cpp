@@ -16,8 +16,31 @@ constexpr int kLongRun = 16;
 
 int RunAt(const std::uint8_t* runs, int at, int width) { return std::max(1, std::min<int>(runs[at], width - at)); }
 
+// Mirrored blits go pixel by pixel.
+template <class Pixel>
+void MirroredRows(const BlitArea& area, Pixel pixel)
+{
+    const int width = area.width;
+    for (int y = 0; y < area.height; ++y) {
+        std::uint32_t* row = area.dst + y * area.dstPitch;
+        const std::uint32_t* src = area.src + y * area.srcPitch;
+        for (int i = 0; i < width; ++i)
+            row[width - 1 - i] = pixel(row[width - 1 - i], src[i]);
+    }
+}
+
+std::uint32_t RunTablePixel(std::uint32_t d, std::uint32_t s)
+{
+    const std::uint32_t alpha = s >> 24;
+    return alpha == 255 ? s : (alpha == 0 ? d : blend::OverOpaqueRun(d, s));
+}
+
 void PortableOverOpaqueRuns(const BlitArea& area, const std::uint8_t* runs)
 {
+    if (area.mirror) {
+        MirroredRows(area, RunTablePixel);
+        return;
+    }
     const int width = area.width;
     for (int y = 0; y < area.height; ++y) {
         std::uint32_t* row = area.dst + y * area.dstPitch;
@@ -58,6 +81,10 @@ void PortableFill(std::uint32_t* dst, std::ptrdiff_t pitch, int width, int heigh
 // Rows that happen to be opaque take the division-free form, which gives the same pixels.
 void PortableOverFull(const BlitArea& area)
 {
+    if (area.mirror) {
+        MirroredRows(area, blend::OverFull);
+        return;
+    }
     for (int y = 0; y < area.height; ++y) {
         std::uint32_t* row = area.dst + y * area.dstPitch;
         const std::uint32_t* src = area.src + y * area.srcPitch;
@@ -77,15 +104,33 @@ void EachRow(const BlitArea& area, Row row)
         row(area.dst + y * area.dstPitch, area.src + y * area.srcPitch, area.width);
 }
 
-void PortableAddPlain(const BlitArea& area) { EachRow(area, AddPlainRow); }
-void PortableAddAlpha(const BlitArea& area) { EachRow(area, AddAlphaRow); }
+void PortableAddPlain(const BlitArea& area)
+{
+    if (area.mirror)
+        MirroredRows(area, blend::AddPlain{});
+    else
+        EachRow(area, AddPlainRow);
+}
+void PortableAddAlpha(const BlitArea& area)
+{
+    if (area.mirror)
+        MirroredRows(area, blend::AddAlpha{});
+    else
+        EachRow(area, AddAlphaRow);
+}
 void PortableAddTinted(const BlitArea& area, const AddTint& t)
 {
-    EachRow(area, [&](std::uint32_t* d, const std::uint32_t* s, int n) { AddTintedRow(d, s, n, t.r, t.g, t.b); });
+    if (area.mirror)
+        MirroredRows(area, blend::AddTinted{t.r, t.g, t.b});
+    else
+        EachRow(area, [&](std::uint32_t* d, const std::uint32_t* s, int n) { AddTintedRow(d, s, n, t.r, t.g, t.b); });
 }
 void PortableAddTintedAlpha(const BlitArea& area, const AddTint& t)
 {
-    EachRow(area, [&](std::uint32_t* d, const std::uint32_t* s, int n) { AddTintedAlphaRow(d, s, n, t.r, t.g, t.b); });
+    if (area.mirror)
+        MirroredRows(area, blend::AddTintedAlpha{t.r, t.g, t.b});
+    else
+        EachRow(area, [&](std::uint32_t* d, const std::uint32_t* s, int n) { AddTintedAlphaRow(d, s, n, t.r, t.g, t.b); });
 }
 
 const BlitKernelSet kPortable{"portable",        PortableFill,     PortableOverOpaqueRuns,

@@ -1,15 +1,17 @@
 #pragma once
 // Whole-rectangle loops of the opaque fill, the untinted blits (run table and full blend)
-// and the additive blits, for 32-bit sources drawn left to right. Two builds exist: portable loops, and on x86-64 hand-written
-// AVX2 ones, chosen once by what the processor offers. Both give exactly the pixels of the
-// per-pixel rules in BlendMath.h (internal to the display library).
+// and the additive blits, for sources in 32-bit form, straight or mirrored. Two builds
+// exist: portable loops, and on x86-64 hand-written AVX2 ones, chosen once by what the
+// processor offers. Both give exactly the pixels of the per-pixel rules in BlendMath.h
+// (internal to the display library).
 #include <cstddef>
 #include <cstdint>
 
 namespace Lumo::kernels {
 
 // A rectangle of destination pixels and the equally large source rectangle drawn onto it.
-// Pitches count pixels. Source and destination must not overlap.
+// Pitches count pixels. Source and destination must not overlap. Mirrored, source pixel
+// i of a row lands on destination pixel width - 1 - i of that row.
 struct BlitArea {
     std::uint32_t* dst = nullptr;
     std::ptrdiff_t dstPitch = 0;
@@ -17,6 +19,7 @@ struct BlitArea {
     std::ptrdiff_t srcPitch = 0;
     int width = 0;
     int height = 0;
+    bool mirror = false;
 };
 
 // Tint factors of the tinted additive rules: each tint channel times tint alpha / 255.

@@ -49,6 +49,7 @@ struct V8 {
     LUMO_AVX2 static T AddSaturate8(T a, T b) { return _mm256_adds_epu8(a, b); }
     LUMO_AVX2 static T Equal32(T a, T b) { return _mm256_cmpeq_epi32(a, b); }
     LUMO_AVX2 static T Select(T no, T yes, T mask) { return _mm256_blendv_epi8(no, yes, mask); }
+    LUMO_AVX2 static T Reverse(T v) { return _mm256_permutevar8x32_epi32(v, _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0)); }
     // Each pixel's alpha copied into both 16-bit lanes of the pixel.
     LUMO_AVX2 static T AlphaPairs(T v)
     {
@@ -88,6 +89,7 @@ struct V4 {
     LUMO_AVX2 static T AddSaturate8(T a, T b) { return _mm_adds_epu8(a, b); }
     LUMO_AVX2 static T Equal32(T a, T b) { return _mm_cmpeq_epi32(a, b); }
     LUMO_AVX2 static T Select(T no, T yes, T mask) { return _mm_blendv_epi8(no, yes, mask); }
+    LUMO_AVX2 static T Reverse(T v) { return _mm_shuffle_epi32(v, 0x1B); }
     LUMO_AVX2 static T AlphaPairs(T v)
     {
         const T control = _mm_setr_epi8(3, -128, 3, -128, 7, -128, 7, -128, 11, -128, 11, -128, 15, -128, 15, -128);
@@ -102,10 +104,12 @@ struct V4 {
 struct V2 : V4 {
     LUMO_AVX2 static T Load(const std::uint32_t* p) { return _mm_loadl_epi64(reinterpret_cast<const T*>(p)); }
     LUMO_AVX2 static void Store(std::uint32_t* p, T v) { _mm_storel_epi64(reinterpret_cast<T*>(p), v); }
+    LUMO_AVX2 static T Reverse(T v) { return _mm_shuffle_epi32(v, 0xE1); }
 };
 struct V1 : V4 {
     LUMO_AVX2 static T Load(const std::uint32_t* p) { return _mm_cvtsi32_si128(static_cast<int>(*p)); }
     LUMO_AVX2 static void Store(std::uint32_t* p, T v) { *p = static_cast<std::uint32_t>(_mm_cvtsi128_si32(v)); }
+    LUMO_AVX2 static T Reverse(T v) { return v; }
 };
 
 // Opaque source pixels replace the destination.
@@ -282,6 +286,32 @@ LUMO_AVX2 inline void Span(std::uint32_t* d, const std::uint32_t* s, int n, cons
     }
 }
 
+// Mirrored span: d[j] gets the rule applied with s[n - 1 - j]. Block by block as in Span:
+// destination block [i, i + 8) takes source [n - 8 - i, n - i) reversed.
+template <class Rule>
+LUMO_AVX2 inline void MirrorSpan(std::uint32_t* d, const std::uint32_t* s, int n, const Rule& rule)
+{
+    if (n >= 8) {
+        const __m256i lastD = V8::Load(d + n - 8);
+        const __m256i lastS = V8::Reverse(V8::Load(s));
+        for (int i = 0; i < n - 8; i += 8)
+            V8::Store(d + i, rule.template Apply<V8>(V8::Load(d + i), V8::Reverse(V8::Load(s + n - 8 - i))));
+        V8::Store(d + n - 8, rule.template Apply<V8>(lastD, lastS));
+    } else if (n >= 4) {
+        const __m128i firstD = V4::Load(d), firstS = V4::Reverse(V4::Load(s + n - 4));
+        const __m128i lastD = V4::Load(d + n - 4), lastS = V4::Reverse(V4::Load(s));
+        V4::Store(d, rule.template Apply<V4>(firstD, firstS));
+        V4::Store(d + n - 4, rule.template Apply<V4>(lastD, lastS));
+    } else if (n >= 2) {
+        const __m128i firstD = V2::Load(d), firstS = V2::Reverse(V2::Load(s + n - 2));
+        const __m128i lastD = V2::Load(d + n - 2), lastS = V2::Reverse(V2::Load(s));
+        V2::Store(d, rule.template Apply<V2>(firstD, firstS));
+        V2::Store(d + n - 2, rule.template Apply<V2>(lastD, lastS));
+    } else if (n == 1) {
+        V1::Store(d, rule.template Apply<V1>(V1::Load(d), V1::Load(s)));
+    }
+}
+
 // An additive rule as a rule on pixel pairs.
 template <class Rule>
 struct Additive {
@@ -294,17 +324,22 @@ struct Additive {
 };
 
 template <class Rule>
-LUMO_AVX2 inline void EachAddRow(const BlitArea& area, const Rule& rule)
+LUMO_AVX2 inline void EachRow(const BlitArea& area, const Rule& rule)
 {
-    for (int y = 0; y < area.height; ++y)
-        Span(area.dst + y * area.dstPitch, area.src + y * area.srcPitch, area.width, Additive<Rule>{rule});
+    for (int y = 0; y < area.height; ++y) {
+        std::uint32_t* row = area.dst + y * area.dstPitch;
+        const std::uint32_t* src = area.src + y * area.srcPitch;
+        if (area.mirror)
+            MirrorSpan(row, src, area.width, rule);
+        else
+            Span(row, src, area.width, rule);
+    }
 }
 
 template <class Rule>
-LUMO_AVX2 inline void EachRow(const BlitArea& area, const Rule& rule)
+LUMO_AVX2 inline void EachAddRow(const BlitArea& area, const Rule& rule)
 {
-    for (int y = 0; y < area.height; ++y)
-        Span(area.dst + y * area.dstPitch, area.src + y * area.srcPitch, area.width, rule);
+    EachRow(area, Additive<Rule>{rule});
 }
 
 // Runs of one alpha class at least this long are handled as a whole: copied, skipped, or
@@ -317,7 +352,20 @@ LUMO_AVX2 inline int RunAt(const std::uint8_t* runs, int at, int width)
     return std::max(1, std::min<int>(runs[at], width - at));
 }
 
-LUMO_AVX2 void Avx2OverOpaqueRuns(const BlitArea& area, const std::uint8_t* runs)
+// Source pixels [at, at + n) of a row under one rule: a straight blit draws them at
+// [at, at + n) of the destination row, a mirrored one reversed at [width - at - n,
+// width - at).
+template <bool kMirror, class Rule>
+LUMO_AVX2 inline void RunSpan(std::uint32_t* row, int width, const std::uint32_t* src, int at, int n, const Rule& rule)
+{
+    if (kMirror)
+        MirrorSpan(row + (width - at - n), src + at, n, rule);
+    else
+        Span(row + at, src + at, n, rule);
+}
+
+template <bool kMirror>
+LUMO_AVX2 void OverOpaqueRuns(const BlitArea& area, const std::uint8_t* runs)
 {
     const int width = area.width;
     for (int y = 0; y < area.height; ++y) {
@@ -330,9 +378,9 @@ LUMO_AVX2 void Avx2OverOpaqueRuns(const BlitArea& area, const std::uint8_t* runs
             if (n >= kWholeRun) {
                 const std::uint32_t alpha = src[i] >> 24;
                 if (alpha == 255)
-                    Span(row + i, src + i, n, CopyRule{});
+                    RunSpan<kMirror>(row, width, src, i, n, CopyRule{});
                 else if (alpha != 0)
-                    Span(row + i, src + i, n, BlendRule{});
+                    RunSpan<kMirror>(row, width, src, i, n, BlendRule{});
                 i += n;
                 continue;
             }
@@ -343,10 +391,18 @@ LUMO_AVX2 void Avx2OverOpaqueRuns(const BlitArea& area, const std::uint8_t* runs
                     break;
                 j += m;
             }
-            Span(row + i, src + i, j - i, MixedRule{});
+            RunSpan<kMirror>(row, width, src, i, j - i, MixedRule{});
             i = j;
         }
     }
+}
+
+LUMO_AVX2 void Avx2OverOpaqueRuns(const BlitArea& area, const std::uint8_t* runs)
+{
+    if (area.mirror)
+        OverOpaqueRuns<true>(area, runs);
+    else
+        OverOpaqueRuns<false>(area, runs);
 }
 
 // Whether the processor has the fast string stores (ERMS), which fill long spans faster

@@ -203,8 +203,8 @@ struct FullBlendRows {
 
 // Untinted blend onto an opaque destination, driven by the source's alpha run table:
 // opaque runs are copied, transparent runs skipped, translucent runs blended. Used for
-// mirrored blits, palette sources and blits of an image onto itself; the other blits
-// take the rectangle kernels.
+// palette sources and blits of an image onto itself; the other blits take the rectangle
+// kernels.
 struct RunTableRows {
     const std::uint8_t* runs;
 
@@ -266,11 +266,11 @@ struct AddRows {
 };
 
 // The blit as one rectangle of the source's 32-bit bits, for the rectangle kernels: only
-// for left-to-right blits from a source in bits form that is not the destination itself.
+// for a source in bits form that is not the destination itself.
 bool KernelArea(MemoryImage& self, std::uint32_t* dst, MemoryImage& src, const blend::PlainClip& c, bool mirror,
                 kernels::BlitArea& area)
 {
-    if (mirror || &src == &self || (src.GetColorTable() != nullptr && src.GetPaletteIndices() != nullptr))
+    if (&src == &self || (src.GetColorTable() != nullptr && src.GetPaletteIndices() != nullptr))
         return false;
     const std::uint32_t* bits = src.GetBits();
     if (bits == nullptr)
@@ -281,6 +281,7 @@ bool KernelArea(MemoryImage& self, std::uint32_t* dst, MemoryImage& src, const b
     area.src = bits + c.sy * area.srcPitch + c.sx;
     area.width = c.width;
     area.height = c.height;
+    area.mirror = mirror;
     return true;
 }
 

@@ -146,38 +146,44 @@ TEST_P(BlitKernels, EveryColourAndAlphaMatchesTheReference)
     for (auto& p : hard)
         p = ((p >> 24) & 1) != 0 ? (p | 0xFF000000) : (p & 0x00FFFFFF);
 
-    const std::uint32_t destPatterns[][2] = {{0, 0}, {0xFFFFFF, 0}, {0, 1}, {0, 2}, {0, 3}};
+    // Fixed colours, or permutations of the channel values; mirrored rules take the first
+    // two, which already meet every pair.
+    const std::uint32_t destPatterns[][2] = {{0, 1}, {0, 3}, {0, 0}, {0xFFFFFF, 0}};
     const struct {
         const char* name;
         int mode;
         Color tint;
         bool hardSource;
         bool opaqueDest;
+        bool mirror;
     } rules[] = {
-        {"run table", 0, kWhite, false, true},
-        {"full blend", 0, kWhite, false, false},
-        {"add with alpha", 1, kWhite, false, false},
-        {"add without alpha", 1, kWhite, true, false},
-        {"add tinted with alpha", 1, Color(250, 17, 128, 201), false, false},
-        {"add tinted without alpha", 1, Color(3, 255, 77, 255), true, false},
-        {"add grey with alpha", 1, Color(255, 255, 255, 254), false, false},
+        {"run table", 0, kWhite, false, true, false},
+        {"run table mirrored", 0, kWhite, false, true, true},
+        {"full blend", 0, kWhite, false, false, false},
+        {"full blend mirrored", 0, kWhite, false, false, true},
+        {"add with alpha", 1, kWhite, false, false, false},
+        {"add with alpha mirrored", 1, kWhite, false, false, true},
+        {"add without alpha", 1, kWhite, true, false, false},
+        {"add tinted with alpha", 1, Color(250, 17, 128, 201), false, false, false},
+        {"add tinted without alpha", 1, Color(3, 255, 77, 255), true, false, false},
+        {"add grey with alpha", 1, Color(255, 255, 255, 254), false, false, false},
     };
     for (const auto& rule : rules) {
         const Pixels& pixels = rule.hardSource ? hard : src;
         auto source = MakeImage(n, n, pixels);
-        for (const auto& pattern : destPatterns) {
+        for (std::size_t p = 0; p < (rule.mirror ? 2 : std::size(destPatterns)); ++p) {
+            const auto& pattern = destPatterns[p];
             Pixels dest(src.size());
             for (std::size_t i = 0; i < dest.size(); ++i) {
-                // Fixed colour, or another permutation of the channel values; alpha 255 for
-                // the run-table destination, else every alpha once in each row, so each
-                // row meets every destination alpha with its source alpha.
+                // Alpha 255 for the run-table destination, else every alpha once in each
+                // row, so each row meets every destination alpha with its source alpha.
                 const std::uint32_t colour =
                     pattern[1] == 0 ? pattern[0] : Channels(static_cast<std::uint32_t>(i * pattern[1] + i / 256), 99);
                 const std::uint32_t alpha = rule.opaqueDest ? 255 : static_cast<std::uint32_t>(i * 7) & 0xFF;
                 dest[i] = (alpha << 24) | colour;
             }
             auto image = MakeImage(n, n, dest);
-            const BlitCase c{0, 0, Rect(0, 0, n, n), false, rule.mode, rule.tint};
+            const BlitCase c{0, 0, Rect(0, 0, n, n), rule.mirror, rule.mode, rule.tint};
             Draw(*image, *source, c);
             const Pixels want = ExpectBlit(dest, n, n, rule.opaqueDest, pixels, n, n, c);
             const Pixels got = imagetest::Snapshot(*image);
@@ -244,7 +250,7 @@ TEST_P(BlitKernels, RandomSpritesClipsTintsAndModesMatchTheReference)
         BlitCase c{};
         c.mode = random.Next() % 3 == 0 ? 1 : 0;
         c.tint = tints[random.Next() % std::size(tints)];
-        c.mirror = random.Next() % 5 == 0;
+        c.mirror = random.Next() % 3 == 0;
         const int clipKind = static_cast<int>(random.Next() % 4);
         if (exact || clipKind == 0) {
             c.x = 0;
@@ -279,14 +285,16 @@ TEST_P(BlitKernels, SourceRectanglesStartingInsideRuns)
         src[static_cast<std::size_t>(x)] = (alpha << 24) | 0x00406080u | static_cast<std::uint32_t>(x);
     }
     auto source = MakeImage(w, 1, src);
-    for (int start = 0; start < w; ++start) {
-        for (const int width : {1, 3, 8, 20}) {
-            const Pixels dest(static_cast<std::size_t>(w), 0xFF102030u);
-            auto image = MakeImage(w, 1, dest);
-            const BlitCase c{0, 0, Rect(start, 0, width, 1), false, 0, kWhite};
-            Draw(*image, *source, c);
-            ASSERT_EQ(imagetest::Snapshot(*image), ExpectBlit(dest, w, 1, true, src, w, 1, c))
-                << "start " << start << " width " << width;
+    for (const bool mirror : {false, true}) {
+        for (int start = 0; start < w; ++start) {
+            for (const int width : {1, 3, 8, 20}) {
+                const Pixels dest(static_cast<std::size_t>(w), 0xFF102030u);
+                auto image = MakeImage(w, 1, dest);
+                const BlitCase c{0, 0, Rect(start, 0, width, 1), mirror, 0, kWhite};
+                Draw(*image, *source, c);
+                ASSERT_EQ(imagetest::Snapshot(*image), ExpectBlit(dest, w, 1, true, src, w, 1, c))
+                    << "start " << start << " width " << width << " mirror " << mirror;
+            }
         }
     }
 }
