@@ -8,6 +8,7 @@
 
 #include "app_test_support.h"
 #include "platform/headless/headless_control.h"
+#include "startup_test_support.h"
 
 namespace apptest {
 namespace {
@@ -39,7 +40,17 @@ public:
     int* sizeSeenAfterQueueing = nullptr;
 };
 
-class AppLoopIntegrationTest : public AppFixture {};
+// Start-up runs whole: the user's folders and the working folder lie in a fresh folder, and
+// the process's command line (the test runner's) is not the program's.
+class AppLoopIntegrationTest : public AppFixture {
+protected:
+    void PrepareStartUp(Lumo::LumoAppBase& app)
+    {
+        app.commandLineParsed = true;
+        app.changeDirTo = folders_.temp.path();
+    }
+    IsolatedFolders folders_;
+};
 
 TEST_F(AppLoopIntegrationTest, ClicksReachTheirWidgetAndOnlyChangesAreRedrawn)
 {
@@ -47,6 +58,7 @@ TEST_F(AppLoopIntegrationTest, ClicksReachTheirWidgetAndOnlyChangesAreRedrawn)
     TestApp& app = *app_;
     app.pendingDisplay->clock = &clock_;
     app.pendingDisplay->presentToWindow = true;
+    PrepareStartUp(app);
     app.Initialize();
     ASSERT_TRUE(app.initialized);
     ASSERT_NE(app.mainWindow, 0u);
@@ -148,6 +160,7 @@ TEST_F(AppLoopIntegrationTest, OwnDisplayShowsTheTreeInTheWindow)
     struct PlainApp : Lumo::LumoAppBase {
     };
     PlainApp app;
+    PrepareStartUp(app);
     app.Initialize();
     ASSERT_NE(app.display, nullptr);
     ASSERT_NE(app.widgetManager->screenImage, nullptr);
