@@ -130,7 +130,9 @@ void PortableAddTintedAlpha(const BlitArea& area, const AddTint& t)
     if (area.mirror)
         MirroredRows(area, blend::AddTintedAlpha{t.r, t.g, t.b});
     else
-        EachRow(area, [&](std::uint32_t* d, const std::uint32_t* s, int n) { AddTintedAlphaRow(d, s, n, t.r, t.g, t.b); });
+        EachRow(area, [&](std::uint32_t* d, const std::uint32_t* s, int n) {
+            AddTintedAlphaRow(d, s, n, t.r, t.g, t.b);
+        });
 }
 
 const BlitKernelSet kPortable{"portable",        PortableFill,     PortableOverOpaqueRuns,

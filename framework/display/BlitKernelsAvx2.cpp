@@ -49,7 +49,10 @@ struct V8 {
     LUMO_AVX2 static T AddSaturate8(T a, T b) { return _mm256_adds_epu8(a, b); }
     LUMO_AVX2 static T Equal32(T a, T b) { return _mm256_cmpeq_epi32(a, b); }
     LUMO_AVX2 static T Select(T no, T yes, T mask) { return _mm256_blendv_epi8(no, yes, mask); }
-    LUMO_AVX2 static T Reverse(T v) { return _mm256_permutevar8x32_epi32(v, _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0)); }
+    LUMO_AVX2 static T Reverse(T v)
+    {
+        return _mm256_permutevar8x32_epi32(v, _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0));
+    }
     // Each pixel's alpha copied into both 16-bit lanes of the pixel.
     LUMO_AVX2 static T AlphaPairs(T v)
     {
@@ -80,7 +83,10 @@ struct V4 {
     LUMO_AVX2 static T Sub32(T a, T b) { return _mm_sub_epi32(a, b); }
     LUMO_AVX2 static T ShiftRight32(T a, int n) { return _mm_srli_epi32(a, n); }
     LUMO_AVX2 static T ShiftLeft32(T a, int n) { return _mm_slli_epi32(a, n); }
-    LUMO_AVX2 static T Divide32(T n, T d) { return _mm_cvttps_epi32(_mm_div_ps(_mm_cvtepi32_ps(n), _mm_cvtepi32_ps(d))); }
+    LUMO_AVX2 static T Divide32(T n, T d)
+    {
+        return _mm_cvttps_epi32(_mm_div_ps(_mm_cvtepi32_ps(n), _mm_cvtepi32_ps(d)));
+    }
     LUMO_AVX2 static T Sub16(T a, T b) { return _mm_sub_epi16(a, b); }
     LUMO_AVX2 static T MulLow16(T a, T b) { return _mm_mullo_epi16(a, b); }
     LUMO_AVX2 static T MulHigh16(T a, T b) { return _mm_mulhi_epu16(a, b); }
@@ -471,7 +477,8 @@ LUMO_AVX2 void Avx2AddTintedAlpha(const BlitArea& area, const AddTint& tint)
     EachAddRow(area, AddTintedAlphaRule{PairTint(tint), tint.g});
 }
 
-const BlitKernelSet kAvx2{"avx2", Avx2Fill, Avx2OverOpaqueRuns, Avx2OverFull, Avx2AddPlain, Avx2AddAlpha, Avx2AddTinted, Avx2AddTintedAlpha};
+const BlitKernelSet kAvx2{"avx2",       Avx2Fill,     Avx2OverOpaqueRuns, Avx2OverFull,
+                          Avx2AddPlain, Avx2AddAlpha, Avx2AddTinted,      Avx2AddTintedAlpha};
 
 }  // namespace
 

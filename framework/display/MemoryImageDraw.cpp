@@ -304,7 +304,7 @@ void BlitNormalResolved(MemoryImage& self, const blend::ResolvedSource& resolved
             runs = src->GetAlphaRunLengths();
         kernels::BlitArea area;
         if (runs != nullptr && KernelArea(self, dst, *src, clip, mirror, area))
-            kernels::Kernels().overOpaqueRuns(area, runs + static_cast<std::ptrdiff_t>(clip.sy) * area.srcPitch + clip.sx);
+            kernels::Kernels().overOpaqueRuns(area, runs + clip.sy * area.srcPitch + clip.sx);
         else if (runs != nullptr)
             BlitRowsWith(dst, dstWidth, *src, clip, mirror, RunTableRows{runs});
         else if (KernelArea(self, dst, *src, clip, mirror, area))

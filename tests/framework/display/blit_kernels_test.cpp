@@ -240,7 +240,8 @@ TEST_P(BlitKernels, RandomSpritesClipsTintsAndModesMatchTheReference)
         const int dw = exact ? sw : sw + 1 + static_cast<int>(random.Next() % 12);
         const int dh = exact ? sh : sh + 1 + static_cast<int>(random.Next() % 4);
         const bool destOpaque = random.Next() % 3 != 0;
-        Pixels dest = imagetest::RandomPixels(static_cast<std::size_t>(dw * dh), 7000 + static_cast<std::uint32_t>(round));
+        const std::uint32_t destSeed = 7000 + static_cast<std::uint32_t>(round);
+        Pixels dest = imagetest::RandomPixels(static_cast<std::size_t>(dw * dh), destSeed);
         if (destOpaque) {
             for (auto& p : dest)
                 p |= 0xFF000000;
