@@ -8,6 +8,7 @@
 #include "framework/display/D3DInterface.h"
 #include "framework/display/DDImage.h"
 #include "framework/display/DDInterface.h"
+#include "framework/display/RotatedBlitCore.h"
 #include "framework/display/SurfaceDraw.h"
 
 namespace Lumo {
@@ -17,52 +18,9 @@ namespace {
 using surface::Channel;
 using surface::Clamp255;
 using surface::Target;
-
-// Sources at least this wide or high would overflow the 16.16 positions.
-constexpr int kMaxRotatedSide = 32768;
-
-// The four texels under a 16.16 position with their alpha-and-coverage weights.
-struct Sample {
-    std::uint32_t p[4];
-    std::uint32_t w[4];
-    std::uint32_t a;
-};
-
-template <class Texels>
-inline Sample Fetch(const Texels& texels, std::size_t origin, std::size_t stride, std::int32_t u, std::int32_t v)
-{
-    const std::size_t at = origin + static_cast<std::size_t>(v >> 16) * stride + static_cast<std::size_t>(u >> 16);
-    Sample s;
-    s.p[0] = texels[at];
-    s.p[1] = texels[at + 1];
-    s.p[2] = texels[at + stride];
-    s.p[3] = texels[at + stride + 1];
-    const std::uint32_t fx = (static_cast<std::uint32_t>(u) & 0xFFFE) + 1;
-    const std::uint32_t fy = (static_cast<std::uint32_t>(v) & 0xFFFE) + 1;
-    const std::uint32_t b[4] = {((0x10000 - fx) * (0x10000 - fy)) >> 16, ((0x10000 - fy) * fx) >> 16,
-                                ((0x10000 - fx) * fy) >> 16, (fx * fy) >> 16};
-    s.a = 0;
-    for (int i = 0; i < 4; ++i) {
-        s.w[i] = ((s.p[i] >> 24) * b[i]) >> 16;
-        s.a += s.w[i];
-    }
-    return s;
-}
-
-struct Sums {
-    std::uint32_t r = 0, g = 0, b = 0;
-};
-
-inline Sums ChannelSums(const Sample& s, const std::uint32_t (&w)[4])
-{
-    Sums sums;
-    for (int i = 0; i < 4; ++i) {
-        sums.r += ((s.p[i] >> 16) & 0xFF) * w[i];
-        sums.g += ((s.p[i] >> 8) & 0xFF) * w[i];
-        sums.b += (s.p[i] & 0xFF) * w[i];
-    }
-    return sums;
-}
+using rotated::ColorSums;
+using rotated::Sample;
+using rotated::Sums;
 
 // The red-blue and green lanes of the weighted texels: R8, G8, B8 at 16, 8 and 0.
 inline std::uint32_t PackedSource(const Sample& s)
@@ -81,7 +39,7 @@ struct Packed565 {
     {
         const std::uint32_t c = PackedSource(s);
         const std::uint32_t c2 = ((c & 0xFC00) << 11) + ((c >> 8) & 0xF800) + ((c >> 3) & 0x1F);
-        const std::uint32_t k = (256 - s.a) >> 3;
+        const std::uint32_t k = (256 - s.coverage) >> 3;
         std::uint32_t D = surface::Spread(d, surface::kSpread565);
         D = ((D * k) >> 5) & surface::kSpread565;
         D += c2;
@@ -94,7 +52,7 @@ struct Packed555 {
     {
         const std::uint32_t c = PackedSource(s);
         const std::uint32_t c2 = ((c & 0xF800) << 10) + ((c >> 9) & 0x7C00) + ((c >> 3) & 0x1F);
-        const std::uint32_t k = (256 - s.a) >> 3;
+        const std::uint32_t k = (256 - s.coverage) >> 3;
         std::uint32_t D = surface::Spread(d, surface::kSpread555);
         D = ((D * k) >> 5) & surface::kSpread555;
         D += c2;
@@ -111,7 +69,7 @@ struct Packed888 {
             rb += (s.p[i] & 0x00FF00FF) * s.w[i];
             g += (s.p[i] & 0x0000FF00) * s.w[i];
         }
-        const std::uint32_t j = 256 - s.a;
+        const std::uint32_t j = 256 - s.coverage;
         return ((((d & 0x00FF00FF) * j) + (rb & 0xFF00FF00)) >> 8 & 0x00FF00FF) |
                ((((d & 0x0000FF00) * j) + (g & 0x00FF0000)) >> 8 & 0x0000FF00);
     }
@@ -131,8 +89,8 @@ struct Generic {
     const Target* t;
     std::uint32_t operator()(std::uint32_t d, const Sample& s) const
     {
-        const Sums c = ChannelSums(s, s.w);
-        const std::uint32_t j = 256 - s.a;
+        const Sums c = ColorSums(s, s.w);
+        const std::uint32_t j = 256 - s.coverage;
         return (DestPart(d, t->r, j) + Place(c.r, 16 - static_cast<int>(t->r.bits), t->r.shift)) |
                (DestPart(d, t->g, j) + Place(c.g, 16 - static_cast<int>(t->g.bits), t->g.shift)) |
                (DestPart(d, t->b, j) + Place(c.b, 16 - static_cast<int>(t->b.bits), t->b.shift));
@@ -145,12 +103,8 @@ struct GenericTinted {
     std::uint32_t operator()(std::uint32_t d, const Sample& s) const
     {
         std::uint32_t w[4];
-        std::uint32_t a = 0;
-        for (int i = 0; i < 4; ++i) {
-            w[i] = (s.w[i] * ca) >> 8;
-            a += w[i];
-        }
-        const Sums c = ChannelSums(s, w);
+        const std::uint32_t a = rotated::TintWeights(s, ca, w);
+        const Sums c = ColorSums(s, w);
         const std::uint32_t j = 256 - a;
         const std::uint32_t red = Place(c.r * (cr + 1), 24 - static_cast<int>(t->r.bits), t->r.shift);
         const std::uint32_t green = Place(c.g * (cg + 1), 24 - static_cast<int>(t->g.bits), t->g.shift);
@@ -167,7 +121,7 @@ struct AdditiveRotated {
     std::uint32_t kr, kg, kb;
     std::uint32_t operator()(std::uint32_t d, const Sample& s) const
     {
-        const Sums c = ChannelSums(s, s.w);
+        const Sums c = ColorSums(s, s.w);
         const std::uint32_t red = (Place(c.r, 16 - static_cast<int>(t->r.bits), 0) * kr) >> 8;
         const std::uint32_t green = Place(c.g * kg, 24 - static_cast<int>(t->g.bits), 0);
         const std::uint32_t blue = Place(c.b * kb, 24 - static_cast<int>(t->b.bits), 0);
@@ -177,71 +131,6 @@ struct AdditiveRotated {
         return (r << t->r.shift) | (g << t->g.shift) | (b << t->b.shift);
     }
 };
-
-// One row's first and last column after the span limits; false when the row is skipped.
-bool NarrowSpan(std::int64_t rowPos, std::int64_t step, std::int64_t size, std::int64_t backLimit, std::int64_t& first,
-                std::int64_t& last)
-{
-    const std::int64_t full = size * 65536;
-    if (step < 0) {
-        if (rowPos < 0)
-            return false;
-        first = std::max(first, (full - 0x27FFF - rowPos) / step);
-        last = std::min(last, (backLimit - rowPos) / step);
-    } else if (step == 0) {
-        if (rowPos < 0 || rowPos >= (size - 1) * 65536)
-            return false;
-    } else {
-        if ((rowPos >> 16) >= size - 1)
-            return false;
-        first = std::max(first, (0x10000 - rowPos) / step);
-        last = std::min(last, (full - 0x17FFF - rowPos) / step);
-    }
-    return true;
-}
-
-template <class Pixel, class Texels, class Rule>
-void RotateRows(const Target& t, const Texels& texels, std::size_t origin, std::size_t stride, int srcW, int srcH,
-                const DoubleRect& box, float x, float y, float cx, float cy, double angle, const Rule& rule)
-{
-    const double cosD = std::cos(angle);
-    const double sinD = std::sin(angle);
-    const auto cosFix = static_cast<std::int32_t>(cosD * 65536.0);
-    const auto sinFix = static_cast<std::int32_t>(sinD * 65536.0);
-    const auto boxX = static_cast<std::int64_t>(box.x);
-    const auto boxY = static_cast<std::int64_t>(box.y);
-    const auto lastInit = static_cast<std::int64_t>(box.width - 1);
-    const float dx0 = static_cast<float>(boxX) - cx - x;
-    constexpr double kLimit = 2147483647.0;
-    for (std::int64_t r = 0; static_cast<double>(r) < box.height; ++r) {
-        const float dy = static_cast<float>(boxY + r) - cy - y;
-        const double uD = (static_cast<double>(dx0) * cosD - static_cast<double>(dy) * sinD + cx) * 65536.0;
-        const double vD = (static_cast<double>(dy) * cosD + static_cast<double>(dx0) * sinD + cy) * 65536.0;
-        if (!(std::fabs(uD) < kLimit) || !(std::fabs(vD) < kLimit))
-            continue;
-        const auto uRow = static_cast<std::int32_t>(uD);
-        const auto vRow = static_cast<std::int32_t>(vD);
-        std::int64_t first = 0;
-        std::int64_t last = lastInit;
-        if (!NarrowSpan(uRow, cosFix, srcW, 0x7FFF, first, last) || !NarrowSpan(vRow, sinFix, srcH, 0, first, last) ||
-            first > last)
-            continue;
-        const std::int64_t rowY = boxY + r;
-        if (rowY < 0 || rowY >= t.height)
-            continue;
-        // The box lies inside the clip, which lies inside the surface.
-        first = std::max<std::int64_t>(first, -boxX);
-        last = std::min<std::int64_t>(last, t.width - 1 - boxX);
-        auto u = static_cast<std::int32_t>(uRow + first * cosFix);
-        auto v = static_cast<std::int32_t>(vRow + first * sinFix);
-        Pixel* row = t.Row<Pixel>(static_cast<int>(rowY)) + boxX;
-        for (std::int64_t k = first; k <= last; ++k) {
-            row[k] = static_cast<Pixel>(rule(row[k], Fetch(texels, origin, stride, u, v)));
-            u += cosFix;
-            v += sinFix;
-        }
-    }
-}
 
 }  // namespace
 
@@ -264,62 +153,32 @@ void DDImage::BlitRotated(Image* source, float x, float y, const Rect& srcRect, 
         MemoryImage::BlitRotated(resolved.image, x, y, resolved.rect, clip, color, drawMode, angle, centerX, centerY);
         return;
     }
-    if (!std::isfinite(angle) || !std::isfinite(x) || !std::isfinite(y) || !std::isfinite(centerX) ||
-        !std::isfinite(centerY))
+    if (!rotated::FiniteCall(angle, x, y, centerX, centerY))
         return;
-
-    // Keep to the readable part of the source; the part that remains stays where it was.
-    Rect r = resolved.rect;
-    const Rect& bounds = resolved.bounds;
-    if (r.x < bounds.x) {
-        const int cut = bounds.x - r.x;
-        r.x += cut;
-        r.width -= cut;
-        x += static_cast<float>(cut);
-        centerX -= static_cast<float>(cut);
-    }
-    if (r.y < bounds.y) {
-        const int cut = bounds.y - r.y;
-        r.y += cut;
-        r.height -= cut;
-        y += static_cast<float>(cut);
-        centerY -= static_cast<float>(cut);
-    }
-    r.width = static_cast<int>(std::min<std::int64_t>(r.width, std::int64_t{bounds.x} + bounds.width - r.x));
-    r.height = static_cast<int>(std::min<std::int64_t>(r.height, std::int64_t{bounds.y} + bounds.height - r.y));
-    if (r.width <= 0 || r.height <= 0 || r.width >= kMaxRotatedSide || r.height >= kMaxRotatedSide)
+    rotated::Plan plan;
+    if (!rotated::MakePlan(resolved, x, y, centerX, centerY, angle, clip.Intersection(Rect(0, 0, GetWidth(), GetHeight())),
+                           plan))
         return;
-
-    DoubleRect box;
-    if (!ClipRotatedRect(x, y, r, clip.Intersection(Rect(0, 0, GetWidth(), GetHeight())), angle, box, centerX, centerY))
+    plan.source->ScanAlphaClasses();
+    const rotated::SourceTexels texels = rotated::SourceTexels::Of(*plan.source);
+    if (!texels.Usable())
         return;
-    auto* src = dynamic_cast<MemoryImage*>(resolved.image);
-    if (src == nullptr)
-        return;
-    src->ScanAlphaClasses();
-    const bool palette = src->GetColorTable() != nullptr && src->GetPaletteIndices() != nullptr;
-    const std::uint32_t* bits = palette ? nullptr : src->GetBits();
-    if (!palette && bits == nullptr)
-        return;
-    const auto stride = static_cast<std::size_t>(src->GetWidth());
-    const std::size_t origin = static_cast<std::size_t>(r.y) * stride + static_cast<std::size_t>(r.x);
     const DDInterface* owner = display;
 
     const bool drew = surface::WithLockedSurface(*this, true, [&](const Target& t) {
         auto rows = [&](const auto& rule) {
-            auto withTexels = [&](auto pixel) {
+            auto withPixel = [&](auto pixel) {
                 using Pixel = decltype(pixel);
-                if (palette)
-                    RotateRows<Pixel>(t, blend::PaletteTexels{src->GetColorTable(), src->GetPaletteIndices()}, origin,
-                                      stride, r.width, r.height, box, x, y, centerX, centerY, angle, rule);
-                else
-                    RotateRows<Pixel>(t, blend::BitsTexels{bits}, origin, stride, r.width, r.height, box, x, y,
-                                      centerX, centerY, angle, rule);
+                auto rowAt = [&t](int y) { return t.Row<Pixel>(y); };
+                auto write = [&rule](Pixel& d, const Sample& s) { d = static_cast<Pixel>(rule(d, s)); };
+                texels.Visit([&](const auto& from) {
+                    rotated::RotateRows<Pixel>(t.width, t.height, rowAt, from, plan, angle, write);
+                });
             };
             if (t.bitCount == 16)
-                withTexels(std::uint16_t{});
+                withPixel(std::uint16_t{});
             else
-                withTexels(std::uint32_t{});
+                withPixel(std::uint32_t{});
         };
         const bool white = IsOpaqueWhite(color);
         if (drawMode != kDrawModeNormal) {
