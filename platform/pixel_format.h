@@ -1,6 +1,7 @@
 #pragma once
 // Pixel formats of display surfaces: 16 or 32 bits per pixel with red, green and blue masks.
 #include <cstdint>
+#include <cstring>
 
 namespace platform {
 
@@ -34,5 +35,27 @@ std::uint32_t pack_pixel(const PixelFormat& format, std::uint32_t argb);
 // A pixel to opaque 0xFFRRGGBB; narrow channels are widened by repeating their top bits, so
 // a full channel becomes 255 (a 5-bit 31 becomes 255, 16 becomes 132).
 std::uint32_t unpack_pixel(const PixelFormat& format, std::uint32_t pixel);
+
+// One pixel of `bytes` bytes (2 or 4) at p, in the machine's byte order; p need not be
+// aligned.
+inline std::uint32_t read_pixel(const std::uint8_t* p, int bytes) {
+    if (bytes == 2) {
+        std::uint16_t v;
+        std::memcpy(&v, p, 2);
+        return v;
+    }
+    std::uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+inline void write_pixel(std::uint8_t* p, int bytes, std::uint32_t value) {
+    if (bytes == 2) {
+        const auto v = static_cast<std::uint16_t>(value);
+        std::memcpy(p, &v, 2);
+    } else {
+        std::memcpy(p, &value, 4);
+    }
+}
 
 }  // namespace platform

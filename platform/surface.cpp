@@ -5,30 +5,6 @@
 
 namespace platform {
 
-namespace {
-
-std::uint32_t read_pixel(const std::uint8_t* p, int bytes) {
-    if (bytes == 2) {
-        std::uint16_t v;
-        std::memcpy(&v, p, 2);
-        return v;
-    }
-    std::uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
-
-void write_pixel(std::uint8_t* p, int bytes, std::uint32_t value) {
-    if (bytes == 2) {
-        const auto v = static_cast<std::uint16_t>(value);
-        std::memcpy(p, &v, 2);
-    } else {
-        std::memcpy(p, &value, 4);
-    }
-}
-
-}  // namespace
-
 int surface_pitch(int width, const PixelFormat& format) {
     const int bytes = width * format.bytes_per_pixel();
     return (bytes + 15) / 16 * 16 + 16;

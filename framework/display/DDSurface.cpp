@@ -2,33 +2,12 @@
 
 #include <cstring>
 
+#include "platform/pixel_format.h"
 #include "platform/presentation.h"
 
 namespace Lumo {
 
 namespace {
-
-std::uint32_t ReadPixel(const std::uint8_t* p, int bytes)
-{
-    if (bytes == 2) {
-        std::uint16_t v;
-        std::memcpy(&v, p, 2);
-        return v;
-    }
-    std::uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
-
-void WritePixel(std::uint8_t* p, int bytes, std::uint32_t value)
-{
-    if (bytes == 2) {
-        const auto v = static_cast<std::uint16_t>(value);
-        std::memcpy(p, &v, 2);
-    } else {
-        std::memcpy(p, &value, 4);
-    }
-}
 
 bool Inside(const Rect& r, int width, int height)
 {
@@ -123,9 +102,9 @@ HRESULT DDSurface::StretchBlt(const Rect& to, DDSurface& source, const Rect& fro
         std::uint8_t* dstRow = dst.bits + static_cast<std::int64_t>(to.y + y) * dst.pitch + std::int64_t{to.x} * bytes;
         for (int x = 0; x < to.width; ++x) {
             const std::int64_t sx = from.x + std::int64_t{x} * from.width / to.width;
-            const std::uint32_t v = ReadPixel(srcRow + sx * bytes, bytes);
+            const std::uint32_t v = platform::read_pixel(srcRow + sx * bytes, bytes);
             if (!keyed || (v & mask) != keyValue)
-                WritePixel(dstRow + std::int64_t{x} * bytes, bytes, v);
+                platform::write_pixel(dstRow + std::int64_t{x} * bytes, bytes, v);
         }
     }
     source.pixels_->unlock();
