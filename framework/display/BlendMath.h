@@ -2,6 +2,7 @@
 // Pixel arithmetic shared by the software blitters (internal to the display library).
 // Every formula works on packed 0xAARRGGBB words in unsigned 32-bit arithmetic; "pair"
 // is red and blue together (& 0x00FF00FF).
+#include <cstddef>
 #include <cstdint>
 
 #include "framework/display/Color.h"
@@ -166,6 +167,48 @@ struct PaletteTexels {
     const std::uint8_t* indices;
     std::uint32_t operator[](std::size_t i) const { return table[indices[i]]; }
 };
+
+// The pixels of a memory image for sampling: its palette form when it has one, else its
+// 32-bit bits (null only when they cannot be had). Taken once, visited later.
+struct SourceTexels {
+    const std::uint32_t* table = nullptr;
+    const std::uint8_t* indices = nullptr;
+    const std::uint32_t* bits = nullptr;
+
+    template <class MemoryImageT>
+    static SourceTexels Of(MemoryImageT& image)
+    {
+        SourceTexels t;
+        if (image.GetColorTable() != nullptr && image.GetPaletteIndices() != nullptr) {
+            t.table = image.GetColorTable();
+            t.indices = image.GetPaletteIndices();
+        } else {
+            t.bits = image.GetBits();
+        }
+        return t;
+    }
+    bool Usable() const { return indices != nullptr || bits != nullptr; }
+    // Calls body with PaletteTexels or BitsTexels; only when Usable().
+    template <class Body>
+    void Visit(Body&& body) const
+    {
+        if (indices != nullptr)
+            body(PaletteTexels{table, indices});
+        else
+            body(BitsTexels{bits});
+    }
+};
+
+// Calls fn with the image's texels; false, fn not called, when it has none.
+template <class MemoryImageT, class Fn>
+bool WithTexels(MemoryImageT& image, Fn&& fn)
+{
+    const SourceTexels texels = SourceTexels::Of(image);
+    if (!texels.Usable())
+        return false;
+    texels.Visit(fn);
+    return true;
+}
 
 // The source of a blit after the atlas link is followed: the image to read, the
 // rectangle asked for in its pixels, and the part of it that may be read.

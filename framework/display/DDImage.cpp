@@ -465,19 +465,24 @@ void DDImage::FillRect(const Rect& rect, const Color& color, int drawMode)
     });
 }
 
-void DDImage::DrawLine(double x1, double y1, double x2, double y2, const Color& color, int drawMode)
+bool DDImage::LineForSurface(double x1, double y1, double x2, double y2, const Color& color, int drawMode)
 {
     if (Check3D()) {
         if (display->d3d != nullptr)
             display->d3d->DrawLine(x1, y1, x2, y2, color, drawMode);
-        return;
+        return false;
     }
     ScanAlphaClasses();
     if (hasTranslucency_ || hasTransparency_ || (display != nullptr && display->is3D)) {
         MemoryImage::DrawLine(x1, y1, x2, y2, color, drawMode);
-        return;
+        return false;
     }
-    if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2))
+    return std::isfinite(x1) && std::isfinite(y1) && std::isfinite(x2) && std::isfinite(y2);
+}
+
+void DDImage::DrawLine(double x1, double y1, double x2, double y2, const Color& color, int drawMode)
+{
+    if (!LineForSurface(x1, y1, x2, y2, color, drawMode))
         return;
     if (y1 == y2) {
         const int left = SafeInt(std::trunc(std::min(x1, x2)));
@@ -502,17 +507,7 @@ void DDImage::DrawLine(double x1, double y1, double x2, double y2, const Color& 
 
 void DDImage::DrawLineSmooth(double x1, double y1, double x2, double y2, const Color& color, int drawMode)
 {
-    if (Check3D()) {
-        if (display->d3d != nullptr)
-            display->d3d->DrawLine(x1, y1, x2, y2, color, drawMode);
-        return;
-    }
-    ScanAlphaClasses();
-    if (hasTranslucency_ || hasTransparency_ || (display != nullptr && display->is3D)) {
-        MemoryImage::DrawLine(x1, y1, x2, y2, color, drawMode);
-        return;
-    }
-    if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2))
+    if (!LineForSurface(x1, y1, x2, y2, color, drawMode))
         return;
     if (y1 == y2 || x1 == x2) {
         DrawLine(x1, y1, x2, y2, color, drawMode);

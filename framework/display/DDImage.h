@@ -116,6 +116,10 @@ private:
     void DrawOnSurface(Draw draw);
     bool StretchOnSurface(Image* source, const Rect& destRect, const Rect& srcRect, const Rect& clip,
                           const Color& color, int drawMode, bool nearest, bool mirror);
+    // The common start of the line drawers: the 3-D device or the memory image draws the
+    // line when it is theirs, a line with an end off the number line is dropped. True when
+    // the surface routines are to draw it.
+    bool LineForSurface(double x1, double y1, double x2, double y2, const Color& color, int drawMode);
 };
 
 }  // namespace Lumo

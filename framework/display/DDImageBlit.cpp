@@ -11,21 +11,18 @@
 #include "framework/display/DDImage.h"
 #include "framework/display/DDInterface.h"
 #include "framework/display/SurfaceDraw.h"
-
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_ADDRESS__)
-#define LUMO_SURFACE_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define LUMO_SURFACE_CLONES
-#endif
+#include "framework/display/TargetClones.h"
 
 namespace Lumo {
 
 namespace {
 
+using surface::ByDepth;
 using surface::Channel;
 using surface::Clamp255;
 using surface::Fold;
 using surface::Spread;
+using surface::TablesFit;
 using surface::Target;
 
 // --- Source stores ----------------------------------------------------------------------------
@@ -62,7 +59,7 @@ bool WithDisplayValues(MemoryImage& src, const NativeDisplay& display, Body body
 
 // --- Row kernels --------------------------------------------------------------------------------
 
-LUMO_SURFACE_CLONES void BlendRun32(std::uint32_t* d, const std::uint32_t* s, int n)
+LUMO_TARGET_CLONES void BlendRun32(std::uint32_t* d, const std::uint32_t* s, int n)
 {
     for (int k = 0; k < n; ++k) {
         const std::uint32_t v = d[k];
@@ -71,7 +68,7 @@ LUMO_SURFACE_CLONES void BlendRun32(std::uint32_t* d, const std::uint32_t* s, in
     }
 }
 
-LUMO_SURFACE_CLONES void BlendRun565(std::uint16_t* d, const std::uint32_t* s, int n)
+LUMO_TARGET_CLONES void BlendRun565(std::uint16_t* d, const std::uint32_t* s, int n)
 {
     for (int k = 0; k < n; ++k) {
         const std::uint32_t i = (256 - (s[k] >> 24)) >> 3;
@@ -81,7 +78,7 @@ LUMO_SURFACE_CLONES void BlendRun565(std::uint16_t* d, const std::uint32_t* s, i
     }
 }
 
-LUMO_SURFACE_CLONES void CopyRun565(std::uint16_t* d, const std::uint32_t* s, int n)
+LUMO_TARGET_CLONES void CopyRun565(std::uint16_t* d, const std::uint32_t* s, int n)
 {
     for (int k = 0; k < n; ++k)
         d[k] = static_cast<std::uint16_t>(s[k]);
@@ -151,27 +148,7 @@ Tinted MakeTinted(const Target& t, const Color& color)
     return op;
 }
 
-// The additive rule (untinted or with per-channel factors) and the multiply rule.
-struct AddRule {
-    const Target* t;
-    const int* rT;
-    const int* gT;
-    const int* bT;
-    bool tinted;
-    std::uint32_t fr, fg, fb;
-    std::uint32_t operator()(std::uint32_t d, std::uint32_t s) const
-    {
-        return Part(d, s, t->r, rT, fr) | Part(d, s, t->g, gT, fg) | Part(d, s, t->b, bT, fb);
-    }
-    std::uint32_t Part(std::uint32_t d, std::uint32_t s, const Channel& ch, const int* table, std::uint32_t f) const
-    {
-        if (!tinted)
-            return static_cast<std::uint32_t>(table[((d & ch.mask) + (s & ch.mask)) >> ch.shift]) << ch.shift;
-        return static_cast<std::uint32_t>(table[(((s & ch.mask) >> ch.shift) * f) / 256 + ((d & ch.mask) >> ch.shift)])
-               << ch.shift;
-    }
-};
-
+// The multiply rule; the additive one is the shared surface rule.
 struct MultiplyRule {
     const Target* t;
     std::uint32_t operator()(std::uint32_t d, std::uint32_t s) const { return Part(d, s, t->r) | Part(d, s, t->g) | Part(d, s, t->b); }
@@ -180,16 +157,6 @@ struct MultiplyRule {
         return ((((d & ch.mask) >> ch.shift) * ((s & ch.mask) >> ch.shift)) >> ch.bits) << ch.shift;
     }
 };
-
-bool TablesFit(const DDInterface* display, const Target& t)
-{
-    if (display == nullptr)
-        return false;
-    auto fits = [](const std::vector<int>& table, const Channel& ch) {
-        return ch.bits <= 8 && table.size() == static_cast<std::size_t>(2 * ((1u << ch.bits) - 1) + 1);
-    };
-    return fits(display->rAddTable, t.r) && fits(display->gAddTable, t.g) && fits(display->bAddTable, t.b);
-}
 
 // --- Walks ----------------------------------------------------------------------------------------
 
@@ -374,15 +341,6 @@ void OpaqueCopy(const Target& t, const Placement& p, const Values& values, bool 
     }
 }
 
-template <class Body>
-void ByDepth(const Target& t, Body body)
-{
-    if (t.bitCount == 16)
-        body(std::uint16_t{});
-    else
-        body(std::uint32_t{});
-}
-
 // The common start of every blitter: the source resolved and clipped.
 struct Prepared {
     MemoryImage* src = nullptr;
@@ -403,6 +361,21 @@ bool Prepare(DDImage& target, Image* source, int x, int y, const Rect& srcRect, 
         return false;
     out.place = Placement{c.dx, c.dy, c.sx, c.sy, c.width, c.height, static_cast<std::size_t>(out.src->GetWidth()), mirror};
     return true;
+}
+
+// The source's alpha runs blended in, untinted or tinted.
+void AlphaRuns(const Target& t, const Placement& p, MemoryImage& src, const DDInterface& d, const std::uint8_t* runs,
+               const Color& color)
+{
+    WithDisplayValues(src, d, [&](const auto& values) {
+        ByDepth(t, [&](auto pixel) {
+            using Pixel = decltype(pixel);
+            if (IsOpaqueWhite(color))
+                AlphaRunBlend<Pixel>(t, p, values, runs);
+            else
+                AlphaRunTinted<Pixel>(t, p, values, runs, MakeTinted(t, color));
+        });
+    });
 }
 
 }  // namespace
@@ -458,15 +431,7 @@ bool DDImage::BlitNormal(Image* source, int x, int y, const Rect& srcRect, const
             const std::uint8_t* runs = src.GetAlphaRunLengths();
             if (runs == nullptr)
                 return;
-            WithDisplayValues(src, d, [&](const auto& values) {
-                ByDepth(t, [&](auto pixel) {
-                    using Pixel = decltype(pixel);
-                    if (white)
-                        AlphaRunBlend<Pixel>(t, p, values, runs);
-                    else
-                        AlphaRunTinted<Pixel>(t, p, values, runs, MakeTinted(t, color));
-                });
-            });
+            AlphaRuns(t, p, src, d, runs, color);
             return;
         }
         const bool skip = src.HasTransparency();
@@ -487,15 +452,7 @@ bool DDImage::BlitMirroredNormal(Image* source, int x, int y, const Rect& srcRec
         const std::uint8_t* runs = src.GetAlphaRunLengths();
         if (runs == nullptr)
             return;
-        WithDisplayValues(src, d, [&](const auto& values) {
-            ByDepth(t, [&](auto pixel) {
-                using Pixel = decltype(pixel);
-                if (IsOpaqueWhite(color))
-                    AlphaRunBlend<Pixel>(t, prep.place, values, runs);
-                else
-                    AlphaRunTinted<Pixel>(t, prep.place, values, runs, MakeTinted(t, color));
-            });
-        });
+        AlphaRuns(t, prep.place, src, d, runs, color);
     });
 }
 
@@ -528,28 +485,18 @@ bool NonBlackBlit(DDImage& image, Image* source, int x, int y, const Rect& srcRe
     });
 }
 
-AddRule MakeAdd(const Target& t, const DDInterface& d, const Color& color)
-{
-    AddRule rule{&t, d.rAddTable.data(), d.gAddTable.data(), d.bAddTable.data(), !IsOpaqueWhite(color), 0, 0, 0};
-    const std::uint32_t a = Clamp255(color.alpha);
-    rule.fr = a * Clamp255(color.red) / 255;
-    rule.fg = a * Clamp255(color.green) / 255;
-    rule.fb = a * Clamp255(color.blue) / 255;
-    return rule;
-}
-
 }  // namespace
 
 bool DDImage::BlitAdditive(Image* source, int x, int y, const Rect& srcRect, const Color& color)
 {
     return NonBlackBlit(*this, source, x, y, srcRect, false,
-                        [&](const Target& t, const DDInterface& d) { return MakeAdd(t, d, color); });
+                        [&](const Target& t, const DDInterface& d) { return surface::MakeAdditiveRule(t, d, color); });
 }
 
 bool DDImage::BlitMirroredAdditive(Image* source, int x, int y, const Rect& srcRect, const Color& color)
 {
     return NonBlackBlit(*this, source, x, y, srcRect, true,
-                        [&](const Target& t, const DDInterface& d) { return MakeAdd(t, d, color); });
+                        [&](const Target& t, const DDInterface& d) { return surface::MakeAdditiveRule(t, d, color); });
 }
 
 bool DDImage::BlitMultiply(Image* source, int x, int y, const Rect& srcRect, const Color&)

@@ -7,19 +7,16 @@
 #include "framework/display/DDImage.h"
 #include "framework/display/DDInterface.h"
 #include "framework/display/SurfaceDraw.h"
-
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_ADDRESS__)
-#define LUMO_SURFACE_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define LUMO_SURFACE_CLONES
-#endif
+#include "framework/display/TargetClones.h"
 
 namespace Lumo {
 
 namespace {
 
+using surface::ByDepth;
 using surface::Channel;
 using surface::Clamp255;
+using surface::TablesFit;
 using surface::Target;
 
 // --- Colour conversions ---------------------------------------------------------------------
@@ -43,7 +40,7 @@ bool ByteLanes(const Target& t)
 
 // --- Row kernels of the fills ----------------------------------------------------------------
 
-LUMO_SURFACE_CLONES void FillRow32(std::uint32_t* row, int count, std::uint32_t value)
+LUMO_TARGET_CLONES void FillRow32(std::uint32_t* row, int count, std::uint32_t value)
 {
     for (int i = 0; i < count; ++i)
         row[i] = value;
@@ -65,7 +62,7 @@ void FillRow16(std::uint16_t* row, int count, std::uint16_t value)
 }
 
 // S + the destination scaled by w = 256 - a, per byte lane (k = 0).
-LUMO_SURFACE_CLONES void BlendRowLanes(std::uint32_t* row, int count, std::uint32_t s, std::uint32_t w)
+LUMO_TARGET_CLONES void BlendRowLanes(std::uint32_t* row, int count, std::uint32_t s, std::uint32_t w)
 {
     for (int i = 0; i < count; ++i) {
         const std::uint32_t d = row[i];
@@ -86,7 +83,7 @@ void BlendRowChannels(Pixel* row, int count, std::uint32_t s, std::uint32_t w, c
     }
 }
 
-LUMO_SURFACE_CLONES void BlendRow565(std::uint16_t* row, int count, std::uint32_t s, std::uint32_t w)
+LUMO_TARGET_CLONES void BlendRow565(std::uint16_t* row, int count, std::uint32_t s, std::uint32_t w)
 {
     for (int i = 0; i < count; ++i) {
         const std::uint32_t d = row[i];
@@ -123,17 +120,6 @@ struct Additive {
     std::uint32_t rs = 0, gs = 0, bs = 0;
 };
 
-// The display's tables fit the surface (the surface has the display's layout).
-bool TablesFit(const DDInterface* d, const Target& t)
-{
-    if (d == nullptr)
-        return false;
-    auto fits = [](const std::vector<int>& table, const Channel& ch) {
-        return ch.bits <= 8 && table.size() == static_cast<std::size_t>(2 * ((1u << ch.bits) - 1) + 1);
-    };
-    return fits(d->rAddTable, t.r) && fits(d->gAddTable, t.g) && fits(d->bAddTable, t.b);
-}
-
 // --- Pixel writers of the lines ----------------------------------------------------------------
 
 template <class Pixel, class Op>
@@ -151,81 +137,60 @@ struct Plotter {
 
 inline std::int64_t Trunc(double v) { return static_cast<std::int64_t>(v); }
 
-// The error-term walk of a straight line; `plot` draws one pixel.
+// One direction of the error-term walk: a along the major axis, b along the minor one;
+// plot(a, b) draws one pixel. The walk starts at the end with the smaller a and stops when
+// a step of b leaves the line's bounding box. The major start after the first pixel is
+// Trunc(a1) + 1, or Trunc(a1 + 1) when `startRoundsAfterAdding` (the two differ below 0).
 template <class Plot>
-void WalkLine(double x1, double y1, double x2, double y2, bool fractionalStart, const Plot& plot)
+void WalkMajor(double a1, double b1, double a2, double b2, bool fractionalStart, bool startRoundsAfterAdding,
+               const Plot& plot)
 {
-    const double minX = std::min(x1, x2), maxX = std::max(x1, x2);
-    const double minY = std::min(y1, y2), maxY = std::max(y1, y2);
-    double dx = x2 - x1;
-    double dy = y2 - y1;
-    if (std::fabs(dx) > std::fabs(dy)) {
-        if (dx < 0) {
-            std::swap(x1, x2);
-            std::swap(y1, y2);
-            dx = -dx;
-            dy = -dy;
-        }
-        int step = 1;
-        if (dy < 0) {
-            dy = -dy;
-            step = -1;
-        }
-        std::int64_t x = Trunc(x1);
-        std::int64_t y = Trunc(y1);
-        std::int64_t error = fractionalStart
-                                 ? Trunc(static_cast<double>(Trunc(2 * dy)) * (y1 - static_cast<double>(Trunc(y1))) +
-                                         static_cast<double>(Trunc(2 * dy - dx)))
-                                 : Trunc(2 * dy - dx);
-        const std::int64_t diagonal = Trunc(2 * (dy - dx));
-        const std::int64_t straight = Trunc(2 * dy);
-        plot(x, y);
-        for (x = Trunc(x1) + 1; static_cast<double>(x) <= x2; ++x) {
-            if (error > 0) {
-                error += diagonal;
-                y += step;
-                if (static_cast<double>(x) < minX || static_cast<double>(y) < minY || static_cast<double>(x) > maxX ||
-                    static_cast<double>(y) > maxY)
-                    break;
-            } else {
-                error += straight;
-            }
-            plot(x, y);
-        }
-        return;
-    }
-    if (dy < 0) {
-        std::swap(x1, x2);
-        std::swap(y1, y2);
-        dx = -dx;
-        dy = -dy;
+    const double minA = std::min(a1, a2), maxA = std::max(a1, a2);
+    const double minB = std::min(b1, b2), maxB = std::max(b1, b2);
+    double da = a2 - a1;
+    double db = b2 - b1;
+    if (da < 0) {
+        std::swap(a1, a2);
+        std::swap(b1, b2);
+        da = -da;
+        db = -db;
     }
     int step = 1;
-    if (dx < 0) {
-        dx = -dx;
+    if (db < 0) {
+        db = -db;
         step = -1;
     }
-    std::int64_t x = Trunc(x1);
-    std::int64_t y = Trunc(y1);
+    std::int64_t a = Trunc(a1);
+    std::int64_t b = Trunc(b1);
     std::int64_t error = fractionalStart
-                             ? Trunc(static_cast<double>(Trunc(2 * dx)) * (x1 - static_cast<double>(Trunc(x1))) +
-                                     static_cast<double>(Trunc(2 * dx - dy)))
-                             : Trunc(2 * dx - dy);
-    const std::int64_t diagonal = Trunc(2 * (dx - dy));
-    const std::int64_t straight = Trunc(2 * dx);
-    plot(x, y);
-    for (y = Trunc(y1 + 1); static_cast<double>(y) <= y2; ++y) {
+                             ? Trunc(static_cast<double>(Trunc(2 * db)) * (b1 - static_cast<double>(Trunc(b1))) +
+                                     static_cast<double>(Trunc(2 * db - da)))
+                             : Trunc(2 * db - da);
+    const std::int64_t diagonal = Trunc(2 * (db - da));
+    const std::int64_t straight = Trunc(2 * db);
+    plot(a, b);
+    for (a = startRoundsAfterAdding ? Trunc(a1 + 1) : Trunc(a1) + 1; static_cast<double>(a) <= a2; ++a) {
         if (error > 0) {
             error += diagonal;
-            x += step;
-            if (static_cast<double>(x) < minX || static_cast<double>(y) < minY || static_cast<double>(x) > maxX ||
-                static_cast<double>(y) > maxY)
+            b += step;
+            if (static_cast<double>(a) < minA || static_cast<double>(b) < minB || static_cast<double>(a) > maxA ||
+                static_cast<double>(b) > maxB)
                 break;
         } else {
             error += straight;
         }
-        plot(x, y);
+        plot(a, b);
     }
+}
+
+// The error-term walk of a straight line; `plot` draws one pixel.
+template <class Plot>
+void WalkLine(double x1, double y1, double x2, double y2, bool fractionalStart, const Plot& plot)
+{
+    if (std::fabs(x2 - x1) > std::fabs(y2 - y1))
+        WalkMajor(x1, y1, x2, y2, fractionalStart, false, [&](std::int64_t x, std::int64_t y) { plot(x, y); });
+    else
+        WalkMajor(y1, x1, y2, x2, fractionalStart, true, [&](std::int64_t y, std::int64_t x) { plot(x, y); });
 }
 
 // Pixel operation of a normal straight line.
@@ -269,10 +234,9 @@ LineNormal MakeLineNormal(const Target& t, const Color& color)
 template <class Op>
 void DrawWalk(const Target& t, double x1, double y1, double x2, double y2, bool fractionalStart, const Op& op)
 {
-    if (t.bitCount == 16)
-        WalkLine(x1, y1, x2, y2, fractionalStart, Plotter<std::uint16_t, const Op&>{t, op});
-    else
-        WalkLine(x1, y1, x2, y2, fractionalStart, Plotter<std::uint32_t, const Op&>{t, op});
+    ByDepth(t, [&](auto pixel) {
+        WalkLine(x1, y1, x2, y2, fractionalStart, Plotter<decltype(pixel), const Op&>{t, op});
+    });
 }
 
 // Blends colour c into pixel d with weight w (0..255).
@@ -419,17 +383,14 @@ bool DDImage::FillRectAdditive(const Rect& rect, const Color& color)
             return;
         const Rect r = rect.Intersection(Rect(0, 0, t.width, t.height));
         const Additive add(t, *display, color);
-        for (int y = r.y; y < r.y + r.height; ++y) {
-            if (t.bitCount == 16) {
-                std::uint16_t* row = t.Row<std::uint16_t>(y) + r.x;
+        ByDepth(t, [&](auto pixel) {
+            using Pixel = decltype(pixel);
+            for (int y = r.y; y < r.y + r.height; ++y) {
+                Pixel* row = t.Row<Pixel>(y) + r.x;
                 for (int i = 0; i < r.width; ++i)
-                    row[i] = static_cast<std::uint16_t>(add(row[i]));
-            } else {
-                std::uint32_t* row = t.Row<std::uint32_t>(y) + r.x;
-                for (int i = 0; i < r.width; ++i)
-                    row[i] = add(row[i]);
+                    row[i] = static_cast<Pixel>(add(row[i]));
             }
-        }
+        });
     });
 }
 
@@ -459,10 +420,7 @@ bool DDImage::DrawLineSmoothNormal(double x1, double y1, double x2, double y2, c
     return surface::WithLockedSurface(*this, false, [&](const Target& t) {
         if (!LineFits(x1, y1, x2, y2))
             return;
-        if (t.bitCount == 16)
-            SmoothLine<std::uint16_t>(t, x1, y1, x2, y2, color);
-        else
-            SmoothLine<std::uint32_t>(t, x1, y1, x2, y2, color);
+        ByDepth(t, [&](auto pixel) { SmoothLine<decltype(pixel)>(t, x1, y1, x2, y2, color); });
     });
 }
 

@@ -156,35 +156,29 @@ void DDImage::BlitRotated(Image* source, float x, float y, const Rect& srcRect, 
     if (!rotated::FiniteCall(angle, x, y, centerX, centerY))
         return;
     rotated::Plan plan;
-    if (!rotated::MakePlan(resolved, x, y, centerX, centerY, angle, clip.Intersection(Rect(0, 0, GetWidth(), GetHeight())),
-                           plan))
+    const Rect area = clip.Intersection(Rect(0, 0, GetWidth(), GetHeight()));
+    if (!rotated::MakePlan(resolved, x, y, centerX, centerY, angle, area, plan))
         return;
     plan.source->ScanAlphaClasses();
-    const rotated::SourceTexels texels = rotated::SourceTexels::Of(*plan.source);
+    const blend::SourceTexels texels = blend::SourceTexels::Of(*plan.source);
     if (!texels.Usable())
         return;
     const DDInterface* owner = display;
 
     const bool drew = surface::WithLockedSurface(*this, true, [&](const Target& t) {
         auto rows = [&](const auto& rule) {
-            auto withPixel = [&](auto pixel) {
+            surface::ByDepth(t, [&](auto pixel) {
                 using Pixel = decltype(pixel);
                 auto rowAt = [&t](int y) { return t.Row<Pixel>(y); };
                 auto write = [&rule](Pixel& d, const Sample& s) { d = static_cast<Pixel>(rule(d, s)); };
                 texels.Visit([&](const auto& from) {
                     rotated::RotateRows<Pixel>(t.width, t.height, rowAt, from, plan, angle, write);
                 });
-            };
-            if (t.bitCount == 16)
-                withPixel(std::uint16_t{});
-            else
-                withPixel(std::uint32_t{});
+            });
         };
         const bool white = IsOpaqueWhite(color);
         if (drawMode != kDrawModeNormal) {
-            if (owner == nullptr || owner->rAddTable.size() != static_cast<std::size_t>(2 * ((1u << t.r.bits) - 1) + 1) ||
-                owner->gAddTable.size() != static_cast<std::size_t>(2 * ((1u << t.g.bits) - 1) + 1) ||
-                owner->bAddTable.size() != static_cast<std::size_t>(2 * ((1u << t.b.bits) - 1) + 1))
+            if (!surface::TablesFit(owner, t))
                 return;
             const std::uint32_t ca = Clamp255(color.alpha);
             rows(AdditiveRotated{&t, owner->rAddTable.data(), owner->gAddTable.data(), owner->bAddTable.data(),

@@ -49,27 +49,6 @@ struct NormalTintedRule {
     }
 };
 
-struct AdditiveRule {
-    const Target* t;
-    const int* rT;
-    const int* gT;
-    const int* bT;
-    bool tinted;
-    std::uint32_t tr, tg, tb;
-    bool skip(std::uint32_t p) const { return p == 0; }
-    std::uint32_t operator()(std::uint32_t d, std::uint32_t p) const
-    {
-        return Part(d, p, t->r, rT, tr) | Part(d, p, t->g, gT, tg) | Part(d, p, t->b, bT, tb);
-    }
-    std::uint32_t Part(std::uint32_t d, std::uint32_t p, const Channel& ch, const int* table, std::uint32_t tc) const
-    {
-        std::uint32_t s = (p & ch.mask) >> ch.shift;
-        if (tinted)
-            s = (s * tc) >> 8;
-        return static_cast<std::uint32_t>(table[((d & ch.mask) >> ch.shift) + s]) << ch.shift;
-    }
-};
-
 template <class Pixel, class Values, class Rule>
 void NearestRows(const Target& t, const Values& values, std::size_t stride, const Rect& readable, const Rect& D,
                  const DoubleRect& R, bool mirror, const Rule& rule)
@@ -172,18 +151,14 @@ bool DDImage::StretchOnSurface(Image* source, const Rect& destRect, const Rect& 
         const bool palette = srcMemory->GetColorTable() != nullptr && srcMemory->GetPaletteIndices() != nullptr;
         const std::size_t stride = static_cast<std::size_t>(srcMemory->GetWidth());
         auto run = [&](const auto& rule) {
-            auto withValues = [&](auto pixel) {
+            surface::ByDepth(t, [&](auto pixel) {
                 using Pixel = decltype(pixel);
                 if (palette)
                     NearestRows<Pixel>(t, blend::PaletteTexels{values, srcMemory->GetPaletteIndices()}, stride, readable,
                                        D, R, mirror, rule);
                 else
                     NearestRows<Pixel>(t, blend::BitsTexels{values}, stride, readable, D, R, mirror, rule);
-            };
-            if (t.bitCount == 16)
-                withValues(std::uint16_t{});
-            else
-                withValues(std::uint32_t{});
+            });
         };
         const std::uint32_t ta = Clamp255(color.alpha);
         const std::uint32_t tr = Clamp255(color.red) * ta / 255;
@@ -197,12 +172,9 @@ bool DDImage::StretchOnSurface(Image* source, const Rect& destRect, const Rect& 
                 run(NormalTintedRule{&t, ta, tr, tg, tb});
             return;
         }
-        auto fits = [](const std::vector<int>& table, const Channel& ch) {
-            return ch.bits <= 8 && table.size() == static_cast<std::size_t>(2 * ((1u << ch.bits) - 1) + 1);
-        };
-        if (!fits(owner.rAddTable, t.r) || !fits(owner.gAddTable, t.g) || !fits(owner.bAddTable, t.b))
+        if (!surface::TablesFit(&owner, t))
             return;
-        run(AdditiveRule{&t, owner.rAddTable.data(), owner.gAddTable.data(), owner.bAddTable.data(), !white, tr, tg, tb});
+        run(surface::MakeAdditiveRule(t, owner, color));
     });
 }
 

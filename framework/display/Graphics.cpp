@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "framework/display/D3DInterface.h"
+#include "framework/display/LineClip.h"
 #include "framework/display/MemoryImage.h"
 
 namespace Lumo {
@@ -40,6 +41,18 @@ Image* ResolveAtlas(Image* image, Rect& src)
         return atlas;
     }
     return image;
+}
+
+// A region of an image to draw: false when it reaches past the image; else the image to
+// read and the region in it (both moved into the atlas for a sub-image).
+bool RegionSource(Image* image, const Rect& region, Image*& source, Rect& src)
+{
+    if (std::int64_t{region.x} + region.width > image->GetWidth() ||
+        std::int64_t{region.y} + region.height > image->GetHeight())
+        return false;
+    src = region;
+    source = ResolveAtlas(image, src);
+    return true;
 }
 
 }  // namespace
@@ -121,48 +134,8 @@ void Graphics::DrawLine(int x1, int y1, int x2, int y2)
 
 bool Graphics::ClipLine(double& x1, double& y1, double& x2, double& y2) const
 {
-    const double cx = clipRect.x;
-    const double cy = clipRect.y;
-    const double right = static_cast<double>(clipRect.x) + clipRect.width;
-    const double bottom = static_cast<double>(clipRect.y) + clipRect.height;
-    double ax = x1, ay = y1, bx = x2, by = y2;
-    if (bx < ax) {
-        std::swap(ax, bx);
-        std::swap(ay, by);
-    }
-    if (cx > ax) {
-        if (cx > bx)
-            return false;
-        ay += (cx - ax) * ((by - ay) / (bx - ax));
-        ax = cx;
-    }
-    if (bx >= right) {
-        if (right <= ax)
-            return false;
-        by += ((right - 1) - bx) * ((by - ay) / (bx - ax));
-        bx = right - 1;
-    }
-    if (by < ay) {
-        std::swap(ax, bx);
-        std::swap(ay, by);
-    }
-    if (cy > ay) {
-        if (cy > by)
-            return false;
-        ax += (cy - ay) * ((bx - ax) / (by - ay));
-        ay = cy;
-    }
-    if (by >= bottom) {
-        if (bottom <= ay)
-            return false;
-        bx += ((bottom - 1) - by) * ((bx - ax) / (by - ay));
-        by = bottom - 1;
-    }
-    x1 = ax;
-    y1 = ay;
-    x2 = bx;
-    y2 = by;
-    return true;
+    return ClipLineToArea(x1, y1, x2, y2, clipRect.x, clipRect.y, static_cast<double>(clipRect.x) + clipRect.width,
+                          static_cast<double>(clipRect.y) + clipRect.height);
 }
 
 // --- Images ---------------------------------------------------------------------------------
@@ -189,11 +162,10 @@ void Graphics::DrawImageRegion(Image* image, int x, int y, const Rect& region)
 {
     if (image == nullptr)
         return;
-    if (std::int64_t{region.x} + region.width > image->GetWidth() ||
-        std::int64_t{region.y} + region.height > image->GetHeight())
+    Rect src;
+    Image* source = nullptr;
+    if (!RegionSource(image, region, source, src))
         return;
-    Rect src = region;
-    Image* source = ResolveAtlas(image, src);
     const int x0 = TruncX(static_cast<float>(x));
     const int y0 = TruncY(static_cast<float>(y));
     if (scaleX == 1 && scaleY == 1) {
@@ -220,11 +192,10 @@ void Graphics::DrawImageMirrored(Image* image, int x, int y, const Rect& region,
         DrawImageRegion(image, x, y, region);
         return;
     }
-    if (std::int64_t{region.x} + region.width > image->GetWidth() ||
-        std::int64_t{region.y} + region.height > image->GetHeight())
+    Rect src;
+    Image* source = nullptr;
+    if (!RegionSource(image, region, source, src))
         return;
-    Rect src = region;
-    Image* source = ResolveAtlas(image, src);
     const int x0 = TruncX(static_cast<float>(x));
     const int y0 = TruncY(static_cast<float>(y));
     const Rect clipped = Rect(x0, y0, src.width, src.height).Intersection(clipRect);

@@ -57,17 +57,22 @@ std::uint32_t UnpremultiplyChannel(std::uint32_t v, std::uint32_t d, std::uint32
     return ((((((v & mask) * 256) / d) & mask) * 256) >> down) & 0xFF;
 }
 
-// Run-length bytes of one row from a class per pixel.
+// Run-length bytes of a width x height table from a class per pixel index: each byte counts
+// the pixels from it to the end of its run of one class (at most 255); runs end with the row.
 template <class ClassOf>
-void BuildRunRow(std::uint8_t* out, int width, ClassOf classOf)
+void BuildRunTable(std::uint8_t* out, int width, int height, ClassOf classOf)
 {
-    int run = 0;
-    int nextClass = -1;
-    for (int x = width - 1; x >= 0; --x) {
-        const int c = classOf(x);
-        run = (c == nextClass) ? run + 1 : 1;
-        nextClass = c;
-        out[x] = static_cast<std::uint8_t>(run < 255 ? run : 255);
+    for (int y = 0; y < height; ++y) {
+        const std::size_t row = static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+        int run = 0;
+        int nextClass = -1;
+        for (int x = width - 1; x >= 0; --x) {
+            const std::size_t at = row + static_cast<std::size_t>(x);
+            const int c = classOf(at);
+            run = (c == nextClass) ? run + 1 : 1;
+            nextClass = c;
+            out[at] = static_cast<std::uint8_t>(run < 255 ? run : 255);
+        }
     }
 }
 
@@ -366,14 +371,10 @@ const std::uint8_t* MemoryImage::GetAlphaRunLengths()
         if (pixels == nullptr)
             return nullptr;
     }
-    for (int y = 0; y < height; ++y) {
-        const std::size_t row = static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
-        if (indices != nullptr) {
-            BuildRunRow(table.get() + row, width, [&](int x) { return AlphaClass(colors[indices[row + x]] >> 24); });
-        } else {
-            BuildRunRow(table.get() + row, width, [&](int x) { return AlphaClass(pixels[row + x] >> 24); });
-        }
-    }
+    if (indices != nullptr)
+        BuildRunTable(table.get(), width, height, [&](std::size_t i) { return AlphaClass(colors[indices[i]] >> 24); });
+    else
+        BuildRunTable(table.get(), width, height, [&](std::size_t i) { return AlphaClass(pixels[i] >> 24); });
     alphaRunLengths_ = std::move(table);
     return alphaRunLengths_.get();
 }
@@ -395,15 +396,11 @@ const std::uint8_t* MemoryImage::GetNonBlackRunLengths(const NativeDisplay& disp
     if (!table)
         return nullptr;
     const std::uint8_t* indices = paletteIndices_.get();
-    for (int y = 0; y < height; ++y) {
-        const std::size_t row = static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
-        if (throughIndices) {
-            BuildRunRow(table.get() + row, width,
-                        [&](int x) { return (entries[indices[row + x]] & 0xFFFFFF) != 0 ? 1 : 0; });
-        } else {
-            BuildRunRow(table.get() + row, width, [&](int x) { return (entries[row + x] & 0xFFFFFF) != 0 ? 1 : 0; });
-        }
-    }
+    if (throughIndices)
+        BuildRunTable(table.get(), width, height,
+                      [&](std::size_t i) { return (entries[indices[i]] & 0xFFFFFF) != 0 ? 1 : 0; });
+    else
+        BuildRunTable(table.get(), width, height, [&](std::size_t i) { return (entries[i] & 0xFFFFFF) != 0 ? 1 : 0; });
     nonBlackRunLengths_ = std::move(table);
     return nonBlackRunLengths_.get();
 }

@@ -8,15 +8,13 @@
 #include "framework/display/BlendMath.h"
 #include "framework/display/BlitKernels.h"
 #include "framework/display/ClampTable.h"
+#include "framework/display/LineClip.h"
 #include "framework/display/MemoryImage.h"
 #include "framework/display/RowKernels.h"
 
 namespace Lumo {
 
 namespace {
-
-using blend::BitsTexels;
-using blend::PaletteTexels;
 
 void FillBlendRow(std::uint32_t* row, int count, std::uint32_t s, std::uint32_t a)
 {
@@ -43,38 +41,8 @@ bool ClipLineToImage(double& x1, double& y1, double& x2, double& y2, int w, int 
         return true;
     if (w <= 0 || h <= 0)
         return false;
-    if (x2 < x1) {
-        std::swap(x1, x2);
-        std::swap(y1, y2);
-    }
-    if (0 > x1) {
-        if (0 > x2)
-            return false;
-        y1 += (0 - x1) * ((y2 - y1) / (x2 - x1));
-        x1 = 0;
-    }
-    if (x2 >= w) {
-        if (w <= x1)
-            return false;
-        y2 += ((w - 1) - x2) * ((y2 - y1) / (x2 - x1));
-        x2 = w - 1;
-    }
-    if (y2 < y1) {
-        std::swap(x1, x2);
-        std::swap(y1, y2);
-    }
-    if (0 > y1) {
-        if (0 > y2)
-            return false;
-        x1 += (0 - y1) * ((x2 - x1) / (y2 - y1));
-        y1 = 0;
-    }
-    if (y2 >= h) {
-        if (h <= y1)
-            return false;
-        x2 += ((h - 1) - y2) * ((x2 - x1) / (y2 - y1));
-        y2 = h - 1;
-    }
+    if (!ClipLineToArea(x1, y1, x2, y2, 0, 0, w, h))
+        return false;
     return IsFiniteLine(x1, y1, x2, y2);
 }
 
@@ -151,11 +119,7 @@ void BlitRowsWith(std::uint32_t* dst, int dstWidth, MemoryImage& src, const blen
             op(row, texels, base, c.width, mirror);
         }
     };
-    if (src.GetColorTable() != nullptr && src.GetPaletteIndices() != nullptr) {
-        rows(PaletteTexels{src.GetColorTable(), src.GetPaletteIndices()});
-    } else if (const std::uint32_t* bits = src.GetBits()) {
-        rows(BitsTexels{bits});
-    }
+    blend::WithTexels(src, rows);
 }
 
 // A per-pixel rule applied along one row, forwards or mirrored.
@@ -285,17 +249,27 @@ bool KernelArea(MemoryImage& self, std::uint32_t* dst, MemoryImage& src, const b
     return true;
 }
 
+// The common start of the plain blits: the memory image behind the source, the clipped
+// placement and this image's bits. False when nothing is to be drawn.
+bool StartPlainBlit(MemoryImage& self, const blend::ResolvedSource& resolved, int x, int y, bool mirror,
+                    MemoryImage*& src, blend::PlainClip& clip, std::uint32_t*& dst)
+{
+    src = dynamic_cast<MemoryImage*>(resolved.image);
+    if (src == nullptr)
+        return false;
+    if (!blend::ClipPlainBlit(self.GetWidth(), self.GetHeight(), x, y, resolved.rect, resolved.bounds, mirror, clip))
+        return false;
+    dst = self.GetBits();
+    return dst != nullptr;
+}
+
 void BlitNormalResolved(MemoryImage& self, const blend::ResolvedSource& resolved, int x, int y, const Color& color,
                         bool mirror)
 {
-    auto* src = dynamic_cast<MemoryImage*>(resolved.image);
-    if (src == nullptr)
-        return;
+    MemoryImage* src = nullptr;
     blend::PlainClip clip;
-    if (!blend::ClipPlainBlit(self.GetWidth(), self.GetHeight(), x, y, resolved.rect, resolved.bounds, mirror, clip))
-        return;
-    std::uint32_t* dst = self.GetBits();
-    if (dst == nullptr)
+    std::uint32_t* dst = nullptr;
+    if (!StartPlainBlit(self, resolved, x, y, mirror, src, clip, dst))
         return;
     const int dstWidth = self.GetWidth();
     if (IsOpaqueWhite(color)) {
@@ -327,14 +301,10 @@ void BlitNormalResolved(MemoryImage& self, const blend::ResolvedSource& resolved
 void BlitAdditiveResolved(MemoryImage& self, const blend::ResolvedSource& resolved, int x, int y, const Color& color,
                           bool mirror)
 {
-    auto* src = dynamic_cast<MemoryImage*>(resolved.image);
-    if (src == nullptr)
-        return;
+    MemoryImage* src = nullptr;
     blend::PlainClip clip;
-    if (!blend::ClipPlainBlit(self.GetWidth(), self.GetHeight(), x, y, resolved.rect, resolved.bounds, mirror, clip))
-        return;
-    std::uint32_t* dst = self.GetBits();
-    if (dst == nullptr)
+    std::uint32_t* dst = nullptr;
+    if (!StartPlainBlit(self, resolved, x, y, mirror, src, clip, dst))
         return;
     src->ScanAlphaClasses();
     const bool translucent = src->HasTranslucency();

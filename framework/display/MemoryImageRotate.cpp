@@ -123,13 +123,13 @@ void MemoryImage::BlitRotated(Image* source, float x, float y, const Rect& srcRe
     if (resolved.image == nullptr || !rotated::FiniteCall(angle, x, y, centerX, centerY))
         return;
     rotated::Plan plan;
-    if (!rotated::MakePlan(resolved, x, y, centerX, centerY, angle, clip.Intersection(Rect(0, 0, GetWidth(), GetHeight())),
-                           plan))
+    const Rect area = clip.Intersection(Rect(0, 0, GetWidth(), GetHeight()));
+    if (!rotated::MakePlan(resolved, x, y, centerX, centerY, angle, area, plan))
         return;
     std::uint32_t* dst = GetBits();
     if (dst == nullptr)
         return;
-    const rotated::SourceTexels texels = rotated::SourceTexels::Of(*plan.source);
+    const blend::SourceTexels texels = blend::SourceTexels::Of(*plan.source);
     if (!texels.Usable())
         return;
 

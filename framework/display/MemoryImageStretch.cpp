@@ -13,8 +13,7 @@ namespace Lumo {
 
 namespace {
 
-using blend::BitsTexels;
-using blend::PaletteTexels;
+using blend::WithTexels;
 
 // Sources at least this wide or high are refused, as by the rotated blit.
 constexpr int kMaxStretchSide = 32768;
@@ -295,20 +294,6 @@ void WithNearestRule(const Color& color, int drawMode, bool sourceTranslucent, R
     }
 }
 
-template <class Fn>
-bool WithTexels(MemoryImage& src, Fn fn)
-{
-    if (src.GetColorTable() != nullptr && src.GetPaletteIndices() != nullptr) {
-        fn(PaletteTexels{src.GetColorTable(), src.GetPaletteIndices()});
-        return true;
-    }
-    const std::uint32_t* bits = src.GetBits();
-    if (bits == nullptr)
-        return false;
-    fn(BitsTexels{bits});
-    return true;
-}
-
 // Resolves the atlas link and clamps the source rectangle to the readable part.
 bool PrepareStretchSource(Image* source, const Rect& srcRect, StretchSource& out, Rect& rect)
 {
@@ -319,6 +304,89 @@ bool PrepareStretchSource(Image* source, const Rect& srcRect, StretchSource& out
     rect = resolved.rect.Intersection(resolved.bounds);
     out.readable = rect;
     return rect.width > 0 && rect.height > 0 && rect.width < kMaxStretchSide && rect.height < kMaxStretchSide;
+}
+
+// The nearest stretch of R (source pixels, kept to `readable`) onto D of dst, with the
+// rule the tint, the mode and the source's translucency pick; mirrored left to right when
+// `mirror` is set. Reports that it drew.
+bool NearestStretchFrom(MemoryImage& src, const Rect& readable, std::uint32_t* dst, int dstWidth, const Rect& D,
+                        const DoubleRect& R, bool mirror, const Color& color, int drawMode)
+{
+    src.ScanAlphaClasses();
+    WithNearestRule(color, drawMode, src.HasTranslucency(), [&](auto pixel) {
+        WithTexels(src, [&](const auto& texels) {
+            NearestStretch(dst, dstWidth, texels, src.GetWidth(), readable, D, R, mirror, pixel);
+        });
+    });
+    return true;
+}
+
+// The two-pass filtered stretch of R onto D of dst; true when it drew.
+bool SmoothStretchFrom(MemoryImage& src, const Rect& readable, std::uint32_t* dst, int dstWidth, const Rect& D,
+                       const DoubleRect& R, const Color& color, int drawMode)
+{
+    bool drew = false;
+    const SmoothComposite composite = MakeSmoothComposite(color, drawMode);
+    WithTexels(src, [&](const auto& texels) {
+        SmoothStretch(dst, dstWidth, texels, src.GetWidth(), readable, D, R, composite, drew);
+    });
+    return drew;
+}
+
+// The stretches of a whole-pixel source rectangle: the plain one, filtered or nearest, and
+// the mirrored one, always nearest.
+void StretchInto(MemoryImage& self, Image* source, const Rect& destRect, const Rect& srcRect, const Rect& clip,
+                 const Color& color, int drawMode, bool nearest, bool mirror)
+{
+    StretchSource src;
+    Rect rect;
+    if (!PrepareStretchSource(source, srcRect, src, rect))
+        return;
+    if (drawMode != kDrawModeNormal && drawMode != kDrawModeAdditive)
+        return;
+    DoubleRect R;
+    Rect D;
+    const Rect area = clip.Intersection(Rect(0, 0, self.GetWidth(), self.GetHeight()));
+    if (!(mirror ? MemoryImage::ComputeStretchRectsMirrored(rect, area, destRect, R, D)
+                 : MemoryImage::ComputeStretchRects(rect, area, destRect, R, D)))
+        return;
+    std::uint32_t* dst = self.GetBits();
+    if (dst == nullptr)
+        return;
+    const int width = self.GetWidth();
+    const bool drew = nearest || mirror
+                          ? NearestStretchFrom(*src.image, src.readable, dst, width, D, R, mirror, color, drawMode)
+                          : SmoothStretchFrom(*src.image, src.readable, dst, width, D, R, color, drawMode);
+    if (drew)
+        self.MarkBitsChanged();
+}
+
+// The stretches of a source rectangle in doubles onto a destination wholly inside the image.
+void StretchExactInto(MemoryImage& self, Image* source, const Rect& dest, const DoubleRect& srcRect, const Color& color,
+                      int drawMode, bool nearest)
+{
+    DoubleRect R = srcRect;
+    if (source != nullptr && source->GetAtlasImage() != nullptr) {
+        R.x += source->GetAtlasRect().x;
+        R.y += source->GetAtlasRect().y;
+    }
+    const blend::ResolvedSource resolved = blend::ResolveSource(source, Rect());
+    auto* src = dynamic_cast<MemoryImage*>(resolved.image);
+    if (src == nullptr || (drawMode != kDrawModeNormal && drawMode != kDrawModeAdditive))
+        return;
+    const Rect D = dest.Intersection(Rect(0, 0, self.GetWidth(), self.GetHeight()));
+    if (D != dest || D.width <= 0 || D.height <= 0)
+        return;
+    if (nearest && (resolved.bounds.width <= 0 || resolved.bounds.height <= 0))
+        return;
+    std::uint32_t* dst = self.GetBits();
+    if (dst == nullptr)
+        return;
+    const int width = self.GetWidth();
+    const bool drew = nearest ? NearestStretchFrom(*src, resolved.bounds, dst, width, D, R, false, color, drawMode)
+                              : SmoothStretchFrom(*src, resolved.bounds, dst, width, D, R, color, drawMode);
+    if (drew)
+        self.MarkBitsChanged();
 }
 
 }  // namespace
@@ -351,116 +419,25 @@ bool MemoryImage::ComputeStretchRectsMirrored(const Rect& srcRect, const Rect& c
 void MemoryImage::BlitStretched(Image* source, const Rect& destRect, const Rect& srcRect, const Rect& clip,
                                 const Color& color, int drawMode, bool nearest)
 {
-    StretchSource src;
-    Rect rect;
-    if (!PrepareStretchSource(source, srcRect, src, rect))
-        return;
-    if (drawMode != kDrawModeNormal && drawMode != kDrawModeAdditive)
-        return;
-    DoubleRect R;
-    Rect D;
-    if (!ComputeStretchRects(rect, clip.Intersection(Rect(0, 0, GetWidth(), GetHeight())), destRect, R, D))
-        return;
-    std::uint32_t* dst = GetBits();
-    if (dst == nullptr)
-        return;
-    if (nearest) {
-        src.image->ScanAlphaClasses();
-        WithNearestRule(color, drawMode, src.image->HasTranslucency(), [&](auto pixel) {
-            WithTexels(*src.image, [&](const auto& texels) {
-                NearestStretch(dst, GetWidth(), texels, src.image->GetWidth(), src.readable, D, R, false, pixel);
-            });
-        });
-        MarkBitsChanged();
-        return;
-    }
-    bool drew = false;
-    const SmoothComposite composite = MakeSmoothComposite(color, drawMode);
-    WithTexels(*src.image, [&](const auto& texels) {
-        SmoothStretch(dst, GetWidth(), texels, src.image->GetWidth(), src.readable, D, R, composite, drew);
-    });
-    if (drew)
-        MarkBitsChanged();
+    StretchInto(*this, source, destRect, srcRect, clip, color, drawMode, nearest, false);
 }
 
 void MemoryImage::BlitStretchedMirrored(Image* source, const Rect& destRect, const Rect& srcRect, const Rect& clip,
                                         const Color& color, int drawMode, bool)
 {
-    StretchSource src;
-    Rect rect;
-    if (!PrepareStretchSource(source, srcRect, src, rect))
-        return;
-    if (drawMode != kDrawModeNormal && drawMode != kDrawModeAdditive)
-        return;
-    DoubleRect R;
-    Rect D;
-    if (!ComputeStretchRectsMirrored(rect, clip.Intersection(Rect(0, 0, GetWidth(), GetHeight())), destRect, R, D))
-        return;
-    std::uint32_t* dst = GetBits();
-    if (dst == nullptr)
-        return;
-    src.image->ScanAlphaClasses();
-    WithNearestRule(color, drawMode, src.image->HasTranslucency(), [&](auto pixel) {
-        WithTexels(*src.image, [&](const auto& texels) {
-            NearestStretch(dst, GetWidth(), texels, src.image->GetWidth(), src.readable, D, R, true, pixel);
-        });
-    });
-    MarkBitsChanged();
+    StretchInto(*this, source, destRect, srcRect, clip, color, drawMode, true, true);
 }
 
 void MemoryImage::BlitStretchedSmooth(Image* source, const Rect& dest, const DoubleRect& srcRect, const Color& color,
                                       int drawMode)
 {
-    Image* atlas = source != nullptr ? source->GetAtlasImage() : nullptr;
-    DoubleRect R = srcRect;
-    if (atlas != nullptr) {
-        R.x += source->GetAtlasRect().x;
-        R.y += source->GetAtlasRect().y;
-    }
-    const blend::ResolvedSource resolved = blend::ResolveSource(source, Rect());
-    auto* src = dynamic_cast<MemoryImage*>(resolved.image);
-    if (src == nullptr || (drawMode != kDrawModeNormal && drawMode != kDrawModeAdditive))
-        return;
-    const Rect D = dest.Intersection(Rect(0, 0, GetWidth(), GetHeight()));
-    if (D != dest || D.width <= 0 || D.height <= 0)
-        return;
-    std::uint32_t* dst = GetBits();
-    if (dst == nullptr)
-        return;
-    bool drew = false;
-    const SmoothComposite composite = MakeSmoothComposite(color, drawMode);
-    WithTexels(*src, [&](const auto& texels) {
-        SmoothStretch(dst, GetWidth(), texels, src->GetWidth(), resolved.bounds, D, R, composite, drew);
-    });
-    if (drew)
-        MarkBitsChanged();
+    StretchExactInto(*this, source, dest, srcRect, color, drawMode, false);
 }
 
 void MemoryImage::BlitStretchedNearest(Image* source, const Rect& dest, const DoubleRect& srcRect, const Color& color,
                                        int drawMode)
 {
-    DoubleRect R = srcRect;
-    if (source != nullptr && source->GetAtlasImage() != nullptr) {
-        R.x += source->GetAtlasRect().x;
-        R.y += source->GetAtlasRect().y;
-    }
-    const blend::ResolvedSource resolved = blend::ResolveSource(source, Rect());
-    auto* src = dynamic_cast<MemoryImage*>(resolved.image);
-    if (src == nullptr || (drawMode != kDrawModeNormal && drawMode != kDrawModeAdditive))
-        return;
-    const Rect D = dest.Intersection(Rect(0, 0, GetWidth(), GetHeight()));
-    if (D != dest || D.width <= 0 || D.height <= 0 || resolved.bounds.width <= 0 || resolved.bounds.height <= 0)
-        return;
-    std::uint32_t* dst = GetBits();
-    if (dst == nullptr)
-        return;
-    src->ScanAlphaClasses();
-    WithNearestRule(color, drawMode, src->HasTranslucency(), [&](auto pixel) {
-        WithTexels(*src, [&](const auto& texels) {
-            NearestStretch(dst, GetWidth(), texels, src->GetWidth(), resolved.bounds, D, R, false, pixel);
-        });
-    });
-    MarkBitsChanged();
+    StretchExactInto(*this, source, dest, srcRect, color, drawMode, true);
 }
 
 }  // namespace Lumo

@@ -135,34 +135,6 @@ inline bool MakePlan(const blend::ResolvedSource& resolved, float x, float y, fl
     return true;
 }
 
-// The source's pixels for sampling: its palette form when it has one, else its 32-bit bits.
-struct SourceTexels {
-    const std::uint32_t* table = nullptr;
-    const std::uint8_t* indices = nullptr;
-    const std::uint32_t* bits = nullptr;
-
-    static SourceTexels Of(MemoryImage& image)
-    {
-        SourceTexels t;
-        if (image.GetColorTable() != nullptr && image.GetPaletteIndices() != nullptr) {
-            t.table = image.GetColorTable();
-            t.indices = image.GetPaletteIndices();
-        } else {
-            t.bits = image.GetBits();
-        }
-        return t;
-    }
-    bool Usable() const { return indices != nullptr || bits != nullptr; }
-    template <class Body>
-    void Visit(Body&& body) const
-    {
-        if (indices != nullptr)
-            body(blend::PaletteTexels{table, indices});
-        else
-            body(blend::BitsTexels{bits});
-    }
-};
-
 // One row's first and last column after the span limits; false when the row is skipped.
 // Divisions are signed and truncate toward zero; 64-bit so far-off rows cannot overflow.
 inline bool NarrowSpan(std::int64_t rowPos, std::int64_t step, std::int64_t size, std::int64_t backLimit,

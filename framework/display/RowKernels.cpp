@@ -2,20 +2,7 @@
 
 #include <cstring>
 
-// Built once for the baseline and once for AVX2 on x86-64; the loader picks the best the
-// processor has. Left out under the sanitizers, whose start-up runs before the picking.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-#if defined(__has_feature)
-#if !__has_feature(address_sanitizer) && !__has_feature(thread_sanitizer) && !__has_feature(memory_sanitizer)
-#define LUMO_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
-#endif
-#else
-#define LUMO_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
-#endif
-#endif
-#ifndef LUMO_VECTOR_CLONES
-#define LUMO_VECTOR_CLONES
-#endif
+#include "framework/display/TargetClones.h"
 
 namespace Lumo::kernels {
 
@@ -34,13 +21,13 @@ inline std::uint32_t AddSaturate(std::uint32_t d, std::uint32_t added)
 
 }  // namespace
 
-LUMO_VECTOR_CLONES void FillRow(std::uint32_t* row, int count, std::uint32_t value)
+LUMO_TARGET_CLONES void FillRow(std::uint32_t* row, int count, std::uint32_t value)
 {
     for (int i = 0; i < count; ++i)
         row[i] = value;
 }
 
-LUMO_VECTOR_CLONES void FillOpaqueRow(std::uint32_t* row, int count, std::uint32_t s, std::uint32_t a)
+LUMO_TARGET_CLONES void FillOpaqueRow(std::uint32_t* row, int count, std::uint32_t s, std::uint32_t a)
 {
     const std::uint32_t w = 256 - a;
     const std::uint32_t sPair = a * (s & 0xFF00FF);
@@ -51,7 +38,7 @@ LUMO_VECTOR_CLONES void FillOpaqueRow(std::uint32_t* row, int count, std::uint32
     }
 }
 
-LUMO_VECTOR_CLONES bool RowIsOpaque(const std::uint32_t* row, int count)
+LUMO_TARGET_CLONES bool RowIsOpaque(const std::uint32_t* row, int count)
 {
     std::uint32_t all = 0xFFFFFFFFu;
     for (int i = 0; i < count; ++i)
@@ -65,7 +52,7 @@ void CopyRow(std::uint32_t* dst, const std::uint32_t* src, int count)
         std::memmove(dst, src, static_cast<std::size_t>(count) * sizeof(std::uint32_t));
 }
 
-LUMO_VECTOR_CLONES void OverOpaqueMixedRow(std::uint32_t* __restrict dst, const std::uint32_t* __restrict src, int count)
+LUMO_TARGET_CLONES void OverOpaqueMixedRow(std::uint32_t* __restrict dst, const std::uint32_t* __restrict src, int count)
 {
     for (int i = 0; i < count; ++i) {
         const std::uint32_t d = dst[i], s = src[i];
@@ -78,7 +65,7 @@ LUMO_VECTOR_CLONES void OverOpaqueMixedRow(std::uint32_t* __restrict dst, const 
     }
 }
 
-LUMO_VECTOR_CLONES void OverOnOpaqueRow(std::uint32_t* __restrict dst, const std::uint32_t* __restrict src, int count)
+LUMO_TARGET_CLONES void OverOnOpaqueRow(std::uint32_t* __restrict dst, const std::uint32_t* __restrict src, int count)
 {
     for (int i = 0; i < count; ++i) {
         const std::uint32_t d = dst[i], s = src[i];
@@ -89,13 +76,13 @@ LUMO_VECTOR_CLONES void OverOnOpaqueRow(std::uint32_t* __restrict dst, const std
     }
 }
 
-LUMO_VECTOR_CLONES void AddPlainRow(std::uint32_t* __restrict dst, const std::uint32_t* __restrict src, int count)
+LUMO_TARGET_CLONES void AddPlainRow(std::uint32_t* __restrict dst, const std::uint32_t* __restrict src, int count)
 {
     for (int i = 0; i < count; ++i)
         dst[i] = AddSaturate(dst[i], src[i]);
 }
 
-LUMO_VECTOR_CLONES void AddAlphaRow(std::uint32_t* __restrict dst, const std::uint32_t* __restrict src, int count)
+LUMO_TARGET_CLONES void AddAlphaRow(std::uint32_t* __restrict dst, const std::uint32_t* __restrict src, int count)
 {
     for (int i = 0; i < count; ++i) {
         const std::uint32_t s = src[i];
@@ -106,7 +93,7 @@ LUMO_VECTOR_CLONES void AddAlphaRow(std::uint32_t* __restrict dst, const std::ui
     }
 }
 
-LUMO_VECTOR_CLONES void AddTintedRow(std::uint32_t* __restrict dst, const std::uint32_t* __restrict src, int count,
+LUMO_TARGET_CLONES void AddTintedRow(std::uint32_t* __restrict dst, const std::uint32_t* __restrict src, int count,
                                      std::uint32_t tr, std::uint32_t tg, std::uint32_t tb)
 {
     for (int i = 0; i < count; ++i) {
@@ -118,7 +105,7 @@ LUMO_VECTOR_CLONES void AddTintedRow(std::uint32_t* __restrict dst, const std::u
     }
 }
 
-LUMO_VECTOR_CLONES void AddTintedAlphaRow(std::uint32_t* __restrict dst, const std::uint32_t* __restrict src, int count,
+LUMO_TARGET_CLONES void AddTintedAlphaRow(std::uint32_t* __restrict dst, const std::uint32_t* __restrict src, int count,
                                           std::uint32_t tr, std::uint32_t tg, std::uint32_t tb)
 {
     for (int i = 0; i < count; ++i) {

@@ -73,6 +73,17 @@ struct Target {
     }
 };
 
+// Calls body with a zero pixel of the surface's size (std::uint16_t or std::uint32_t), so
+// one generic body serves both depths.
+template <class Body>
+void ByDepth(const Target& t, Body&& body)
+{
+    if (t.bitCount == 16)
+        body(std::uint16_t{});
+    else
+        body(std::uint32_t{});
+}
+
 // A colour channel (Color keeps ints) in 0..255.
 inline std::uint32_t Clamp255(int v) { return static_cast<std::uint32_t>(v < 0 ? 0 : (v > 255 ? 255 : v)); }
 
