@@ -1,8 +1,9 @@
 // Throughput of the surface blitters and fills in Mpixel/s on 8-8-8 and 5-6-5 surfaces,
 // each beside pixman doing the same operation on the same formats in the same run, and the
 // frames per second of presenting a full 800 x 600 frame headless.
-// Rates: "items_per_second" is pixels (or frames) per second; pixman's own benchmarks are
-// the *_Pixman entries.
+// Rates: a blit or fill reports its own rate ("px/s"), pixman's ("pixman_px/s") and their
+// ratio ("vs_pixman", above 1 when ours is faster); a present reports frames per second as
+// "items_per_second".
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
@@ -11,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/support/pixman_compare.h"
 #include "framework/app/LumoAppBase.h"
 #include "framework/display/DDImage.h"
 #include "framework/display/DDInterface.h"
@@ -22,6 +24,8 @@
 namespace {
 
 using namespace Lumo;
+using benchsupport::PixmanImage;
+using benchsupport::Premultiplied;
 
 constexpr int kW = 800, kH = 600;
 constexpr int kSprite = 64;
@@ -49,17 +53,6 @@ std::vector<std::uint32_t> GlassPixels()
     for (std::size_t i = 0; i < p.size(); ++i)
         p[i] = (static_cast<std::uint32_t>(1 + (i * 37) % 253) << 24) | static_cast<std::uint32_t>(i * 2654435761u & 0xFFFFFF);
     return p;
-}
-
-std::vector<std::uint32_t> Premultiplied(const std::vector<std::uint32_t>& argb)
-{
-    std::vector<std::uint32_t> out(argb.size());
-    for (std::size_t i = 0; i < argb.size(); ++i) {
-        const std::uint32_t p = argb[i], a = p >> 24;
-        auto ch = [&](int shift) { return ((((p >> shift) & 0xFF) * a + 127) / 255) << shift; };
-        out[i] = (a << 24) | ch(16) | ch(8) | ch(0);
-    }
-    return out;
 }
 
 // A started headless display in one layout.
@@ -95,7 +88,8 @@ struct Rig {
 int SpriteX(int i) { return (i * 131) % (kW - kSprite); }
 int SpriteY(int i) { return (i * 71) % (kH - kSprite); }
 
-void SurfaceBlit(benchmark::State& state, const platform::PixelFormat& format, bool glass)
+void SurfaceBlit(benchmark::State& state, const platform::PixelFormat& format, pixman_format_code_t pixmanFormat,
+                 bool glass)
 {
     Rig rig(format);
     DDImage sprite(rig.display);
@@ -103,59 +97,44 @@ void SurfaceBlit(benchmark::State& state, const platform::PixelFormat& format, b
     sprite.SetBits(pixels.data(), kSprite, kSprite, true);
     DDImage* screen = rig.display->GetScreenImage();
     const Color white(255, 255, 255);
-    for (auto _ : state) {
-        for (int i = 0; i < kSpritesPerRound; ++i)
-            screen->BlitImage(&sprite, SpriteX(i), SpriteY(i), Rect(0, 0, kSprite, kSprite), white, kDrawModeNormal);
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * kSpritesPerRound * kSprite * kSprite);
+    PixmanImage pSource(kSprite, kSprite, Premultiplied(pixels));
+    PixmanImage pDest(kW, kH, std::vector<std::uint32_t>(kW * kH, 0x00336699), pixmanFormat);
+    benchsupport::ReportBesidePixman(
+        state, static_cast<double>(kSpritesPerRound * kSprite * kSprite),
+        [&] {
+            for (int i = 0; i < kSpritesPerRound; ++i)
+                screen->BlitImage(&sprite, SpriteX(i), SpriteY(i), Rect(0, 0, kSprite, kSprite), white, kDrawModeNormal);
+            benchmark::ClobberMemory();
+        },
+        [&] {
+            for (int i = 0; i < kSpritesPerRound; ++i)
+                pixman_image_composite32(PIXMAN_OP_OVER, pSource.image, nullptr, pDest.image, 0, 0, 0, 0, SpriteX(i),
+                                         SpriteY(i), kSprite, kSprite);
+            benchmark::ClobberMemory();
+        });
 }
 
-void PixmanBlit(benchmark::State& state, pixman_format_code_t format, bool glass)
-{
-    auto src = Premultiplied(glass ? GlassPixels() : SpritePixels());
-    const int stride = format == PIXMAN_r5g6b5 ? (kW * 2 + 3) / 4 * 4 : kW * 4;
-    std::vector<std::uint32_t> dstBits(static_cast<std::size_t>(stride / 4 * kH), 0x00336699);
-    pixman_image_t* s = pixman_image_create_bits(PIXMAN_a8r8g8b8, kSprite, kSprite, src.data(), kSprite * 4);
-    pixman_image_t* d = pixman_image_create_bits(format, kW, kH, dstBits.data(), stride);
-    for (auto _ : state) {
-        for (int i = 0; i < kSpritesPerRound; ++i)
-            pixman_image_composite32(PIXMAN_OP_OVER, s, nullptr, d, 0, 0, 0, 0, SpriteX(i), SpriteY(i), kSprite, kSprite);
-        benchmark::ClobberMemory();
-    }
-    pixman_image_unref(s);
-    pixman_image_unref(d);
-    state.SetItemsProcessed(state.iterations() * kSpritesPerRound * kSprite * kSprite);
-}
-
-void SurfaceFill(benchmark::State& state, const platform::PixelFormat& format, int alpha)
+void SurfaceFill(benchmark::State& state, const platform::PixelFormat& format, pixman_format_code_t pixmanFormat,
+                 int alpha)
 {
     Rig rig(format);
     DDImage* screen = rig.display->GetScreenImage();
     const Color color(40, 120, 200, alpha);
-    for (auto _ : state) {
-        screen->FillRect(Rect(0, 0, kW, kH), color, kDrawModeNormal);
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * kW * kH);
-}
-
-void PixmanFill(benchmark::State& state, pixman_format_code_t format, int alpha)
-{
-    const int stride = format == PIXMAN_r5g6b5 ? (kW * 2 + 3) / 4 * 4 : kW * 4;
-    std::vector<std::uint32_t> dstBits(static_cast<std::size_t>(stride / 4 * kH), 0x00336699);
-    pixman_image_t* d = pixman_image_create_bits(format, kW, kH, dstBits.data(), stride);
-    const auto a = static_cast<std::uint16_t>(alpha * 257);
+    PixmanImage pDest(kW, kH, std::vector<std::uint32_t>(kW * kH, 0x00336699), pixmanFormat);
     auto premul = [&](int c) { return static_cast<std::uint16_t>(c * 257 * alpha / 255); };
-    const pixman_color_t color{premul(40), premul(120), premul(200), a};
+    const pixman_color_t pixmanColor{premul(40), premul(120), premul(200), static_cast<std::uint16_t>(alpha * 257)};
     const pixman_rectangle16_t rect{0, 0, kW, kH};
     const pixman_op_t op = alpha == 255 ? PIXMAN_OP_SRC : PIXMAN_OP_OVER;
-    for (auto _ : state) {
-        pixman_image_fill_rectangles(op, d, &color, 1, &rect);
-        benchmark::ClobberMemory();
-    }
-    pixman_image_unref(d);
-    state.SetItemsProcessed(state.iterations() * kW * kH);
+    benchsupport::ReportBesidePixman(
+        state, static_cast<double>(kW * kH),
+        [&] {
+            screen->FillRect(Rect(0, 0, kW, kH), color, kDrawModeNormal);
+            benchmark::ClobberMemory();
+        },
+        [&] {
+            pixman_image_fill_rectangles(op, pDest.image, &pixmanColor, 1, &rect);
+            benchmark::ClobberMemory();
+        });
 }
 
 void Present(benchmark::State& state, const platform::PixelFormat& format)
@@ -174,22 +153,14 @@ void Present(benchmark::State& state, const platform::PixelFormat& format)
 const platform::PixelFormat k888 = platform::PixelFormat::xrgb8888();
 const platform::PixelFormat k565 = platform::PixelFormat::rgb565();
 
-BENCHMARK_CAPTURE(SurfaceBlit, Sprite_888, k888, false);
-BENCHMARK_CAPTURE(PixmanBlit, Sprite_888_Pixman, PIXMAN_x8r8g8b8, false);
-BENCHMARK_CAPTURE(SurfaceBlit, Sprite_565, k565, false);
-BENCHMARK_CAPTURE(PixmanBlit, Sprite_565_Pixman, PIXMAN_r5g6b5, false);
-BENCHMARK_CAPTURE(SurfaceBlit, Glass_888, k888, true);
-BENCHMARK_CAPTURE(PixmanBlit, Glass_888_Pixman, PIXMAN_x8r8g8b8, true);
-BENCHMARK_CAPTURE(SurfaceBlit, Glass_565, k565, true);
-BENCHMARK_CAPTURE(PixmanBlit, Glass_565_Pixman, PIXMAN_r5g6b5, true);
-BENCHMARK_CAPTURE(SurfaceFill, Opaque_888, k888, 255);
-BENCHMARK_CAPTURE(PixmanFill, Opaque_888_Pixman, PIXMAN_x8r8g8b8, 255);
-BENCHMARK_CAPTURE(SurfaceFill, Opaque_565, k565, 255);
-BENCHMARK_CAPTURE(PixmanFill, Opaque_565_Pixman, PIXMAN_r5g6b5, 255);
-BENCHMARK_CAPTURE(SurfaceFill, Translucent_888, k888, 128);
-BENCHMARK_CAPTURE(PixmanFill, Translucent_888_Pixman, PIXMAN_x8r8g8b8, 128);
-BENCHMARK_CAPTURE(SurfaceFill, Translucent_565, k565, 128);
-BENCHMARK_CAPTURE(PixmanFill, Translucent_565_Pixman, PIXMAN_r5g6b5, 128);
+BENCHMARK_CAPTURE(SurfaceBlit, Sprite_888, k888, PIXMAN_x8r8g8b8, false);
+BENCHMARK_CAPTURE(SurfaceBlit, Sprite_565, k565, PIXMAN_r5g6b5, false);
+BENCHMARK_CAPTURE(SurfaceBlit, Glass_888, k888, PIXMAN_x8r8g8b8, true);
+BENCHMARK_CAPTURE(SurfaceBlit, Glass_565, k565, PIXMAN_r5g6b5, true);
+BENCHMARK_CAPTURE(SurfaceFill, Opaque_888, k888, PIXMAN_x8r8g8b8, 255);
+BENCHMARK_CAPTURE(SurfaceFill, Opaque_565, k565, PIXMAN_r5g6b5, 255);
+BENCHMARK_CAPTURE(SurfaceFill, Translucent_888, k888, PIXMAN_x8r8g8b8, 128);
+BENCHMARK_CAPTURE(SurfaceFill, Translucent_565, k565, PIXMAN_r5g6b5, 128);
 BENCHMARK_CAPTURE(Present, Frame800x600_888, k888);
 BENCHMARK_CAPTURE(Present, Frame800x600_565, k565);
 

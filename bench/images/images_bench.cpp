@@ -1,22 +1,23 @@
 // Throughput of the software blitters in Mpixel/s, each beside pixman doing the same
 // operation on the same pictures in the same run. Every benchmark reports its own rate
-// (pixels/s), pixman's rate ("pixman_px/s") and their ratio ("vs_pixman", above 1 when
-// ours is faster), the last two timed in turns before the measured loop.
+// ("px/s"), pixman's rate ("pixman_px/s") and their ratio ("vs_pixman", above 1 when ours
+// is faster), the last two timed in turns before the measured loop.
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
-#include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
+#include "bench/support/pixman_compare.h"
 #include "framework/display/MemoryImage.h"
 
 namespace {
 
+using benchsupport::PixmanImage;
+using benchsupport::Premultiplied;
 using Lumo::Color;
 using Lumo::MemoryImage;
 using Lumo::Rect;
@@ -41,30 +42,6 @@ std::vector<std::uint32_t> SpritePixels(int size)
     return p;
 }
 
-std::vector<std::uint32_t> Premultiplied(const std::vector<std::uint32_t>& argb)
-{
-    std::vector<std::uint32_t> out(argb.size());
-    for (std::size_t i = 0; i < argb.size(); ++i) {
-        const std::uint32_t p = argb[i], a = p >> 24;
-        auto ch = [&](int shift) { return ((((p >> shift) & 0xFF) * a + 127) / 255) << shift; };
-        out[i] = (a << 24) | ch(16) | ch(8) | ch(0);
-    }
-    return out;
-}
-
-struct PixmanImage {
-    PixmanImage(int w, int h, std::vector<std::uint32_t> pixels, pixman_format_code_t format = PIXMAN_a8r8g8b8)
-        : bits(std::move(pixels))
-    {
-        image = pixman_image_create_bits(format, w, h, bits.data(), w * 4);
-    }
-    ~PixmanImage() { pixman_image_unref(image); }
-    PixmanImage(const PixmanImage&) = delete;
-    PixmanImage& operator=(const PixmanImage&) = delete;
-    std::vector<std::uint32_t> bits;
-    pixman_image_t* image;
-};
-
 std::unique_ptr<MemoryImage> MakeImage(int w, int h, const std::vector<std::uint32_t>& pixels)
 {
     auto image = std::make_unique<MemoryImage>(nullptr);
@@ -87,40 +64,6 @@ std::vector<std::pair<int, int>> SpritePlaces()
     return places;
 }
 
-// Pixels per second of `op` (which handles `pixels` per call), timed for about 0.03 s.
-double Rate(const std::function<void()>& op, double pixels)
-{
-    using Clock = std::chrono::steady_clock;
-    op();
-    int calls = 0;
-    const auto start = Clock::now();
-    double elapsed = 0;
-    do {
-        op();
-        ++calls;
-        elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-    } while (elapsed < 0.03);
-    return calls * pixels / elapsed;
-}
-
-// The two are timed in turns, and each keeps its best turn: on a shared machine a slow
-// turn is other work, not the code, and taking turns exposes both to the same load.
-void Report(benchmark::State& state, double pixelsPerCall, const std::function<void()>& ours,
-            const std::function<void()>& theirs)
-{
-    double ourRate = 0, pixmanRate = 0;
-    for (int turn = 0; turn < 7; ++turn) {
-        ourRate = std::max(ourRate, Rate(ours, pixelsPerCall));
-        pixmanRate = std::max(pixmanRate, Rate(theirs, pixelsPerCall));
-    }
-    for (auto _ : state)
-        ours();
-    state.counters["px/s"] = benchmark::Counter(pixelsPerCall * static_cast<double>(state.iterations()),
-                                                benchmark::Counter::kIsRate);
-    state.counters["pixman_px/s"] = pixmanRate;
-    state.counters["vs_pixman"] = ourRate / pixmanRate;
-}
-
 const Color kWhite(255, 255, 255, 255);
 
 void SpriteBlit(benchmark::State& state, bool translucentDestination, pixman_op_t pixmanOp, int drawMode)
@@ -133,7 +76,7 @@ void SpriteBlit(benchmark::State& state, bool translucentDestination, pixman_op_
     PixmanImage pSource(kSprite, kSprite, Premultiplied(sprite));
     PixmanImage pDest(kScreenW, kScreenH, Premultiplied(screen));
     const auto places = SpritePlaces();
-    Report(
+    benchsupport::ReportBesidePixman(
         state, static_cast<double>(kSprite * kSprite * kSpritesPerRound),
         [&] {
             for (auto [x, y] : places)
@@ -167,7 +110,7 @@ void Fill(benchmark::State& state, std::uint32_t argb)
                          static_cast<std::uint16_t>((argb & 0xFF) * a * 257 / 255), static_cast<std::uint16_t>(a * 257)};
     pixman_image_t* fill = pixman_image_create_solid_fill(&solid);
     const Rect area(0, 0, kScreenW, kScreenH);
-    Report(
+    benchsupport::ReportBesidePixman(
         state, static_cast<double>(kScreenW * kScreenH),
         [&] {
             dest->FillRect(area, color, 0);
@@ -211,7 +154,7 @@ void BM_RotatedBilinear17(benchmark::State& state)
     pixman_image_set_filter(pSource.image, PIXMAN_FILTER_BILINEAR, nullptr, 0);
     const int box = static_cast<int>(size * (co + si)) + 2;
     const int bx = static_cast<int>(x + c - box / 2.0), by = static_cast<int>(y + c - box / 2.0);
-    Report(
+    benchsupport::ReportBesidePixman(
         state, static_cast<double>(size * size),
         [&] {
             dest->BlitRotated(source.get(), x, y, Rect(0, 0, size, size), Rect(0, 0, kScreenW, kScreenH), kWhite, 0,
@@ -237,7 +180,7 @@ void BM_SmoothStretch256To512(benchmark::State& state)
     pixman_transform_init_scale(&t, Fixed(0.5), Fixed(0.5));
     pixman_image_set_transform(pSource.image, &t);
     pixman_image_set_filter(pSource.image, PIXMAN_FILTER_BILINEAR, nullptr, 0);
-    Report(
+    benchsupport::ReportBesidePixman(
         state, static_cast<double>(out * out),
         [&] {
             dest->BlitStretched(source.get(), Rect(100, 40, out, out), Rect(0, 0, in, in), Rect(0, 0, kScreenW, kScreenH),

@@ -4,22 +4,23 @@
 // pixman drawing the same transformed quad with the same filter and OVER in the same run.
 // Each benchmark reports its pixels per second ("px/s", the 65536 pixels of the quad),
 // textured triangles per second ("triangles/s"), pixman's pixels per second over the same
-// quad ("pixman_px/s") and their ratio ("vs_pixman", above 1 when ours is faster).
+// quad ("pixman_px/s") and their ratio ("vs_pixman", above 1 when ours is faster), the last
+// two timed in turns before the measured loop.
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
-#include <functional>
 #include <vector>
 
+#include "bench/support/pixman_compare.h"
 #include "framework/raster/TriangleDrawTable.h"
 #include "framework/raster/TriangleRasterizer.h"
 
 namespace {
 
+using benchsupport::PixmanImage;
+using benchsupport::Premultiplied;
 using Lumo::RasterClip;
 using Lumo::RasterTarget;
 using Lumo::RasterTexture;
@@ -43,46 +44,6 @@ std::vector<std::uint32_t> Art(bool translucent)
         }
     }
     return p;
-}
-
-std::vector<std::uint32_t> Premultiplied(const std::vector<std::uint32_t>& argb)
-{
-    std::vector<std::uint32_t> out(argb.size());
-    for (std::size_t i = 0; i < argb.size(); ++i) {
-        const std::uint32_t p = argb[i], a = p >> 24;
-        auto ch = [&](int shift) { return ((((p >> shift) & 0xFF) * a + 127) / 255) << shift; };
-        out[i] = (a << 24) | ch(16) | ch(8) | ch(0);
-    }
-    return out;
-}
-
-struct PixmanImage {
-    PixmanImage(int w, int h, std::vector<std::uint32_t> pixels, pixman_format_code_t format)
-        : bits(std::move(pixels))
-    {
-        image = pixman_image_create_bits(format, w, h, bits.data(), w * 4);
-    }
-    ~PixmanImage() { pixman_image_unref(image); }
-    PixmanImage(const PixmanImage&) = delete;
-    PixmanImage& operator=(const PixmanImage&) = delete;
-    std::vector<std::uint32_t> bits;
-    pixman_image_t* image;
-};
-
-// Pixels per second of `op` (which handles `pixels` per call), timed for about 0.2 s.
-double Rate(const std::function<void()>& op, double pixels)
-{
-    using Clock = std::chrono::steady_clock;
-    op();
-    int calls = 0;
-    const auto start = Clock::now();
-    double elapsed = 0;
-    do {
-        op();
-        ++calls;
-        elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-    } while (elapsed < 0.2);
-    return calls * pixels / elapsed;
 }
 
 void TurnedQuad(benchmark::State& state, bool bilinear, bool translucent)
@@ -136,17 +97,9 @@ void TurnedQuad(benchmark::State& state, bool bilinear, bool translucent)
         benchmark::DoNotOptimize(pDest.bits.data());
     };
 
-    const double quadPixels = static_cast<double>(kSide) * kSide;
-    const double ourRate = Rate(ours, quadPixels);
-    const double pixmanRate = Rate(theirs, quadPixels);
-    for (auto _ : state) {
-        ours();
-    }
-    const auto quads = static_cast<double>(state.iterations());
-    state.counters["px/s"] = benchmark::Counter(quadPixels * quads, benchmark::Counter::kIsRate);
-    state.counters["triangles/s"] = benchmark::Counter(2 * quads, benchmark::Counter::kIsRate);
-    state.counters["pixman_px/s"] = pixmanRate;
-    state.counters["vs_pixman"] = ourRate / pixmanRate;
+    benchsupport::ReportBesidePixman(state, static_cast<double>(kSide) * kSide, ours, theirs);
+    state.counters["triangles/s"] =
+        benchmark::Counter(2 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 void BM_TurnedNearestOpaque(benchmark::State& state) { TurnedQuad(state, false, false); }
