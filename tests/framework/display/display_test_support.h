@@ -40,6 +40,45 @@ inline const std::vector<Layout>& Layouts()
 // Converts 0xRRGGBB to a pixel of the layout, each channel keeping its top bits.
 inline std::uint32_t Pack(const platform::PixelFormat& f, std::uint32_t rgb) { return platform::pack_pixel(f, rgb); }
 
+// A layout's channels as the reference computations use them: red, green, blue masks,
+// shifts and widths, the pixel size, the 16-bit spread mask (0 for 32 bits) and whether
+// red, green and blue run from high to low.
+struct PixelLayout {
+    std::uint32_t m[3];
+    std::uint32_t shift[3];
+    std::uint32_t bits[3];
+    std::uint32_t bpp;
+    std::uint32_t spread;
+    bool ordered;
+    std::uint32_t ColorMask() const { return m[0] | m[1] | m[2]; }
+};
+
+inline PixelLayout LayoutOf(const platform::PixelFormat& f)
+{
+    PixelLayout out{};
+    const std::uint32_t masks[3] = {f.red_mask, f.green_mask, f.blue_mask};
+    for (int i = 0; i < 3; ++i) {
+        out.m[i] = masks[i];
+        out.shift[i] = static_cast<std::uint32_t>(platform::mask_shift(masks[i]));
+        out.bits[i] = static_cast<std::uint32_t>(platform::mask_bits(masks[i]));
+    }
+    out.bpp = static_cast<std::uint32_t>(f.bits_per_pixel);
+    out.spread = f.green_mask == 0x07E0 ? 0x07E0F81F : (f.green_mask == 0x03E0 ? 0x03E07C1F : 0);
+    out.ordered = f.blue_mask < f.green_mask && f.green_mask < f.red_mask;
+    return out;
+}
+
+// The cached display-format value of an ARGB pixel: premultiplied, in the layout, alpha on
+// top.
+inline std::uint32_t DisplayValue(const PixelLayout& f, std::uint32_t p)
+{
+    const std::uint32_t a = p >> 24;
+    std::uint32_t out = a << 24;
+    for (int i = 0; i < 3; ++i)
+        out |= (((((p >> (16 - 8 * i)) & 0xFF) * (a + 1)) >> 8 >> (8 - f.bits[i])) << f.shift[i]) & f.m[i];
+    return out;
+}
+
 class DisplayRig {
 public:
     explicit DisplayRig(const platform::PixelFormat& desktop, int width = 64, int height = 48)
@@ -95,6 +134,20 @@ public:
     {
         ASSERT_NE(image.GetSurface(), nullptr);
         ASSERT_TRUE(image.surface->Pixels().fill_rect(nullptr, raw));
+        image.DeleteMemoryCopies();
+    }
+    // Writes one raw pixel a position, row by row, into the image's surface (its memory
+    // copies are dropped).
+    static void WriteSurface(Lumo::DDImage& image, const std::vector<std::uint32_t>& raw)
+    {
+        ASSERT_NE(image.GetSurface(), nullptr);
+        for (int y = 0; y < image.GetHeight(); ++y)
+            for (int x = 0; x < image.GetWidth(); ++x) {
+                const platform::Rect one{x, y, 1, 1};
+                ASSERT_TRUE(image.surface->Pixels().fill_rect(
+                    &one, raw[static_cast<std::size_t>(y) * static_cast<std::size_t>(image.GetWidth()) +
+                              static_cast<std::size_t>(x)]));
+            }
         image.DeleteMemoryCopies();
     }
 

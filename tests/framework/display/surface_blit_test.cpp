@@ -11,54 +11,23 @@
 
 using namespace Lumo;
 using displaytest::DisplayRig;
+using displaytest::DisplayValue;
+using displaytest::LayoutOf;
 using displaytest::Layouts;
+using displaytest::PixelLayout;
 
 namespace {
 
 using U32 = std::uint32_t;
 using Pixels = std::vector<U32>;
 
-struct Fmt {
-    U32 m[3];
-    U32 shift[3];
-    U32 bits[3];
-    U32 bpp;
-    U32 spread;  // 16-bit spread mask, 0 for 32 bits
-    bool ordered;
-};
-
-Fmt FmtOf(const platform::PixelFormat& f)
-{
-    Fmt out{};
-    const U32 masks[3] = {f.red_mask, f.green_mask, f.blue_mask};
-    for (int i = 0; i < 3; ++i) {
-        out.m[i] = masks[i];
-        out.shift[i] = static_cast<U32>(platform::mask_shift(masks[i]));
-        out.bits[i] = static_cast<U32>(platform::mask_bits(masks[i]));
-    }
-    out.bpp = static_cast<U32>(f.bits_per_pixel);
-    out.spread = f.green_mask == 0x07E0 ? 0x07E0F81F : (f.green_mask == 0x03E0 ? 0x03E07C1F : 0);
-    out.ordered = f.blue_mask < f.green_mask && f.green_mask < f.red_mask;
-    return out;
-}
-
 U32 Channel8(U32 p, int i) { return (p >> (16 - 8 * i)) & 0xFF; }
 U32 Spread(U32 p, U32 m) { return (p | (p << 16)) & m; }
 U32 Fold(U32 v) { return ((v >> 16) | v) & 0xFFFF; }
 
-// The cached display-format value of an ARGB pixel: premultiplied, in the layout, alpha on top.
-U32 DisplayValue(const Fmt& f, U32 p)
-{
-    const U32 a = p >> 24;
-    U32 out = a << 24;
-    for (int i = 0; i < 3; ++i)
-        out |= ((((Channel8(p, i) * (a + 1)) >> 8) >> (8 - f.bits[i])) << f.shift[i]) & f.m[i];
-    return out;
-}
+U32 Store(const PixelLayout& f, U32 v) { return f.bpp == 16 ? (v & 0xFFFF) : v; }
 
-U32 Store(const Fmt& f, U32 v) { return f.bpp == 16 ? (v & 0xFFFF) : v; }
-
-U32 RefUntinted(const Fmt& f, U32 d, U32 s)
+U32 RefUntinted(const PixelLayout& f, U32 d, U32 s)
 {
     const U32 a = s >> 24;
     if (a == 0)
@@ -71,7 +40,7 @@ U32 RefUntinted(const Fmt& f, U32 d, U32 s)
     return (Fold(((Spread(d, f.spread) * (i >> 3)) >> 5) & f.spread) + s) & 0xFFFF;
 }
 
-U32 RefTinted(const Fmt& f, U32 d, U32 s, const Color& c)
+U32 RefTinted(const PixelLayout& f, U32 d, U32 s, const Color& c)
 {
     const U32 A = static_cast<U32>(c.alpha);
     const U32 t[3] = {static_cast<U32>(c.red) * A / 255, static_cast<U32>(c.green) * A / 255,
@@ -103,7 +72,7 @@ U32 RefTinted(const Fmt& f, U32 d, U32 s, const Color& c)
     return out;
 }
 
-U32 RefFromBits(const Fmt& f, U32 d, U32 s)
+U32 RefFromBits(const PixelLayout& f, U32 d, U32 s)
 {
     const U32 a = s >> 24;
     if (f.bpp == 16 && f.ordered && f.m[1] == 0x07E0) {
@@ -130,7 +99,7 @@ U32 RefFromBits(const Fmt& f, U32 d, U32 s)
     return out;
 }
 
-U32 RefAdditive(const Fmt& f, U32 d, U32 s, const Color& c)
+U32 RefAdditive(const PixelLayout& f, U32 d, U32 s, const Color& c)
 {
     if ((s & 0xFFFFFF) == 0)
         return d;
@@ -148,7 +117,7 @@ U32 RefAdditive(const Fmt& f, U32 d, U32 s, const Color& c)
     return out;
 }
 
-U32 RefMultiply(const Fmt& f, U32 d, U32 s)
+U32 RefMultiply(const PixelLayout& f, U32 d, U32 s)
 {
     if ((s & 0xFFFFFF) == 0)
         return d;
@@ -178,7 +147,7 @@ Pixels Art(int count, bool translucent, std::uint32_t seed)
     return p;
 }
 
-Pixels Backdrop(const Fmt& f, int count)
+Pixels Backdrop(const PixelLayout& f, int count)
 {
     Pixels p;
     std::uint32_t x = 99;
@@ -187,17 +156,6 @@ Pixels Backdrop(const Fmt& f, int count)
         p.push_back((x ^ (x >> 11)) & (f.m[0] | f.m[1] | f.m[2]));
     }
     return p;
-}
-
-void WriteSurface(DDImage& image, const Pixels& raw)
-{
-    ASSERT_NE(image.GetSurface(), nullptr);
-    for (int y = 0; y < image.GetHeight(); ++y)
-        for (int x = 0; x < image.GetWidth(); ++x) {
-            const platform::Rect one{x, y, 1, 1};
-            image.surface->Pixels().fill_rect(&one, raw[static_cast<std::size_t>(y * image.GetWidth() + x)]);
-        }
-    image.DeleteMemoryCopies();
 }
 
 enum class Source { Sprite, Cutout, Palette, FromBits, OnSurface };
@@ -239,7 +197,7 @@ TEST(SurfaceBlit, EveryLayoutPathAndMode)
     for (const auto& layout : Layouts()) {
         DisplayRig rig(layout.format);
         ASSERT_EQ(rig.Start(), kDisplayOk);
-        const Fmt f = FmtOf(layout.format);
+        const PixelLayout f = LayoutOf(layout.format);
         for (const Scenario& sc : scenarios) {
             SCOPED_TRACE(std::string(layout.name) + " " + sc.name);
             const Pixels art = Art(sw * sh, sc.source != Source::Cutout && sc.source != Source::OnSurface, 7);
@@ -254,7 +212,7 @@ TEST(SurfaceBlit, EveryLayoutPathAndMode)
             }
             DDImage* target = rig.MakeFilled(dw, dh, 0xFF000000);
             const Pixels backdrop = Backdrop(f, dw * dh);
-            WriteSurface(*target, backdrop);
+            DisplayRig::WriteSurface(*target, backdrop);
             if (sc.mirror)
                 target->BlitMirrored(source, dx, dy, src, sc.color, sc.mode);
             else

@@ -111,15 +111,8 @@ TEST(SurfaceFill, EveryLayoutNormalAndAdditive)
             SCOPED_TRACE(std::string(layout.name) + " mode " + std::to_string(c.mode) + " colour " +
                          std::to_string(c.color.ToInt()));
             DDImage* image = rig.MakeFilled(20, 3, 0xFF000000);
-            ASSERT_NE(image->GetSurface(), nullptr);
             const auto backdrop = Backdrop(k, 20 * 3);
-            // Write the backdrop pixel by pixel.
-            for (int y = 0; y < 3; ++y)
-                for (int x = 0; x < 20; ++x) {
-                    const platform::Rect one{x, y, 1, 1};
-                    image->surface->Pixels().fill_rect(&one, backdrop[static_cast<std::size_t>(y * 20 + x)]);
-                }
-            image->DeleteMemoryCopies();
+            DisplayRig::WriteSurface(*image, backdrop);
             image->FillRect(Rect(2, 1, 15, 2), c.color, c.mode);
             for (int y = 0; y < 3; ++y) {
                 for (int x = 0; x < 20; ++x) {

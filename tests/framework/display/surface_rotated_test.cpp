@@ -8,10 +8,14 @@
 
 #include "display_test_support.h"
 #include "framework/display/Graphics.h"
+#include "rotation_reference.h"
 
 using namespace Lumo;
 using displaytest::DisplayRig;
+using displaytest::LayoutOf;
 using displaytest::Layouts;
+using displaytest::PixelLayout;
+using rotationref::RotateCall;
 
 namespace {
 
@@ -19,57 +23,10 @@ using U32 = std::uint32_t;
 using I64 = std::int64_t;
 using Pixels = std::vector<U32>;
 
-struct Fmt {
-    U32 m[3], sh[3], n[3];
-    U32 bpp;
-    bool ordered;
-};
-Fmt FmtOf(const platform::PixelFormat& f)
-{
-    Fmt o{};
-    const U32 masks[3] = {f.red_mask, f.green_mask, f.blue_mask};
-    for (int i = 0; i < 3; ++i) {
-        o.m[i] = masks[i];
-        o.sh[i] = static_cast<U32>(platform::mask_shift(masks[i]));
-        o.n[i] = static_cast<U32>(platform::mask_bits(masks[i]));
-    }
-    o.bpp = static_cast<U32>(f.bits_per_pixel);
-    o.ordered = f.blue_mask < f.green_mask && f.green_mask < f.red_mask;
-    return o;
-}
-
-struct Call {
-    float x, y;
-    Rect src, clip;
-    Color color;
-    int mode;
-    double angle;
-    float cx, cy;
-};
-
-bool Span(I64 pos, I64 step, I64 size, bool isU, I64& first, I64& last)
-{
-    if (step < 0) {
-        if (pos < 0)
-            return false;
-        first = std::max(first, (size * 65536 - 163839 - pos) / step);
-        last = std::min(last, ((isU ? 32767 : 0) - pos) / step);
-    } else if (step == 0) {
-        if (pos < 0 || pos >= (size - 1) * 65536)
-            return false;
-    } else {
-        if ((pos >> 16) >= size - 1)
-            return false;
-        first = std::max(first, (65536 - pos) / step);
-        last = std::min(last, (size * 65536 - 98303 - pos) / step);
-    }
-    return true;
-}
-
 U32 Ch(U32 p, int i) { return (p >> (16 - 8 * i)) & 255; }
 
 // One drawn pixel: the four texels and the destination.
-U32 RefPixel(const Fmt& f, U32 d, const U32 (&p)[4], U32 fx, U32 fy, const Call& c)
+U32 RefPixel(const PixelLayout& f, U32 d, const U32 (&p)[4], U32 fx, U32 fy, const RotateCall& c)
 {
     const U32 b[4] = {((0x10000 - fx) * (0x10000 - fy)) >> 16, ((0x10000 - fy) * fx) >> 16,
                       ((0x10000 - fx) * fy) >> 16, (fx * fy) >> 16};
@@ -86,9 +43,9 @@ U32 RefPixel(const Fmt& f, U32 d, const U32 (&p)[4], U32 fx, U32 fy, const Call&
         U32 out = 0;
         for (int k = 0; k < 3; ++k) {
             const U32 kc = cc[k] * ca / 255;
-            const U32 term = k == 0 ? ((S[0] >> (16 - f.n[0])) * kc) >> 8 : (S[k] * kc) >> (24 - f.n[k]);
-            const U32 max = (1u << f.n[k]) - 1;
-            out |= std::min(((d & f.m[k]) >> f.sh[k]) + term, max) << f.sh[k];
+            const U32 term = k == 0 ? ((S[0] >> (16 - f.bits[0])) * kc) >> 8 : (S[k] * kc) >> (24 - f.bits[k]);
+            const U32 max = (1u << f.bits[k]) - 1;
+            out |= std::min(((d & f.m[k]) >> f.shift[k]) + term, max) << f.shift[k];
         }
         return out;
     }
@@ -100,11 +57,11 @@ U32 RefPixel(const Fmt& f, U32 d, const U32 (&p)[4], U32 fx, U32 fy, const Call&
             for (int k = 0; k < 3; ++k)
                 S2[k] += Ch(p[i], k) * w2;
         }
-        const U32 src[3] = {(S2[0] * (cc[0] + 1)) >> (24 - f.n[0]), (S2[1] * (cc[1] + 1)) >> (24 - f.n[1]),
-                            ((S2[2] >> 8) * (cc[2] + 1)) >> (16 - f.n[2])};
+        const U32 src[3] = {(S2[0] * (cc[0] + 1)) >> (24 - f.bits[0]), (S2[1] * (cc[1] + 1)) >> (24 - f.bits[1]),
+                            ((S2[2] >> 8) * (cc[2] + 1)) >> (16 - f.bits[2])};
         U32 out = 0;
         for (int k = 0; k < 3; ++k)
-            out |= ((((d & f.m[k]) * (256 - a2)) >> 8) & f.m[k]) + (src[k] << f.sh[k]);
+            out |= ((((d & f.m[k]) * (256 - a2)) >> 8) & f.m[k]) + (src[k] << f.shift[k]);
         return out;
     }
     const U32 c8[3] = {S[0] >> 8, S[1] >> 8, S[2] >> 8};
@@ -113,64 +70,29 @@ U32 RefPixel(const Fmt& f, U32 d, const U32 (&p)[4], U32 fx, U32 fy, const Call&
         const U32 k = (256 - a) >> 3;
         U32 out = 0;
         for (int i = 0; i < 3; ++i) {
-            const U32 dc = (d & f.m[i]) >> f.sh[i];
-            out |= (((dc * k) >> 5) + (c8[i] >> (8 - f.n[i]))) << f.sh[i];
+            const U32 dc = (d & f.m[i]) >> f.shift[i];
+            out |= (((dc * k) >> 5) + (c8[i] >> (8 - f.bits[i]))) << f.shift[i];
         }
         return out;
     }
     if (f.bpp == 32 && f.ordered) {
         U32 out = 0;
         for (int i = 0; i < 3; ++i) {
-            const U32 dc = (d & f.m[i]) >> f.sh[i];
-            out |= ((dc * (256 - a) + c8[i] * 256) >> 8) << f.sh[i];
+            const U32 dc = (d & f.m[i]) >> f.shift[i];
+            out |= ((dc * (256 - a) + c8[i] * 256) >> 8) << f.shift[i];
         }
         return out;
     }
     U32 out = 0;
     for (int k = 0; k < 3; ++k)
-        out |= ((((d & f.m[k]) * (256 - a)) >> 8) & f.m[k]) + ((S[k] >> (16 - f.n[k])) << f.sh[k]);
+        out |= ((((d & f.m[k]) * (256 - a)) >> 8) & f.m[k]) + ((S[k] >> (16 - f.bits[k])) << f.shift[k]);
     return out;
 }
 
-Pixels RefRotate(Pixels dest, int dw, int dh, const Fmt& f, const Pixels& src, int sw, const Call& c)
+Pixels RefRotate(Pixels dest, int dw, int dh, const PixelLayout& f, const Pixels& src, int sw, const RotateCall& c)
 {
-    const float th = static_cast<float>(c.angle);
-    const float co = std::cos(th), si = std::sin(th);
-    const float W = static_cast<float>(c.src.width), H = static_cast<float>(c.src.height);
-    float minX = 1e7f, minY = 1e7f, maxX = -1e7f, maxY = -1e7f;
-    for (auto [u, v] : {std::pair{0.f, 0.f}, {W, 0.f}, {W, H}, {0.f, H}}) {
-        const float X = (u - c.cx) * co + c.cx + (v - c.cy) * si + c.x;
-        const float Y = (v - c.cy) * co + c.cy - (u - c.cx) * si + c.y;
-        minX = std::min(minX, X);
-        maxX = std::max(maxX, X);
-        minY = std::min(minY, Y);
-        maxY = std::max(maxY, Y);
-    }
-    const Rect clip = c.clip.Intersection(Rect(0, 0, dw, dh));
-    const double left = std::max<double>(minX, clip.x), top = std::max<double>(minY, clip.y);
-    const double right = std::min<double>(maxX, clip.x + clip.width);
-    const double bottom = std::min<double>(maxY, clip.y + clip.height);
-    if (!(right - left > 0 && bottom - top > 0))
-        return dest;
-    const double cosD = std::cos(c.angle), sinD = std::sin(c.angle);
-    const I64 cosFix = static_cast<int32_t>(cosD * 65536), sinFix = static_cast<int32_t>(sinD * 65536);
-    for (I64 r = 0; static_cast<double>(r) < bottom - top; ++r) {
-        const float DX0 = static_cast<float>(static_cast<I64>(left)) - c.cx - c.x;
-        const float DY = static_cast<float>(static_cast<I64>(top) + r) - c.cy - c.y;
-        const I64 uRow = static_cast<int32_t>((DX0 * cosD - DY * sinD + c.cx) * 65536);
-        const I64 vRow = static_cast<int32_t>((DY * cosD + DX0 * sinD + c.cy) * 65536);
-        I64 first = 0, last = static_cast<I64>(right - left - 1);
-        if (!Span(uRow, cosFix, c.src.width, true, first, last) || !Span(vRow, sinFix, c.src.height, false, first, last))
-            continue;
-        for (I64 k = first; k <= last; ++k) {
-            const I64 u = uRow + k * cosFix, v = vRow + k * sinFix;
-            auto texel = [&](I64 col, I64 row) { return src[static_cast<std::size_t>((c.src.y + row) * sw + c.src.x + col)]; };
-            const U32 p[4] = {texel(u >> 16, v >> 16), texel((u >> 16) + 1, v >> 16), texel(u >> 16, (v >> 16) + 1),
-                              texel((u >> 16) + 1, (v >> 16) + 1)};
-            U32& d = dest[static_cast<std::size_t>((static_cast<I64>(top) + r) * dw + static_cast<I64>(left) + k)];
-            d = RefPixel(f, d, p, (static_cast<U32>(u) & 0xFFFE) + 1, (static_cast<U32>(v) & 0xFFFE) + 1, c);
-        }
-    }
+    rotationref::Walk(dest, dw, c.clip.Intersection(Rect(0, 0, dw, dh)), src, sw, c,
+                      [&](U32& d, const U32 (&p)[4], U32 fx, U32 fy) { d = RefPixel(f, d, p, fx, fy, c); });
     return dest;
 }
 
@@ -190,7 +112,7 @@ Pixels SourceArt(int count)
 TEST(SurfaceRotated, EveryVariantInEveryLayout)
 {
     const Color white(255, 255, 255), tint(180, 90, 250, 200);
-    const Call calls[] = {
+    const RotateCall calls[] = {
         {3, 2, Rect(1, 1, 8, 6), Rect(0, 0, 24, 20), white, 0, 0.0, 0, 0},
         {4.5f, 3.25f, Rect(0, 0, 10, 8), Rect(1, 1, 22, 17), white, 0, 0.7, 5, 4},
         {6, 5, Rect(1, 0, 9, 8), Rect(0, 0, 24, 20), white, 0, -2.3, 2.5f, 3},
@@ -203,7 +125,7 @@ TEST(SurfaceRotated, EveryVariantInEveryLayout)
     for (const auto& layout : Layouts()) {
         DisplayRig rig(layout.format);
         ASSERT_EQ(rig.Start(), kDisplayOk);
-        const Fmt f = FmtOf(layout.format);
+        const PixelLayout f = LayoutOf(layout.format);
         for (const bool palette : {false, true}) {
             DDImage* source = rig.MakeImage(sw, sh, art);
             if (palette) {
@@ -211,18 +133,12 @@ TEST(SurfaceRotated, EveryVariantInEveryLayout)
             }
             for (std::size_t i = 0; i < std::size(calls); ++i) {
                 SCOPED_TRACE(std::string(layout.name) + (palette ? " palette " : " bits ") + std::to_string(i));
-                const Call& c = calls[i];
+                const RotateCall& c = calls[i];
                 DDImage* target = rig.MakeFilled(dw, dh, 0xFF000000);
                 Pixels backdrop(static_cast<std::size_t>(dw * dh));
                 for (std::size_t k = 0; k < backdrop.size(); ++k)
                     backdrop[k] = static_cast<U32>(k * 2246822519u) & (f.m[0] | f.m[1] | f.m[2]);
-                ASSERT_NE(target->GetSurface(), nullptr);
-                for (int y = 0; y < dh; ++y)
-                    for (int x = 0; x < dw; ++x) {
-                        const platform::Rect one{x, y, 1, 1};
-                        target->surface->Pixels().fill_rect(&one, backdrop[static_cast<std::size_t>(y * dw + x)]);
-                    }
-                target->DeleteMemoryCopies();
+                DisplayRig::WriteSurface(*target, backdrop);
                 target->BlitRotated(source, c.x, c.y, c.src, c.clip, c.color, c.mode, c.angle, c.cx, c.cy);
                 const Pixels want = RefRotate(backdrop, dw, dh, f, art, sw, c);
                 ASSERT_NE(target->surface, nullptr);

@@ -10,7 +10,10 @@
 
 using namespace Lumo;
 using displaytest::DisplayRig;
+using displaytest::DisplayValue;
+using displaytest::LayoutOf;
 using displaytest::Layouts;
+using displaytest::PixelLayout;
 
 namespace {
 
@@ -18,34 +21,8 @@ using U32 = std::uint32_t;
 using I64 = std::int64_t;
 using Pixels = std::vector<U32>;
 
-struct Fmt {
-    U32 m[3], sh[3], n[3];
-    U32 bpp;
-};
-Fmt FmtOf(const platform::PixelFormat& f)
-{
-    Fmt o{};
-    const U32 masks[3] = {f.red_mask, f.green_mask, f.blue_mask};
-    for (int i = 0; i < 3; ++i) {
-        o.m[i] = masks[i];
-        o.sh[i] = static_cast<U32>(platform::mask_shift(masks[i]));
-        o.n[i] = static_cast<U32>(platform::mask_bits(masks[i]));
-    }
-    o.bpp = static_cast<U32>(f.bits_per_pixel);
-    return o;
-}
-
-U32 DisplayValue(const Fmt& f, U32 p)
-{
-    const U32 a = p >> 24;
-    U32 out = a << 24;
-    for (int i = 0; i < 3; ++i)
-        out |= (((((p >> (16 - 8 * i)) & 255) * (a + 1)) >> 8 >> (8 - f.n[i])) << f.sh[i]) & f.m[i];
-    return out;
-}
-
 // The per-pixel rules of the nearest stretch; `skip` leaves the destination.
-U32 RefRule(const Fmt& f, U32 d, U32 p, const Color& c, int mode)
+U32 RefRule(const PixelLayout& f, U32 d, U32 p, const Color& c, int mode)
 {
     const U32 ta = static_cast<U32>(c.alpha);
     const U32 tc[3] = {static_cast<U32>(c.red) * ta / 255, static_cast<U32>(c.green) * ta / 255,
@@ -67,10 +44,10 @@ U32 RefRule(const Fmt& f, U32 d, U32 p, const Color& c, int mode)
     if (p == 0)
         return d;
     for (int i = 0; i < 3; ++i) {
-        U32 s = (p & f.m[i]) >> f.sh[i];
+        U32 s = (p & f.m[i]) >> f.shift[i];
         if (!white)
             s = (s * tc[i]) >> 8;
-        out |= std::min(((d & f.m[i]) >> f.sh[i]) + s, (1u << f.n[i]) - 1) << f.sh[i];
+        out |= std::min(((d & f.m[i]) >> f.shift[i]) + s, (1u << f.bits[i]) - 1) << f.shift[i];
     }
     return out;
 }
@@ -86,17 +63,6 @@ Pixels Art(int count)
         p.push_back((alpha << 24) | ((r * 2654435761u) & 0xFFFFFF));
     }
     return p;
-}
-
-void WriteBackdrop(DDImage& image, const Pixels& raw)
-{
-    ASSERT_NE(image.GetSurface(), nullptr);
-    for (int y = 0; y < image.GetHeight(); ++y)
-        for (int x = 0; x < image.GetWidth(); ++x) {
-            const platform::Rect one{x, y, 1, 1};
-            image.surface->Pixels().fill_rect(&one, raw[static_cast<std::size_t>(y * image.GetWidth() + x)]);
-        }
-    image.DeleteMemoryCopies();
 }
 
 struct StretchCase {
@@ -122,7 +88,7 @@ TEST(SurfaceStretch, NearestRulesInEveryLayout)
     for (const auto& layout : Layouts()) {
         DisplayRig rig(layout.format);
         ASSERT_EQ(rig.Start(), kDisplayOk);
-        const Fmt f = FmtOf(layout.format);
+        const PixelLayout f = LayoutOf(layout.format);
         for (const bool palette : {false, true}) {
             DDImage* source = rig.MakeImage(sw, sh, art);
             if (palette) {
@@ -135,7 +101,7 @@ TEST(SurfaceStretch, NearestRulesInEveryLayout)
                 Pixels backdrop(static_cast<std::size_t>(dw * dh));
                 for (std::size_t k = 0; k < backdrop.size(); ++k)
                     backdrop[k] = static_cast<U32>(k * 2654435761u) & (f.m[0] | f.m[1] | f.m[2]);
-                WriteBackdrop(*target, backdrop);
+                DisplayRig::WriteSurface(*target, backdrop);
                 if (c.mirror)
                     target->BlitStretchedMirrored(source, c.dest, c.src, c.clip, c.color, c.mode, true);
                 else
