@@ -61,14 +61,11 @@ std::vector<Spec> With(std::vector<Spec> layout, const std::string& name, bool t
 
 void PrintTo(const DirtyCase& c, std::ostream* os) { *os << c.what; }
 
-class DirtyMarking : public ::testing::TestWithParam<DirtyCase> {};
+class DirtyMarking : public ManagerTest, public ::testing::WithParamInterface<DirtyCase> {};
 
 TEST_P(DirtyMarking, MarksExactlyTheWidgetsThatMustBeRedrawn)
 {
     const DirtyCase& c = GetParam();
-    Log log;
-    FakeHost host;
-    auto manager = MakeManager(&host);
     Widgets widgets;
     for (const Spec& s : c.layout) {
         auto w = std::make_unique<ProbeWidget>(s.name, &log, s.x, s.y, s.w, s.h);
@@ -142,11 +139,10 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"a", 0, 0, 20, 20}, {"x", 5, 5, 10, 10}, {"b", 12, 12, 20, 20}, {"c", 60, 60, 5, 5}}, nullptr,
                   [](Widgets& w, Lumo::WidgetManager& m) { m.RemoveChild(w.at("x").get()); }, "a b"}));
 
-TEST(DirtyMarkingDraw, TheDrawCleansEveryDrawnWidgetButKeepsHiddenOnesDirty)
+class DirtyMarkingDraw : public ManagerTest {};
+
+TEST_F(DirtyMarkingDraw, TheDrawCleansEveryDrawnWidgetButKeepsHiddenOnesDirty)
 {
-    Log log;
-    FakeHost host;
-    auto manager = MakeManager(&host);
     ProbeWidget shown("s", &log, 0, 0, 10, 10), hidden("h", &log, 20, 0, 10, 10), inner("i", &log, 1, 1, 2, 2);
     manager->AddChild(&shown);
     shown.AddChild(&inner);

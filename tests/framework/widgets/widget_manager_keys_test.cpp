@@ -15,11 +15,10 @@ constexpr int kTab = 9;
 constexpr int kShift = 16;
 constexpr int kCtrl = 17;
 
-class KeyRouting : public ::testing::Test {
+class KeyRouting : public ManagerTest {
 protected:
     void SetUp() override
     {
-        manager = MakeManager(&host);
         manager->AddChild(&a);
         manager->AddChild(&b);
         manager->AddChild(&c);
@@ -27,9 +26,6 @@ protected:
         log.clear();
     }
 
-    Log log;
-    FakeHost host;
-    std::unique_ptr<Lumo::WidgetManager> manager;
     ProbeWidget a{"a", &log, 0, 0, 10, 10};
     ProbeWidget b{"b", &log, 20, 0, 10, 10};
     ProbeWidget c{"c", &log, 40, 0, 10, 10};

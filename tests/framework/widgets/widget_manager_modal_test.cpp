@@ -11,11 +11,10 @@ using Lumo::FlagsMod;
 
 namespace {
 
-class Modal : public ::testing::Test {
+class Modal : public ManagerTest {
 protected:
     void SetUp() override
     {
-        manager = MakeManager(&host);
         for (ProbeWidget* w : {&below, &dialog, &later}) {
             w->takesFocus = true;
             manager->AddChild(w);
@@ -25,9 +24,6 @@ protected:
     }
 
     int lx = 0, ly = 0;
-    Log log;
-    FakeHost host;
-    std::unique_ptr<Lumo::WidgetManager> manager;
     ProbeWidget below{"w", &log, 0, 0, 40, 40};
     ProbeWidget dialog{"d", &log, 50, 0, 20, 20};
     ProbeWidget later{"l", &log, 0, 50, 20, 20};

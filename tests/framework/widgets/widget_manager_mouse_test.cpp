@@ -13,11 +13,10 @@ using Lumo::Rect;
 
 namespace {
 
-class MouseRouting : public ::testing::Test {
+class MouseRouting : public ManagerTest {
 protected:
     void SetUp() override
     {
-        manager = MakeManager(&host);
         manager->AddChild(&a);
         manager->AddChild(&b);
         b.AddChild(&inner);
@@ -25,9 +24,6 @@ protected:
         log.clear();
     }
 
-    Log log;
-    FakeHost host;
-    std::unique_ptr<Lumo::WidgetManager> manager;
     ProbeWidget a{"a", &log, 10, 10, 20, 20};
     ProbeWidget b{"b", &log, 50, 10, 30, 30};
     ProbeWidget inner{"i", &log, 5, 5, 10, 10};  // at 55..64 on screen

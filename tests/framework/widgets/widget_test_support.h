@@ -1,6 +1,8 @@
 #pragma once
 // Helpers shared by the widget tests: a widget that logs every callback and fills its
-// rectangle when drawn, a fake application, and a manager set up on a memory screen.
+// rectangle when drawn, a fake application, and a manager on it.
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -187,5 +189,14 @@ inline std::unique_ptr<Lumo::WidgetManager> MakeManager(Lumo::WidgetHost* host, 
     manager->SetMouseRects(Lumo::Rect(0, 0, w, h), Lumo::Rect(0, 0, w, h));
     return manager;
 }
+
+// The set-up most manager tests start from: the log the probe widgets write to, a fake
+// application and a 100 x 100 manager on it. Widgets a test makes go before the manager.
+class ManagerTest : public ::testing::Test {
+protected:
+    Log log;
+    FakeHost host;
+    std::unique_ptr<Lumo::WidgetManager> manager = MakeManager(&host);
+};
 
 }  // namespace widgettest

@@ -199,11 +199,10 @@ TEST(WidgetTree, MarkTreeDirtyMarksEveryNode)
 
 // --- Update passes ------------------------------------------------------------------------
 
-TEST(WidgetUpdate, EveryUpdatingWidgetRunsOncePerManagerUpdate)
+class WidgetUpdate : public ManagerTest {};
+
+TEST_F(WidgetUpdate, EveryUpdatingWidgetRunsOncePerManagerUpdate)
 {
-    Log log;
-    FakeHost host;
-    auto manager = MakeManager(&host);
     ProbeWidget a("a", &log), b("b", &log), b1("b1", &log), c("c", &log);
     manager->AddChild(&a);
     manager->AddChild(&b);
@@ -220,11 +219,8 @@ TEST(WidgetUpdate, EveryUpdatingWidgetRunsOncePerManagerUpdate)
     EXPECT_EQ(a.GetUpdateTicks(), 2);
 }
 
-TEST(WidgetUpdate, RemovingTheVisitedChildContinuesWithTheNext)
+TEST_F(WidgetUpdate, RemovingTheVisitedChildContinuesWithTheNext)
 {
-    Log log;
-    FakeHost host;
-    auto manager = MakeManager(&host);
     ProbeWidget a("a", &log), b("b", &log), c("c", &log);
     manager->AddChild(&a);
     manager->AddChild(&b);
@@ -235,11 +231,8 @@ TEST(WidgetUpdate, RemovingTheVisitedChildContinuesWithTheNext)
     EXPECT_EQ(Order(*manager), "ac");
 }
 
-TEST(WidgetUpdate, RemovingALaterSiblingSkipsIt)
+TEST_F(WidgetUpdate, RemovingALaterSiblingSkipsIt)
 {
-    Log log;
-    FakeHost host;
-    auto manager = MakeManager(&host);
     ProbeWidget a("a", &log), b("b", &log), c("c", &log);
     manager->AddChild(&a);
     manager->AddChild(&b);
@@ -250,11 +243,8 @@ TEST(WidgetUpdate, RemovingALaterSiblingSkipsIt)
     EXPECT_EQ(Only(log, "c:update").size(), 1u);
 }
 
-TEST(WidgetUpdate, AWidgetRaisedDuringThePassIsNotUpdatedTwice)
+TEST_F(WidgetUpdate, AWidgetRaisedDuringThePassIsNotUpdatedTwice)
 {
-    Log log;
-    FakeHost host;
-    auto manager = MakeManager(&host);
     ProbeWidget a("a", &log), b("b", &log), c("c", &log);
     manager->AddChild(&a);
     manager->AddChild(&b);
@@ -266,11 +256,8 @@ TEST(WidgetUpdate, AWidgetRaisedDuringThePassIsNotUpdatedTwice)
     EXPECT_EQ(Only(log, "c:update").size(), 1u);
 }
 
-TEST(WidgetUpdate, MarkDirtyFlagMarksTheWidgetOnEveryPass)
+TEST_F(WidgetUpdate, MarkDirtyFlagMarksTheWidgetOnEveryPass)
 {
-    Log log;
-    FakeHost host;
-    auto manager = MakeManager(&host);
     ProbeWidget a("a", &log, 0, 0, 10, 10), b("b", &log, 20, 0, 10, 10);
     manager->AddChild(&a);
     manager->AddChild(&b);
@@ -282,11 +269,8 @@ TEST(WidgetUpdate, MarkDirtyFlagMarksTheWidgetOnEveryPass)
     EXPECT_FALSE(b.dirty);
 }
 
-TEST(WidgetUpdate, PartialUpdatesReachOnlyUpdatingWidgets)
+TEST_F(WidgetUpdate, PartialUpdatesReachOnlyUpdatingWidgets)
 {
-    Log log;
-    FakeHost host;
-    auto manager = MakeManager(&host);
     ProbeWidget a("a", &log), b("b", &log);
     manager->AddChild(&a);
     manager->AddChild(&b);
@@ -295,11 +279,8 @@ TEST(WidgetUpdate, PartialUpdatesReachOnlyUpdatingWidgets)
     EXPECT_EQ(Containing(log, "partial"), (Log{"a:partial 0.25"}));
 }
 
-TEST(WidgetUpdate, SiblingsBeforeTheModalBaseUseTheBelowFlags)
+TEST_F(WidgetUpdate, SiblingsBeforeTheModalBaseUseTheBelowFlags)
 {
-    Log log;
-    FakeHost host;
-    auto manager = MakeManager(&host);
     ProbeWidget a("a", &log, 0, 0, 10, 10), m("m", &log, 20, 0, 10, 10), c("c", &log, 40, 0, 10, 10);
     ProbeWidget a1("a1", &log, 0, 0, 5, 5);
     manager->AddChild(&a);
