@@ -22,7 +22,6 @@ using foundation_test::LogCapture;
 using namespace stream_test;
 using tovek::io::Failure;
 
-const std::string note_name = "class tovek::test::Note";
 const std::string mark_name = "struct tovek::test::Mark";
 
 // Object record of a new Note (tag, factory record, length, body) in the current dialect.
@@ -35,7 +34,7 @@ std::string note_record(std::int32_t tag, bool new_class, std::int32_t value, co
     } else {
         bytes.i32(1);
     }
-    return bytes.i32(static_cast<std::int32_t>(body.size())).raw(body);
+    return bytes.body(body);
 }
 
 // Count block record (tag, factory record "long", size, word).
@@ -123,14 +122,7 @@ struct DamagedCase {
 
 std::ostream& operator<<(std::ostream& out, const DamagedCase& c) { return out << c.name; }
 
-class DamagedStreams : public ::testing::TestWithParam<DamagedCase> {
-protected:
-    void SetUp() override { baseline_ = live_objects(); }
-    void TearDown() override { EXPECT_EQ(live_objects(), baseline_) << "objects leaked or deleted twice"; }
-
-private:
-    int baseline_ = 0;
-};
+class DamagedStreams : public NoLeaks<::testing::TestWithParam<DamagedCase>> {};
 
 TEST_P(DamagedStreams, FailCleanlyUnderTheUsualMask) {
     const DamagedCase& c = GetParam();

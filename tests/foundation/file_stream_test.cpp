@@ -22,8 +22,6 @@ using tovek::io::OFStream;
 using tovek::io::state_eof;
 using tovek::io::state_failed;
 
-const std::string note_name = "class tovek::test::Note";
-
 std::vector<std::string> folder_entries(const std::string& folder) {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());

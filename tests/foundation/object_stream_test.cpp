@@ -21,8 +21,6 @@ using tovek::io::state_eof;
 using tovek::io::state_failed;
 using tovek::io::state_incomplete;
 
-const std::string note_name = "class tovek::test::Note";
-
 std::string hex(const std::string& bytes) {
     static const char digits[] = "0123456789ABCDEF";
     std::string text;
@@ -287,13 +285,11 @@ TEST(ObjectRecords, NameTheClassOnceAndReferToRepeatedObjectsByTag) {
                                      .header()
                                      .i32(2)
                                      .new_factory(note_name)
-                                     .i32(static_cast<std::int32_t>(body_a.size()))
-                                     .raw(body_a)
+                                     .body(body_a)
                                      .i32(2)
                                      .i32(3)
                                      .i32(1)
-                                     .i32(static_cast<std::int32_t>(body_b.size()))
-                                     .raw(body_b)
+                                     .body(body_b)
                                      .i32(0);
     EXPECT_BYTES(bytes, expected);
 

@@ -17,16 +17,7 @@ namespace {
 using namespace stream_test;
 using tovek::io::Failure;
 
-const std::string note_name = "class tovek::test::Note";
-
-class SharedObjectsTest : public ::testing::Test {
-protected:
-    void SetUp() override { baseline_ = live_objects(); }
-    void TearDown() override { EXPECT_EQ(live_objects(), baseline_) << "objects leaked or deleted twice"; }
-
-private:
-    int baseline_ = 0;
-};
+class SharedObjectsTest : public NoLeaks<> {};
 
 // ---- Ptr itself ----
 
@@ -80,8 +71,7 @@ TEST_F(SharedObjectsTest, APtrIsTheObjectRecordThenTheZeroCountWordAndAgainOnlyT
                                      .header()
                                      .i32(2)
                                      .new_factory(note_name)
-                                     .i32(static_cast<std::int32_t>(body.size()))
-                                     .raw(body)
+                                     .body(body)
                                      .i32(3)
                                      .new_factory("long")
                                      .i32(4)
@@ -127,8 +117,7 @@ TEST_F(SharedObjectsTest, AStoredCountWordOtherThanZeroDoesNotUnbalanceTheCounts
                                   .header()
                                   .i32(2)
                                   .new_factory(note_name)
-                                  .i32(static_cast<std::int32_t>(body.size()))
-                                  .raw(body)
+                                  .body(body)
                                   .i32(3)
                                   .new_factory("long")
                                   .i32(4)
@@ -155,8 +144,7 @@ TEST_F(SharedObjectsTest, SharedPointersToOneObjectShareOneRecordAndOneCountAfte
                                      .i32(3)
                                      .i32(2)
                                      .new_factory(note_name)
-                                     .i32(static_cast<std::int32_t>(body.size()))
-                                     .raw(body)
+                                     .body(body)
                                      .i32(3)
                                      .new_factory("long")
                                      .i32(4)

@@ -18,8 +18,6 @@ using tovek::io::Failure;
 using tovek::io::state_bad;
 using tovek::io::state_failed;
 
-const std::string note_name = "class tovek::test::Note";
-
 TEST(StreamTags, CountFromTwoInWritingOrderAndStartOverAfterAReset) {
     Note a(1, "a");
     Note b(2, "b");
@@ -81,16 +79,13 @@ TEST(FactoryIds, AClassWithoutAFactoryStillTakesItsId) {
                       .header()
                       .i32(2)
                       .new_factory("class tovek::test::Stranger")
-                      .i32(static_cast<std::int32_t>(stranger_body.size()))
-                      .raw(stranger_body)
+                      .body(stranger_body)
                       .i32(3)
                       .new_factory(note_name)
-                      .i32(static_cast<std::int32_t>(body.size()))
-                      .raw(body)
+                      .body(body)
                       .i32(4)
                       .i32(2)
-                      .i32(static_cast<std::int32_t>(body.size()))
-                      .raw(body),
+                      .body(body),
                   state_bad | state_failed);
     EXPECT_EQ(reader->read_object(), nullptr);
     std::unique_ptr<Object> second(reader->read_object());

@@ -135,6 +135,20 @@ public:
     void read(IStream&) override {}
 };
 
+// The stored name of Note, as the fixtures spell it out.
+inline const std::string note_name = Note::stream_name;
+
+// Checks after every test that each test object made was deleted, once.
+template <class Base = ::testing::Test>
+class NoLeaks : public Base {
+protected:
+    void SetUp() override { baseline_ = live_objects(); }
+    void TearDown() override { EXPECT_EQ(live_objects(), baseline_) << "objects leaked or deleted twice"; }
+
+private:
+    int baseline_ = 0;
+};
+
 // The factories of the test classes (Stranger has none on purpose).
 inline tovek::Factory<Note> note_factory;
 inline tovek::Factory<LoudNote> loud_note_factory;
@@ -156,6 +170,8 @@ public:
     }
     // int32 length, then the bytes.
     Bytes& str(const std::string& text) { return i32(static_cast<std::int32_t>(text.size())).raw(text); }
+    // An object body after its record: the same form, its length, then its bytes.
+    Bytes& body(const std::string& bytes) { return str(bytes); }
     // The 21-byte header with the flags.
     Bytes& header(std::int32_t flags = 2) { return raw("tovek::io::Stream").i32(flags); }
     // A current-format factory record for a new name.
