@@ -19,17 +19,10 @@ using Lumo::ImageLinkTable;
 using Lumo::MemoryImage;
 
 // Hands the release of a linked image's texture to the link table, as the application does.
-class LinkReleasingHost : public Lumo::ImageHost {
+class LinkReleasingHost : public media_test::QuietImageHost {
 public:
     void AddMemoryImage(MemoryImage*) override { ++images; }
     void RemoveMemoryImage(MemoryImage*) override { --images; }
-    void Remove3DData(MemoryImage*) override {}
-    bool Is3DAccelerated() const override { return false; }
-    const Lumo::NativeDisplay* GetNativeDisplay() const override { return nullptr; }
-    Lumo::D3DInterface* Get3DInterface() const override { return nullptr; }
-    Lumo::SharedImageRef AcquireSharedImage(const std::string&, const std::string&, bool*) override { return {}; }
-    void CleanSharedImages() override {}
-    void MarkSharedImagesDirty() override {}
     void ReleaseImageLink(MemoryImage* atlas) override { ImageLinkTable::Instance().ReleaseLinkedTexture(atlas); }
 
     int images = 0;

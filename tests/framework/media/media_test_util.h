@@ -1,15 +1,32 @@
 #pragma once
 // Small helpers shared by the media tests: raw archive bytes (for damaged archives the
-// writer refuses to make) and byte strings.
+// writer refuses to make), byte strings and a quiet image host.
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "framework/display/ImageHost.h"
 #include "framework/media/PakInterface.h"
 #include "framework/media/PakWriter.h"
 
 namespace media_test {
+
+// An image host with no display behind it that does nothing it is asked; the tests' hosts
+// override what they look at.
+class QuietImageHost : public Lumo::ImageHost {
+public:
+    void AddMemoryImage(Lumo::MemoryImage*) override {}
+    void RemoveMemoryImage(Lumo::MemoryImage*) override {}
+    void Remove3DData(Lumo::MemoryImage*) override {}
+    bool Is3DAccelerated() const override { return false; }
+    const Lumo::NativeDisplay* GetNativeDisplay() const override { return nullptr; }
+    Lumo::D3DInterface* Get3DInterface() const override { return nullptr; }
+    Lumo::SharedImageRef AcquireSharedImage(const std::string&, const std::string&, bool*) override { return {}; }
+    void CleanSharedImages() override {}
+    void MarkSharedImagesDirty() override {}
+    void ReleaseImageLink(Lumo::MemoryImage*) override {}
+};
 
 inline std::vector<std::uint8_t> Bytes(std::string_view text) {
     return std::vector<std::uint8_t>(text.begin(), text.end());

@@ -8,6 +8,7 @@
 #include "framework/app/StringUtils.h"
 #include "framework/display/ImageHost.h"
 #include "framework/media/ManifestValues.h"
+#include "tests/framework/media/media_test_util.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -18,19 +19,10 @@ using SoundRes = ResourceManager::SoundRes;
 using FontRes = ResourceManager::FontRes;
 
 // Only answers whether the display runs the 3-D renderer.
-class DisplayModeHost : public Lumo::ImageHost {
+class DisplayModeHost : public media_test::QuietImageHost {
 public:
     explicit DisplayModeHost(bool accelerated) : accelerated_(accelerated) {}
-    void AddMemoryImage(Lumo::MemoryImage*) override {}
-    void RemoveMemoryImage(Lumo::MemoryImage*) override {}
-    void Remove3DData(Lumo::MemoryImage*) override {}
     bool Is3DAccelerated() const override { return accelerated_; }
-    const Lumo::NativeDisplay* GetNativeDisplay() const override { return nullptr; }
-    Lumo::D3DInterface* Get3DInterface() const override { return nullptr; }
-    Lumo::SharedImageRef AcquireSharedImage(const std::string&, const std::string&, bool*) override { return {}; }
-    void CleanSharedImages() override {}
-    void MarkSharedImagesDirty() override {}
-    void ReleaseImageLink(Lumo::MemoryImage*) override {}
 
 private:
     bool accelerated_;

@@ -211,6 +211,7 @@ TEST(VariantsReference, ChecksumsPerEntryArePinned)
     };
     DrawTableScope scope;
     bool allMatch = true;
+    uint64_t hashes[128];
     for (int entry = 0; entry < 128; ++entry) {
         const bool sixteenBit = (entry & 96) >= Rgb565;
         Random random(CaseSeed(entry));
@@ -220,23 +221,16 @@ TEST(VariantsReference, ChecksumsPerEntryArePinned)
             const std::vector<uint32_t> real = DrawReal(entry, c);
             hash = raster_test::HashBytes(real.data(), real.size() * sizeof(uint32_t), hash);
         }
+        hashes[entry] = hash;
         if (hash != kPinned[entry]) {
             allMatch = false;
             ADD_FAILURE() << "entry " << entry << " checksum 0x" << std::hex << hash;
         }
     }
+    // The whole table to paste in when a change of the drawing is meant.
     if (!allMatch) {
-        for (int entry = 0; entry < 128; ++entry) {
-            const bool sixteenBit = (entry & 96) >= Rgb565;
-            Random random(CaseSeed(entry));
-            uint64_t hash = 0xCBF29CE484222325ull;
-            for (int n = 0; n < kCasesPerEntry; ++n) {
-                const Case c = RandomCase(random, sixteenBit);
-                const std::vector<uint32_t> real = DrawReal(entry, c);
-                hash = raster_test::HashBytes(real.data(), real.size() * sizeof(uint32_t), hash);
-            }
-            std::printf("    0x%016llxull,  // %d\n", static_cast<unsigned long long>(hash), entry);
-        }
+        for (int entry = 0; entry < 128; ++entry)
+            std::printf("    0x%016llxull,  // %d\n", static_cast<unsigned long long>(hashes[entry]), entry);
     }
 }
 
