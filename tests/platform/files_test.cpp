@@ -1,7 +1,6 @@
 #include "platform/files.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/error.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -22,6 +22,7 @@ using platform::Access;
 using platform::Disposition;
 using platform::File;
 using platform::SeekOrigin;
+using test_support::FileSizeLimit;
 
 std::string read_all(File& file) {
     std::string text;
@@ -39,27 +40,6 @@ std::vector<std::string> names_of(const std::vector<platform::DirectoryEntry>& e
     for (const auto& entry : entries) names.push_back(entry.name);
     return names;
 }
-
-// Makes every write beyond `bytes` of a file fail with EFBIG, as a full disk would; works
-// for root as well, where permissions cannot make a write fail.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &saved_);
-        previous_handler_ = ::signal(SIGXFSZ, SIG_IGN);
-        rlimit limited = saved_;
-        limited.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limited);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &saved_);
-        ::signal(SIGXFSZ, previous_handler_);
-    }
-
-private:
-    rlimit saved_ {};
-    sighandler_t previous_handler_ = SIG_DFL;
-};
 
 // ----- open modes --------------------------------------------------------------------------
 

@@ -1,14 +1,12 @@
 #include "platform/settings.h"
 
-#include <signal.h>
-#include <sys/resource.h>
-
 #include <cerrno>
 #include <cstdlib>
 
 #include <gtest/gtest.h>
 
 #include "platform/error.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -16,6 +14,7 @@ namespace {
 using platform::SettingsStore;
 using platform::SettingType;
 using platform::SettingValue;
+using test_support::FileSizeLimit;
 
 constexpr const char* kKey = "SOFTWARE\\Tovek\\Harvora";
 
@@ -26,26 +25,6 @@ std::string every_byte() {
     for (int i = 0; i < 256; ++i) text += static_cast<char>(i);
     return text;
 }
-
-// Makes writes beyond a few bytes fail, as a full disk would (permissions do not stop root).
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &saved_);
-        previous_ = ::signal(SIGXFSZ, SIG_IGN);
-        rlimit limited = saved_;
-        limited.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limited);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &saved_);
-        ::signal(SIGXFSZ, previous_);
-    }
-
-private:
-    rlimit saved_ {};
-    sighandler_t previous_ = SIG_DFL;
-};
 
 TEST(SettingsTest, EveryTypeRoundTripsThroughTheFile) {
     struct Case {
