@@ -13,9 +13,9 @@
 // the nesting level where they were queued.
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
-#include <condition_variable>
 #include <list>
 #include <map>
 #include <memory>

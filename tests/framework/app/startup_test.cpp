@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -455,13 +456,21 @@ using StartupDeathTest = StartupTest;
 
 TEST_F(StartupDeathTest, ASecondInstanceWakesTheFirstAndEnds)
 {
+    // The second instance runs in a fresh process that repeats this test up to the statement
+    // below; it finds this process's runtime folder (and so its lock) through a variable
+    // that only this process sets.
+    constexpr const char* kFirstRuntime = "HARVORA_TEST_FIRST_INSTANCE_RUNTIME";
+    const bool firstProcess = std::getenv(kFirstRuntime) == nullptr;
+    if (firstProcess)
+        ::setenv(kFirstRuntime, (folders_.temp.path() + "/run").c_str(), 1);
+
     ActivationCounter activations;
     platform::SingleInstance first;
     ASSERT_EQ(first.acquire("ProductMutex", activations.Callback()), platform::SingleInstance::Status::First);
-    // The forked child shares this test's folders, so it finds the lock taken.
-    GTEST_FLAG_SET(death_test_style, "fast");
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
+            ScopedEnvironment runtime("XDG_RUNTIME_DIR", std::getenv(kFirstRuntime));
             StepsApp& app = MakeStepsApp();
             app.Initialize();
             std::fprintf(stderr, "still running\n");
@@ -469,6 +478,8 @@ TEST_F(StartupDeathTest, ASecondInstanceWakesTheFirstAndEnds)
         },
         ::testing::ExitedWithCode(0), "");
     EXPECT_TRUE(activations.WaitFor(1));
+    if (firstProcess)
+        ::unsetenv(kFirstRuntime);
 }
 
 TEST_F(StartupDeathTest, ADemoThatCannotBeLoadedEndsStartUp)
