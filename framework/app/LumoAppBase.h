@@ -189,6 +189,9 @@ public:
     virtual void OnInitFinished() {}
     virtual void OnBeforeShutdown() {}
     virtual void OnRunFinished() {}
+    // Runs on the loading thread. The destructor here joins the thread before it frees
+    // anything of this class; a subclass whose loading work uses its own members calls
+    // Shutdown and JoinLoadingThread in its own destructor, which runs first.
     virtual void LoadingThreadProc() {}
     virtual void OnInitWindows() {}
     virtual void OnBeforeDisplayInit() {}
