@@ -99,7 +99,8 @@ bool File::open_impl(std::string_view name, int mode) {
     if (!ok) {
         last_error_.set_code(platform::last_error() ? platform::last_error() : EIO);
         opened.close();
-        const std::string text = "'" + std::string(name) + "' open failed: ";
+        std::string text(1, '\'');
+        text.append(name).append("' open failed: ");
         if (mode & mode_in) {
             io_warning_log.open(1) << text << last_error_ << std::endl;
         } else {

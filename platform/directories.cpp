@@ -119,9 +119,9 @@ bool list_directory(std::string_view pattern, std::vector<DirectoryEntry>& entri
     const std::string system_pattern = to_system_path(pattern);
     const std::size_t slash = system_pattern.rfind('/');
     std::string folder = slash == std::string::npos ? "." : system_pattern.substr(0, slash);
-    if (folder.empty()) folder = "/";
+    if (folder.empty()) folder.push_back('/');
     std::string name_pattern = slash == std::string::npos ? system_pattern : system_pattern.substr(slash + 1);
-    if (name_pattern.empty()) name_pattern = "*";  // "dir/" lists the whole folder
+    if (name_pattern.empty()) name_pattern.push_back('*');  // "dir/" lists the whole folder
 
     int folder_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder_fd < 0) return fail_with_errno();

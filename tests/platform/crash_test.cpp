@@ -36,7 +36,10 @@ void report_with_stack(const CrashInfo& info) {
 void fault_inside_handler(const CrashInfo&) {
     std::fputs("entered once\n", stderr);
     std::fflush(stderr);
-    *reinterpret_cast<volatile int*>(std::uintptr_t{24}) = 1;
+    // The address comes through a volatile, so the compiler sees no object to check the
+    // write against.
+    volatile std::uintptr_t where = 24;
+    *reinterpret_cast<volatile int*>(where) = 1;
 }
 
 void throw_inside_handler(const CrashInfo&) {
@@ -66,7 +69,8 @@ void escape_through_noexcept() noexcept {
 }
 
 __attribute__((noinline)) void fault_in_named_function() {
-    *reinterpret_cast<volatile int*>(std::uintptr_t{16}) = 1;
+    volatile std::uintptr_t where = 16;
+    *reinterpret_cast<volatile int*>(where) = 1;
 }
 
 class CrashHookDeathTest : public ::testing::Test {
