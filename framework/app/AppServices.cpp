@@ -9,7 +9,6 @@
 #include "platform/clock.h"
 #include "platform/message_box.h"
 #include "platform/shell.h"
-#include "platform/utf8.h"
 #include "platform/window.h"
 
 namespace Lumo {
@@ -23,15 +22,6 @@ constexpr int kIconError = 0x10;
 constexpr int kIconQuestion = 0x20;
 constexpr int kIconWarning = 0x30;
 constexpr int kIconInformation = 0x40;
-
-std::string WideToUtf8(const std::wstring& text)
-{
-    std::u16string units;
-    units.reserve(text.size());
-    for (const wchar_t ch : text)
-        units.push_back(static_cast<char16_t>(static_cast<std::uint32_t>(ch) & 0xFFFFu));
-    return platform::utf16_to_utf8(units);
-}
 
 platform::MessageBoxButtons ButtonsOf(int flags)
 {

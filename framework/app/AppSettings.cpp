@@ -25,10 +25,11 @@ std::uint32_t DwordOf(int value) { return static_cast<std::uint32_t>(value); }
 
 std::string LumoAppBase::RegistryKeyPath(const std::string& name, std::string* valueName) const
 {
-    std::string key = "SOFTWARE\\" + RemoveTrailingSlash(registryKey);
+    std::string key = "SOFTWARE\\";
+    key.append(RemoveTrailingSlash(registryKey));
     const std::size_t split = name.rfind('\\');
     if (split != std::string::npos)
-        key += "\\" + name.substr(0, split);
+        key.append(1, '\\').append(name, 0, split);
     if (valueName != nullptr)
         *valueName = split == std::string::npos ? name : name.substr(split + 1);
     return key;

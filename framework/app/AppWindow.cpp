@@ -10,7 +10,6 @@
 #include "framework/app/StringUtils.h"
 #include "framework/widgets/WidgetManager.h"
 #include "platform/message_pump.h"
-#include "platform/utf8.h"
 #include "platform/window.h"
 
 namespace Lumo {
@@ -23,15 +22,6 @@ constexpr int kWorkAreaMargin = 4;
 constexpr int kDefaultWindowPosition = 64;
 // The centred window sits this far down the free vertical space.
 constexpr double kVerticalPlacement = 0.382;
-
-std::string TitleUtf8(const std::wstring& title)
-{
-    std::u16string units;
-    units.reserve(title.size());
-    for (const wchar_t ch : title)
-        units.push_back(static_cast<char16_t>(static_cast<std::uint32_t>(ch) & 0xFFFFu));
-    return platform::utf16_to_utf8(units);
-}
 
 }  // namespace
 
@@ -110,7 +100,7 @@ void LumoAppBase::CreateMainWindow()
 void LumoAppBase::CreateFramedWindow()
 {
     platform::WindowDesc desc;
-    desc.title = TitleUtf8(title);
+    desc.title = WideToUtf8(title);
     desc.client = platform::Size{width, height};
     desc.style = platform::WindowStyle::Framed;
     desc.maximize_box = allowMaximize;
@@ -146,7 +136,7 @@ void LumoAppBase::CreateFramedWindow()
 void LumoAppBase::CreateFullScreenWindow()
 {
     platform::WindowDesc desc;
-    desc.title = TitleUtf8(title);
+    desc.title = WideToUtf8(title);
     desc.client = platform::Size{width, height};
     desc.style = platform::WindowStyle::Borderless;
     desc.position = platform::Point{0, 0};

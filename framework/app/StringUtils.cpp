@@ -1,5 +1,7 @@
 #include "framework/app/StringUtils.h"
 
+#include "platform/utf8.h"
+
 #include <cstdint>
 
 namespace Lumo {
@@ -65,6 +67,14 @@ std::wstring ToWideString(std::string_view text) { return WidenString(text); }
 std::wstring ToWideString(std::wstring_view text) { return std::wstring(text); }
 
 std::string ToNarrowString(std::wstring_view text) { return NarrowString(text); }
+
+std::string WideToUtf8(std::wstring_view text) {
+    std::u16string units;
+    units.reserve(text.size());
+    for (const wchar_t ch : text)
+        units.push_back(static_cast<char16_t>(static_cast<std::uint32_t>(ch) & 0xFFFFu));
+    return platform::utf16_to_utf8(units);
+}
 
 std::string TrimWhitespace(std::string_view text) {
     std::size_t first = 0;

@@ -24,6 +24,10 @@ std::wstring ToWideString(std::string_view text);   // WidenString
 std::wstring ToWideString(std::wstring_view text);  // a copy
 std::string ToNarrowString(std::wstring_view text); // NarrowString
 
+// UTF-8 for texts handed to the window system (titles, message boxes): every 16-bit unit
+// counts, surrogate pairs join, unpaired surrogates become U+FFFD.
+std::string WideToUtf8(std::wstring_view text);
+
 // Drops leading and trailing spaces, tabs, line feeds, vertical tabs, form feeds and
 // carriage returns.
 std::string TrimWhitespace(std::string_view text);

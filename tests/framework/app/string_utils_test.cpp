@@ -186,3 +186,11 @@ TEST(DecodeXmlEntitiesTest, Table) {
 }
 
 }  // namespace
+
+TEST(WideToUtf8Test, EveryUnitCountsAndPairsJoin) {
+    EXPECT_EQ(Lumo::WideToUtf8(L"Harvora"), "Harvora");
+    EXPECT_EQ(Lumo::WideToUtf8(std::wstring{0x00E9}), "\xC3\xA9");
+    EXPECT_EQ(Lumo::WideToUtf8(std::wstring{0x20AC}), "\xE2\x82\xAC");
+    EXPECT_EQ(Lumo::WideToUtf8(std::wstring{0xD83D, 0xDE00}), "\xF0\x9F\x98\x80");
+    EXPECT_EQ(Lumo::WideToUtf8(std::wstring{0xD83D}), "\xEF\xBF\xBD");
+}
