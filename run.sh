@@ -14,4 +14,4 @@ cmake --build "$build" -j "$(nproc)" --target harvora
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   export HARVORA_HEADLESS=1
 fi
-exec "$build/harvora" "$@"
+exec "$build/game/harvora" "$@"

@@ -14,7 +14,13 @@ cmake --build "$build" -j "$jobs"
 
 # The window smoke test needs a real X display; start a virtual one when there is none.
 xvfb_pid=""
-cleanup() { [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true; }
+# Temporary files of the tests, including those of death-test children that end without
+# cleaning up, go into one folder that goes away after the run.
+test_tmp=$(mktemp -d "${TMPDIR:-/tmp}/harvora-tests.XXXXXX")
+cleanup() {
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  rm -rf "$test_tmp"
+}
 trap cleanup EXIT
 if [ -n "${DISPLAY:-}" ]; then
   export HARVORA_SMOKE_DISPLAY="$DISPLAY"
@@ -33,4 +39,4 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:strict_stri
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp}"
 
-ctest --test-dir "$build" --output-on-failure -j "$jobs" "$@"
+TMPDIR="$test_tmp" ctest --test-dir "$build" --output-on-failure -j "$jobs" "$@"
