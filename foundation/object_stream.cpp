@@ -111,13 +111,35 @@ void Stream::throw_failure_(const ErrorInfo* info) {
 }
 
 std::int64_t Stream::buffer_position(std::ios_base::openmode which) {
+    return buffer_offset(0, std::ios_base::cur, which);
+}
+
+std::int64_t Stream::buffer_offset(std::int64_t offset, std::ios_base::seekdir direction,
+                                   std::ios_base::openmode which) {
     if (!buffer_) return -1;
     try {
-        return static_cast<std::int64_t>(buffer_->pubseekoff(0, std::ios_base::cur, which));
+        return static_cast<std::int64_t>(buffer_->pubseekoff(offset, direction, which));
     } catch (...) {
         add_state_quietly(state_bad | state_failed);
         throw;
     }
+}
+
+std::int64_t Stream::user_position(std::ios_base::openmode which) {
+    if (!buffer_ || failed()) return -1;
+    return buffer_position(which);
+}
+
+std::int64_t Stream::user_seek(std::int64_t position, std::ios_base::openmode which) {
+    if (!buffer_ || failed()) return -1;
+    return buffer_seek(position, which) ? position : -1;
+}
+
+std::int64_t Stream::user_seek(std::int64_t offset, std::ios_base::seekdir direction,
+                               std::int64_t header_size, std::ios_base::openmode which) {
+    if (!buffer_ || failed()) return -1;
+    if (direction == std::ios_base::beg) offset += header_size;
+    return buffer_offset(offset, direction, which);
 }
 
 bool Stream::buffer_seek(std::int64_t position, std::ios_base::openmode which) {
@@ -557,25 +579,12 @@ void* IStream::read_block(AbstractFactory* allocator) {
     return storage;
 }
 
-std::int64_t IStream::tellg() {
-    if (!buffer_ || failed()) return -1;
-    return buffer_position(std::ios_base::in);
-}
+std::int64_t IStream::tellg() { return user_position(std::ios_base::in); }
 
-std::int64_t IStream::seekg(std::int64_t position) {
-    if (!buffer_ || failed()) return -1;
-    return buffer_seek(position, std::ios_base::in) ? position : -1;
-}
+std::int64_t IStream::seekg(std::int64_t position) { return user_seek(position, std::ios_base::in); }
 
 std::int64_t IStream::seekg(std::int64_t offset, std::ios_base::seekdir direction) {
-    if (!buffer_ || failed()) return -1;
-    if (direction == std::ios_base::beg) offset += header_size_;
-    try {
-        return static_cast<std::int64_t>(buffer_->pubseekoff(offset, direction, std::ios_base::in));
-    } catch (...) {
-        add_state_quietly(state_bad | state_failed);
-        throw;
-    }
+    return user_seek(offset, direction, header_size_, std::ios_base::in);
 }
 
 // ---- OStream ----
@@ -710,25 +719,12 @@ void OStream::write_block(const void* address, std::int32_t size, const char* ty
     if (good() && size > 0) write_bytes(address, static_cast<std::size_t>(size));
 }
 
-std::int64_t OStream::tellp() {
-    if (!buffer_ || failed()) return -1;
-    return buffer_position(std::ios_base::out);
-}
+std::int64_t OStream::tellp() { return user_position(std::ios_base::out); }
 
-std::int64_t OStream::seekp(std::int64_t position) {
-    if (!buffer_ || failed()) return -1;
-    return buffer_seek(position, std::ios_base::out) ? position : -1;
-}
+std::int64_t OStream::seekp(std::int64_t position) { return user_seek(position, std::ios_base::out); }
 
 std::int64_t OStream::seekp(std::int64_t offset, std::ios_base::seekdir direction) {
-    if (!buffer_ || failed()) return -1;
-    if (direction == std::ios_base::beg) offset += header_size_;
-    try {
-        return static_cast<std::int64_t>(buffer_->pubseekoff(offset, direction, std::ios_base::out));
-    } catch (...) {
-        add_state_quietly(state_bad | state_failed);
-        throw;
-    }
+    return user_seek(offset, direction, header_size_, std::ios_base::out);
 }
 
 const char* OStream::stream_name_of(const Object& object) {

@@ -149,6 +149,13 @@ protected:
 
     std::int64_t buffer_position(std::ios_base::openmode which);
     bool buffer_seek(std::int64_t position, std::ios_base::openmode which);
+    std::int64_t buffer_offset(std::int64_t offset, std::ios_base::seekdir direction, std::ios_base::openmode which);
+    // The positions the streams' users see: -1 on a failed stream; a seek from the beginning
+    // counts from after the header.
+    std::int64_t user_position(std::ios_base::openmode which);
+    std::int64_t user_seek(std::int64_t position, std::ios_base::openmode which);
+    std::int64_t user_seek(std::int64_t offset, std::ios_base::seekdir direction, std::int64_t header_size,
+                           std::ios_base::openmode which);
 
     std::streambuf* buffer_ = nullptr;
     StreamBufEx* extended_ = nullptr;
