@@ -111,3 +111,13 @@ function(harvora_fuzz name)
     set_tests_properties(fuzz_replay.${name} PROPERTIES ENVIRONMENT "HARVORA_HEADLESS=1")
   endif()
 endfunction()
+
+# Adds every subfolder (at any depth) of the calling folder that has a CMakeLists.txt.
+function(harvora_add_subfolders)
+  file(GLOB_RECURSE subdir_lists CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+  list(SORT subdir_lists)
+  foreach(list_file IN LISTS subdir_lists)
+    get_filename_component(subdir ${list_file} DIRECTORY)
+    add_subdirectory(${subdir})
+  endforeach()
+endfunction()
