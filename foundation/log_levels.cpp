@@ -87,14 +87,11 @@ bool levels_allow_name(std::string_view name, int kind, int level) {
     return log_level_table().allows_name(name, kind, level);
 }
 
-LogSuspension::LogSuspension() {
-    std::lock_guard<std::recursive_mutex> guard(log_lock());
-    global_levels().suspend();
-}
+// The suspend count is atomic, so no lock is taken: a suspension is made while a log buffer's
+// lock is held (the log file is created with the first write-out of a message), and log_lock()
+// must never be taken after a buffer's lock.
+LogSuspension::LogSuspension() { global_levels().suspend(); }
 
-LogSuspension::~LogSuspension() {
-    std::lock_guard<std::recursive_mutex> guard(log_lock());
-    global_levels().resume();
-}
+LogSuspension::~LogSuspension() { global_levels().resume(); }
 
 }  // namespace tovek

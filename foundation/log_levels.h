@@ -18,7 +18,8 @@ inline constexpr int log_kind_bit(int kind) { return 1 << kind; }
 inline constexpr int all_log_kinds = 7;
 
 // One level record. The fields are atomics because the level test of an opened message reads
-// them without taking log_lock(); every change is made under log_lock().
+// them without taking log_lock(); every change of a limit is made under log_lock(), the global
+// suspend count is raised and lowered without it (LogSuspension).
 class LogLevels {
 public:
     LogLevels() = default;
@@ -107,7 +108,8 @@ bool global_allows(int kind, int level);
 // name has none).
 bool levels_allow_name(std::string_view name, int kind, int level);
 
-// Raises the global suspend count for the life of the object, so that nothing is logged.
+// Raises the global suspend count for the life of the object, so that nothing is logged. It
+// takes no lock, so it may be made while a log buffer's lock is held.
 class LogSuspension {
 public:
     LogSuspension();

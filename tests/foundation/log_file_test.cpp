@@ -2,7 +2,12 @@
 // ".prev" rotation of the log file and the global log of the program.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "foundation/log.h"
@@ -157,6 +162,48 @@ TEST_F(LogFileTest, ASecondRunKeepsTheFirstRunsLogAsPrev) {
     }
     EXPECT_EQ(read_file(path), "[run] third\n");
     EXPECT_EQ(read_file(temp.file("x.prev.log")), "[run] second\n");
+}
+
+// The log's locks are always taken in one order: the channels' lock, then the buffer's. A
+// message that creates the log file on its first write-out holds the buffer's lock, so it must
+// not wait for the channels' lock, which another thread may hold while it waits to begin a
+// message on the same buffer. Here another thread holds the channels' lock until the write-out
+// is done; a write-out that waits for that lock is only let go by the helper's watchdog,
+// which the test then sees.
+TEST_F(LogFileTest, CreatingTheLogFileDoesNotWaitForTheChannelsLock) {
+    LogFileBuf buffer(false);
+    LogStream stream(buffer, path, tovek::io::mode_trunc);
+    LogChannel channel(stream, 4, 0);
+    tovek::LogMessage message = channel.open_as("first");  // holds the buffer's lock
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool holding = false;
+    bool written = false;
+    std::atomic<bool> released_by_watchdog{false};
+    std::thread holder([&] {
+        std::lock_guard<std::recursive_mutex> channels(tovek::log_lock());
+        std::unique_lock<std::mutex> lock(mutex);
+        holding = true;
+        changed.notify_all();
+        if (!changed.wait_for(lock, std::chrono::seconds(30), [&] { return written; })) {
+            released_by_watchdog = true;
+        }
+    });
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [&] { return holding; });
+    }
+    message << "text" << std::endl;  // the first write-out creates the file
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        written = true;
+    }
+    changed.notify_all();
+    holder.join();
+    message = tovek::LogMessage();
+    EXPECT_FALSE(released_by_watchdog);
+    EXPECT_EQ(read_file(path), "[first] text\n");
 }
 
 TEST(GlobalLog, NamedChannelsWriteTheModulesLogUnderTheApplicationData) {
