@@ -234,9 +234,11 @@ public:
         pointer = read_polymorphic_ptr<T>();
     }
     // The same check for the readers of Ptr and shared pointers, which take the object over.
-    // An object that a plain read handed out as new fails the stream instead.
+    // An object that a plain read handed out as new fails the stream instead. skipped tells
+    // whether the record stood for an object that was skipped (a class without a factory), so
+    // that the count block after it is passed over instead of refused.
     template <class T>
-    T* read_counted_object();
+    T* read_counted_object(bool* skipped = nullptr);
 
     // The storage of the next block record, or null. A new block is made by the allocator
     // (its create_obj; its block_size must equal the stored size), else by Allocator, and
@@ -458,8 +460,9 @@ T* IStream::read_polymorphic_ptr() {
 }
 
 template <class T>
-T* IStream::read_counted_object() {
+T* IStream::read_counted_object(bool* skipped) {
     const ObjectRead read = read_object_record(nullptr);
+    if (skipped) *skipped = !read.object && read.tag != 0 && !failed();
     if (read.object && !read.created && refuse_handed_out(read.tag)) return nullptr;
     return read_typed<T>(read);
 }

@@ -122,9 +122,11 @@ OStream& operator<<(OStream& out, const Ptr<T>& p) {
     return out;
 }
 
+// The count block of a skipped object is read and passed over: the pointer reads as empty.
 template <class T>
 IStream& operator>>(IStream& in, Ptr<T>& p) {
-    T* object = in.read_counted_object<T>();
+    bool skipped = false;
+    T* object = in.read_counted_object<T>(&skipped);
     RefsIoFactory<T> factory(object);
     void* word = nullptr;
     try {
@@ -134,7 +136,8 @@ IStream& operator>>(IStream& in, Ptr<T>& p) {
         p.assign(owner ? object : nullptr, owner.refs());
         throw;
     }
-    const Ptr<Object> owner = in.boost_registry().settle_ptr(in, object, word, factory.created(), false);
+    const Ptr<Object> owner =
+        in.boost_registry().settle_ptr(in, object, skipped ? nullptr : word, factory.created(), false);
     p.assign(owner ? object : nullptr, owner.refs());
     return in;
 }
@@ -147,7 +150,8 @@ OStream& write_shared_ptr(OStream& out, const std::shared_ptr<T>& shared) {
 
 template <class T>
 IStream& read_shared_ptr(IStream& in, std::shared_ptr<T>& shared) {
-    T* object = in.read_counted_object<T>();
+    bool skipped = false;
+    T* object = in.read_counted_object<T>(&skipped);
     RefsIoFactory<T> factory(object);
     void* word = nullptr;
     try {
@@ -157,7 +161,8 @@ IStream& read_shared_ptr(IStream& in, std::shared_ptr<T>& shared) {
         shared = owner ? std::shared_ptr<T>(owner, object) : std::shared_ptr<T>();
         throw;
     }
-    const auto owner = in.boost_registry().settle_shared(in, object, word, factory.created(), false);
+    const auto owner =
+        in.boost_registry().settle_shared(in, object, skipped ? nullptr : word, factory.created(), false);
     shared = owner ? std::shared_ptr<T>(owner, object) : std::shared_ptr<T>();
     return in;
 }

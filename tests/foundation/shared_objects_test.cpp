@@ -132,6 +132,37 @@ TEST_F(SharedObjectsTest, AStoredCountWordOtherThanZeroDoesNotUnbalanceTheCounts
     EXPECT_EQ(p.ref_count(), 1);
 }
 
+// An object of a class the reader has no factory for costs only the warning and the
+// incomplete bit, also when a Ptr or shared pointer holds it: the pointers to it read as
+// empty, their count block is passed over, and reading goes on when the mask lets it.
+TEST_F(SharedObjectsTest, PointersToASkippedObjectReadAsEmptyAndReadingGoesOn) {
+    Ptr<Stranger> stranger(new Stranger);
+    const auto shared_stranger = std::make_shared<Stranger>();
+    const std::string bytes = write_stream([&](OStream& out) {
+        out << stranger << Ptr<Note>(new Note(3, "kept")) << stranger << shared_stranger << shared_stranger;
+    });
+    Reader reader(bytes, tovek::io::state_bad | tovek::io::state_failed);
+    Ptr<Object> first(new Note(0, "replaced"));
+    Ptr<Note> note;
+    Ptr<Object> again;
+    std::shared_ptr<Object> shared(std::make_shared<Note>(0, "replaced"));
+    std::shared_ptr<Object> shared_again;
+    reader.in() >> first >> note >> again >> shared >> shared_again;
+    EXPECT_FALSE(first);
+    EXPECT_FALSE(again);
+    EXPECT_FALSE(shared);
+    EXPECT_FALSE(shared_again);
+    ASSERT_TRUE(note);
+    EXPECT_EQ(note->text, "kept");
+    EXPECT_EQ(reader->state(), tovek::io::state_incomplete);
+
+    // Under the usual mask the skip raises, after the stream has moved past the object.
+    Reader strict(bytes);
+    Ptr<Object> skipped;
+    EXPECT_THROW(strict.in() >> skipped, Failure);
+    EXPECT_FALSE(skipped);
+}
+
 // ---- shared pointers ----
 
 TEST_F(SharedObjectsTest, SharedPointersToOneObjectShareOneRecordAndOneCountAfterReading) {
