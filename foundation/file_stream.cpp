@@ -44,6 +44,13 @@ OFStream::OFStream(std::string_view name, int mode, int exception_mask) : OFStre
 }
 
 OFStream::~OFStream() {
+    if (file_buffer_.is_open() && std::uncaught_exceptions() > exceptions_at_open_) {
+        // Left by an exception half-way through the save: what was written is not the file.
+        io_error_log.default_stream() << "The stream was left by an exception, the file was not replaced ('"
+                                      << file_buffer_.file_name() << "')" << std::endl;
+        file_buffer_.abandon();
+        return;
+    }
     try {
         close();
     } catch (...) {
@@ -58,6 +65,7 @@ void OFStream::reset_output() {
 
 void OFStream::open(std::string_view name, int mode, int exception_mask) {
     if (file_buffer_.is_open()) close();
+    exceptions_at_open_ = std::uncaught_exceptions();
     state_ = 0;
     mask_ = exception_mask;
     if (!file_buffer_.open(name, mode | mode_out | mode_binary)) {

@@ -12,7 +12,9 @@
 //
 // An output file is replaced only on a successful close (temporary file, ".bak" of the old
 // one, rename); a stream that failed while writing leaves the old file as it was. Destroying
-// an open OFStream closes it, and keeps the old file when the stream had failed.
+// an open OFStream closes it, and keeps the old file when the stream had failed or when an
+// exception thrown after the opening is passing (the save was left half-way).
+#include <exception>
 #include <string>
 #include <string_view>
 
@@ -54,7 +56,8 @@ public:
     // Opens the file with the mode plus out and binary; see open().
     explicit OFStream(std::string_view name, int mode = mode_out | mode_trunc,
                       int exception_mask = default_exception_mask);
-    // Closes an open file; a failure is logged, not raised.
+    // Closes an open file; a failure is logged, not raised. While an exception thrown after the
+    // opening passes, the new contents are dropped and the old file stays.
     ~OFStream() override;
 
     // Closes an open file, sets the state afresh and the mask, starts the new contents and
@@ -67,6 +70,8 @@ public:
 
 private:
     void reset_output();
+
+    int exceptions_at_open_ = 0;  // exceptions passing when the file was opened
 };
 
 // Whether a file or folder of that name exists.

@@ -164,6 +164,35 @@ TEST_F(FileStreamTest, AStreamThatFailedWhileWritingLeavesTheOldFile) {
     EXPECT_EQ(folder_entries(temp.path()), (std::vector<std::string>{"user.dat"}));
 }
 
+// A save left half-way by an exception of the caller's own (the stream itself still good)
+// must not replace the previous save with the part written so far. An output stream opened
+// while an exception was already passing (in a destructor, say) still saves on destruction.
+TEST_F(FileStreamTest, AStreamLeftByAnExceptionKeepsTheOldFile) {
+    temp.write("user.dat", "previous save");
+    try {
+        OFStream out(path);
+        out << std::int32_t(1);
+        throw std::runtime_error("the caller's own failure");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(temp.read("user.dat"), "previous save");
+    EXPECT_EQ(folder_entries(temp.path()), (std::vector<std::string>{"user.dat"}));
+
+    struct SavesWhenDestroyed {
+        std::string file;
+        ~SavesWhenDestroyed() {
+            OFStream out(file);
+            out << std::int32_t(2);
+        }
+    };
+    try {
+        SavesWhenDestroyed saver{path};
+        throw std::runtime_error("unwinding");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(foundation_test::read_file(path), Bytes().header().i32(2).str());
+}
+
 TEST_F(FileStreamTest, AFailedCloseReachesTheStreamState) {
     const std::string folder = temp.file("saves");
     std::filesystem::create_directory(folder);
