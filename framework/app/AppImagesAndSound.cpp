@@ -149,7 +149,9 @@ SharedImageRef LumoAppBase::AcquireSharedImage(const std::string& path, const st
 void LumoAppBase::CleanSharedImages()
 {
     std::lock_guard<CriticalSection> guard(ImagesLock());
-    if (!sharedImagesDirty)
+    // Cleared before the walk: a reference dropped meanwhile (by an image deleted here, or
+    // on another thread) marks the map again for the next update.
+    if (!sharedImagesDirty.exchange(false))
         return;
     for (auto it = sharedImages.begin(); it != sharedImages.end();) {
         if (it->second.refCount == 0) {
@@ -160,7 +162,6 @@ void LumoAppBase::CleanSharedImages()
             ++it;
         }
     }
-    sharedImagesDirty = false;
 }
 
 void LumoAppBase::MarkSharedImagesDirty() { sharedImagesDirty = true; }

@@ -462,7 +462,8 @@ public:
     bool muteOnFocusLoss = true;
     std::set<MemoryImage*> memoryImages;
     std::map<std::pair<std::string, std::string>, SharedImage> sharedImages;
-    bool sharedImagesDirty = false;
+    // Set by whichever thread drops the last reference of a shared image.
+    std::atomic<bool> sharedImagesDirty{false};
     // Updates in a row without a draw or a wait.
     int catchUpCount = 0;
     // Milliseconds per fixed update.

@@ -3,10 +3,13 @@
 // deferred deletion, and the small services around them.
 #include <gtest/gtest.h>
 
+#include <mutex>
 #include <string>
+#include <utility>
 
 #include "app_test_support.h"
 #include "framework/app/AppDisplay.h"
+#include "framework/display/DDImage.h"
 #include "framework/display/ImageHost.h"
 #include "platform/shell.h"
 
@@ -164,6 +167,44 @@ TEST_F(AppObjectTest, SharedImageStillReferencedIsKeptByCleaning)
     ASSERT_EQ(app.sharedImages.size(), 1u);
     EXPECT_EQ(app.sharedImages.begin()->first.first, "!KEPT");
     EXPECT_NE(kept.GetImage(), nullptr);
+}
+
+// An image that holds a reference to another shared image until it is deleted (as an image
+// cut from an atlas holds the atlas).
+class ImageHoldingAnother : public Lumo::DDImage {
+public:
+    explicit ImageHoldingAnother(Lumo::SharedImageRef held) : held_(std::move(held)) {}
+
+private:
+    Lumo::SharedImageRef held_;
+};
+
+TEST_F(AppObjectTest, SharedImageReleasedWhileCleaningIsCleanedAtTheNextUpdate)
+{
+    // Whichever of the two comes first in the map, the one released by the other's deletion
+    // (on this thread or, alike, on the loading thread) must not be forgotten.
+    const struct {
+        const char* holder;
+        const char* held;
+    } cases[] = {{"!a-holder", "!b-held"}, {"!b-holder", "!a-held"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.holder);
+        TestApp& app = MakeApp(false);
+        Lumo::SharedImageRef holder = app.AcquireSharedImage(c.holder, "", nullptr);
+        Lumo::SharedImageRef held = app.AcquireSharedImage(c.held, "", nullptr);
+        ASSERT_NE(holder.GetEntry(), nullptr);
+        {
+            std::lock_guard<Lumo::CriticalSection> guard(app.lock);
+            delete holder.GetEntry()->image;
+            holder.GetEntry()->image = new ImageHoldingAnother(held);
+        }
+        held.Release();
+        holder.Release();
+        app.UpdateOnce();
+        app.UpdateOnce();
+        EXPECT_TRUE(app.sharedImages.empty());
+        EXPECT_FALSE(app.sharedImagesDirty);
+    }
 }
 
 TEST_F(AppObjectTest, DialogButtonsBecomeDerivedButtonIds)
