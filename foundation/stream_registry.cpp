@@ -85,9 +85,11 @@ void BasicRegistry::clear_factories() {
 bool BasicRegistry::write_object_tag(OStream& out, const void* object, const char* class_name, bool untracked) {
     std::int32_t tag = 0;
     bool known = false;
-    if (untracked) {
+    if (!object) {
+        untracked = false;  // no object is the null tag, untracked or not: it has no body
+    } else if (untracked) {
         tag = 1;
-    } else if (object) {
+    } else {
         auto found = written_.find(object);
         known = found != written_.end();
         if (known) {

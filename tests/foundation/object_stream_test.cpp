@@ -323,6 +323,19 @@ TEST(ObjectRecords, UntrackedObjectsAreWrittenInFullEachTimeAndReadAsSeparateObj
     EXPECT_NE(first, second);
 }
 
+// No object stays a null record when it is asked to be untracked: there is no body to write.
+TEST(ObjectRecords, NoObjectIsANullTagAlsoWhenUntracked) {
+    const std::string bytes = write_stream([](OStream& out) {
+        out.write_object(nullptr, Note::stream_name, true);
+        out.write_block(nullptr, 4, "long", true);
+    });
+    EXPECT_BYTES(bytes, Bytes().header().i32(0).i32(0).str());
+    Reader reader(bytes);
+    EXPECT_EQ(reader->read_object(), nullptr);
+    EXPECT_EQ(reader->read_block(), nullptr);
+    EXPECT_TRUE(reader->good());
+}
+
 TEST(ObjectRecords, UseTheNameOfTheDynamicClassStructsIncluded) {
     LoudNote loud(3, "loud");
     loud.volume = 12;
