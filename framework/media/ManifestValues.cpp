@@ -40,7 +40,13 @@ std::int32_t ParseManifestInt(std::wstring_view text) {
 bool ParseManifestDouble(std::wstring_view text, double& value) {
     std::size_t at = SkipSpace(text, 0);
     std::string ascii;
-    if (at < text.size() && text[at] == L'+') ++at;  // from_chars takes no plus sign
+    if (at < text.size() && (text[at] == L'+' || text[at] == L'-')) {
+        if (text[at] == L'-') ascii += '-';  // from_chars takes no plus sign
+        ++at;
+    }
+    // A decimal number starts with a digit or a point and a digit; "nan" and "inf" are words.
+    auto isDigit = [&text](std::size_t i) { return i < text.size() && text[i] >= L'0' && text[i] <= L'9'; };
+    if (!isDigit(at) && !(at < text.size() && text[at] == L'.' && isDigit(at + 1))) return false;
     for (; at < text.size() && text[at] < 0x80; ++at) ascii += static_cast<char>(text[at]);
     double parsed = 0.0;
     const auto [end, error] = std::from_chars(ascii.data(), ascii.data() + ascii.size(), parsed);

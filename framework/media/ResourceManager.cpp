@@ -5,6 +5,7 @@
 #include "framework/app/PathUtils.h"
 #include "framework/app/StringUtils.h"
 #include "framework/display/ImageHost.h"
+#include "framework/display/ImageLimits.h"
 #include "framework/media/ManifestValues.h"
 
 namespace Lumo {
@@ -186,8 +187,10 @@ bool ResourceManager::ReadImageEntry(const XMLElement& element) {
         res->alphaGridPath = defaultPath_ + NarrowString(*value);
     if (const std::wstring* value = FindAttribute(element, L"rows")) res->rows = ParseManifestInt(*value);
     if (const std::wstring* value = FindAttribute(element, L"cols")) res->cols = ParseManifestInt(*value);
-    // A sprite sheet has at least one cel each way: cel sizes are divided by these.
-    if (res->rows < 1 || res->cols < 1) return RecordError("Invalid rows or cols.");
+    // A sprite sheet has at least one cel each way (cel sizes are divided by these) and no
+    // more than the largest picture has pixels on a side (the counts size the animation).
+    if (res->rows < 1 || res->cols < 1 || res->rows > kMaxImageSide || res->cols > kMaxImageSide)
+        return RecordError("Invalid rows or cols.");
 
     std::int32_t type = AnimInfo::kNone;
     if (const std::wstring* value = FindAttribute(element, L"anim")) {

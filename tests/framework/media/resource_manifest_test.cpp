@@ -331,6 +331,12 @@ INSTANTIATE_TEST_SUITE_P(
                   "Invalid rows or cols. on Line 3", true, {"a"}},
         ErrorCase{"negative_cols", kHead + "<Image path=\"a.png\" cols=\"-2\"/>\n" + kTail,
                   "Invalid rows or cols. on Line 3", true, {"a"}},
+        // More cels than the largest picture has pixels on a side would only make empty cels;
+        // counts like these must not reach the animation tables.
+        ErrorCase{"huge_rows", kHead + "<Image path=\"a.png\" rows=\"2000000000\" anim=\"pingpong\"/>\n" + kTail,
+                  "Invalid rows or cols. on Line 3", true, {"a"}},
+        ErrorCase{"huge_cols", kHead + "<Image path=\"a.png\" cols=\"99999999999\" anim=\"loop\" enddelay=\"5\"/>\n" + kTail,
+                  "Invalid rows or cols. on Line 3", true, {"a"}},
         ErrorCase{"font_without_size", kHead + "<Font path=\"!sys:Arial\"/>\n" + kTail,
                   "SysFont needs point size on Line 3", true, {}},
         ErrorCase{"font_size_zero", kHead + "<Font path=\"!sys:Arial\" size=\"0\"/>\n" + kTail,
@@ -357,6 +363,16 @@ TEST_F(ManifestTest, ManifestEndingInsideAGroupReadsWithoutError) {
     ResourceManager manager(nullptr);
     EXPECT_TRUE(manager.ReadManifestFile(file)) << manager.GetLastErrorText();
     EXPECT_NE(Image(manager, "a"), nullptr);
+}
+
+TEST_F(ManifestTest, CelCountsUpToTheLargestPictureSideAreAccepted) {
+    const std::string file = Write("res.xml", "<ResourceManifest><Resources id=\"g\">"
+                                              "<Image path=\"strip.png\" rows=\"16384\" cols=\"16384\"/>"
+                                              "</Resources></ResourceManifest>");
+    ResourceManager manager(nullptr);
+    ASSERT_TRUE(manager.ReadManifestFile(file)) << manager.GetLastErrorText();
+    EXPECT_EQ(Image(manager, "strip")->rows, 16384);
+    EXPECT_EQ(Image(manager, "strip")->cols, 16384);
 }
 
 TEST(ManifestValuesTest, Integers) {
@@ -387,7 +403,10 @@ TEST(ManifestValuesTest, HexAndDouble) {
         bool parsed;
         double value;
     } doubleCases[] = {{L"0.5", true, 0.5}, {L" -2", true, -2.0}, {L"+1.5e2x", true, 150.0},
-                       {L".25", true, 0.25}, {L"x1", false, 9.0}, {L"", false, 9.0}};
+                       {L".25", true, 0.25}, {L"x1", false, 9.0}, {L"", false, 9.0},
+                       // Only decimal numbers: words the C library would also take are no numbers.
+                       {L"nan", false, 9.0}, {L"-NaN", false, 9.0}, {L"inf", false, 9.0},
+                       {L"+infinity", false, 9.0}, {L"-.5", true, -0.5}, {L".", false, 9.0}};
     for (const DoubleCase& c : doubleCases) {
         double value = 9.0;
         EXPECT_EQ(Lumo::ParseManifestDouble(c.text, value), c.parsed) << Lumo::NarrowString(c.text);
