@@ -1,5 +1,6 @@
 #include "framework/display/D3DInterface.h"
 
+#include "framework/display/DDImage.h"
 #include "framework/display/ImageHost.h"
 
 namespace Lumo {
@@ -57,6 +58,9 @@ bool D3DInterface::BlitClippedFloat(Image*, float, float, const Rect&, const Rec
 
 bool Check3DImage(const Image* image)
 {
+    // A surface image knows whether it is the screen of a display running the renderer.
+    if (const auto* surfaceImage = dynamic_cast<const DDImage*>(image))
+        return surfaceImage->Check3D();
     ImageHost* host = GetImageHost();
     if (host == nullptr || image == nullptr || !host->Is3DAccelerated())
         return false;

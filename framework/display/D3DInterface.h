@@ -79,7 +79,8 @@ protected:
     std::string lastErrorText;
 };
 
-// True when `image` is the screen of a display running the 3-D renderer.
+// True when `image` is the screen of a display running the 3-D renderer: for a surface
+// image its own test, for any other image the renderer's word.
 bool Check3DImage(const Image* image);
 
 }  // namespace Lumo

@@ -85,6 +85,15 @@ public:
                        const Color& color, int drawMode, bool nearest) override;
     void BlitStretchedMirrored(Image* source, const Rect& destRect, const Rect& srcRect, const Rect& clip,
                                const Color& color, int drawMode, bool nearest) override;
+    // The matrix and triangle blits and the coverage spans (DDImageMatrix.cpp): the 3-D
+    // screen hands them to the renderer, a surface gets them in its own pixel format.
+    void BlitMatrix(Image* source, float x, float y, const Matrix3& matrix, const Rect& clip, const Color& color,
+                    int drawMode, const Rect& srcRect, bool bilinear) override;
+    void BlitTriangles(Image* texture, const TriVertex (*triangles)[3], int count, const Rect& clip,
+                       const Color& color, int drawMode, float x, float y, bool bilinear) override;
+    void FillSpansWithCoverage(const Span* spans, int count, const Color& color, int drawMode,
+                               const std::uint8_t* coverage, int coverX, int coverY, int coverWidth,
+                               int coverHeight) override;
 
     // --- Pixel stores -----------------------------------------------------------------------
     void DiscardBits() override;
@@ -94,6 +103,8 @@ public:
     void ScanAlphaClasses() override;
     void DeleteDisplayFormatData() override;
     bool CreateEmpty(int width, int height) override;
+    // The palette form then holds the pixels: the surface goes.
+    bool ConvertToPalette() override;
     // With a surface and no bits: read back from the surface (16-bit channels keep their
     // low bits 0); null when software drawing is off or the lock fails.
     std::uint32_t* GetBits() override;
@@ -120,6 +131,14 @@ private:
     // line when it is theirs, a line with an end off the number line is dropped. True when
     // the surface routines are to draw it.
     bool LineForSurface(double x1, double y1, double x2, double y2, const Color& color, int drawMode);
+    // The image has alpha of its own or the display runs the 3-D renderer: the memory
+    // image's routine draws instead of the surface's.
+    bool DrawsInMemory() const;
+    // Runs `draw(bits, pitch, formatCode, clip)` on the locked surface when the rasteriser
+    // has a format code for it. False when the surface has none (nothing was drawn then);
+    // `reached` tells whether the surface could be locked at all.
+    template <class Draw>
+    bool RasterOnSurface(const Rect& clip, bool& reached, Draw draw);
 };
 
 }  // namespace Lumo
