@@ -124,6 +124,12 @@ MemoryImage::~MemoryImage()
 
 bool MemoryImage::AllocateBits(std::size_t pixelCount)
 {
+    // A size no image may have (a link rectangle taken as the size, say) gets no pixels:
+    // its count is not a number of pixels that can be held.
+    if (!IsImageSizeAllowed(GetWidth(), GetHeight()) || pixelCount > kMaxImagePixels) {
+        bits_.reset();
+        return false;
+    }
     bits_ = AllocateArray<std::uint32_t>(pixelCount + 1);
     if (!bits_)
         return false;

@@ -90,6 +90,27 @@ TEST(MemoryImageStorage, OversizedRequestsFailAndLoseNothing)
     EXPECT_EQ(imagetest::Snapshot(*image), one);
 }
 
+// A linked image takes its size from its link rectangle; a rectangle no image may have
+// (negative or over the cap) never gets pixels of that size, and nothing is written.
+TEST(MemoryImageStorage, LinkSizesOutsideTheCapGetNoBits)
+{
+    auto atlas = MakeImage(2, 2, {0xFF111111, 0xFF222222, 0xFF333333, 0xFF444444});
+    for (const Rect& r : {Rect(0, 0, -1, 1), Rect(0, 0, 1, -1), Rect(0, 0, -3, -5), Rect(0, 0, kMaxImageSide + 1, 1),
+                          Rect(0, 0, kMaxImageSide, kMaxImageSide)}) {
+        SCOPED_TRACE(std::to_string(r.width) + " x " + std::to_string(r.height));
+        MemoryImage linked(nullptr);
+        linked.LinkToAtlas(atlas.get(), r);
+        EXPECT_EQ(linked.GetBits(), nullptr);
+        EXPECT_FALSE(linked.HasBits());
+        EXPECT_EQ(linked.GetPixel(0, 0), Color(0));
+        EXPECT_EQ(linked.LockRegion(Rect(0, 0, 0, 0), kLockReadWrite).bits, nullptr);
+    }
+    MemoryImage fits(nullptr);
+    fits.LinkToAtlas(atlas.get(), Rect(0, 0, 2, 1));
+    ASSERT_NE(fits.GetBits(), nullptr);
+    EXPECT_EQ(fits.GetBits()[2], kBitsGuardWord);
+}
+
 TEST(MemoryImageStorage, PixelAccessStaysInside)
 {
     auto image = MakeImage(2, 2, {0xFF111111, 0xFF222222, 0xFF333333, 0xFF444444});
