@@ -40,6 +40,10 @@ struct Timer {
 
 struct VideoState {
     std::mutex mutex;
+    // Held while the backend makes or removes a window, and by the queries that other threads
+    // may make of a window (window_position), so that such a query never looks into a window
+    // the backend is taking apart. Taken before `mutex`, never after it.
+    std::mutex window_change_mutex;
     std::unique_ptr<VideoBackend> backend;
     std::map<WindowId, WindowRecord> windows;
     WindowId next_window = 1;

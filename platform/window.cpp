@@ -35,6 +35,7 @@ WindowId create_window(const WindowDesc& desc) {
         std::lock_guard lock(state.mutex);
         id = state.next_window++;
     }
+    std::lock_guard change(state.window_change_mutex);
     detail::CreatedWindow created;
     if (!backend->create_window(id, desc, created)) return 0;
     {
@@ -51,6 +52,7 @@ bool destroy_window(WindowId window) {
     // The procedure hears of it while the window still exists, as the system did.
     send_message(window, msg::Destroy, 0, 0);
     auto& state = video_state();
+    std::lock_guard change(state.window_change_mutex);
     detail::VideoBackend* backend = nullptr;
     {
         std::lock_guard lock(state.mutex);
@@ -168,6 +170,8 @@ bool set_window_position(WindowId window, Point client_origin) {
 }
 
 Point window_position(WindowId window) {
+    // Asked from other threads too (the cursor thread): the window cannot go meanwhile.
+    std::lock_guard change(video_state().window_change_mutex);
     auto* backend = backend_for(window);
     return backend ? backend->position(window) : Point{};
 }

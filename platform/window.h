@@ -2,7 +2,8 @@
 // Top-level windows. Positions are screen coordinates of the client area's top-left corner
 // (window_frame() gives the decoration around it); sizes are client sizes. Every window has a
 // window procedure that the message pump calls for each of its messages. Call these on the
-// main thread (the one that started the video).
+// main thread (the one that started the video); only window_position() and cursor_position()
+// may also be called from other threads while the video runs.
 #include <cstdint>
 #include <functional>
 #include <optional>

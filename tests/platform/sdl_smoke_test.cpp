@@ -4,8 +4,10 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/message_pump.h"
@@ -153,6 +155,48 @@ TEST_F(SdlSmoke, PushedKeyEventsBecomeKeyAndCharacterMessages) {
         {window, msg::Close, 0, 0},
     };
     EXPECT_EQ(more, expected_more);
+}
+
+// The application's cursor thread asks where the main window and the mouse are while the
+// main thread replaces the window (a change of screen mode): the answers are the window's
+// or none, never a look into a window that is going away.
+TEST_F(SdlSmoke, WindowPositionAndMouseMayBeAskedFromAnotherThreadWhileWindowsChange) {
+    WindowDesc desc;
+    desc.title = "smoke moves";
+    desc.client = {64, 48};
+    desc.position = Point{40, 30};
+    std::atomic<WindowId> current{create_window(desc)};
+    ASSERT_NE(current.load(), 0u);
+    std::atomic<bool> done{false};
+    std::atomic<int> answers{0};
+    std::atomic<int> strange{0};
+    std::thread asker([&] {
+        while (!done) {
+            const Point origin = window_position(current);
+            cursor_position();
+            // A window that exists is where it was put; one that has gone answers (0, 0).
+            if (origin != Point{40, 30} && origin != Point{}) ++strange;
+            ++answers;
+        }
+    });
+    for (int round = 0; round < 800; ++round) {
+        const WindowId old = current;
+        const WindowId next = create_window(desc);
+        ASSERT_NE(next, 0u);
+        current = next;
+        destroy_window(old);
+        // Once in a while the other thread also asks about a window while it is destroyed.
+        if (round % 2 == 0) {
+            current = old;
+            pump_messages();
+            current = next;
+        }
+    }
+    done = true;
+    asker.join();
+    destroy_window(current);
+    EXPECT_GT(answers.load(), 0);
+    EXPECT_EQ(strange.load(), 0);
 }
 
 }  // namespace
