@@ -137,8 +137,13 @@ void LumoAppBase::DeleteRegistryValue(const std::wstring& name)
 {
     if (registryKey.empty())
         return;
+    // A name with characters beyond the narrow range names no stored value; narrowed, it would
+    // come out empty and name the key's unnamed value instead.
+    const std::string narrowName = NarrowString(name);
+    if (narrowName.empty() && !name.empty())
+        return;
     std::string valueName;
-    const std::string key = RegistryKeyPath(NarrowString(name), &valueName);
+    const std::string key = RegistryKeyPath(narrowName, &valueName);
     GetSettingsStore().remove_value(key, valueName);
 }
 

@@ -113,6 +113,25 @@ TEST_F(RegistrySettingsTest, ValuesRoundTripThroughTheFile)
     EXPECT_FALSE(StoredDword(kKey, "Number").has_value());
 }
 
+TEST_F(RegistrySettingsTest, ADeleteNamesOnlyTheValueItNames)
+{
+    TestApp& app = MakeIsolatedApp();
+    app.registryKey = "Tovek\\Harvora";
+    ASSERT_TRUE(app.WriteRegistryInteger("", 1));  // the key's unnamed value
+    ASSERT_TRUE(app.WriteRegistryInteger("Sub\\", 2));
+    ASSERT_TRUE(app.WriteRegistryInteger("Keep", 3));
+    // Names that have no narrow spelling name no stored value: nothing is deleted.
+    for (const wchar_t* name : {L"Keep\u0100", L"\u0100", L"Sub\\\u0100"}) {
+        app.DeleteRegistryValue(name);
+        EXPECT_EQ(StoredDword(kKey, ""), 1u);
+        EXPECT_EQ(StoredDword("SOFTWARE\\Tovek\\Harvora\\Sub", ""), 2u);
+        EXPECT_EQ(StoredDword(kKey, "Keep"), 3u);
+    }
+    app.DeleteRegistryValue(L"");
+    EXPECT_FALSE(StoredDword(kKey, "").has_value());
+    EXPECT_EQ(StoredDword(kKey, "Keep"), 3u);
+}
+
 TEST_F(RegistrySettingsTest, ReadsOfTheWrongTypeOrSizeFail)
 {
     TestApp& app = MakeIsolatedApp();
