@@ -151,7 +151,8 @@ void LumoAppBase::ParseCommandLineText(const std::string& text)
 void LumoAppBase::ApplyCommandLineOption(const std::string& name, const std::string& value)
 {
     // Numbered demo files lie in one folder, whichever option names them.
-    const auto numberedDemo = [this](int number) {
+    // (64-bit: the file after the largest number a file name can carry is still named.)
+    const auto numberedDemo = [this](long long number) {
         const std::string file = demoPrefix + std::to_string(number) + kDemoExtension;
         return IsAbsolutePath(demoPrefix) ? file : DemoFolder() + file;
     };
@@ -166,12 +167,13 @@ void LumoAppBase::ApplyCommandLineOption(const std::string& name, const std::str
         int keep = ParseNumber(value);
         if (keep < 1)
             keep = kDefaultKeptDemos;
-        demoFileName = numberedDemo(FindDemoFileNumber(demoPrefix, keep, true) + 1);
+        demoFileName = numberedDemo(static_cast<long long>(FindDemoFileNumber(demoPrefix, keep, true)) + 1);
         recordingDemo = true;
         playingDemo = false;
     } else if (name == "-playnum") {
-        const int back = std::max(ParseNumber(value) - 1, 0);
-        demoFileName = numberedDemo(FindDemoFileNumber(demoPrefix, back, false) - back);
+        const int newest = ParseNumber(value);
+        const int back = newest > 1 ? newest - 1 : 0;
+        demoFileName = numberedDemo(static_cast<long long>(FindDemoFileNumber(demoPrefix, back, false)) - back);
         playingDemo = true;
         recordingDemo = false;
     } else if (name == "-demofile") {

@@ -199,6 +199,9 @@ TEST_F(CommandLineTest, RecordingANumberedDemoKeepsAtMostTheGivenCount)
         {"no value means 5", {"1", "2", "3", "4"}, "-recnum", "lumoapp5.dmo", {}},
         {"keep two", {"4", "5", "6"}, "-recnum=2", "lumoapp7.dmo", {"4"}},
         {"none yet", {}, "-recnum=5", "lumoapp1.dmo", {}},
+        // The largest number a file can carry still has a next one.
+        {"largest number", {"2147483647"}, "-recnum=5", "lumoapp2147483648.dmo", {}},
+        {"huge count", {"1", "2"}, "-recnum=2147483647", "lumoapp3.dmo", {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -233,6 +236,8 @@ TEST_F(CommandLineTest, PlayingANumberedDemoCountsBackFromTheNewest)
         {"-playnum=2", "lumoapp6.dmo"},  // one below the newest, present or not
         {"-playnum=0", "lumoapp7.dmo"},
         {"-playnum=-4", "lumoapp7.dmo"},
+        {"-playnum=-2147483648", "lumoapp7.dmo"},
+        {"-playnum=2147483647", "lumoapp-2147483639.dmo"},  // long gone: loading it fails
         {"-playnum", "lumoapp7.dmo"},
     };
     for (const auto& c : cases) {
