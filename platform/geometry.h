@@ -29,13 +29,20 @@ struct Rect {
 };
 
 // The common part of two rectangles; an empty rectangle (width or height 0) when they do not meet.
+// Worked out in 64 bits, so rectangles reaching past the ends of the int range clip too.
 inline Rect intersect(const Rect& a, const Rect& b) {
-    const int left = a.x > b.x ? a.x : b.x;
-    const int top = a.y > b.y ? a.y : b.y;
-    const int right = a.right() < b.right() ? a.right() : b.right();
-    const int bottom = a.bottom() < b.bottom() ? a.bottom() : b.bottom();
-    if (right <= left || bottom <= top) return Rect{left, top, 0, 0};
-    return Rect{left, top, right - left, bottom - top};
+    const long long left = a.x > b.x ? a.x : b.x;
+    const long long top = a.y > b.y ? a.y : b.y;
+    const long long a_right = static_cast<long long>(a.x) + a.width;
+    const long long b_right = static_cast<long long>(b.x) + b.width;
+    const long long a_bottom = static_cast<long long>(a.y) + a.height;
+    const long long b_bottom = static_cast<long long>(b.y) + b.height;
+    const long long right = a_right < b_right ? a_right : b_right;
+    const long long bottom = a_bottom < b_bottom ? a_bottom : b_bottom;
+    // A width of at most b.width (or a.width) when they meet, so the result fits an int.
+    if (right <= left || bottom <= top) return Rect{static_cast<int>(left), static_cast<int>(top), 0, 0};
+    return Rect{static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
+                static_cast<int>(bottom - top)};
 }
 
 }  // namespace platform

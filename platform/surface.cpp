@@ -50,12 +50,18 @@ bool Surface::copy_rect(int x, int y, const Surface& source, const Rect& source_
     if (source.format_ != format_) return false;
 
     // Clip the source rectangle to the source, then the destination to this surface, moving
-    // the other side along.
+    // the other side along. (In 64 bits: the caller's rectangle and place may lie anywhere.)
     Rect from = intersect(source_rect, Rect{0, 0, source.width_, source.height_});
-    int dx = x + (from.x - source_rect.x);
-    int dy = y + (from.y - source_rect.y);
+    if (from.empty()) return true;
+    const long long wanted_x = static_cast<long long>(x) + (static_cast<long long>(from.x) - source_rect.x);
+    const long long wanted_y = static_cast<long long>(y) + (static_cast<long long>(from.y) - source_rect.y);
+    // Only a place that can meet this surface is worth clipping; others copy nothing.
+    if (wanted_x >= width_ || wanted_y >= height_ || wanted_x + from.width <= 0 || wanted_y + from.height <= 0)
+        return true;
+    int dx = static_cast<int>(wanted_x);
+    int dy = static_cast<int>(wanted_y);
     const Rect to = intersect(Rect{dx, dy, from.width, from.height}, Rect{0, 0, width_, height_});
-    if (from.empty() || to.empty()) return true;
+    if (to.empty()) return true;
     from.x += to.x - dx;
     from.y += to.y - dy;
     dx = to.x;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "platform/pixel_format.h"
@@ -196,6 +197,50 @@ TEST(SurfaceCopy, ClipsBothSidesAndRefusesMixedFormats) {
     EXPECT_FALSE(dst->copy_rect(0, 0, *narrow, Rect{0, 0, 4, 4}));
     auto blue_first = Surface::create(4, 4, PixelFormat::xbgr8888());
     EXPECT_FALSE(dst->copy_rect(0, 0, *blue_first, Rect{0, 0, 4, 4}));
+}
+
+TEST(SurfaceClip, RectanglesAtTheEndsOfTheIntegerRangeClipWithoutOverflow) {
+    constexpr int kMax = std::numeric_limits<int>::max();
+    constexpr int kMin = std::numeric_limits<int>::min();
+    struct Case {
+        const char* name;
+        Rect a;
+        Rect b;
+        Rect expected;
+    };
+    const Case cases[] = {
+        {"reaches past the largest right edge", {1, 0, kMax, 3}, {0, 0, 4, 4}, {1, 0, 3, 3}},
+        {"starts at the smallest left edge", {kMin, kMin, kMax, kMax}, {0, 0, 4, 4}, {0, 0, 0, 0}},
+        {"both huge", {kMax - 1, kMax - 1, kMax, kMax}, {kMax - 2, kMax - 2, kMax, kMax},
+         {kMax - 1, kMax - 1, kMax - 1, kMax - 1}},
+        {"negative size", {2, 2, kMin, -1}, {0, 0, 4, 4}, {2, 2, 0, 0}},
+        {"ordinary", {-1, 1, 3, 2}, {0, 0, 4, 4}, {0, 1, 2, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Rect r = intersect(c.a, c.b);
+        if (c.expected.empty()) {
+            EXPECT_TRUE(r.empty());
+        } else {
+            EXPECT_EQ(r, c.expected);
+        }
+    }
+
+    // The surfaces clip such rectangles the same way.
+    auto s = Surface::create(4, 4, PixelFormat::xrgb8888());
+    const Rect to_the_right{1, 0, kMax, 1};
+    ASSERT_TRUE(s->fill_rect(&to_the_right, 7));
+    EXPECT_EQ(s->pixel(0, 0), 0u);
+    EXPECT_EQ(s->pixel(1, 0), 7u);
+    EXPECT_EQ(s->pixel(3, 0), 7u);
+    EXPECT_EQ(s->pixel(1, 1), 0u);
+    auto t = Surface::create(4, 4, PixelFormat::xrgb8888());
+    for (const Rect& from : {Rect{kMin, kMin, kMax, kMax}, Rect{kMax, 0, kMax, 4}, Rect{0, 0, kMax, kMax}}) {
+        EXPECT_TRUE(t->copy_rect(kMax, 0, *s, from));
+        EXPECT_TRUE(t->copy_rect(kMin, kMin, *s, from));
+        EXPECT_TRUE(t->copy_rect(0, 0, *s, from, 0u));
+    }
+    EXPECT_EQ(t->pixel(1, 0), 7u);  // the last copy from the origin with everything in range
 }
 
 TEST(SurfaceCopy, OverlappingCopyWithinOneSurface) {
