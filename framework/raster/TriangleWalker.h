@@ -63,21 +63,17 @@ constexpr int32_t StepPerUnit(int64_t difference, int64_t distance)
     return Cut32(MulLow64(difference, kFixedReciprocalOne / distance) >> 32);
 }
 
-// The step of x along an edge. An edge so flat that its step does not fit 16.16 would
-// place the spans anywhere, so such a triangle is refused (false) rather than walked.
-inline bool EdgeStep(int64_t dx, int64_t dy, int32_t& step)
+// The step of x along an edge, (dx * (2^48 / dy)) >> 32, kept whole in 64 bits. A step
+// that fits 16.16 is the usual one; a steeper one belongs to an edge less than two rows
+// tall (every x lies within 2^31 in 16.16), whose few rows still get their true x
+// instead of a wrapped one, so no triangle is lost to a nearly flat edge.
+inline int64_t EdgeStep(int64_t dx, int64_t dy)
 {
-    int64_t product = 0;
-    if (__builtin_mul_overflow(dx, kFixedReciprocalOne / dy, &product)) {
-        return false;
-    }
-    const int64_t value = product >> 32;
-    if (value < INT32_MIN || value > INT32_MAX) {
-        return false;
-    }
-    step = static_cast<int32_t>(value);
-    return true;
+    return static_cast<int64_t>((static_cast<__int128>(dx) * (kFixedReciprocalOne / dy)) >> 32);
 }
+
+// The smallest whole number at or above a 16.16 value of any size, kept in 16.16.
+constexpr int64_t Ceil16Wide(int64_t value) { return (value + 0xFFFF) & ~int64_t{0xFFFF}; }
 
 // The values a kernel interpolates, by field of the vertex record.
 using VertexField = int32_t TriFixedVertex::*;
@@ -119,23 +115,22 @@ void WalkTriangle(const TriFixedVertex* vertices, void* destination, int32_t pit
 
     // Long edge, top to bottom.
     const int64_t longDy = int64_t{bottom->y} - top->y;
-    int32_t dxLong = 0;
-    if (!EdgeStep(int64_t{bottom->x} - top->x, longDy, dxLong)) {
-        return;
-    }
+    const int64_t dxLong = EdgeStep(int64_t{bottom->x} - top->x, longDy);
     Values dqLong{};
     for (std::size_t i = 0; i < count; ++i) {
         dqLong[i] = StepPerUnit(int64_t{bottom->*fields[i]} - top->*fields[i], longDy);
     }
 
     const int64_t midDy = int64_t{mid->y} - top->y;
-    const int32_t xLongAtMid = Add32(Cut32(MulLow64(dxLong, midDy) >> 16), top->x);
+    // Every product of an x step with a distance below stays within 2^50: the distance is
+    // never longer than the edge the step was taken over.
+    const int64_t xLongAtMid = (MulLow64(dxLong, midDy) >> 16) + top->x;
     if (mid->x == xLongAtMid) {
         return;
     }
 
     const int64_t preStep = static_cast<int32_t>(static_cast<uint32_t>(yTop) << 16) - int64_t{top->y};
-    int32_t xLong = Add32(Cut32(MulLow64(dxLong, preStep) >> 16), top->x);
+    int64_t xLong = (MulLow64(dxLong, preStep) >> 16) + top->x;
     Values qLong{};
     for (std::size_t i = 0; i < count; ++i) {
         qLong[i] = Add32(Cut32(MulLow64(dqLong[i], preStep) >> 16), top->*fields[i]);
@@ -154,23 +149,23 @@ void WalkTriangle(const TriFixedVertex* vertices, void* destination, int32_t pit
     Pixel* row = static_cast<Pixel*>(destination) + static_cast<std::ptrdiff_t>(yTop) * pitchPixels;
     const bool longOnLeft = xLongAtMid < mid->x;
 
-    auto walkRows = [&](int32_t rows, int32_t xShort, int32_t dxShort) {
+    auto walkRows = [&](int32_t rows, int64_t xShort, int64_t dxShort) {
         for (int32_t r = 0; r < rows; ++r) {
-            const int32_t left = longOnLeft ? xLong : xShort;
-            const int32_t right = longOnLeft ? xShort : xLong;
-            const int32_t xs = Ceil16(left);
-            const int32_t xe = Ceil16(right);
-            const int32_t pixels = static_cast<int32_t>((int64_t{xe} - xs) >> 16);
+            const int64_t left = longOnLeft ? xLong : xShort;
+            const int64_t right = longOnLeft ? xShort : xLong;
+            const int64_t xs = Ceil16Wide(left);
+            const int64_t xe = Ceil16Wide(right);
+            const auto pixels = static_cast<int32_t>((xe - xs) >> 16);
             if (pixels > 0) {
-                const int64_t preX = int64_t{xs} - xLong;
+                const int64_t preX = xs - xLong;
                 Values q{};
                 for (std::size_t i = 0; i < count; ++i) {
                     q[i] = Add32(Cut32(MulLow64(dqdx[i], preX) >> 16), qLong[i]);
                 }
                 kernel.Span(row + (xs >> 16), pixels, q, dqdx);
             }
-            xLong = Add32(xLong, dxLong);
-            xShort = Add32(xShort, dxShort);
+            xLong += dxLong;
+            xShort += dxShort;
             for (std::size_t i = 0; i < count; ++i) {
                 qLong[i] = Add32(qLong[i], dqLong[i]);
             }
@@ -178,28 +173,19 @@ void WalkTriangle(const TriFixedVertex* vertices, void* destination, int32_t pit
         }
     };
 
-    // Both short edges are checked before any row is drawn, so a refused triangle leaves
-    // no half of itself behind.
-    const int32_t upperRows = yMid - yTop;
-    const int32_t lowerRows = yBottom - yMid;
-    int32_t dxUpper = 0;
-    int32_t dxLower = 0;
-    if (upperRows > 0 && !EdgeStep(int64_t{mid->x} - top->x, midDy, dxUpper)) {
-        return;
-    }
-    if (lowerRows > 0 && !EdgeStep(int64_t{bottom->x} - mid->x, int64_t{bottom->y} - mid->y, dxLower)) {
-        return;
-    }
-
     // Upper part: the short edge runs from top to mid.
+    const int32_t upperRows = yMid - yTop;
     if (upperRows > 0) {
-        walkRows(upperRows, Add32(Cut32(MulLow64(dxUpper, preStep) >> 16), top->x), dxUpper);
+        const int64_t dxUpper = EdgeStep(int64_t{mid->x} - top->x, midDy);
+        walkRows(upperRows, (MulLow64(dxUpper, preStep) >> 16) + top->x, dxUpper);
     }
 
     // Lower part: the short edge runs from mid to bottom; the long edge goes on.
+    const int32_t lowerRows = yBottom - yMid;
     if (lowerRows > 0) {
+        const int64_t dxLower = EdgeStep(int64_t{bottom->x} - mid->x, int64_t{bottom->y} - mid->y);
         const int64_t preStepLower = static_cast<int32_t>(static_cast<uint32_t>(yMid) << 16) - int64_t{mid->y};
-        walkRows(lowerRows, Add32(Cut32(MulLow64(dxLower, preStepLower) >> 16), mid->x), dxLower);
+        walkRows(lowerRows, (MulLow64(dxLower, preStepLower) >> 16) + mid->x, dxLower);
     }
 }
 

@@ -120,30 +120,66 @@ TEST(RasterProperties, NothingIsWrittenOutsideTheClipRectangle)
     CheckNothingOutsideTheClip<uint16_t>(kFormatCodeRgb555);
 }
 
-TEST(RasterProperties, EdgeTooFlatForFixedPointDrawsNothing)
+TEST(RasterProperties, NearlyFlatEdgesStillDrawTheRowsTheyCover)
 {
     DrawTableScope scope;
-    // Rising 0.0009 pixels over 50: the step of x per row does not fit 16.16.
+    // Rising 0.0009 pixels over 50: the step of x per row does not fit 16.16, yet the
+    // sliver holds the sample points of row 10 between its two upper edges, x = 16.2
+    // and 22.97 there.
     const TriVertex sliver[3] = {{-5.0f, 9.9995f, 0, 0, 0xFFFFFFFFu},
                                  {45.0f, 10.0004f, 0, 0, 0xFFFFFFFFu},
                                  {20.0f, 10.0001f, 0, 0, 0xFFFFFFFFu}};
     Canvas32 canvas(40, 40, 0x12345678u);
     RasterizeTriangleStrip(sliver, 3, nullptr, kWhite, 0, RasterClip{0, 0, 40, 40},
                            RasterTarget{canvas.data(), canvas.pitch(), kFormatCodeArgb8888}, false, true);
-    for (uint32_t pixel : canvas.pixels) {
-        ASSERT_EQ(pixel, 0x12345678u);
+    for (int y = 0; y < 40; ++y) {
+        for (int x = 0; x < 40; ++x) {
+            const bool covered = y == 10 && x >= 17 && x <= 22;
+            ASSERT_EQ(canvas.at(x, y), covered ? 0xFFFFFFFFu : 0x12345678u) << x << "," << y;
+        }
     }
-    // A flat but representable edge still draws its row.
+    // A flat but representable edge draws its row.
     const TriVertex flat[3] = {{0.0f, 9.5f, 0, 0, 0xFFFFFFFFu},
                                {30.0f, 10.5f, 0, 0, 0xFFFFFFFFu},
                                {15.0f, 10.2f, 0, 0, 0xFFFFFFFFu}};
+    Canvas32 second(40, 40, 0x12345678u);
     RasterizeTriangleStrip(flat, 3, nullptr, kWhite, 0, RasterClip{0, 0, 40, 40},
-                           RasterTarget{canvas.data(), canvas.pitch(), kFormatCodeArgb8888}, false, true);
+                           RasterTarget{second.data(), second.pitch(), kFormatCodeArgb8888}, false, true);
     int drawn = 0;
-    for (uint32_t pixel : canvas.pixels) {
+    for (uint32_t pixel : second.pixels) {
         drawn += pixel == 0xFFFFFFFFu;
     }
     EXPECT_GT(drawn, 0);
+}
+
+TEST(RasterProperties, QuadWithANearlyFlatTopEdgeCoversItsPixelsOnce)
+{
+    DrawTableScope scope;
+    // The top-left corner lies on row 10 and the top-right one 1/32768 of a pixel below
+    // it (a tiny rotation does that): the left triangle's top edge is far too flat for a
+    // 16.16 step, but it has rows below its top edge all the same.
+    const float nearlyTen = 10.0f + 1.0f / 32768.0f;
+    for (const bool mirrored : {false, true}) {
+        const float leftY = mirrored ? nearlyTen : 10.0f;
+        const float rightY = mirrored ? 10.0f : nearlyTen;
+        const TriVertex quad[4] = {{0.0f, leftY, 0, 0, 0x80FFFFFFu},
+                                   {40.0f, rightY, 0, 0, 0x80FFFFFFu},
+                                   {0.0f, 30.0f, 0, 0, 0x80FFFFFFu},
+                                   {40.0f, 30.0f, 0, 0, 0x80FFFFFFu}};
+        // Half-transparent white over black: 127 where covered once, more where twice.
+        Canvas32 canvas(48, 40, 0xFF000000u);
+        RasterizeTriangleStrip(quad, 4, nullptr, kWhite, 0, RasterClip{0, 0, 48, 40},
+                               RasterTarget{canvas.data(), canvas.pitch(), kFormatCodeRgb888}, false, true);
+        for (int y = 0; y < 40; ++y) {
+            for (int x = 0; x < 48; ++x) {
+                // Row 10 holds only the exact corner, which lies on the edge going down
+                // from it; the sample points of rows 11 to 29 are all inside.
+                const bool inside = x < 40 && y >= 11 && y <= 29;
+                ASSERT_EQ(canvas.at(x, y), inside ? 0xFF7F7F7Fu : 0xFF000000u)
+                    << (mirrored ? "mirrored " : "") << "pixel " << x << "," << y;
+            }
+        }
+    }
 }
 
 // The quad of an image placed on whole pixels: corners half a pixel up and left of them.

@@ -29,16 +29,18 @@ inline int32_t Step(int64_t difference, int64_t distance)
     return Low32(product >> 32);
 }
 
-// The x step, or false when the exact step does not fit 32 bits.
-inline bool XStep(int64_t difference, int64_t distance, int32_t& step)
+// The x step, whole: (difference * (2^48 / distance)) >> 32 without cutting it to 32 bits.
+// A step that does not fit 32 bits belongs to an edge less than two rows tall; its rows
+// get their true x.
+inline int64_t XStep(int64_t difference, int64_t distance)
 {
-    const __int128 exact = static_cast<__int128>(difference) * ((int64_t{1} << 48) / distance);
-    const __int128 shifted = exact >> 32;
-    if (exact > INT64_MAX || exact < INT64_MIN || shifted > INT32_MAX || shifted < INT32_MIN) {
-        return false;
-    }
-    step = static_cast<int32_t>(shifted);
-    return true;
+    return static_cast<int64_t>((static_cast<__int128>(difference) * ((int64_t{1} << 48) / distance)) >> 32);
+}
+
+// (a * b) >> 16 for an x step and a distance no longer than its edge: no wrapping.
+inline int64_t XOffset(int64_t step, int64_t distance)
+{
+    return static_cast<int64_t>((static_cast<__int128>(step) * distance) >> 16);
 }
 
 inline int32_t ProductShift16(int64_t a, int64_t b)
@@ -66,14 +68,12 @@ inline void Walk(const TriFixedVertex input[3], const std::function<void(int, in
                                                 &TriFixedVertex::alpha, &TriFixedVertex::red,
                                                 &TriFixedVertex::green, &TriFixedVertex::blue};
     const int64_t dy = int64_t{bot.y} - top.y;
-    int32_t dx;
-    if (!XStep(int64_t{bot.x} - top.x, dy, dx)) return;
+    const int64_t dx = XStep(int64_t{bot.x} - top.x, dy);
     int32_t dq[6];
     for (int i = 0; i < 6; ++i) dq[i] = Step(int64_t{bot.*fields[i]} - top.*fields[i], dy);
 
     const int64_t midDy = int64_t{mid.y} - top.y;
-    const int32_t xLongAtMid = static_cast<int32_t>(static_cast<uint32_t>(ProductShift16(dx, midDy)) +
-                                                    static_cast<uint32_t>(top.x));
+    const int64_t xLongAtMid = XOffset(dx, midDy) + top.x;
     if (mid.x == xLongAtMid) return;
     const int64_t invWidth = (int64_t{1} << 48) / (int64_t{mid.x} - xLongAtMid);
     int32_t dqdx[6];
@@ -87,27 +87,26 @@ inline void Walk(const TriFixedVertex input[3], const std::function<void(int, in
     }
     const bool longLeft = xLongAtMid < mid.x;
 
-    int32_t dxUpper = 0, dxLower = 0;
-    if (yMid > yTop && !XStep(int64_t{mid.x} - top.x, midDy, dxUpper)) return;
-    if (yBottom > yMid && !XStep(int64_t{bot.x} - mid.x, int64_t{bot.y} - mid.y, dxLower)) return;
+    const int64_t dxUpper = yMid > yTop ? XStep(int64_t{mid.x} - top.x, midDy) : 0;
+    const int64_t dxLower = yBottom > yMid ? XStep(int64_t{bot.x} - mid.x, int64_t{bot.y} - mid.y) : 0;
 
     const int64_t pre = (int64_t{yTop} << 16) - top.y;
-    uint32_t xLong = static_cast<uint32_t>(ProductShift16(dx, pre)) + static_cast<uint32_t>(top.x);
+    int64_t xLong = XOffset(dx, pre) + top.x;
     uint32_t qLong[6];
     for (int i = 0; i < 6; ++i) {
         qLong[i] = static_cast<uint32_t>(ProductShift16(dq[i], pre)) + static_cast<uint32_t>(top.*fields[i]);
     }
 
-    auto rows = [&](int32_t first, int32_t last, uint32_t xShort, int32_t dxShort) {
+    auto rows = [&](int32_t first, int32_t last, int64_t xShort, int64_t dxShort) {
         for (int32_t y = first; y < last; ++y) {
-            const int32_t left = static_cast<int32_t>(longLeft ? xLong : xShort);
-            const int32_t right = static_cast<int32_t>(longLeft ? xShort : xLong);
-            const int64_t xs = (int64_t{left} + 0xFFFF) & ~int64_t{0xFFFF};
-            const int64_t xe = (int64_t{right} + 0xFFFF) & ~int64_t{0xFFFF};
+            const int64_t left = longLeft ? xLong : xShort;
+            const int64_t right = longLeft ? xShort : xLong;
+            const int64_t xs = (left + 0xFFFF) & ~int64_t{0xFFFF};
+            const int64_t xe = (right + 0xFFFF) & ~int64_t{0xFFFF};
             const int64_t count = (xe - xs) >> 16;
             uint32_t q[6];
             for (int i = 0; i < 6; ++i) {
-                q[i] = static_cast<uint32_t>(ProductShift16(dqdx[i], xs - static_cast<int32_t>(xLong))) + qLong[i];
+                q[i] = static_cast<uint32_t>(ProductShift16(dqdx[i], xs - xLong)) + qLong[i];
             }
             for (int64_t k = 0; k < count; ++k) {
                 Values values{static_cast<int32_t>(q[0]), static_cast<int32_t>(q[1]), static_cast<int32_t>(q[2]),
@@ -118,18 +117,17 @@ inline void Walk(const TriFixedVertex input[3], const std::function<void(int, in
                 pixel(static_cast<int>((xs >> 16) + k), y, values);
                 for (int i = 0; i < 6; ++i) q[i] += static_cast<uint32_t>(dqdx[i]);
             }
-            xLong += static_cast<uint32_t>(dx);
-            xShort += static_cast<uint32_t>(dxShort);
+            xLong += dx;
+            xShort += dxShort;
             for (int i = 0; i < 6; ++i) qLong[i] += static_cast<uint32_t>(dq[i]);
         }
     };
     if (yMid > yTop) {
-        rows(yTop, yMid, static_cast<uint32_t>(ProductShift16(dxUpper, pre)) + static_cast<uint32_t>(top.x), dxUpper);
+        rows(yTop, yMid, XOffset(dxUpper, pre) + top.x, dxUpper);
     }
     if (yBottom > yMid) {
         const int64_t pre2 = (int64_t{yMid} << 16) - mid.y;
-        rows(yMid, yBottom, static_cast<uint32_t>(ProductShift16(dxLower, pre2)) + static_cast<uint32_t>(mid.x),
-             dxLower);
+        rows(yMid, yBottom, XOffset(dxLower, pre2) + mid.x, dxLower);
     }
 }
 
