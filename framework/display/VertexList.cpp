@@ -7,7 +7,11 @@ namespace Lumo {
 void VertexList::push_back(const ScreenVertex& vertex)
 {
     if (count_ == capacity_) {
+        // The vertex may be one of this list's own, and growing lets the old storage go.
+        const ScreenVertex held = vertex;
         reserve(capacity_ * 2);
+        data_[count_++] = held;
+        return;
     }
     data_[count_++] = vertex;
 }

@@ -216,4 +216,20 @@ TEST(VertexListTest, GrowsByDoublingAndKeepsItsVertices)
     EXPECT_EQ(list.capacity(), 400);
 }
 
+TEST(VertexListTest, AppendingOneOfItsOwnVerticesWhileGrowingKeepsThatVertex)
+{
+    // Each growth of a list already on the heap lets the old storage go: a vertex taken
+    // from the list itself must be copied before that.
+    for (const int held : {100, 200}) {
+        VertexList list;
+        for (int i = 0; i < held; ++i) list.push_back(V(static_cast<float>(i), static_cast<float>(-i)));
+        ASSERT_EQ(list.count(), list.capacity());
+        list.push_back(list[7]);
+        ASSERT_EQ(list.count(), held + 1);
+        EXPECT_EQ(list[held].x, 7.0f);
+        EXPECT_EQ(list[held].y, -7.0f);
+        for (int i = 0; i < held; ++i) ASSERT_EQ(list[i].x, static_cast<float>(i));
+    }
+}
+
 }  // namespace
