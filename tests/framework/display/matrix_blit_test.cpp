@@ -123,6 +123,31 @@ TEST_F(MatrixBlit, QuarterTurnsAboutTheCentre)
     }
 }
 
+// Turned by a hair with its corners on whole pixels, the quad's top edge rises or falls a
+// few 1/65536 of a pixel across its width: both of its triangles still draw.
+TEST_F(MatrixBlit, TurnedByAHairStillDrawsBothHalves)
+{
+    auto source = MakeFilled(16, 16, 0xFF3366CCu);
+    for (const float angle : {2.0e-5f, -2.0e-5f}) {
+        auto dest = MakeFilled(40, 40, 0xFF000000u);
+        Matrix3 m;
+        m.Rotate(angle);
+        // Centre at (20, 20): the corners lie on columns and rows 12 and 28.
+        dest->BlitMatrix(source.get(), 20.5f, 20.5f, m, Rect(0, 0, 40, 40), kWhite, 0, Rect(0, 0, 16, 16), false);
+        const Pixels out = Snapshot(*dest);
+        for (int py = 0; py < 40; ++py) {
+            for (int px = 0; px < 40; ++px) {
+                const uint32_t got = out[static_cast<std::size_t>(py * 40 + px)];
+                if (px >= 13 && px <= 26 && py >= 13 && py <= 26) {
+                    ASSERT_EQ(got, 0xFF3366CCu) << "angle " << angle << " pixel " << px << "," << py;
+                } else if (px < 11 || px > 28 || py < 11 || py > 28) {
+                    ASSERT_EQ(got, 0xFF000000u) << "angle " << angle << " pixel " << px << "," << py;
+                }
+            }
+        }
+    }
+}
+
 TEST_F(MatrixBlit, AtlasSubImageSamplesOnlyItsRectangle)
 {
     Pixels atlasPixels(16 * 8);
