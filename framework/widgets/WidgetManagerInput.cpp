@@ -101,6 +101,11 @@ void WidgetManager::SetMousePosition(int px, int py)
         Widget* old = hoverWidget;
         hoverWidget = nullptr;
         HoverLeaveWidget(old);
+        // The leave handler may have changed the tree: the widget found before may have
+        // left or been hidden, or a nested call may have settled the hover widget already.
+        if (hoverWidget != nullptr)
+            return;
+        found = FindWidgetAt(px, py, localX, localY);
     }
     hoverWidget = found;
     if (found != nullptr) {

@@ -252,6 +252,56 @@ TEST_F(MouseRouting, HoverIsRecomputedWhenTheTreeChanges)
     EXPECT_EQ(Containing(log, "n:leave").size(), 2u);
 }
 
+enum class LeaveAction { Remove, Hide, Cover };
+
+struct LeaveCase {
+    const char* what;
+    LeaveAction action;
+    bool coverHovered;  // the widget shown over the target ends up hovered
+};
+
+void PrintTo(const LeaveCase& c, std::ostream* os) { *os << c.what; }
+
+class TreeChangedWhileLeaving : public MouseRouting, public ::testing::WithParamInterface<LeaveCase> {};
+
+// The old hover widget's leave handler changes the widget about to be entered: that widget
+// must not become the hover widget (a removed one may be deleted right after).
+TEST_P(TreeChangedWhileLeaving, TheHoverWidgetIsWhatLiesUnderTheMouseAfterwards)
+{
+    const LeaveCase& c = GetParam();
+    auto target = std::make_unique<ProbeWidget>("n", &log, 85, 85, 10, 10);
+    ProbeWidget cover("c", &log, 80, 80, 20, 20);
+    manager->AddChild(target.get());
+    a.onLeave = [&](ProbeWidget&) {
+        switch (c.action) {
+        case LeaveAction::Remove: manager->RemoveChild(target.get()); break;
+        case LeaveAction::Hide: target->SetVisible(false); break;
+        case LeaveAction::Cover: manager->AddChild(&cover); break;
+        }
+    };
+    manager->OnMouseMove(15, 15);
+    manager->OnMouseMove(90, 90);
+
+    EXPECT_FALSE(target->hovered) << c.what;
+    EXPECT_TRUE(Containing(log, "n:enter").empty()) << c.what;
+    EXPECT_EQ(cover.hovered, c.coverHovered) << c.what;
+    EXPECT_EQ(manager->hoverWidget, c.coverHovered ? static_cast<Lumo::Widget*>(&cover) : nullptr) << c.what;
+    EXPECT_EQ(Containing(log, "c:enter").size(), c.coverHovered ? 1u : 0u) << c.what;
+
+    // Whatever happened to it, the widget may go now: later moves touch nothing freed.
+    a.onLeave = nullptr;
+    manager->RemoveChild(&cover);
+    target.reset();
+    manager->OnMouseMove(91, 91);
+    manager->OnMouseMove(15, 15);
+    EXPECT_EQ(manager->hoverWidget, &a);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TreeChangedWhileLeaving,
+                         ::testing::Values(LeaveCase{"removed", LeaveAction::Remove, false},
+                                           LeaveCase{"hidden", LeaveAction::Hide, false},
+                                           LeaveCase{"covered by a widget added", LeaveAction::Cover, true}));
+
 TEST_F(MouseRouting, WhileAWidgetHoldsTheMouseHoverIsOnlyEverThatWidget)
 {
     manager->OnMouseDown(15, 15, 1);

@@ -69,6 +69,8 @@ public:
     {
         Widget::OnFocusLost();
         Note("focus-");
+        if (onFocusLost)
+            onFocusLost(*this);
     }
     void OnChar(wchar_t c) override { Note("char " + std::to_string(static_cast<int>(c))); }
     void OnKeyDown(int key) override
@@ -78,7 +80,12 @@ public:
     }
     void OnKeyUp(int key) override { Note("keyup " + std::to_string(key)); }
     void OnMouseEnter() override { Note("enter"); }
-    void OnMouseLeave() override { Note("leave"); }
+    void OnMouseLeave() override
+    {
+        Note("leave");
+        if (onLeave)
+            onLeave(*this);
+    }
     void OnMouseMove(int mx, int my) override { Note("move " + Pair(mx, my)); }
     void OnMouseButtonDown(int mx, int my, int button, int count) override
     {
@@ -112,6 +119,8 @@ public:
     std::function<void(ProbeWidget&)> onDown;
     std::function<void(ProbeWidget&)> onUp;
     std::function<void(ProbeWidget&)> onUpdate;
+    std::function<void(ProbeWidget&)> onLeave;
+    std::function<void(ProbeWidget&)> onFocusLost;
     std::function<void(ProbeWidget&, Lumo::Graphics*)> onDraw;
     bool drawnNearest = false;
     bool drawnBilinear = false;
