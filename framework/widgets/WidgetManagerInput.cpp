@@ -194,6 +194,10 @@ bool WidgetManager::OnMouseDown(int px, int py, int signedCount)
     if (target != nullptr) {
         if (target->AcceptsFocus())
             SetFocus(target);
+        // The focus change runs handlers that may take the target out of the tree, disable
+        // it or put a modal widget over it; it has then been released and gets no press.
+        if (pressedWidget != target)
+            return true;
         target->pressed = true;
         target->OnMouseDown(localX, localY, signedCount);
     }

@@ -302,6 +302,54 @@ INSTANTIATE_TEST_SUITE_P(Cases, TreeChangedWhileLeaving,
                                            LeaveCase{"hidden", LeaveAction::Hide, false},
                                            LeaveCase{"covered by a widget added", LeaveAction::Cover, true}));
 
+enum class FocusLossAction { Remove, Disable, PushModalOver };
+
+struct FocusLossCase {
+    const char* what;
+    FocusLossAction action;
+};
+
+void PrintTo(const FocusLossCase& c, std::ostream* os) { *os << c.what; }
+
+class TargetDroppedByTheFocusChange : public MouseRouting, public ::testing::WithParamInterface<FocusLossCase> {};
+
+// Pressing a widget that takes the focus first takes it from the old focus widget; when that
+// widget's handler removes or disables the pressed one, or puts a modal widget over it, the
+// press is not delivered and nothing is left pressed.
+TEST_P(TargetDroppedByTheFocusChange, ThePressIsNotDelivered)
+{
+    const FocusLossCase& c = GetParam();
+    ProbeWidget modal("m", &log, 0, 80, 10, 10);
+    a.takesFocus = true;
+    manager->SetFocus(&b);
+    b.onFocusLost = [&](ProbeWidget&) {
+        switch (c.action) {
+        case FocusLossAction::Remove: manager->RemoveChild(&a); break;
+        case FocusLossAction::Disable: a.SetDisabled(true); break;
+        case FocusLossAction::PushModalOver:
+            manager->AddChild(&modal);
+            manager->PushModalBaseDefault(&modal);
+            break;
+        }
+    };
+    log.clear();
+    manager->OnMouseDown(15, 15, 1);
+
+    EXPECT_TRUE(Containing(log, "a:down").empty()) << c.what;
+    EXPECT_FALSE(a.pressed) << c.what;
+    EXPECT_EQ(manager->pressedWidget, nullptr) << c.what;
+    manager->OnMouseUp(15, 15, 1);
+    EXPECT_EQ(manager->pressedButtons, 0) << c.what;
+    EXPECT_FALSE(a.pressed) << c.what;
+    b.onFocusLost = nullptr;
+    manager->RemoveChild(&modal);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TargetDroppedByTheFocusChange,
+                         ::testing::Values(FocusLossCase{"removed", FocusLossAction::Remove},
+                                           FocusLossCase{"disabled", FocusLossAction::Disable},
+                                           FocusLossCase{"under a modal widget", FocusLossAction::PushModalOver}));
+
 TEST_F(MouseRouting, WhileAWidgetHoldsTheMouseHoverIsOnlyEverThatWidget)
 {
     manager->OnMouseDown(15, 15, 1);
