@@ -88,6 +88,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         DirtyCase{"hiding redraws down to the opaque widget that covers the area, and what lies above",
                   kStack, nullptr, [](Widgets& w, Lumo::WidgetManager&) { Hide(w, "mid"); }, "low mid top"},
+        DirtyCase{"only the part of the area inside widget space has to be covered",
+                  {{"deep", 0, 0, 100, 100}, {"low", 0, 0, 100, 100}, {"edge", 90, 90, 20, 20}}, nullptr,
+                  [](Widgets& w, Lumo::WidgetManager&) { Hide(w, "edge"); }, "low edge"},
         DirtyCase{"a translucent cover does not end the walk down",
                   With(kStack, "low", true), nullptr, [](Widgets& w, Lumo::WidgetManager&) { Hide(w, "mid"); },
                   "deep low mid top"},
