@@ -154,7 +154,9 @@ void WidgetManager::PopModalBase(Widget* widget)
     for (;;) {
         const ModalState state = modalStates.back();
         SetModalBase(state.savedModalBase, state.savedUnderModalMod);
-        if (keyboardFocus == nullptr) {
+        // The handlers run above may have taken the saved focus widget out of the tree; the
+        // copy taken before them still points to it.
+        if (keyboardFocus == nullptr && (state.savedFocus == nullptr || state.savedFocus->manager == this)) {
             keyboardFocus = state.savedFocus;
             if (keyboardFocus != nullptr)
                 keyboardFocus->OnFocusGained();

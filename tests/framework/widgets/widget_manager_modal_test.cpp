@@ -126,6 +126,40 @@ TEST_F(Modal, ARemovedFocusWidgetIsNotRestored)
     EXPECT_EQ(manager->modalBase, nullptr);
 }
 
+TEST(ModalFocus, AFocusWidgetThatLeavesWhilePoppingIsNotRestored)
+{
+    Log log;
+    FakeHost host;
+    auto manager = MakeManager(&host);
+    ProbeWidget hovered("h", &log, 0, 0, 10, 10), first("d1", &log, 20, 0, 10, 10), second("d2", &log, 60, 0, 10, 10);
+    auto focusTarget = std::make_unique<ProbeWidget>("x", &log, 40, 0, 10, 10);
+    focusTarget->takesFocus = true;
+    manager->AddChild(&hovered);
+    manager->AddChild(&first);
+    manager->AddChild(focusTarget.get());
+    manager->AddChild(&second);
+    manager->SetFocus(focusTarget.get());
+    manager->PushModalBaseDefault(&first);
+    // The second modal widget takes only the focus: the mouse still reaches everything.
+    manager->PushModalBase(&second, FlagsMod{0, Lumo::FlagFocus});
+    ASSERT_EQ(manager->keyboardFocus, nullptr);
+    manager->OnMouseMove(5, 5);
+    ASSERT_EQ(manager->hoverWidget, &hovered);
+
+    // Popping the second puts the first back, which takes the hover widget's mouse; its
+    // leave handler takes out the widget whose focus the popped state saved.
+    hovered.onLeave = [&](ProbeWidget&) { manager->RemoveChild(focusTarget.get()); };
+    manager->PopModalBase(&second);
+    EXPECT_EQ(manager->modalBase, &first);
+    EXPECT_EQ(manager->keyboardFocus, nullptr);
+    EXPECT_FALSE(focusTarget->focused);
+
+    focusTarget.reset();
+    manager->OnKeyDown(65);
+    manager->OnChar(L'a');
+    manager->OnKeyUp(65);
+}
+
 TEST_F(Modal, NestedModalBaseTakesTheMouseFromItsLowerSiblingsOnly)
 {
     ProbeWidget panel("p", &log, 0, 0, 100, 100);
