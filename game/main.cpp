@@ -9,6 +9,7 @@
 #include "framework/app/LumoAppBase.h"
 #include "framework/display/DisplayDemoScene.h"
 #include "framework/media/AppMediaServices.h"
+#include "framework/raster/TriangleDrawTable.h"
 #include "framework/widgets/WidgetManager.h"
 #include "platform/video.h"
 
@@ -37,6 +38,9 @@ public:
 
     void OnInitFinished() override
     {
+        // The software triangle variants are filled once the window exists and before the
+        // first screen: until then matrix and triangle blits draw nothing.
+        Lumo::InitTriangleDrawTable();
         scene_ = new Lumo::DisplayDemoScene(width, height);
         widgetManager->AddChild(scene_);
     }
