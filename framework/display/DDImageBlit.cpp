@@ -111,10 +111,12 @@ struct Tinted {
     Channel r, g, b;
     std::uint32_t tr, tg, tb, ta;  // premultiplied tint
     bool grey;
+    // A 16-bit display-format value keeps its alpha in the top byte, which must stay out of
+    // the spread form (it would land on the upper green bits).
     std::uint32_t Scaled(std::uint32_t s) const
     {
         if (grey && bitCount == 16 && spreadMask != 0)
-            return Fold(((Spread(s, spreadMask) * (tr >> 3)) >> 5) & spreadMask);
+            return Fold(((Spread(s & 0xFFFF, spreadMask) * (tr >> 3)) >> 5) & spreadMask);
         if (grey && bitCount == 32)
             return ((((s & 0xFF00FF) * tr) >> 8) & 0xFF00FF) | ((((s & 0xFF00) * tr) >> 8) & 0xFF00);
         return ((((s & r.mask) * tr) >> 8) & r.mask) + ((((s & g.mask) * tg) >> 8) & g.mask) +
@@ -125,7 +127,8 @@ struct Tinted {
         const std::uint32_t e = ((s >> 24) * ta) / 255;
         const std::uint32_t ie = 256 - e;
         if (grey && bitCount == 16 && spreadMask != 0)
-            return Fold((((Spread(d, spreadMask) * (ie >> 3)) + Spread(s, spreadMask) * (tr >> 3)) >> 5) & spreadMask);
+            return Fold((((Spread(d, spreadMask) * (ie >> 3)) + Spread(s & 0xFFFF, spreadMask) * (tr >> 3)) >> 5) &
+                        spreadMask);
         if (grey && bitCount == 32)
             return ((((d & 0xFF00FF) * ie + (s & 0xFF00FF) * tr) >> 8) & 0xFF00FF) |
                    ((((d & 0xFF00) * ie + (s & 0xFF00) * tr) >> 8) & 0xFF00);

@@ -54,8 +54,8 @@ U32 RefTinted(const PixelLayout& f, U32 d, U32 s, const Color& c)
     if (grey && f.bpp == 16) {
         const U32 k = t[0] >> 3;
         if (scaled)
-            return Fold(((Spread(s, f.spread) * k) >> 5) & f.spread);
-        return Fold((((Spread(d, f.spread) * ((256 - e) >> 3)) + Spread(s, f.spread) * k) >> 5) & f.spread);
+            return Fold(((Spread(s & 0xFFFF, f.spread) * k) >> 5) & f.spread);
+        return Fold((((Spread(d, f.spread) * ((256 - e) >> 3)) + Spread(s & 0xFFFF, f.spread) * k) >> 5) & f.spread);
     }
     if (grey && f.bpp == 32) {
         const U32 k = t[0];
@@ -263,6 +263,11 @@ TEST(SurfaceBlit, StatedResults)
     const Case cases[] = {
         {"half red from bits", platform::PixelFormat::rgb565(), 0x80FF0000, 0, Color(255, 255, 255), 0, true, 0x7800},
         {"grey tint halves", platform::PixelFormat::rgb565(), 0xFFFFFFFF, 0, Color(128, 128, 128), 0, false, 0x7BEF},
+        {"grey tint halves blue", platform::PixelFormat::rgb565(), 0xFF0000FF, 0, Color(128, 128, 128), 0, false, 0x000F},
+        {"grey tint halves blue 555", platform::PixelFormat::rgb555(), 0xFF0000FF, 0, Color(128, 128, 128), 0, false,
+         0x000F},
+        {"faded grey tint blends blue", platform::PixelFormat::rgb565(), 0xFF0000FF, 0, Color(128, 128, 128, 254), 0,
+         false, 0x000E},
         {"zero tint keeps", platform::PixelFormat::rgb565(), 0xFF00FF00, 0x1234, Color(255, 0, 0, 0), 0, false, 0x1234},
         {"white adds to white", platform::PixelFormat::rgb565(), 0xFFFFFFFF, 0xFFFF, Color(255, 255, 255), 1, false, 0xFFFF},
         {"black adds nothing", platform::PixelFormat::xrgb8888(), 0xFF000000, 0x123456, Color(255, 255, 255), 1, false,
