@@ -266,57 +266,85 @@ std::string SettingsStore::default_file(std::string_view company, std::string_vi
 
 SettingsStore::SettingsStore(std::string file) : file_(std::move(file)) {
     auto bytes = read_file(file_);
-    std::string problem;
     if (!bytes) {
         if (last_error() == ENOENT || last_error() == ENOTDIR) return;  // no settings yet
-        problem = "cannot be read: " + error_text(last_error());
-    } else {
-        std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
-        Key* current = nullptr;
-        std::size_t line_number = 0;
-        while (!text.empty() && problem.empty()) {
-            ++line_number;
-            std::size_t end = text.find('\n');
-            std::string_view line = text.substr(0, end);
-            text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-            if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-            if (line.empty() || line.front() == ';' || line.front() == '#') continue;
+        // Nothing of it can be read: it goes aside whole and the settings start empty.
+        const std::string problem = "cannot be read: " + error_text(last_error());
+        const std::string broken = file_ + ".broken";
+        if (rename_file(file_, broken)) {
+            load_warning_ = "The settings file \"" + file_ + "\" is damaged (" + problem + "); it was moved to \"" +
+                            broken + "\" and the settings start empty.";
+        } else {
+            load_warning_ = "The settings file \"" + file_ + "\" is damaged (" + problem +
+                            ") and could not be moved aside (" + error_text(last_error()) +
+                            "); the settings start empty.";
+        }
+        return;
+    }
 
-            std::string where = "line " + std::to_string(line_number) + ": ";
-            if (line.front() == '[') {
-                std::string key;
-                if (!parse_section(line, key)) {
-                    problem = where + "bad key path";
-                    break;
-                }
+    // A damaged line costs only itself (a damaged key path also the values under it): every
+    // other value is kept.
+    std::string first_problem;
+    std::size_t damaged_lines = 0;
+    std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+    Key* current = nullptr;
+    bool in_damaged_key = false;
+    std::size_t line_number = 0;
+    while (!text.empty()) {
+        ++line_number;
+        std::size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (line.empty() || line.front() == ';' || line.front() == '#') continue;
+
+        std::string problem;
+        if (line.front() == '[') {
+            std::string key;
+            if (parse_section(line, key)) {
                 std::string spelling = normal_key_path(key);
                 current = &keys_[fold_ascii(spelling)];
                 if (current->spelling.empty()) current->spelling = spelling;
-                continue;
+                in_damaged_key = false;
+            } else {
+                problem = "bad key path";
+                current = nullptr;  // its values must not land in the key before it
+                in_damaged_key = true;
             }
+        } else {
             std::string name;
             SettingValue value;
             std::string reason;
             if (!current) {
-                problem = where + "a value before the first key path";
+                problem = in_damaged_key ? "a value under a bad key path" : "a value before the first key path";
             } else if (!parse_value(line, name, value, reason)) {
-                problem = where + reason;
+                problem = reason;
             } else {
                 current->values[fold_ascii(name)] = {name, std::move(value)};
             }
         }
+        if (problem.empty()) continue;
+        ++damaged_lines;
+        if (first_problem.empty()) first_problem = "line " + std::to_string(line_number) + ": " + problem;
     }
-    if (problem.empty()) return;
+    if (damaged_lines == 0) return;
 
-    keys_.clear();
+    std::string problem = first_problem;
+    if (damaged_lines > 1) problem += "; " + std::to_string(damaged_lines) + " damaged lines in all";
+    // The damaged file is kept as it was; the settings file is rewritten with what was read.
+    // Should either step fail, the damaged file stays where it is and loses nothing.
     const std::string broken = file_ + ".broken";
-    if (rename_file(file_, broken)) {
-        load_warning_ = "The settings file \"" + file_ + "\" is damaged (" + problem + "); it was moved to \"" +
-                        broken + "\" and the settings start empty.";
-    } else {
+    if (!copy_file(file_, broken, true)) {
         load_warning_ = "The settings file \"" + file_ + "\" is damaged (" + problem +
-                        ") and could not be moved aside (" + error_text(last_error()) +
-                        "); the settings start empty.";
+                        ") and could not be copied aside (" + error_text(last_error()) +
+                        "); the readable settings are used.";
+    } else if (!save()) {
+        load_warning_ = "The settings file \"" + file_ + "\" is damaged (" + problem + "); it was copied to \"" +
+                        broken + "\" but could not be rewritten (" + error_text(last_error()) +
+                        "); the readable settings are used.";
+    } else {
+        load_warning_ = "The settings file \"" + file_ + "\" is damaged (" + problem + "); it was copied to \"" +
+                        broken + "\" and rewritten with the readable settings.";
     }
 }
 

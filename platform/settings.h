@@ -1,8 +1,10 @@
 #pragma once
 // The settings store that takes the place of the registry: typed values under key paths
 // such as "SOFTWARE\\Company\\Product\\Sub", kept in one text file that is rewritten safely
-// (write_file_atomic) after every change. A damaged file is moved aside as "<file>.broken",
-// reported through the warning text, and the store starts empty; it never fails the program.
+// (write_file_atomic) after every change. A damaged file never fails the program: its
+// damaged lines are skipped and reported through the warning text, every readable value is
+// kept, the file as it was is copied to "<file>.broken" and rewritten with the readable
+// values. A file that cannot be read at all is moved aside and the store starts empty.
 //
 // The file is plain ASCII text, one section per key and one line per value:
 //
@@ -45,7 +47,8 @@ public:
     // "$XDG_CONFIG_HOME/<company>/<product>/settings.ini"
     static std::string default_file(std::string_view company, std::string_view product);
 
-    // Loads the file when it exists. A damaged file is moved aside and load_warning() says so.
+    // Loads the file when it exists. Damaged lines are skipped (the file is kept aside) and
+    // load_warning() says so.
     explicit SettingsStore(std::string file);
 
     const std::string& file() const { return file_; }

@@ -15,6 +15,7 @@ using platform::SettingsStore;
 using platform::SettingType;
 using platform::SettingValue;
 using test_support::FileSizeLimit;
+using namespace std::string_literals;
 
 constexpr const char* kKey = "SOFTWARE\\Tovek\\Harvora";
 
@@ -157,40 +158,80 @@ TEST(SettingsTest, HandWrittenFilesLoad) {
     EXPECT_EQ(later->data.size(), 8u);
 }
 
-TEST(SettingsTest, DamagedFilesAreMovedAsideAndTheStoreStartsEmpty) {
-    const char* damaged[] = {
-        "hello",
-        "\"Value\"=dword:00000001\n",                       // no key before it
-        "[Key]\n\"Value\"=dword:0000001\n",                 // 7 digits
-        "[Key]\n\"Value\"=dword:000000011\n",
-        "[Key]\n\"Value\"=binary:abc\n",
-        "[Key]\n\"Value\"=binary:zz\n",
-        "[Key]\n\"Value\"=string:\"no end\n",
-        "[Key]\n\"Value\"=string:\"bad \\q escape\"\n",
-        "[Key]\n\"Value\"=string:\"x\" trailing\n",
-        "[Key]\n\"Value\"=float:1.5\n",
-        "[Key]\n\"Value\"=hex(99999999999):00\n",
-        "[Key]\nValue=dword:00000001\n",
-        "[Key\n",
-        "[\\/]\n",
-        "[Key%zz]\n",
-        "[Key]\n\"Value\"=string:\"\\x4\"\n",
+TEST(SettingsTest, DamagedLinesAreSkippedAndEveryOtherValueIsKept) {
+    // Each damaged part sits between a readable key before it and one after it.
+    const std::string damaged[] = {
+        "hello"s,
+        "[Key]\n\"Value\"=dword:0000001\n"s,                 // 7 digits
+        "[Key]\n\"Value\"=dword:000000011\n"s,
+        "[Key]\n\"Value\"=binary:abc\n"s,
+        "[Key]\n\"Value\"=binary:zz\n"s,
+        "[Key]\n\"Value\"=string:\"no end\n"s,
+        "[Key]\n\"Value\"=string:\"bad \\q escape\"\n"s,
+        "[Key]\n\"Value\"=string:\"x\" trailing\n"s,
+        "[Key]\n\"Value\"=float:1.5\n"s,
+        "[Key]\n\"Value\"=hex(99999999999):00\n"s,
+        "[Key]\nValue=dword:00000001\n"s,
+        "[Key\n\"Value\"=dword:00000001\n"s,               // the value of a bad key goes nowhere
+        "[\\/]\n\"Value\"=dword:00000001\n"s,
+        "[Key%zz]\n\"Value\"=dword:00000001\n"s,
+        "[Key]\n\"Value\"=string:\"\\x4\"\n"s,
+        "[Key]\n\"Value\"=dword:0000\0\x01\xff"s,          // cut off in the middle
     };
-    for (const char* content : damaged) {
+    const std::string before = "[Before]\n\"Kept\"=dword:00000007\n\"Name\"=string:\"left\"\n";
+    const std::string after = "\n[After]\n\"Also\"=dword:00000009\n";
+    for (const std::string& part : damaged) {
+        const std::string content = before + part + after;
         SCOPED_TRACE(content);
         test_support::TempFolder temp;
         const std::string file = temp.write("settings.ini", content);
         SettingsStore store(file);
         EXPECT_NE(store.load_warning().find(file), std::string::npos) << store.load_warning();
         EXPECT_NE(store.load_warning().find(".broken"), std::string::npos) << store.load_warning();
-        EXPECT_FALSE(store.key_exists("Key"));
-        EXPECT_FALSE(temp.exists("settings.ini"));
+        EXPECT_EQ(store.get_dword("Before", "Kept"), 7u);
+        EXPECT_EQ(store.get_string("Before", "Name"), "left");
+        EXPECT_EQ(store.get_dword("After", "Also"), 9u);
+        EXPECT_FALSE(store.get("Key", "Value"));
+        EXPECT_FALSE(store.get("Before", "Value")) << "a value under a bad key path stays out of the key before it";
         EXPECT_EQ(temp.read("settings.ini.broken"), content) << "the damaged file is kept as it was";
 
+        // The file now holds the readable values and loads cleanly.
+        SettingsStore reloaded(file);
+        EXPECT_TRUE(reloaded.load_warning().empty()) << reloaded.load_warning();
+        EXPECT_EQ(reloaded.get_dword("Before", "Kept"), 7u);
+        EXPECT_EQ(reloaded.get_dword("After", "Also"), 9u);
         ASSERT_TRUE(store.set_dword("Key", "Fresh", 1));
-        EXPECT_TRUE(SettingsStore(file).load_warning().empty());
         EXPECT_EQ(temp.read("settings.ini.broken"), content);
     }
+}
+
+TEST(SettingsTest, AValueBeforeTheFirstKeyIsSkippedAndTheCountOfDamagedLinesIsReported) {
+    test_support::TempFolder temp;
+    const std::string file = temp.write("settings.ini",
+                                        "\"Orphan\"=dword:00000001\n"
+                                        "[Key]\n"
+                                        "\"Good\"=dword:00000002\n"
+                                        "garbage\n");
+    SettingsStore store(file);
+    EXPECT_NE(store.load_warning().find("line 1: a value before the first key path"), std::string::npos)
+        << store.load_warning();
+    EXPECT_NE(store.load_warning().find("2 damaged lines"), std::string::npos) << store.load_warning();
+    EXPECT_EQ(store.get_dword("Key", "Good"), 2u);
+    EXPECT_FALSE(store.get("Key", "Orphan"));
+}
+
+TEST(SettingsTest, ADamagedFileThatCannotBeRewrittenStaysWhereItIs) {
+    test_support::TempFolder temp;
+    const std::string content = "[Key]\n\"Good\"=dword:00000002\nbroken line\n";
+    const std::string file = temp.write("settings.ini", content);
+    {
+        FileSizeLimit limit(16);  // the copy aside cannot be written
+        SettingsStore store(file);
+        EXPECT_NE(store.load_warning().find("could not be copied aside"), std::string::npos) << store.load_warning();
+        EXPECT_EQ(store.get_dword("Key", "Good"), 2u);
+    }
+    EXPECT_EQ(temp.read("settings.ini"), content) << "nothing of the damaged file is lost";
+    EXPECT_FALSE(temp.exists("settings.ini.broken"));
 }
 
 TEST(SettingsTest, MissingFileIsNoProblem) {
