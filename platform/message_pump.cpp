@@ -186,12 +186,12 @@ LResult send_message(WindowId window, std::uint32_t code, WParam wparam, LParam 
 
 bool post_message(WindowId window, std::uint32_t code, WParam wparam, LParam lparam) {
     auto& state = video_state();
-    {
-        std::lock_guard lock(state.mutex);
-        if (!state.backend) return false;
-        if (window != 0 && state.windows.find(window) == state.windows.end()) return false;
-        detail::enqueue(state, Message{window, code, wparam, lparam});
-    }
+    // The wake-up goes out under the lock too: stop_video() takes the backend away under it,
+    // so a poster on another thread never reaches a backend that is gone.
+    std::lock_guard lock(state.mutex);
+    if (!state.backend) return false;
+    if (window != 0 && state.windows.find(window) == state.windows.end()) return false;
+    detail::enqueue(state, Message{window, code, wparam, lparam});
     state.backend->wake();
     return true;
 }

@@ -304,3 +304,30 @@ TEST(MessagePumpWithoutVideo, EverythingFailsQuietly) {
 }
 
 }  // namespace
+
+namespace {
+
+// A worker that posts while the main thread stops and starts the video: every post either
+// lands or is refused, and none reaches a backend that is going or gone.
+TEST(MessagePumpWithoutVideo, PostingWhileTheVideoStopsIsRefusedOrQueuedNeverACrash) {
+    platform::stop_video();
+    std::atomic<bool> done{false};
+    std::atomic<int> accepted{0};
+    std::thread poster([&] {
+        while (!done.load()) {
+            if (post_message(0, msg::User)) accepted.fetch_add(1);
+        }
+    });
+    for (int round = 0; round < 300; ++round) {
+        ASSERT_TRUE(start_video(Backend::Headless));
+        while (accepted.load() == 0) std::this_thread::yield();
+        stop_video();
+        accepted.store(0);
+    }
+    done.store(true);
+    poster.join();
+    Message message;
+    EXPECT_FALSE(peek_message(message)) << "stopping the video dropped every queued message";
+}
+
+}  // namespace
