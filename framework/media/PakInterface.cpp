@@ -139,7 +139,7 @@ bool PakInterface::AddArchive(std::string_view path) {
     std::string_view ownName = path;
     if (std::size_t slash = ownName.find_last_of('/'); slash != std::string_view::npos) ownName.remove_prefix(slash + 1);
     if (std::size_t backslash = ownName.find_last_of('\\'); backslash != std::string_view::npos) ownName.remove_prefix(backslash + 1);
-    entries_[UpperKey(ownName)] = PakEntry{added, std::string(ownName), 0, 0, static_cast<std::int64_t>(fileSize)};
+    SetEntry(UpperKey(ownName), PakEntry{added, std::string(ownName), 0, 0, static_cast<std::int64_t>(fileSize)});
 
     ArchiveCursor cursor(data, fileSize);
     std::uint32_t magic = 0, version = 0;
@@ -185,9 +185,14 @@ bool PakInterface::AddArchive(std::string_view path) {
             continue;
         }
         std::string key = UpperKey(record.name);
-        entries_[std::move(key)] = PakEntry{added, std::move(record.name), record.fileTime, start, record.size};
+        SetEntry(std::move(key), PakEntry{added, std::move(record.name), record.fileTime, start, record.size});
     }
     return true;
+}
+
+void PakInterface::SetEntry(std::string key, PakEntry entry) {
+    entryStore_.push_back(std::move(entry));
+    entries_[std::move(key)] = &entryStore_.back();
 }
 
 std::string PakInterface::NormalizeArchivePath(std::string_view name) {
@@ -231,7 +236,7 @@ std::string PakInterface::NormalizeArchivePath(std::string_view name) {
 
 const PakEntry* PakInterface::FindEntry(std::string_view name) const {
     auto it = entries_.find(NormalizeArchivePath(name));
-    return it == entries_.end() ? nullptr : &it->second;
+    return it == entries_.end() ? nullptr : it->second;
 }
 
 PakFile* PakInterface::FOpen(std::string_view name, std::string_view mode) {
@@ -379,8 +384,8 @@ bool PakInterface::FindNextArchiveMatch(PakFindState& state, PakFindData& data) 
         data.attributes = directory ? kPakAttributeDirectory : 0;
         // The name is reported from its folder on, as the disk search reports it.
         data.fileName = std::string(prefix.substr(folderEnd)) + rest;
-        data.size = static_cast<std::uint64_t>(it->second.size) & 0xFFFFFFFFULL;
-        data.creationTime = data.lastAccessTime = data.lastWriteTime = it->second.fileTime;
+        data.size = static_cast<std::uint64_t>(it->second->size) & 0xFFFFFFFFULL;
+        data.creationTime = data.lastAccessTime = data.lastWriteTime = it->second->fileTime;
         state.lastKey = key;
         return true;
     }

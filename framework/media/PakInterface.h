@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <deque>
 #include <map>
 #include <memory>
 #include <set>
@@ -140,8 +141,15 @@ private:
     const PakEntry* FindEntry(std::string_view name) const;
     bool FindNextArchiveMatch(PakFindState& state, PakFindData& data) const;
 
+    // Stores an entry under its key; an entry the key named before stays alive for the files
+    // still open on it.
+    void SetEntry(std::string key, PakEntry entry);
+
     std::vector<std::unique_ptr<PakArchive>> archives_;
-    std::map<std::string, PakEntry> entries_;
+    // Every entry ever made, at a fixed address: an open file keeps reading the entry it was
+    // opened on, even after a later archive takes its name over.
+    std::deque<PakEntry> entryStore_;
+    std::map<std::string, const PakEntry*> entries_;
 };
 
 }  // namespace Lumo

@@ -99,6 +99,33 @@ TEST_F(PakTest, LaterArchiveWinsForNamesInBoth) {
     EXPECT_EQ(ReadAll(reader, "only_main.png"), "m");
 }
 
+TEST_F(PakTest, OpenFileKeepsItsEntryWhenALaterArchiveTakesTheName) {
+    temp_.write("xml.pak", BuiltArchive({{"shared.txt", "the first archive's longer text"}}));
+    temp_.write("main.pak", BuiltArchive({{"SHARED.TXT", "xy"}}));
+    PakInterface reader;
+    ASSERT_TRUE(reader.AddArchive("xml.pak"));
+    PakFile* atEnd = reader.FOpen("shared.txt", "rb");
+    PakFile* atStart = reader.FOpen("shared.txt", "rb");
+    ASSERT_NE(atEnd, nullptr);
+    ASSERT_NE(atStart, nullptr);
+    ASSERT_EQ(reader.FSeek(atEnd, 0, SEEK_END), 0);
+    ASSERT_EQ(reader.FTell(atEnd), 31);
+
+    ASSERT_TRUE(reader.AddArchive("main.pak"));
+    char buffer[64] = {};
+    // A file left at the end of the old entry reads nothing, not what lies past the new one.
+    EXPECT_EQ(reader.FRead(buffer, 1, 16, atEnd), 0u);
+    EXPECT_EQ(reader.FTell(atEnd), 31);
+    EXPECT_TRUE(reader.FEof(atEnd));
+    // A file opened before goes on reading what it opened.
+    EXPECT_EQ(reader.FRead(buffer, 1, sizeof buffer, atStart), 31u);
+    EXPECT_EQ(std::string(buffer, 31), "the first archive's longer text");
+    reader.FClose(atEnd);
+    reader.FClose(atStart);
+    // New opens find the later archive's entry.
+    EXPECT_EQ(ReadAll(reader, "shared.txt"), "xy");
+}
+
 TEST_F(PakTest, ArchiveOwnNameCoversExactlyTheFile) {
     const std::string bytes = BuiltArchive({{"a.txt", "abc"}});
     temp_.write("data/Main.pak", bytes);
