@@ -306,6 +306,10 @@ bool LumoAppBase::ProcessFrame(bool allowSleep)
                 }
             }
         }
+    } else {
+        // Nothing is due, but the step ends so that the next one takes the window messages:
+        // left in its timing state the loop would never see a close or the resuming key.
+        updateState = kUpdateStateFinished;
     }
 
     if (loadingInProgress) {

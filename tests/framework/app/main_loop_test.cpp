@@ -109,6 +109,32 @@ TEST_F(MainLoopTest, HaltedLoopRunsNoUpdateButEmptiesTheDeleteQueue)
     }
 }
 
+
+// A halted loop makes no update, yet it keeps taking window messages: a close (or the key
+// that resumes a paused demo) still arrives.
+TEST_F(MainLoopTest, HaltedLoopKeepsTakingWindowMessages)
+{
+    const struct {
+        double multiplier;
+        bool paused;
+    } cases[] = {{0.0, false}, {1.0, true}};
+    for (const auto& c : cases) {
+        TestApp& app = MakeApp();
+        Pump();
+        app.updateMultiplier = c.multiplier;
+        app.paused = c.paused;
+        app.ResetFrameTiming();
+        for (int i = 0; i < 5; ++i)
+            ASSERT_TRUE(app.UpdateStep(nullptr));
+        ASSERT_TRUE(platform::post_message(app.mainWindow, platform::msg::Close));
+        for (int i = 0; i < 20 && !app.shutdown; ++i)
+            app.UpdateStep(nullptr);
+        EXPECT_TRUE(app.shutdown) << "multiplier " << c.multiplier << (c.paused ? ", paused" : "");
+        EXPECT_EQ(app.closeRequested, 1);
+        EXPECT_EQ(app.updateCount, 0);
+        EXPECT_FALSE(app.UpdateStep(nullptr));
+    }
+}
 TEST_F(MainLoopTest, ProcessFrameAsksToWaitOrWaitsUntilTheNextUpdate)
 {
     TestApp& app = MakeWindowlessApp();
