@@ -37,18 +37,21 @@ TEST(SurfaceImage, ColourKeyIsAValueNoVisiblePixelUses)
     struct Case {
         const char* what;
         Pixels pixels;
-        std::uint32_t key[4];  // per layout: 565, 555, 888, bgr
+        std::uint32_t key[5];  // per layout: 565, 555, 888, bgr, bgr565
     };
+    const platform::PixelFormat bgr565{16, 0x001F, 0x07E0, 0xF800};
     const Case cases[] = {
         // Transparent black, no opaque black: black is the key.
-        {"transparent black", {0x00000000, 0xFF112233, 0xFFFFFFFF, 0x00000000}, {0, 0, 0, 0}},
+        {"transparent black", {0x00000000, 0xFF112233, 0xFFFFFFFF, 0x00000000}, {0, 0, 0, 0, 0}},
         // The first transparent pixel's colour is the key when nothing visible uses it.
         {"first transparent colour", {0xFF000000, 0x00123456, 0x00FFFFFF}, {Pack(platform::PixelFormat::rgb565(), 0x123456),
                                                                              Pack(platform::PixelFormat::rgb555(), 0x123456),
-                                                                             0x123456, 0x563412}},
-        // Opaque black takes 0, the smallest blue 1 on 16 bits: the key moves to the next free value.
-        {"clash", {0x00000000, 0xFF000000, 0xFF000008, 0xFF080000, 0x00FFFFFF}, {2, 2, 1, 1}},
+                                                                             0x123456, 0x563412, Pack(bgr565, 0x123456)}},
+        // Opaque black takes 0, the smallest blue (or red) 1 on 16 bits: the key moves to the
+        // next free value.
+        {"clash", {0x00000000, 0xFF000000, 0xFF000008, 0xFF080000, 0x00FFFFFF}, {2, 2, 1, 1, 2}},
     };
+    ASSERT_EQ(std::size(cases[0].key), Layouts().size());
     for (const Case& c : cases) {
         for (std::size_t layout = 0; layout < Layouts().size(); ++layout) {
             SCOPED_TRACE(std::string(c.what) + " " + Layouts()[layout].name);

@@ -49,7 +49,9 @@ TEST(DisplayStart, EveryLayoutWindowedAndFullScreen)
         {16, {10, 5, 0}, {5, 5, 5}, {63, 63, 63}, true},
         {32, {16, 8, 0}, {8, 8, 8}, {511, 511, 511}, true},
         {32, {0, 8, 16}, {8, 8, 8}, {511, 511, 511}, false},
+        {16, {0, 5, 11}, {5, 6, 5}, {63, 127, 63}, false},
     };
+    ASSERT_EQ(std::size(expected), Layouts().size());
     for (std::size_t i = 0; i < Layouts().size(); ++i) {
         for (const bool windowed : {true, false}) {
             SCOPED_TRACE(std::string(Layouts()[i].name) + (windowed ? " windowed" : " full screen"));

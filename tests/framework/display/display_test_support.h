@@ -25,7 +25,8 @@ struct Layout {
     platform::PixelFormat format;
 };
 
-// The four layouts the display runs in: 5-6-5, 5-5-5, X8R8G8B8 and the blue-first X8B8G8R8.
+// The layouts the display runs in: 5-6-5, 5-5-5, X8R8G8B8 and the blue-first X8B8G8R8 and
+// B5G6R5 (blue in the high bits).
 inline const std::vector<Layout>& Layouts()
 {
     static const std::vector<Layout> layouts = {
@@ -33,6 +34,7 @@ inline const std::vector<Layout>& Layouts()
         {"555", platform::PixelFormat::rgb555()},
         {"888", platform::PixelFormat::xrgb8888()},
         {"bgr", platform::PixelFormat::xbgr8888()},
+        {"bgr565", platform::PixelFormat{16, 0x001F, 0x07E0, 0xF800}},
     };
     return layouts;
 }
