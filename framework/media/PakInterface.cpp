@@ -165,6 +165,8 @@ bool PakInterface::AddArchive(std::string_view path) {
             platform::debug_output("pak: " + std::string(path) + ": directory cut short\n");
             break;
         }
+        // A name ends at its first zero byte, as a name read into a C string does.
+        if (const std::size_t zero = record.name.find('\0'); zero != std::string::npos) record.name.resize(zero);
         record.size = static_cast<std::int32_t>(size);
         if (record.size < 0) {
             // Every later offset would be wrong: the whole directory is refused.

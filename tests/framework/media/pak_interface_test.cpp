@@ -387,7 +387,9 @@ INSTANTIATE_TEST_SUITE_P(
                     {{"a", ""}}, {"bbbb"}},
         DamagedCase{"name_cut_short", Cut(RawArchive({{"a", 0}, {"bbbb", 0}}, "", false), 8 + 15 + 2 + 2), true,
                     {{"a", ""}}, {"bbbb"}},
-        DamagedCase{"later_duplicate_wins", RawArchive({{"a", 1}, {"A", 2}}, "xyz"), true, {{"a", "yz"}}, {}}),
+        DamagedCase{"later_duplicate_wins", RawArchive({{"a", 1}, {"A", 2}}, "xyz"), true, {{"a", "yz"}}, {}},
+        DamagedCase{"name_ends_at_zero_byte", RawArchive({{std::string("a.txt\0pad", 9), 1}, {"b", 1}}, "ab"), true,
+                    {{"a.txt", "a"}, {"b", "b"}}, {}}),
     [](const testing::TestParamInfo<DamagedCase>& info) { return std::string(info.param.name); });
 
 TEST_F(PakTest, MissingArchiveIsRefused) {
