@@ -129,8 +129,12 @@ bool ResourceManager::ReadGroupElements() {
 }
 
 bool ResourceManager::ReadGroupDefaults(const XMLElement& element) {
-    if (const std::wstring* path = FindAttribute(element, L"path"))
-        defaultPath_ = RemoveTrailingSlash(NarrowString(*path)) + "/";
+    if (const std::wstring* path = FindAttribute(element, L"path")) {
+        // An empty path clears the default: "/" alone would send every later path to the
+        // file-system root.
+        defaultPath_ = RemoveTrailingSlash(NarrowString(*path));
+        if (!defaultPath_.empty()) defaultPath_ += '/';
+    }
     if (const std::wstring* prefix = FindAttribute(element, L"idprefix"))
         defaultIdPrefix_ = RemoveTrailingSlash(NarrowString(*prefix));
     return true;

@@ -240,6 +240,23 @@ TEST_F(ManifestTest, DefaultsCarryAcrossGroupsAndManifests) {
               (std::vector<std::string>{"1:IMG_snd", "0:IMG_!program", "0:IMG_other", "2:f"}));
 }
 
+TEST_F(ManifestTest, EmptyDefaultPathClearsTheDefault) {
+    const std::string file = Write("res.xml",
+                                   "<ResourceManifest><Resources id=\"g\">"
+                                   "<SetDefaults path=\"images\"/><Image path=\"a.png\"/>"
+                                   "<SetDefaults path=\"\"/><Image path=\"b.png\" alphaimage=\"b_a.png\"/>"
+                                   "<SetDefaults path=\"sub\\\"/><Image path=\"c.png\"/>"
+                                   "<SetDefaults path=\"/\"/><Sound path=\"d.wav\"/>"
+                                   "</Resources></ResourceManifest>");
+    ResourceManager manager(nullptr);
+    ASSERT_TRUE(manager.ReadManifestFile(file)) << manager.GetLastErrorText();
+    EXPECT_EQ(Image(manager, "a")->path, "images/a.png");
+    EXPECT_EQ(Image(manager, "b")->path, "b.png");
+    EXPECT_EQ(Image(manager, "b")->alphaImagePath, "b_a.png");
+    EXPECT_EQ(Image(manager, "c")->path, "sub/c.png");
+    EXPECT_EQ(Sound(manager, "d")->path, "d.wav");
+}
+
 TEST_F(ManifestTest, SoundAndFontAttributes) {
     const std::string file = Write("res.xml",
                                    "<ResourceManifest><Resources id=\"g\">"
