@@ -1,8 +1,20 @@
 #include "framework/display/AnimInfo.h"
 
+#include <algorithm>
+#include <limits>
 #include <numeric>
 
 namespace Lumo {
+
+namespace {
+
+// Delays come from data files: a total beyond the int range stays at its largest value.
+std::int32_t SaturatedTotal(std::int64_t total)
+{
+    return static_cast<std::int32_t>(std::min<std::int64_t>(total, std::numeric_limits<std::int32_t>::max()));
+}
+
+}  // namespace
 
 void AnimInfo::SetFrameDelay(int frame, int delay)
 {
@@ -37,7 +49,7 @@ void AnimInfo::Compute(int cels, int beginDelay, int endDelay)
         SetFrameDelay(celCount - 1, endDelay);
 
     if (perFrameDelay.empty()) {
-        totalTime = frameDelay * celCount;
+        totalTime = SaturatedTotal(std::int64_t{frameDelay} * celCount);
         return;
     }
     perFrameDelay.resize(static_cast<std::size_t>(celCount), 0);
@@ -45,7 +57,7 @@ void AnimInfo::Compute(int cels, int beginDelay, int endDelay)
         if (delay < 1)
             delay = frameDelay;
     }
-    totalTime = std::accumulate(perFrameDelay.begin(), perFrameDelay.end(), 0);
+    totalTime = SaturatedTotal(std::accumulate(perFrameDelay.begin(), perFrameDelay.end(), std::int64_t{0}));
 }
 
 }  // namespace Lumo

@@ -38,6 +38,10 @@ TEST(AnimInfo, ComputeTable)
         {"short delays extended", 3, 4, 4, 0, 0, {}, {7}, 4, 19, {}, {7, 4, 4, 4}},
         {"long delays cut", 3, 4, 2, 0, 0, {}, {1, 2, 3, 4}, 2, 3, {}, {1, 2}},
         {"zero frame delay", 3, 0, 3, 0, 0, {}, {}, 3, 3, {}, {}},
+        // Delays read from a damaged manifest: one pass lasts as long as a total can say.
+        {"huge frame delay", 3, 2000000000, 4, 0, 0, {}, {}, 4, 2147483647, {}, {}},
+        {"huge end delay", 3, 1, 3, 0, 2000000000, {}, {}, 3, 2000000002, {}, {1, 1, 2000000000}},
+        {"huge delays", 3, 1, 2, 2000000000, 2000000000, {}, {}, 2, 2147483647, {}, {2000000000, 2000000000}},
     };
     for (const auto& c : cases) {
         AnimInfo info;
