@@ -37,6 +37,9 @@ std::FILE* Open(std::string_view name, std::string_view mode) {
     const std::string path = resolved ? *resolved : platform::to_system_path(name);
     const std::string systemMode = SystemMode(mode);
     if (systemMode.empty()) return nullptr;
+    // The C library here opens a folder for reading (every read then fails); a folder is no
+    // file to open.
+    if (platform::is_directory(path)) return nullptr;
     return std::fopen(path.c_str(), systemMode.c_str());
 }
 

@@ -485,6 +485,22 @@ TEST_F(PakTest, WithoutAReaderTheFunctionsWorkOnDiskFiles) {
     EXPECT_TRUE(temp_.exists("written.txt"));
 }
 
+TEST_F(PakTest, FoldersDoNotOpenAsFiles) {
+    temp_.write("Folder/inside.txt", "x");
+    for (bool withReader : {false, true}) {
+        std::unique_ptr<PakInterface> reader = withReader ? std::make_unique<PakInterface>() : nullptr;
+        for (const char* mode : {"r", "rb", "r+b", "a"}) {
+            PakFile* file = Lumo::PakFOpen("folder", mode);
+            EXPECT_EQ(file, nullptr) << withReader << " " << mode;
+            if (file) Lumo::PakFClose(file);
+        }
+        EXPECT_TRUE(Lumo::PakFileExists("folder")) << "a folder still exists";
+        PakFile* inside = Lumo::PakFOpen("folder/inside.txt", "rb");
+        EXPECT_NE(inside, nullptr);
+        if (inside) Lumo::PakFClose(inside);
+    }
+}
+
 TEST_F(PakTest, DiskFilesInTextModeReadCrLfAsLineFeeds) {
     temp_.write("text.txt", "ab\r\ncd\re\r\n\r\n");
     auto lines = [](const char* mode) {

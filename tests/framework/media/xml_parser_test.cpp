@@ -182,6 +182,15 @@ TEST(XMLParserTest, MissingFileFailsWithItsName) {
     EXPECT_FALSE(parser.ReadNextElement(element));
 }
 
+TEST(XMLParserTest, FolderFailsLikeAMissingFile) {
+    test_support::TempFolder temp;
+    temp.write("data/inside.xml", "<a/>");
+    XMLParser parser;
+    EXPECT_FALSE(parser.OpenFile(temp.file("data")));
+    EXPECT_EQ(Show(parser.GetErrorText()), "Unable to open file " + temp.file("data"));
+    EXPECT_EQ(parser.GetCurrentLine(), 0);
+}
+
 TEST(XMLParserTest, StopsAfterAFailure) {
     test_support::TempFolder temp;
     XMLParser parser;
