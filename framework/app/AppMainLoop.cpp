@@ -215,12 +215,18 @@ bool LumoAppBase::ProcessFrame(bool allowSleep)
                 UpdateFraction(perUpdate);
                 ProcessDeleteQueue();
             }
-            if (updateCount == before)
+            // Either way the step ends, so the next one takes the window messages and plays
+            // the due demo records: a refused update would otherwise be refused forever, and
+            // a long fast-forward would never answer its window.
+            if (updateCount == before) {
+                updateState = kUpdateStateFinished;
                 return true;
+            }
             if (platform::tick_count() - fastForwardMark_ >= kKeepAliveMs || fastForwardStep) {
                 fastForwardStep = false;
                 fastForwardMark_ = platform::tick_count();
                 DrawFrame();
+                updateState = kUpdateStateFinished;
                 return true;
             }
         }

@@ -135,6 +135,36 @@ TEST_F(MainLoopTest, HaltedLoopKeepsTakingWindowMessages)
         EXPECT_FALSE(app.UpdateStep(nullptr));
     }
 }
+// A demo fast-forward runs updates back to back, but each pass ends its step: the next step
+// takes the window messages (and the demo's due records), so a refused update never stalls
+// the loop and a long fast-forward still answers its window once a second.
+TEST_F(MainLoopTest, DemoFastForwardStillTakesWindowMessages)
+{
+    const struct {
+        const char* label;
+        bool updateRefused;  // the demo waits for its loading-completed record
+        int maxUpdates;
+    } cases[] = {{"refused update", true, 0}, {"updates running", false, 2000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        TestApp& app = MakeApp();
+        Pump();
+        app.playingDemo = true;
+        app.fastForwardToEnd = true;
+        app.loadingCompleted = true;
+        app.demoLoadingDone = !c.updateRefused;
+        // Each update takes a millisecond, so a second passes every 1000 updates.
+        app.afterUpdate = [&] { clock_.advance_ms(1); };
+        app.updateState = Lumo::kUpdateStateFirstStep;
+        ASSERT_TRUE(app.UpdateStep(nullptr));
+        ASSERT_TRUE(platform::post_message(app.mainWindow, platform::msg::Close));
+        for (int i = 0; i < 5 && !app.shutdown; ++i)
+            app.UpdateStep(nullptr);
+        EXPECT_TRUE(app.shutdown);
+        EXPECT_LE(app.updateCount, c.maxUpdates);
+    }
+}
+
 TEST_F(MainLoopTest, ProcessFrameAsksToWaitOrWaitsUntilTheNextUpdate)
 {
     TestApp& app = MakeWindowlessApp();
