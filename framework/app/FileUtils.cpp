@@ -83,6 +83,12 @@ bool DeleteFolderTree(std::string_view folder) {
 
     bool ok = true;
     for (const platform::DirectoryEntry& entry : entries) {
+        // A name holding a backslash cannot be written as a path: every backslash separates,
+        // so "..\other" would name a folder outside the tree. Such an entry stays.
+        if (entry.name.find('\\') != std::string::npos) {
+            ok = false;
+            continue;
+        }
         const std::string path = prefix + entry.name;
         if (entry.is_symlink) {
             ok = platform::remove_file(path) && ok;

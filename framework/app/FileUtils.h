@@ -22,7 +22,8 @@ bool FileExists(std::string_view path);
 void CreateFolderPath(std::string_view path);
 
 // Removes a folder with everything in it. Symbolic links inside are removed themselves,
-// never followed; a read-only file is not removed. Every other entry is removed even when
+// never followed; a read-only file is not removed, nor is an entry whose name holds a
+// backslash (as a path it would name something else). Every other entry is removed even when
 // one fails, and the result is true only when everything went. A name shorter than two
 // characters, or a folder that cannot be listed, gives false without removing anything.
 bool DeleteFolderTree(std::string_view folder);

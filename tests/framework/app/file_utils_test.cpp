@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "tests/support/temp_folder.h"
@@ -114,6 +115,34 @@ TEST(DeleteFolderTreeTest, LinksAreRemovedNotFollowed) {
     EXPECT_TRUE(Lumo::DeleteFolderTree(temp.file("top_link")));
     EXPECT_FALSE(fs::exists(fs::symlink_status(temp.file("top_link"))));
     EXPECT_TRUE(fs::exists(outsideFile));
+}
+
+// A name may hold a backslash on this system, but a path in the program's form turns every
+// backslash into a separator: "..\outside" inside the tree would name the folder beside it.
+TEST(DeleteFolderTreeTest, NamesHoldingABackslashNeverReachOutOfTheTree) {
+    test_support::TempFolder temp;
+    const std::string victim = temp.write("outside/victim.txt", "keep");
+    const std::string nested = temp.write("outside/deeper/also.txt", "keep");
+    temp.write("tree/a.txt", "a");
+    temp.write("tree/sub/b.txt", "b");
+    const fs::path tree = temp.file("tree");
+    const fs::path strangeFile = tree / "..\\outside\\victim.txt";
+    const fs::path strangeFolder = tree / "sub" / "..\\..\\outside";
+    { std::ofstream(strangeFile) << "x"; }
+    fs::create_directory(strangeFolder);
+    ASSERT_TRUE(fs::is_regular_file(strangeFile));
+    ASSERT_TRUE(fs::is_directory(strangeFolder));
+
+    for (const std::string& name : {temp.path() + "\\tree", temp.file("tree") + "/"}) {
+        EXPECT_FALSE(Lumo::DeleteFolderTree(name)) << name;
+        EXPECT_TRUE(fs::exists(victim)) << name;
+        EXPECT_TRUE(fs::exists(nested)) << name;
+        // What can be named goes; the names that cannot stay where they are.
+        EXPECT_FALSE(fs::exists(tree / "a.txt")) << name;
+        EXPECT_FALSE(fs::exists(tree / "sub" / "b.txt")) << name;
+        EXPECT_TRUE(fs::exists(strangeFile)) << name;
+        EXPECT_TRUE(fs::is_directory(strangeFolder)) << name;
+    }
 }
 
 TEST(GetFileModifiedTimeTest, SecondsSince1970) {
