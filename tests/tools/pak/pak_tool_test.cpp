@@ -1,0 +1,121 @@
+// Runs the archive tool as a user does and reads what it wrote back with the archive reader.
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "framework/media/PakInterface.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+struct ToolRun {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string Quoted(const std::string& text) { return "'" + text + "'"; }
+
+ToolRun RunTool(const test_support::TempFolder& temp, const std::vector<std::string>& arguments) {
+    std::string command = Quoted(HARVORA_PAK_TOOL);
+    for (const std::string& argument : arguments) command += " " + Quoted(argument);
+    command += " >" + Quoted(temp.file("tool.out")) + " 2>" + Quoted(temp.file("tool.err"));
+    ToolRun run;
+    const int status = std::system(command.c_str());
+    if (status != -1 && WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
+    run.out = temp.read("tool.out");
+    run.err = temp.read("tool.err");
+    return run;
+}
+
+std::string ReadEntry(Lumo::PakInterface& reader, const std::string& name) {
+    Lumo::PakFile* file = reader.FOpen(name, "rb");
+    if (!file) return "<missing>";
+    std::string text(1024, '\0');
+    text.resize(reader.FRead(text.data(), 1, text.size(), file));
+    reader.FClose(file);
+    return text;
+}
+
+TEST(PakToolTest, PacksAFolderThatTheReaderOpens) {
+    test_support::TempFolder temp;
+    temp.write("content/readme.txt", "hello");
+    temp.write("content/images/Button.png", "png bytes");
+    temp.write("content/xml/ui/a.xml", "<a/>");
+    temp.make_folder("out");
+    const std::string archive = temp.file("out/main.pak");
+
+    const ToolRun run = RunTool(temp, {temp.file("content"), archive});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    // What was written: one line per file, then the totals.
+    EXPECT_NE(run.out.find("images\\Button.png"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("xml\\ui\\a.xml"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("3 files, 18 bytes of data"), std::string::npos) << run.out;
+
+    Lumo::PakInterface reader;
+    ASSERT_TRUE(reader.AddArchive(archive));
+    EXPECT_EQ(ReadEntry(reader, "readme.txt"), "hello");
+    EXPECT_EQ(ReadEntry(reader, "IMAGES/BUTTON.PNG"), "png bytes");
+    EXPECT_EQ(ReadEntry(reader, "xml\\ui\\a.xml"), "<a/>");
+}
+
+TEST(PakToolTest, RefusalsWriteNothing) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> files;   // made under "content/"
+        std::string folder;               // relative to the temporary folder
+        std::string archive;
+        int exitCode;
+        std::string message;
+    } cases[] = {
+        {"case_collision", {"a.txt", "A.txt"}, "content", "out.pak", 1, "differs only in case"},
+        {"name_too_long", {std::string(250, 'n') + "/" + std::string(10, 'm')}, "content", "out.pak", 1,
+         "longer than 255 bytes"},
+        {"missing_folder", {}, "nothing_here", "out.pak", 1, "not a folder"},
+        {"archive_inside_the_folder", {"a.txt"}, "content", "content/main.pak", 1, "lies inside the folder"},
+        {"archive_deeper_inside", {"a.txt"}, "content/", "content/sub/../main.pak", 1, "lies inside the folder"},
+        {"archive_is_the_folder", {"a.txt"}, "content", "content", 1, "lies inside the folder"},
+    };
+    for (const Case& c : cases) {
+        test_support::TempFolder temp;
+        for (const std::string& file : c.files) temp.write("content/" + file, "x");
+        temp.make_folder("content/sub");
+        const ToolRun run = RunTool(temp, {temp.file(c.folder), temp.file(c.archive)});
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.name;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << c.name << ": " << run.err;
+        EXPECT_EQ(run.out, "") << c.name;
+        EXPECT_FALSE(temp.exists("out.pak")) << c.name;
+        EXPECT_FALSE(temp.exists("content/main.pak")) << c.name;
+    }
+}
+
+TEST(PakToolTest, WrongArgumentsShowTheUsage) {
+    test_support::TempFolder temp;
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{}, std::vector<std::string>{"one"}, std::vector<std::string>{"a", "b", "c"}}) {
+        const ToolRun run = RunTool(temp, arguments);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_NE(run.err.find("usage:"), std::string::npos) << run.err;
+    }
+}
+
+TEST(PakToolTest, RebuildingKeepsTheOldArchiveAsBackup) {
+    test_support::TempFolder temp;
+    temp.write("content/a.txt", "first");
+    ASSERT_EQ(RunTool(temp, {temp.file("content"), temp.file("main.pak")}).exitCode, 0);
+    const std::string first = temp.read("main.pak");
+    temp.write("content/a.txt", "second");
+    ASSERT_EQ(RunTool(temp, {temp.file("content"), temp.file("main.pak")}).exitCode, 0);
+    EXPECT_EQ(temp.read("main.pak.bak"), first);
+
+    Lumo::PakInterface reader;
+    ASSERT_TRUE(reader.AddArchive(temp.file("main.pak")));
+    EXPECT_EQ(ReadEntry(reader, "a.txt"), "second");
+}
+
+}  // namespace
