@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "framework/app/LumoAppBase.h"
 #include "framework/app/WindowsVersion.h"
 #include "platform/files.h"
 #include "platform/folders.h"
@@ -52,7 +53,8 @@ std::string AppDataFolderPath() {
     std::lock_guard<std::mutex> lock(folders.mutex);
     if (!folders.dataFolderPath.empty())
         return folders.dataFolderPath;
-    if (folders.subfolder.empty())
+    // The folder is looked up for the running application only; earlier calls try again later.
+    if (gApplication == nullptr || folders.subfolder.empty())
         return std::string();
     // The per-user folder is looked up without any window: nothing asks the user here.
     const std::string base = platform::data_home();

@@ -14,8 +14,8 @@ std::string GetAppDataFolder();
 
 // The game's per-user data root: the per-user data folder (created when missing) followed
 // directly by the subfolder text, which carries its own separators ("\Company\Game\").
-// Empty, and tried again on the next call, while no subfolder is set or the folder cannot
-// be made; kept once found.
+// Empty, and tried again on the next call, while the application object does not exist, no
+// subfolder is set or the folder cannot be made; kept once found.
 void SetAppDataSubfolder(std::string_view subfolder);
 std::string AppDataFolderPath();
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app_test_support.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -32,12 +33,22 @@ TEST(AppDataFolderTest, StoresWithATrailingSeparator) {
     }
 }
 
+class AppDataFolderPathTest : public apptest::AppFixture {};
+
 // The data root is kept for the process once found, so one test walks through its states.
-TEST(AppDataFolderPathTest, EmptyUntilFoundThenKept) {
+TEST_F(AppDataFolderPathTest, EmptyUntilFoundThenKept) {
     test_support::TempFolder temp;
     const char* saved = std::getenv("XDG_DATA_HOME");
     const std::string savedValue = saved ? saved : "";
 
+    // Before the application object exists nothing is looked up or made.
+    ASSERT_EQ(Lumo::gApplication, nullptr);
+    Lumo::SetAppDataSubfolder("\\Tovek\\Harvora\\");
+    ::setenv("XDG_DATA_HOME", temp.file("early/share").c_str(), 1);
+    EXPECT_EQ(Lumo::AppDataFolderPath(), "") << "no application yet";
+    EXPECT_FALSE(std::filesystem::exists(temp.file("early"))) << "no application yet";
+
+    MakeApp(false);
     Lumo::SetAppDataSubfolder("");
     ::setenv("XDG_DATA_HOME", temp.file("share").c_str(), 1);
     EXPECT_EQ(Lumo::AppDataFolderPath(), "") << "no subfolder yet";
