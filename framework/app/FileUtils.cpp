@@ -16,6 +16,10 @@ bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 // A zero byte would end the path early at the system call, naming another file.
 bool Representable(std::string_view path) { return path.find('\0') == std::string_view::npos; }
 
+// Whether a name found in a folder can be appended to the folder's path: a backslash in it
+// would be taken as a separator.
+bool NameableEntry(std::string_view name) { return name.find('\\') == std::string_view::npos; }
+
 bool HasWildcard(std::string_view path) {
     const std::size_t nameStart = path.find_last_of("\\/");
     const std::string_view name = nameStart == std::string_view::npos ? path : path.substr(nameStart + 1);
@@ -32,7 +36,11 @@ std::optional<std::string> FindFirst(std::string_view path) {
         return std::nullopt;
     }
     std::vector<platform::DirectoryEntry> entries;
-    if (!platform::list_directory(path, entries) || entries.empty())
+    if (!platform::list_directory(path, entries))
+        return std::nullopt;
+    // A name holding a backslash cannot be written as a path (it would name another file).
+    std::erase_if(entries, [](const platform::DirectoryEntry& entry) { return !NameableEntry(entry.name); });
+    if (entries.empty())
         return std::nullopt;
     const auto first = std::min_element(entries.begin(), entries.end(),
                                         [](const auto& a, const auto& b) { return a.name < b.name; });
@@ -85,7 +93,7 @@ bool DeleteFolderTree(std::string_view folder) {
     for (const platform::DirectoryEntry& entry : entries) {
         // A name holding a backslash cannot be written as a path: every backslash separates,
         // so "..\other" would name a folder outside the tree. Such an entry stays.
-        if (entry.name.find('\\') != std::string::npos) {
+        if (!NameableEntry(entry.name)) {
             ok = false;
             continue;
         }

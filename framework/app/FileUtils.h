@@ -14,7 +14,8 @@ std::string GetCurrentFolder();
 std::string MakeAbsolutePath(std::string_view path);
 
 // True when something exists at the path: a file, a folder, or (for a path whose last
-// component holds '*' or '?') a name matching it.
+// component holds '*' or '?') a name matching it; a name holding a backslash does not count,
+// as no path can name it.
 bool FileExists(std::string_view path);
 
 // Creates the folder named by the text before every separator of the path, then the whole

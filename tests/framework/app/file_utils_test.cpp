@@ -166,6 +166,24 @@ TEST(GetFileModifiedTimeTest, SecondsSince1970) {
     for (const auto& c : cases) EXPECT_EQ(Lumo::GetFileModifiedTime(c.path), c.seconds) << c.path;
 }
 
+// A match whose name holds a backslash cannot be named as a path ("a\b.txt" would be the
+// file b.txt in the folder a), so a search passes over it.
+TEST(GetFileModifiedTimeTest, MatchesNamedWithABackslashArePassedOver) {
+    test_support::TempFolder temp;
+    const std::string inner = temp.write("d/a/b.txt", "inner");
+    const std::string plain = temp.write("d/c.txt", "plain");
+    const std::string strange = (fs::path(temp.file("d")) / "a\\b.txt").string();
+    { std::ofstream(strange) << "strange"; }
+    ASSERT_TRUE(SetModifiedTime(inner, 1100000000));
+    ASSERT_TRUE(SetModifiedTime(plain, 1200000000));
+    ASSERT_TRUE(SetModifiedTime(strange, 1300000000));
+    EXPECT_EQ(Lumo::GetFileModifiedTime(temp.file("d/*.txt")), 1200000000);
+    EXPECT_TRUE(Lumo::FileExists(temp.file("d/*.txt")));
+    fs::remove(plain);
+    EXPECT_EQ(Lumo::GetFileModifiedTime(temp.file("d/*.txt")), 0);
+    EXPECT_FALSE(Lumo::FileExists(temp.file("d/*.txt")));
+}
+
 TEST(CurrentFolderTest, AbsolutePathsFollowTheWorkingFolder) {
     test_support::TempFolder temp;
     fs::create_directories(temp.file("work/inner"));
