@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "framework/app/LumoAppBase.h"
@@ -314,10 +315,18 @@ std::uint32_t* DDImage::GetBits()
         return c.bits == 0 ? 0u : (((p >> c.shift) << (8 - std::min<std::uint32_t>(c.bits, 8))) & 0xFF);
     };
     const bool keepAlpha = lockedDesc.pixelFormat.alphaMask == 0xFF000000u;
+    // The pixels of the colour key are the image's transparent ones: they come back as
+    // transparent black, so the picture keeps its transparency when it returns to memory.
+    const std::uint32_t colourMask = t.r.mask | t.g.mask | t.b.mask;
+    const std::optional<std::uint32_t> key = surface->GetColorKey();
     for (int y = 0; y < h; ++y) {
         std::uint32_t* out = bits_.get() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
         for (int x = 0; x < w; ++x) {
             const std::uint32_t p = t.bitCount == 16 ? t.Row<std::uint16_t>(y)[x] : t.Row<std::uint32_t>(y)[x];
+            if (key && (p & colourMask) == (*key & colourMask)) {
+                out[x] = 0;
+                continue;
+            }
             const std::uint32_t alpha = (t.bitCount == 32 && keepAlpha) ? (p & 0xFF000000u) : 0xFF000000u;
             out[x] = alpha | (channel(p, t.r) << 16) | (channel(p, t.g) << 8) | channel(p, t.b);
         }

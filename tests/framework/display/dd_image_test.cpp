@@ -150,6 +150,62 @@ TEST(SurfaceImage, ReadBackKeepsTheSurfacesPrecision)
     }
 }
 
+TEST(SurfaceImage, KeyedPixelsReadBackTransparent)
+{
+    // A transparent image whose only store is its keyed surface goes back to memory (a
+    // display restart drops the display data of every image): its transparent pixels stay
+    // transparent, visible ones read back opaque, and drawing it still leaves the target's
+    // pixels under the transparent ones.
+    struct Case {
+        const char* what;
+        Pixels pixels;
+        bool keyByFirstPixel;
+    };
+    const Case cases[] = {
+        {"transparent black key", {0x00000000, 0xFF112233, 0xFFFFFFFF, 0x00FF00FF}, false},
+        {"key moved off opaque black", {0x00000000, 0xFF000000, 0xFF000008, 0xFF080000}, false},
+        {"keyed by the first pixel", {0xFF00FF00, 0x00FF0000, 0xFF0000FF, 0xFF00FF00}, true},
+    };
+    for (const Case& c : cases) {
+        for (const auto& layout : Layouts()) {
+            SCOPED_TRACE(std::string(c.what) + " " + layout.name);
+            DisplayRig rig(layout.format);
+            ASSERT_EQ(rig.Start(), kDisplayOk);
+            const int w = static_cast<int>(c.pixels.size());
+            DDImage* image = rig.MakeImage(w, 1, c.pixels);
+            image->keyByFirstPixel = c.keyByFirstPixel;
+            image->wantsSurface = true;
+            image->DiscardBits();
+            ASSERT_NE(image->surface, nullptr);
+            ASSERT_FALSE(image->HasBits());
+            const std::uint32_t key = *image->surface->GetColorKey();
+            image->DeleteDisplayFormatData();
+            EXPECT_EQ(image->surface, nullptr);
+            const std::uint32_t* bits = image->GetBits();
+            ASSERT_NE(bits, nullptr);
+            for (int x = 0; x < w; ++x) {
+                const std::uint32_t p = c.pixels[static_cast<std::size_t>(x)];
+                const bool hidden = c.keyByFirstPixel ? Pack(layout.format, p) == key : (p >> 24) != 255;
+                if (hidden)
+                    EXPECT_EQ(bits[x], 0u) << x;
+                else
+                    EXPECT_EQ(bits[x] >> 24, 255u) << x;
+            }
+            DDImage* target = rig.MakeFilled(w, 1, 0xFF0000FF);
+            DisplayRig::FillSurface(*target, Pack(layout.format, 0x0000FF));
+            Graphics(target).DrawImage(image, 0, 0);
+            for (int x = 0; x < w; ++x) {
+                const std::uint32_t p = c.pixels[static_cast<std::size_t>(x)];
+                const bool hidden = c.keyByFirstPixel ? Pack(layout.format, p) == key : (p >> 24) != 255;
+                // (A 32-bit copy also carries the source's alpha byte above the colour.)
+                EXPECT_EQ(DisplayRig::SurfacePixel(*target, x, 0) & layout.format.color_mask(),
+                          hidden ? Pack(layout.format, 0x0000FF) : Pack(layout.format, p))
+                    << x;
+            }
+        }
+    }
+}
+
 TEST(SurfaceImage, ForeignSurfacesStay)
 {
     DisplayRig rig(platform::PixelFormat::xrgb8888(), 40, 30);
