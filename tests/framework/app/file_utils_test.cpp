@@ -201,6 +201,39 @@ TEST(CurrentFolderTest, AbsolutePathsFollowTheWorkingFolder) {
     EXPECT_EQ(rooted, "/etc/z");
 }
 
+// Paths far longer than the old 256- and 260-character buffers keep every character.
+TEST(FileUtilsTest, LongPathsAreNotCut) {
+    test_support::TempFolder temp;
+    std::string relative;
+    for (int level = 0; level < 8; ++level) relative += "\\" + std::string(40, static_cast<char>('a' + level));
+    const std::string deep = temp.path() + relative;
+    ASSERT_GT(deep.size(), 330u);
+    Lumo::CreateFolderPath(deep);
+    const std::string deepOnDisk = temp.path() + [&] {
+        std::string slashed = relative;
+        for (char& c : slashed)
+            if (c == '\\') c = '/';
+        return slashed;
+    }();
+    ASSERT_TRUE(fs::is_directory(deepOnDisk));
+    const std::string file = temp.write(deepOnDisk.substr(temp.path().size() + 1) + "/f.txt", "x");
+    ASSERT_TRUE(SetModifiedTime(file, 1500000000));
+    EXPECT_TRUE(Lumo::FileExists(deep + "\\f.txt"));
+    EXPECT_TRUE(Lumo::FileExists(deep + "\\*.txt"));
+    EXPECT_EQ(Lumo::GetFileModifiedTime(deep + "\\f.txt"), 1500000000);
+
+    const fs::path previous = fs::current_path();
+    fs::current_path(deepOnDisk);
+    const std::string current = Lumo::GetCurrentFolder();
+    const std::string absolute = Lumo::MakeAbsolutePath("../x.txt");
+    fs::current_path(previous);
+    EXPECT_EQ(current, fs::canonical(deepOnDisk).string());
+    EXPECT_EQ(absolute, fs::path(current).parent_path().string() + "/x.txt");
+
+    EXPECT_TRUE(Lumo::DeleteFolderTree(temp.path() + "\\a" + std::string(39, 'a')));
+    EXPECT_FALSE(fs::exists(temp.file(std::string(40, 'a'))));
+}
+
 TEST(CurrentFolderTest, RemovedWorkingFolderGivesEmptyPaths) {
     test_support::TempFolder temp;
     fs::create_directories(temp.file("gone"));
