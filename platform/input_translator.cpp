@@ -151,7 +151,8 @@ std::optional<std::uint16_t> synthesised_character(std::uint8_t key, const Modif
 InputTranslator::InputTranslator(WindowId window, Point client_origin, Size client_size, bool double_clicks)
     : window_(window), origin_(client_origin), client_(client_size), double_clicks_(double_clicks) {}
 
-void InputTranslator::translate(const RawEvent& event, std::vector<Message>& out) {
+void InputTranslator::translate(const RawEvent& event, std::vector<Message>& out,
+                                std::optional<std::uint32_t> event_time_ms) {
     std::visit(
         [&](const auto& e) {
             using T = std::decay_t<decltype(e)>;
@@ -162,7 +163,7 @@ void InputTranslator::translate(const RawEvent& event, std::vector<Message>& out
             } else if constexpr (std::is_same_v<T, RawMouseMove>) {
                 mouse_move(e, out);
             } else if constexpr (std::is_same_v<T, RawMouseButton>) {
-                mouse_button(e, out);
+                mouse_button(e, event_time_ms, out);
             } else if constexpr (std::is_same_v<T, RawMouseWheel>) {
                 wheel(e, out);
             } else if constexpr (std::is_same_v<T, RawFocus>) {
@@ -240,7 +241,8 @@ void InputTranslator::mouse_move(const RawMouseMove& event, std::vector<Message>
     push(out, msg::MouseMove, mouse_flags(event.mods), make_lparam(event.position.x, event.position.y));
 }
 
-void InputTranslator::mouse_button(const RawMouseButton& event, std::vector<Message>& out) {
+void InputTranslator::mouse_button(const RawMouseButton& event, std::optional<std::uint32_t> time_ms,
+                                   std::vector<Message>& out) {
     const WParam flag = button_flag(event.button);
     if (event.down) {
         buttons_held_ |= flag;
@@ -260,14 +262,18 @@ void InputTranslator::mouse_button(const RawMouseButton& event, std::vector<Mess
     } else {
         bool double_click = false;
         if (event.button != MouseButton::Middle && double_clicks_) {
-            const std::uint32_t now = tick_count();
-            if (last_click_.valid && last_click_.button == event.button && now - last_click_.tick < double_click_time_ms &&
+            // The press's own time where the backend knows it: clicks that wait in the queue
+            // while the program is busy must not move closer together.
+            const bool event_time = time_ms.has_value();
+            const std::uint32_t now = event_time ? *time_ms : tick_count();
+            if (last_click_.valid && last_click_.button == event.button && last_click_.event_time == event_time &&
+                now - last_click_.tick < double_click_time_ms &&
                 std::abs(event.position.x - last_click_.position.x) <= double_click_distance &&
                 std::abs(event.position.y - last_click_.position.y) <= double_click_distance) {
                 double_click = true;
                 last_click_.valid = false;  // a third press starts a new pair
             } else {
-                last_click_ = Click{true, event.button, now, event.position};
+                last_click_ = Click{true, event.button, now, event_time, event.position};
             }
         } else {
             last_click_.valid = false;

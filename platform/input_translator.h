@@ -16,6 +16,7 @@ namespace platform {
 
 // A second press of the left or right button less than this many milliseconds after the
 // first, within double_click_distance pixels of it in both directions, is a double click.
+// The times are those of the presses themselves when the backend gives them.
 inline constexpr std::uint32_t double_click_time_ms = 500;
 inline constexpr int double_click_distance = 2;
 
@@ -37,8 +38,11 @@ class InputTranslator {
 public:
     InputTranslator(WindowId window, Point client_origin, Size client_size, bool double_clicks = true);
 
-    // Appends the message records for one event. Reads the time from platform::clock().
-    void translate(const RawEvent& event, std::vector<Message>& out);
+    // Appends the message records for one event. event_time_ms is when the event happened
+    // on the backend's own event clock (only differences between events count); without it
+    // the time is read from platform::clock() when the event is translated.
+    void translate(const RawEvent& event, std::vector<Message>& out,
+                   std::optional<std::uint32_t> event_time_ms = std::nullopt);
 
     // While captured, mouse input outside the client area is delivered and no msg::SetCursor
     // precedes it; otherwise input outside the client area is dropped.
@@ -63,7 +67,7 @@ private:
     void key(const RawKey& event, std::vector<Message>& out);
     void text(const RawText& event, std::vector<Message>& out);
     void mouse_move(const RawMouseMove& event, std::vector<Message>& out);
-    void mouse_button(const RawMouseButton& event, std::vector<Message>& out);
+    void mouse_button(const RawMouseButton& event, std::optional<std::uint32_t> time_ms, std::vector<Message>& out);
     void wheel(const RawMouseWheel& event, std::vector<Message>& out);
     void focus(const RawFocus& event, std::vector<Message>& out);
     void show_state(const RawShowState& event, std::vector<Message>& out);
@@ -80,6 +84,7 @@ private:
         bool valid = false;
         MouseButton button = MouseButton::Left;
         std::uint32_t tick = 0;
+        bool event_time = false;  // tick is the event's own time, not the translation's
         Point position;
     };
 

@@ -67,11 +67,11 @@ void collect_events() {
         std::lock_guard lock(state.mutex);
         const std::size_t before = produced.size();
         if (event.window == 0) {
-            for (auto& entry : state.windows) entry.second.translator.translate(event.event, produced);
+            for (auto& entry : state.windows) entry.second.translator.translate(event.event, produced, event.time_ms);
         } else {
             auto it = state.windows.find(event.window);
             if (it == state.windows.end()) continue;
-            it->second.translator.translate(event.event, produced);
+            it->second.translator.translate(event.event, produced, event.time_ms);
             if (const auto* focus = std::get_if<RawFocus>(&event.event);
                 focus && !focus->gained && state.capture == event.window) {
                 lost_capture = true;

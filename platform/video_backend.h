@@ -5,8 +5,10 @@
 // and call the backend for what differs.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/cursor.h"
@@ -17,10 +19,15 @@
 
 namespace platform::detail {
 
-// A raw event for one window; window 0 means every window (display changes).
+// A raw event for one window; window 0 means every window (display changes). time_ms is
+// when it happened on the backend's own event clock (only differences count), when known.
 struct NativeEvent {
+    NativeEvent(WindowId window_id, RawEvent raw, std::optional<std::uint32_t> time = std::nullopt)
+        : window(window_id), event(std::move(raw)), time_ms(time) {}
+
     WindowId window = 0;
     RawEvent event;
+    std::optional<std::uint32_t> time_ms;
 };
 
 // Where a newly made window ended up.

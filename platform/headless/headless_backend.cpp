@@ -19,9 +19,10 @@ const HeadlessBackend::Window* HeadlessBackend::find(WindowId id) const {
     return it == windows_.end() ? nullptr : &it->second;
 }
 
+// Events are stamped when they happen, as a real window system does.
 void HeadlessBackend::queue(WindowId window, RawEvent event) {
     apply(window, event);
-    pending_.push_back(NativeEvent{window, std::move(event)});
+    pending_.push_back(NativeEvent{window, std::move(event), tick_count()});
 }
 
 // Keeps the emulated window system in step with an event, as a real one would be.
@@ -378,7 +379,7 @@ bool HeadlessBackend::inject(WindowId window, const RawEvent& event) {
     std::lock_guard lock(mutex_);
     if (window == 0) {
         if (!std::holds_alternative<RawDisplayChange>(event)) return false;
-        pending_.push_back(NativeEvent{0, event});
+        pending_.push_back(NativeEvent{0, event, tick_count()});
         return true;
     }
     if (!find(window)) return false;

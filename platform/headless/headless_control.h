@@ -14,8 +14,9 @@
 
 namespace platform::headless {
 
-// Queues an event for a window, as if the user had made it; the next peek_message() turns it
-// into messages. The emulated window system follows it: focus makes the window active, mouse
+// Queues an event for a window, as if the user had made it now (on platform::clock(); the
+// event keeps that time however late it is taken); the next peek_message() turns it into
+// messages. The emulated window system follows it: focus makes the window active, mouse
 // events move the cursor, show-state, size and move events change the window. Window 0 takes
 // only RawDisplayChange (it reaches every window). Safe from any thread.
 bool inject(WindowId window, const RawEvent& event);

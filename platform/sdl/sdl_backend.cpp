@@ -343,8 +343,10 @@ void SdlBackend::poll_events(std::vector<NativeEvent>& out) {
                     break;
                 }
                 if (id != 0)
-                    out.push_back({id, RawMouseButton{button, e.type == SDL_MOUSEBUTTONDOWN, Point{e.button.x, e.button.y},
-                                                      key_modifiers(static_cast<Uint16>(SDL_GetModState()))}});
+                    out.push_back({id,
+                                   RawMouseButton{button, e.type == SDL_MOUSEBUTTONDOWN, Point{e.button.x, e.button.y},
+                                                  key_modifiers(static_cast<Uint16>(SDL_GetModState()))},
+                                   e.button.timestamp});
                 break;
             }
             case SDL_MOUSEWHEEL: {

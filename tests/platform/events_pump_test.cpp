@@ -48,6 +48,33 @@ TEST_F(MessagePump, InjectedInputGivesTheTranslatorsRecords) {
     EXPECT_GE(expected.size(), 9u);
 }
 
+// Clicks keep the time they were made: two that wait in the queue together while the program
+// is busy are a double click only when they were made close enough together.
+TEST_F(MessagePump, ClicksTakenLateTogetherKeepTheirOwnTimes) {
+    struct Case {
+        const char* name;
+        std::uint32_t apart_ms;
+        std::uint32_t expected_second;
+    } cases[] = {
+        {"made 800 ms apart", 800, msg::LButtonDown},
+        {"made 100 ms apart", 100, msg::LButtonDblClk},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const WindowId window = make_window();
+        ASSERT_TRUE(headless::inject(window, RawMouseButton{MouseButton::Left, true, {30, 40}, {}}));
+        ASSERT_TRUE(headless::inject(window, RawMouseButton{MouseButton::Left, false, {30, 40}, {}}));
+        clock_.advance_ms(c.apart_ms);
+        ASSERT_TRUE(headless::inject(window, RawMouseButton{MouseButton::Left, true, {30, 40}, {}}));
+        clock_.advance_ms(1000);  // the program takes them only now
+        std::vector<std::uint32_t> presses;
+        for (const Message& message : drain_without_timers())
+            if (message.code == msg::LButtonDown || message.code == msg::LButtonDblClk) presses.push_back(message.code);
+        EXPECT_EQ(presses, (std::vector<std::uint32_t>{msg::LButtonDown, c.expected_second}));
+        destroy_window(window);
+    }
+}
+
 TEST_F(MessagePump, ShowingAWindowActivatesItAndAsksForPaint) {
     WindowDesc desc;
     desc.client = {200, 100};

@@ -237,6 +237,56 @@ TEST(DoubleClick, AThirdPressStartsANewPair) {
     EXPECT_EQ(presses, (std::vector<std::uint32_t>{msg::LButtonDown, msg::LButtonDblClk, msg::LButtonDown, msg::LButtonDblClk}));
 }
 
+// Presses that carry the time they happened are judged by it, not by when they are
+// translated: clicks that waited in the queue while the program was busy stay apart.
+struct TimedClickCase {
+    const char* name;
+    std::uint32_t first_time_ms;
+    std::uint32_t second_time_ms;
+    std::uint32_t clock_moves_ms;  // how far the program's clock moves between the translations
+    std::uint32_t expected_second;
+};
+
+void PrintTo(const TimedClickCase& c, std::ostream* os) { *os << c.name; }
+
+class TimedDoubleClickTable : public ::testing::TestWithParam<TimedClickCase> {};
+
+TEST_P(TimedDoubleClickTable, TheEventsOwnTimesDecide) {
+    const TimedClickCase& c = GetParam();
+    ManualClock clock(1'000'000);
+    ScopedClock scoped(clock);
+    InputTranslator translator(kWindow, Point{}, Size{640, 480});
+    std::vector<Message> out;
+    translator.translate(press(MouseButton::Left, 10, 10), out, c.first_time_ms);
+    translator.translate(release(MouseButton::Left, 10, 10), out, c.first_time_ms + 20);
+    clock.advance_ms(c.clock_moves_ms);
+    out.clear();
+    translator.translate(press(MouseButton::Left, 10, 10), out, c.second_time_ms);
+    ASSERT_FALSE(out.empty());
+    EXPECT_EQ(out.back().code, c.expected_second);
+}
+
+const TimedClickCase timed_click_cases[] = {
+    {"collected together but 800 ms apart", 1000, 1800, 0, msg::LButtonDown},
+    {"collected late but 300 ms apart", 1000, 1300, 2000, msg::LButtonDblClk},
+    {"499 ms apart", 1000, 1499, 0, msg::LButtonDblClk},
+    {"500 ms apart", 1000, 1500, 0, msg::LButtonDown},
+    {"across the wrap of the event clock", 0xFFFFFF00u, 0x00000010u, 0, msg::LButtonDblClk},
+};
+INSTANTIATE_TEST_SUITE_P(Clicks, TimedDoubleClickTable, ::testing::ValuesIn(timed_click_cases));
+
+TEST(DoubleClick, APressWithoutATimeNeverPairsWithOneThatHasIt) {
+    ManualClock clock(1'000'000);
+    ScopedClock scoped(clock);
+    InputTranslator translator(kWindow, Point{}, Size{640, 480});
+    std::vector<Message> out;
+    translator.translate(press(MouseButton::Left, 10, 10), out, 1000u);
+    translator.translate(release(MouseButton::Left, 10, 10), out, 1010u);
+    out.clear();
+    translator.translate(press(MouseButton::Left, 10, 10), out);
+    EXPECT_EQ(out.back().code, msg::LButtonDown) << "the two times come from different clocks";
+}
+
 TEST(DoubleClick, APressOfAnotherButtonInBetweenBreaksThePair) {
     ManualClock clock(1'000'000);
     ScopedClock scoped(clock);
