@@ -302,8 +302,13 @@ std::uint32_t* DDImage::GetBits()
         return bits_.get();
     if (!surface)
         return MemoryImage::GetBits();
-    if (noSoftwareDraw || !LockSurface())
+    if (noSoftwareDraw)
         return nullptr;
+    if (!LockSurface()) {
+        // A surface that cannot be read (a lost one): the display-format copy, when there
+        // is one, still holds the picture.
+        return displayFormatBits_ ? MemoryImage::GetBits() : nullptr;
+    }
     const surface::Target t = surface::Target::FromDesc(lockedDesc);
     const int w = GetWidth();
     const int h = GetHeight();

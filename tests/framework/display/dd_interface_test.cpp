@@ -407,9 +407,18 @@ TEST(DisplayRedraw, LostPrimaryFailsAndARestartRecovers)
     ASSERT_NE(sprite->surface, nullptr);
     EXPECT_FALSE(sprite->HasBits());
 
+    // One whose display-format copy outlives its surface, which is lost with the primary.
+    DDImage* kept = rig.MakeFilled(4, 4, 0xFFFF0000);
+    kept->wantsSurface = true;
+    ASSERT_NE(kept->GetDisplayFormatBits(*rig.display), nullptr);
+    kept->DiscardBits();
+    ASSERT_NE(kept->surface, nullptr);
+    ASSERT_FALSE(kept->HasBits());
+
     DrawPattern(*rig.display);
     ASSERT_TRUE(rig.display->Redraw(nullptr));
     rig.display->primarySurface->MarkLost();
+    kept->surface->MarkLost();
     EXPECT_FALSE(rig.display->Redraw(nullptr));
     EXPECT_EQ(rig.display->errorString, "Redraw Windowed: DDERR_SURFACELOST");
 
@@ -417,15 +426,20 @@ TEST(DisplayRedraw, LostPrimaryFailsAndARestartRecovers)
     rig.app->DeleteImagesDisplayData();
     EXPECT_EQ(sprite->surface, nullptr);
     EXPECT_TRUE(sprite->HasBits());
+    EXPECT_EQ(kept->surface, nullptr);
+    ASSERT_TRUE(kept->HasBits()) << "the picture comes back from the display-format copy";
+    EXPECT_EQ(kept->GetBits()[0], 0xFFF80000u);
     ASSERT_EQ(rig.Start(), kDisplayOk);
     rig.app->ReapplyImageOptions();
     EXPECT_NE(sprite->surface, nullptr);
     Graphics(rig.display->GetScreenImage()).DrawImage(sprite, 2, 2);
+    Graphics(rig.display->GetScreenImage()).DrawImage(kept, 8, 2);
     ASSERT_TRUE(rig.display->Redraw(nullptr));
     const auto frame = platform::last_presented_frame(rig.window);
     ASSERT_TRUE(frame.has_value());
     EXPECT_EQ(frame->at(2, 2), Shown(platform::PixelFormat::rgb565(), 0x00FF00));
     EXPECT_EQ(frame->at(5, 5), Shown(platform::PixelFormat::rgb565(), 0x00FF00));
+    EXPECT_EQ(frame->at(9, 3), Shown(platform::PixelFormat::rgb565(), 0xFF0000));
 }
 
 // A beam that runs down the screen a few lines per read, moving the manual clock along.
