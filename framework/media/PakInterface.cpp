@@ -91,6 +91,8 @@ std::vector<PakFindData> ListDiskMatches(const std::string& pattern) {
     const std::size_t cut = pattern.find_last_of('\\');
     const std::string folder = cut == std::string::npos ? std::string() : pattern.substr(0, cut);
     const std::string leaf = cut == std::string::npos ? pattern : pattern.substr(cut + 1);
+    // A pattern without a name part ("", "images\") matches nothing.
+    if (leaf.empty()) return matches;
     std::string systemFolder;
     if (folder.empty()) {
         systemFolder = ".";

@@ -310,6 +310,9 @@ TEST_F(PakTest, FindReportsArchiveNamesThenDiskNames) {
     EXPECT_EQ(all("images\\foo.png"), (Names{})) << "a pattern without '*' only looks on disk";
     EXPECT_EQ(all("images\\disk.png"), (Names{"disk.png"}));
     EXPECT_EQ(all("nothing\\*"), (Names{}));
+    EXPECT_EQ(all("images\\"), (Names{})) << "a pattern without a name part matches nothing";
+    EXPECT_EQ(all("images/"), (Names{}));
+    EXPECT_EQ(all(""), (Names{}));
 
     Lumo::PakFindData data;
     Lumo::PakFindState* state = reader.FindFirstFile("images\\f*", data);
