@@ -34,6 +34,12 @@ std::span<const MessageBoxButton> message_box_buttons(MessageBoxButtons buttons)
     return ok;
 }
 
+std::size_t default_button_index(const MessageBoxRequest& request) {
+    const std::size_t count = message_box_buttons(request.buttons).size();
+    if (request.default_button < 0 || static_cast<std::size_t>(request.default_button) >= count) return 0;
+    return static_cast<std::size_t>(request.default_button);
+}
+
 MessageBoxResult message_box_escape_answer(MessageBoxButtons buttons) {
     switch (buttons) {
         case MessageBoxButtons::Ok: return MessageBoxResult::Ok;
@@ -78,16 +84,16 @@ const char* label_of(MessageBoxButtons buttons, MessageBoxResult answer) {
     return "?";
 }
 
-// The box on standard error, answered by the script or by its first button.
+// The box on standard error, answered by the script or by its default button (as Enter would).
 MessageBoxResult answer_without_window(const MessageBoxRequest& request) {
-    MessageBoxResult answer = detail::message_box_buttons(request.buttons).front().answer;
+    MessageBoxResult answer = detail::message_box_buttons(request.buttons)[detail::default_button_index(request)].answer;
     if (!scripted_answers.empty()) {
         const MessageBoxResult scripted = scripted_answers.front();
         scripted_answers.pop_front();
         if (offers(request.buttons, scripted)) {
             answer = scripted;
         } else {
-            std::fprintf(stderr, "[message box] the scripted answer %d is not a button of this box; using the first button\n",
+            std::fprintf(stderr, "[message box] the scripted answer %d is not a button of this box; using the default button\n",
                          static_cast<int>(scripted));
         }
     }
@@ -115,7 +121,12 @@ MessageBoxResult show_message_box(const MessageBoxRequest& request) {
 
 MessageBoxResult show_message_box(std::string_view title, std::string_view text, MessageBoxButtons buttons,
                                   MessageBoxIcon icon) {
-    return show_message_box(MessageBoxRequest{std::string(title), std::string(text), buttons, icon});
+    MessageBoxRequest request;
+    request.title = std::string(title);
+    request.text = std::string(text);
+    request.buttons = buttons;
+    request.icon = icon;
+    return show_message_box(request);
 }
 
 void push_message_box_answer(MessageBoxResult answer) {

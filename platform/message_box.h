@@ -19,6 +19,9 @@ struct MessageBoxRequest {
     std::string text;    // UTF-8
     MessageBoxButtons buttons = MessageBoxButtons::Ok;
     MessageBoxIcon icon = MessageBoxIcon::None;
+    // The button that Enter presses, counted from 0 in the order shown (Abort, Retry, Ignore
+    // has Retry as 1); headless it also answers when no script does. Out of range: the first.
+    int default_button = 0;
 };
 
 MessageBoxResult show_message_box(const MessageBoxRequest& request);
@@ -26,7 +29,8 @@ MessageBoxResult show_message_box(std::string_view title, std::string_view text,
                                   MessageBoxButtons buttons = MessageBoxButtons::Ok,
                                   MessageBoxIcon icon = MessageBoxIcon::None);
 
-// Headless answers, used in order; when none is left the box's first button answers.
+// Headless answers, used in order; when none is left (or the box has no such button) the
+// box's default button answers.
 void push_message_box_answer(MessageBoxResult answer);
 void clear_message_box_answers();
 // Every box shown so far (both backends), for tests.

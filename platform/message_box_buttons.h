@@ -1,6 +1,7 @@
 #pragma once
 // The buttons of each message box kind, in the order they are shown, with their answers.
 // Only the platform layer includes this.
+#include <cstddef>
 #include <span>
 
 #include "platform/message_box.h"
@@ -13,6 +14,9 @@ struct MessageBoxButton {
 };
 
 std::span<const MessageBoxButton> message_box_buttons(MessageBoxButtons buttons);
+
+// Where in message_box_buttons(request.buttons) the request's default button is.
+std::size_t default_button_index(const MessageBoxRequest& request);
 
 // The answer when the box is dismissed without a button (Escape, the close button): Cancel
 // where there is one, No for Yes/No, Ok for Ok, Abort for Abort/Retry/Ignore.

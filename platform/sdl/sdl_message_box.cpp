@@ -13,11 +13,13 @@ std::optional<MessageBoxResult> show_sdl_message_box(const MessageBoxRequest& re
     const auto set = message_box_buttons(request.buttons);
     const MessageBoxResult escape = message_box_escape_answer(request.buttons);
     std::vector<SDL_MessageBoxButtonData> buttons;
-    for (const auto& b : set) {
+    const std::size_t default_index = default_button_index(request);
+    for (std::size_t i = 0; i < set.size(); ++i) {
+        const auto& b = set[i];
         SDL_MessageBoxButtonData data{};
         data.buttonid = static_cast<int>(b.answer);
         data.text = b.label;
-        if (&b == &set.front()) data.flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
+        if (i == default_index) data.flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
         if (b.answer == escape) data.flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
         buttons.push_back(data);
     }

@@ -46,6 +46,40 @@ TEST_F(MessageBoxes, FirstButtonAnswersWithoutAScript) {
     EXPECT_EQ(static_cast<int>(MessageBoxResult::Cancel), 2);
 }
 
+TEST_F(MessageBoxes, TheDefaultButtonAnswersWithoutAScript) {
+    struct Case {
+        MessageBoxButtons buttons;
+        int default_button;
+        MessageBoxResult expected;
+    };
+    const Case cases[] = {
+        {MessageBoxButtons::AbortRetryIgnore, 1, MessageBoxResult::Retry},
+        {MessageBoxButtons::AbortRetryIgnore, 2, MessageBoxResult::Ignore},
+        {MessageBoxButtons::YesNoCancel, 2, MessageBoxResult::Cancel},
+        {MessageBoxButtons::YesNo, 1, MessageBoxResult::No},
+        {MessageBoxButtons::RetryCancel, 0, MessageBoxResult::Retry},
+        {MessageBoxButtons::YesNo, 2, MessageBoxResult::Yes},   // no third button: the first
+        {MessageBoxButtons::Ok, -1, MessageBoxResult::Ok},
+    };
+    testing::internal::CaptureStderr();
+    for (const Case& c : cases) {
+        MessageBoxRequest request;
+        request.title = "Assertion failed!";
+        request.text = "x";
+        request.buttons = c.buttons;
+        request.default_button = c.default_button;
+        EXPECT_EQ(show_message_box(request), c.expected) << static_cast<int>(c.buttons) << " " << c.default_button;
+    }
+    // A scripted answer the box cannot give falls back to the default button too.
+    push_message_box_answer(MessageBoxResult::Yes);
+    MessageBoxRequest request;
+    request.buttons = MessageBoxButtons::AbortRetryIgnore;
+    request.default_button = 1;
+    EXPECT_EQ(show_message_box(request), MessageBoxResult::Retry);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("answered: Retry"), std::string::npos) << err;
+}
+
 TEST_F(MessageBoxes, ScriptAnswersInOrder) {
     push_message_box_answer(MessageBoxResult::No);
     push_message_box_answer(MessageBoxResult::Cancel);
@@ -64,7 +98,7 @@ TEST_F(MessageBoxes, AScriptedAnswerTheBoxCannotGiveFallsBackToTheFirstButton) {
 
 TEST_F(MessageBoxes, EveryBoxIsRecordedAndWrittenToStandardError) {
     testing::internal::CaptureStderr();
-    show_message_box(MessageBoxRequest{"Error", "Some files are corrupt.", MessageBoxButtons::Ok, MessageBoxIcon::Error});
+    show_message_box(MessageBoxRequest{"Error", "Some files are corrupt.", MessageBoxButtons::Ok, MessageBoxIcon::Error, 0});
     show_message_box("Question", "Go on?", MessageBoxButtons::OkCancel, MessageBoxIcon::Question);
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("Error"), std::string::npos);
