@@ -17,6 +17,7 @@ namespace Lumo {
 namespace {
 
 constexpr OPJ_SIZE_T kStreamBufferSize = 64 * 1024;
+constexpr OPJ_UINT32 kMaxComponents = 4;
 
 OPJ_SIZE_T ReadStream(void* buffer, OPJ_SIZE_T count, void* data) {
     const std::size_t got = PakFRead(buffer, 1, count, static_cast<PakFile*>(data));
@@ -127,6 +128,9 @@ ImagePtr LoadJ2kImage(std::string_view path) {
     const std::int64_t width = static_cast<std::int64_t>(picture->x1) - picture->x0;
     const std::int64_t height = static_cast<std::int64_t>(picture->y1) - picture->y0;
     if (width <= 0 || height <= 0 || !IsImageSizeAllowed(width, height) || picture->numcomps == 0) return nullptr;
+    // Decoding keeps every component of the whole picture in memory; a picture has at most
+    // grey or colour and an alpha channel, so a header claiming more is refused before that.
+    if (picture->numcomps > kMaxComponents) return nullptr;
     if (!opj_decode(codec.get(), stream.get(), picture.get()) || !opj_end_decompress(codec.get(), stream.get()))
         return nullptr;
 

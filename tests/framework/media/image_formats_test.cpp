@@ -478,6 +478,11 @@ TEST(J2kLoaderTest, RefusesOtherAndDamagedFiles) {
     EXPECT_EQ(Lumo::LoadJ2kImage(temp.write("empty.j2k", "")), nullptr);
     EXPECT_EQ(Lumo::LoadJ2kImage(temp.write("cut.j2k", bytes.substr(0, 30))), nullptr);
     EXPECT_EQ(Lumo::LoadJ2kImage(temp.file("missing.jp2")), nullptr);
+    // More components than grey or colour with alpha: refused before decoding allocates them.
+    const auto flat = [](int, int, int c) { return 40 * c; };
+    EXPECT_NE(Lumo::LoadJ2kImage(WriteJ2k(temp.file("four.j2k"), OPJ_CODEC_J2K, 8, 8, 4, 8, flat)), nullptr);
+    EXPECT_EQ(Lumo::LoadJ2kImage(WriteJ2k(temp.file("five.j2k"), OPJ_CODEC_J2K, 8, 8, 5, 8, flat)), nullptr);
+    EXPECT_EQ(Lumo::LoadJ2kImage(WriteJ2k(temp.file("many.jp2"), OPJ_CODEC_JP2, 8, 8, 9, 8, flat)), nullptr);
 }
 
 // ---- Writers ---------------------------------------------------------------------------
