@@ -322,6 +322,22 @@ TEST_F(PakTest, FindReportsArchiveNamesThenDiskNames) {
     reader.FindClose(state);
 }
 
+TEST_F(PakTest, FindOnDiskOutsideTheWorkingFolder) {
+    test_support::TempFolder elsewhere;
+    elsewhere.write("Sub/One.TXT", "1");
+    elsewhere.write("Sub/two.txt", "2");
+    elsewhere.write("Sub/three.png", "3");
+    PakInterface reader;
+    std::vector<std::string> names;
+    Lumo::PakFindData data;
+    Lumo::PakFindState* state = reader.FindFirstFile(elsewhere.file("sub/*.txt"), data);
+    ASSERT_NE(state, nullptr);
+    do names.push_back(data.fileName);
+    while (reader.FindNextFile(state, data));
+    reader.FindClose(state);
+    EXPECT_EQ(names, (std::vector<std::string>{"One.TXT", "two.txt"}));
+}
+
 TEST_F(PakTest, FindReportsADirectoryOnlyWhenItsNameMatches) {
     temp_.write("main.pak", BuiltArchive({{"images\\sub.png\\a.txt", "a"}, {"images\\sub\\b.png", "b"}}));
     PakInterface reader;
