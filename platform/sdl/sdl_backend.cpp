@@ -113,6 +113,10 @@ private:
     CursorId current_cursor_ = 0;
     bool cursor_shown_ = true;
     bool vsync_ = false;
+    // Modifier keys as of the event being turned: each key event carries the state after it.
+    // SDL's current state would be that after the whole batch, so text typed with Alt or
+    // Ctrl held and released before the batch is read would pass as plain text.
+    Uint16 modifiers_ = KMOD_NONE;
 };
 
 SDL_Surface* argb_surface(const std::uint32_t* argb, int width, int height) {
@@ -315,6 +319,7 @@ void SdlBackend::poll_events(std::vector<NativeEvent>& out) {
                 break;
             case SDL_KEYDOWN:
             case SDL_KEYUP: {
+                modifiers_ = e.key.keysym.mod;
                 const WindowId id = id_of_sdl(e.key.windowID);
                 const MappedKey key = map_sdl_key(e.key.keysym);
                 if (id != 0 && key.key != 0)
@@ -323,11 +328,11 @@ void SdlBackend::poll_events(std::vector<NativeEvent>& out) {
             }
             case SDL_TEXTINPUT:
                 if (const WindowId id = id_of_sdl(e.text.windowID))
-                    out.push_back({id, RawText{e.text.text, text_modifiers(static_cast<Uint16>(SDL_GetModState()))}});
+                    out.push_back({id, RawText{e.text.text, text_modifiers(modifiers_)}});
                 break;
             case SDL_MOUSEMOTION:
                 if (const WindowId id = id_of_sdl(e.motion.windowID))
-                    out.push_back({id, RawMouseMove{Point{e.motion.x, e.motion.y}, key_modifiers(static_cast<Uint16>(SDL_GetModState()))}});
+                    out.push_back({id, RawMouseMove{Point{e.motion.x, e.motion.y}, key_modifiers(modifiers_)}});
                 break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP: {
@@ -345,7 +350,7 @@ void SdlBackend::poll_events(std::vector<NativeEvent>& out) {
                 if (id != 0)
                     out.push_back({id,
                                    RawMouseButton{button, e.type == SDL_MOUSEBUTTONDOWN, Point{e.button.x, e.button.y},
-                                                  key_modifiers(static_cast<Uint16>(SDL_GetModState()))},
+                                                  key_modifiers(modifiers_)},
                                    e.button.timestamp});
                 break;
             }
@@ -355,7 +360,7 @@ void SdlBackend::poll_events(std::vector<NativeEvent>& out) {
                 if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
                 if (id != 0 && notches != 0)
                     out.push_back({id, RawMouseWheel{notches * wheel_delta_per_notch, Point{e.wheel.mouseX, e.wheel.mouseY},
-                                                     key_modifiers(static_cast<Uint16>(SDL_GetModState()))}});
+                                                     key_modifiers(modifiers_)}});
                 break;
             }
             case SDL_DISPLAYEVENT: {

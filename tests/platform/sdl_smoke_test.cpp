@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -155,6 +156,70 @@ TEST_F(SdlSmoke, PushedKeyEventsBecomeKeyAndCharacterMessages) {
         {window, msg::Close, 0, 0},
     };
     EXPECT_EQ(more, expected_more);
+}
+
+// Text and clicks take the modifiers held when they happened, not those held when the batch
+// of events is read: Alt+R released before the program looks types no 'r', and a click made
+// with Shift held says so.
+TEST_F(SdlSmoke, TextAndClicksTakeTheModifiersOfTheirMoment) {
+    WindowDesc desc;
+    desc.title = "smoke modifiers";
+    desc.client = {320, 240};
+    desc.visible = true;
+    const WindowId window = create_window(desc);
+    ASSERT_NE(window, 0u);
+    pump_messages();
+    SDL_Window* sdl = sdl_window_titled("smoke modifiers");
+    ASSERT_NE(sdl, nullptr);
+    const Uint32 sdl_id = SDL_GetWindowID(sdl);
+
+    auto push_key = [&](Uint32 type, SDL_Scancode scancode, SDL_Keycode sym, Uint16 mod) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.windowID = sdl_id;
+        e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.scancode = scancode;
+        e.key.keysym.sym = sym;
+        e.key.keysym.mod = mod;
+        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+    };
+    auto push_text = [&](const char* text) {
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        e.text.windowID = sdl_id;
+        std::snprintf(e.text.text, sizeof e.text.text, "%s", text);
+        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+    };
+    auto push_click = [&](Uint32 type) {
+        SDL_Event e{};
+        e.type = type;
+        e.button.windowID = sdl_id;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.button.x = 5;
+        e.button.y = 6;
+        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+    };
+    // All of it waits in SDL's queue before the program reads any of it.
+    push_key(SDL_KEYDOWN, SDL_SCANCODE_LALT, SDLK_LALT, KMOD_LALT);
+    push_key(SDL_KEYDOWN, SDL_SCANCODE_R, SDLK_r, KMOD_LALT);
+    push_text("r");
+    push_key(SDL_KEYUP, SDL_SCANCODE_R, SDLK_r, KMOD_LALT);
+    push_key(SDL_KEYUP, SDL_SCANCODE_LALT, SDLK_LALT, KMOD_NONE);
+    push_text("s");
+    push_key(SDL_KEYDOWN, SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, KMOD_LSHIFT);
+    push_click(SDL_MOUSEBUTTONDOWN);
+    push_key(SDL_KEYUP, SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, KMOD_NONE);
+    push_click(SDL_MOUSEBUTTONUP);
+
+    const auto messages = collect(window, {msg::Char, msg::SysChar, msg::LButtonDown, msg::LButtonUp}, 4);
+    const std::vector<Message> expected = {
+        {window, msg::SysChar, 'r', static_cast<LParam>(0x20130001u)},
+        {window, msg::Char, 's', 1},
+        {window, msg::LButtonDown, mk::LButton | mk::Shift, make_lparam(5, 6)},
+        {window, msg::LButtonUp, 0, make_lparam(5, 6)},
+    };
+    EXPECT_EQ(messages, expected);
 }
 
 // The application's cursor thread asks where the main window and the mouse are while the
