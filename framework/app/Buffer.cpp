@@ -29,7 +29,22 @@ std::size_t Buffer::GetDataLength() const { return static_cast<std::size_t>((dat
 
 bool Buffer::IsAtEnd() const { return readBitPos >= dataBitSize; }
 
-void Buffer::RaiseDataBitSize() { dataBitSize = std::max(dataBitSize, writeBitPos); }
+void Buffer::RaiseDataBitSize() {
+    dataBitSize = std::max(dataBitSize, writeBitPos);
+    // Every byte GetDataLength announces must exist (zeros where nothing was written).
+    const auto length = static_cast<std::size_t>((dataBitSize + 7) / 8);
+    if (data.size() < length)
+        data.resize(length, 0);
+}
+
+void Buffer::FillToWritePosition() {
+    // After SetData of fewer bytes than the write position has passed, the bytes up to it
+    // are zeros, so the appended byte lands where its bits are counted and every byte that
+    // GetDataLength announces exists.
+    const auto index = static_cast<std::size_t>(writeBitPos / 8);
+    if (data.size() < index)
+        data.resize(index, 0);
+}
 
 std::uint8_t& Buffer::ByteAtWritePosition() {
     // After SetData the bytes need not match the write position; never index past them.
@@ -42,6 +57,7 @@ std::uint8_t& Buffer::ByteAtWritePosition() {
 void Buffer::WriteByte(std::uint8_t value) {
     const int shift = static_cast<int>(writeBitPos % 8);
     if (shift == 0) {
+        FillToWritePosition();
         data.push_back(value);
     } else {
         ByteAtWritePosition() |= static_cast<std::uint8_t>(value << shift);
@@ -58,8 +74,10 @@ void Buffer::WriteBits(std::int32_t value, int bitCount) {
     // position reaches a byte boundary, and the field's next bits are ORed into it.
     while (bitCount > 0) {
         const int shift = static_cast<int>(writeBitPos % 8);
-        if (shift == 0)
+        if (shift == 0) {
+            FillToWritePosition();
             data.push_back(0);
+        }
         const int take = std::min(8 - shift, bitCount);
         const std::uint32_t chunk = bits & ((1u << take) - 1u);
         ByteAtWritePosition() |= static_cast<std::uint8_t>(chunk << shift);
@@ -94,7 +112,10 @@ void Buffer::WriteBytes(const void* bytes, std::size_t count) {
     const auto* first = static_cast<const std::uint8_t*>(bytes);
     if (writeBitPos % 8 == 0) {
         // Byte-aligned: the same bytes WriteByte would append, in one go.
-        if (count != 0) data.insert(data.end(), first, first + count);
+        if (count != 0) {
+            FillToWritePosition();
+            data.insert(data.end(), first, first + count);
+        }
         writeBitPos += static_cast<std::int64_t>(count) * 8;
         RaiseDataBitSize();
         return;

@@ -65,6 +65,7 @@ public:
 
 private:
     void RaiseDataBitSize();
+    void FillToWritePosition();
     std::uint8_t& ByteAtWritePosition();
 
     std::vector<std::uint8_t> data;

@@ -230,6 +230,40 @@ TEST(BufferTest, WritingAfterShrinkingSetDataStaysInsideTheBytes) {
     EXPECT_GE(buffer.GetDataLength(), 1u);
 }
 
+// SetData of fewer bytes than the write position has passed: whatever is written next, every
+// byte that GetDataLength announces exists (the gap reads as zeros), so a caller copying
+// GetDataLength bytes from GetData stays inside them.
+TEST(BufferTest, WritingAfterShrinkingSetDataKeepsEveryAnnouncedByte) {
+    const struct {
+        const char* name;
+        std::function<void(Lumo::Buffer&)> write;
+        Bytes expected;
+    } cases[] = {
+        {"Byte", [](Lumo::Buffer& b) { b.WriteByte(0xFF); }, {1, 0, 0, 0, 0, 0, 0, 0, 0xFF}},
+        {"Boolean", [](Lumo::Buffer& b) { b.WriteBoolean(true); }, {1, 0, 0, 0, 0, 0, 0, 0, 0x01}},
+        {"Short", [](Lumo::Buffer& b) { b.WriteShort(0x1234); }, {1, 0, 0, 0, 0, 0, 0, 0, 0x34, 0x12}},
+        {"Bytes",
+         [](Lumo::Buffer& b) { const std::uint8_t x[] = {0xAB, 0xCD}; b.WriteBytes(x, 2); },
+         {1, 0, 0, 0, 0, 0, 0, 0, 0xAB, 0xCD}},
+        {"Bits", [](Lumo::Buffer& b) { b.WriteBits(5, 3); }, {1, 0, 0, 0, 0, 0, 0, 0, 0x05}},
+        {"String", [](Lumo::Buffer& b) { b.WriteString("a"); }, {1, 0, 0, 0, 0, 0, 0, 0, 0x01, 0x00, 'a'}},
+        // Writing nothing still raises the data size to the write position.
+        {"NoBits", [](Lumo::Buffer& b) { b.WriteBits(5, 0); }, {1, 0, 0, 0, 0, 0, 0, 0}},
+        {"NoBytes", [](Lumo::Buffer& b) { b.WriteBytes(nullptr, 0); }, {1, 0, 0, 0, 0, 0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        Lumo::Buffer buffer;
+        buffer.WriteLong(-1);
+        buffer.WriteLong(-1);  // write position 64
+        const std::uint8_t data[] = {1};
+        buffer.SetData(data, 1);
+        c.write(buffer);
+        EXPECT_EQ(BytesOf(buffer), c.expected) << c.name;
+        buffer.RewindRead();
+        EXPECT_EQ(buffer.ReadByte(), 1) << c.name;
+    }
+}
+
 TEST(BufferTest, ClearEmptiesEverything) {
     Lumo::Buffer buffer;
     buffer.WriteLong(5);
