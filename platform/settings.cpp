@@ -25,6 +25,8 @@ int hex_value(char c) {
 
 bool is_separator(char c) { return c == '\\' || c == '/'; }
 
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
 // "SOFTWARE/Company\\\\Product\\" -> "SOFTWARE\\Company\\Product": backslash separators, no
 // empty components. Folding the result gives the key's identity.
 std::string normal_key_path(std::string_view key) {
@@ -287,6 +289,8 @@ SettingsStore::SettingsStore(std::string file) : file_(std::move(file)) {
     std::string first_problem;
     std::size_t damaged_lines = 0;
     std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+    // An editor may have put a UTF-8 byte-order mark in front of the first line.
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
     Key* current = nullptr;
     bool in_damaged_key = false;
     std::size_t line_number = 0;
@@ -295,7 +299,10 @@ SettingsStore::SettingsStore(std::string file) : file_(std::move(file)) {
         std::size_t end = text.find('\n');
         std::string_view line = text.substr(0, end);
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        // Blanks around a line (an editor's indentation or trailing spaces; CR of a CR LF end)
+        // never belong to it: no line this store writes begins or ends with one.
+        while (!line.empty() && is_blank(line.back())) line.remove_suffix(1);
+        while (!line.empty() && is_blank(line.front())) line.remove_prefix(1);
         if (line.empty() || line.front() == ';' || line.front() == '#') continue;
 
         std::string problem;

@@ -18,7 +18,8 @@
 // byte outside printable ASCII, so every byte survives. In a section name a backslash
 // separates the key path's parts and %HH stands for a byte outside printable ASCII or for
 // '%', '[' or ']'. Blank lines and lines starting with ';' or '#' are ignored; line ends may
-// be CR LF. A DWORD whose length is not 4 is kept in the hex(4) form. Keys appear in folded
+// be CR LF; spaces and tabs around a line and a UTF-8 byte-order mark before the first are
+// ignored. A DWORD whose length is not 4 is kept in the hex(4) form. Keys appear in folded
 // order; each key and value name keeps the spelling it was first written with.
 #include <cstdint>
 #include <map>

@@ -158,6 +158,32 @@ TEST(SettingsTest, HandWrittenFilesLoad) {
     EXPECT_EQ(later->data.size(), 8u);
 }
 
+TEST(SettingsTest, EditedFilesWithAByteOrderMarkAndBlanksAroundLinesLoad) {
+    struct Case {
+        const char* name;
+        std::string content;
+    } cases[] = {
+        {"byte-order mark before the first key", "\xEF\xBB\xBF[Key]\n\"Value\"=dword:00000005\n"},
+        {"byte-order mark before a comment", "\xEF\xBB\xBF; saved by an editor\r\n[Key]\r\n\"Value\"=dword:00000005\r\n"},
+        {"indented lines", "  [Key]\n\t\"Value\"=dword:00000005\n"},
+        {"trailing blanks", "[Key] \t\n\"Value\"=dword:00000005  \r\n"},
+        {"blanks before a comment", "   ; note\n[Key]\n\"Value\"=dword:00000005\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test_support::TempFolder temp;
+        SettingsStore store(temp.write("settings.ini", c.content));
+        EXPECT_TRUE(store.load_warning().empty()) << store.load_warning();
+        EXPECT_EQ(store.get_dword("Key", "Value"), 5u);
+        EXPECT_FALSE(temp.exists("settings.ini.broken"));
+    }
+    // Blanks inside quotes and key paths stay.
+    test_support::TempFolder temp;
+    SettingsStore store(temp.write("settings.ini", "[Key ]\n\" Name \"=string:\" text \"\n"));
+    EXPECT_TRUE(store.load_warning().empty()) << store.load_warning();
+    EXPECT_EQ(store.get_string("Key ", " Name "), " text ");
+}
+
 TEST(SettingsTest, DamagedLinesAreSkippedAndEveryOtherValueIsKept) {
     // Each damaged part sits between a readable key before it and one after it.
     const std::string damaged[] = {
