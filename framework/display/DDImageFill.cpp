@@ -296,7 +296,11 @@ void SmoothLine(const Target& t, double x1, double y1, double x2, double y2, con
     std::uint32_t acc = static_cast<std::uint32_t>(
         Trunc(std::fabs(x1 - static_cast<double>(x1i)) * std::fabs(y1 - static_cast<double>(y1i)) * 65536.0));
     const bool xMajor = dxi >= dyi;
-    const auto step = static_cast<std::uint32_t>(Trunc(xMajor ? dyd / dxd * 65536.0 : dxd / dyd * 65536.0));
+    // When both ends lie in one pixel row (column) the minor delta may run backwards; the
+    // walk only ever steps forwards, so such a line keeps to its row instead of wrapping the
+    // accumulator into a step. Steps too large for the accumulator are capped.
+    const double ratio = (xMajor ? dyd / dxd : dxd / dyd) * 65536.0;
+    const auto step = ratio > 0 ? static_cast<std::uint32_t>(std::min(ratio, 4294967295.0)) : 0u;
     plot(x1i, y1i, 255 - ((acc >> 8) & 255));
     std::int64_t x = x1i;
     std::int64_t y = y1i;

@@ -263,4 +263,28 @@ TEST(SurfaceLine, AntiAliasedWeights)
     }
 }
 
+TEST(SurfaceLine, AntiAliasedLineWithinOnePixelRowOrColumnStaysThere)
+{
+    // Both ends truncate to one row (or column) while the line runs a little backwards
+    // across it: the line is drawn on that row and the one after it, never further away.
+    for (const auto& layout : Layouts()) {
+        SCOPED_TRACE(layout.name);
+        DisplayRig rig(layout.format);
+        ASSERT_EQ(rig.Start(), kDisplayOk);
+        DDImage* flat = rig.MakeFilled(14, 12, 0xFF000000);
+        flat->DrawLineSmooth(0.5, 3.7, 10.5, 3.2, Color(255, 255, 255), kDrawModeNormal);
+        const auto rows = Touched(*flat);
+        EXPECT_TRUE(rows.count({0, 3}) == 1 && rows.count({10, 3}) == 1);
+        for (const auto& [x, y] : rows)
+            EXPECT_TRUE(y == 3 || y == 4) << x << "," << y;
+
+        DDImage* steep = rig.MakeFilled(14, 12, 0xFF000000);
+        steep->DrawLineSmooth(3.7, 0.5, 3.2, 9.5, Color(255, 255, 255), kDrawModeNormal);
+        const auto columns = Touched(*steep);
+        EXPECT_TRUE(columns.count({3, 0}) == 1 && columns.count({3, 9}) == 1);
+        for (const auto& [x, y] : columns)
+            EXPECT_TRUE(x == 3 || x == 4) << x << "," << y;
+    }
+}
+
 }  // namespace
