@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "framework/display/ImageHost.h"
@@ -100,6 +102,46 @@ TEST_F(ImageLinkTest, TextureIsSharedCountedAndFreedWithTheLastImage) {
     std::unique_ptr<Lumo::DDImage> again = Resolve("ui/a.png");
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(Uses("ui/atlas.tga"), 1) << "loaded again";
+}
+
+// The same counting as the application's host, safe to use from several threads.
+class ThreadSafeLinkHost : public media_test::QuietImageHost {
+public:
+    void AddMemoryImage(MemoryImage*) override { ++images; }
+    void RemoveMemoryImage(MemoryImage*) override { --images; }
+    void ReleaseImageLink(MemoryImage* atlas) override { ImageLinkTable::Instance().ReleaseLinkedTexture(atlas); }
+
+    std::atomic<int> images{0};
+};
+
+TEST(ImageLinkThreadsTest, ThreadsResolvingAndReleasingShareOneTextureAndLeaveNoneBehind) {
+    ThreadSafeLinkHost host;
+    Lumo::SetImageHost(&host);
+    test_support::TempFolder temp;
+    temp.write("mt/atlas.tga", Atlas());
+    temp.write("mt/a.ilnk", "texture=atlas.tga\r\nrect=0,0,8,8");
+    temp.write("mt/b.ilnk", "texture=atlas.tga\r\nrect=8,8,4,4");
+    const std::string texture = temp.file("mt/atlas.tga");
+
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 6; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 40; ++i) {
+                std::unique_ptr<Lumo::DDImage> a = ImageLinkTable::Instance().ResolveImageLink(temp.file("mt/a.png"), true);
+                std::unique_ptr<Lumo::DDImage> b = ImageLinkTable::Instance().ResolveImageLink(temp.file("mt/b.png"), true);
+                if (!a || !b || a->GetAtlasImage() != b->GetAtlasImage() || a->GetAtlasRect() != Lumo::Rect(0, 0, 8, 8) ||
+                    b->GetAtlasRect() != Lumo::Rect(8, 8, 4, 4) || a->GetAtlasImage()->GetPixel(9, 10).ToInt() != 0xFF000A09u)
+                    ++failures;
+                if ((i + t) % 2 == 0) a.reset();  // release in both orders
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_EQ(ImageLinkTable::Instance().GetTextureUseCount(texture), 0) << "every use was given back";
+    EXPECT_EQ(host.images.load(), 0) << "every linked image and every texture is gone";
+    Lumo::SetImageHost(nullptr);
 }
 
 TEST_F(ImageLinkTest, LinkFilesAreReadOnce) {
