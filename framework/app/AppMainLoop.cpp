@@ -84,9 +84,11 @@ void LumoAppBase::Run()
     platform::debug_output(FormatToString("Draw Count    = %d\r\n", drawCount.load()));
     platform::debug_output(FormatToString("Draw Time     = %d\r\n", drawTime));
     platform::debug_output(FormatToString("Screen Blt    = %d\r\n", screenBltTime));
-    if (drawTime + screenBltTime > 0)
+    // In 64 bits: after a long run the draw count times 1000 no longer fits in an int.
+    const long long presentMs = static_cast<long long>(drawTime) + screenBltTime;
+    if (presentMs > 0)
         platform::debug_output(
-            FormatToString("Avg FPS       = %d\r\n", drawCount.load() * 1000 / (drawTime + screenBltTime)));
+            FormatToString("Avg FPS       = %lld\r\n", static_cast<long long>(drawCount.load()) * 1000 / presentMs));
 
     OnRunFinished();
     SaveSettings();

@@ -3,11 +3,13 @@
 // display recovery and shutdown requests from other threads.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "app_test_support.h"
 #include "framework/app/PrecisionTimer.h"
+#include "platform/debug.h"
 
 namespace apptest {
 namespace {
@@ -681,6 +683,73 @@ TEST_F(MainLoopTest, ShutdownFromAnotherThreadHappensOnTheNextFrame)
     EXPECT_EQ(app.beforeShutdown, 1);
     EXPECT_EQ(music_->stopCalls, 1);
     EXPECT_FALSE(app.UpdateStep(nullptr));
+}
+
+// Stands in for a whole run: the loop leaves the counters as a run would, and ends.
+class StatisticsApp : public TestApp {
+public:
+    void RunMainLoop() override
+    {
+        if (onLoop)
+            onLoop();
+        Shutdown();
+    }
+    std::function<void()> onLoop;
+};
+
+TEST_F(MainLoopTest, RunEndsWithItsStatisticsOnTheDebugOutput)
+{
+    const struct {
+        int draws;
+        int drawMs;
+        int bltMs;
+        std::string average;  // the last line; empty: none
+    } cases[] = {
+        {0, 0, 0, ""},
+        {250, 2000, 500, "Avg FPS       = 100\r\n"},
+        {7, 3, 0, "Avg FPS       = 2333\r\n"},
+        // A long run: the draw count times 1000 no longer fits in 32 bits.
+        {3000000, 25000, 5000, "Avg FPS       = 100000\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.draws);
+        auto owned = std::make_unique<StatisticsApp>();
+        StatisticsApp& app = *owned;
+        app_ = std::move(owned);
+        app.autoStartLoadingThread = false;
+        app.onLoop = [&] {
+            clock_.advance_ms(2500);
+            app.sleepCount = 3;
+            app.updateCount = 250;
+            app.drawCount = c.draws;
+            app.drawTime = c.drawMs;
+            app.screenBltTime = c.bltMs;
+        };
+        std::vector<std::string> lines;
+        platform::set_debug_output_sink([&](std::string_view text) { lines.emplace_back(text); });
+        app.Run();
+        platform::set_debug_output_sink(nullptr);
+
+        std::vector<std::string> expected = {
+            "Seconds       = 2.5\r\n",
+            "Sleep Count   = 3\r\n",
+            "Update Count  = 250\r\n",
+            "Draw Count    = " + std::to_string(c.draws) + "\r\n",
+            "Draw Time     = " + std::to_string(c.drawMs) + "\r\n",
+            "Screen Blt    = " + std::to_string(c.bltMs) + "\r\n",
+        };
+        if (!c.average.empty())
+            expected.push_back(c.average);
+        std::vector<std::string> statistics;
+        for (const std::string& line : lines) {
+            for (const char* label : {"Seconds ", "Sleep Count ", "Update Count ", "Draw Count ", "Draw Time ",
+                                      "Screen Blt ", "Avg FPS "}) {
+                if (line.rfind(label, 0) == 0)
+                    statistics.push_back(line);
+            }
+        }
+        EXPECT_EQ(statistics, expected);
+    }
 }
 
 TEST_F(MainLoopTest, RunCompletesLoadingOnTheMainThread)
