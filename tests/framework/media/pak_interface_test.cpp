@@ -77,6 +77,9 @@ TEST(PakNormalizeTest, ResolvesLeadingDotsAndUpperCases) {
         {"d\xe9j\xe0/x", "D\xe9J\xe0\\X"}, {"sub\\..b", "B"},
     };
     for (const auto& c : cases) EXPECT_EQ(PakInterface::NormalizeArchivePath(c.in), c.out) << c.in;
+    // Names of any length: nothing is cut at 255 characters.
+    const std::string deep = std::string(300, 'd') + "/" + std::string(400, 'f') + "/../x.png";
+    EXPECT_EQ(PakInterface::NormalizeArchivePath(deep), std::string(300, 'D') + "\\X.PNG");
 }
 
 TEST_F(PakTest, StoredForwardSlashNamesCannotBeOpened) {
