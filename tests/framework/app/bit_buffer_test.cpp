@@ -185,6 +185,27 @@ TEST(BufferTest, StringLengthOf0x8000OrMoreReadsEmpty) {
     EXPECT_EQ(buffer.GetReadBitPosition(), 16);
 }
 
+// Data read from a file may announce more than it holds: the missing bytes read as zeros and
+// the read position stops at the last whole byte.
+TEST(BufferTest, StringLongerThanTheDataFillsWithZeros) {
+    const struct {
+        Bytes data;
+        std::string text;
+        std::int64_t readPosition;
+    } cases[] = {
+        {{0x05, 0x00, 'a', 'b'}, std::string("ab\0\0\0", 5), 32},
+        {{0x02, 0x00}, std::string(2, '\0'), 16},
+        {{0x03}, std::string(3, '\0'), 8},  // even the length's high byte is missing
+        {{0x01, 0x00, 'z', 'q'}, "z", 24},
+    };
+    for (const auto& c : cases) {
+        Lumo::Buffer buffer;
+        buffer.SetData(c.data.data(), c.data.size());
+        EXPECT_EQ(buffer.ReadString(), c.text) << c.data.size();
+        EXPECT_EQ(buffer.GetReadBitPosition(), c.readPosition) << c.data.size();
+    }
+}
+
 TEST(BufferTest, LongStringsAreCutSoTheyReadBack) {
     struct Case {
         std::size_t length;

@@ -14,6 +14,11 @@ TEST(Color, ConstructorsAndPackedForm)
     const Color packed(0x80FF4020u);
     EXPECT_EQ(packed, Color(255, 64, 32, 128));
     EXPECT_EQ(packed.ToInt(), 0x80FF4020u);
+    // A packed value held in a signed int (alpha 0x80 makes it negative) unpacks alike.
+    const int signedPacked = static_cast<int>(0x80FF4020u);
+    EXPECT_EQ(Color(signedPacked), Color(255, 64, 32, 128));
+    EXPECT_EQ(Color(-1), Color(255, 255, 255, 255));
+    EXPECT_EQ(Color(0x7F010203).ToInt(), 0x7F010203u);
     EXPECT_EQ(Color(0), Color(0, 0, 0, 0));
     EXPECT_EQ(Color(), Color(0, 0, 0, 255));
     EXPECT_EQ(Color(1, 2, 3).alpha, 255);
@@ -21,6 +26,7 @@ TEST(Color, ConstructorsAndPackedForm)
     EXPECT_EQ(Color::OpaqueCopy(Color(9, 8, 7, 6)), Color(9, 8, 7, 255));
     // Channels are not masked: red 256 lands in the alpha byte.
     EXPECT_EQ(Color(256, 0, 0, 255).ToInt(), 0xFF000000u);
+    EXPECT_EQ(Color(0, 0, 0x1FF, 0).ToInt(), 0x000001FFu);  // blue 511 spills into green
     EXPECT_TRUE(IsOpaqueWhite(Color(255, 255, 255)));
     EXPECT_FALSE(IsOpaqueWhite(Color(255, 255, 255, 254)));
 }
