@@ -277,11 +277,13 @@ int XMLParser::ReadElementOnce(XMLElement& element) {
             }
         } else if (c == '>') {
             if (element.kind == ElementKind::StartTag) {
-                applyPendingSpace(c);
                 bool selfClosing = false;
                 if (attributeName == L"/") {
+                    // A lone '/' before '>' closes the tag, with or without a blank after it.
                     selfClosing = true;
                 } else {
+                    // A blank before '>' ends the last attribute: its value keeps a final '/'.
+                    applyPendingSpace(c);
                     if (!attributeName.empty()) {
                         storeAttribute(attributeName, attributeValue);
                         lastAttributeName = attributeName;
