@@ -2,6 +2,10 @@
 
 #include "platform/headless/headless_backend.h"
 
+#include <mutex>
+
+#include "platform/video_state.h"
+
 namespace platform::headless {
 
 namespace {
@@ -15,6 +19,10 @@ detail::HeadlessBackend* running() {
 }  // namespace
 
 bool inject(WindowId window, const RawEvent& event) {
+    // Injection may come from any thread: under the video's lock the backend cannot be taken
+    // away meanwhile (stop_video() takes it away under that lock).
+    auto& state = detail::video_state();
+    std::lock_guard lock(state.mutex);
     auto* backend = running();
     return backend && backend->inject(window, event);
 }

@@ -357,4 +357,25 @@ TEST(MessagePumpWithoutVideo, PostingWhileTheVideoStopsIsRefusedOrQueuedNeverACr
     EXPECT_FALSE(peek_message(message)) << "stopping the video dropped every queued message";
 }
 
+// The same for input injected by a test thread while the video stops.
+TEST(MessagePumpWithoutVideo, InjectingWhileTheVideoStopsIsRefusedOrQueuedNeverACrash) {
+    platform::stop_video();
+    std::atomic<bool> done{false};
+    std::atomic<int> accepted{0};
+    std::thread injector([&] {
+        while (!done.load()) {
+            if (headless::inject(0, RawDisplayChange{16, {800, 600}})) accepted.fetch_add(1);
+        }
+    });
+    for (int round = 0; round < 300; ++round) {
+        ASSERT_TRUE(start_video(Backend::Headless));
+        while (accepted.load() == 0) std::this_thread::yield();
+        stop_video();
+        accepted.store(0);
+    }
+    done.store(true);
+    injector.join();
+    EXPECT_FALSE(headless::inject(0, RawDisplayChange{16, {800, 600}}));
+}
+
 }  // namespace
