@@ -67,14 +67,12 @@ void LumoAppBase::CreateMainWindow()
     if (!windowed && (result == kDisplayExclusiveFail || result == kDisplayModeChangeFail)) {
         forcedWindowed = true;
         SetWindowedMode(true);
-    } else if (result == kDisplay3DFail) {
+    } else if (result == kDisplay3DFail || (result != kDisplayOk && display != nullptr && display->Is3D())) {
+        // The renderer failed: the display restarts in 2-D, and the window still gets its
+        // focus state and its update timer below (without the timer the mouse leaving the
+        // window would never be noticed).
         Set3DMode(false, true);
-        return;
     } else if (result != kDisplayOk) {
-        if (display != nullptr && display->Is3D()) {
-            Set3DMode(false, true);
-            return;
-        }
         ShowFatalDisplayError(result);
     }
 

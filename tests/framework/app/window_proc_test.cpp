@@ -171,6 +171,16 @@ TEST_F(WindowProcTest, FailedRendererFallsBackTo2D)
         EXPECT_EQ(display->initCalls, 2);
         EXPECT_EQ(app_->widgetManager->screenImage, display->GetScreenImage());
         EXPECT_FALSE(app_->Is3DAccelerated());
+
+        // The window on the 2-D display gets its update timer like any other.
+        clock_.advance_ms(static_cast<std::uint64_t>(app_->frameTime));
+        bool timerSeen = false;
+        platform::Message m;
+        while (platform::peek_message(m)) {
+            if (m.code == msg::Timer && m.window == app_->mainWindow && m.wparam == Lumo::kUpdateTimerId)
+                timerSeen = true;
+        }
+        EXPECT_TRUE(timerSeen) << failure;
     }
 }
 
