@@ -117,6 +117,8 @@ private:
     // SDL's current state would be that after the whole batch, so text typed with Alt or
     // Ctrl held and released before the batch is read would pass as plain text.
     Uint16 modifiers_ = KMOD_NONE;
+    // The symbol of the last key pressed, which the text after it came from.
+    SDL_Keycode last_pressed_ = SDLK_UNKNOWN;
 };
 
 SDL_Surface* argb_surface(const std::uint32_t* argb, int width, int height) {
@@ -320,6 +322,7 @@ void SdlBackend::poll_events(std::vector<NativeEvent>& out) {
             case SDL_KEYDOWN:
             case SDL_KEYUP: {
                 modifiers_ = e.key.keysym.mod;
+                if (e.type == SDL_KEYDOWN) last_pressed_ = e.key.keysym.sym;
                 const WindowId id = id_of_sdl(e.key.windowID);
                 const MappedKey key = map_sdl_key(e.key.keysym);
                 if (id != 0 && key.key != 0)
@@ -328,7 +331,7 @@ void SdlBackend::poll_events(std::vector<NativeEvent>& out) {
             }
             case SDL_TEXTINPUT:
                 if (const WindowId id = id_of_sdl(e.text.windowID))
-                    out.push_back({id, RawText{e.text.text, text_modifiers(modifiers_)}});
+                    out.push_back({id, RawText{e.text.text, text_modifiers(modifiers_, last_pressed_, e.text.text)}});
                 break;
             case SDL_MOUSEMOTION:
                 if (const WindowId id = id_of_sdl(e.motion.windowID))

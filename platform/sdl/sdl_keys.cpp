@@ -100,9 +100,27 @@ Modifiers key_modifiers(Uint16 mod) {
     return Modifiers{(mod & KMOD_SHIFT) != 0, (mod & KMOD_CTRL) != 0, (mod & KMOD_ALT) != 0};
 }
 
-Modifiers text_modifiers(Uint16 mod) {
+namespace {
+
+char fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// The text is the key's own printable ASCII character (in either case).
+bool key_own_character(SDL_Keycode pressed, std::string_view utf8) {
+    if (pressed < 0x20 || pressed > 0x7E || utf8.size() != 1) return false;
+    return fold(utf8.front()) == fold(static_cast<char>(pressed));
+}
+
+}  // namespace
+
+Modifiers text_modifiers(Uint16 mod, SDL_Keycode pressed, std::string_view utf8) {
     Modifiers m{(mod & KMOD_SHIFT) != 0, (mod & KMOD_CTRL) != 0, (mod & KMOD_LALT) != 0};
-    if (mod & (KMOD_RALT | KMOD_MODE)) m.ctrl = m.alt = true;
+    if (mod & (KMOD_RALT | KMOD_MODE)) {
+        if (key_own_character(pressed, utf8)) {
+            m.alt = true;
+        } else {
+            m.ctrl = m.alt = true;
+        }
+    }
     return m;
 }
 

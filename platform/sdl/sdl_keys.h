@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <string_view>
 
 #include "platform/raw_input.h"
 
@@ -21,8 +22,10 @@ MappedKey map_sdl_key(const SDL_Keysym& keysym);
 
 // Ctrl, Alt and Shift held. For key messages both Alt keys count as Alt; for text, AltGr
 // (the right Alt or the mode key) counts as Ctrl+Alt, as the system treated it, so characters
-// typed with it are kept.
+// typed with it are kept. Text that is only the pressed key's own character (`pressed`, the
+// symbol of the last key pressed) was typed with a right Alt that acts as a plain Alt, as on
+// layouts without AltGr: it counts as typed with Alt, whose key press made the character.
 Modifiers key_modifiers(Uint16 mod);
-Modifiers text_modifiers(Uint16 mod);
+Modifiers text_modifiers(Uint16 mod, SDL_Keycode pressed, std::string_view utf8);
 
 }  // namespace platform::detail

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/message_pump.h"
@@ -220,6 +221,57 @@ TEST_F(SdlSmoke, TextAndClicksTakeTheModifiersOfTheirMoment) {
         {window, msg::LButtonUp, 0, make_lparam(5, 6)},
     };
     EXPECT_EQ(messages, expected);
+}
+
+// The right Alt: where it acts as a plain Alt (the text is the key's own character) it types
+// nothing beyond the system character; as AltGr (another character) its text is kept.
+TEST_F(SdlSmoke, RightAltTypesOnlyWhatAltGrMakes) {
+    WindowDesc desc;
+    desc.title = "smoke altgr";
+    desc.client = {320, 240};
+    desc.visible = true;
+    const WindowId window = create_window(desc);
+    ASSERT_NE(window, 0u);
+    pump_messages();
+    SDL_Window* sdl = sdl_window_titled("smoke altgr");
+    ASSERT_NE(sdl, nullptr);
+    const Uint32 sdl_id = SDL_GetWindowID(sdl);
+    auto push_key = [&](Uint32 type, SDL_Scancode scancode, SDL_Keycode sym, Uint16 mod) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.windowID = sdl_id;
+        e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.scancode = scancode;
+        e.key.keysym.sym = sym;
+        e.key.keysym.mod = mod;
+        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+    };
+    auto push_text = [&](const char* text) {
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        e.text.windowID = sdl_id;
+        std::snprintf(e.text.text, sizeof e.text.text, "%s", text);
+        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+    };
+    // Right Alt+R on a layout without AltGr: the window system still reports the text "r".
+    push_key(SDL_KEYDOWN, SDL_SCANCODE_RALT, SDLK_RALT, KMOD_RALT);
+    push_key(SDL_KEYDOWN, SDL_SCANCODE_R, SDLK_r, KMOD_RALT);
+    push_text("r");
+    push_key(SDL_KEYUP, SDL_SCANCODE_R, SDLK_r, KMOD_RALT);
+    push_key(SDL_KEYUP, SDL_SCANCODE_RALT, SDLK_RALT, KMOD_NONE);
+    // AltGr+Q on a layout that types '@' with it.
+    push_key(SDL_KEYDOWN, SDL_SCANCODE_RALT, SDLK_RALT, KMOD_RALT);
+    push_key(SDL_KEYDOWN, SDL_SCANCODE_Q, SDLK_q, KMOD_RALT);
+    push_text("@");
+    push_key(SDL_KEYUP, SDL_SCANCODE_Q, SDLK_q, KMOD_RALT);
+    push_key(SDL_KEYUP, SDL_SCANCODE_RALT, SDLK_RALT, KMOD_NONE);
+
+    const auto messages = collect(window, {msg::Char, msg::SysChar}, 3);
+    const std::vector<std::pair<std::uint32_t, WParam>> expected = {
+        {msg::SysChar, 'r'}, {msg::SysChar, 'q'}, {msg::Char, '@'}};
+    std::vector<std::pair<std::uint32_t, WParam>> seen;
+    for (const Message& m : messages) seen.emplace_back(m.code, m.wparam);
+    EXPECT_EQ(seen, expected);
 }
 
 // The application's cursor thread asks where the main window and the mouse are while the
