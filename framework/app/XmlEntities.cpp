@@ -33,9 +33,10 @@ std::wstring DecodeXmlEntities(std::wstring_view text) {
         }
         const std::size_t semicolon = text.find(L';', i + 1);
         if (semicolon == std::wstring_view::npos) {
-            result.push_back(c);
-            ++i;
-            continue;
+            // No later '&' has a ';' after it either: the rest stays as it is. Copying it at
+            // once keeps a long run of '&' from being searched again and again.
+            result.append(text.substr(i));
+            break;
         }
         result.push_back(EntityCharacter(text.substr(i + 1, semicolon - i - 1)));
         i = semicolon + 1;

@@ -185,6 +185,19 @@ TEST(DecodeXmlEntitiesTest, Table) {
         EXPECT_EQ(Lumo::DecodeXmlEntities(c.in), c.out) << Lumo::NarrowString(c.in);
 }
 
+TEST(DecodeXmlEntitiesTest, LongTextsWithAndWithoutSemicolons) {
+    const std::wstring ampersands(200000, L'&');
+    const struct {
+        std::wstring in;
+        std::wstring out;
+    } cases[] = {
+        {L"&lt;" + ampersands + L"x", L"<" + ampersands + L"x"},
+        {ampersands + L"&gt;", L"&"},  // one entity, with a name of many '&', up to the ';'
+        {L"a&quot;b" + ampersands, L"a\"b" + ampersands},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Lumo::DecodeXmlEntities(c.in), c.out) << c.in.size();
+}
+
 }  // namespace
 
 TEST(WideToUtf8Test, EveryUnitCountsAndPairsJoin) {
