@@ -512,9 +512,12 @@ void LumoAppBase::RedrawScreen(const Rect* area)
                     forcedFullScreen = true;
                     ChangeScreenMode(false, true, false);
                 } else {
+                    // Full screen failed before and the window cannot hold the drawing area:
+                    // nothing can be shown, so the program ends, as a failure.
                     ShowErrorBoxW(
                         GetTableText("PLEASE_SET_COLOR_DEPTH", L"Please set your desktop color depth to 16 bit."));
                     Shutdown();
+                    ExitProgram(1);
                 }
                 return;
             }

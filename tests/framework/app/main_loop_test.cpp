@@ -3,6 +3,7 @@
 // display recovery and shutdown requests from other threads.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -627,6 +628,59 @@ TEST_F(MainLoopTest, FailedPresentRestartsTheDisplay)
     EXPECT_TRUE(app.DrawFrame());
     EXPECT_EQ(widget.draws, 1);
     app.widgetManager->RemoveChild(&widget);
+}
+
+// A drawing area as large as the desktop cannot be shown again in a window: a failed present
+// goes to full screen instead; so does a desktop whose colour depth rules out the window,
+// but only while the program is active.
+TEST_F(MainLoopTest, FailedPresentThatCannotStayWindowedGoesFullScreen)
+{
+    const struct {
+        const char* label;
+        int width;
+        int initResult;  // of the restart in the window
+        bool active;
+        bool fullScreen;
+    } cases[] = {
+        {"desktop-sized", 1024, Lumo::kDisplayOk, true, true},
+        {"desktop-sized, inactive", 1024, Lumo::kDisplayOk, false, true},
+        {"colour depth", 640, Lumo::kDisplayInvalidColorDepth, true, true},
+        {"colour depth, inactive", 640, Lumo::kDisplayInvalidColorDepth, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        TestApp& app = MakeApp();
+        app.active = c.active;
+        app.width = c.width;
+        app.Display()->redrawResults = {false};
+        app.Display()->initResults = {c.initResult};
+        app.RedrawScreen(nullptr);
+        EXPECT_EQ(app.forcedFullScreen, c.fullScreen);
+        EXPECT_EQ(app.windowed, !c.fullScreen);
+        EXPECT_EQ(app.physicallyWindowed, !c.fullScreen);
+        EXPECT_EQ(app.redrawCount, 0) << "a restart that stops early counts no present";
+        EXPECT_FALSE(app.shutdown);
+    }
+}
+
+using MainLoopDeathTest = MainLoopTest;
+
+// Full screen failed before, and the window cannot hold the drawing area: nothing can be
+// shown, so the program ends as a failure (its settings saved first).
+TEST_F(MainLoopDeathTest, FailedPresentThatFitsNoModeEndsTheProgram)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            TestApp& app = MakeApp();
+            app.active = true;
+            app.forcedWindowed = true;
+            app.width = 1024;
+            app.Display()->redrawResults = {false};
+            app.RedrawScreen(nullptr);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(1), "FATAL ERROR\nPlease set your desktop color depth to 16 bit.");
 }
 
 TEST_F(MainLoopTest, InactiveApplicationRetriesTheDisplayOnceASecond)
