@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 
+#include "platform/desktop_depth.h"
 #include "platform/presentation.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/video_backend.h"
@@ -367,9 +368,11 @@ void SdlBackend::poll_events(std::vector<NativeEvent>& out) {
                 break;
             }
             case SDL_DISPLAYEVENT: {
+                // The depth the program sees is the emulated desktop's (a real 32-bit desktop
+                // reports 24 bits here), as everywhere else.
                 SDL_DisplayMode mode{};
                 if (SDL_GetDesktopDisplayMode(0, &mode) == 0)
-                    out.push_back({0, RawDisplayChange{static_cast<int>(SDL_BITSPERPIXEL(mode.format)), Size{mode.w, mode.h}}});
+                    out.push_back({0, RawDisplayChange{desktop_depth(), Size{mode.w, mode.h}}});
                 break;
             }
             case SDL_RENDER_TARGETS_RESET:

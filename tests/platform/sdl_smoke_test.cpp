@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/desktop_depth.h"
 #include "platform/message_pump.h"
 #include "platform/presentation.h"
 #include "platform/surface.h"
@@ -272,6 +273,33 @@ TEST_F(SdlSmoke, RightAltTypesOnlyWhatAltGrMakes) {
     std::vector<std::pair<std::uint32_t, WParam>> seen;
     for (const Message& m : messages) seen.emplace_back(m.code, m.wparam);
     EXPECT_EQ(seen, expected);
+}
+
+// A change of the display reaches the window with the emulated desktop depth and the size of
+// the desktop.
+TEST_F(SdlSmoke, DisplayChangeCarriesTheEmulatedDepth) {
+    WindowDesc desc;
+    desc.title = "smoke display";
+    desc.client = {64, 48};
+    desc.visible = true;
+    const WindowId window = create_window(desc);
+    ASSERT_NE(window, 0u);
+    pump_messages();
+    for (const int depth : {16, 32}) {
+        SCOPED_TRACE(depth);
+        ASSERT_TRUE(set_desktop_depth(depth));
+        SDL_Event e{};
+        e.type = SDL_DISPLAYEVENT;
+        e.display.display = 0;
+        e.display.event = SDL_DISPLAYEVENT_ORIENTATION;
+        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+        const auto messages = collect(window, {msg::DisplayChange}, 1);
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].wparam, static_cast<WParam>(depth));
+        const Size desktop = desktop_size();
+        EXPECT_EQ(messages[0].lparam, make_lparam(desktop.width, desktop.height));
+    }
+    reset_desktop_depth();
 }
 
 // The application's cursor thread asks where the main window and the mouse are while the
