@@ -17,7 +17,7 @@
 
 namespace Lumo {
 
-bool RGBOrderedDisplay = false;
+std::atomic<bool> RGBOrderedDisplay{false};
 
 namespace {
 

@@ -34,8 +34,9 @@ class LumoAppBase;
 
 // True when the primary's red mask is above its green mask and its green mask above its blue
 // mask (5-6-5, 5-5-5, X8R8G8B8); rewritten whenever the display makes a surface. The packed
-// blit variants depend on it.
-extern bool RGBOrderedDisplay;
+// blit variants depend on it. Atomic because images may make surfaces on the loading thread
+// while the main thread draws.
+extern std::atomic<bool> RGBOrderedDisplay;
 
 class DDInterface : public NativeDisplay, public AppDisplay {
 public:
