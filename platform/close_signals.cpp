@@ -39,7 +39,11 @@ void install_close_signals() {
     action.sa_handler = on_close_signal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    sigaction(SIGINT, &action, &previous_int);
+    // A program started with SIGINT ignored (a background job of a shell script) keeps
+    // ignoring it, as such programs do: the interrupt was meant for the script.
+    sigaction(SIGINT, nullptr, &previous_int);
+    if (previous_int.sa_handler != SIG_IGN || (previous_int.sa_flags & SA_SIGINFO))
+        sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, &previous_term);
 }
 

@@ -8,7 +8,8 @@
 //
 // SIGINT and SIGTERM (while the video runs) arrive as msg::Close for the active window (else
 // the first visible one, else the oldest). A second signal before the first was taken, or a
-// signal while no window exists, ends the process the default way.
+// signal while no window exists, ends the process the default way. A SIGINT that was ignored
+// when the video started stays ignored.
 #include <cstdint>
 #include <string_view>
 

@@ -300,6 +300,32 @@ TEST_F(MessagePump, CloseSignalBecomesACloseMessageForTheActiveWindow) {
     EXPECT_EQ(drain(), (std::vector<Message>{{first, msg::Close, 0, 0}}));
 }
 
+// A program started with the interrupt ignored (a background job of a script) keeps ignoring
+// it; SIGTERM still asks to close.
+TEST(CloseSignals, AnInterruptIgnoredAtTheStartStaysIgnored) {
+    platform::stop_video();
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    struct sigaction before {};
+    ASSERT_EQ(sigaction(SIGINT, &ignore, &before), 0);
+    ASSERT_TRUE(start_video(Backend::Headless));
+    WindowDesc desc;
+    desc.visible = true;
+    const WindowId window = create_window(desc);
+    ASSERT_NE(window, 0u);
+    platform_test::drain();
+    ASSERT_EQ(std::raise(SIGINT), 0);
+    EXPECT_TRUE(platform_test::drain().empty()) << "the interrupt did not reach the program";
+    ASSERT_EQ(std::raise(SIGTERM), 0);
+    EXPECT_EQ(platform_test::drain(), (std::vector<Message>{{window, msg::Close, 0, 0}}));
+    platform::stop_video();
+    struct sigaction after {};
+    sigaction(SIGINT, nullptr, &after);
+    EXPECT_EQ(after.sa_handler, SIG_IGN) << "stopping the video leaves it ignored";
+    sigaction(SIGINT, &before, nullptr);
+}
+
 TEST_F(MessagePump, DisplayChangeReachesEveryWindow) {
     const WindowId a = make_window();
     const WindowId b = make_window();
