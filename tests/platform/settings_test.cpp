@@ -231,6 +231,42 @@ TEST(SettingsTest, DamagedLinesAreSkippedAndEveryOtherValueIsKept) {
     }
 }
 
+// Lines of arbitrary bytes between two readable keys never cost those keys their values, and
+// the file rewritten from what was read always loads cleanly.
+TEST(SettingsTest, ArbitraryDamageNeverCostsTheReadableValues) {
+    const std::string before = "[Before]\n\"Kept\"=dword:00000007\n";
+    const std::string after = "\n[After]\n\"Also\"=binary:0a0b\n";
+    // Mostly the format's own characters, so that many lines come close to valid ones.
+    const std::string alphabet = "[]\"\\=:%x0123456789abcdefABCDEFstringdwordbinaryhex()none \t\r\n;#"s +
+                                 "\0\x01\x7f\x80\xff"s;
+    std::uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 214013u + 2531011u;
+        return (seed >> 16) & 0x7FFF;
+    };
+    for (int round = 0; round < 150; ++round) {
+        std::string damage;
+        const std::uint32_t length = next() % 120;
+        for (std::uint32_t i = 0; i < length; ++i) damage += alphabet[next() % alphabet.size()];
+        const std::string content = before + damage + after;
+        SCOPED_TRACE(::testing::PrintToString(damage));
+        test_support::TempFolder temp;
+        const std::string file = temp.write("settings.ini", content);
+        SettingsStore store(file);
+        EXPECT_EQ(store.get_dword("Before", "Kept"), 7u);
+        auto also = store.get("After", "Also");
+        ASSERT_TRUE(also);
+        EXPECT_EQ(also->data, (std::vector<std::uint8_t>{0x0a, 0x0b}));
+        if (!store.load_warning().empty()) {
+            EXPECT_EQ(temp.read("settings.ini.broken"), content);
+        }
+        SettingsStore reloaded(file);
+        EXPECT_TRUE(reloaded.load_warning().empty()) << reloaded.load_warning();
+        EXPECT_EQ(reloaded.get_dword("Before", "Kept"), 7u);
+        EXPECT_TRUE(reloaded.get("After", "Also"));
+    }
+}
+
 TEST(SettingsTest, AValueBeforeTheFirstKeyIsSkippedAndTheCountOfDamagedLinesIsReported) {
     test_support::TempFolder temp;
     const std::string file = temp.write("settings.ini",
