@@ -130,6 +130,8 @@ int report_error(const char* text, const char* caption, int buttons, const char*
         request.title = latin1_to_utf8(caption ? caption : "");
         request.text = latin1_to_utf8(message);
         request.buttons = box_buttons(buttons);
+        // Abort, Retry, Ignore: Enter retries.
+        if (buttons == report_abort_retry_ignore) request.default_button = 1;
         request.icon = platform::MessageBoxIcon::Error;
         return box_answer(platform::show_message_box(request));
     } catch (const std::exception& e) {

@@ -163,17 +163,18 @@ struct ButtonCase {
     platform::MessageBoxButtons shown;
     MessageBoxResult answer;
     int result;
+    int default_button;
 };
 
 TEST_F(MessageBoxes, ReportErrorButtonsAndAnswers) {
     const ButtonCase cases[] = {
-        {0, platform::MessageBoxButtons::Ok, MessageBoxResult::Ok, 0},
-        {1, platform::MessageBoxButtons::Ok, MessageBoxResult::Ok, 0},
-        {3, platform::MessageBoxButtons::RetryCancel, MessageBoxResult::Retry, 2},
-        {3, platform::MessageBoxButtons::RetryCancel, MessageBoxResult::Cancel, 1},
-        {7, platform::MessageBoxButtons::AbortRetryIgnore, MessageBoxResult::Abort, 1},
-        {7, platform::MessageBoxButtons::AbortRetryIgnore, MessageBoxResult::Ignore, 4},
-        {5, platform::MessageBoxButtons::Ok, MessageBoxResult::Ok, 0},
+        {0, platform::MessageBoxButtons::Ok, MessageBoxResult::Ok, 0, 0},
+        {1, platform::MessageBoxButtons::Ok, MessageBoxResult::Ok, 0, 0},
+        {3, platform::MessageBoxButtons::RetryCancel, MessageBoxResult::Retry, 2, 0},
+        {3, platform::MessageBoxButtons::RetryCancel, MessageBoxResult::Cancel, 1, 0},
+        {7, platform::MessageBoxButtons::AbortRetryIgnore, MessageBoxResult::Abort, 1, 1},
+        {7, platform::MessageBoxButtons::AbortRetryIgnore, MessageBoxResult::Ignore, 4, 1},
+        {5, platform::MessageBoxButtons::Ok, MessageBoxResult::Ok, 0, 0},
     };
     for (const ButtonCase& c : cases) {
         platform::clear_shown_message_boxes();
@@ -181,7 +182,14 @@ TEST_F(MessageBoxes, ReportErrorButtonsAndAnswers) {
         EXPECT_EQ(tovek::report_error("t", "c", c.buttons), c.result) << c.buttons;
         ASSERT_EQ(shown().size(), 1u);
         EXPECT_EQ(shown()[0].buttons, c.shown) << c.buttons;
+        EXPECT_EQ(shown()[0].default_button, c.default_button) << c.buttons;
     }
+}
+
+// With no scripted answer the box takes its default: Retry for Abort, Retry, Ignore.
+TEST_F(MessageBoxes, AbortRetryIgnoreRetriesByDefault) {
+    platform::clear_shown_message_boxes();
+    EXPECT_EQ(tovek::report_error("t", "c", 7), 2);
 }
 
 TEST_F(MessageBoxes, ReportExceptionUsesTheClassNameAsCaption) {
