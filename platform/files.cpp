@@ -211,6 +211,7 @@ std::optional<FileInfo> file_info(std::string_view path) {
     FileInfo info;
     info.is_directory = S_ISDIR(st.st_mode);
     info.is_symlink = S_ISLNK(st.st_mode);
+    info.is_regular = S_ISREG(st.st_mode);
     info.read_only = (st.st_mode & S_IWUSR) == 0;
     info.size = static_cast<std::uint64_t>(st.st_size);
     info.modified_time = st.st_mtime;

@@ -60,6 +60,7 @@ private:
 struct FileInfo {
     bool is_directory = false;
     bool is_symlink = false;
+    bool is_regular = false;        // a plain file: not a folder, link, pipe, socket or device
     bool read_only = false;         // the owner may not write
     std::uint64_t size = 0;
     std::int64_t modified_time = 0; // seconds since 1970-01-01 UTC

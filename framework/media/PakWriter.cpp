@@ -77,10 +77,14 @@ bool PakWriter::AddFolderLevel(const std::string& systemFolder, const std::strin
             if (!AddFolderLevel(systemPath, name)) return false;
             continue;
         }
+        const std::optional<platform::FileInfo> info = platform::file_info(systemPath);
+        if (!info) return Fail("cannot read " + systemPath);
+        // Pipes, sockets and devices are no content (reading a pipe would wait for a writer).
+        if (!info->is_regular) continue;
         std::optional<std::vector<std::uint8_t>> bytes = platform::read_file(systemPath);
         if (!bytes) return Fail("cannot read " + systemPath);
         std::uint64_t fileTime = 0;
-        if (std::optional<platform::FileInfo> info = platform::file_info(systemPath); info && info->modified_time > 0)
+        if (info->modified_time > 0)
             fileTime = static_cast<std::uint64_t>(info->modified_time) * 10000000ULL + kFileTimeUnixEpoch;
         if (!AddFile(name, std::move(*bytes), fileTime)) return false;
     }

@@ -270,6 +270,7 @@ TEST(FileInfoTest, DescribesFilesFoldersAndLinks) {
     ASSERT_TRUE(file);
     EXPECT_FALSE(file->is_directory);
     EXPECT_FALSE(file->is_symlink);
+    EXPECT_TRUE(file->is_regular);
     EXPECT_EQ(file->size, 5u);
     EXPECT_FALSE(file->read_only);
     EXPECT_GT(file->modified_time, 1500000000);
@@ -277,11 +278,19 @@ TEST(FileInfoTest, DescribesFilesFoldersAndLinks) {
     auto folder = platform::file_info(temp.file("folder"));
     ASSERT_TRUE(folder);
     EXPECT_TRUE(folder->is_directory);
+    EXPECT_FALSE(folder->is_regular);
 
     auto link = platform::file_info(temp.file("link"));
     ASSERT_TRUE(link);
     EXPECT_TRUE(link->is_symlink);
     EXPECT_FALSE(link->is_directory);
+    EXPECT_FALSE(link->is_regular);
+
+    ASSERT_EQ(::mkfifo(temp.file("pipe").c_str(), 0600), 0);
+    auto pipe = platform::file_info(temp.file("pipe"));
+    ASSERT_TRUE(pipe);
+    EXPECT_FALSE(pipe->is_regular);
+    EXPECT_FALSE(pipe->is_directory);
     EXPECT_TRUE(platform::is_directory(temp.file("link")));  // follows the link
 
     EXPECT_FALSE(platform::file_info(temp.file("missing")));

@@ -1,6 +1,7 @@
 #include "framework/media/PakWriter.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -93,6 +94,17 @@ TEST(PakWriterTest, FolderRoundTripsThroughTheReader) {
         EXPECT_EQ(read, entry.data) << entry.name;
         reader.FClose(file);
     }
+}
+
+// A named pipe in the folder is passed over: opening it to read would wait for a writer.
+TEST(PakWriterTest, PipesInTheFolderArePassedOver) {
+    test_support::TempFolder temp;
+    temp.write("content/a.txt", "1");
+    ASSERT_EQ(::mkfifo(temp.file("content/pipe").c_str(), 0600), 0);
+    Lumo::PakWriter writer;
+    ASSERT_TRUE(writer.AddFolder(temp.file("content"))) << writer.ErrorText();
+    ASSERT_EQ(writer.Entries().size(), 1u);
+    EXPECT_EQ(writer.Entries()[0].name, "a.txt");
 }
 
 TEST(PakWriterTest, FolderWithCaseCollisionIsRefused) {
