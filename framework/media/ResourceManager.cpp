@@ -193,8 +193,12 @@ bool ResourceManager::ReadImageEntry(const XMLElement& element) {
     if (const std::wstring* value = FindAttribute(element, L"cols")) res->cols = ParseManifestInt(*value);
     // A sprite sheet has at least one cel each way (cel sizes are divided by these) and no
     // more than the largest picture has pixels on a side (the counts size the animation).
-    if (res->rows < 1 || res->cols < 1 || res->rows > kMaxImageSide || res->cols > kMaxImageSide)
+    if (res->rows < 1 || res->cols < 1 || res->rows > kMaxImageSide || res->cols > kMaxImageSide) {
+        // The record is already filed: it keeps one cel so nothing later divides by its counts.
+        res->rows = 1;
+        res->cols = 1;
         return RecordError("Invalid rows or cols.");
+    }
 
     std::int32_t type = AnimInfo::kNone;
     if (const std::wstring* value = FindAttribute(element, L"anim")) {

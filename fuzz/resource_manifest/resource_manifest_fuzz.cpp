@@ -1,7 +1,7 @@
 // Fuzz target for the resource manifest reader: the input is one manifest file. Whatever the
 // bytes, reading reports success exactly when no error was recorded, a recorded error has a
 // text, every record is filed under its own id and kind, and each group lists records that
-// are filed. After a clean read every sprite sheet has a cel each way and every animation is
+// are filed, and every sprite sheet has a cel each way. After a clean read every animation is
 // finished: its frames have delays and its length is counted. (The entry an error stops at
 // stays filed as far as it was read.)
 #include <cstddef>
@@ -40,12 +40,10 @@ void CheckMap(const ResourceManager::ResMap& map, std::int32_t kind, bool clean,
         if (kind == ResourceManager::kImageRes) {
             const auto* image = dynamic_cast<const ResourceManager::ImageRes*>(record.get());
             Check(image != nullptr, "an image record is an image");
-        }
-        if (kind == ResourceManager::kImageRes && clean) {
-            const auto* image = static_cast<const ResourceManager::ImageRes*>(record.get());
             Check(image->rows >= 1 && image->cols >= 1, "a sprite sheet has a cel each way");
-            CheckAnimation(image->animInfo);
         }
+        if (kind == ResourceManager::kImageRes && clean)
+            CheckAnimation(static_cast<const ResourceManager::ImageRes*>(record.get())->animInfo);
         filed.insert(record.get());
     }
 }

@@ -360,6 +360,21 @@ INSTANTIATE_TEST_SUITE_P(
                   "SysFont needs point size on Line 3", true, {}}),
     [](const testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.name); });
 
+// A refused count leaves the already filed record with one cel each way.
+TEST_F(ManifestTest, RefusedRowsOrColsLeaveTheFiledRecordWithOneCel) {
+    for (const char* attributes : {"rows=\"0\"", "cols=\"-3\"", "rows=\"2000000000\" cols=\"4\""}) {
+        SCOPED_TRACE(attributes);
+        const std::string path =
+            Write("m.xml", kHead + "<Image path=\"a.png\" " + attributes + "/>\n" + kTail);
+        ResourceManager manager(nullptr);
+        EXPECT_FALSE(manager.ReadManifestFile(path));
+        const ImageRes* image = Image(manager, "a");
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->rows, 1);
+        EXPECT_EQ(image->cols, 1);
+    }
+}
+
 TEST_F(ManifestTest, FirstErrorStaysAcrossManifests) {
     const std::string bad = Write("bad.xml", kHead + "<Image path=\"a.png\" anim=\"bounce\"/>\n" + kTail);
     const std::string good = Write("good.xml", kHead + "<Image path=\"b.png\"/>\n" + kTail);
