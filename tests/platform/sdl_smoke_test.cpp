@@ -60,6 +60,39 @@ protected:
         }
         return out;
     }
+
+    // Pushes into SDL's queue what the window system would report for the SDL window `id`.
+    static void push_key(Uint32 id, Uint32 type, SDL_Scancode scancode, SDL_Keycode sym, Uint16 mod) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.windowID = id;
+        e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.scancode = scancode;
+        e.key.keysym.sym = sym;
+        e.key.keysym.mod = mod;
+        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+    }
+    static void push_text(Uint32 id, const char* text) {
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        e.text.windowID = id;
+        std::snprintf(e.text.text, sizeof e.text.text, "%s", text);
+        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+    }
+
+    // A shown 320 x 240 window titled `title`, and the id of SDL's own window for it.
+    static void open_visible_window(const char* title, WindowId& window, Uint32& sdl_id) {
+        WindowDesc desc;
+        desc.title = title;
+        desc.client = {320, 240};
+        desc.visible = true;
+        window = create_window(desc);
+        ASSERT_NE(window, 0u);
+        pump_messages();
+        SDL_Window* sdl = sdl_window_titled(title);
+        ASSERT_NE(sdl, nullptr);
+        sdl_id = SDL_GetWindowID(sdl);
+    }
 };
 
 TEST_F(SdlSmoke, PresentedPatternIsWhatTheWindowShows) {
@@ -100,25 +133,11 @@ TEST_F(SdlSmoke, PresentedPatternIsWhatTheWindowShows) {
 }
 
 TEST_F(SdlSmoke, PushedKeyEventsBecomeKeyAndCharacterMessages) {
-    WindowDesc desc;
-    desc.title = "smoke keys";
-    desc.client = {320, 240};
-    desc.visible = true;
-    const WindowId window = create_window(desc);
-    ASSERT_NE(window, 0u);
-    pump_messages();
-    SDL_Window* sdl = sdl_window_titled("smoke keys");
-    ASSERT_NE(sdl, nullptr);
-
+    WindowId window = 0;
+    Uint32 sdl_id = 0;
+    ASSERT_NO_FATAL_FAILURE(open_visible_window("smoke keys", window, sdl_id));
     auto push_key = [&](Uint32 type, SDL_Scancode scancode, SDL_Keycode sym, Uint16 mod) {
-        SDL_Event e{};
-        e.type = type;
-        e.key.windowID = SDL_GetWindowID(sdl);
-        e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-        e.key.keysym.scancode = scancode;
-        e.key.keysym.sym = sym;
-        e.key.keysym.mod = mod;
-        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+        SdlSmoke::push_key(sdl_id, type, scancode, sym, mod);
     };
     push_key(SDL_KEYDOWN, SDL_SCANCODE_LCTRL, SDLK_LCTRL, KMOD_LCTRL);
     push_key(SDL_KEYDOWN, SDL_SCANCODE_A, SDLK_a, KMOD_LCTRL);
@@ -141,7 +160,7 @@ TEST_F(SdlSmoke, PushedKeyEventsBecomeKeyAndCharacterMessages) {
     // Mouse and window events take the same way.
     SDL_Event e{};
     e.type = SDL_MOUSEBUTTONDOWN;
-    e.button.windowID = SDL_GetWindowID(sdl);
+    e.button.windowID = sdl_id;
     e.button.button = SDL_BUTTON_RIGHT;
     e.button.state = SDL_PRESSED;
     e.button.x = 10;
@@ -149,7 +168,7 @@ TEST_F(SdlSmoke, PushedKeyEventsBecomeKeyAndCharacterMessages) {
     ASSERT_EQ(SDL_PushEvent(&e), 1);
     e = SDL_Event{};
     e.type = SDL_WINDOWEVENT;
-    e.window.windowID = SDL_GetWindowID(sdl);
+    e.window.windowID = sdl_id;
     e.window.event = SDL_WINDOWEVENT_CLOSE;
     ASSERT_EQ(SDL_PushEvent(&e), 1);
     const auto more = collect(window, {msg::RButtonDown, msg::Close}, 2);
@@ -164,34 +183,13 @@ TEST_F(SdlSmoke, PushedKeyEventsBecomeKeyAndCharacterMessages) {
 // of events is read: Alt+R released before the program looks types no 'r', and a click made
 // with Shift held says so.
 TEST_F(SdlSmoke, TextAndClicksTakeTheModifiersOfTheirMoment) {
-    WindowDesc desc;
-    desc.title = "smoke modifiers";
-    desc.client = {320, 240};
-    desc.visible = true;
-    const WindowId window = create_window(desc);
-    ASSERT_NE(window, 0u);
-    pump_messages();
-    SDL_Window* sdl = sdl_window_titled("smoke modifiers");
-    ASSERT_NE(sdl, nullptr);
-    const Uint32 sdl_id = SDL_GetWindowID(sdl);
-
+    WindowId window = 0;
+    Uint32 sdl_id = 0;
+    ASSERT_NO_FATAL_FAILURE(open_visible_window("smoke modifiers", window, sdl_id));
     auto push_key = [&](Uint32 type, SDL_Scancode scancode, SDL_Keycode sym, Uint16 mod) {
-        SDL_Event e{};
-        e.type = type;
-        e.key.windowID = sdl_id;
-        e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-        e.key.keysym.scancode = scancode;
-        e.key.keysym.sym = sym;
-        e.key.keysym.mod = mod;
-        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+        SdlSmoke::push_key(sdl_id, type, scancode, sym, mod);
     };
-    auto push_text = [&](const char* text) {
-        SDL_Event e{};
-        e.type = SDL_TEXTINPUT;
-        e.text.windowID = sdl_id;
-        std::snprintf(e.text.text, sizeof e.text.text, "%s", text);
-        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
-    };
+    auto push_text = [&](const char* text) { SdlSmoke::push_text(sdl_id, text); };
     auto push_click = [&](Uint32 type) {
         SDL_Event e{};
         e.type = type;
@@ -227,33 +225,13 @@ TEST_F(SdlSmoke, TextAndClicksTakeTheModifiersOfTheirMoment) {
 // The right Alt: where it acts as a plain Alt (the text is the key's own character) it types
 // nothing beyond the system character; as AltGr (another character) its text is kept.
 TEST_F(SdlSmoke, RightAltTypesOnlyWhatAltGrMakes) {
-    WindowDesc desc;
-    desc.title = "smoke altgr";
-    desc.client = {320, 240};
-    desc.visible = true;
-    const WindowId window = create_window(desc);
-    ASSERT_NE(window, 0u);
-    pump_messages();
-    SDL_Window* sdl = sdl_window_titled("smoke altgr");
-    ASSERT_NE(sdl, nullptr);
-    const Uint32 sdl_id = SDL_GetWindowID(sdl);
+    WindowId window = 0;
+    Uint32 sdl_id = 0;
+    ASSERT_NO_FATAL_FAILURE(open_visible_window("smoke altgr", window, sdl_id));
     auto push_key = [&](Uint32 type, SDL_Scancode scancode, SDL_Keycode sym, Uint16 mod) {
-        SDL_Event e{};
-        e.type = type;
-        e.key.windowID = sdl_id;
-        e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-        e.key.keysym.scancode = scancode;
-        e.key.keysym.sym = sym;
-        e.key.keysym.mod = mod;
-        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+        SdlSmoke::push_key(sdl_id, type, scancode, sym, mod);
     };
-    auto push_text = [&](const char* text) {
-        SDL_Event e{};
-        e.type = SDL_TEXTINPUT;
-        e.text.windowID = sdl_id;
-        std::snprintf(e.text.text, sizeof e.text.text, "%s", text);
-        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
-    };
+    auto push_text = [&](const char* text) { SdlSmoke::push_text(sdl_id, text); };
     // Right Alt+R on a layout without AltGr: the window system still reports the text "r".
     push_key(SDL_KEYDOWN, SDL_SCANCODE_RALT, SDLK_RALT, KMOD_RALT);
     push_key(SDL_KEYDOWN, SDL_SCANCODE_R, SDLK_r, KMOD_RALT);
