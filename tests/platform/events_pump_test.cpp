@@ -360,15 +360,15 @@ TEST(MessagePumpWithoutVideo, EverythingFailsQuietly) {
 
 namespace {
 
-// A worker that posts while the main thread stops and starts the video: every post either
-// lands or is refused, and none reaches a backend that is going or gone.
-TEST(MessagePumpWithoutVideo, PostingWhileTheVideoStopsIsRefusedOrQueuedNeverACrash) {
-    platform::stop_video();
+// Runs `send` on a worker thread while the main thread stops and starts the video 300 times,
+// each round waiting until the worker got at least one call accepted.
+template <class Send>
+void SendWhileTheVideoRestarts(Send send) {
     std::atomic<bool> done{false};
     std::atomic<int> accepted{0};
-    std::thread poster([&] {
+    std::thread worker([&] {
         while (!done.load()) {
-            if (post_message(0, msg::User)) accepted.fetch_add(1);
+            if (send()) accepted.fetch_add(1);
         }
     });
     for (int round = 0; round < 300; ++round) {
@@ -378,7 +378,14 @@ TEST(MessagePumpWithoutVideo, PostingWhileTheVideoStopsIsRefusedOrQueuedNeverACr
         accepted.store(0);
     }
     done.store(true);
-    poster.join();
+    worker.join();
+}
+
+// A worker that posts while the main thread stops and starts the video: every post either
+// lands or is refused, and none reaches a backend that is going or gone.
+TEST(MessagePumpWithoutVideo, PostingWhileTheVideoStopsIsRefusedOrQueuedNeverACrash) {
+    platform::stop_video();
+    SendWhileTheVideoRestarts([] { return post_message(0, msg::User); });
     Message message;
     EXPECT_FALSE(peek_message(message)) << "stopping the video dropped every queued message";
 }
@@ -386,21 +393,7 @@ TEST(MessagePumpWithoutVideo, PostingWhileTheVideoStopsIsRefusedOrQueuedNeverACr
 // The same for input injected by a test thread while the video stops.
 TEST(MessagePumpWithoutVideo, InjectingWhileTheVideoStopsIsRefusedOrQueuedNeverACrash) {
     platform::stop_video();
-    std::atomic<bool> done{false};
-    std::atomic<int> accepted{0};
-    std::thread injector([&] {
-        while (!done.load()) {
-            if (headless::inject(0, RawDisplayChange{16, {800, 600}})) accepted.fetch_add(1);
-        }
-    });
-    for (int round = 0; round < 300; ++round) {
-        ASSERT_TRUE(start_video(Backend::Headless));
-        while (accepted.load() == 0) std::this_thread::yield();
-        stop_video();
-        accepted.store(0);
-    }
-    done.store(true);
-    injector.join();
+    SendWhileTheVideoRestarts([] { return headless::inject(0, RawDisplayChange{16, {800, 600}}); });
     EXPECT_FALSE(headless::inject(0, RawDisplayChange{16, {800, 600}}));
 }
 
