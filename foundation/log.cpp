@@ -55,7 +55,10 @@ LogMessage LogChannel::open_as(std::string_view name, int level) const {
 }
 
 LogMessage LogChannel::begin(std::string_view name) const {
-    std::lock_guard<std::recursive_mutex> guard(log_lock());
+    // The stream is looked up under log_lock(), which is released again before the buffer's
+    // lock is waited for: a thread that holds a message may open another one, which takes
+    // log_lock() while that thread holds the buffer's lock, so nobody may hold log_lock()
+    // while waiting for a buffer.
     LogStream* stream = this->stream();
     if (!stream) return {};
     auto sentry = std::make_shared<LogStream::Sentry>(*stream);

@@ -88,8 +88,7 @@ bool levels_allow_name(std::string_view name, int kind, int level) {
 }
 
 // The suspend count is atomic, so no lock is taken: a suspension is made while a log buffer's
-// lock is held (the log file is created with the first write-out of a message), and log_lock()
-// must never be taken after a buffer's lock.
+// lock is held (the log file is created with the first write-out of a message).
 LogSuspension::LogSuspension() { global_levels().suspend(); }
 
 LogSuspension::~LogSuspension() { global_levels().resume(); }

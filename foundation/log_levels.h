@@ -89,8 +89,8 @@ private:
 // The process-wide records, made on first use and kept to the end.
 LogLevelTable& log_level_table();
 
-// One process-wide recursive lock over the channels and their records. It is always taken
-// before the lock of a log buffer.
+// One process-wide recursive lock over the channels and their records. It is never held while
+// waiting for the lock of a log buffer (a thread holding a message may still take it).
 std::recursive_mutex& log_lock();
 
 LogLevels& global_levels();

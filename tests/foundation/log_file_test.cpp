@@ -206,6 +206,101 @@ TEST_F(LogFileTest, CreatingTheLogFileDoesNotWaitForTheChannelsLock) {
     EXPECT_EQ(read_file(path), "[first] text\n");
 }
 
+// Messages of several threads on one buffer never interleave: every message's lines come out
+// together under its own prefix.
+TEST_F(LogFileTest, MessagesOfSeveralThreadsNeverInterleave) {
+    constexpr int threads = 4;
+    constexpr int messages = 50;
+    {
+        LogFileBuf buffer(false);
+        LogStream stream(buffer, path, tovek::io::mode_trunc);
+        LogChannel channel(stream, 4, 0);
+        channel.open_as("start") << "start" << std::endl;  // the file exists before the threads run
+        std::vector<std::thread> writers;
+        for (int t = 0; t < threads; ++t) {
+            writers.emplace_back([&channel, t] {
+                const std::string name = "t" + std::to_string(t);
+                for (int m = 0; m < messages; ++m) {
+                    tovek::LogMessage message = channel.open_as(name);
+                    message << name << " m" << m << " a";
+                    message << "\n" << name << " m" << m << " b";
+                    message << "\n" << name << " m" << m << " c" << std::endl;
+                }
+            });
+        }
+        for (std::thread& writer : writers) writer.join();
+    }
+    const std::string text = read_file(path);
+    std::vector<int> next(threads, 0);
+    const std::string start = "[start] start\n";
+    ASSERT_EQ(text.compare(0, start.size(), start), 0);
+    std::size_t at = start.size();
+    for (int block = 0; block < threads * messages; ++block) {
+        ASSERT_LT(at, text.size());
+        ASSERT_EQ(text.compare(at, 2, "[t"), 0) << "block " << block << " at " << at;
+        const int t = text[at + 2] - '0';
+        ASSERT_GE(t, 0);
+        ASSERT_LT(t, threads);
+        const std::string name = "t" + std::to_string(t);
+        const std::string m = std::to_string(next[t]++);
+        const std::string indent(name.size() + 3, ' ');
+        const std::string expected = "[" + name + "] " + name + " m" + m + " a\n" + indent + name + " m" + m +
+                                     " b\n" + indent + name + " m" + m + " c\n";
+        ASSERT_EQ(text.compare(at, expected.size(), expected), 0) << "block " << block << ": " << text.substr(at, 80);
+        at += expected.size();
+    }
+    EXPECT_EQ(at, text.size());
+}
+
+// A thread that holds a message may open another one, also while a second thread waits to
+// begin a message on the same buffer: the waiting thread must not hold the channels' lock
+// that the nested opening needs. A nested opening that cannot get on is only let go by the
+// watchdog, which the test then sees.
+TEST_F(LogFileTest, ANestedMessageIsNotBlockedByAThreadWaitingForTheBuffer) {
+    LogFileBuf buffer(false);
+    LogStream stream(buffer, path, tovek::io::mode_trunc);
+    LogChannel outer(stream, 4, 0);
+    tovek::LogMessage held = outer.open_as("outer");  // holds the buffer's lock
+    held << "outer text\n";
+
+    std::atomic<bool> waiter_started{false};
+    std::thread waiter([&] {
+        waiter_started = true;
+        outer.open_as("waiter") << "waiter text" << std::endl;
+    });
+    while (!waiter_started) std::this_thread::yield();
+    // Give the waiter every chance to get as far as the buffer's lock: stop as soon as the
+    // channels' lock is seen taken by it.
+    for (int tries = 0; tries < 200000; ++tries) {
+        if (!tovek::log_lock().try_lock()) break;
+        tovek::log_lock().unlock();
+        std::this_thread::yield();
+    }
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool nested_done = false;
+    std::thread nested([&] {
+        // What a nested opening needs besides the buffer's lock, which its thread already
+        // holds: the channels' lock. (Opened on this thread itself, a failing case would hang.)
+        std::lock_guard<std::recursive_mutex> channels(tovek::log_lock());
+        std::lock_guard<std::mutex> lock(mutex);
+        nested_done = true;
+        changed.notify_all();
+    });
+    bool released_by_watchdog = false;
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        released_by_watchdog = !changed.wait_for(lock, std::chrono::seconds(30), [&] { return nested_done; });
+    }
+    held << "more" << std::endl;
+    held = tovek::LogMessage();  // lets the waiter begin
+    nested.join();
+    waiter.join();
+    EXPECT_FALSE(released_by_watchdog);
+    EXPECT_EQ(read_file(path), "[outer] outer text\n        more\n[waiter] waiter text\n");
+}
+
 TEST(GlobalLog, NamedChannelsWriteTheModulesLogUnderTheApplicationData) {
     EXPECT_EQ(tovek::log_file_name(), "foundation_test.log");
     tovek::io_error_log.default_stream() << "global marker" << std::endl;
