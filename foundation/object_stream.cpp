@@ -474,8 +474,10 @@ Object* IStream::load_object(AbstractFactory* factory, std::int32_t tag) {
         throw;
     }
     --depth_;
-    if (sized) {
-        const std::int64_t consumed = buffer_position(std::ios_base::in) - start;
+    // A buffer that cannot tell positions leaves nothing to compare the length with.
+    const std::int64_t end = sized && start >= 0 ? buffer_position(std::ios_base::in) : -1;
+    if (end >= 0) {
+        const std::int64_t consumed = end - start;
         if (consumed != length) {
             error_log.default_stream() << "Object: " << factory->class_name() << " - "
                                        << (consumed > length ? "loaded more than must" : "loaded less than must")

@@ -525,6 +525,32 @@ TEST(ObjectBodies, AnUnfilledLengthIsIncompleteAndCannotBeSkipped) {
         << capture.text();
 }
 
+// A reader whose buffer cannot tell positions still takes the lengths out of a sized stream,
+// but cannot compare them with what the objects read.
+TEST(ObjectBodies, ASizedStreamReadThroughABufferWithoutPositionsReadsItsObjects) {
+    Note first(1, "one");
+    Note second(2, "two");
+    const std::string bytes = write_stream([&](OStream& out) {
+        out.write_object(&first);
+        out.write_object(&second);
+        out << std::int32_t(99);
+    });
+    SequentialBuf buffer(bytes);
+    IStream in(&buffer);
+    in.read_header();
+    EXPECT_EQ(in.flags() & tovek::io::flag_sized_objects, tovek::io::flag_sized_objects);
+    std::unique_ptr<Object> a(in.read_object());
+    std::unique_ptr<Object> b(in.read_object());
+    std::int32_t after = 0;
+    in >> after;
+    EXPECT_EQ(in.state(), 0);
+    ASSERT_NE(dynamic_cast<Note*>(a.get()), nullptr);
+    ASSERT_NE(dynamic_cast<Note*>(b.get()), nullptr);
+    EXPECT_EQ(dynamic_cast<Note&>(*a).text, "one");
+    EXPECT_EQ(dynamic_cast<Note&>(*b).text, "two");
+    EXPECT_EQ(after, 99);
+}
+
 TEST(ObjectBodies, AWriteThatThrowsMarksTheStreamBadAndFailedAndPassesTheExceptionOn) {
     Faulty faulty;
     std::stringbuf buffer;
