@@ -44,7 +44,7 @@ LogStream* LogChannel::stream() const {
 
 LogMessage LogChannel::open(int level) const {
     read_filter_file_once();
-    if (!log_level_table().allows(levels_, kind_, level)) return {};
+    if (log_suspended_on_this_thread() || !log_level_table().allows(levels_, kind_, level)) return {};
     return begin(name());
 }
 

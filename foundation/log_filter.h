@@ -23,8 +23,8 @@ void apply_log_filter(std::istream& in, LogLevelTable& table);
 std::string log_filter_file_name();
 
 // Reads the process's filter file once, through the writable-location search for reading (the
-// program's folder, then the log's folder under the application data), with all logging
-// suspended meanwhile. A missing file changes nothing.
+// program's folder, then the log's folder under the application data), with the logging
+// of the reading thread suspended meanwhile. A missing file changes nothing.
 void read_log_filter_file();
 
 }  // namespace tovek

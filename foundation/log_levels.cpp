@@ -77,20 +77,29 @@ void lower_log_limits(int kinds, int level) {
     default_levels().lower_levels(kinds, level);
 }
 
+namespace {
+// Suspensions of this thread. Per thread, not in the global record: a suspension is made by
+// the thread that creates the log file while it holds the log buffer's lock, and the other
+// threads' messages must wait for that buffer rather than be dropped meanwhile.
+thread_local int t_suspensions = 0;
+}  // namespace
+
+bool log_suspended_on_this_thread() { return t_suspensions > 0; }
+
 bool global_allows(int kind, int level) {
+    if (log_suspended_on_this_thread()) return false;
     std::lock_guard<std::recursive_mutex> guard(log_lock());
     return global_levels().allows(kind, level);
 }
 
 bool levels_allow_name(std::string_view name, int kind, int level) {
+    if (log_suspended_on_this_thread()) return false;
     std::lock_guard<std::recursive_mutex> guard(log_lock());
     return log_level_table().allows_name(name, kind, level);
 }
 
-// The suspend count is atomic, so no lock is taken: a suspension is made while a log buffer's
-// lock is held (the log file is created with the first write-out of a message).
-LogSuspension::LogSuspension() { global_levels().suspend(); }
+LogSuspension::LogSuspension() { ++t_suspensions; }
 
-LogSuspension::~LogSuspension() { global_levels().resume(); }
+LogSuspension::~LogSuspension() { --t_suspensions; }
 
 }  // namespace tovek

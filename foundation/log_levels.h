@@ -18,8 +18,7 @@ inline constexpr int log_kind_bit(int kind) { return 1 << kind; }
 inline constexpr int all_log_kinds = 7;
 
 // One level record. The fields are atomics because the level test of an opened message reads
-// them without taking log_lock(); every change of a limit is made under log_lock(), the global
-// suspend count is raised and lowered without it (LogSuspension).
+// them without taking log_lock(); every change of a limit is made under log_lock().
 class LogLevels {
 public:
     LogLevels() = default;
@@ -102,14 +101,19 @@ LogLevels& find_or_create_levels(std::string_view name);
 // The program entry calls lower_log_limits(7, -2147483647) first of all, which closes every
 // level until the filter file opens channels again.
 void lower_log_limits(int kinds, int level);
-// Under log_lock(): the test of the global record alone.
+// Under log_lock(): the test of the global record alone (false while the calling thread's
+// logging is suspended).
 bool global_allows(int kind, int level);
 // Under log_lock(): the global record and the entry of the name (the default record when the
-// name has none).
+// name has none); false while the calling thread's logging is suspended.
 bool levels_allow_name(std::string_view name, int kind, int level);
+// Whether a LogSuspension of the calling thread is alive.
+bool log_suspended_on_this_thread();
 
-// Raises the global suspend count for the life of the object, so that nothing is logged. It
-// takes no lock, so it may be made while a log buffer's lock is held.
+// Suspends the logging of the calling thread for the life of the object: the thread that
+// creates the log file or reads the filter file must not log into them, while the messages of
+// other threads only wait for the log buffer and are not lost. It takes no lock, so it may be
+// made while a log buffer's lock is held.
 class LogSuspension {
 public:
     LogSuspension();

@@ -252,6 +252,56 @@ TEST_F(LogFileTest, MessagesOfSeveralThreadsNeverInterleave) {
     EXPECT_EQ(at, text.size());
 }
 
+// The thread that creates the log file suspends its own logging meanwhile (its file
+// operations log); the messages other threads open at that time wait for the buffer and are
+// all written.
+TEST_F(LogFileTest, NoMessageIsLostWhileAnotherThreadCreatesTheLogFile) {
+    constexpr int threads = 4;
+    constexpr int messages = 50;
+    {
+        LogFileBuf buffer(false);
+        LogStream stream(buffer, path, tovek::io::mode_trunc);
+        LogChannel channel(stream, 4, 0);
+        std::vector<std::thread> writers;
+        for (int t = 0; t < threads; ++t) {
+            writers.emplace_back([&channel, t] {
+                for (int m = 0; m < messages; ++m) channel.open_as("t") << t << ' ' << m << std::endl;
+            });
+        }
+        for (std::thread& writer : writers) writer.join();
+    }
+    const std::string text = read_file(path);
+    for (int t = 0; t < threads; ++t) {
+        for (int m = 0; m < messages; ++m) {
+            const std::string line = "[t] " + std::to_string(t) + ' ' + std::to_string(m) + "\n";
+            EXPECT_NE(text.find(line), std::string::npos) << "missing: " << line;
+        }
+    }
+}
+
+TEST(LogSuspension, SuspendsOnlyTheCallingThread) {
+    tovek::LogSuspension suspended;
+    EXPECT_FALSE(tovek::io_error_log.open(0));
+    EXPECT_FALSE(tovek::info_log.open_as("any.name", 0));
+    bool other_thread_logs = false;
+    bool other_thread_allowed = false;
+    std::thread other([&] {
+        other_thread_allowed = tovek::global_allows(tovek::log_error, 0) &&
+                               tovek::levels_allow_name("any.name", tovek::log_info, 0);
+        foundation_test::LogCapture capture;
+        tovek::io_error_log.open(0) << "from another thread" << std::endl;
+        other_thread_logs = capture.text() == "[tovek.io] error: from another thread\n";
+    });
+    other.join();
+    EXPECT_TRUE(other_thread_allowed);
+    EXPECT_TRUE(other_thread_logs);
+    {
+        tovek::LogSuspension nested;
+        EXPECT_FALSE(tovek::global_allows(tovek::log_error, 0));
+    }
+    EXPECT_FALSE(tovek::global_allows(tovek::log_error, 0));  // the outer suspension still holds
+}
+
 // A thread that holds a message may open another one, also while a second thread waits to
 // begin a message on the same buffer: the waiting thread must not hold the channels' lock
 // that the nested opening needs. A nested opening that cannot get on is only let go by the
