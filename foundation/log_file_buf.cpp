@@ -103,8 +103,10 @@ bool LogFileBuf::write_out(const char* extra, std::size_t extra_count) {
         taken = true;
     }
     if (file_.is_open()) {
-        file_.write(output.data(), output.size());
-        taken = true;
+        // A failing write of the log is not logged: on the global log, that message would
+        // begin on this very buffer and write out (and fail) again, without end.
+        LogSuspension suspended;
+        if (file_.write(output.data(), output.size()) == static_cast<std::int64_t>(output.size())) taken = true;
     }
     if (line_buffer_) reset_put_area();
     return taken;

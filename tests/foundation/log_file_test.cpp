@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
 #include "foundation/log.h"
 #include "foundation/log_file_buf.h"
 #include "platform/debug.h"
@@ -141,6 +143,28 @@ TEST_F(LogFileTest, AWriteOutWithNowhereToGoDoesNotSilenceLaterMessages) {
     error.open_as("c") << "kept" << std::endl;
     error.open_as("c") << "again" << std::endl;
     EXPECT_EQ(sink.text(), "[c] error: kept\n[c] error: again\n");
+}
+
+// The log's own failing writes are not logged: on the global log they would begin a message
+// on the very buffer that is writing out, which writes out (and fails) again, without end.
+// Here the log file is found only under a numbered name that leads to a full device.
+TEST_F(LogFileTest, AFailingWriteOfTheLogFileIsNotLogged) {
+    temp.make_folder("x.log");           // the plain name cannot be opened ...
+    temp.write("x.prev.log/keep", "");   // ... nor moved aside
+    ASSERT_EQ(::symlink("/dev/full", temp.file("x_1.log").c_str()), 0);
+    DebugSink sink;
+    foundation_test::LogCapture capture;
+    {
+        LogFileBuf buffer(true);
+        LogStream stream(buffer, path, 0);
+        LogChannel error(stream, 1, 0);
+        tovek::LogMessage message = error.open_as("c");
+        message << "lost" << std::endl;
+        EXPECT_EQ(buffer.file_path(), temp.file("x_1.log"));
+        message << "again" << std::endl;
+    }
+    EXPECT_EQ(capture.text(), "");
+    EXPECT_EQ(sink.text(), "[c] error: lost\n           again\n");
 }
 
 TEST_F(LogFileTest, ABufferWithoutFileTakesNoText) {
