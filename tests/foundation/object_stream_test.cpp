@@ -115,6 +115,26 @@ INSTANTIATE_TEST_SUITE_P(
                       ShortStreamCase{"whole_header", Bytes().header(2), false, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Without the header the reader must go back to the first byte; a buffer that cannot seek fails.
+TEST(StreamHeader, ALegacyStreamThatCannotGoBackToItsStartFails) {
+    for (const int mask : {tovek::io::default_exception_mask, 0}) {
+        SCOPED_TRACE(mask);
+        SequentialBuf buffer(Bytes().i32(2).str(note_name));
+        IStream in(&buffer);
+        in.exceptions(mask);
+        try {
+            in.read_header();
+            EXPECT_EQ(mask, 0) << "no failure raised";
+        } catch (const Failure& failure) {
+            EXPECT_STREQ(failure.what(), "Failed to open legacy stream.");
+        }
+        EXPECT_EQ(in.state(), state_failed);
+        if (mask == 0) {
+            EXPECT_EQ(in.read_object(), nullptr);
+        }
+    }
+}
+
 // ---- plain values ----
 
 TEST(StreamValues, AreLittleEndianWithCountedStringsAndReadBack) {

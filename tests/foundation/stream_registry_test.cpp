@@ -2,9 +2,13 @@
 // factory, the bounds of factory names and ids, and their messages.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <sstream>
+#include <streambuf>
 #include <string>
+#include <vector>
 
 #include "foundation/stream_registry.h"
 #include "tests/foundation/foundation_test_support.h"
@@ -208,5 +212,106 @@ TEST(FactoryRecords, SkippingATagReadsTheFactoryRecordWithoutMakingAnything) {
     EXPECT_EQ(registry.factories_loaded(), 1u);
     EXPECT_EQ(live_objects(), before);
 }
+
+// ---- messages of records that break off ----
+
+struct CutRecordCase {
+    const char* name;
+    std::string bytes;
+    std::vector<const char*> log_lines;
+};
+
+class CutRecords : public ::testing::TestWithParam<CutRecordCase> {};
+
+TEST_P(CutRecords, LogWhatCouldNotBeReadAndLeaveTheStreamFailed) {
+    const CutRecordCase& c = GetParam();
+    LogCapture capture;
+    Reader reader(c.bytes, 0);
+    EXPECT_EQ(reader->read_object(), nullptr);
+    EXPECT_TRUE(reader->failed());
+    for (const char* line : c.log_lines) EXPECT_NE(capture.text().find(line), std::string::npos) << capture.text();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Records, CutRecords,
+    ::testing::Values(
+        CutRecordCase{"name_bytes_cut", Bytes().header().i32(2).i32(0).i32(23).raw("class tovek"),
+                      {"[tovek.io] error: Reading factory name failed.\n"}},
+        CutRecordCase{"name_length_cut", Bytes().header().i32(2).i32(0).raw(std::string("\x05\x00", 2)),
+                      {"[tovek.io] error: Failed to read factory name length.\n"}},
+        CutRecordCase{"legacy_id_cut", Bytes().i32(2).i32(0).raw(std::string("\x01", 1)),
+                      {"[tovek.io] error: Failed to read factory id.\n"}},
+        // A legacy stream has no body lengths, so an object of an unknown class cannot be passed over.
+        CutRecordCase{"legacy_unknown_class", Bytes().i32(2).str("class Missing").i32(7).i32(8),
+                      {"[tovek.io] warning: `class Missing' factory not found.\n",
+                       "[tovek.io] error: Failed to skip object.\n"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Takes only so many bytes and cannot tell positions.
+class RoomBuf : public std::streambuf {
+public:
+    explicit RoomBuf(std::size_t room) : room_(room) {}
+    const std::string& text() const { return text_; }
+
+protected:
+    std::streamsize xsputn(const char* data, std::streamsize count) override {
+        const auto n = std::min<std::size_t>(static_cast<std::size_t>(count), room_ - text_.size());
+        text_.append(data, n);
+        return static_cast<std::streamsize>(n);
+    }
+    int_type overflow(int_type c) override {
+        if (traits_type::eq_int_type(c, traits_type::eof()) || text_.size() >= room_) return traits_type::eof();
+        text_ += traits_type::to_char_type(c);
+        return c;
+    }
+
+private:
+    std::size_t room_;
+    std::string text_;
+};
+
+struct CutWriteCase {
+    const char* name;
+    bool legacy;
+    int objects;            // Notes written, the last one into a full buffer
+    std::size_t spare;      // bytes of room after the last record's tag
+    const char* log_line;
+};
+
+class CutWrites : public ::testing::TestWithParam<CutWriteCase> {};
+
+TEST_P(CutWrites, LogTheFactoryRecordThatCouldNotBeWrittenAndWriteNoBody) {
+    const CutWriteCase& c = GetParam();
+    const Note note(1, "a");
+    // Writes count copies of the note without a header or body lengths; the stream's state.
+    const auto write = [&](std::streambuf& buffer, int count) {
+        tovek::io::Registry1 legacy;
+        OStream out(&buffer, c.legacy ? &legacy : nullptr);
+        out.exceptions(0);
+        out.set_flags(0);
+        std::vector<Note> notes(static_cast<std::size_t>(count), note);
+        for (const Note& copy : notes) out.write_object(&copy);
+        return out.state();
+    };
+    std::stringbuf whole;
+    ASSERT_EQ(write(whole, c.objects), 0);
+    std::stringbuf before_last;
+    ASSERT_EQ(write(before_last, c.objects - 1), 0);
+    const std::size_t room = before_last.str().size() + 4 + c.spare;
+
+    LogCapture capture;
+    RoomBuf buffer(room);
+    EXPECT_TRUE(write(buffer, c.objects) & state_failed);
+    EXPECT_EQ(buffer.text(), whole.str().substr(0, room));
+    EXPECT_NE(capture.text().find(c.log_line), std::string::npos) << capture.text();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Records, CutWrites,
+    ::testing::Values(CutWriteCase{"current_name", false, 1, 6, "[tovek.io] error: Failed to write factory name.\n"},
+                      CutWriteCase{"current_id", false, 2, 2, "[tovek.io] error: Failed to write factory id.\n"},
+                      CutWriteCase{"legacy_name", true, 1, 2, "[tovek.io] error: Failed to write factory name.\n"},
+                      CutWriteCase{"legacy_id", true, 2, 6, "[tovek.io] error: Failed to write factory id.\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
