@@ -58,18 +58,6 @@ std::recursive_mutex& assertion_lock() {
 
 int g_assertion_depth = -1;  // guarded by assertion_lock()
 
-// The path of the log file the default information channel writes to, or empty. Pending log
-// text is written out first so the box shows the latest lines.
-std::string current_log_path() {
-    LogStream* stream = info_log.stream();
-    if (!stream) return {};
-    LogFileBuf& buffer = stream->buffer();
-    std::lock_guard<std::recursive_timed_mutex> guard(buffer.lock());
-    if (buffer.file_name().empty()) return {};
-    buffer.pubsync();
-    return buffer.file_path();
-}
-
 }  // namespace
 
 void set_assertion_box_enabled(bool enabled) { g_assertion_box_enabled = enabled; }
@@ -119,12 +107,19 @@ std::string recent_log_entries(const std::string& log_path) {
     return text;
 }
 
+std::string recent_log_entries(LogFileBuf& buffer) {
+    std::lock_guard<std::recursive_timed_mutex> guard(buffer.lock());
+    buffer.pubsync();  // the box shows the latest lines
+    if (buffer.file_name().empty()) return {};
+    if (!buffer.file_open()) return "Recent log entries (\"" + buffer.file_name() + "\"):\n";
+    return recent_log_entries(buffer.file_path());
+}
+
 int report_error(const char* text, const char* caption, int buttons, const char* trailer) {
     try {
         std::string message;
         if (text) message.append(text).append("\n\n");
-        const std::string log_path = current_log_path();
-        if (!log_path.empty()) message += recent_log_entries(log_path);
+        if (LogStream* stream = info_log.stream()) message += recent_log_entries(stream->buffer());
         if (trailer) message += trailer;
         platform::MessageBoxRequest request;
         request.title = latin1_to_utf8(caption ? caption : "");

@@ -11,6 +11,8 @@
 
 namespace tovek {
 
+class LogFileBuf;
+
 // Whether report_failure() shows the assertion box first; off unless a program turns it on.
 void set_assertion_box_enabled(bool enabled);
 bool assertion_box_enabled();
@@ -50,6 +52,11 @@ int report_exception(const std::exception& exception, int buttons = report_ok,
 // "Recent log entries ("<path>"):\n" and the last (at most nine) non-empty lines of the log
 // file at that path, oldest first, then "\n".
 std::string recent_log_entries(const std::string& log_path);
+// The same for the file a log buffer writes, after writing out its pending text; empty when
+// the buffer has no file name. Lines are read only from a file the buffer has opened: while
+// its log is not yet created, the heading names the log and nothing is read (a file of that
+// name in the current folder is not this run's log).
+std::string recent_log_entries(LogFileBuf& buffer);
 
 // The assertion box. 0: break into the debugger, 1: continue, 2: abort. A failure raised
 // while the box of the same thread is open is only logged (and answered with 1).

@@ -31,6 +31,8 @@ public:
     const std::string& file_name() const { return file_name_; }
     // The full path of the log file once it is open, else the stored name.
     std::string file_path() const;
+    // Whether the log file has been created (it is, with the first text written out).
+    bool file_open() const { return file_.is_open(); }
 
     // Called with the buffer's lock held when a message begins.
     void begin_message(std::string_view channel_name, int kind, int level);

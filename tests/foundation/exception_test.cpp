@@ -222,6 +222,25 @@ TEST(RecentLogEntries, AnOverlongLineEndsTheReading) {
               "Recent log entries (\"" + path + "\"):\nfirst\n" + std::string(258, 'L') + "\n\n");
 }
 
+// The box reads the file its log has opened. Before the log's first text there is no such
+// file: an older file of the log's name is not read, and the heading stands alone.
+TEST(RecentLogEntries, ALogNotYetCreatedShowsNoLinesOfAnOlderFileOfItsName) {
+    test_support::TempFolder temp;
+    const std::string path = temp.write("old.log", "stale line\n");
+    tovek::LogFileBuf buffer(false);
+    tovek::LogStream stream(buffer, path, tovek::io::mode_trunc);
+    const std::string heading = "Recent log entries (\"" + path + "\"):\n";
+    EXPECT_EQ(tovek::recent_log_entries(buffer), heading);
+
+    const tovek::LogChannel channel(stream, 4, 0);
+    channel.open_as("n") << "pending\n";  // not yet written out: the box writes it out first
+    EXPECT_EQ(tovek::recent_log_entries(buffer), heading + "[n] pending\n\n");
+    EXPECT_EQ(foundation_test::read_file(temp.file("old.prev.log")), "stale line\n");
+
+    tovek::LogFileBuf without_file(false);
+    EXPECT_EQ(tovek::recent_log_entries(without_file), "");
+}
+
 TEST(RecentLogEntries, AnUnreadableFileGivesTheHeadingOnly) {
     test_support::TempFolder temp;
     EXPECT_EQ(tovek::recent_log_entries(temp.file("none.log")),
