@@ -163,6 +163,73 @@ TEST_F(SharedObjectsTest, PointersToASkippedObjectReadAsEmptyAndReadingGoesOn) {
     EXPECT_FALSE(skipped);
 }
 
+// The body length of an object covers the records nested in it; tags are numbered in the order
+// records are first written, the outer object before what it holds.
+TEST_F(SharedObjectsTest, ANestedPtrRecordLiesInsideTheBodyLengthOfItsHolder) {
+    Ptr<Node> outer(new Node(1));
+    outer->next.reset(new Node(2));
+    const std::string bytes = write_stream([&](OStream& out) { out << outer; });
+    const std::string node_name = Node::stream_name;
+    const std::string inner_body = Bytes().i32(2).i32(0).i32(0).i32(0).i32(0);
+    const std::string outer_body = Bytes()
+                                       .i32(1)
+                                       .i32(3)
+                                       .i32(1)
+                                       .body(inner_body)
+                                       .i32(4)
+                                       .new_factory("long")
+                                       .i32(4)
+                                       .i32(0)
+                                       .i32(0)
+                                       .i32(0);
+    const std::string expected =
+        Bytes().header().i32(2).new_factory(node_name).body(outer_body).i32(5).i32(2).i32(4).i32(0);
+    EXPECT_EQ(bytes, expected);
+
+    Ptr<Node> back;
+    {
+        Reader reader(bytes);
+        reader.in() >> back;
+        EXPECT_TRUE(reader->good());
+    }
+    ASSERT_TRUE(back);
+    ASSERT_TRUE(back->next);
+    EXPECT_EQ(back->next->id, 2);
+    EXPECT_EQ(back->next.use_count(), 1);
+}
+
+// A stream without the header carries Ptr records in the legacy dialect and without lengths.
+TEST_F(SharedObjectsTest, PtrRecordsOfALegacyStreamReadBackShared) {
+    const std::string bytes = Bytes()
+                                  .i32(7)
+                                  .str(note_name)
+                                  .raw(note_body(4, "old"))
+                                  .i32(9)
+                                  .str("long")
+                                  .i32(4)
+                                  .i32(0)
+                                  .i32(7)
+                                  .i32(9)
+                                  .i32(0)
+                                  .i32(0);
+    Ptr<Note> a;
+    Ptr<Note> b;
+    Ptr<Note> none(new Note(1, "replaced"));
+    {
+        Reader reader(bytes);
+        EXPECT_EQ(reader->header_size(), 0);
+        reader.in() >> a >> b >> none;
+        EXPECT_TRUE(reader->good());
+        EXPECT_EQ(reader->bytes_left(), 0);
+    }
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->text, "old");
+    EXPECT_EQ(b.pointer(), a.pointer());
+    EXPECT_EQ(a.use_count(), 2);
+    EXPECT_EQ(a.ref_count(), 2);
+    EXPECT_FALSE(none);
+}
+
 // ---- shared pointers ----
 
 TEST_F(SharedObjectsTest, SharedPointersToOneObjectShareOneRecordAndOneCountAfterReading) {
