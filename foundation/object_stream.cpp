@@ -684,13 +684,21 @@ OStream& OStream::write_bytes8(const void* eight_bytes) {
 void OStream::write_object(const Object* object, const char* class_name, bool untracked) {
     const bool body = ensure_registry().write_object_tag(*this, object, class_name, untracked);
     if (!body) return;
+    // Readers follow nesting only so deep; a deeper stream would be written but never loaded.
+    if (depth_ >= max_object_depth) {
+        fail("Objects nested too deeply.");
+        return;
+    }
     const auto write_body = [&] {
+        ++depth_;
         try {
             object->write(*this);
         } catch (...) {
+            --depth_;
             add_state_quietly(state_bad | state_failed);
             throw;
         }
+        --depth_;
     };
     if (!(flags_ & flag_sized_objects)) {
         write_body();

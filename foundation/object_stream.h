@@ -81,7 +81,7 @@ inline constexpr int flag_sized_objects = 2;  // object records carry their body
 inline constexpr std::string_view stream_magic = "tovek::io::Stream";
 inline constexpr std::int64_t stream_header_size = 21;
 
-// Deepest nesting of objects inside objects that a reader follows.
+// Deepest nesting of objects inside objects that a reader follows and a writer writes.
 inline constexpr int max_object_depth = 256;
 
 // The exception of object streams.
@@ -385,6 +385,7 @@ private:
     bool output_sentry();
 
     std::int64_t header_size_ = 0;
+    int depth_ = 0;
     const std::type_info* last_type_ = nullptr;
     const char* last_name_ = nullptr;
 };

@@ -49,23 +49,27 @@ std::string block_record(std::int32_t tag, std::int32_t factory_id, std::int32_t
     return bytes.i32(size).raw(std::string(static_cast<std::size_t>(std::max(size, 0)), '\0'));
 }
 
-// A chain of nodes nested through their next pointers, written by the real writer.
+// A chain of nodes nested through their next pointers, as the writer lays it out: the outer
+// node's record names the class and holds the inner ones; the innermost count block, written
+// first, names "long". Built by hand, since the writer refuses chains deeper than readers take.
 std::string deep_chain(int depth) {
-    Ptr<Node> head(new Node(0));
-    Node* tail = head.pointer();
-    for (int i = 1; i < depth; ++i) {
-        tail->next.reset(new Node(i));
-        tail = tail->next.pointer();
+    const std::string node_name = Node::stream_name;
+    const auto object_tag = [](int k) { return 2 + k; };
+    const auto block_tag = [depth](int k) { return 2 + depth + (depth - 1 - k); };
+    std::string body = Bytes().i32(depth - 1).i32(0).i32(0).i32(0).i32(0);
+    for (int k = depth - 1; k > 0; --k) {
+        Bytes record;
+        record.i32(object_tag(k)).i32(1).body(body);
+        record.i32(block_tag(k));
+        if (k == depth - 1) {
+            record.new_factory("long");
+        } else {
+            record.i32(2);
+        }
+        record.i32(4).i32(0);
+        body = Bytes().i32(k - 1).raw(record).i32(0).i32(0);
     }
-    std::stringbuf buffer;
-    {
-        OStream out(&buffer);
-        out.write_header();
-        out << head;
-    }
-    // Unlink iteratively: a recursive destruction this deep is not what is being tested.
-    while (head) head = std::move(head->next);
-    return buffer.str();
+    return Bytes().header().i32(object_tag(0)).new_factory(node_name).body(body).i32(block_tag(0)).i32(2).i32(4).i32(0);
 }
 
 using Action = std::function<void(IStream&)>;
@@ -242,6 +246,55 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedCase{"objects_nested_too_deeply", deep_chain(tovek::io::max_object_depth + 10), read_node,
                     "Objects nested too deeply."}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The writer holds to the depth the reader follows, so a save never gives a stream that cannot
+// be loaded again: the deepest chain a reader takes is written, one more level fails the writer.
+TEST(NestingDepth, TheWriterRefusesWhatTheReaderWouldRefuse) {
+    const auto chain = [](int depth) {
+        Ptr<Node> head(new Node(0));
+        Node* tail = head.pointer();
+        for (int i = 1; i < depth; ++i) {
+            tail->next.reset(new Node(i));
+            tail = tail->next.pointer();
+        }
+        return head;
+    };
+    const auto unlink = [](Ptr<Node>& head) {
+        while (head) head = std::move(head->next);
+    };
+    {
+        Ptr<Node> deepest = chain(tovek::io::max_object_depth);
+        const std::string bytes = write_stream([&](OStream& out) { out << deepest; });
+        EXPECT_EQ(bytes, deep_chain(tovek::io::max_object_depth));  // the hand-built chain is the writer's
+        unlink(deepest);
+        Ptr<Node> back;
+        {
+            Reader reader(bytes);
+            reader.in() >> back;
+            EXPECT_TRUE(reader->good());
+        }
+        int length = 0;
+        for (const Node* node = back.pointer(); node; node = node->next.pointer()) ++length;
+        EXPECT_EQ(length, tovek::io::max_object_depth);
+        unlink(back);
+    }
+    {
+        Ptr<Node> too_deep = chain(tovek::io::max_object_depth + 1);
+        std::stringbuf buffer;
+        {
+            OStream out(&buffer);
+            out.write_header();
+            try {
+                out << too_deep;
+                ADD_FAILURE() << "no failure raised";
+            } catch (const Failure& failure) {
+                EXPECT_STREQ(failure.what(), "Objects nested too deeply.");
+            }
+            EXPECT_TRUE(out.failed());
+        }
+        unlink(too_deep);
+    }
+}
 
 TEST(DamagedStreamMessages, AreLoggedOnTheStreamChannel) {
     LogCapture capture;
