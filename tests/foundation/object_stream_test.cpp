@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 
+#include "foundation/allocator.h"
 #include "foundation/object_stream.h"
 #include "foundation/stream_registry.h"
 #include "tests/foundation/foundation_test_support.h"
@@ -407,6 +408,109 @@ TEST(ObjectRecords, AFactoryGivenByTheCallerMakesTheObjectWhateverTheRecordNames
     EXPECT_EQ(guest->text, "unknown");
     EXPECT_TRUE(reader->good());
     EXPECT_EQ(capture.text().find("factory not found"), std::string::npos);
+}
+
+// ---- block records ----
+
+// Storage of 8 bytes for blocks, counting what it makes and frees.
+class PairStorage : public tovek::AbstractFactory {
+public:
+    explicit PairStorage(const char* name = nullptr) {
+        if (name) register_factory(name);
+    }
+    void* allocate() override { return ::operator new(8); }
+    void destroy(void* storage) override {
+        if (!storage) return;
+        ++freed;
+        ::operator delete(storage);
+    }
+    void* create_obj() override {
+        ++made;
+        return ::operator new(8);
+    }
+    void* uninitialized_copy(void*, const void*) override { return nullptr; }
+    std::size_t block_size() const override { return 8; }
+    int made = 0;
+    int freed = 0;
+};
+
+TEST(BlockRecords, CarryTagFactoryRecordSizeAndBytesAndAreReferredToByTag) {
+    const float a[2] = {1.5f, -2.0f};
+    const float b[2] = {3.0f, 4.0f};
+    const std::string bytes = write_stream([&](OStream& out) {
+        out.write_value(a, 8, "struct Pair");
+        out.write_value(b, 8, "struct Pair");
+        out.write_value(a, 8, "struct Pair");
+        out.write_block(b, 8, "struct Pair", true);
+    });
+    const std::string a_bytes("\x00\x00\xC0\x3F\x00\x00\x00\xC0", 8);
+    const std::string b_bytes("\x00\x00\x40\x40\x00\x00\x80\x40", 8);
+    const std::string expected = Bytes()
+                                     .header()
+                                     .i32(2)
+                                     .new_factory("struct Pair")
+                                     .i32(8)
+                                     .raw(a_bytes)
+                                     .i32(3)
+                                     .i32(1)
+                                     .i32(8)
+                                     .raw(b_bytes)
+                                     .i32(2)
+                                     .i32(1)
+                                     .i32(1)
+                                     .i32(8)
+                                     .raw(b_bytes);
+    EXPECT_BYTES(bytes, expected);
+
+    {
+        // Without an allocator, and no factory of the name: plain storage, freed by the caller.
+        Reader reader(bytes);
+        void* first = reader->read_block();
+        void* second = reader->read_block();
+        void* again = reader->read_block();
+        void* untracked = reader->read_block();
+        EXPECT_TRUE(reader->good());
+        ASSERT_NE(first, nullptr);
+        ASSERT_NE(second, nullptr);
+        ASSERT_NE(untracked, nullptr);
+        EXPECT_EQ(again, first);
+        EXPECT_NE(untracked, second);
+        EXPECT_EQ(std::string(static_cast<const char*>(first), 8), a_bytes);
+        EXPECT_EQ(std::string(static_cast<const char*>(second), 8), b_bytes);
+        EXPECT_EQ(std::string(static_cast<const char*>(untracked), 8), b_bytes);
+        for (void* block : {first, second, untracked}) tovek::Allocator::deallocate(block);
+    }
+    {
+        // The caller's allocator makes the storage of each new block.
+        PairStorage storage;
+        Reader reader(bytes);
+        void* blocks[4] = {};
+        for (void*& block : blocks) block = reader->read_block(&storage);
+        EXPECT_TRUE(reader->good());
+        EXPECT_EQ(storage.made, 3);
+        EXPECT_EQ(blocks[2], blocks[0]);
+        EXPECT_EQ(std::string(static_cast<const char*>(blocks[1]), 8), b_bytes);
+        for (void* block : {blocks[0], blocks[1], blocks[3]}) storage.destroy(block);
+    }
+    {
+        // Without one, the allocator registered under the block's type name.
+        PairStorage named("struct Pair");
+        Reader reader(bytes);
+        void* block = reader->read_block();
+        EXPECT_EQ(named.made, 1);
+        EXPECT_EQ(std::string(static_cast<const char*>(block), 8), a_bytes);
+        named.destroy(block);
+    }
+}
+
+TEST(BlockRecords, AStoredSizeOtherThanTheAllocatorsFailsAndFreesNothingItDidNotMake) {
+    const std::string bytes = Bytes().header().i32(2).new_factory("struct Pair").i32(12).raw(std::string(12, 'x'));
+    PairStorage storage;
+    Reader reader(bytes, 0);
+    EXPECT_EQ(reader->read_block(&storage), nullptr);
+    EXPECT_TRUE(reader->failed());
+    EXPECT_EQ(storage.made, 0);
+    EXPECT_EQ(storage.freed, 0);
 }
 
 // ---- legacy streams ----
