@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "foundation/stream_registry.h"
+
 namespace tovek {
 
 namespace io {
@@ -52,6 +54,12 @@ void BoostRegistry::add(const std::shared_ptr<Object>& shared, const Ptr<Object>
 
 bool BoostRegistry::owns(const Object* object) const { return object && entries_.count(key_of(object)) != 0; }
 
+// A plain record of the object came first: a reader hands that object out to its caller and
+// then refuses the counted pointer, so the stream could not be loaded.
+bool BoostRegistry::written_plainly(OStream& out, const Object* object) {
+    return out.registry() && out.registry()->is_written(object);
+}
+
 void BoostRegistry::write_counted(OStream& out, const Object* object, PtrRefs* block, const char* class_name) {
     if (!class_name) {
         out.fail("Object of a class without a stream name.");
@@ -71,6 +79,10 @@ void BoostRegistry::write_ptr(OStream& out, const Ptr<Object>& p, const char* cl
     const void* key = key_of(p.pointer());
     auto found = entries_.find(key);
     if (found == entries_.end()) {
+        if (written_plainly(out, p.pointer())) {
+            out.fail(two_owners);
+            return;
+        }
         entries_.emplace(key, Entry{{}, p});
     } else if (found->second.shared || found->second.ref.refs() != p.refs()) {
         out.fail(two_owners);
@@ -87,6 +99,10 @@ void BoostRegistry::write_shared(OStream& out, const std::shared_ptr<Object>& sh
     const void* key = key_of(shared.get());
     auto found = entries_.find(key);
     if (found == entries_.end()) {
+        if (written_plainly(out, shared.get())) {
+            out.fail(two_owners);
+            return;
+        }
         Entry entry;
         entry.shared = shared;
         entry.ref.reset(shared.get());

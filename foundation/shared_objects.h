@@ -14,7 +14,9 @@
 //   - every object read or written through a Ptr or shared pointer is held by the stream
 //     until it is destroyed or reopened, so tags and addresses stay valid;
 //   - one object is owned either by one group of Ptr values or by one group of shared
-//     pointers inside a stream; a record that would make a second owner fails the stream;
+//     pointers inside a stream; a record that would make a second owner fails the stream, and
+//     so does writing a Ptr or shared pointer to an object written plainly before (its reader
+//     hands that object to the plain read's caller);
 //   - a count block belongs to the object it was made for; an empty object with a block, or a
 //     block of another object, fails the stream;
 //   - after a failed read the object has exactly one owner (the Ptr read, or its earlier owner).
@@ -105,6 +107,7 @@ private:
     };
     static const void* key_of(const Object* object) { return dynamic_cast<const void*>(object); }
     void write_counted(OStream& out, const Object* object, PtrRefs* block, const char* class_name);
+    static bool written_plainly(OStream& out, const Object* object);
     // The checks common to both readers; the block to use (null when missing or refused).
     PtrRefs* checked_block(IStream& in, const void* key, void* count_word, PtrRefs* created, std::string& problem);
 

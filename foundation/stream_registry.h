@@ -65,6 +65,8 @@ public:
     // Marks the object of a read tag as handed out by a plain read (the caller owns it).
     virtual void mark_handed_out(std::int32_t tag) = 0;
     virtual bool handed_out(std::int32_t tag) const = 0;
+    // Whether the object was written as a tracked object of this stream.
+    virtual bool is_written(const void* object) const = 0;
 };
 
 class BasicRegistry : public Registry {
@@ -95,7 +97,7 @@ public:
     AbstractFactory* read_factory_name(IStream& in, std::int32_t length, bool report_missing);
     // Logs and fails the stream for an id outside 1 .. factories loaded.
     void invalid_factory_id(IStream& in, std::int32_t id);
-    bool is_written(const void* object) const { return written_.count(object) != 0; }
+    bool is_written(const void* object) const override { return written_.count(object) != 0; }
 
 private:
     struct ReadEntry {

@@ -3,6 +3,7 @@
 // rule that one object never gets two owners.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -378,6 +379,49 @@ TEST_F(SharedObjectsTest, AnObjectHandedOutByAPlainReadIsNotTakenOverByALaterPtr
         EXPECT_FALSE(second);
     }
     EXPECT_EQ(dynamic_cast<Note&>(*plain).text, "plain");
+}
+
+// A reader refuses a Ptr or shared pointer to an object that a plain read already handed out, so
+// the writer refuses to write one: the save fails instead of giving a file that cannot be loaded.
+// The other order is sound: a plain record after the counted one is a reference to it.
+TEST_F(SharedObjectsTest, AnObjectWrittenPlainlyBeforeItsCountedPointerFailsTheWriter) {
+    Ptr<Note> p(new Note(1, "ptr"));
+    auto shared = std::make_shared<Note>(2, "shared");
+    const std::vector<std::function<void(OStream&)>> counted = {
+        [&](OStream& out) {
+            out.write_object(p.pointer());
+            out << p;
+        },
+        [&](OStream& out) {
+            out.write_object(shared.get());
+            out << shared;
+        },
+    };
+    for (const auto& write : counted) {
+        std::stringbuf buffer;
+        OStream out(&buffer);
+        out.write_header();
+        try {
+            write(out);
+            ADD_FAILURE() << "no failure raised";
+        } catch (const Failure& failure) {
+            EXPECT_STREQ(failure.what(), "An object has two separate owners in one stream.");
+        }
+        EXPECT_TRUE(out.failed());
+    }
+
+    const std::string bytes = write_stream([&](OStream& out) {
+        out << p << shared;
+        out.write_object(p.pointer());
+        out.write_object(shared.get());
+    });
+    Ptr<Note> p_back;
+    std::shared_ptr<Note> shared_back;
+    Reader reader(bytes);
+    reader.in() >> p_back >> shared_back;
+    EXPECT_EQ(reader->read_object(), p_back.pointer());
+    EXPECT_EQ(reader->read_object(), shared_back.get());
+    EXPECT_TRUE(reader->good());
 }
 
 TEST_F(SharedObjectsTest, AFailedBlockReadLeavesTheObjectWithExactlyOneOwner) {
