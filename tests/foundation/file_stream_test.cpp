@@ -217,6 +217,36 @@ TEST_F(FileStreamTest, ReopeningAnOutputStreamClosesTheFirstFile) {
     EXPECT_EQ(foundation_test::read_file(other), Bytes().header().i32(2).str());
 }
 
+// Each file is a stream of its own: an object and a class written into the first file are new
+// again in the second, with the same tag and the full class name.
+TEST_F(FileStreamTest, EveryOutputFileStartsWithFreshTagsAndFactoryIds) {
+    const std::string other = temp.file("other.dat");
+    Note note(1, "a");
+    Ptr<Note> counted(new Note(2, "b"));
+    OFStream out(path);
+    out.write_object(&note);
+    out << counted;
+    out.open(other);
+    out.write_object(&note);
+    out << counted;
+    out.close();
+    const std::string expected = Bytes()
+                                     .header()
+                                     .i32(2)
+                                     .new_factory(note_name)
+                                     .body(note_body(1, "a"))
+                                     .i32(3)
+                                     .i32(1)
+                                     .body(note_body(2, "b"))
+                                     .i32(4)
+                                     .new_factory("long")
+                                     .i32(4)
+                                     .i32(0);
+    EXPECT_EQ(foundation_test::read_file(path), expected);
+    EXPECT_EQ(foundation_test::read_file(other), expected);
+    EXPECT_EQ(counted.use_count(), 1);  // the closed stream holds it no longer
+}
+
 TEST_F(FileStreamTest, PathExistsForFilesAndFolders) {
     temp.write("present.txt", "x");
     EXPECT_TRUE(tovek::io::path_exists(temp.file("present.txt")));
