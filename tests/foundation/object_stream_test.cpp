@@ -2,9 +2,12 @@
 // body lengths, legacy streams, skipping unknown classes and the failure state.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <sstream>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "foundation/allocator.h"
 #include "foundation/object_stream.h"
@@ -673,6 +676,87 @@ TEST(ObjectBodies, ASizedStreamReadThroughABufferWithoutPositionsReadsItsObjects
     EXPECT_EQ(dynamic_cast<Note&>(*a).text, "one");
     EXPECT_EQ(dynamic_cast<Note&>(*b).text, "two");
     EXPECT_EQ(after, 99);
+}
+
+// A buffer whose operations throw once told to.
+class ThrowingBuf : public std::stringbuf {
+public:
+    using std::stringbuf::stringbuf;
+    bool throw_get = false;
+    bool throw_put = false;
+    bool throw_seek = false;
+
+protected:
+    std::streamsize xsgetn(char* data, std::streamsize count) override {
+        if (throw_get) throw std::runtime_error("get");
+        return std::stringbuf::xsgetn(data, count);
+    }
+    int_type underflow() override {
+        if (throw_get) throw std::runtime_error("get");
+        return std::stringbuf::underflow();
+    }
+    std::streamsize xsputn(const char* data, std::streamsize count) override {
+        if (throw_put) throw std::runtime_error("put");
+        return std::stringbuf::xsputn(data, count);
+    }
+    int_type overflow(int_type c) override {
+        if (throw_put) throw std::runtime_error("put");
+        return std::stringbuf::overflow(c);
+    }
+    pos_type seekoff(off_type offset, std::ios_base::seekdir direction, std::ios_base::openmode which) override {
+        if (throw_seek) throw std::runtime_error("seek");
+        return std::stringbuf::seekoff(offset, direction, which);
+    }
+    pos_type seekpos(pos_type position, std::ios_base::openmode which) override {
+        if (throw_seek) throw std::runtime_error("seek");
+        return std::stringbuf::seekpos(position, which);
+    }
+};
+
+// The buffer's own exception passes on (not a Failure), and the stream is left bad and failed.
+TEST(ObjectBodies, ABufferThatThrowsLeavesTheStreamBadAndFailedAndItsExceptionPassesOn) {
+    struct Case {
+        const char* name;
+        bool get, put, seek;
+        std::function<void(IStream&, OStream&)> action;
+        bool reading;
+    };
+    Note note(1, "n");
+    const std::vector<Case> cases = {
+        {"read_value", true, false, false, [](IStream& in, OStream&) {
+             std::int32_t value = 0;
+             in >> value;
+         }, true},
+        {"read_string", true, false, false, [](IStream& in, OStream&) {
+             std::string text;
+             in >> text;
+         }, true},
+        {"tell_input", false, false, true, [](IStream& in, OStream&) { in.tellg(); }, true},
+        {"read_object", false, false, true, [](IStream& in, OStream&) { in.read_object(); }, true},
+        {"write_value", false, true, false, [](IStream&, OStream& out) { out << std::int32_t(1); }, false},
+        {"write_object_length", false, false, true, [&](IStream&, OStream& out) { out.write_object(&note); }, false},
+        {"seek_output", false, false, true, [](IStream&, OStream& out) { out.seekp(0); }, false},
+    };
+    const std::string bytes = write_stream([&](OStream& out) {
+        out.write_object(&note);
+        out << std::string("text");
+    });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ThrowingBuf input(bytes);
+        IStream in(&input);
+        in.read_header();
+        ThrowingBuf output;
+        OStream out(&output);
+        out.write_header();
+        ThrowingBuf& buffer = c.reading ? input : output;
+        buffer.throw_get = c.get;
+        buffer.throw_put = c.put;
+        buffer.throw_seek = c.seek;
+        EXPECT_THROW(c.action(in, out), std::runtime_error);
+        const int state = c.reading ? in.state() : out.state();
+        EXPECT_EQ(state & (state_bad | state_failed), state_bad | state_failed);
+    }
 }
 
 TEST(ObjectBodies, AWriteThatThrowsMarksTheStreamBadAndFailedAndPassesTheExceptionOn) {
