@@ -268,11 +268,7 @@ TEST(NestingDepth, TheWriterRefusesWhatTheReaderWouldRefuse) {
         EXPECT_EQ(bytes, deep_chain(tovek::io::max_object_depth));  // the hand-built chain is the writer's
         unlink(deepest);
         Ptr<Node> back;
-        {
-            Reader reader(bytes);
-            reader.in() >> back;
-            EXPECT_TRUE(reader->good());
-        }
+        read_stream(bytes, back);
         int length = 0;
         for (const Node* node = back.pointer(); node; node = node->next.pointer()) ++length;
         EXPECT_EQ(length, tovek::io::max_object_depth);

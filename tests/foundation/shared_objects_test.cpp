@@ -88,11 +88,7 @@ TEST_F(SharedObjectsTest, ThreePtrsToOneObjectReadBackAsThreePtrsToOneNewObject)
     std::vector<Ptr<Note>> ptrs(3, p);
     const std::string bytes = write_stream([&](OStream& out) { out << ptrs; });
     std::vector<Ptr<Note>> back;
-    {
-        Reader reader(bytes);
-        reader.in() >> back;
-        EXPECT_TRUE(reader->good());
-    }
+    read_stream(bytes, back);
     ASSERT_EQ(back.size(), 3u);
     EXPECT_NE(back[0].pointer(), p.pointer());
     EXPECT_EQ(back[1].pointer(), back[0].pointer());
@@ -124,11 +120,7 @@ TEST_F(SharedObjectsTest, AStoredCountWordOtherThanZeroDoesNotUnbalanceTheCounts
                                   .i32(4)
                                   .i32(-7);
     Ptr<Note> p;
-    {
-        Reader reader(bytes);
-        reader.in() >> p;
-        EXPECT_TRUE(reader->good());
-    }
+    read_stream(bytes, p);
     EXPECT_EQ(p.use_count(), 1);
     EXPECT_EQ(p.ref_count(), 1);
 }
@@ -188,11 +180,7 @@ TEST_F(SharedObjectsTest, ANestedPtrRecordLiesInsideTheBodyLengthOfItsHolder) {
     EXPECT_EQ(bytes, expected);
 
     Ptr<Node> back;
-    {
-        Reader reader(bytes);
-        reader.in() >> back;
-        EXPECT_TRUE(reader->good());
-    }
+    read_stream(bytes, back);
     ASSERT_TRUE(back);
     ASSERT_TRUE(back->next);
     EXPECT_EQ(back->next->id, 2);
@@ -256,11 +244,7 @@ TEST_F(SharedObjectsTest, SharedPointersToOneObjectShareOneRecordAndOneCountAfte
     EXPECT_EQ(item.use_count(), 3);  // the caller's two, and item itself
 
     std::vector<std::shared_ptr<Note>> back;
-    {
-        Reader reader(bytes);
-        reader.in() >> back;
-        EXPECT_TRUE(reader->good());
-    }
+    read_stream(bytes, back);
     ASSERT_EQ(back.size(), 3u);
     ASSERT_NE(back[0], nullptr);
     EXPECT_EQ(back[0], back[1]);
@@ -293,11 +277,7 @@ TEST_F(SharedObjectsTest, APtrCycleSurvivesASaveAndALoad) {
     const std::string bytes = write_stream([&](OStream& out) { out << a; });
 
     Ptr<Node> back;
-    {
-        Reader reader(bytes);
-        reader.in() >> back;
-        EXPECT_TRUE(reader->good());
-    }
+    read_stream(bytes, back);
     ASSERT_TRUE(back);
     ASSERT_TRUE(back->next);
     EXPECT_EQ(back->id, 1);
@@ -323,11 +303,7 @@ TEST_F(SharedObjectsTest, SharedChildrenOfSeveralParentsStayShared) {
     const std::string bytes = write_stream([&](OStream& out) { out << root; });
 
     Ptr<Node> back;
-    {
-        Reader reader(bytes);
-        reader.in() >> back;
-        EXPECT_TRUE(reader->good());
-    }
+    read_stream(bytes, back);
     ASSERT_EQ(back->children.size(), 2u);
     const auto& first = back->children[0]->shared_children;
     const auto& second = back->children[1]->shared_children;

@@ -220,6 +220,15 @@ private:
     std::unique_ptr<IStream> in_;
 };
 
+// Reads `value` from the bytes and expects a good stream; the stream (and what it holds)
+// is gone on return, so use counts are the caller's own.
+template <class T>
+void read_stream(const std::string& bytes, T& value) {
+    Reader reader(bytes);
+    reader.in() >> value;
+    EXPECT_TRUE(reader->good()) << "state " << reader->state();
+}
+
 // A stream buffer that can neither tell nor change positions (a pipe, say).
 class SequentialBuf : public std::stringbuf {
 public:
