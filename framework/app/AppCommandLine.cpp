@@ -8,8 +8,8 @@
 
 #include "framework/app/AppDataFolders.h"
 #include "framework/app/LumoAppBase.h"
-#include "framework/app/PathUtils.h"
-#include "framework/app/StringUtils.h"
+#include "framework/base/PathUtils.h"
+#include "framework/base/StringUtils.h"
 #include "platform/files.h"
 
 namespace Lumo {

@@ -3,7 +3,7 @@
 #include <mutex>
 
 #include "framework/app/LumoAppBase.h"
-#include "framework/app/WindowsVersion.h"
+#include "framework/base/WindowsVersion.h"
 #include "platform/files.h"
 #include "platform/folders.h"
 

@@ -4,7 +4,7 @@
 // the window. The display proper implements this; tests use small fakes.
 #include <string>
 
-#include "framework/app/CriticalSection.h"
+#include "framework/base/CriticalSection.h"
 #include "framework/display/Rect.h"
 #include "platform/geometry.h"
 #include "platform/window_messages.h"

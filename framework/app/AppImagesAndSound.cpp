@@ -5,7 +5,7 @@
 #include "framework/app/LumoAppBase.h"
 #include "framework/app/MusicInterface.h"
 #include "framework/app/SoundManager.h"
-#include "framework/app/StringUtils.h"
+#include "framework/base/StringUtils.h"
 #include "framework/display/DDImage.h"
 #include "framework/display/Graphics.h"
 #include "framework/display/MemoryImage.h"

@@ -11,10 +11,10 @@
 #include <cstdint>
 
 #include "framework/app/AppDisplay.h"
-#include "framework/app/FormatString.h"
+#include "framework/base/FormatString.h"
 #include "framework/app/LumoAppBase.h"
 #include "framework/app/MusicInterface.h"
-#include "framework/app/PrecisionTimer.h"
+#include "framework/base/PrecisionTimer.h"
 #include "framework/app/SoundManager.h"
 #include "framework/display/Graphics.h"
 #include "framework/display/MemoryImage.h"

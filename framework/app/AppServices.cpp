@@ -2,9 +2,9 @@
 // whose work arrives with dialogs, developer keys and demos (until then they report that
 // nothing was done).
 #include "framework/app/AppDisplay.h"
-#include "framework/app/FormatString.h"
+#include "framework/base/FormatString.h"
 #include "framework/app/LumoAppBase.h"
-#include "framework/app/StringUtils.h"
+#include "framework/base/StringUtils.h"
 #include "framework/widgets/WidgetManager.h"
 #include "platform/clock.h"
 #include "platform/message_box.h"

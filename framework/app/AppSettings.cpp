@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "framework/app/LumoAppBase.h"
-#include "framework/app/PathUtils.h"
-#include "framework/app/StringUtils.h"
+#include "framework/base/PathUtils.h"
+#include "framework/base/StringUtils.h"
 #include "platform/debug.h"
 #include "platform/settings.h"
 

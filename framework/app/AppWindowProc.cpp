@@ -2,7 +2,7 @@
 // cursor, focus bookkeeping, the screen-saver and power requests and a second instance's
 // activation request at once; every input and window-state message is queued for the main
 // loop instead of being handled here.
-#include "framework/app/FormatString.h"
+#include "framework/base/FormatString.h"
 #include "framework/app/LumoAppBase.h"
 #include "platform/clock.h"
 #include "platform/debug.h"

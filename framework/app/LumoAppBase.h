@@ -26,9 +26,9 @@
 #include <utility>
 #include <vector>
 
-#include "framework/app/Buffer.h"
-#include "framework/app/CriticalSection.h"
-#include "framework/app/IntRatio.h"
+#include "framework/base/Buffer.h"
+#include "framework/base/CriticalSection.h"
+#include "framework/base/IntRatio.h"
 #include "framework/display/ImageHost.h"
 #include "framework/display/Rect.h"
 #include "framework/display/SharedImageRef.h"

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <mutex>
 
-#include "framework/app/Diagnostics.h"
-#include "framework/app/FormatString.h"
+#include "framework/base/Diagnostics.h"
+#include "framework/base/FormatString.h"
 #include "framework/app/LumoAppBase.h"
 #include "framework/display/CursorDrawer.h"
 #include "framework/display/D3DInterface.h"

@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "framework/app/AppDisplay.h"
-#include "framework/app/CriticalSection.h"
-#include "framework/app/IntRatio.h"
-#include "framework/app/ResultCodes.h"
+#include "framework/base/CriticalSection.h"
+#include "framework/base/IntRatio.h"
+#include "framework/base/ResultCodes.h"
 #include "framework/display/D3DInterface.h"
 #include "framework/display/DDImage.h"
 #include "framework/display/DDSurface.h"

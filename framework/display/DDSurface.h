@@ -9,7 +9,7 @@
 #include <memory>
 #include <optional>
 
-#include "framework/app/ResultCodes.h"
+#include "framework/base/ResultCodes.h"
 #include "framework/display/Rect.h"
 #include "framework/display/SurfaceDesc.h"
 #include "platform/surface.h"

@@ -6,7 +6,7 @@
 // back buffer to flip.
 #include <cstdint>
 
-#include "framework/app/ResultCodes.h"
+#include "framework/base/ResultCodes.h"
 #include "framework/display/DDSurface.h"
 #include "platform/pixel_format.h"
 #include "platform/window_messages.h"

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "framework/app/PathUtils.h"
-#include "framework/app/StringUtils.h"
+#include "framework/base/PathUtils.h"
+#include "framework/base/StringUtils.h"
 #include "framework/display/ImageHost.h"
 #include "framework/display/ImageLimits.h"
 #include "framework/media/ManifestValues.h"

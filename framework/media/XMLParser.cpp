@@ -1,7 +1,7 @@
 #include "framework/media/XMLParser.h"
 
-#include "framework/app/StringUtils.h"
-#include "framework/app/XmlEntities.h"
+#include "framework/base/StringUtils.h"
+#include "framework/base/XmlEntities.h"
 #include "framework/media/PakFileFunctions.h"
 
 namespace Lumo {

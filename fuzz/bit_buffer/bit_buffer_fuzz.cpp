@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/app/Buffer.h"
+#include "framework/base/Buffer.h"
 
 namespace {
 

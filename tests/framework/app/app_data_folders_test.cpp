@@ -1,5 +1,5 @@
 #include "framework/app/AppDataFolders.h"
-#include "framework/app/WindowsVersion.h"
+#include "framework/base/WindowsVersion.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app_test_support.h"
-#include "framework/app/PrecisionTimer.h"
+#include "framework/base/PrecisionTimer.h"
 #include "platform/debug.h"
 
 namespace apptest {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/app/StringUtils.h"
+#include "framework/base/StringUtils.h"
 #include "framework/display/ImageHost.h"
 #include "framework/media/ManifestValues.h"
 #include "tests/framework/media/media_test_util.h"

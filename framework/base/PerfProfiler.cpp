@@ -1,12 +1,12 @@
-#include "framework/app/PerfProfiler.h"
+#include "framework/base/PerfProfiler.h"
 
 #include <map>
 #include <mutex>
 #include <string_view>
 #include <vector>
 
-#include "framework/app/FormatString.h"
-#include "framework/app/PrecisionTimer.h"
+#include "framework/base/FormatString.h"
+#include "framework/base/PrecisionTimer.h"
 #include "platform/clock.h"
 
 namespace Lumo {

@@ -1,4 +1,4 @@
-#include "framework/app/XmlEntities.h"
+#include "framework/base/XmlEntities.h"
 
 namespace Lumo {
 

@@ -1,4 +1,4 @@
-#include "framework/app/WindowsVersion.h"
+#include "framework/base/WindowsVersion.h"
 
 namespace Lumo {
 

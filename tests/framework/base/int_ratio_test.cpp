@@ -1,4 +1,4 @@
-#include "framework/app/IntRatio.h"
+#include "framework/base/IntRatio.h"
 
 #include <gtest/gtest.h>
 

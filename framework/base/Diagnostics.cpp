@@ -1,9 +1,9 @@
-#include "framework/app/Diagnostics.h"
+#include "framework/base/Diagnostics.h"
 
 #include <cstdarg>
 
-#include "framework/app/FormatString.h"
-#include "framework/app/StringUtils.h"
+#include "framework/base/FormatString.h"
+#include "framework/base/StringUtils.h"
 #include "platform/debug.h"
 
 namespace Lumo {

@@ -1,5 +1,5 @@
-#include "framework/app/CriticalSection.h"
-#include "framework/app/Diagnostics.h"
+#include "framework/base/CriticalSection.h"
+#include "framework/base/Diagnostics.h"
 
 #include <gtest/gtest.h>
 

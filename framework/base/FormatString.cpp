@@ -1,4 +1,4 @@
-#include "framework/app/FormatString.h"
+#include "framework/base/FormatString.h"
 
 #include <cstdio>
 #include <cwchar>

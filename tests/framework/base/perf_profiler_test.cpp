@@ -1,10 +1,10 @@
-#include "framework/app/PerfProfiler.h"
+#include "framework/base/PerfProfiler.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "framework/app/PrecisionTimer.h"
+#include "framework/base/PrecisionTimer.h"
 #include "platform/clock.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "framework/app/PrecisionTimer.h"
+#include "framework/base/PrecisionTimer.h"
 
 #include <atomic>
 

@@ -1,4 +1,4 @@
-#include "framework/app/FileUtils.h"
+#include "framework/base/FileUtils.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "framework/app/NumberUtils.h"
+#include "framework/base/NumberUtils.h"
 
 namespace Lumo {
 

@@ -1,4 +1,4 @@
-#include "framework/app/MersenneRandom.h"
+#include "framework/base/MersenneRandom.h"
 
 namespace Lumo {
 

@@ -3,7 +3,7 @@
 // the debugger output.
 #include <string>
 
-#include "framework/app/ResultCodes.h"
+#include "framework/base/ResultCodes.h"
 
 namespace Lumo {
 

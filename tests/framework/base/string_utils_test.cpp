@@ -1,7 +1,7 @@
-#include "framework/app/FormatString.h"
-#include "framework/app/NumberUtils.h"
-#include "framework/app/StringUtils.h"
-#include "framework/app/XmlEntities.h"
+#include "framework/base/FormatString.h"
+#include "framework/base/NumberUtils.h"
+#include "framework/base/StringUtils.h"
+#include "framework/base/XmlEntities.h"
 
 #include <gtest/gtest.h>
 

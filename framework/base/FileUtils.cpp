@@ -1,10 +1,10 @@
-#include "framework/app/FileUtils.h"
+#include "framework/base/FileUtils.h"
 
 #include <algorithm>
 #include <optional>
 #include <vector>
 
-#include "framework/app/PathUtils.h"
+#include "framework/base/PathUtils.h"
 #include "platform/files.h"
 
 namespace Lumo {
