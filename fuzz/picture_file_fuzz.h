@@ -14,10 +14,11 @@ namespace media_fuzz {
 // Where the pixel sums go, so the reads are not optimised away.
 inline volatile std::uint32_t pixelSink = 0;
 
-// The readers make pictures of at most this many pixels here (512 x 512): a few header bytes
-// may declare a picture of the full image cap, and making one per input would slow the
-// search to a crawl without reaching any other code.
-inline constexpr std::size_t kFuzzMaxPixels = std::size_t{1} << 18;
+// The readers make pictures of at most this many pixels here (128 x 128, 64 KiB): a few
+// header bytes may declare a picture of the full image cap, and making one per input would
+// slow the search to a crawl without reaching any other code. Pictures this small also come
+// from the sanitizer's reused blocks rather than fresh mappings.
+inline constexpr std::size_t kFuzzMaxPixels = std::size_t{1} << 14;
 
 // Writes the input as `fileName` and reads it with `load`.
 inline int CheckPictureFile(const char* fileName, Lumo::ImagePtr (*load)(std::string_view), const std::uint8_t* data,
