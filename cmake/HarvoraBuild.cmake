@@ -9,6 +9,12 @@ if(HARVORA_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# Fuzzing builds instrument every library for coverage, so libFuzzer sees which paths of the
+# code under test an input reaches, not only the harness's own.
+if(HARVORA_LIBFUZZER)
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
 macro(harvora_find_dependencies)
   find_package(PkgConfig REQUIRED)
   find_package(Threads REQUIRED)

@@ -25,6 +25,9 @@ public:
     // Writes the input under `name` and returns the file's path.
     std::string Write(const std::string& name, const std::uint8_t* data, std::size_t size) const {
         const std::string path = folder_ + "/" + name;
+        // A fresh file each time: truncating the old one makes some file systems write it
+        // back to disk on close, which costs more than the whole read.
+        std::remove(path.c_str());
         std::FILE* file = std::fopen(path.c_str(), "wb");
         if (!file) {
             std::fprintf(stderr, "cannot write %s\n", path.c_str());

@@ -46,7 +46,7 @@ public:
     }
 
     // The next palette index, or -1 when the data ends (at its end code, its end, a code
-    // beyond the table, a full table or a bad code after a clear).
+    // beyond the table or a bad code after a clear).
     int Next() {
         while (stackSize_ == 0) {
             if (!Fill()) return -1;
@@ -119,12 +119,15 @@ private:
             code = prefix_[static_cast<std::size_t>(code)];
         }
         first_ = suffix_[static_cast<std::size_t>(code)];
-        if (available_ >= kTableSize) return false;  // a full table without a clear ends the picture
         if (!Push(first_)) return false;
-        prefix_[static_cast<std::size_t>(available_)] = static_cast<std::uint16_t>(old_);
-        suffix_[static_cast<std::size_t>(available_)] = first_;
-        ++available_;
-        GrowCodeSize();
+        // Encoders may leave a full table in use and send the clear later: decoding goes on
+        // with 12-bit codes and adds no entries until the clear.
+        if (available_ < kTableSize) {
+            prefix_[static_cast<std::size_t>(available_)] = static_cast<std::uint16_t>(old_);
+            suffix_[static_cast<std::size_t>(available_)] = first_;
+            ++available_;
+            GrowCodeSize();
+        }
         old_ = incoming;
         return true;
     }
@@ -221,7 +224,7 @@ ImagePtr LoadGifImage(std::string_view path) {
     if (!ReadU16(file, left) || !ReadU16(file, top) || !ReadU16(file, width) || !ReadU16(file, height) ||
         !ReadByte(file, packed))
         return nullptr;
-    if (width == 0 || height == 0 || !IsImageSizeAllowed(width, height)) return nullptr;
+    if (width == 0 || height == 0 || !IsLoadedSizeAllowed(width, height)) return nullptr;
 
     std::array<std::uint32_t, 256> palette{};
     if (packed & 0x80) ReadColorTable(file, 2 << (packed & 7), palette);

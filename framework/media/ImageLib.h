@@ -4,6 +4,7 @@
 // pixels 0xAARRGGBB (not premultiplied), top row first, or null. No loader makes a picture
 // larger than the project-wide image cap (framework/display/ImageLimits.h).
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -46,6 +47,14 @@ extern std::atomic<std::uint32_t> AlphaImageColor;
 // "<path without extension>_" (every format): its blue channel becomes the picture's alpha
 // when the sizes agree; an alpha file without a picture gives an AlphaImageColor picture.
 ImagePtr LoadImageByName(std::string_view path, bool lookForAlpha);
+
+// The most pixels a reader makes of one picture: the image cap unless lowered. A small file
+// may declare a huge picture; callers that read untrusted files in bulk (the fuzz targets)
+// lower it so each refused or short file stays cheap. Values above the cap are taken as the cap.
+std::size_t MaxLoadedPixels();
+void SetMaxLoadedPixels(std::size_t pixels);
+// True when a reader may make a width x height picture: within the image cap and the limit above.
+bool IsLoadedSizeAllowed(std::int64_t width, std::int64_t height);
 
 // One reader per format. Each returns null for a missing or refused file.
 ImagePtr LoadTgaImage(std::string_view path);   // 32-bit uncompressed true colour only

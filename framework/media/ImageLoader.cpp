@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <string>
 
+#include "framework/display/ImageLimits.h"
 #include "framework/media/ImageLib.h"
 
 namespace Lumo {
@@ -8,6 +10,21 @@ std::atomic<std::uint32_t> AlphaImageColor{kDefaultAlphaImageColor};
 
 ImageLib::Image::Image(int width, int height)
     : width_(width), height_(height), bits_(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0) {}
+
+namespace {
+
+std::atomic<std::size_t> maxLoadedPixels{kMaxImagePixels};
+
+}  // namespace
+
+std::size_t MaxLoadedPixels() { return maxLoadedPixels.load(); }
+
+void SetMaxLoadedPixels(std::size_t pixels) { maxLoadedPixels.store(std::min(pixels, kMaxImagePixels)); }
+
+bool IsLoadedSizeAllowed(std::int64_t width, std::int64_t height) {
+    return IsImageSizeAllowed(width, height) &&
+           static_cast<std::size_t>(width) * static_cast<std::size_t>(height) <= MaxLoadedPixels();
+}
 
 namespace {
 

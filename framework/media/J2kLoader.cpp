@@ -127,7 +127,7 @@ ImagePtr LoadJ2kImage(std::string_view path) {
     std::unique_ptr<opj_image_t, ImageDeleter> picture(header);
     const std::int64_t width = static_cast<std::int64_t>(picture->x1) - picture->x0;
     const std::int64_t height = static_cast<std::int64_t>(picture->y1) - picture->y0;
-    if (width <= 0 || height <= 0 || !IsImageSizeAllowed(width, height) || picture->numcomps == 0) return nullptr;
+    if (width <= 0 || height <= 0 || !IsLoadedSizeAllowed(width, height) || picture->numcomps == 0) return nullptr;
     // Decoding keeps every component of the whole picture in memory; a picture has at most
     // grey or colour and an alpha channel, so a header claiming more is refused before that.
     if (picture->numcomps > kMaxComponents) return nullptr;

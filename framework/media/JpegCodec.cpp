@@ -98,7 +98,7 @@ bool StartJpeg(ErrorManager& errors, jpeg_decompress_struct& info, PakFile* file
     SetPakJpegSource(&info, file);
     jpeg_read_header(&info, TRUE);
     if (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK) return false;
-    if (!IsImageSizeAllowed(info.image_width, info.image_height)) return false;
+    if (!IsLoadedSizeAllowed(info.image_width, info.image_height)) return false;
     info.out_color_space = info.num_components == 1 ? JCS_GRAYSCALE : JCS_RGB;
     jpeg_start_decompress(&info);
     return info.output_components == 1 || info.output_components == 3;

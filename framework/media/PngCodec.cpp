@@ -117,7 +117,7 @@ ImagePtr LoadPngImage(std::string_view path) {
 
     png_uint_32 width = 0, height = 0;
     if (!ReadPngHeader(reader.png(), reader.info(), &width, &height)) return nullptr;
-    if (width == 0 || height == 0 || !IsImageSizeAllowed(width, height)) return nullptr;
+    if (width == 0 || height == 0 || !IsLoadedSizeAllowed(width, height)) return nullptr;
 
     auto image = std::make_unique<ImageLib::Image>(static_cast<int>(width), static_cast<int>(height));
     std::vector<png_bytep> rows(height);

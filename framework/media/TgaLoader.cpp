@@ -1,6 +1,8 @@
 // TGA files: 32-bit uncompressed true-colour pictures only. Rows are stored bottom row
 // first, whatever the descriptor byte says; pixels are little-endian 0xAARRGGBB words.
-#include <vector>
+#include <algorithm>
+#include <bit>
+#include <cstring>
 
 #include "framework/display/ImageLimits.h"
 #include "framework/media/ImageLib.h"
@@ -32,26 +34,41 @@ ImagePtr LoadTgaImage(std::string_view path) {
     const int height = header[14] | (header[15] << 8);
     const unsigned depth = header[16];
     if (depth != 32 || imageType != kUncompressedTrueColor) return nullptr;
-    if (width == 0 || height == 0 || !IsImageSizeAllowed(width, height)) return nullptr;
+    if (width == 0 || height == 0 || !IsLoadedSizeAllowed(width, height)) return nullptr;
 
     // The image ID and a colour map (which true-colour pixels do not use) lie before the pixels.
     long skip = static_cast<long>(idLength);
     if (colorMapType == 1) skip += static_cast<long>(colorMapLength) * static_cast<long>((colorMapEntryBits + 7) / 8);
     if (skip > 0 && PakFSeek(file, skip, SEEK_CUR) != 0) return nullptr;
 
-    auto image = std::make_unique<ImageLib::Image>(width, height);
+    // Rows go straight from the file into their place in the picture, and only the rows the
+    // file holds are read, so a short file declaring a large picture costs no more than its
+    // size; the pixels it does not hold stay transparent black.
+    const long start = PakFTell(file);
+    if (start < 0 || PakFSeek(file, 0, SEEK_END) != 0) return nullptr;
+    const long end = PakFTell(file);
+    if (end < 0 || PakFSeek(file, start, SEEK_SET) != 0) return nullptr;
+    const std::size_t held = end > start ? static_cast<std::size_t>(end - start) : 0;
     const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
-    std::vector<std::uint8_t> data(rowBytes * static_cast<std::size_t>(height), 0);
-    // A short file leaves the pixels it does not hold transparent black.
-    PakFRead(data.data(), 1, data.size(), file);
+    const int rowsHeld = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(height),
+                                                                (held + rowBytes - 1) / rowBytes));
 
+    auto image = std::make_unique<ImageLib::Image>(width, height);
     std::uint32_t* bits = image->GetBits();
-    for (int row = 0; row < height; ++row) {
-        const std::uint8_t* in = data.data() + static_cast<std::size_t>(row) * rowBytes;
+    for (int row = 0; row < rowsHeld; ++row) {
         std::uint32_t* out = bits + static_cast<std::size_t>(height - 1 - row) * static_cast<std::size_t>(width);
-        for (int x = 0; x < width; ++x, in += 4)
-            out[x] = static_cast<std::uint32_t>(in[0]) | (static_cast<std::uint32_t>(in[1]) << 8) |
-                     (static_cast<std::uint32_t>(in[2]) << 16) | (static_cast<std::uint32_t>(in[3]) << 24);
+        const std::size_t got = PakFRead(out, 1, rowBytes, file);
+        if constexpr (std::endian::native == std::endian::big) {
+            // The file's pixels are little-endian words.
+            for (int x = 0; x < width; ++x) {
+                const std::uint32_t v = out[x];
+                out[x] = (v >> 24) | ((v >> 8) & 0xFF00u) | ((v << 8) & 0xFF0000u) | (v << 24);
+            }
+        }
+        if (got < rowBytes) {
+            std::memset(reinterpret_cast<std::uint8_t*>(out) + got, 0, rowBytes - got);
+            break;
+        }
     }
     return image;
 }

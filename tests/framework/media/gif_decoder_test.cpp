@@ -75,26 +75,31 @@ TEST_F(GifTest, TableFullOfCodesWithClearsDecodesWhole) {
     EXPECT_EQ(PixelsOf(*image), Expected(frame.indices, kPalette));
 }
 
-TEST_F(GifTest, FullTableWithoutClearEndsThePicture) {
-    std::mt19937 random(11);
-    std::vector<std::uint8_t> indices;
-    for (int i = 0; i < 256 * 64; ++i) indices.push_back(static_cast<std::uint8_t>(random() % 8));
-    GifFrame frame;
-    frame.width = 256;
-    frame.height = 64;
-    frame.minimumCodeSize = 3;
-    frame.indices = indices;
-    frame.rawData = SubBlocks(media_test::LzwCodes(indices, 3, /*clearWhenFull=*/false));
-    Lumo::ImagePtr image = Load(GifFile(kPalette, 2, {frame}));
-    ASSERT_NE(image, nullptr);
-    const Pixels pixels = PixelsOf(*image);
-    const Pixels expected = Expected(indices, kPalette);
-    // Everything before the table filled up is there; then the picture stops.
-    std::size_t same = 0;
-    while (same < pixels.size() && pixels[same] == expected[same]) ++same;
-    EXPECT_GT(same, 4000u);
-    EXPECT_LT(same, pixels.size());
-    for (std::size_t i = same + 256; i < pixels.size(); ++i) ASSERT_EQ(pixels[i], 0u) << i;
+// Writers may keep a full table in use and send the clear later, or never: the whole
+// picture still decodes, with 12-bit codes and no new entries while the table is full.
+TEST_F(GifTest, FullTableWithDeferredOrNoClearDecodesWhole) {
+    struct Case {
+        int minimumCodeSize, colors, codesBeforeClear;
+    } cases[] = {{8, 256, -1}, {8, 256, 700}, {3, 8, -1}, {3, 8, 1}, {2, 4, 5000}};
+    for (const Case& c : cases) {
+        std::mt19937 random(static_cast<unsigned>(11 + c.codesBeforeClear));
+        GifFrame frame;
+        frame.width = 256;
+        frame.height = 256;
+        frame.minimumCodeSize = c.minimumCodeSize;
+        for (int i = 0; i < frame.width * frame.height; ++i)
+            frame.indices.push_back(static_cast<std::uint8_t>(random() % static_cast<unsigned>(c.colors)));
+        frame.rawData = SubBlocks(media_test::LzwCodes(frame.indices, c.minimumCodeSize, c.codesBeforeClear));
+        std::vector<std::uint32_t> palette;
+        for (int i = 0; i < c.colors; ++i) palette.push_back(static_cast<std::uint32_t>(i) * 0x010203u);
+        Lumo::ImagePtr image = Load(GifFile(palette, 7, {frame}));
+        ASSERT_NE(image, nullptr);
+        const Pixels pixels = PixelsOf(*image);
+        const Pixels expected = Expected(frame.indices, palette);
+        std::size_t same = 0;
+        while (same < pixels.size() && pixels[same] == expected[same]) ++same;
+        EXPECT_EQ(same, pixels.size()) << "code size " << c.minimumCodeSize << ", clear after " << c.codesBeforeClear;
+    }
 }
 
 TEST_F(GifTest, InterlacedPicturesFillExactlyTheirRows) {

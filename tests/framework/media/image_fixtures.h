@@ -184,15 +184,24 @@ inline std::string SubBlocks(const std::string& data) {
 }
 
 // A plain LZW encoder as GIF writers make it: the code width grows when the next free code
-// no longer fits, and a clear code follows once the table is full (unless told not to).
-inline std::string LzwCodes(const std::vector<std::uint8_t>& indices, int minimumCodeSize, bool clearWhenFull = true) {
+// no longer fits, and a clear code follows once the table is full. With `codesBeforeClear`
+// above 0 the encoder keeps using the full table for that many codes before it clears (as
+// some writers do); below 0 it never clears.
+inline std::string LzwCodes(const std::vector<std::uint8_t>& indices, int minimumCodeSize, int codesBeforeClear = 0) {
     const int clear = 1 << minimumCodeSize;
     const int end = clear + 1;
     int codeSize = minimumCodeSize + 1;
     int next = clear + 2;
-    bool frozen = false;
+    int frozenCodes = -1;  // codes sent since the table filled; -1 while it has room
     std::map<std::pair<int, int>, int> table;
     CodeWriter writer;
+    const auto restart = [&] {
+        writer.Put(clear, codeSize);
+        table.clear();
+        next = clear + 2;
+        codeSize = minimumCodeSize + 1;
+        frozenCodes = -1;
+    };
     writer.Put(clear, codeSize);
     if (!indices.empty()) {
         int prefix = indices[0];
@@ -204,19 +213,15 @@ inline std::string LzwCodes(const std::vector<std::uint8_t>& indices, int minimu
                 continue;
             }
             writer.Put(prefix, codeSize);
-            if (!frozen) {
+            if (frozenCodes < 0) {
                 table[{prefix, c}] = next++;
                 if (next > (1 << codeSize) && codeSize < 12) ++codeSize;
                 if (next == 4096) {
-                    if (clearWhenFull) {
-                        writer.Put(clear, codeSize);
-                        table.clear();
-                        next = clear + 2;
-                        codeSize = minimumCodeSize + 1;
-                    } else {
-                        frozen = true;
-                    }
+                    if (codesBeforeClear == 0) restart();
+                    else frozenCodes = 0;
                 }
+            } else if (codesBeforeClear > 0 && ++frozenCodes == codesBeforeClear) {
+                restart();
             }
             prefix = c;
         }

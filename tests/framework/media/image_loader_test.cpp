@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/display/ImageLimits.h"
 #include "framework/media/ImageLib.h"
 #include "framework/media/PakInterface.h"
 #include "tests/framework/media/image_fixtures.h"
@@ -125,6 +126,30 @@ TEST_F(ImageByNameTest, PicturesAndAlphaFilesInsideAnArchive) {
     Lumo::ImagePtr image = Lumo::LoadImageByName("ART/Tile.png", true);
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(PixelsOf(*image), (Pixels{(0u << 24) | (77u << 16), (1u << 24) | (77u << 16) | 1}));
+}
+
+// The readers' picture-size limit: every reader refuses a picture over it and reads one
+// within it; values above the image cap are taken as the cap.
+TEST(LoadedSizeLimitTest, EveryReaderKeepsToALoweredLimit) {
+    struct Restore {
+        ~Restore() { Lumo::SetMaxLoadedPixels(Lumo::kMaxImagePixels); }
+    } restore;
+    test_support::TempFolder temp;
+    struct Case {
+        const char* name;
+        std::string within, over;  // 4x4 and 5x4 pictures
+    } cases[] = {{"p.tga", Tga(4, 4, 0xFF000000), Tga(5, 4, 0xFF000000)},
+                 {"p.png", Png(4, 4, 1), Png(5, 4, 1)},
+                 {"p.gif", Gif(4, 4), Gif(5, 4)}};
+    Lumo::SetMaxLoadedPixels(16);
+    EXPECT_EQ(Lumo::MaxLoadedPixels(), 16u);
+    for (const Case& c : cases) {
+        EXPECT_NE(Lumo::LoadImageByName(temp.write(c.name, c.within), false), nullptr) << c.name;
+        EXPECT_EQ(Lumo::LoadImageByName(temp.write(c.name, c.over), false), nullptr) << c.name;
+    }
+    Lumo::SetMaxLoadedPixels(Lumo::kMaxImagePixels * 4);
+    EXPECT_EQ(Lumo::MaxLoadedPixels(), Lumo::kMaxImagePixels);
+    for (const Case& c : cases) EXPECT_NE(Lumo::LoadImageByName(temp.write(c.name, c.over), false), nullptr) << c.name;
 }
 
 }  // namespace

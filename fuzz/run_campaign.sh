@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# Runs every fuzz target (or the ones named) with libFuzzer, several at once, then merges what
+# each found into its seed corpus fuzz/corpus/<target> (-merge=1 keeps only the inputs that
+# reach new code), so the corpus replay of ./test.sh grows with each campaign.
+#
+#   fuzz/run_campaign.sh [-t seconds] [-r runs] [-j cores] [-b build-dir] [target...]
+#
+#   -t  time per target in seconds (default 300)
+#   -r  also stop a target after this many executions (default: time only)
+#   -j  targets fuzzed at once, one core each (default: every core)
+#   -b  the libFuzzer build (default build/fuzz); configured and built when missing:
+#         CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+#           -DHARVORA_SANITIZE=ON -DHARVORA_LIBFUZZER=ON -DHARVORA_BUILD_TESTS=OFF -DHARVORA_BUILD_BENCH=OFF
+#
+# Findings and logs go to <build-dir>/campaign/; a crashing input is kept there as
+# crash-<target>-*, the campaign goes on with the other targets and ends with exit code 1.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+seconds=300
+runs=0
+jobs=$(nproc)
+build=build/fuzz
+while getopts "t:r:j:b:" option; do
+  case $option in
+    t) seconds=$OPTARG ;;
+    r) runs=$OPTARG ;;
+    j) jobs=$OPTARG ;;
+    b) build=$OPTARG ;;
+    *) sed -n '2,16p' "$0"; exit 2 ;;
+  esac
+done
+shift $((OPTIND - 1))
+
+targets=("$@")
+if [ ${#targets[@]} -eq 0 ]; then
+  for folder in fuzz/*/CMakeLists.txt; do targets+=("$(basename "$(dirname "$folder")")"); done
+fi
+
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHARVORA_SANITIZE=ON \
+    -DHARVORA_LIBFUZZER=ON -DHARVORA_BUILD_TESTS=OFF -DHARVORA_BUILD_BENCH=OFF >/dev/null
+fi
+if ! grep -q '^HARVORA_LIBFUZZER:BOOL=ON' "$build/CMakeCache.txt"; then
+  echo "run_campaign: $build is not a libFuzzer build (HARVORA_LIBFUZZER=ON)" >&2
+  exit 2
+fi
+cmake --build "$build" -j "$jobs" --target "${targets[@]/#/fuzz_}"
+
+campaign=$build/campaign
+mkdir -p "$campaign"
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp}"
+export HARVORA_HEADLESS=1
+
+# Fuzzes one target into $campaign/<target>.new, then merges the findings into its corpus.
+fuzz_one() {
+  local target=$1 binary found log corpus
+  binary=$(find "$build/fuzz" -name "fuzz_$target" -type f -perm -u+x | head -n1)
+  found=$campaign/$target.new
+  log=$campaign/$target.log
+  corpus=fuzz/corpus/$target
+  mkdir -p "$found" "$corpus"
+  local status=0
+  "$binary" "$found" "$corpus" -max_total_time="$seconds" -runs="$([ "$runs" -gt 0 ] && echo "$runs" || echo -1)" \
+    -timeout=25 -print_final_stats=1 -artifact_prefix="$campaign/crash-$target-" >"$log" 2>&1 || status=$?
+  "$binary" -merge=1 "$corpus" "$found" >"$campaign/$target.merge.log" 2>&1 || true
+  rm -rf "$found"
+  local executed per_second
+  executed=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n1)
+  per_second=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -n1)
+  printf '%-20s %12s runs %8s/s  corpus %5s files  %s\n' "$target" "${executed:-?}" "${per_second:-?}" \
+    "$(find "$corpus" -type f | wc -l)" "$([ $status -eq 0 ] && echo clean || echo "FAILED (see $log)")"
+  return $status
+}
+export -f fuzz_one
+export build campaign seconds runs
+
+printf '%s\n' "${targets[@]}" | xargs -P "$jobs" -I{} bash -c 'fuzz_one "$@"' _ {} && exit 0
+echo "run_campaign: a target failed; its input is in $campaign/crash-*" >&2
+exit 1
