@@ -53,6 +53,7 @@ struct Loader {
     LumoXMLParser& parser;
     unsigned code_page;
     bool too_deep = false;
+    bool cut_short = false;  // the document ended inside an element
 
     // One element and what it holds; null at the end of the enclosing element or the document.
     NodePtr read_element(Node* text_receiver, int depth) {
@@ -80,6 +81,7 @@ struct Loader {
                 break;
             }
         }
+        if (depth > 0 && !parser.HasFailed()) cut_short = true;
         return nullptr;
     }
 };
@@ -206,15 +208,22 @@ XmlNodeReader::XmlNodeReader(const std::string& path) {
 
 bool XmlNodeReader::load(const std::string& path) {
     nodes_.clear();
+    damaged_ = false;
     if (path.empty()) return false;
     LumoXMLParser parser;
     if (!parser.OpenFile(path)) return false;
     encoding_ = parser.is_utf8() ? 1 : 0;
     Loader loader{parser, encoding_ == 1 ? code_page_utf8 : code_page_system};
     while (NodePtr node = loader.read_element(nullptr, 0)) nodes_.push_back(node);
+    damaged_ = loader.too_deep || loader.cut_short || parser.HasFailed();
     if (loader.too_deep) {
         error_log.default_stream() << "XML: '" << path << "' line " << parser.GetCurrentLine()
                                    << ": elements nested deeper than " << max_depth << std::endl;
+        return false;
+    }
+    if (loader.cut_short) {
+        error_log.default_stream() << "XML: '" << path << "' line " << parser.GetCurrentLine()
+                                   << ": the document ends inside an element" << std::endl;
         return false;
     }
     if (parser.HasFailed()) {

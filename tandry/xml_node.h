@@ -70,8 +70,9 @@ public:
     explicit XmlNodeReader(const std::string& path);
 
     // Replaces the tree by the file's elements. False for an empty path or a file that cannot
-    // be opened (the tree is empty), and for a syntax error or a document nested too deep,
-    // which is logged with the file and line (the elements completed before it stay).
+    // be opened (the tree is empty), and for a syntax error, a document that ends inside an
+    // element or one nested too deep, which is logged with the file and line (what was read
+    // before it stays).
     bool load(const std::string& path);
     // Writes the tree, replacing the file only when the whole text was written (the old one
     // is kept as ".bak"); false on failure, the old file untouched.
@@ -81,6 +82,8 @@ public:
 
     std::vector<NodePtr>& nodes() { return nodes_; }
     const std::vector<NodePtr>& nodes() const { return nodes_; }
+    // The last load opened its file but stopped at a syntax error or at the nesting limit.
+    bool damaged() const { return damaged_; }
     // 1: UTF-8 (the file began with the byte-order mark); 0: byte for byte.
     int encoding() const { return encoding_; }
     void set_encoding(int encoding) { encoding_ = encoding; }
@@ -100,6 +103,7 @@ public:
 private:
     std::vector<NodePtr> nodes_;
     int encoding_ = 0;
+    bool damaged_ = false;
 };
 
 }  // namespace tovek::tandry::xml

@@ -154,6 +154,10 @@ TEST(XmlNode, SyntaxErrorsAndDeepNestingFailButKeepWhatWasRead) {
     for (int i = 0; i < 256; ++i) allowed += "</d>";
     load(temp, allowed, true);
 
+    XmlNodeReader cut = load(temp, "<a x=\"1\"/><b><c/>", false);
+    EXPECT_TRUE(cut.damaged()) << "a document that ends inside an element is cut short";
+    EXPECT_EQ(cut.nodes()[0]->name, "a");
+
     XmlNodeReader missing;
     EXPECT_FALSE(missing.load(temp.file("none.xml")));
     EXPECT_FALSE(missing.load(""));
