@@ -21,6 +21,9 @@ public:
     // be registered: a missing one raises an Exception.
     TandryPropertyHolder(const std::string& group_name, bool common);
     TandryPropertyHolder(const std::string& group_name, const std::string& manager_id);
+    // An id given as a literal names the manager (it would otherwise convert to the flag).
+    TandryPropertyHolder(const std::string& group_name, const char* manager_id)
+        : TandryPropertyHolder(group_name, std::string(manager_id)) {}
     // A holder of a linked group whose updaters are filed under the parent.
     TandryPropertyHolder(const std::string& manager_id, PropertyHolder* parent, properties::Properties* group);
 
@@ -75,6 +78,12 @@ public:
     RectanglePropertyHolder(const std::string& group_name, const std::string& manager_id);
     RectanglePropertyHolder(const std::string& group_name, const math::Point2I& default_position,
                             const math::Dimensions2I& default_dimensions, const std::string& manager_id);
+    // Ids given as literals name the manager (they would otherwise convert to the flag).
+    RectanglePropertyHolder(const std::string& group_name, const char* manager_id)
+        : RectanglePropertyHolder(group_name, std::string(manager_id)) {}
+    RectanglePropertyHolder(const std::string& group_name, const math::Point2I& default_position,
+                            const math::Dimensions2I& default_dimensions, const char* manager_id)
+        : RectanglePropertyHolder(group_name, default_position, default_dimensions, std::string(manager_id)) {}
     ~RectanglePropertyHolder() override;
 
     math::Point2I position() const override;
