@@ -1,0 +1,97 @@
+// The binary form of a property manager's file: an object stream header, a reserved int32 (0),
+// the group count, then per group (in name order) its name, its property count and each
+// property's key and value. Integers are 32-bit little-endian; a text is its 32-bit length and
+// its bytes.
+#include <ostream>
+
+#include "foundation/file_stream.h"
+#include "foundation/log.h"
+#include "foundation/path.h"
+#include "foundation/property.h"
+
+namespace tovek::properties {
+
+namespace {
+
+// The least one group (name length, property count) and one property (two lengths) take.
+constexpr std::int64_t min_group_bytes = 8;
+constexpr std::int64_t min_property_bytes = 8;
+
+// A file that cannot be read is kept beside, never deleted, so that nothing is lost.
+void move_aside(const std::string& file_name) {
+    const std::string broken = file_name + ".broken";
+    delete_file(broken);
+    if (move_file(file_name, broken)) {
+        error_log.default_stream() << "The damaged property file '" << file_name << "' was kept as '" << broken
+                                   << "'" << std::endl;
+    }
+}
+
+}  // namespace
+
+bool PropertyManager::load(const std::string& file_name) {
+    if (file_name.empty() || !file_exists(file_name)) return false;
+    bool damaged = false;
+    try {
+        io::IFStream in;
+        in.open(file_name, io::mode_in, 0);
+        if (!in.is_open()) {
+            io_warning_log.default_stream() << "The property file '" << file_name << "' cannot be opened" << std::endl;
+            return false;
+        }
+        damaged = true;
+        if (in.failed()) throw io::Failure("the stream header cannot be read");
+        in.exceptions(io::default_exception_mask);
+        std::int32_t reserved = 0;
+        std::int32_t group_count = 0;
+        in >> reserved >> group_count;
+        if (group_count > 0 && in.check_stored_count(group_count, "group count", min_group_bytes)) {
+            for (std::int32_t g = 0; g < group_count; ++g) {
+                std::string name;
+                in >> name;
+                auto group = std::make_shared<Properties>(name);
+                store_loaded_group(group);
+                std::int32_t property_count = 0;
+                in >> property_count;
+                if (property_count <= 0 || !in.check_stored_count(property_count, "property count", min_property_bytes)) {
+                    continue;
+                }
+                for (std::int32_t p = 0; p < property_count; ++p) {
+                    std::string key;
+                    std::string value;
+                    in >> key >> value;
+                    group->add_property(std::make_shared<Property>(std::move(key), std::move(value)));
+                }
+            }
+        }
+        in.close();
+        return true;
+    } catch (const std::exception& e) {
+        drop_groups();
+        if (!damaged) throw;
+        error_log.default_stream() << "The property file '" << file_name << "' cannot be read: " << e.what()
+                                   << std::endl;
+    }
+    move_aside(file_name);
+    return false;
+}
+
+bool PropertyManager::save(const std::string& file_name) {
+    if (file_name.empty()) return false;
+    create_file_directories(file_name);
+    try {
+        io::OFStream out(file_name, io::mode_out | io::mode_trunc, io::default_exception_mask);
+        out << std::int32_t{0} << static_cast<std::int32_t>(groups_.size());
+        for (const auto& [name, group] : groups_) {
+            out << name << static_cast<std::int32_t>(group->property_list().size());
+            for (const PropertyPtr& property : group->property_list()) out << property->key() << property->value();
+        }
+        out.close();
+        return true;
+    } catch (const std::exception& e) {
+        error_log.default_stream() << "Properties were not saved to '" << file_name << "': " << e.what() << std::endl;
+        return false;
+    }
+}
+
+}  // namespace tovek::properties
