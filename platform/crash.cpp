@@ -48,6 +48,8 @@ ucontext_t* g_signal_context = nullptr;
 siginfo_t g_signal_info;
 unw_context_t g_exception_context;
 
+char* g_shared_page = nullptr;
+
 std::mutex g_install_mutex;
 bool g_installed = false;
 struct sigaction g_previous_actions[kSignalCount];
@@ -272,6 +274,10 @@ void install_crash_hook(CrashHandler handler) {
         g_handler.store(handler);
         if (g_installed) return;
         ensure_alternate_stack();
+        if (!g_shared_page) {
+            void* page = ::mmap(nullptr, kCrashSharedPageSize, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+            if (page != MAP_FAILED) g_shared_page = static_cast<char*>(page);
+        }
         struct sigaction action {};
         action.sa_sigaction = &on_crash_signal;
         // SA_NODEFER: a fault inside the handler re-enters it, which then ends the process.
@@ -374,6 +380,20 @@ void enable_crash_signal_stack() {
     if (!signal_stack.memory) signal_stack.memory = ensure_alternate_stack();
 }
 
+char* crash_shared_page() { return g_shared_page; }
+
+int crash_open_for_append(const char* path) {
+    int descriptor;
+    do {
+        descriptor = ::open(path, O_WRONLY | O_APPEND | O_CLOEXEC);
+    } while (descriptor < 0 && errno == EINTR);
+    return descriptor;
+}
+
+void crash_close(int descriptor) {
+    if (descriptor >= 0) ::close(descriptor);
+}
+
 bool crash_write(int descriptor, std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
@@ -426,19 +446,23 @@ StackBytes crash_stack_bytes(const CrashInfo& info, std::size_t max_bytes) {
     StackBytes result;
     const std::uintptr_t stack_pointer = stack_pointer_of(info.context);
     if (stack_pointer == 0) return result;
-    // The mapping that holds the stack pointer bounds the copy.
+    // After a stack overflow the stack pointer lies in the guard page below the stack: the
+    // copy then starts where the first readable mapping at or above it begins, and it never
+    // runs past that mapping's end.
     const std::string maps = memory_maps_text();
     std::size_t line_start = 0;
     while (line_start < maps.size()) {
         std::size_t line_end = maps.find('\n', line_start);
         if (line_end == std::string::npos) line_end = maps.size();
         unsigned long low = 0, high = 0;
-        if (std::sscanf(maps.c_str() + line_start, "%lx-%lx", &low, &high) == 2 && stack_pointer >= low &&
-            stack_pointer < high) {
-            const std::size_t count = std::min<std::size_t>(max_bytes, high - stack_pointer);
-            result.first = stack_pointer;
-            result.bytes.assign(reinterpret_cast<const std::uint8_t*>(stack_pointer),
-                                reinterpret_cast<const std::uint8_t*>(stack_pointer) + count);
+        char permissions[5] = {};
+        if (std::sscanf(maps.c_str() + line_start, "%lx-%lx %4s", &low, &high, permissions) == 3 &&
+            permissions[0] == 'r' && high > stack_pointer && low < stack_pointer + max_bytes) {
+            const std::uintptr_t first = std::max<std::uintptr_t>(stack_pointer, low);
+            const std::size_t count = std::min<std::size_t>(max_bytes - (first - stack_pointer), high - first);
+            result.first = first;
+            result.bytes.assign(reinterpret_cast<const std::uint8_t*>(first),
+                                reinterpret_cast<const std::uint8_t*>(first) + count);
             break;
         }
         line_start = line_end + 1;

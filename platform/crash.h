@@ -53,6 +53,16 @@ unsigned crash_time_limit_ms();
 // starts calls this first.
 void enable_crash_signal_stack();
 
+// A page of memory shared by the crashed process and the copy its handler runs in (zeroed,
+// mapped at installation; null before). The handler may leave a note there, such as the path
+// of the file it writes, for the timeout handler.
+inline constexpr std::size_t kCrashSharedPageSize = 4096;
+char* crash_shared_page();
+
+// Opens a file for appending without allocating (crash paths); -1 on failure.
+int crash_open_for_append(const char* path);
+void crash_close(int descriptor);
+
 // Writes all the bytes to an open descriptor without allocating (crash paths); false when a
 // write fails.
 bool crash_write(int descriptor, std::string_view bytes);
@@ -64,8 +74,9 @@ std::vector<std::pair<std::string, std::uint64_t>> crash_registers(const CrashIn
 // The text of /proc/self/maps, empty when it cannot be read.
 std::string memory_maps_text();
 
-// Up to max_bytes of the crashed thread's stack from its stack pointer upwards, never beyond
-// the end of the mapping that holds it. first is the address of the first byte.
+// Up to max_bytes of the crashed thread's stack from its stack pointer upwards (from the
+// stack's first readable byte when the pointer ran into the guard page), never beyond the end
+// of the mapping that holds it. first is the address of the first byte.
 struct StackBytes {
     std::uint64_t first = 0;
     std::vector<std::uint8_t> bytes;
