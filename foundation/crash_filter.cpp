@@ -8,6 +8,7 @@
 #include "foundation/crash_dump.h"
 #include "foundation/file.h"
 #include "foundation/log_file_buf.h"
+#include "foundation/log_levels.h"
 #include "foundation/writable_location.h"
 
 namespace tovek {
@@ -35,6 +36,9 @@ void write_timeout_line(unsigned milliseconds) {
 }  // namespace
 
 void crash_filter(const platform::CrashInfo& info) {
+    // The files opened here must not announce themselves in the log: that would go through the
+    // log's lock and open the log a second time.
+    LogSuspension quiet;
     std::string text;
     int descriptor = -1;
     io::File own_log;
