@@ -1,30 +1,74 @@
 #include "foundation/crash_filter.h"
 
 #include <atomic>
-#include <chrono>
-#include <mutex>
+#include <cstring>
+#include <string>
 
+#include "foundation/call_stack_log.h"
+#include "foundation/crash_dump.h"
+#include "foundation/file.h"
 #include "foundation/log_file_buf.h"
+#include "foundation/log_levels.h"
+#include "foundation/writable_location.h"
 
 namespace tovek {
 
+namespace {
+
+// The crashed process learns from the copy where the log file is, through the shared page.
+void note_log_path(const std::string& path) {
+    char* page = platform::crash_shared_page();
+    if (!page || path.size() >= platform::kCrashSharedPageSize) return;
+    std::memcpy(page, path.c_str(), path.size() + 1);
+}
+
+void write_timeout_line(unsigned milliseconds) {
+    const char* page = platform::crash_shared_page();
+    if (!page || page[0] == '\0') return;
+    char line[96];
+    const std::size_t length = call_stack_timeout_line(line, sizeof line, milliseconds);
+    const int descriptor = platform::crash_open_for_append(page);
+    if (descriptor < 0) return;
+    platform::crash_write(descriptor, std::string_view(line, length));
+    platform::crash_close(descriptor);
+}
+
+}  // namespace
+
 void crash_filter(const platform::CrashInfo& info) {
-    LogStream* stream = global_log_stream();
-    if (!stream) return;
-    // Another thread may hold the log buffer forever (it may be the one that crashed):
-    // wait a while, then give up rather than hang the crash.
-    std::unique_lock<std::recursive_timed_mutex> lock(stream->buffer().lock(), std::defer_lock);
-    if (!lock.try_lock_for(std::chrono::seconds(2))) return;
-    stream->clear();
-    stream->buffer().begin_message("", 0, 0);
-    *stream << (info.kind == platform::CrashInfo::Kind::UncaughtException ? "Unhandled exception: "
-                                                                           : "Fatal signal: ")
-            << info.description << std::endl;
+    // The files opened here must not announce themselves in the log: that would go through the
+    // log's lock and open the log a second time.
+    LogSuspension quiet;
+    std::string text;
+    int descriptor = -1;
+    io::File own_log;
+    if (LogStream* stream = existing_global_log_stream()) {
+        descriptor = stream->buffer().crash_descriptor();
+        text.assign(stream->buffer().pending_text());
+        if (descriptor >= 0) note_log_path(stream->buffer().file_path());
+        if (!text.empty() && text.back() != '\n') text += '\n';
+    }
+    if (descriptor < 0 && open_in_writable_location(own_log, log_file_name(), io::mode_out | io::mode_trunc)) {
+        descriptor = own_log.descriptor();
+        note_log_path(own_log.path());
+    }
+    text += info.kind == platform::CrashInfo::Kind::UncaughtException ? "[] error: Unhandled exception: "
+                                                                       : "[] error: Fatal signal: ";
+    text += info.description;
+    text += '\n';
+    if (descriptor >= 0) platform::crash_write(descriptor, text);
+
+    const auto frames = platform::capture_crash_stack(info, kCallStackMaxFrames, platform::crash_time_limit_ms());
+    if (descriptor >= 0) platform::crash_write(descriptor, call_stack_block(frames));
+
+    write_crash_dump(make_crash_dump(info, frames));
 }
 
 void install_crash_filter() {
     static std::atomic<int> installs{0};
-    if (installs.fetch_add(1) == 0) platform::install_crash_hook(&crash_filter);
+    if (installs.fetch_add(1) != 0) return;
+    platform::set_crash_timeout_handler(&write_timeout_line);
+    platform::install_crash_hook(&crash_filter);
 }
 
 }  // namespace tovek

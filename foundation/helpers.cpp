@@ -23,7 +23,7 @@ std::int64_t performance_counter() {
     return platform::performance_counter();
 }
 
-TickTimer::TickTimer(std::int64_t offset) : start_(performance_counter() + offset) {}
+TickTimer::TickTimer(std::int64_t offset, TickSource source) : source_(source), start_(source() + offset) {}
 
 std::int64_t TickTimer::frequency() {
     static const std::int64_t frequency = [] {
@@ -33,7 +33,7 @@ std::int64_t TickTimer::frequency() {
     return frequency;
 }
 
-std::int64_t TickTimer::elapsed_ticks() const { return performance_counter() - start_; }
+std::int64_t TickTimer::elapsed_ticks() const { return source_() - start_; }
 
 std::int64_t TickTimer::ticks() const { return frozen_ ? frozen_value_ : elapsed_ticks(); }
 
@@ -45,8 +45,11 @@ std::uint64_t TickTimer::running_ms() const {
 
 void TickTimer::set_elapsed_ticks(std::int64_t ticks) {
     frozen_value_ = ticks;
-    const std::int64_t now = performance_counter();
-    start_ = now > ticks ? now - ticks : 0;
+    if (source_() <= ticks) {
+        start_ = 0;
+        return;
+    }
+    start_ = source_() - ticks;
 }
 
 }  // namespace tovek

@@ -18,13 +18,18 @@ std::int64_t performance_counter();
 
 inline std::int32_t square(std::int32_t n) { return n * n; }
 
-// A timer in ticks of performance_counter().
+// Where a TickTimer reads its ticks: performance_counter() for every timer but the
+// profiler's, which reads cpu_ticks() (foundation/cpu_info.h).
+using TickSource = std::int64_t (*)();
+
+// A timer in ticks of its tick source.
 class TickTimer {
 public:
     // Starts offset ticks from now.
-    explicit TickTimer(std::int64_t offset = 0);
+    explicit TickTimer(std::int64_t offset = 0, TickSource source = &performance_counter);
 
-    // Ticks per second of the counter, asked once; 1000 when there is no high-resolution counter.
+    // Ticks per second of performance_counter(), asked once; 1000 when there is no
+    // high-resolution counter.
     static std::int64_t frequency();
 
     std::int64_t elapsed_ticks() const;
@@ -37,6 +42,7 @@ public:
     void restart() { set_elapsed_ticks(0); }
 
 private:
+    TickSource source_;
     std::int64_t start_;
     std::int64_t frozen_value_ = 0;
     bool frozen_ = false;

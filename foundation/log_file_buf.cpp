@@ -1,5 +1,6 @@
 #include "foundation/log_file_buf.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
@@ -131,25 +132,28 @@ const std::string& log_file_name() {
 
 namespace {
 
-LogStream* g_global_stream = nullptr;
+std::atomic<LogStream*> g_global_stream{nullptr};
 
 void write_out_global_log() {
-    if (!g_global_stream) return;
-    std::lock_guard<std::recursive_timed_mutex> guard(g_global_stream->buffer().lock());
-    g_global_stream->flush();
+    LogStream* stream = g_global_stream.load();
+    if (!stream) return;
+    std::lock_guard<std::recursive_timed_mutex> guard(stream->buffer().lock());
+    stream->flush();
 }
 
 }  // namespace
 
 LogStream* global_log_stream() {
     std::lock_guard<std::recursive_mutex> guard(log_lock());
-    if (!g_global_stream) {
+    if (!g_global_stream.load()) {
         // Never destroyed: static destructors of other units may still log.
         auto* buffer = new LogFileBuf;
-        g_global_stream = new LogStream(*buffer, log_file_name(), io::mode_out | io::mode_trunc);
+        g_global_stream.store(new LogStream(*buffer, log_file_name(), io::mode_out | io::mode_trunc));
         std::atexit(write_out_global_log);
     }
-    return g_global_stream;
+    return g_global_stream.load();
 }
+
+LogStream* existing_global_log_stream() { return g_global_stream.load(); }
 
 }  // namespace tovek

@@ -34,6 +34,11 @@ public:
     // Whether the log file has been created (it is, with the first text written out).
     bool file_open() const { return file_.is_open(); }
 
+    // For a crash handler that runs where no other thread does and must not take the lock:
+    // the log file's descriptor (-1 while it is not open) and the text not yet written out.
+    int crash_descriptor() const { return file_.is_open() ? file_.descriptor() : -1; }
+    std::string_view pending_text() const { return std::string_view(pbase(), static_cast<std::size_t>(pptr() - pbase())); }
+
     // Called with the buffer's lock held when a message begins.
     void begin_message(std::string_view channel_name, int kind, int level);
 
@@ -98,5 +103,7 @@ const std::string& log_file_name();
 // out|trunc, created on first use and kept to the end of the process (its pending text is
 // written out at exit).
 LogStream* global_log_stream();
+// The global log stream when it was created, else null; takes no lock (crash handlers).
+LogStream* existing_global_log_stream();
 
 }  // namespace tovek

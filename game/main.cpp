@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "foundation/crash_filter.h"
 #include "framework/app/LumoAppBase.h"
 #include "framework/display/DisplayDemoScene.h"
 #include "framework/media/AppMediaServices.h"
@@ -53,6 +54,8 @@ private:
 
 int main()
 {
+    // A crash from here on writes the call stack into the log and a dump beside it.
+    tovek::install_crash_filter();
     if (!platform::start_video()) {
         std::fprintf(stderr, "Harvora: the window system could not be started\n");
         return 1;

@@ -1,12 +1,18 @@
 #include "platform/crash.h"
 
 #include <cxxabi.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/wait.h>
+#include <ucontext.h>
 #include <sys/mman.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <memory>
@@ -31,7 +37,18 @@ constexpr std::size_t kAlternateStackSize = 1 << 20;
 constexpr int kUncaughtExceptionExitCode = 3;
 
 std::atomic<CrashHandler> g_handler{nullptr};
+std::atomic<CrashTimeoutHandler> g_timeout_handler{nullptr};
+std::atomic<unsigned> g_time_limit_ms{5000};
 std::atomic<pid_t> g_handling_thread{0};  // 0 until a crash is being handled
+// Set only in the copy of a crashed process: a fault there ends the copy at once.
+volatile sig_atomic_t g_in_crash_copy = 0;
+
+// What the crashed thread left behind, kept where the copy of the process finds it.
+ucontext_t* g_signal_context = nullptr;
+siginfo_t g_signal_info;
+unw_context_t g_exception_context;
+
+char* g_shared_page = nullptr;
 
 std::mutex g_install_mutex;
 bool g_installed = false;
@@ -77,17 +94,92 @@ void run_handler(const CrashInfo& info) {
     }
 }
 
-void on_crash_signal(int signal_number, siginfo_t* signal_info, void*) {
+std::int64_t monotonic_ms_signal_safe() {
+    timespec now {};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// Runs the work in a copy of the process and ends this one. Everything here up to the fork
+// is async-signal-safe; the copy has the crashed thread as its only thread. The exit code is
+// the crash's own, or 128 + the signal of a fault inside the work.
+template <typename Work>
+[[noreturn]] void handle_in_copy(int exit_code, Work work) {
+    const pid_t copy = ::_Fork();
+    if (copy == 0) {
+        g_in_crash_copy = 1;
+        work();
+        ::_exit(0);
+    }
+    if (copy < 0) {  // no copy to be had: the handler runs here, as the last resort
+        work();
+        ::_exit(exit_code);
+    }
+    const unsigned limit = g_time_limit_ms.load();
+    const std::int64_t deadline = monotonic_ms_signal_safe() + limit;
+    int status = 0;
+    bool ended = false;
+    for (;;) {
+        const pid_t result = ::waitpid(copy, &status, WNOHANG);
+        if (result == copy) {
+            ended = true;
+            break;
+        }
+        if (result < 0 && errno != EINTR) {  // children reaped automatically: it has ended
+            status = 0;
+            ended = true;
+            break;
+        }
+        if (monotonic_ms_signal_safe() >= deadline) break;
+        const timespec pause_time {0, 5 * 1000 * 1000};
+        ::nanosleep(&pause_time, nullptr);
+    }
+    if (!ended) {
+        ::kill(copy, SIGKILL);
+        while (::waitpid(copy, &status, 0) < 0 && errno == EINTR) {
+        }
+        if (CrashTimeoutHandler timeout = g_timeout_handler.load()) timeout(limit);
+    } else if (WIFSIGNALED(status)) {
+        exit_code = 128 + WTERMSIG(status);
+    } else if (WIFEXITED(status) && WEXITSTATUS(status) != 0) {
+        exit_code = WEXITSTATUS(status);
+    }
+    ::_exit(exit_code);
+}
+
+std::uintptr_t stack_pointer_of(const void* context) {
+#if defined(__x86_64__)
+    if (context) return static_cast<std::uintptr_t>(static_cast<const ucontext_t*>(context)->uc_mcontext.gregs[REG_RSP]);
+#else
+    (void)context;
+#endif
+    return 0;
+}
+
+void on_crash_signal(int signal_number, siginfo_t* signal_info, void* context) {
+    if (g_in_crash_copy) ::_exit(128 + signal_number);
     enter_crash_handling(128 + signal_number);
-    CrashInfo info;
-    info.kind = CrashInfo::Kind::Signal;
-    info.signal_number = signal_number;
-    // Only a fault raised by the processor (si_code above 0) carries a meaningful address.
-    if (signal_info && signal_info->si_code > 0 && signal_number != SIGABRT)
-        info.fault_address = reinterpret_cast<std::uintptr_t>(signal_info->si_addr);
-    info.description = signal_name(signal_number);
-    run_handler(info);
-    ::_exit(128 + signal_number);
+    if (signal_info) g_signal_info = *signal_info;
+    g_signal_context = static_cast<ucontext_t*>(context);
+    handle_in_copy(128 + signal_number, [signal_number, signal_info] {
+        CrashInfo info;
+        info.kind = CrashInfo::Kind::Signal;
+        info.signal_number = signal_number;
+        info.thread_id = static_cast<long>(g_handling_thread.load());
+        info.context = g_signal_context;
+        if (signal_info) {
+            info.signal_code = g_signal_info.si_code;
+            // Only a fault raised by the processor (si_code above 0) carries a meaningful address.
+            if (g_signal_info.si_code > 0 && signal_number != SIGABRT)
+                info.fault_address = reinterpret_cast<std::uintptr_t>(g_signal_info.si_addr);
+        }
+        const std::uintptr_t stack_pointer = stack_pointer_of(info.context);
+        constexpr std::uintptr_t kNear = 64 * 1024;
+        info.stack_overflow = signal_number == SIGSEGV && info.fault_address != 0 && stack_pointer != 0 &&
+                              info.fault_address + kNear >= stack_pointer && info.fault_address < stack_pointer + kNear;
+        info.description = signal_name(signal_number);
+        run_handler(info);
+    });
 }
 
 std::string describe_current_exception() {
@@ -106,30 +198,55 @@ std::string describe_current_exception() {
 }
 
 [[noreturn]] void on_terminate() {
+    if (g_in_crash_copy) ::_exit(kUncaughtExceptionExitCode);
     enter_crash_handling(kUncaughtExceptionExitCode);
-    CrashInfo info;
-    info.kind = CrashInfo::Kind::UncaughtException;
-    info.description = describe_current_exception();
-    run_handler(info);
-    ::_exit(kUncaughtExceptionExitCode);
+    unw_getcontext(&g_exception_context);
+    // Not a signal handler: the text is made here, where the exception is still current.
+    static std::string description;
+    description = describe_current_exception();
+    handle_in_copy(kUncaughtExceptionExitCode, [] {
+        CrashInfo info;
+        info.kind = CrashInfo::Kind::UncaughtException;
+        info.thread_id = static_cast<long>(g_handling_thread.load());
+        info.context = &g_exception_context;
+        info.description = description;
+        run_handler(info);
+    });
 }
 
+
 // Gives the calling thread a signal stack of its own, so that a stack overflow still reaches
-// the handler. An existing stack that is large enough is kept.
-void ensure_alternate_stack() {
+// the handler. An existing stack that is large enough is kept. Returns the mapping made, or
+// nullptr.
+void* ensure_alternate_stack() {
     stack_t current {};
     if (::sigaltstack(nullptr, &current) == 0 && !(current.ss_flags & SS_DISABLE) &&
         current.ss_size >= kAlternateStackSize)
-        return;
+        return nullptr;
     void* memory = ::mmap(nullptr, kAlternateStackSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (memory == MAP_FAILED) return;
+    if (memory == MAP_FAILED) return nullptr;
     stack_t stack {};
     stack.ss_sp = memory;
     stack.ss_size = kAlternateStackSize;
     stack.ss_flags = 0;
-    // The stack stays mapped for the life of the process: a signal may still arrive on it.
-    if (::sigaltstack(&stack, nullptr) != 0) ::munmap(memory, kAlternateStackSize);
+    if (::sigaltstack(&stack, nullptr) != 0) {
+        ::munmap(memory, kAlternateStackSize);
+        return nullptr;
+    }
+    return memory;
 }
+
+// A worker's signal stack, given back when the thread ends.
+struct ThreadSignalStack {
+    void* memory = nullptr;
+    ~ThreadSignalStack() {
+        if (!memory) return;
+        stack_t off {};
+        off.ss_flags = SS_DISABLE;
+        ::sigaltstack(&off, nullptr);
+        ::munmap(memory, kAlternateStackSize);
+    }
+};
 
 std::int64_t monotonic_milliseconds() {
     timespec now {};
@@ -157,6 +274,10 @@ void install_crash_hook(CrashHandler handler) {
         g_handler.store(handler);
         if (g_installed) return;
         ensure_alternate_stack();
+        if (!g_shared_page) {
+            void* page = ::mmap(nullptr, kCrashSharedPageSize, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+            if (page != MAP_FAILED) g_shared_page = static_cast<char*>(page);
+        }
         struct sigaction action {};
         action.sa_sigaction = &on_crash_signal;
         // SA_NODEFER: a fault inside the handler re-enters it, which then ends the process.
@@ -174,22 +295,22 @@ void install_crash_hook(CrashHandler handler) {
     g_handler.store(nullptr);
 }
 
-std::vector<StackFrame> capture_stack(int skip, int max_frames, unsigned time_limit_ms) {
+namespace {
+
+// Walks from the cursor's frame outwards. The first frame shown is the exact address where
+// its thread stopped when stopped_at_first is set; every other address is a return address.
+std::vector<StackFrame> walk(unw_cursor_t& cursor, int skip, int max_frames, unsigned time_limit_ms,
+                             bool stopped_at_first) {
     std::vector<StackFrame> frames;
     if (max_frames <= 0) return frames;
     const std::int64_t deadline = monotonic_milliseconds() + time_limit_ms;
-
-    unw_context_t context;
-    unw_cursor_t cursor;
-    if (unw_getcontext(&context) != 0 || unw_init_local(&cursor, &context) != 0) return frames;
-
     std::vector<char> name(256);
-    int to_skip = skip < 0 ? 1 : skip + 1;  // this function's own frame is never shown
-    bool innermost = true;
+    int to_skip = skip;
+    bool exact = stopped_at_first;
     do {
         if (to_skip > 0) {
             --to_skip;
-            innermost = false;
+            exact = false;
             continue;
         }
         unw_word_t ip = 0;
@@ -199,7 +320,7 @@ std::vector<StackFrame> capture_stack(int skip, int max_frames, unsigned time_li
         // A return address may point just past its call (even past the function's end);
         // looking up the byte before it names the calling function.
         std::uintptr_t lookup = ip;
-        if (!innermost && unw_is_signal_frame(&cursor) <= 0) lookup = ip - 1;
+        if (!exact && unw_is_signal_frame(&cursor) <= 0) lookup = ip - 1;
 
         unw_word_t offset = 0;
         int result;
@@ -220,10 +341,133 @@ std::vector<StackFrame> capture_stack(int skip, int max_frames, unsigned time_li
             frame.module_offset = ip - reinterpret_cast<std::uintptr_t>(module.dli_fbase);
         }
         frames.push_back(std::move(frame));
-        innermost = false;
+        exact = false;
         if (static_cast<int>(frames.size()) >= max_frames || monotonic_milliseconds() > deadline) break;
     } while (unw_step(&cursor) > 0);
     return frames;
+}
+
+}  // namespace
+
+std::vector<StackFrame> capture_stack(int skip, int max_frames, unsigned time_limit_ms) {
+    unw_context_t context;
+    unw_cursor_t cursor;
+    if (unw_getcontext(&context) != 0 || unw_init_local(&cursor, &context) != 0) return {};
+    // This function's own frame is never shown.
+    return walk(cursor, skip < 0 ? 1 : skip + 1, max_frames, time_limit_ms, false);
+}
+
+std::vector<StackFrame> capture_crash_stack(const CrashInfo& info, int max_frames, unsigned time_limit_ms) {
+    if (!info.context) return capture_stack(0, max_frames, time_limit_ms);
+    unw_cursor_t cursor;
+    auto* context = const_cast<unw_context_t*>(static_cast<const unw_context_t*>(info.context));
+    if (info.kind == CrashInfo::Kind::Signal) {
+        if (unw_init_local2(&cursor, context, UNW_INIT_SIGNAL_FRAME) != 0) return {};
+        return walk(cursor, 0, max_frames, time_limit_ms, true);
+    }
+    if (unw_init_local(&cursor, context) != 0) return {};
+    return walk(cursor, 0, max_frames, time_limit_ms, false);
+}
+
+void set_crash_timeout_handler(CrashTimeoutHandler handler) { g_timeout_handler.store(handler); }
+
+void set_crash_time_limit_ms(unsigned milliseconds) { g_time_limit_ms.store(milliseconds); }
+
+unsigned crash_time_limit_ms() { return g_time_limit_ms.load(); }
+
+void enable_crash_signal_stack() {
+    thread_local ThreadSignalStack signal_stack;
+    if (!signal_stack.memory) signal_stack.memory = ensure_alternate_stack();
+}
+
+char* crash_shared_page() { return g_shared_page; }
+
+int crash_open_for_append(const char* path) {
+    int descriptor;
+    do {
+        descriptor = ::open(path, O_WRONLY | O_APPEND | O_CLOEXEC);
+    } while (descriptor < 0 && errno == EINTR);
+    return descriptor;
+}
+
+void crash_close(int descriptor) {
+    if (descriptor >= 0) ::close(descriptor);
+}
+
+bool crash_write(int descriptor, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+std::vector<std::pair<std::string, std::uint64_t>> crash_registers(const CrashInfo& info) {
+    std::vector<std::pair<std::string, std::uint64_t>> registers;
+#if defined(__x86_64__)
+    if (!info.context) return registers;
+    const auto& gregs = static_cast<const ucontext_t*>(info.context)->uc_mcontext.gregs;
+    const std::pair<const char*, int> general[] = {
+        {"RAX", REG_RAX}, {"RBX", REG_RBX}, {"RCX", REG_RCX}, {"RDX", REG_RDX}, {"RSI", REG_RSI},
+        {"RDI", REG_RDI}, {"RBP", REG_RBP}, {"RSP", REG_RSP}, {"R8", REG_R8},   {"R9", REG_R9},
+        {"R10", REG_R10}, {"R11", REG_R11}, {"R12", REG_R12}, {"R13", REG_R13}, {"R14", REG_R14},
+        {"R15", REG_R15}, {"RIP", REG_RIP}, {"EFL", REG_EFL}};
+    for (const auto& [name, index] : general)
+        registers.emplace_back(name, static_cast<std::uint64_t>(gregs[index]));
+    // Code, GS and FS selectors share one word, 16 bits each.
+    const auto selectors = static_cast<std::uint64_t>(gregs[REG_CSGSFS]);
+    registers.emplace_back("CS", selectors & 0xFFFF);
+    registers.emplace_back("GS", (selectors >> 16) & 0xFFFF);
+    registers.emplace_back("FS", (selectors >> 32) & 0xFFFF);
+#else
+    (void)info;
+#endif
+    return registers;
+}
+
+std::string memory_maps_text() {
+    std::string text;
+    const int descriptor = ::open("/proc/self/maps", O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) return text;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t count = ::read(descriptor, buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR) continue;
+        if (count <= 0) break;
+        text.append(buffer, static_cast<std::size_t>(count));
+    }
+    ::close(descriptor);
+    return text;
+}
+
+StackBytes crash_stack_bytes(const CrashInfo& info, std::size_t max_bytes) {
+    StackBytes result;
+    const std::uintptr_t stack_pointer = stack_pointer_of(info.context);
+    if (stack_pointer == 0) return result;
+    // After a stack overflow the stack pointer lies in the guard page below the stack: the
+    // copy then starts where the first readable mapping at or above it begins, and it never
+    // runs past that mapping's end.
+    const std::string maps = memory_maps_text();
+    std::size_t line_start = 0;
+    while (line_start < maps.size()) {
+        std::size_t line_end = maps.find('\n', line_start);
+        if (line_end == std::string::npos) line_end = maps.size();
+        unsigned long low = 0, high = 0;
+        char permissions[5] = {};
+        if (std::sscanf(maps.c_str() + line_start, "%lx-%lx %4s", &low, &high, permissions) == 3 &&
+            permissions[0] == 'r' && high > stack_pointer && low < stack_pointer + max_bytes) {
+            const std::uintptr_t first = std::max<std::uintptr_t>(stack_pointer, low);
+            const std::size_t count = std::min<std::size_t>(max_bytes - (first - stack_pointer), high - first);
+            result.first = first;
+            result.bytes.assign(reinterpret_cast<const std::uint8_t*>(first),
+                                reinterpret_cast<const std::uint8_t*>(first) + count);
+            break;
+        }
+        line_start = line_end + 1;
+    }
+    return result;
 }
 
 std::string describe_frame(const StackFrame& frame) {

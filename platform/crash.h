@@ -1,8 +1,15 @@
 #pragma once
 // Fatal errors: signal handlers (SEGV, BUS, ILL, FPE, ABRT) and the terminate handler lead to
 // one crash handler, and a stack walk (libunwind, names demangled) that runs with a time limit.
+//
+// The signal handler itself allocates nothing and takes no lock: it forks a copy of the
+// process, and the crash handler runs in that copy, where the crashed thread is the only
+// thread and nothing it waits for can be held by another one. The crashed process waits for
+// the copy for at most the crash time limit, then kills it and calls the timeout handler.
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -10,21 +17,71 @@ namespace platform {
 struct CrashInfo {
     enum class Kind { Signal, UncaughtException } kind = Kind::Signal;
     int signal_number = 0;            // for Kind::Signal
+    int signal_code = 0;              // the signal's si_code (SEGV_MAPERR, FPE_INTDIV, ...)
     std::uintptr_t fault_address = 0; // for memory faults
     std::string description;          // "SIGSEGV", or the exception's type and what()
+    long thread_id = 0;               // system id of the crashed thread
+    // A segmentation fault next to the stack pointer: the thread ran out of stack.
+    bool stack_overflow = false;
+    // The crashed thread's registers where it stopped (the signal's context, or the
+    // terminate handler's own for an uncaught exception); null when none were saved.
+    const void* context = nullptr;
 };
 
-// Called once, on the crashing thread. When it returns, the process exits with a non-zero
-// code (128 + the signal number for signals, 3 for an uncaught exception). A fault inside the
-// handler ends the process at once with that code; a crash on another thread meanwhile waits
-// for the first one to end the process.
+// Called once per crash, in the copy of the crashed process. When it returns, the crashed
+// process exits with a non-zero code (128 + the signal number for signals, 3 for an uncaught
+// exception). A fault inside the handler ends the process with 128 + that fault's signal; a
+// crash on another thread meanwhile waits for the first one to end the process.
 using CrashHandler = void (*)(const CrashInfo& info);
+
+// Called in the crashed process, from the signal handler, when the handler's copy was cut off
+// after time_limit_ms. It must be async-signal-safe (no allocation, no lock, no stdio).
+using CrashTimeoutHandler = void (*)(unsigned time_limit_ms);
 
 // Installs the handler (replacing an earlier one); nullptr uninstalls and restores the signal
 // actions and terminate handler found at installation (the defaults in a plain program). The
 // calling thread (install from the main thread) gets an alternate signal stack, so that even
 // a stack overflow there reaches the handler.
 void install_crash_hook(CrashHandler handler);
+void set_crash_timeout_handler(CrashTimeoutHandler handler);
+// How long the crashed process waits for its handler (5000 ms unless set).
+void set_crash_time_limit_ms(unsigned milliseconds);
+unsigned crash_time_limit_ms();
+
+// Gives the calling thread an alternate signal stack of its own (kept while the thread runs),
+// so that a stack overflow on it still reaches the crash handler. Every thread the program
+// starts calls this first.
+void enable_crash_signal_stack();
+
+// A page of memory shared by the crashed process and the copy its handler runs in (zeroed,
+// mapped at installation; null before). The handler may leave a note there, such as the path
+// of the file it writes, for the timeout handler.
+inline constexpr std::size_t kCrashSharedPageSize = 4096;
+char* crash_shared_page();
+
+// Opens a file for appending without allocating (crash paths); -1 on failure.
+int crash_open_for_append(const char* path);
+void crash_close(int descriptor);
+
+// Writes all the bytes to an open descriptor without allocating (crash paths); false when a
+// write fails.
+bool crash_write(int descriptor, std::string_view bytes);
+
+// The registers of a crash context by name (x86-64: RAX..R15, RIP, EFL, CS, GS, FS), in a
+// fixed order; empty without a context.
+std::vector<std::pair<std::string, std::uint64_t>> crash_registers(const CrashInfo& info);
+
+// The text of /proc/self/maps, empty when it cannot be read.
+std::string memory_maps_text();
+
+// Up to max_bytes of the crashed thread's stack from its stack pointer upwards (from the
+// stack's first readable byte when the pointer ran into the guard page), never beyond the end
+// of the mapping that holds it. first is the address of the first byte.
+struct StackBytes {
+    std::uint64_t first = 0;
+    std::vector<std::uint8_t> bytes;
+};
+StackBytes crash_stack_bytes(const CrashInfo& info, std::size_t max_bytes);
 
 struct StackFrame {
     std::uintptr_t address = 0;
@@ -37,6 +94,11 @@ struct StackFrame {
 // Frames of the calling thread, innermost first, skipping `skip` frames of the caller.
 // Stops after max_frames or when time_limit_ms has passed.
 std::vector<StackFrame> capture_stack(int skip = 0, int max_frames = 64, unsigned time_limit_ms = 5000);
+
+// Frames of the crashed thread from where it stopped, innermost first; for a crash without a
+// context, the calling thread's. Stops after max_frames or when time_limit_ms has passed.
+std::vector<StackFrame> capture_crash_stack(const CrashInfo& info, int max_frames = 512,
+                                            unsigned time_limit_ms = 5000);
 
 // Readable one-line form of a frame: "module+0xoffset function+0xoffset".
 std::string describe_frame(const StackFrame& frame);

@@ -4,6 +4,7 @@
 #include "framework/app/AppDisplay.h"
 #include "framework/app/LumoAppBase.h"
 #include "platform/clock.h"
+#include "platform/crash.h"
 #include "platform/threads.h"
 #include "platform/window.h"
 
@@ -36,6 +37,7 @@ void LumoAppBase::JoinCursorThread()
 
 void LumoAppBase::CursorThreadMain()
 {
+    platform::enable_crash_signal_stack();  // a stack overflow here still reaches the crash hook
     platform::set_current_thread_name("cursor");
     platform::set_current_thread_priority(platform::ThreadPriority::AboveNormal);
     // The poll follows the real mouse, so it waits in real time whatever clock the program

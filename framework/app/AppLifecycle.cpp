@@ -13,6 +13,7 @@
 #include "framework/base/WindowsVersion.h"
 #include "framework/widgets/WidgetManager.h"
 #include "platform/clock.h"
+#include "platform/crash.h"
 #include "platform/debug.h"
 #include "platform/files.h"
 #include "platform/folders.h"
@@ -218,6 +219,7 @@ void LumoAppBase::LaunchLoadingThread()
 
 void LumoAppBase::LoadingThreadMain()
 {
+    platform::enable_crash_signal_stack();  // a stack overflow here still reaches the crash hook
     platform::set_current_thread_name("loading");
     LoadingThreadProc();
     platform::debug_output(

@@ -1,0 +1,51 @@
+#pragma once
+// Reads an HTTP/1.x response as its bytes arrive: the status line and headers, then a body
+// delimited by "Content-Length", by chunks, or by the end of the connection.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace Lumo {
+
+class HTTPResponseParser {
+public:
+    enum class State {
+        reading,     // more bytes are needed
+        complete,    // the announced body or the final chunk has arrived
+        notFound,    // status "404"
+        badStatus,   // a status other than "200" and "404", or a status line too short to hold one
+        broken,      // an unparsable chunk size, or a body above the size limit
+    };
+
+    static constexpr std::size_t kMaxBody = 16u * 1024 * 1024;
+
+    // Takes the next bytes and parses as far as they allow.
+    State Feed(std::string_view bytes);
+    // The connection closed: complete when the body ends with the connection, broken when
+    // the headers, the announced length or the chunks were cut short.
+    State Finish();
+
+    State GetState() const { return state; }
+    const std::string& GetContent() const { return content; }
+    int GetContentLength() const { return contentLength; }
+    // Whether the last Feed moved the parse position (a pass without progress waits for bytes).
+    bool Advanced() const { return advanced; }
+
+private:
+    bool ParseHeaderLine(std::string_view line);
+    bool Step();
+
+    std::string buffer;
+    std::size_t position = 0;
+    std::string content;
+    bool headersDone = false;
+    bool chunked = false;
+    int contentLength = 0;
+    long long remaining = 0;      // of a "Content-Length" body
+    long long chunkRemaining = 0;
+    bool chunkTrailerPending = false;  // the CRLF after a complete chunk has not arrived yet
+    bool advanced = false;
+    State state = State::reading;
+};
+
+}  // namespace Lumo

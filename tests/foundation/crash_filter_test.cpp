@@ -1,0 +1,172 @@
+// Crashing children: each writes the call stack into the shared log file and a dump that the
+// reader accepts, and the process ends with the crash's code.
+#include <signal.h>
+
+#include <atomic>
+#include <csignal>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+#include "foundation/crash_dump.h"
+#include "foundation/log.h"
+#include "foundation_test_support.h"
+#include "platform/crash.h"
+#include "platform/files.h"
+
+namespace {
+
+using foundation_test::LogCapture;
+using foundation_test::sandbox;
+
+__attribute__((noinline, no_sanitize("undefined"))) void crash_null_write() {
+    int* volatile nowhere = nullptr;
+    *nowhere = 1;
+    asm volatile("" ::: "memory");
+}
+
+__attribute__((noinline)) void crash_abort() {
+    std::abort();
+}
+
+__attribute__((noinline)) void crash_uncaught() {
+    std::thread([] { throw std::runtime_error("thrown by crash_uncaught"); }).join();
+}
+
+__attribute__((noinline)) int crash_deep_recursion(int depth) {
+    volatile char block[512];
+    block[0] = static_cast<char>(depth);
+    const int deeper = depth < 1'000'000'000 ? crash_deep_recursion(depth + 1) : 0;
+    return deeper + block[0];
+}
+
+void crash_overflow_main() { crash_deep_recursion(0); }
+
+void crash_overflow_worker() {
+    std::thread([] {
+        platform::enable_crash_signal_stack();
+        crash_deep_recursion(0);
+    }).join();
+}
+
+__attribute__((noinline, no_sanitize("undefined"))) int crash_divide_by_zero(int divisor) {
+    volatile int dividend = 7;
+    return dividend / divisor;
+}
+
+void crash_division() {
+    volatile int zero = 0;
+    crash_divide_by_zero(zero);
+}
+
+void crash_two_threads() {
+    static std::atomic<int> ready{0};
+    auto both = [] {
+        platform::enable_crash_signal_stack();
+        ready.fetch_add(1);
+        while (ready.load() < 2) {
+        }
+        crash_null_write();
+    };
+    std::thread first(both), second(both);
+    first.join();
+    second.join();
+}
+
+std::string dump_path(const char* name) { return sandbox().data() + "/foundation_test/" + name; }
+
+std::size_t count_of(const std::string& text, const std::string& what) {
+    std::size_t count = 0;
+    for (std::size_t at = 0; (at = text.find(what, at)) != std::string::npos; at += what.size()) ++count;
+    return count;
+}
+
+class CrashFilterDeathTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        GTEST_FLAG_SET(death_test_style, "fast");  // the child shares this process's log file
+        tovek::info_log.default_stream() << "the log file exists" << std::endl;
+    }
+    void TearDown() override { platform::set_crash_time_limit_ms(5000); }
+};
+
+TEST_F(CrashFilterDeathTest, EveryKindOfCrashLogsItsCallStackAndWritesADump) {
+    const struct {
+        const char* name;
+        void (*crash)();
+        int exit_code;
+        const char* log_line;
+        const char* function;  // a frame of the call stack
+        int dump_signal;
+    } cases[] = {
+        {"null write", &crash_null_write, 128 + SIGSEGV, "Fatal signal: SIGSEGV", "crash_null_write()", SIGSEGV},
+        {"abort", &crash_abort, 128 + SIGABRT, "Fatal signal: SIGABRT", "crash_abort()", SIGABRT},
+        {"uncaught", &crash_uncaught, 3, "Unhandled exception: std::runtime_error: thrown by crash_uncaught",
+         "std::terminate()", 0},
+        {"overflow on main", &crash_overflow_main, 128 + SIGSEGV, "Fatal signal: SIGSEGV", "crash_deep_recursion(int)",
+         SIGSEGV},
+        {"overflow on a worker", &crash_overflow_worker, 128 + SIGSEGV, "Fatal signal: SIGSEGV",
+         "crash_deep_recursion(int)", SIGSEGV},
+        {"division", &crash_division, 128 + SIGFPE, "Fatal signal: SIGFPE", "crash_divide_by_zero(int)", SIGFPE},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::remove_file(dump_path("foundation_test.dmp"));
+        LogCapture capture;
+        EXPECT_EXIT(c.crash(), ::testing::ExitedWithCode(c.exit_code), "");
+        const std::string log = capture.text();
+        EXPECT_EQ(count_of(log, std::string("[] error: ") + c.log_line), 1u) << log;
+        const std::size_t block = log.find("\nCallStack:\n\n");
+        ASSERT_NE(block, std::string::npos) << log;
+        EXPECT_NE(log.find(c.function, block), std::string::npos) << log;
+
+        const std::string bytes = foundation_test::read_file(dump_path("foundation_test.dmp"));
+        tovek::CrashDump dump;
+        std::string error;
+        ASSERT_TRUE(tovek::decode_crash_dump(bytes, dump, error)) << error;
+        EXPECT_EQ(dump.signal, c.dump_signal);
+        EXPECT_FALSE(dump.frames.empty());
+        EXPECT_FALSE(dump.registers.empty());
+        EXPECT_FALSE(dump.stack.empty());
+        EXPECT_NE(dump.maps.find("[stack]"), std::string::npos);
+    }
+}
+
+TEST_F(CrashFilterDeathTest, ASecondCrashKeepsTheFirstDumpAsPrev) {
+    platform::remove_file(dump_path("foundation_test.dmp"));
+    platform::remove_file(dump_path("foundation_test.prev.dmp"));
+    EXPECT_EXIT(crash_abort(), ::testing::ExitedWithCode(128 + SIGABRT), "");
+    EXPECT_EXIT(crash_division(), ::testing::ExitedWithCode(128 + SIGFPE), "");
+    tovek::CrashDump first, second;
+    std::string error;
+    ASSERT_TRUE(tovek::decode_crash_dump(foundation_test::read_file(dump_path("foundation_test.prev.dmp")), first, error))
+        << error;
+    ASSERT_TRUE(tovek::decode_crash_dump(foundation_test::read_file(dump_path("foundation_test.dmp")), second, error))
+        << error;
+    EXPECT_EQ(first.signal, SIGABRT);
+    EXPECT_EQ(second.signal, SIGFPE);
+}
+
+TEST_F(CrashFilterDeathTest, TwoThreadsCrashingAtOnceLogOneCallStack) {
+    LogCapture capture;
+    EXPECT_EXIT(crash_two_threads(), ::testing::ExitedWithCode(128 + SIGSEGV), "");
+    const std::string log = capture.text();
+    EXPECT_EQ(count_of(log, "\nCallStack:\n"), 1u) << log;
+    EXPECT_EQ(count_of(log, "Fatal signal: SIGSEGV"), 1u) << log;
+}
+
+TEST_F(CrashFilterDeathTest, AWalkCutOffAtTheTimeLimitLeavesTheTimeoutLine) {
+    LogCapture capture;
+    // With no time at all, the crashed process cuts its handler off at once.
+    EXPECT_EXIT(
+        {
+            platform::set_crash_time_limit_ms(0);
+            crash_abort();
+        },
+        ::testing::ExitedWithCode(128 + SIGABRT), "");
+    const std::string log = capture.text();
+    EXPECT_NE(log.find("\nCallStack - log timeout error ( 0 ms )\n"), std::string::npos) << log;
+}
+
+}  // namespace
