@@ -148,6 +148,7 @@ int ImageFont::MeasureChar(wchar_t ch) { return MeasureCharAfter(ch, 0); }
 
 int ImageFont::MeasureString(const std::wstring& text)
 {
+    Prepare();
     long long total = 0;
     wchar_t previous = 0;
     for (wchar_t c : text) {

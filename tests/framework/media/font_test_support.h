@@ -74,16 +74,16 @@ inline std::unique_ptr<Lumo::MemoryImage> MakeImage(int width, int height, std::
     return image;
 }
 
-// A glyph strip of `count` glyphs, each 3 x 4 pixels in a 4-pixel cell: glyph i has an
-// opaque white pixel at (4i + x, y) where bit (y * 3 + x) of its pattern is set.
-inline std::unique_ptr<Lumo::MemoryImage> MakeGlyphStrip(const std::vector<std::uint16_t>& patterns)
+// A glyph strip of 3 x 4 glyphs in 4-pixel cells: glyph i comes from the 12 characters
+// of glyphs[i] (rows of 3, top first), '#' giving an opaque white pixel at (4i + x, y).
+inline std::unique_ptr<Lumo::MemoryImage> MakeGlyphStrip(const std::vector<std::string>& glyphs)
 {
-    auto image = MakeImage(static_cast<int>(patterns.size()) * 4, 4);
+    auto image = MakeImage(static_cast<int>(glyphs.size()) * 4, 4);
     std::uint32_t* bits = image->GetBits();
-    for (std::size_t i = 0; i < patterns.size(); ++i) {
+    for (std::size_t i = 0; i < glyphs.size(); ++i) {
         for (int y = 0; y < 4; ++y) {
             for (int x = 0; x < 3; ++x) {
-                if ((patterns[i] >> (y * 3 + x)) & 1)
+                if (glyphs[i][static_cast<std::size_t>(y * 3 + x)] == '#')
                     bits[y * image->GetWidth() + static_cast<int>(i) * 4 + x] = 0xFFFFFFFF;
             }
         }
@@ -91,6 +91,26 @@ inline std::unique_ptr<Lumo::MemoryImage> MakeGlyphStrip(const std::vector<std::
     image->MarkBitsChanged();
     return image;
 }
+
+// An image that draws nothing and records every glyph copy it is asked for.
+class RecordingImage : public Lumo::Image {
+public:
+    struct Blit {
+        Lumo::Image* source;
+        int x;
+        int y;
+        Lumo::Rect src;
+        Lumo::Color color;
+        int drawMode;
+    };
+    RecordingImage(int width, int height) { SetSize(width, height); }
+    void BlitImage(Lumo::Image* source, int x, int y, const Lumo::Rect& srcRect, const Lumo::Color& color,
+                   int drawMode) override
+    {
+        blits.push_back({source, x, y, srcRect, color, drawMode});
+    }
+    std::vector<Blit> blits;
+};
 
 // The pixels of a region as text rows: '#' where the pixel's colour is `ink`, '.' where it
 // is `paper`, '?' elsewhere.
