@@ -4,6 +4,7 @@
 // states. Each request becomes one call of a primitive of the destination image after
 // translation, scaling, clipping, atlas resolution and the choice of tint.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "framework/display/Color.h"
@@ -70,6 +71,8 @@ public:
     bool GetNearestStretch() const { return nearestStretch; }
     void SetBilinearFilter(bool on) { bilinearFilter = on; }
     bool GetBilinearFilter() const { return bilinearFilter; }
+    void SetColorCodes(bool on) { colorCodes = on; }
+    bool GetColorCodes() const { return colorCodes; }
     Image* GetDestImage() const { return destImage; }
     const Rect& GetClipRect() const { return clipRect; }
 
@@ -113,6 +116,30 @@ public:
     // Nine-part box: corners at their size, edges and centre tiled to fill `dest`.
     void DrawImageBox(const Rect& dest, Image* image);
     void DrawImageBoxRegion(const Rect& src, const Rect& dest, Image* image);
+
+    // --- Text (GraphicsText.cpp) -------------------------------------------------------------
+    // One line in the current font and colour with its baseline at y; nothing without a font.
+    void DrawString(const std::wstring& text, int x, int y);
+    // A line with caret colour codes: "^RRGGBB^" switches colour, "^oldclr^" goes back to
+    // `oldColor` (0xFFFFFFFF: the colour at the call), "^^" is one caret. Justification 0
+    // centres in `width`, 1 aligns right, other values left. Covers `length` characters from
+    // `offset` (negative: to the end). Returns the width covered; with `draw` false only
+    // measures and leaves the colour alone.
+    int DrawColoredString(const std::wstring& text, int x, int y, int width, int justification, bool draw,
+                          int offset, int length, std::uint32_t oldColor = 0xFFFFFFFF);
+    // The same limited to the first `maxChars` characters of the text (negative: no limit);
+    // -1 when nothing of the range is left.
+    int DrawColoredStringRange(const std::wstring& text, int x, int y, int width, int justification, bool draw,
+                               int offset, int length, std::uint32_t oldColor, int maxChars);
+    // Wraps the text into the rectangle's width at spaces and newlines (inside words when a
+    // word is too long), draws it and returns its height. Line spacing -1: the font's.
+    // `widest` (may be null) receives the widest line; maxChars below 0 draws the whole
+    // text; `lineOffset` (may be null) gives the x where the first line starts and receives
+    // the width of the last line.
+    int DrawWordWrapped(const Rect& rect, const std::wstring& text, int lineSpacing, int justification,
+                        int* widest = nullptr, int maxChars = -1, int* lineOffset = nullptr);
+    // The height DrawWordWrapped would give for this width, left-aligned, drawing nothing.
+    int MeasureWrappedHeight(int width, const std::wstring& text, int lineSpacing, int* widest = nullptr);
 
 private:
     Color Tint() const;

@@ -1,0 +1,282 @@
+// Measuring and drawing of ImageFont: character map, advances with spacing and kerning,
+// glyph placement, colour per layer and the draw order by layer and character order.
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <mutex>
+
+#include "framework/display/Graphics.h"
+#include "framework/display/MemoryImage.h"
+#include "framework/media/FontData.h"
+#include "framework/media/ImageFont.h"
+
+namespace Lumo {
+
+namespace {
+
+int TruncToInt(double v)
+{
+    if (!(v == v))
+        return 0;
+    if (v >= static_cast<double>(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    if (v <= static_cast<double>(std::numeric_limits<int>::min()))
+        return std::numeric_limits<int>::min();
+    return static_cast<int>(v);
+}
+
+int ClampToInt(long long v)
+{
+    return static_cast<int>(std::clamp<long long>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+// The data of a character in a layer: its own page, else the same index of page 0, else
+// none (a layer without page 0 has no data for characters it lacks a page for).
+const CharData* LayerChar(const FontLayer& layer, wchar_t c)
+{
+    if (const CharData* data = layer.FindChar(c))
+        return data;
+    return layer.FindChar(static_cast<wchar_t>(static_cast<std::uint32_t>(c) & 0xFF));
+}
+
+int Kerning(const CharData* data, wchar_t next)
+{
+    if (data == nullptr)
+        return 0;
+    const auto found = data->kerningOffsets.find(next);
+    return found != data->kerningOffsets.end() ? found->second : 0;
+}
+
+int ModulatedChannel(int colour, int multiplier, int addition)
+{
+    return std::clamp(colour * multiplier / 255 + addition, 0, 255);
+}
+
+// One queued glyph. Commands of one draw sit in `commands`; each bucket chains its own in
+// queue order through `next`.
+struct GlyphDrawCommand {
+    MemoryImage* image = nullptr;
+    int x = 0;
+    int y = 0;
+    Rect src;
+    int drawMode = -1;
+    Color color;
+    int next = -1;
+};
+
+constexpr int kBucketCount = 256;
+
+// The queue shared by every image font, used only under its lock. Its storage grows to the
+// longest draw and is kept for the next.
+struct GlyphQueue {
+    std::mutex lock;
+    std::vector<GlyphDrawCommand> commands;
+    int heads[kBucketCount];
+    int tails[kBucketCount];
+
+    void Reset()
+    {
+        commands.clear();
+        std::fill(std::begin(heads), std::end(heads), -1);
+        std::fill(std::begin(tails), std::end(tails), -1);
+    }
+    void Append(int bucket, const GlyphDrawCommand& command)
+    {
+        const int index = static_cast<int>(commands.size());
+        commands.push_back(command);
+        if (tails[bucket] < 0)
+            heads[bucket] = index;
+        else
+            commands[static_cast<std::size_t>(tails[bucket])].next = index;
+        tails[bucket] = index;
+    }
+};
+
+GlyphQueue& Queue()
+{
+    static GlyphQueue queue;
+    return queue;
+}
+
+std::wstring Widened(const std::string& text)
+{
+    std::wstring wide;
+    wide.reserve(text.size());
+    for (char c : text)
+        wide.push_back(static_cast<wchar_t>(static_cast<unsigned char>(c)));
+    return wide;
+}
+
+}  // namespace
+
+wchar_t ImageFont::MapChar(wchar_t c) const
+{
+    const auto code = static_cast<std::uint32_t>(c);
+    return code < 256 ? static_cast<wchar_t>(fontData->charMap[code]) : c;
+}
+
+double ImageFont::LayerFactor(const FontLayer& layer) const
+{
+    return layer.pointSize != 0 ? scale * pointSize / layer.pointSize : scale;
+}
+
+// --- Measuring --------------------------------------------------------------------------------
+
+int ImageFont::MeasureCharAfter(wchar_t ch, wchar_t previous)
+{
+    Prepare();
+    const wchar_t c = MapChar(ch);
+    const wchar_t prev = previous != 0 ? MapChar(previous) : 0;
+    int widest = 0;
+    bool any = false;
+    for (const std::unique_ptr<ActiveFontLayer>& active : activeLayers) {
+        const FontLayer& layer = *active->baseLayer;
+        const double f = LayerFactor(layer);
+        const CharData* data = LayerChar(layer, c);
+        const int width = TruncToInt((data != nullptr ? data->width : 0) * f);
+        int spacing = 0;
+        if (prev != 0)
+            spacing = TruncToInt((Kerning(LayerChar(layer, prev), c) + static_cast<double>(layer.spacing)) * f);
+        const int advance = ClampToInt(static_cast<long long>(width) + spacing);
+        widest = any ? std::max(widest, advance) : advance;
+        any = true;
+    }
+    return widest;
+}
+
+int ImageFont::MeasureChar(wchar_t ch) { return MeasureCharAfter(ch, 0); }
+
+int ImageFont::MeasureString(const std::wstring& text)
+{
+    Prepare();
+    long long total = 0;
+    wchar_t previous = 0;
+    for (wchar_t c : text) {
+        total += MeasureCharAfter(c, previous);
+        previous = c;
+    }
+    return ClampToInt(total);
+}
+
+int ImageFont::MeasureNarrowCharAfter(char ch, char previous)
+{
+    return MeasureCharAfter(static_cast<wchar_t>(static_cast<unsigned char>(ch)),
+                            static_cast<wchar_t>(static_cast<unsigned char>(previous)));
+}
+
+int ImageFont::MeasureNarrowChar(char ch) { return MeasureNarrowCharAfter(ch, 0); }
+
+int ImageFont::MeasureNarrowString(const std::string& text) { return MeasureString(Widened(text)); }
+
+// --- Drawing ----------------------------------------------------------------------------------
+
+void ImageFont::DrawString(Graphics* g, int x, int y, const std::wstring& text, const Color& color, const Rect& clip)
+{
+    DrawStringExtended(g, x, y, text, color, clip, nullptr, nullptr);
+}
+
+void ImageFont::DrawStringNarrow(Graphics* g, int x, int y, const std::string& text, const Color& color,
+                                 const Rect& clip)
+{
+    DrawNarrowStringExtended(g, x, y, text, color, clip, nullptr, nullptr);
+}
+
+void ImageFont::DrawNarrowStringExtended(Graphics* g, int x, int y, const std::string& text, const Color& color,
+                                         const Rect& clip, std::vector<Rect>* glyphRects, int* drawnWidth)
+{
+    DrawStringExtended(g, x, y, Widened(text), color, clip, glyphRects, drawnWidth);
+}
+
+void ImageFont::DrawStringExtended(Graphics* g, int x, int y, const std::wstring& text, const Color& color,
+                                   const Rect& clip, std::vector<Rect>* glyphRects, int* drawnWidth)
+{
+    (void)clip;  // the drawing context clips
+    GlyphQueue& queue = Queue();
+    std::lock_guard<std::mutex> guard(queue.lock);
+    queue.Reset();
+    if (glyphRects != nullptr)
+        glyphRects->clear();
+    if (!fontData->loaded || g == nullptr) {
+        if (drawnWidth != nullptr)
+            *drawnWidth = 0;
+        return;
+    }
+    Prepare();
+    DrawMapped(g, x, y, text, color, glyphRects, drawnWidth);
+}
+
+void ImageFont::DrawMapped(Graphics* g, int x, int y, const std::wstring& text, const Color& color,
+                           std::vector<Rect>* glyphRects, int* drawnWidth)
+{
+    GlyphQueue& queue = Queue();
+    const bool oldTint = g->GetTintImages();
+    g->SetTintImages(true);
+
+    long long pen = x;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const wchar_t c = MapChar(text[i]);
+        const wchar_t next = i + 1 < text.size() ? MapChar(text[i + 1]) : 0;
+        long long furthest = pen;
+        for (const std::unique_ptr<ActiveFontLayer>& active : activeLayers) {
+            const FontLayer& layer = *active->baseLayer;
+            const CharData* data = LayerChar(layer, c);
+            static const CharData kNoData;
+            const CharData& D = data != nullptr ? *data : kNoData;
+            const double f = LayerFactor(layer);
+            long long glyphX = 0;
+            long long glyphY = 0;
+            long long advance = 0;
+            if (f != 1.0) {
+                glyphX = pen + TruncToInt(f * (static_cast<double>(layer.offset.x) + D.offset.x));
+                glyphY = y - static_cast<long long>(TruncToInt(
+                                 f * (static_cast<double>(layer.ascent) - layer.offset.y - D.offset.y)));
+                advance = TruncToInt(f * D.width);
+                if (next != 0)
+                    advance += TruncToInt((Kerning(data, next) + static_cast<double>(layer.spacing)) * f);
+            } else {
+                glyphX = pen + static_cast<long long>(layer.offset.x) + D.offset.x;
+                glyphY = static_cast<long long>(y) + layer.offset.y + D.offset.y - layer.ascent;
+                advance = D.width;
+                if (next != 0)
+                    advance += static_cast<long long>(Kerning(data, next)) + layer.spacing;
+            }
+            GlyphDrawCommand command;
+            command.image = active->image;
+            command.x = ClampToInt(glyphX);
+            command.y = ClampToInt(glyphY);
+            command.src = data != nullptr ? active->SourceRect(c) : Rect();
+            command.drawMode = layer.drawMode;
+            command.color = Color(ModulatedChannel(color.red, layer.colorMult.red, layer.colorAdd.red),
+                                  ModulatedChannel(color.green, layer.colorMult.green, layer.colorAdd.green),
+                                  ModulatedChannel(color.blue, layer.colorMult.blue, layer.colorAdd.blue),
+                                  ModulatedChannel(color.alpha, layer.colorMult.alpha, layer.colorAdd.alpha));
+            const long long order = static_cast<long long>(layer.baseOrder) + D.order;
+            queue.Append(static_cast<int>(std::clamp<long long>(order + 128, 0, kBucketCount - 1)), command);
+            if (glyphRects != nullptr)
+                glyphRects->emplace_back(command.x, command.y, command.src.width, command.src.height);
+            furthest = std::max(furthest, pen + advance);
+        }
+        pen = furthest;
+    }
+    if (drawnWidth != nullptr)
+        *drawnWidth = ClampToInt(pen - x);
+
+    const Color oldColor = g->GetColor();
+    for (int bucket = 0; bucket < kBucketCount; ++bucket) {
+        for (int index = queue.heads[bucket]; index >= 0;) {
+            const GlyphDrawCommand& command = queue.commands[static_cast<std::size_t>(index)];
+            const int oldMode = g->GetDrawMode();
+            if (command.drawMode != -1)
+                g->SetDrawMode(command.drawMode);
+            g->SetColor(command.color);
+            if (command.image != nullptr)
+                g->DrawImageRegion(command.image, command.x, command.y, command.src);
+            g->SetDrawMode(oldMode);
+            index = command.next;
+        }
+    }
+    g->SetColor(oldColor);
+    g->SetTintImages(oldTint);
+}
+
+}  // namespace Lumo
