@@ -214,6 +214,20 @@ bool DSoundManager::HasBuffer(int soundId) const
     return buffers_[soundId] != nullptr;
 }
 
+std::shared_ptr<const platform::PcmData> DSoundManager::GetVoiceData(int soundId) const
+{
+    if (!ValidId(soundId)) return nullptr;
+    std::lock_guard lock(mutex_);
+    return buffers_[soundId] ? buffers_[soundId]->shared_data() : nullptr;
+}
+
+const SoundInstance* DSoundManager::GetChannel(int channel) const
+{
+    if (channel < 0 || channel >= kMaxChannels) return nullptr;
+    std::lock_guard lock(mutex_);
+    return channels_[channel].get();
+}
+
 bool DSoundManager::InstallBuffer(std::uint32_t soundId, platform::PcmData data)
 {
     if (soundId >= kMaxSounds || !mixer_ || !data.format.valid()) return false;

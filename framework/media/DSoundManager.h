@@ -78,6 +78,10 @@ public:
     std::uint32_t GetBufferSize(int soundId) const;
     std::string GetSourceName(int soundId) const;
     bool HasBuffer(int soundId) const;
+    // The id's loaded data, or null.
+    std::shared_ptr<const platform::PcmData> GetVoiceData(int soundId) const;
+    // The instance in a channel 0..31, or null (tests).
+    const SoundInstance* GetChannel(int channel) const;
 
 private:
     friend class DSoundInstance;

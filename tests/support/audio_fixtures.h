@@ -7,8 +7,14 @@
 #include <string>
 #include <vector>
 
-#ifdef HARVORA_TEST_VORBISENC
-#include <vorbis/vorbisenc.h>
+#ifdef HARVORA_TEST_OGG_ENCODER
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+extern char** environ;
 #endif
 
 namespace testaudio {
@@ -137,69 +143,45 @@ inline std::string TinyMod()
     return out;
 }
 
-#ifdef HARVORA_TEST_VORBISENC
-// Encodes interleaved 16-bit samples as an Ogg Vorbis stream.
+#ifdef HARVORA_TEST_OGG_ENCODER
+// Encodes interleaved 16-bit samples as an Ogg Vorbis stream. The encoder runs as its own
+// program (built with the tests): libvorbis and the program's integer decoder define the same
+// symbols and cannot share one process.
 inline std::string MakeOgg(int channels, int rate, const std::vector<std::int16_t>& samples)
 {
-    vorbis_info info;
-    vorbis_info_init(&info);
-    vorbis_encode_init_vbr(&info, channels, rate, 0.4f);
-    vorbis_comment comment;
-    vorbis_comment_init(&comment);
-    vorbis_dsp_state dsp;
-    vorbis_analysis_init(&dsp, &info);
-    vorbis_block block;
-    vorbis_block_init(&dsp, &block);
-    ogg_stream_state stream;
-    ogg_stream_init(&stream, 1234);
+    char raw_name[] = "/tmp/harvora-ogg-XXXXXX";
+    const int fd = mkstemp(raw_name);
+    if (fd < 0) return {};
+    const std::string raw(raw_name);
+    const std::string ogg = raw + ".ogg";
+    const auto* bytes = reinterpret_cast<const char*>(samples.data());
+    std::size_t left = samples.size() * 2;
+    while (left > 0) {
+        const ssize_t n = write(fd, bytes, left);
+        if (n <= 0) break;
+        bytes += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    close(fd);
+    const std::string ch = std::to_string(channels);
+    const std::string hz = std::to_string(rate);
+    char* argv[] = {const_cast<char*>(HARVORA_TEST_OGG_ENCODER), const_cast<char*>(ch.c_str()),
+                    const_cast<char*>(hz.c_str()), const_cast<char*>(raw.c_str()), const_cast<char*>(ogg.c_str()),
+                    nullptr};
+    pid_t pid = 0;
     std::string out;
-    auto take = [&](ogg_page& page) {
-        out.append(reinterpret_cast<const char*>(page.header), page.header_len);
-        out.append(reinterpret_cast<const char*>(page.body), page.body_len);
-    };
-    ogg_packet header, header_comment, header_code;
-    vorbis_analysis_headerout(&dsp, &comment, &header, &header_comment, &header_code);
-    ogg_stream_packetin(&stream, &header);
-    ogg_stream_packetin(&stream, &header_comment);
-    ogg_stream_packetin(&stream, &header_code);
-    ogg_page page;
-    while (ogg_stream_flush(&stream, &page) != 0) take(page);
-    const std::size_t frames = samples.size() / channels;
-    std::size_t at = 0;
-    bool end = false;
-    while (!end) {
-        const std::size_t count = std::min<std::size_t>(1024, frames - at);
-        if (count == 0) {
-            vorbis_analysis_wrote(&dsp, 0);
-        } else {
-            float** buffer = vorbis_analysis_buffer(&dsp, static_cast<int>(count));
-            for (std::size_t i = 0; i < count; ++i)
-                for (int c = 0; c < channels; ++c) buffer[c][i] = samples[(at + i) * channels + c] / 32768.0f;
-            vorbis_analysis_wrote(&dsp, static_cast<int>(count));
-            at += count;
-        }
-        while (vorbis_analysis_blockout(&dsp, &block) == 1) {
-            vorbis_analysis(&block, nullptr);
-            vorbis_bitrate_addblock(&block);
-            ogg_packet packet;
-            while (vorbis_bitrate_flushpacket(&dsp, &packet)) {
-                ogg_stream_packetin(&stream, &packet);
-                while (ogg_stream_pageout(&stream, &page) != 0) {
-                    take(page);
-                    if (ogg_page_eos(&page)) end = true;
-                }
-            }
-        }
-        if (count == 0 && !end) {
-            while (ogg_stream_flush(&stream, &page) != 0) take(page);
-            end = true;
+    if (posix_spawn(&pid, HARVORA_TEST_OGG_ENCODER, nullptr, nullptr, argv, environ) == 0) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        if (FILE* f = std::fopen(ogg.c_str(), "rb")) {
+            char buffer[4096];
+            std::size_t got;
+            while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0) out.append(buffer, got);
+            std::fclose(f);
         }
     }
-    ogg_stream_clear(&stream);
-    vorbis_block_clear(&block);
-    vorbis_dsp_clear(&dsp);
-    vorbis_comment_clear(&comment);
-    vorbis_info_clear(&info);
+    std::remove(raw.c_str());
+    std::remove(ogg.c_str());
     return out;
 }
 #endif
