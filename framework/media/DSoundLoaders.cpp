@@ -76,8 +76,9 @@ bool HasParentComponent(const std::string& name)
 
 std::string DSoundManager::CachePathFor(const std::string& name) const
 {
-    if (name.size() <= 2 || name[0] == '\\' || name[0] == '/' || name[1] == ':' || HasParentComponent(name)) return {};
-    return GetCacheFolder() + "\\" + name + ".wav";
+    const std::string folder = GetCacheFolder();
+    if (folder.empty() || name.size() <= 2 || name[0] == '\\' || name[0] == '/' || name[1] == ':' || HasParentComponent(name)) return {};
+    return folder + "\\" + name + ".wav";
 }
 
 bool DSoundManager::LoadSoundFile(std::uint32_t soundId, const std::string& name)

@@ -22,7 +22,9 @@ DSoundManager::DSoundManager(platform::WindowId window, bool useFmod) : useFmod_
 {
     volumeFactors_.fill(1.0);
     if (window != 0) mixer_ = platform::open_audio_output();
-    cacheFolder_ = GetAppDataFolder() + "cached";
+    // Never relative to the working folder: without an application-data folder nothing is cached.
+    const std::string appData = GetAppDataFolder();
+    if (!appData.empty()) cacheFolder_ = appData + "cached";
 }
 
 DSoundManager::~DSoundManager()

@@ -95,8 +95,9 @@ std::string FModMusicInterface::SampleCachePath(const std::string& path)
         if (end == std::string::npos) break;
         start = end + 1;
     }
-    if (cleaned.empty()) return {};
-    return GetAppDataFolder() + "cached\\" + cleaned + ".wav";
+    const std::string appData = GetAppDataFolder();
+    if (cleaned.empty() || appData.empty()) return {};  // never relative to the working folder
+    return appData + "cached\\" + cleaned + ".wav";
 }
 
 FSOUND_SAMPLE* FModMusicInterface::LoadOggSample(const std::string& path)
