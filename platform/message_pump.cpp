@@ -5,6 +5,7 @@
 #include <mutex>
 #include <string>
 
+#include "platform/audio_output.h"
 #include "platform/clock.h"
 #include "platform/close_signals.h"
 #include "platform/video_state.h"
@@ -162,6 +163,8 @@ LResult dispatch_message(const Message& message) {
 }
 
 int pump_messages() {
+    // Headless, the audio "plays" here: the time the clock moved is mixed into the capture.
+    headless::pump_audio();
     int count = 0;
     Message message;
     while (peek_message(message)) {

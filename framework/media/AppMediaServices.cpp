@@ -1,10 +1,15 @@
 #include "framework/media/AppMediaServices.h"
 
+#include <atomic>
+
+#include "framework/media/DSoundManager.h"
 #include "framework/media/ImageLib.h"
 #include "framework/media/ImageLinkTable.h"
 #include "framework/media/PakFileFunctions.h"
 #include "framework/media/PakInterface.h"
 #include "framework/media/ResourceManager.h"
+#include "framework/media/MusicPlayers.h"
+#include "platform/debug.h"
 
 namespace Lumo {
 
@@ -50,6 +55,35 @@ bool MediaServices::LoadImagePixels(const std::string& path, std::vector<std::ui
     const std::uint32_t* bits = image->GetBits();
     pixels.assign(bits, bits + static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
     return true;
+}
+
+namespace {
+
+void LogNoAudioDeviceOnce()
+{
+    static std::atomic<bool> logged{false};
+    if (!logged.exchange(true))
+        platform::debug_output("Sound: no audio device; sound effects and music are off\r\n");
+}
+
+}  // namespace
+
+SoundManager* MediaServices::CreateSoundManager(platform::WindowId owner, bool useFmod)
+{
+    auto manager = std::make_unique<DSoundManager>(owner, useFmod);
+    // Asked for sound but no device: no manager, as with the application's no-sound option.
+    if (owner != 0 && !manager->IsReady()) {
+        LogNoAudioDeviceOnce();
+        return nullptr;
+    }
+    return manager.release();
+}
+
+MusicInterface* MediaServices::CreateMusicInterface(platform::WindowId owner, bool useFmod)
+{
+    MusicInterface* player = CreateMusicPlayer(owner, useFmod);
+    if (player == nullptr) LogNoAudioDeviceOnce();
+    return player;
 }
 
 }  // namespace Lumo

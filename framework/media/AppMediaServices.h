@@ -1,8 +1,9 @@
 #pragma once
 // The media library's side of the application object's media interface (see
 // framework/app/AppMedia.h): the resource manager, the process-wide archive reader, image
-// files with their alpha files and image links. Sound and music players come with the sound
-// library; until then the application runs silent.
+// files with their alpha files and image links, the sound-effect manager and the music player.
+// Without an audio device there is no sound manager (logged once) and the application runs
+// silent.
 //
 // A program installs it before it constructs its application:
 //
@@ -34,6 +35,8 @@ public:
     void ReleaseLinkedTexture(MemoryImage* texture) override;
     bool LoadImagePixels(const std::string& path, std::vector<std::uint32_t>& pixels, int& width,
                          int& height) override;
+    SoundManager* CreateSoundManager(platform::WindowId owner, bool useFmod) override;
+    MusicInterface* CreateMusicInterface(platform::WindowId owner, bool useFmod) override;
 
 private:
     std::unique_ptr<PakInterface> reader_;

@@ -186,12 +186,22 @@ public:
 class RecordingSoundInstance : public Lumo::SoundInstance {
 public:
     void SetPan(int newPan) override { pan = newPan; }
-    void Play(bool looping, bool autoRelease) override
+    bool Play(bool looping, bool autoRelease) override
     {
         played = true;
         playedLooping = looping;
         playedAutoRelease = autoRelease;
+        return true;
     }
+    void Free() override {}
+    void SetVolumeFactor(double) override {}
+    void SetPanOffset(int) override {}
+    void ShiftPitch(double) override {}
+    void SetVolume(double) override {}
+    void Stop() override {}
+    bool IsPlaying() override { return played; }
+    bool IsFreed() override { return false; }
+    double GetVolume() override { return 1.0; }
     int pan = 0;
     bool played = false;
     bool playedLooping = false;
@@ -218,6 +228,15 @@ public:
         return instances.back().get();
     }
     int CountSounds() override { return 0; }
+    bool IsReady() override { return true; }
+    int LoadSoundByName(const std::string&) override { return -1; }
+    bool LoadSoundFile(std::uint32_t, const std::string&) override { return false; }
+    void FreeSound(int) override {}
+    bool SetSoundVolumeFactor(int, double) override { return true; }
+    bool SetSoundPanOffset(int, int) override { return true; }
+    void FreeAllSounds() override {}
+    void FreeAllInstances() override {}
+    int FindFreeSoundId() override { return 0; }
 
     std::vector<double> volumes;
     double masterVolume = 0.5;

@@ -1,0 +1,264 @@
+// Sound files: WAV, AU and Ogg readers, damaged files, and the sound cache.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "framework/media/DSoundManager.h"
+#include "framework/media/PakInterface.h"
+#include "tests/framework/media/media_test_util.h"
+#include "tests/framework/media/sound_test_support.h"
+
+namespace {
+
+using testaudio::Fmt;
+using testaudio::Riff;
+
+std::string Au(std::uint32_t offset, std::uint32_t size, std::uint32_t encoding, std::uint32_t rate,
+               std::uint32_t channels, const std::string& data)
+{
+    std::string out = ".snd";
+    for (std::uint32_t v : {offset, size, encoding, rate, channels}) testaudio::PutBe(out, v, 4);
+    out.resize(offset, '\0');
+    return out + data;
+}
+
+std::vector<std::int16_t> Samples16(const platform::PcmData& data)
+{
+    std::vector<std::int16_t> out(data.bytes.size() / 2);
+    std::memcpy(out.data(), data.bytes.data(), out.size() * 2);
+    return out;
+}
+
+class SoundFilesTest : public SoundTest {
+protected:
+    std::unique_ptr<Lumo::DSoundManager> manager_ = MakeManager();
+};
+
+TEST_F(SoundFilesTest, WaveFormsAndDamage)
+{
+    const std::string data = testaudio::Samples16({100, -100, 200, -200});
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool loads;
+        platform::PcmFormat format;
+    } cases[] = {
+        {"stereo 16", Riff({{"fmt ", Fmt(2, 44100, 16)}, {"data", data}}), true, {2, 44100, 16}},
+        {"no fmt: mono 22050 16-bit", Riff({{"data", data}}), true, {1, 22050, 16}},
+        {"8-bit", Riff({{"fmt ", Fmt(1, 8000, 8)}, {"data", "\x10\x80\xF0"}}), true, {1, 8000, 8}},
+        {"padded odd chunk", Riff({{"fmt ", Fmt(1, 8000, 16)}, {"LIST", "abc", true}, {"data", data}}), true, {1, 8000, 16}},
+        {"fmt after data", Riff({{"data", data}, {"fmt ", Fmt(2, 8000, 8)}}), true, {1, 22050, 16}},
+        {"float", Riff({{"fmt ", Fmt(1, 8000, 32, 3)}, {"data", data}}), false, {}},
+        {"adpcm", Riff({{"fmt ", Fmt(1, 8000, 4, 2)}, {"data", data}}), false, {}},
+        {"no channels", Riff({{"fmt ", Fmt(0, 8000, 16)}, {"data", data}}), false, {}},
+        {"no bits", Riff({{"fmt ", Fmt(1, 8000, 0)}, {"data", data}}), false, {}},
+        {"rate too high", Riff({{"fmt ", Fmt(1, 400000, 16)}, {"data", data}}), false, {}},
+        {"no data", Riff({{"fmt ", Fmt(1, 8000, 16)}}), false, {}},
+        {"not riff", "RIFX and more bytes", false, {}},
+        {"empty", "", false, {}},
+    };
+    for (const auto& c : cases) {
+        Write("w.wav", c.bytes);
+        EXPECT_EQ(manager_->LoadSoundFile(5, "w"), c.loads) << c.name;
+        EXPECT_EQ(manager_->HasBuffer(5), c.loads) << c.name;
+        if (c.loads) {
+            EXPECT_EQ(manager_->GetVoiceData(5)->format, c.format) << c.name;
+        }
+    }
+    // A data size beyond the file (a decoder bomb) is refused before anything is allocated.
+    std::string bomb = Riff({{"fmt ", Fmt(1, 8000, 16)}, {"data", data}});
+    const std::uint32_t huge = 0xFFFFFFF0u;
+    std::memcpy(bomb.data() + bomb.size() - data.size() - 4, &huge, 4);
+    Write("w.wav", bomb);
+    EXPECT_FALSE(manager_->LoadSoundFile(5, "w"));
+    EXPECT_FALSE(manager_->HasBuffer(5));
+    EXPECT_EQ(manager_->GetSourceName(5), "w");
+}
+
+TEST_F(SoundFilesTest, AuEncodingsAndSizes)
+{
+    const std::string bytes("\xFF\x7F\xEF\x80\x00", 5);
+    Write("m.au", Au(24, 5, 1, 8000, 1, bytes));
+    ASSERT_TRUE(manager_->LoadSoundFile(1, "m"));
+    EXPECT_EQ(manager_->GetVoiceData(1)->format, (platform::PcmFormat{1, 8000, 16}));
+    EXPECT_EQ(Samples16(*manager_->GetVoiceData(1)), (std::vector<std::int16_t>{0, 0, 128, 31616, -31616}));
+    EXPECT_EQ(manager_->GetBufferSize(1), 10u);
+
+    Write("l.au", Au(32, 4, 2, 11025, 2, std::string("\x00\x7F\x80\xFF", 4)));
+    ASSERT_TRUE(manager_->LoadSoundFile(2, "l"));
+    EXPECT_EQ(manager_->GetVoiceData(2)->format, (platform::PcmFormat{2, 11025, 8}));
+    EXPECT_EQ(manager_->GetVoiceData(2)->bytes, (std::vector<std::uint8_t>{0x80, 0xFF, 0x00, 0x7F}));
+
+    struct Case {
+        const char* name;
+        std::uint32_t size;
+        std::size_t bytes;
+    } sizes[] = {{"unknown size", 0xFFFFFFFFu, 6}, {"past the end", 1000, 6}, {"shorter", 4, 4}};
+    for (const auto& c : sizes) {
+        Write("s.au", Au(24, c.size, 2, 8000, 1, "abcdef"));
+        ASSERT_TRUE(manager_->LoadSoundFile(3, "s")) << c.name;
+        EXPECT_EQ(manager_->GetBufferSize(3), c.bytes) << c.name;
+    }
+    Write("x.au", Au(24, 4, 3, 8000, 1, "abcd"));  // 16-bit linear: not taken
+    EXPECT_FALSE(manager_->LoadSoundFile(4, "x"));
+    Write("x.au", Au(24, 4, 2, 8000, 0, "abcd"));
+    EXPECT_FALSE(manager_->LoadSoundFile(4, "x"));
+    Write("x.au", "snd.");
+    EXPECT_FALSE(manager_->LoadSoundFile(4, "x"));
+}
+
+TEST_F(SoundFilesTest, OggDecodesAndDamagedOggFails)
+{
+    const auto tone = testaudio::Sine(4410, 440, 22050);
+    const std::string ogg = testaudio::MakeOgg(1, 22050, tone);
+    Write("sounds/tone.ogg", ogg);
+    ASSERT_TRUE(manager_->LoadSoundFile(9, "sounds\\tone"));
+    const auto* data = manager_->GetVoiceData(9).get();
+    EXPECT_EQ(data->format, (platform::PcmFormat{1, 22050, 16}));
+    EXPECT_EQ(data->bytes.size(), tone.size() * 2);
+    // Lossy, but close to the tone it was made from.
+    const auto decoded = Samples16(*data);
+    double error = 0;
+    for (std::size_t i = 1000; i < 3000; ++i) error += std::abs(decoded[i] - tone[i]);
+    EXPECT_LT(error / 2000, 800);
+
+    Write("cut.ogg", ogg.substr(0, ogg.size() / 3));
+    EXPECT_FALSE(manager_->LoadSoundFile(10, "cut"));
+    EXPECT_FALSE(manager_->HasBuffer(10));
+    Write("junk.ogg", std::string(500, 'x'));
+    EXPECT_FALSE(manager_->LoadSoundFile(10, "junk"));
+}
+
+TEST_F(SoundFilesTest, FirstFormWinsAndMp3NeedsTheFmodOption)
+{
+    Write("both.ogg", testaudio::MakeOgg(1, 22050, testaudio::Sine(2205, 440, 22050)));
+    Write("both.au", Au(24, 4, 2, 8000, 1, "abcd"));
+    ASSERT_TRUE(manager_->LoadSoundFile(1, "both"));
+    EXPECT_EQ(manager_->GetVoiceData(1)->format.rate, 22050u);
+    Write("only.mp3", std::string(100, '\0'));
+    EXPECT_FALSE(manager_->LoadSoundFile(2, "only"));
+    EXPECT_FALSE(manager_->DecodeMp3Sound(2, "only.mp3"));  // without the option never tried
+}
+
+class SoundCacheTest : public SoundFilesTest {
+protected:
+    void SetUp() override
+    {
+        SoundFilesTest::SetUp();
+        tone_ = testaudio::Sine(2205, 440, 22050);
+        ogg_ = testaudio::MakeOgg(1, 22050, tone_);
+        source_ = Write("sounds/click.ogg", ogg_);
+        SetTime(source_, 1700000000);
+    }
+
+    std::string CacheFile() { return temp_.file("cached/sounds/click.wav"); }
+
+    std::vector<std::int16_t> tone_;
+    std::string ogg_;
+    std::string source_;
+};
+
+TEST_F(SoundCacheTest, CacheFileIsByteExact)
+{
+    ASSERT_TRUE(manager_->LoadSoundFile(7, "sounds\\click"));
+    const auto data = manager_->GetVoiceData(7);
+    const std::string cache = ReadAll(CacheFile());
+    const std::string path = "sounds\\click.ogg";
+    const std::uint32_t n = static_cast<std::uint32_t>(path.size());
+    const std::uint32_t d = static_cast<std::uint32_t>(data->bytes.size());
+    const std::uint64_t time = (1700000000ull * 10000000ull) + Lumo::kFileTimeUnixEpoch;
+    std::string expected = "RIFF";
+    testaudio::Put(expected, 63 + n + d, 4);
+    expected += "WAVEfmt ";
+    testaudio::Put(expected, 16, 4);
+    expected += Fmt(1, 22050, 16);
+    expected += "dep ";
+    testaudio::Put(expected, n + 10, 4);
+    testaudio::Put(expected, n, 2);
+    expected += path;
+    testaudio::Put(expected, static_cast<std::uint32_t>(time), 4);
+    testaudio::Put(expected, static_cast<std::uint32_t>(time >> 32), 4);
+    expected += "xor ";
+    testaudio::Put(expected, 1, 4);
+    expected += '\x3B';
+    expected += "data";
+    testaudio::Put(expected, d, 4);
+    for (std::uint8_t b : data->bytes) expected += static_cast<char>(b ^ 0x3B);
+    EXPECT_EQ(cache.size(), expected.size());
+    EXPECT_TRUE(cache == expected);
+    // The loaded sound itself is not scrambled.
+    EXPECT_EQ(Samples16(*data).size(), tone_.size());
+}
+
+TEST_F(SoundCacheTest, NextLoadReadsTheCacheUntilTheSourceChanges)
+{
+    ASSERT_TRUE(manager_->LoadSoundFile(7, "sounds\\click"));
+    const auto first = *manager_->GetVoiceData(7);
+    // The source is spoilt but keeps its time: the cache is read and the source never opened.
+    Write("sounds/click.ogg", "spoilt");
+    SetTime(source_, 1700000000);
+    ASSERT_TRUE(manager_->LoadSoundFile(7, "sounds\\click"));
+    EXPECT_EQ(manager_->GetVoiceData(7)->bytes, first.bytes);
+    // A new time makes the cache stale: the source is decoded again (and fails here).
+    SetTime(source_, 1700000100);
+    EXPECT_FALSE(manager_->LoadSoundFile(7, "sounds\\click"));
+    // A good source with the new time rewrites the cache.
+    Write("sounds/click.ogg", testaudio::MakeOgg(1, 11025, testaudio::Sine(1000, 440, 11025)));
+    SetTime(source_, 1700000200);
+    ASSERT_TRUE(manager_->LoadSoundFile(7, "sounds\\click"));
+    EXPECT_EQ(manager_->GetVoiceData(7)->format.rate, 11025u);
+    EXPECT_NE(ReadAll(CacheFile()).find("WAVEfmt "), std::string::npos);
+    ASSERT_TRUE(manager_->LoadSoundFile(8, "sounds\\click"));
+    EXPECT_EQ(manager_->GetVoiceData(8)->format.rate, 11025u);
+}
+
+TEST_F(SoundCacheTest, CacheWrittenWithAnotherKeyStillLoads)
+{
+    std::string cache = Riff({{"fmt ", Fmt(1, 8000, 8)}, {"xor ", "\x11"}, {"data", "\x11\x10"}});
+    Write("cached/keyed.wav", cache);
+    ASSERT_TRUE(manager_->LoadSoundFile(1, "keyed"));
+    EXPECT_EQ(manager_->GetVoiceData(1)->bytes, (std::vector<std::uint8_t>{0x00, 0x01}));
+}
+
+TEST_F(SoundCacheTest, NamesThatAreNeverCached)
+{
+    for (const char* name : {"ab", "\\snd\\x", "/snd/x", "C:\\snd\\x", "..\\escape", "sounds\\..\\..\\escape"})
+        EXPECT_EQ(manager_->CachePathFor(name), "") << name;
+    EXPECT_EQ(manager_->CachePathFor("abc"), temp_.file("cached") + "\\abc.wav");
+    Write("up/x.ogg", ogg_);
+    ASSERT_TRUE(platform::set_current_directory(temp_.file("sounds")));
+    EXPECT_TRUE(manager_->LoadSoundFile(1, "..\\up\\x"));
+    ASSERT_TRUE(platform::set_current_directory(temp_.path()));
+    EXPECT_FALSE(platform::exists(temp_.file("up/x.wav")));
+    EXPECT_FALSE(platform::exists(temp_.file("x.wav")));
+}
+
+TEST_F(SoundCacheTest, ArchiveSourcesUseTheArchiveTime)
+{
+    platform::remove_file(source_);
+    const std::string pak = Write("data.pak", media_test::BuiltArchive({{"packed\\hit.ogg", ogg_}}));
+    SetTime(pak, 1600000000);
+    Lumo::PakInterface reader;
+    ASSERT_TRUE(reader.AddArchive(pak));
+    ASSERT_TRUE(manager_->LoadSoundFile(3, "packed\\hit"));
+    std::uint64_t time = 0;
+    ASSERT_TRUE(Lumo::DSoundManager::GetFileLastWriteTime("packed\\hit.ogg", time));
+    EXPECT_EQ(time, 1600000000ull * 10000000ull + Lumo::kFileTimeUnixEpoch);
+    const std::string cache = ReadAll(temp_.file("cached/packed/hit.wav"));
+    ASSERT_FALSE(cache.empty());
+    // The cache holds the archive's time, so it stays good until the archive changes.
+    ASSERT_TRUE(manager_->LoadSoundFile(4, "packed\\hit"));
+    EXPECT_EQ(ReadAll(temp_.file("cached/packed/hit.wav")), cache);
+}
+
+TEST_F(SoundCacheTest, UnwritableCacheLeavesTheSoundLoaded)
+{
+    Write("cached", "a file where the folder should be");
+    EXPECT_TRUE(manager_->LoadSoundFile(7, "sounds\\click"));
+    EXPECT_TRUE(manager_->HasBuffer(7));
+    EXPECT_FALSE(manager_->WriteCachedWave(7, temp_.file("cached/sounds/click.wav"), "sounds\\click.ogg"));
+    EXPECT_FALSE(manager_->WriteCachedWave(7, "", "x"));
+    EXPECT_FALSE(manager_->WriteCachedWave(300, temp_.file("c.wav"), "x"));
+}
+
+}  // namespace
