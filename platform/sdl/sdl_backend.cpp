@@ -1,6 +1,7 @@
 // The SDL window system: one SDL window per window, a renderer with a streaming texture for
 // presenting, SDL events turned into raw events for the shared translator.
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <dlfcn.h>
 #include <link.h>
 
@@ -14,6 +15,7 @@
 #include "platform/pixel_convert.h"
 #include "platform/presentation.h"
 #include "platform/sdl/sdl_keys.h"
+#include "platform/sdl/x11_errors.h"
 #include "platform/video_backend.h"
 
 namespace platform::detail {
@@ -87,6 +89,11 @@ private:
         bool direct_upload = false;
         std::optional<PixelConverter> converter;
         SDL_ScaleMode scale_mode = SDL_ScaleModeLinear;
+        std::uint64_t x_window = 0;
+        // Destroyed by someone else (or lost with its display), and whether its close has
+        // been reported.
+        bool gone = false;
+        bool close_reported = false;
     };
 
     SDL_Window* sdl_window(WindowId id) const {
@@ -116,6 +123,9 @@ private:
     void draw(Window& w);
     void drop_textures(bool renderers_too);
     void window_event(const SDL_WindowEvent& e, std::vector<NativeEvent>& out);
+    // Windows destroyed from outside or lost with their display end like a close.
+    void report_gone_windows(std::vector<NativeEvent>& out);
+    void mark_gone(std::uint64_t x_window, bool every_window);
     void apply_cursor();
 
     Uint32 wake_event_;
@@ -166,6 +176,8 @@ std::unique_ptr<VideoBackend> make_sdl_backend() {
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
+    // The window system's own events, to see a window destroyed by another program.
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     return std::make_unique<SdlBackend>();
 }
 
@@ -174,6 +186,8 @@ SdlBackend::~SdlBackend() {
     std::vector<WindowId> ids;
     for (const auto& entry : windows_) ids.push_back(entry.first);
     for (const WindowId id : ids) destroy_window(id);
+    x11::drain_errors();
+    x11::remove_error_handlers();
     pin_loaded_libraries();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
@@ -212,7 +226,9 @@ bool SdlBackend::create_window(WindowId id, const WindowDesc& desc, CreatedWindo
     if (!window) window = SDL_CreateWindow(desc.title.c_str(), x, y, desc.client.width, desc.client.height, flags);
     if (!window) return false;
     windows_[id].window = window;
+    windows_[id].x_window = x11::window_of(window);
     by_sdl_id_[SDL_GetWindowID(window)] = id;
+    x11::install_error_handlers(window);
     SDL_GetWindowPosition(window, &created.client_origin.x, &created.client_origin.y);
     SDL_GetWindowSize(window, &created.client_size.width, &created.client_size.height);
     if (desc.visible) SDL_ShowWindow(window);
@@ -344,10 +360,32 @@ void SdlBackend::window_event(const SDL_WindowEvent& e, std::vector<NativeEvent>
     }
 }
 
+void SdlBackend::mark_gone(std::uint64_t x_window, bool every_window) {
+    for (auto& entry : windows_)
+        if (every_window || (x_window != 0 && entry.second.x_window == x_window)) entry.second.gone = true;
+}
+
+void SdlBackend::report_gone_windows(std::vector<NativeEvent>& out) {
+    const x11::Losses losses = x11::take_losses();
+    for (const std::uint64_t id : losses.missing) mark_gone(id, false);
+    if (losses.connection_lost) mark_gone(0, true);
+    for (auto& [id, w] : windows_) {
+        if (w.gone && !w.close_reported) {
+            w.close_reported = true;
+            out.push_back({id, RawClose{}});
+        }
+    }
+}
+
 void SdlBackend::poll_events(std::vector<NativeEvent>& out) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
+            case SDL_SYSWMEVENT:
+                if (e.syswm.msg && e.syswm.msg->subsystem == SDL_SYSWM_X11 &&
+                    e.syswm.msg->msg.x11.event.type == DestroyNotify)
+                    mark_gone(e.syswm.msg->msg.x11.event.xdestroywindow.window, false);
+                break;
             case SDL_WINDOWEVENT:
                 window_event(e.window, out);
                 break;
@@ -399,6 +437,11 @@ void SdlBackend::poll_events(std::vector<NativeEvent>& out) {
                 break;
             }
             case SDL_DISPLAYEVENT: {
+                // The last display gone takes every window with it.
+                if (e.display.event == SDL_DISPLAYEVENT_DISCONNECTED && SDL_GetNumVideoDisplays() < 1) {
+                    mark_gone(0, true);
+                    break;
+                }
                 // The depth the program sees is the emulated desktop's (a real 32-bit desktop
                 // reports 24 bits here), as everywhere else.
                 SDL_DisplayMode mode{};
@@ -415,6 +458,7 @@ void SdlBackend::poll_events(std::vector<NativeEvent>& out) {
                 break;  // the wake-up event, SDL_QUIT (the window's close event stands for it) and the rest
         }
     }
+    report_gone_windows(out);
 }
 
 void SdlBackend::wait_events(std::uint32_t timeout_ms) {
