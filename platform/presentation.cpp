@@ -1,5 +1,8 @@
 #include "platform/presentation.h"
 
+#include <cstring>
+
+#include "platform/pixel_convert.h"
 #include "platform/video_state.h"
 
 namespace platform {
@@ -25,23 +28,72 @@ Rect letterbox_rect(Size frame_size, Size client_size) {
     return Rect{(client_size.width - width) / 2, (client_size.height - height) / 2, width, height};
 }
 
-bool present(WindowId window, const Surface& surface) {
+namespace {
+
+bool same_shape(const detail::WindowRecord& record, const Surface& surface) {
+    return record.frame_count > 0 && record.frame_width == surface.width() &&
+           record.frame_height == surface.height() && record.frame_pitch == surface.pitch() &&
+           record.frame_format == surface.format();
+}
+
+// Copies the parts into the window's kept frame (all of the surface when its shape changed).
+void keep_frame(detail::WindowRecord& record, const Surface& surface, std::span<const Rect> parts) {
+    const std::uint8_t* bits = surface.bits();
+    const int pitch = surface.pitch();
+    if (!same_shape(record, surface)) {
+        record.frame.assign(bits, bits + static_cast<std::size_t>(pitch) * surface.height());
+        record.frame_width = surface.width();
+        record.frame_height = surface.height();
+        record.frame_pitch = pitch;
+        record.frame_format = surface.format();
+        return;
+    }
+    const int bytes = surface.format().bytes_per_pixel();
+    for (const Rect& part : parts) {
+        const std::size_t offset = static_cast<std::size_t>(part.y) * pitch + static_cast<std::size_t>(part.x) * bytes;
+        const std::size_t row_bytes = static_cast<std::size_t>(part.width) * bytes;
+        if (part.x == 0 && part.width == surface.width()) {  // whole rows: one copy
+            std::memcpy(record.frame.data() + offset, bits + offset,
+                        static_cast<std::size_t>(pitch) * (part.height - 1) + row_bytes);
+            continue;
+        }
+        for (int y = 0; y < part.height; ++y) {
+            const std::size_t at = offset + static_cast<std::size_t>(y) * pitch;
+            std::memcpy(record.frame.data() + at, bits + at, row_bytes);
+        }
+    }
+}
+
+}  // namespace
+
+bool present(WindowId window, const Surface& surface, std::span<const Rect> changed) {
     if (surface.lost() || surface.locked()) return false;
     auto& state = video_state();
-    std::vector<std::uint32_t> pixels = surface.to_argb();
+    const Rect whole{0, 0, surface.width(), surface.height()};
     detail::VideoBackend* backend;
+    bool partial;
     {
         std::lock_guard lock(state.mutex);
-        if (!state.backend || state.windows.find(window) == state.windows.end()) return false;
+        auto it = state.windows.find(window);
+        if (!state.backend || it == state.windows.end()) return false;
         backend = state.backend.get();
+        partial = !changed.empty() && same_shape(it->second, surface);
     }
-    if (!backend->present(window, pixels, surface.width(), surface.height())) return false;
+    std::vector<Rect> parts;
+    if (partial) {
+        for (const Rect& rect : changed) {
+            const Rect part = intersect(rect, whole);
+            if (!part.empty()) parts.push_back(part);
+        }
+    } else {
+        parts.push_back(whole);
+    }
+    const detail::FrameView view{surface.bits(), surface.pitch(), surface.width(), surface.height(), surface.format()};
+    if (!backend->present(window, view, parts)) return false;
     std::lock_guard lock(state.mutex);
     auto it = state.windows.find(window);
     if (it == state.windows.end()) return false;
-    it->second.frame = std::move(pixels);
-    it->second.frame_width = surface.width();
-    it->second.frame_height = surface.height();
+    keep_frame(it->second, surface, parts);
     ++it->second.frame_count;
     return true;
 }
@@ -68,7 +120,12 @@ std::optional<Frame> last_presented_frame(WindowId window) {
     std::lock_guard lock(state.mutex);
     auto it = state.windows.find(window);
     if (it == state.windows.end() || it->second.frame_count == 0) return std::nullopt;
-    return Frame{it->second.frame_width, it->second.frame_height, it->second.frame};
+    const detail::WindowRecord& record = it->second;
+    Frame frame{record.frame_width, record.frame_height, {}};
+    frame.argb.resize(static_cast<std::size_t>(frame.width) * frame.height);
+    PixelConverter(record.frame_format)
+        .to_argb(record.frame.data(), record.frame_pitch, frame.width, frame.height, frame.argb.data(), frame.width * 4);
+    return frame;
 }
 
 std::uint64_t presented_frame_count(WindowId window) {
@@ -81,14 +138,19 @@ std::uint64_t presented_frame_count(WindowId window) {
 std::optional<Frame> read_window_pixels(WindowId window) {
     auto& state = video_state();
     detail::VideoBackend* backend;
+    std::vector<std::uint8_t> kept;
+    detail::FrameView last;
     {
         std::lock_guard lock(state.mutex);
         auto it = state.windows.find(window);
         if (!state.backend || it == state.windows.end() || it->second.frame_count == 0) return std::nullopt;
         backend = state.backend.get();
+        kept = it->second.frame;
+        last = it->second.frame_view();
+        last.bits = kept.data();
     }
     Frame frame;
-    if (!backend->read_window_pixels(window, frame.width, frame.height, frame.argb) || frame.width <= 0)
+    if (!backend->read_window_pixels(window, last, frame.width, frame.height, frame.argb) || frame.width <= 0)
         return std::nullopt;
     return frame;
 }

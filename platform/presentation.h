@@ -1,10 +1,13 @@
 #pragma once
 // Showing a surface in a window. The frame is scaled to the client area with its aspect kept
-// (black bars fill the rest). With the SDL backend it goes through a streaming texture and the
-// renderer (which waits for the vertical blank when vsync is on); headless, the frame is only
-// kept. Either way the last frame of each window can be read back.
+// (black bars fill the rest; nearest pixel at whole-number scales, smooth otherwise). With the
+// SDL backend it goes through a streaming texture and the renderer (which waits for the
+// vertical blank when vsync is on); headless, the frame is only kept. Either way the last
+// frame of each window can be read back. Frames are kept in the surface's own format, so a
+// present costs a copy of the pixels; the conversion to ARGB waits until a frame is read.
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "platform/geometry.h"
@@ -24,7 +27,10 @@ struct Frame {
 
 // Shows the surface in the window. false for an unknown window, a lost surface or a surface
 // that is locked (the caller must unlock before presenting), or when the renderer fails.
-bool present(WindowId window, const Surface& surface);
+// `changed` may name the parts of the surface that differ from the frame the window presented
+// last (the rest must be unchanged); only they are copied and uploaded. Empty means the whole
+// surface, as does a surface of another size or format than the last frame's.
+bool present(WindowId window, const Surface& surface, std::span<const Rect> changed = {});
 
 // Whether presenting waits for the vertical blank (from now on, for every window).
 void set_present_vsync(bool on);

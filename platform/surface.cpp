@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/pixel_convert.h"
+
 namespace platform {
 
 int surface_pitch(int width, const PixelFormat& format) {
@@ -120,12 +122,7 @@ std::vector<std::uint32_t> Surface::to_argb() const {
     std::vector<std::uint32_t> out;
     if (lost_) return out;
     out.resize(static_cast<std::size_t>(width_) * height_);
-    const int bytes = format_.bytes_per_pixel();
-    for (int y = 0; y < height_; ++y) {
-        const std::uint8_t* p = row(y);
-        for (int x = 0; x < width_; ++x, p += bytes)
-            out[static_cast<std::size_t>(y) * width_ + x] = unpack_pixel(format_, read_pixel(p, bytes));
-    }
+    PixelConverter(format_).to_argb(pixels_.data(), pitch_, width_, height_, out.data(), width_ * 4);
     return out;
 }
 

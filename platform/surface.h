@@ -67,6 +67,10 @@ public:
     std::uint32_t pixel(int x, int y) const;
     std::vector<std::uint32_t> to_argb() const;
 
+    // The first pixel of the top row for reading (rows `pitch()` bytes apart), or nullptr while
+    // lost. The presenter reads the pixels through it without taking a lock.
+    const std::uint8_t* bits() const { return lost_ ? nullptr : pixels_.data(); }
+
 private:
     Surface(int width, int height, int pitch, const PixelFormat& format);
     std::uint8_t* row(int y) { return pixels_.data() + static_cast<std::size_t>(y) * pitch_; }

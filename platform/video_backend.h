@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -13,6 +14,7 @@
 
 #include "platform/cursor.h"
 #include "platform/geometry.h"
+#include "platform/pixel_format.h"
 #include "platform/raw_input.h"
 #include "platform/video.h"
 #include "platform/window.h"
@@ -28,6 +30,15 @@ struct NativeEvent {
     WindowId window = 0;
     RawEvent event;
     std::optional<std::uint32_t> time_ms;
+};
+
+// Pixels to show, in the surface's own format; rows `pitch` bytes apart.
+struct FrameView {
+    const std::uint8_t* bits = nullptr;
+    int pitch = 0;
+    int width = 0;
+    int height = 0;
+    PixelFormat format;
 };
 
 // Where a newly made window ended up.
@@ -77,11 +88,15 @@ public:
     // Ends a wait_events() in progress; safe from any thread.
     virtual void wake() = 0;
 
-    // Shows width * height ARGB pixels in the window, letterboxed.
-    virtual bool present(WindowId id, const std::vector<std::uint32_t>& argb, int width, int height) = 0;
+    // Shows the frame in the window, letterboxed. `changed` lists the parts of the frame that
+    // may differ from the frame presented before (clipped to it, never empty); a backend that
+    // keeps the earlier frame needs to take in only those.
+    virtual bool present(WindowId id, const FrameView& frame, std::span<const Rect> changed) = 0;
     virtual void set_vsync(bool on) = 0;
-    // What the client area shows; empty frame (width 0) when unknown.
-    virtual bool read_window_pixels(WindowId id, int& width, int& height, std::vector<std::uint32_t>& argb) = 0;
+    // What the client area shows, given the last frame presented to the window; false when
+    // unknown.
+    virtual bool read_window_pixels(WindowId id, const FrameView& last, int& width, int& height,
+                                    std::vector<std::uint32_t>& argb) = 0;
 
     virtual bool create_system_cursor(CursorId id, SystemCursor shape) = 0;
     virtual bool create_color_cursor(CursorId id, const std::uint32_t* argb, int width, int height, Point hotspot) = 0;

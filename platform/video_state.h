@@ -24,11 +24,16 @@ struct WindowRecord {
     WindowProc proc;
     void* user_data = nullptr;
     InputTranslator translator;
-    // The last presented frame at the surface's size.
-    std::vector<std::uint32_t> frame;
+    // A copy of the last presented frame in the surface's own format (converting it to ARGB
+    // waits until someone asks for it).
+    std::vector<std::uint8_t> frame;
     int frame_width = 0;
     int frame_height = 0;
+    int frame_pitch = 0;
+    PixelFormat frame_format;
     std::uint64_t frame_count = 0;
+
+    FrameView frame_view() const { return FrameView{frame.data(), frame_pitch, frame_width, frame_height, frame_format}; }
 };
 
 struct Timer {

@@ -8,7 +8,7 @@ packages=(
   build-essential cmake ninja-build pkg-config clang ccache
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # libraries the program calls
-  libsdl2-dev libpng-dev libjpeg-dev zlib1g-dev libvorbisidec-dev libboost-dev
+  libsdl2-dev libpng-dev libjpeg-dev zlib1g-dev libvorbisidec-dev libboost-dev libx11-dev
   libfreetype-dev libfontconfig-dev fonts-dejavu-core libunwind-dev libopenjp2-7-dev libopenmpt-dev libmpg123-dev
   # references the benchmarks measure against
   libpixman-1-dev libexpat1-dev libboost-serialization-dev

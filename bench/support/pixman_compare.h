@@ -6,12 +6,12 @@
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <utility>
 #include <vector>
+
+#include "bench/support/turns.h"
 
 namespace benchsupport {
 
@@ -49,41 +49,6 @@ struct PixmanImage {
     pixman_image_t* image;
 };
 
-// Pixels per second of `op` (which handles `pixels` per call), timed for about `seconds`
-// after one call to warm up.
-inline double Rate(const std::function<void()>& op, double pixels, double seconds)
-{
-    using Clock = std::chrono::steady_clock;
-    op();
-    int calls = 0;
-    const auto start = Clock::now();
-    double elapsed = 0;
-    do {
-        op();
-        ++calls;
-        elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-    } while (elapsed < seconds);
-    return calls * pixels / elapsed;
-}
-
-struct Rates {
-    double ours = 0;
-    double pixman = 0;
-};
-
-// The two are timed in turns, and each keeps its best turn: on a shared machine a slow
-// turn is other work, not the code, and taking turns exposes both to the same load.
-inline Rates BestOfTurns(const std::function<void()>& ours, const std::function<void()>& theirs, double pixelsPerCall,
-                         int turns = 7, double secondsPerTurn = 0.03)
-{
-    Rates rates;
-    for (int turn = 0; turn < turns; ++turn) {
-        rates.ours = std::max(rates.ours, Rate(ours, pixelsPerCall, secondsPerTurn));
-        rates.pixman = std::max(rates.pixman, Rate(theirs, pixelsPerCall, secondsPerTurn));
-    }
-    return rates;
-}
-
 // Times both in turns, then runs the measured loop over `ours` and sets the three counters.
 inline void ReportBesidePixman(benchmark::State& state, double pixelsPerCall, const std::function<void()>& ours,
                                const std::function<void()>& theirs)
@@ -93,8 +58,8 @@ inline void ReportBesidePixman(benchmark::State& state, double pixelsPerCall, co
         ours();
     state.counters["px/s"] = benchmark::Counter(pixelsPerCall * static_cast<double>(state.iterations()),
                                                 benchmark::Counter::kIsRate);
-    state.counters["pixman_px/s"] = rates.pixman;
-    state.counters["vs_pixman"] = rates.ours / rates.pixman;
+    state.counters["pixman_px/s"] = rates.reference;
+    state.counters["vs_pixman"] = rates.ours / rates.reference;
 }
 
 }  // namespace benchsupport

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/clock.h"
+#include "platform/pixel_convert.h"
 #include "platform/presentation.h"
 
 namespace platform::detail {
@@ -310,30 +311,33 @@ void HeadlessBackend::wait_events(std::uint32_t timeout_ms) {
     sleep_ms(std::min<std::uint32_t>(timeout_ms, 2));
 }
 
-bool HeadlessBackend::present(WindowId id, const std::vector<std::uint32_t>& argb, int width, int height) {
+// Nothing is shown: the shared state keeps the frame, which is all a read-back needs.
+bool HeadlessBackend::present(WindowId id, const FrameView&, std::span<const Rect>) {
     std::lock_guard lock(mutex_);
-    Window* w = find(id);
-    if (!w) return false;
-    w->frame = argb;
-    w->frame_width = width;
-    w->frame_height = height;
-    return true;
+    return find(id) != nullptr;
 }
 
-bool HeadlessBackend::read_window_pixels(WindowId id, int& width, int& height, std::vector<std::uint32_t>& argb) {
-    std::lock_guard lock(mutex_);
-    const Window* w = find(id);
-    if (!w || w->frame_width == 0) return false;
-    width = w->client.width;
-    height = w->client.height;
+bool HeadlessBackend::read_window_pixels(WindowId id, const FrameView& last, int& width, int& height,
+                                         std::vector<std::uint32_t>& argb) {
+    Size client;
+    {
+        std::lock_guard lock(mutex_);
+        const Window* w = find(id);
+        if (!w || last.width <= 0) return false;
+        client = w->client;
+    }
+    std::vector<std::uint32_t> frame(static_cast<std::size_t>(last.width) * last.height);
+    PixelConverter(last.format).to_argb(last.bits, last.pitch, last.width, last.height, frame.data(), last.width * 4);
+    width = client.width;
+    height = client.height;
     argb.assign(static_cast<std::size_t>(width) * height, 0xFF000000u);
-    const Rect target = letterbox_rect(Size{w->frame_width, w->frame_height}, w->client);
+    const Rect target = letterbox_rect(Size{last.width, last.height}, client);
     for (int y = 0; y < target.height; ++y) {
-        const int sy = static_cast<int>(static_cast<long long>(y) * w->frame_height / target.height);
+        const int sy = static_cast<int>(static_cast<long long>(y) * last.height / target.height);
         for (int x = 0; x < target.width; ++x) {
-            const int sx = static_cast<int>(static_cast<long long>(x) * w->frame_width / target.width);
+            const int sx = static_cast<int>(static_cast<long long>(x) * last.width / target.width);
             argb[static_cast<std::size_t>(target.y + y) * width + target.x + x] =
-                w->frame[static_cast<std::size_t>(sy) * w->frame_width + sx];
+                frame[static_cast<std::size_t>(sy) * last.width + sx];
         }
     }
     return true;

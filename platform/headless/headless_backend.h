@@ -47,9 +47,10 @@ public:
     void wait_events(std::uint32_t timeout_ms) override;
     void wake() override {}
 
-    bool present(WindowId id, const std::vector<std::uint32_t>& argb, int width, int height) override;
+    bool present(WindowId id, const FrameView& frame, std::span<const Rect> changed) override;
     void set_vsync(bool) override {}
-    bool read_window_pixels(WindowId id, int& width, int& height, std::vector<std::uint32_t>& argb) override;
+    bool read_window_pixels(WindowId id, const FrameView& last, int& width, int& height,
+                            std::vector<std::uint32_t>& argb) override;
 
     bool create_system_cursor(CursorId id, SystemCursor shape) override;
     bool create_color_cursor(CursorId id, const std::uint32_t* argb, int width, int height, Point hotspot) override;
@@ -80,9 +81,6 @@ private:
         Point windowed_origin;
         Size windowed_client;
         headless::Icon icon;
-        std::vector<std::uint32_t> frame;
-        int frame_width = 0;
-        int frame_height = 0;
     };
 
     // All under mutex_.

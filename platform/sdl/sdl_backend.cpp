@@ -1,16 +1,21 @@
 // The SDL window system: one SDL window per window, a renderer with a streaming texture for
 // presenting, SDL events turned into raw events for the shared translator.
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <dlfcn.h>
 #include <link.h>
 
 #include <algorithm>
+#include <cstring>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "platform/desktop_depth.h"
+#include "platform/pixel_convert.h"
 #include "platform/presentation.h"
 #include "platform/sdl/sdl_keys.h"
+#include "platform/sdl/x11_errors.h"
 #include "platform/video_backend.h"
 
 namespace platform::detail {
@@ -57,9 +62,10 @@ public:
     void wait_events(std::uint32_t timeout_ms) override;
     void wake() override;
 
-    bool present(WindowId id, const std::vector<std::uint32_t>& argb, int width, int height) override;
+    bool present(WindowId id, const FrameView& frame, std::span<const Rect> changed) override;
     void set_vsync(bool on) override;
-    bool read_window_pixels(WindowId id, int& width, int& height, std::vector<std::uint32_t>& argb) override;
+    bool read_window_pixels(WindowId id, const FrameView& last, int& width, int& height,
+                            std::vector<std::uint32_t>& argb) override;
 
     bool create_system_cursor(CursorId id, SystemCursor shape) override;
     bool create_color_cursor(CursorId id, const std::uint32_t* argb, int width, int height, Point hotspot) override;
@@ -77,9 +83,17 @@ private:
         SDL_Texture* texture = nullptr;
         int texture_width = 0;
         int texture_height = 0;
-        std::vector<std::uint32_t> frame;  // to upload again after the renderer lost its textures
-        int frame_width = 0;
-        int frame_height = 0;
+        PixelFormat frame_format;
+        // Set when the texture takes the frame's pixels as they are; otherwise the converter
+        // turns them into the texture's 32-bit pixels.
+        bool direct_upload = false;
+        std::optional<PixelConverter> converter;
+        SDL_ScaleMode scale_mode = SDL_ScaleModeLinear;
+        std::uint64_t x_window = 0;
+        // Destroyed by someone else (or lost with its display), and whether its close has
+        // been reported.
+        bool gone = false;
+        bool close_reported = false;
     };
 
     SDL_Window* sdl_window(WindowId id) const {
@@ -101,10 +115,17 @@ private:
         auto it = by_sdl_id_.find(sdl_id);
         return it == by_sdl_id_.end() ? 0 : it->second;
     }
-    bool ensure_texture(Window& w, int width, int height);
+    bool ensure_renderer(Window& w);
+    // Makes the texture for frames of this size and format; `fresh` tells that it is new (and
+    // so empty).
+    bool ensure_texture(Window& w, const FrameView& frame, bool& fresh);
+    static bool upload(Window& w, const FrameView& frame, const Rect& part);
     void draw(Window& w);
     void drop_textures(bool renderers_too);
     void window_event(const SDL_WindowEvent& e, std::vector<NativeEvent>& out);
+    // Windows destroyed from outside or lost with their display end like a close.
+    void report_gone_windows(std::vector<NativeEvent>& out);
+    void mark_gone(std::uint64_t x_window, bool every_window);
     void apply_cursor();
 
     Uint32 wake_event_;
@@ -155,6 +176,8 @@ std::unique_ptr<VideoBackend> make_sdl_backend() {
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
+    // The window system's own events, to see a window destroyed by another program.
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     return std::make_unique<SdlBackend>();
 }
 
@@ -163,6 +186,8 @@ SdlBackend::~SdlBackend() {
     std::vector<WindowId> ids;
     for (const auto& entry : windows_) ids.push_back(entry.first);
     for (const WindowId id : ids) destroy_window(id);
+    x11::drain_errors();
+    x11::remove_error_handlers();
     pin_loaded_libraries();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
@@ -172,16 +197,38 @@ WindowId SdlBackend::id_of(SDL_Window* window) const {
     return id_of_sdl(SDL_GetWindowID(window));
 }
 
+namespace {
+
+// Whether the renderer SDL tries first draws through OpenGL, whose window must be made for
+// OpenGL from the start (SDL would otherwise destroy the window and make it again).
+bool first_renderer_uses_opengl() {
+    const char* wanted = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    if (wanted && *wanted) return std::strncmp(wanted, "opengl", 6) == 0;
+    SDL_RendererInfo info{};
+    for (int i = 0; i < SDL_GetNumRenderDrivers(); ++i) {
+        if (SDL_GetRenderDriverInfo(i, &info) != 0 || !(info.flags & SDL_RENDERER_ACCELERATED)) continue;
+        return std::strncmp(info.name, "opengl", 6) == 0;
+    }
+    return false;
+}
+
+}  // namespace
+
 bool SdlBackend::create_window(WindowId id, const WindowDesc& desc, CreatedWindow& created) {
     Uint32 flags = SDL_WINDOW_HIDDEN;
     if (desc.style == WindowStyle::Borderless) flags |= SDL_WINDOW_BORDERLESS;
     if (desc.maximize_box) flags |= SDL_WINDOW_RESIZABLE;
     const int x = desc.position ? desc.position->x : static_cast<int>(SDL_WINDOWPOS_CENTERED);
     const int y = desc.position ? desc.position->y : static_cast<int>(SDL_WINDOWPOS_CENTERED);
-    SDL_Window* window = SDL_CreateWindow(desc.title.c_str(), x, y, desc.client.width, desc.client.height, flags);
+    SDL_Window* window = nullptr;
+    if (first_renderer_uses_opengl())
+        window = SDL_CreateWindow(desc.title.c_str(), x, y, desc.client.width, desc.client.height, flags | SDL_WINDOW_OPENGL);
+    if (!window) window = SDL_CreateWindow(desc.title.c_str(), x, y, desc.client.width, desc.client.height, flags);
     if (!window) return false;
     windows_[id].window = window;
+    windows_[id].x_window = x11::window_of(window);
     by_sdl_id_[SDL_GetWindowID(window)] = id;
+    x11::install_error_handlers(window);
     SDL_GetWindowPosition(window, &created.client_origin.x, &created.client_origin.y);
     SDL_GetWindowSize(window, &created.client_size.width, &created.client_size.height);
     if (desc.visible) SDL_ShowWindow(window);
@@ -313,10 +360,32 @@ void SdlBackend::window_event(const SDL_WindowEvent& e, std::vector<NativeEvent>
     }
 }
 
+void SdlBackend::mark_gone(std::uint64_t x_window, bool every_window) {
+    for (auto& entry : windows_)
+        if (every_window || (x_window != 0 && entry.second.x_window == x_window)) entry.second.gone = true;
+}
+
+void SdlBackend::report_gone_windows(std::vector<NativeEvent>& out) {
+    const x11::Losses losses = x11::take_losses();
+    for (const std::uint64_t id : losses.missing) mark_gone(id, false);
+    if (losses.connection_lost) mark_gone(0, true);
+    for (auto& [id, w] : windows_) {
+        if (w.gone && !w.close_reported) {
+            w.close_reported = true;
+            out.push_back({id, RawClose{}});
+        }
+    }
+}
+
 void SdlBackend::poll_events(std::vector<NativeEvent>& out) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
+            case SDL_SYSWMEVENT:
+                if (e.syswm.msg && e.syswm.msg->subsystem == SDL_SYSWM_X11 &&
+                    e.syswm.msg->msg.x11.event.type == DestroyNotify)
+                    mark_gone(e.syswm.msg->msg.x11.event.xdestroywindow.window, false);
+                break;
             case SDL_WINDOWEVENT:
                 window_event(e.window, out);
                 break;
@@ -368,6 +437,11 @@ void SdlBackend::poll_events(std::vector<NativeEvent>& out) {
                 break;
             }
             case SDL_DISPLAYEVENT: {
+                // The last display gone takes every window with it.
+                if (e.display.event == SDL_DISPLAYEVENT_DISCONNECTED && SDL_GetNumVideoDisplays() < 1) {
+                    mark_gone(0, true);
+                    break;
+                }
                 // The depth the program sees is the emulated desktop's (a real 32-bit desktop
                 // reports 24 bits here), as everywhere else.
                 SDL_DisplayMode mode{};
@@ -384,6 +458,7 @@ void SdlBackend::poll_events(std::vector<NativeEvent>& out) {
                 break;  // the wake-up event, SDL_QUIT (the window's close event stands for it) and the rest
         }
     }
+    report_gone_windows(out);
 }
 
 void SdlBackend::wait_events(std::uint32_t timeout_ms) {
@@ -410,23 +485,72 @@ void SdlBackend::drop_textures(bool renderers_too) {
     }
 }
 
-bool SdlBackend::ensure_texture(Window& w, int width, int height) {
-    if (!w.renderer) {
-        const Uint32 vsync = vsync_ ? SDL_RENDERER_PRESENTVSYNC : 0;
-        w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_ACCELERATED | vsync);
-        if (!w.renderer) w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_SOFTWARE);
-        if (!w.renderer) return false;
-    }
-    if (w.texture && (w.texture_width != width || w.texture_height != height)) {
+bool SdlBackend::ensure_renderer(Window& w) {
+    if (w.renderer) return true;
+    const Uint32 vsync = vsync_ ? SDL_RENDERER_PRESENTVSYNC : 0;
+    // The window was made with the flags the accelerated renderer needs, so SDL does not have
+    // to make it again; the software renderer draws into the same window when that fails.
+    w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_ACCELERATED | vsync);
+    if (!w.renderer) w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_SOFTWARE);
+    return w.renderer != nullptr;
+}
+
+namespace {
+
+// The SDL format that holds the frame's pixels unchanged, or 0.
+Uint32 same_layout_format(const PixelFormat& format) {
+    if (format == PixelFormat::xrgb8888()) return SDL_PIXELFORMAT_RGB888;
+    if (format == PixelFormat::xbgr8888()) return SDL_PIXELFORMAT_BGR888;
+    if (format == PixelFormat::rgb565()) return SDL_PIXELFORMAT_RGB565;
+    if (format == PixelFormat::rgb555()) return SDL_PIXELFORMAT_RGB555;
+    return 0;
+}
+
+bool renderer_takes(SDL_Renderer* renderer, Uint32 format) {
+    SDL_RendererInfo info{};
+    if (format == 0 || SDL_GetRendererInfo(renderer, &info) != 0) return false;
+    return std::find(info.texture_formats, info.texture_formats + info.num_texture_formats, format) !=
+           info.texture_formats + info.num_texture_formats;
+}
+
+}  // namespace
+
+bool SdlBackend::ensure_texture(Window& w, const FrameView& frame, bool& fresh) {
+    fresh = false;
+    if (!ensure_renderer(w)) return false;
+    if (w.texture && (w.texture_width != frame.width || w.texture_height != frame.height || w.frame_format != frame.format)) {
         SDL_DestroyTexture(w.texture);
         w.texture = nullptr;
     }
-    if (!w.texture) {
-        w.texture = SDL_CreateTexture(w.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
-        if (!w.texture) return false;
-        w.texture_width = width;
-        w.texture_height = height;
-    }
+    if (w.texture) return true;
+    // Frames in a layout the renderer takes natively are uploaded as they are (no pass over
+    // the pixels at all); others are converted into 32-bit texture pixels as they are uploaded.
+    const Uint32 same = same_layout_format(frame.format);
+    w.direct_upload = renderer_takes(w.renderer, same);
+    const Uint32 texture_format = w.direct_upload ? same : Uint32{SDL_PIXELFORMAT_ARGB8888};
+    w.texture = SDL_CreateTexture(w.renderer, texture_format, SDL_TEXTUREACCESS_STREAMING, frame.width, frame.height);
+    if (!w.texture) return false;
+    SDL_SetTextureBlendMode(w.texture, SDL_BLENDMODE_NONE);
+    w.scale_mode = SDL_ScaleModeLinear;
+    SDL_SetTextureScaleMode(w.texture, w.scale_mode);
+    w.texture_width = frame.width;
+    w.texture_height = frame.height;
+    w.frame_format = frame.format;
+    if (!w.direct_upload && (!w.converter || w.converter->format() != frame.format)) w.converter.emplace(frame.format);
+    fresh = true;
+    return true;
+}
+
+bool SdlBackend::upload(Window& w, const FrameView& frame, const Rect& part) {
+    const std::uint8_t* source = frame.bits + static_cast<std::size_t>(part.y) * frame.pitch +
+                                 static_cast<std::size_t>(part.x) * frame.format.bytes_per_pixel();
+    const SDL_Rect area{part.x, part.y, part.width, part.height};
+    if (w.direct_upload) return SDL_UpdateTexture(w.texture, &area, source, frame.pitch) == 0;
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(w.texture, &area, &pixels, &pitch) != 0) return false;
+    w.converter->to_argb(source, frame.pitch, part.width, part.height, static_cast<std::uint32_t*>(pixels), pitch);
+    SDL_UnlockTexture(w.texture);
     return true;
 }
 
@@ -435,21 +559,29 @@ void SdlBackend::draw(Window& w) {
     int out_height = 0;
     SDL_GetRendererOutputSize(w.renderer, &out_width, &out_height);
     const Rect r = letterbox_rect(Size{w.texture_width, w.texture_height}, Size{out_width, out_height});
+    // Whole-number scales keep their pixels sharp; others are smoothed.
+    const bool whole = r.width > 0 && r.height > 0 && r.width % w.texture_width == 0 &&
+                       r.height % w.texture_height == 0 && r.width / w.texture_width == r.height / w.texture_height;
+    const SDL_ScaleMode mode = whole ? SDL_ScaleModeNearest : SDL_ScaleModeLinear;
+    if (mode != w.scale_mode && SDL_SetTextureScaleMode(w.texture, mode) == 0) w.scale_mode = mode;
     const SDL_Rect target{r.x, r.y, r.width, r.height};
     SDL_SetRenderDrawColor(w.renderer, 0, 0, 0, 255);
     SDL_RenderClear(w.renderer);
     SDL_RenderCopy(w.renderer, w.texture, nullptr, &target);
 }
 
-bool SdlBackend::present(WindowId id, const std::vector<std::uint32_t>& argb, int width, int height) {
+bool SdlBackend::present(WindowId id, const FrameView& frame, std::span<const Rect> changed) {
     auto it = windows_.find(id);
     if (it == windows_.end()) return false;
     Window& w = it->second;
-    if (!ensure_texture(w, width, height)) return false;
-    if (SDL_UpdateTexture(w.texture, nullptr, argb.data(), width * 4) != 0) return false;
-    w.frame = argb;
-    w.frame_width = width;
-    w.frame_height = height;
+    bool fresh = false;
+    if (!ensure_texture(w, frame, fresh)) return false;
+    if (fresh) {
+        if (!upload(w, frame, Rect{0, 0, frame.width, frame.height})) return false;
+    } else {
+        for (const Rect& part : changed)
+            if (!upload(w, frame, part)) return false;
+    }
     draw(w);
     SDL_RenderPresent(w.renderer);
     return true;
@@ -461,15 +593,15 @@ void SdlBackend::set_vsync(bool on) {
         if (entry.second.renderer) SDL_RenderSetVSync(entry.second.renderer, on ? 1 : 0);
 }
 
-bool SdlBackend::read_window_pixels(WindowId id, int& width, int& height, std::vector<std::uint32_t>& argb) {
+bool SdlBackend::read_window_pixels(WindowId id, const FrameView& last, int& width, int& height,
+                                    std::vector<std::uint32_t>& argb) {
     auto it = windows_.find(id);
-    if (it == windows_.end()) return false;
+    if (it == windows_.end() || last.width <= 0) return false;
     Window& w = it->second;
-    if (w.frame_width == 0) return false;
-    if (!w.texture) {
-        if (!ensure_texture(w, w.frame_width, w.frame_height)) return false;
-        SDL_UpdateTexture(w.texture, nullptr, w.frame.data(), w.frame_width * 4);
-    }
+    bool fresh = false;
+    if (!ensure_texture(w, last, fresh)) return false;
+    // After a lost device the texture is new and empty: it takes the last frame again.
+    if (fresh && !upload(w, last, Rect{0, 0, last.width, last.height})) return false;
     // The back buffer is read before it is presented again; after a present its contents
     // are undefined.
     draw(w);

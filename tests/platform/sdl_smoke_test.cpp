@@ -20,6 +20,7 @@
 #include "platform/virtual_keys.h"
 #include "platform/window.h"
 #include "video_test_support.h"
+#include "x11_other_client.h"
 
 namespace {
 
@@ -320,6 +321,58 @@ TEST_F(SdlSmoke, WindowPositionAndMouseMayBeAskedFromAnotherThreadWhileWindowsCh
     destroy_window(current);
     EXPECT_GT(answers.load(), 0);
     EXPECT_EQ(strange.load(), 0);
+}
+
+TEST_F(SdlSmoke, EachFormatAndChangedPartsReachTheWindow) {
+    WindowId window;
+    Uint32 sdl_id;
+    open_visible_window("smoke formats", window, sdl_id);
+    for (const PixelFormat format :
+         {PixelFormat::xrgb8888(), PixelFormat::xbgr8888(), PixelFormat::rgb565(), PixelFormat::rgb555()}) {
+        auto surface = Surface::create(320, 240, format);
+        const Rect left{0, 0, 160, 240};
+        surface->fill_rect(nullptr, pack_pixel(format, 0x0000FF));
+        surface->fill_rect(&left, pack_pixel(format, 0xFF0000));
+        ASSERT_TRUE(present(window, *surface));
+        // Green everywhere, but only a band is said to have changed.
+        surface->fill_rect(nullptr, pack_pixel(format, 0x00FF00));
+        const Rect band[] = {{0, 100, 320, 20}};
+        ASSERT_TRUE(present(window, *surface, band));
+        const auto shown = read_window_pixels(window);
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(shown->at(10, 10), 0xFFFF0000u);
+        EXPECT_EQ(shown->at(300, 230), 0xFF0000FFu);
+        EXPECT_EQ(shown->at(10, 110), 0xFF00FF00u);
+        EXPECT_EQ(shown->at(300, 119), 0xFF00FF00u);
+    }
+}
+
+// Another X client destroys the window (as `xdotool windowclose` does). Whether the program
+// next presents to the dead window or only reads its events, the window reports one close and
+// can then be destroyed as usual; the process is not ended by Xlib.
+TEST_F(SdlSmoke, WindowDestroyedByAnotherClientEndsLikeAClose) {
+    for (const bool keeps_presenting : {true, false}) {
+        SCOPED_TRACE(keeps_presenting ? "presenting" : "only pumping");
+        WindowId window;
+        Uint32 sdl_id;
+        open_visible_window(keeps_presenting ? "smoke destroyed 1" : "smoke destroyed 2", window, sdl_id);
+        auto surface = Surface::create(320, 240, PixelFormat::xrgb8888());
+        ASSERT_TRUE(present(window, *surface));
+        ASSERT_TRUE(platform_test::destroy_from_another_client(std::getenv("HARVORA_SMOKE_DISPLAY"),
+                                                               SDL_GetWindowFromID(sdl_id)));
+
+        int closes = 0;
+        for (int round = 0; round < 100; ++round) {
+            if (keeps_presenting) present(window, *surface);
+            wait_message(10);
+            Message m;
+            while (peek_message(m))
+                if (m.window == window && m.code == msg::Close) ++closes;
+        }
+        EXPECT_EQ(closes, 1);
+        destroy_window(window);
+        pump_messages();
+    }
 }
 
 }  // namespace

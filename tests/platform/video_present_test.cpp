@@ -103,6 +103,35 @@ TEST_F(Presenting, FullScreenScalesToTheDesktop) {
     EXPECT_EQ(shown->at(1023, 767), 0xFFFFFFFFu);
 }
 
+TEST_F(Presenting, ChangedPartsAreTheOnlyPartsTakenIn) {
+    const WindowId window = make_window({64, 48});
+    for (const PixelFormat format : {PixelFormat::rgb565(), PixelFormat::xrgb8888()}) {
+        auto s = quadrants(64, 48, format);
+        ASSERT_TRUE(present(window, *s));
+        // The whole surface turns grey, but only two parts are said to have changed (one
+        // reaching past the surface, clipped), and one part lies outside altogether.
+        s->fill_rect(nullptr, pack_pixel(format, 0x808080));
+        const Rect changed[] = {{5, 6, 3, 2}, {60, 40, 10, 10}, {100, 100, 5, 5}};
+        ASSERT_TRUE(present(window, *s, changed));
+        const auto frame = last_presented_frame(window);
+        ASSERT_TRUE(frame);
+        const std::uint32_t grey = unpack_pixel(format, pack_pixel(format, 0x808080));
+        for (int y = 0; y < 48; ++y) {
+            for (int x = 0; x < 64; ++x) {
+                const bool in_part = Rect{5, 6, 3, 2}.contains({x, y}) || Rect{60, 40, 4, 8}.contains({x, y});
+                const std::uint32_t before = x < 32 ? (y < 24 ? 0xFFFF0000u : 0xFF0000FFu)
+                                                    : (y < 24 ? 0xFF00FF00u : 0xFFFFFFFFu);
+                ASSERT_EQ(frame->at(x, y), in_part ? grey : before) << x << "," << y;
+            }
+        }
+        // A surface of another size or format is taken whole whatever the parts say.
+        auto other = quadrants(32, 24, format == PixelFormat::rgb565() ? PixelFormat::xrgb8888() : PixelFormat::rgb565());
+        const Rect tiny[] = {{0, 0, 1, 1}};
+        ASSERT_TRUE(present(window, *other, tiny));
+        EXPECT_EQ(last_presented_frame(window)->at(31, 23), 0xFFFFFFFFu);
+    }
+}
+
 TEST(Letterbox, Table) {
     struct Case {
         Size frame;

@@ -1,0 +1,121 @@
+// The main of every benchmark program: Google Benchmark's console output, then the table of
+// ratios (see ratios.h).
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <iomanip>
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "bench/support/ratios.h"
+
+namespace benchsupport {
+
+namespace {
+
+struct Pairing {
+    std::string label;
+    std::string ours;
+    std::string reference;
+    std::string counter;
+};
+
+// Filled while the program starts (static registration), read after the runs.
+std::vector<Pairing>& Pairings()
+{
+    static std::vector<Pairing> pairings;
+    return pairings;
+}
+
+std::vector<std::pair<std::string, std::string>>& Notes()
+{
+    static std::vector<std::pair<std::string, std::string>> notes;
+    return notes;
+}
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration || run.error_occurred)
+                continue;
+            auto& kept = counters_[run.benchmark_name()];
+            for (const auto& [name, counter] : run.counters)
+                kept[name] = counter.value;
+            order_.push_back(run.benchmark_name());
+        }
+    }
+
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        std::ostream& out = GetOutputStream();
+        out << "\nRatios (above 1: ours is faster than the reference)\n";
+        for (const std::string& name : order_) {
+            for (const auto& [counter, value] : counters_[name])
+                if (counter.rfind("vs_", 0) == 0)
+                    Line(out, name + " " + counter, value, name);
+        }
+        for (const Pairing& p : Pairings()) {
+            const auto ours = Find(p.ours, p.counter);
+            const auto reference = Find(p.reference, p.counter);
+            if (ours > 0 && reference > 0)
+                Line(out, p.label, ours / reference, p.ours);
+        }
+    }
+
+private:
+    double Find(const std::string& name, const std::string& counter)
+    {
+        auto it = counters_.find(name);
+        if (it == counters_.end())
+            return 0;
+        auto c = it->second.find(counter);
+        return c == it->second.end() ? 0 : c->second;
+    }
+
+    static void Line(std::ostream& out, const std::string& label, double ratio, const std::string& name)
+    {
+        out << "ratio " << std::left << std::setw(60) << label << " " << std::fixed << std::setprecision(3) << ratio;
+        std::string notes;
+        for (const auto& [prefix, text] : Notes())
+            if (name.rfind(prefix, 0) == 0)
+                notes += (notes.empty() ? "  (" : "; ") + text;
+        out << notes << (notes.empty() ? "" : ")") << "\n";
+    }
+
+    std::map<std::string, std::map<std::string, double>> counters_;
+    std::vector<std::string> order_;
+};
+
+}  // namespace
+
+bool Compare(const std::string& label, const std::string& ours, const std::string& reference,
+             const std::string& counter)
+{
+    Pairings().push_back({label, ours, reference, counter});
+    return true;
+}
+
+bool Note(const std::string& benchmarkPrefix, const std::string& text)
+{
+    Notes().emplace_back(benchmarkPrefix, text);
+    return true;
+}
+
+}  // namespace benchsupport
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchsupport::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,12 @@
+#pragma once
+// What another X client can do to our windows, for the smoke tests (kept apart: Xlib's
+// macros clash with GoogleTest's names).
+struct SDL_Window;
+
+namespace platform_test {
+
+// Destroys the X window under the SDL window from a second connection to the display, as
+// `xdotool windowclose` does. false when that cannot be done.
+bool destroy_from_another_client(const char* display, SDL_Window* window);
+
+}  // namespace platform_test
