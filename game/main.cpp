@@ -3,15 +3,12 @@
 // headless and says so. It ends with code 0 when the window is closed (headless: on SIGINT or
 // SIGTERM); a start-up that cannot go on ends with a non-zero code.
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 
 #include "foundation/crash_filter.h"
 #include "framework/app/LumoAppBase.h"
-#include "framework/display/DisplayDemoScene.h"
 #include "framework/media/AppMediaServices.h"
-#include "framework/raster/TriangleDrawTable.h"
 #include "framework/widgets/WidgetManager.h"
+#include "game/demo/DisplayDemoScene.h"
 #include "platform/video.h"
 
 namespace {
@@ -39,15 +36,12 @@ public:
 
     void OnInitFinished() override
     {
-        // The software triangle variants are filled once the window exists and before the
-        // first screen: until then matrix and triangle blits draw nothing.
-        Lumo::InitTriangleDrawTable();
-        scene_ = new Lumo::DisplayDemoScene(width, height);
+        scene_ = new tovek::harvora::DisplayDemoScene(width, height);
         widgetManager->AddChild(scene_);
     }
 
 private:
-    Lumo::DisplayDemoScene* scene_ = nullptr;
+    tovek::harvora::DisplayDemoScene* scene_ = nullptr;
 };
 
 }  // namespace
@@ -61,8 +55,7 @@ int main()
         return 1;
     }
     if (platform::running_headless()) {
-        const char* forced = std::getenv("HARVORA_HEADLESS");
-        std::printf(forced && std::strcmp(forced, "1") == 0 ? "Harvora: running headless (HARVORA_HEADLESS=1)\n"
+        std::printf(platform::headless_forced_by_environment() ? "Harvora: running headless (HARVORA_HEADLESS=1)\n"
                                                             : "Harvora: no display found, running headless\n");
         std::fflush(stdout);
     }

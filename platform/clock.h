@@ -10,7 +10,8 @@ namespace platform {
 class Clock {
 public:
     virtual ~Clock() = default;
-    // Milliseconds since an arbitrary start, wrapping around at 2^32 like the original's tick count.
+    // Milliseconds since an arbitrary start, wrapping around at 2^32 (callers compare
+    // differences, which stay right across the wrap).
     virtual std::uint32_t tick_count() = 0;
     // High-resolution counter and its ticks per second; a frequency of 0 means "unavailable".
     virtual std::int64_t counter() = 0;

@@ -1,6 +1,7 @@
 #pragma once
 // The platform layer reports failure through results (false, -1, an invalid handle) and keeps
-// the system error code of the calling thread's last failure, as the original system did.
+// the system error code of the calling thread's last failure, which callers read right after
+// the failing call.
 #include <string>
 
 namespace platform {

@@ -1,6 +1,6 @@
 #pragma once
-// Turns raw input and window events into window message records, as the original system did:
-// key messages with the full lParam layout, characters synthesised for Enter, Backspace, Tab,
+// Turns raw input and window events into the window message records the framework's window
+// procedure handles: key messages with the full lParam layout, characters synthesised for Enter, Backspace, Tab,
 // Escape and Ctrl+letter, Alt combinations as system keys, double clicks, wheel deltas, focus,
 // size and move messages. One translator belongs to one window; both backends use it.
 #include <array>

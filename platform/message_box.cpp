@@ -7,8 +7,8 @@
 #include <optional>
 
 #include "platform/message_box_buttons.h"
-#include "platform/sdl/sdl_message_box.h"
 #include "platform/video.h"
+#include "platform/video_backend.h"
 
 namespace platform {
 
@@ -61,6 +61,7 @@ namespace {
 std::recursive_mutex box_mutex;
 std::deque<MessageBoxResult> scripted_answers;
 std::vector<MessageBoxRequest> shown_boxes;
+bool recording_boxes = false;
 
 const char* icon_name(MessageBoxIcon icon) {
     switch (icon) {
@@ -103,19 +104,20 @@ MessageBoxResult answer_without_window(const MessageBoxRequest& request) {
     return answer;
 }
 
-bool use_real_boxes() {
-    if (video_started()) return video_backend() == Backend::Sdl;
-    return !headless_requested_by_environment();
+// The window system's own box: the running backend's, or before the video starts the real
+// window system's unless headless running is asked for.
+std::optional<MessageBoxResult> window_system_answer(const MessageBoxRequest& request) {
+    if (detail::VideoBackend* running = detail::backend()) return running->show_message_box(request);
+    if (headless_requested_by_environment()) return std::nullopt;
+    return detail::show_message_box_before_video(request);
 }
 
 }  // namespace
 
 MessageBoxResult show_message_box(const MessageBoxRequest& request) {
     std::lock_guard lock(box_mutex);
-    shown_boxes.push_back(request);
-    if (use_real_boxes()) {
-        if (const auto answer = detail::show_sdl_message_box(request)) return *answer;
-    }
+    if (recording_boxes) shown_boxes.push_back(request);
+    if (const auto answer = window_system_answer(request)) return *answer;
     return answer_without_window(request);
 }
 
@@ -137,6 +139,11 @@ void push_message_box_answer(MessageBoxResult answer) {
 void clear_message_box_answers() {
     std::lock_guard lock(box_mutex);
     scripted_answers.clear();
+}
+
+void record_message_boxes(bool on) {
+    std::lock_guard lock(box_mutex);
+    recording_boxes = on;
 }
 
 std::vector<MessageBoxRequest> shown_message_boxes() {

@@ -33,7 +33,10 @@ MessageBoxResult show_message_box(std::string_view title, std::string_view text,
 // box's default button answers.
 void push_message_box_answer(MessageBoxResult answer);
 void clear_message_box_answers();
-// Every box shown so far (both backends), for tests.
+// A test hook, off unless a test turns it on: while on, every box shown (both backends) is
+// kept for shown_message_boxes(). The program itself keeps none.
+void record_message_boxes(bool on);
+// The boxes kept while recording was on.
 std::vector<MessageBoxRequest> shown_message_boxes();
 void clear_shown_message_boxes();
 

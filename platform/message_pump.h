@@ -2,8 +2,9 @@
 // The message queue of the main thread. Input and window events become message records (see
 // input_translator.h) in the order they happened; posted messages join the same queue (events
 // of the window system are gathered when the queue is read, so a message posted before that
-// comes first). As on the original system, msg::Paint (one per window, however often it was
-// asked for) and then msg::Timer come only when no other message waits. dispatch_message()
+// comes first). msg::Paint (one per window, however often it was asked for) and then
+// msg::Timer come only when no other message waits, so a window repaints once its input is
+// handled. dispatch_message()
 // hands a record to its window's procedure.
 //
 // SIGINT and SIGTERM (while the video runs) arrive as msg::Close for the active window (else

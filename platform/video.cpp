@@ -32,15 +32,15 @@ bool environment_set(const char* name) {
     return value && *value;
 }
 
-bool headless_forced() {
+}  // namespace
+
+bool headless_forced_by_environment() {
     const char* value = std::getenv("HARVORA_HEADLESS");
     return value && std::strcmp(value, "1") == 0;
 }
 
-}  // namespace
-
 bool headless_requested_by_environment() {
-    return headless_forced() || (!environment_set("DISPLAY") && !environment_set("WAYLAND_DISPLAY"));
+    return headless_forced_by_environment() || (!environment_set("DISPLAY") && !environment_set("WAYLAND_DISPLAY"));
 }
 
 bool start_video(std::optional<Backend> choice) {

@@ -32,5 +32,12 @@ const char* backend_name(Backend backend);
 // The automatic choice's environment test alone (no SDL start): true when HARVORA_HEADLESS=1
 // or no display variable is set. Used where a dialog must be shown before any window exists.
 bool headless_requested_by_environment();
+// True when HARVORA_HEADLESS=1 asks for the headless backend (not merely a missing display).
+bool headless_forced_by_environment();
+
+// A test hook, off unless a test turns it on: when the SDL video stops, every shared library
+// loaded then (the window system's among them) stays mapped until the process ends, so the
+// allocations those libraries keep still belong to them when a leak checker looks at exit.
+void pin_libraries_at_video_stop(bool on);
 
 }  // namespace platform

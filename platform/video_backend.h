@@ -15,6 +15,7 @@
 #include "platform/cursor.h"
 #include "platform/geometry.h"
 #include "platform/pixel_format.h"
+#include "platform/message_box.h"
 #include "platform/raw_input.h"
 #include "platform/video.h"
 #include "platform/window.h"
@@ -106,6 +107,10 @@ public:
 
     virtual bool set_clipboard_text(const std::string& utf8) = 0;
     virtual std::string clipboard_text() = 0;
+
+    // A modal box of the window system; nothing when it cannot show one (the caller then
+    // answers it on standard error).
+    virtual std::optional<MessageBoxResult> show_message_box(const MessageBoxRequest& request) = 0;
 };
 
 // The running backend, or null before start_video() / after stop_video().
@@ -113,5 +118,8 @@ VideoBackend* backend();
 
 std::unique_ptr<VideoBackend> make_sdl_backend();  // null when SDL cannot start its video
 std::unique_ptr<VideoBackend> make_headless_backend();
+// A box of the real window system while no backend runs (start-up errors); nothing when it
+// cannot show one.
+std::optional<MessageBoxResult> show_message_box_before_video(const MessageBoxRequest& request);
 
 }  // namespace platform::detail

@@ -10,6 +10,7 @@
 #include "framework/app/LumoAppBase.h"
 #include "framework/base/PathUtils.h"
 #include "framework/base/StringUtils.h"
+#include "platform/command_line.h"
 #include "platform/files.h"
 
 namespace Lumo {
@@ -72,26 +73,7 @@ std::string LumoAppBase::JoinCommandLine(const std::vector<std::string>& argumen
     return line;
 }
 
-std::string LumoAppBase::ProcessCommandLine()
-{
-    // The kernel's copy of the arguments, each ended by a zero byte.
-    const auto bytes = platform::read_file("/proc/self/cmdline");
-    std::vector<std::string> arguments;
-    if (bytes) {
-        std::string current;
-        for (const std::uint8_t byte : *bytes) {
-            if (byte == 0) {
-                arguments.push_back(current);
-                current.clear();
-            } else {
-                current.push_back(static_cast<char>(byte));
-            }
-        }
-        if (!current.empty())
-            arguments.push_back(current);
-    }
-    return JoinCommandLine(arguments);
-}
+std::string LumoAppBase::ProcessCommandLine() { return JoinCommandLine(platform::process_arguments()); }
 
 std::string LumoAppBase::CommandLineOptions(const std::string& commandLine)
 {
@@ -164,10 +146,12 @@ void LumoAppBase::ApplyCommandLineOption(const std::string& name, const std::str
         recordingDemo = true;
         playingDemo = false;
     } else if (name == "-recnum") {
-        int keep = ParseNumber(value);
+        int keep = ParseNumber(value);  // how many numbered demos a recording keeps
         if (keep < 1)
             keep = kDefaultKeptDemos;
-        demoFileName = numberedDemo(static_cast<long long>(FindDemoFileNumber(demoPrefix, keep, true)) + 1);
+        // The oldest numbered demo is only given up for a recording that will be made; this
+        // build refuses to record (at start-up), so nothing is deleted here.
+        demoFileName = numberedDemo(static_cast<long long>(FindDemoFileNumber(demoPrefix, keep, false)) + 1);
         recordingDemo = true;
         playingDemo = false;
     } else if (name == "-playnum") {

@@ -1,7 +1,7 @@
 // The cursor thread: it keeps the display's software cursor on the mouse even while the main
 // loop is slow to draw. Normally the next frame draws the cursor at its new place; only when
 // that frame is overdue does the thread draw the cursor itself.
-#include "framework/app/AppDisplay.h"
+#include "framework/display/AppDisplay.h"
 #include "framework/app/LumoAppBase.h"
 #include "platform/clock.h"
 #include "platform/crash.h"

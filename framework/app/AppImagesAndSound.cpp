@@ -1,7 +1,7 @@
 // The application as host of the images (every memory image, the shared images), the
 // keeper of the cursor, and the front end of the sound volumes with their nestable mute.
-#include "framework/app/AppDisplay.h"
-#include "framework/app/AppMedia.h"
+#include "framework/display/AppDisplay.h"
+#include "framework/media/AppMedia.h"
 #include "framework/app/LumoAppBase.h"
 #include "framework/app/MusicInterface.h"
 #include "framework/app/SoundManager.h"

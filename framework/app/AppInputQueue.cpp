@@ -3,7 +3,7 @@
 // back) handed to the widget manager or applied to the window state.
 #include <cstdint>
 
-#include "framework/app/AppDisplay.h"
+#include "framework/display/AppDisplay.h"
 #include "framework/app/LumoAppBase.h"
 #include "framework/widgets/WidgetManager.h"
 #include "platform/clock.h"

@@ -2,8 +2,8 @@
 #include <cstdlib>
 
 #include "framework/app/AppDataFolders.h"
-#include "framework/app/AppDisplay.h"
-#include "framework/app/AppMedia.h"
+#include "framework/display/AppDisplay.h"
+#include "framework/media/AppMedia.h"
 #include "framework/base/FormatString.h"
 #include "framework/app/LumoAppBase.h"
 #include "framework/base/MersenneRandom.h"
@@ -103,6 +103,12 @@ void LumoAppBase::Initialize()
             ShowErrorBox(errorText);
             ExitProgram(kFatalExitCode);
         }
+    }
+    if (recordingDemo) {
+        // This build cannot record: refuse before any demo file is written or replaced.
+        recordingDemo = false;
+        ShowErrorBox("Demos cannot be recorded by this build: " + demoFileName);
+        ExitProgram(kFatalExitCode);
     }
     std::srand(platform::tick_count());
 

@@ -10,7 +10,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "framework/app/AppDisplay.h"
+#include "framework/display/AppDisplay.h"
 #include "framework/base/FormatString.h"
 #include "framework/app/LumoAppBase.h"
 #include "framework/app/MusicInterface.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <string>
 
-#include "framework/app/AppDisplay.h"
+#include "framework/display/AppDisplay.h"
 #include "framework/app/LumoAppBase.h"
 #include "framework/app/SoundManager.h"
 #include "framework/base/StringUtils.h"

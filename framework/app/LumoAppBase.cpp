@@ -2,8 +2,8 @@
 // operations and the host services the widget tree asks for.
 #include "framework/app/LumoAppBase.h"
 
-#include "framework/app/AppDisplay.h"
-#include "framework/app/AppMedia.h"
+#include "framework/display/AppDisplay.h"
+#include "framework/media/AppMedia.h"
 #include "framework/app/MusicInterface.h"
 #include "framework/app/SoundManager.h"
 #include "framework/display/DDInterface.h"
@@ -245,6 +245,29 @@ const NativeDisplay* LumoAppBase::GetNativeDisplay() const
 D3DInterface* LumoAppBase::Get3DInterface() const { return display != nullptr ? display->Get3DInterface() : nullptr; }
 
 CriticalSection& LumoAppBase::ImagesLock() { return display != nullptr ? display->GetLock() : lock; }
+
+DDInterface* LumoAppBase::GetSurfaceDisplay() const { return dynamic_cast<DDInterface*>(display); }
+
+DisplaySettings LumoAppBase::GetDisplaySettings() const
+{
+    DisplaySettings settings;
+    settings.width = width;
+    settings.height = height;
+    settings.fullScreenBits = fullScreenBits;
+    settings.want3D = want3D;
+    settings.aspectCorrection = aspectCorrection;
+    settings.aspectStretch = aspectStretch;
+    settings.aspectRatio = aspectRatio;
+    settings.fullScreenPageFlip = fullScreenPageFlip;
+    settings.waitForVSync = waitForVSync;
+    settings.softVSyncWait = softVSyncWait;
+    settings.systemPopupActive = systemPopupActive;
+    settings.cursorAreaWidth = cursorAreaWidth;
+    settings.cursorAreaHeight = cursorAreaHeight;
+    return settings;
+}
+
+void LumoAppBase::OnVSyncBroken() { vsyncBroken = true; }
 
 AppDisplay* LumoAppBase::CreateDisplay() { return new DDInterface(this); }
 

@@ -29,6 +29,7 @@
 #include "framework/base/Buffer.h"
 #include "framework/base/CriticalSection.h"
 #include "framework/base/IntRatio.h"
+#include "framework/display/DisplayClient.h"
 #include "framework/display/ImageHost.h"
 #include "framework/display/Rect.h"
 #include "framework/display/SharedImageRef.h"
@@ -47,6 +48,7 @@ namespace Lumo {
 class AppDisplay;
 class AppMedia;
 class DDImage;
+class DDInterface;
 class Dialog;
 class Image;
 class MemoryImage;
@@ -74,7 +76,7 @@ enum StepMode : int { kStepRunning = 0, kStepOnce = 1, kStepStopped = 2 };
 // The id of the main window's update timer.
 inline constexpr std::uintptr_t kUpdateTimerId = 100;
 
-class LumoAppBase : public ImageHost, public WidgetHost {
+class LumoAppBase : public ImageHost, public DisplayClient, public WidgetHost {
 public:
     static constexpr int kCursorCount = 13;
 
@@ -201,7 +203,7 @@ public:
     virtual void OnGotFocus() {}
     virtual void OnLostFocus() {}
     virtual void OnCloseRequested() {}
-    virtual void On3DModeChosen() {}
+    void On3DModeChosen() override {}
     virtual void OnBeforeLoadSettings() {}
 
     // --- Settings ----------------------------------------------------------------------------
@@ -370,12 +372,19 @@ public:
     bool Is3DAccelerated() const override;
     const NativeDisplay* GetNativeDisplay() const override;
     D3DInterface* Get3DInterface() const override;
+    // The display when it is the framework's surface display.
+    DDInterface* GetSurfaceDisplay() const override;
     // Safe from any thread; a second request for an image still being loaded waits for it.
     // (Not while holding the display's lock: the loading needs it.)
     SharedImageRef AcquireSharedImage(const std::string& path, const std::string& variant, bool* created) override;
     void CleanSharedImages() override;
     void MarkSharedImagesDirty() override;
     void ReleaseImageLink(MemoryImage* atlas) override;
+
+    // --- DisplayClient ------------------------------------------------------------------------
+    DisplaySettings GetDisplaySettings() const override;
+    // Presentation no longer waits for the vertical blank (vsyncBroken).
+    void OnVSyncBroken() override;
 
     // --- WidgetHost ---------------------------------------------------------------------------
     // Stores the cursor number and shows that cursor.

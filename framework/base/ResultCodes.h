@@ -1,6 +1,6 @@
 #pragma once
-// Result codes of the display and 3-D device stand-ins, with the numeric values the original
-// system used, so that logged codes and error names read the same. A result is a signed
+// Result codes of the display and 3-D device, with fixed numeric values, so that logged codes
+// and error names stay comparable from run to run and between builds. A result is a signed
 // 32-bit value: 0 and other non-negative values succeed, negative values fail.
 #include <cstdint>
 

@@ -5,11 +5,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <mutex>
 #include <optional>
 #include <vector>
 
-#include "framework/app/LumoAppBase.h"
 #include "framework/display/BlendMath.h"
 #include "framework/display/D3DInterface.h"
 #include "framework/display/DDInterface.h"
@@ -20,16 +20,10 @@ namespace Lumo {
 
 namespace {
 
-DDInterface* ApplicationDisplay()
+DDInterface* HostDisplay()
 {
-    return gApplication != nullptr ? dynamic_cast<DDInterface*>(gApplication->display) : nullptr;
-}
-
-ImageHost* HostOf(DDInterface* display)
-{
-    if (display != nullptr && display->app != nullptr)
-        return display->app;
-    return GetImageHost();
+    const ImageHost* host = GetImageHost();
+    return host != nullptr ? host->GetSurfaceDisplay() : nullptr;
 }
 
 // Converts 32-bit ARGB to the surface's layout, each channel keeping its top bits.
@@ -73,9 +67,9 @@ int SafeInt(double v)
 
 // --- Construction ---------------------------------------------------------------------------
 
-DDImage::DDImage(DDInterface* owner) : MemoryImage(HostOf(owner)), display(owner) { ResetFields(); }
+DDImage::DDImage(DDInterface* owner) : MemoryImage(GetImageHost()), display(owner) { ResetFields(); }
 
-DDImage::DDImage() : DDImage(ApplicationDisplay()) {}
+DDImage::DDImage() : DDImage(HostDisplay()) {}
 
 void DDImage::ResetFields()
 {
@@ -287,10 +281,16 @@ void DDImage::SetColorKeyFromFirstPixel()
         return;
     if (!LockSurface())
         return;
-    if (depth == 16)
-        surface->SetColorKey(*reinterpret_cast<const std::uint16_t*>(lockedDesc.bits));
-    else
-        surface->SetColorKey(*reinterpret_cast<const std::uint32_t*>(lockedDesc.bits));
+    // The surface's bytes are copied out, not read through a pointer of another type.
+    if (depth == 16) {
+        std::uint16_t first = 0;
+        std::memcpy(&first, lockedDesc.bits, sizeof first);
+        surface->SetColorKey(first);
+    } else {
+        std::uint32_t first = 0;
+        std::memcpy(&first, lockedDesc.bits, sizeof first);
+        surface->SetColorKey(first);
+    }
     UnlockSurface();
 }
 

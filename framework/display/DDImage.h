@@ -21,7 +21,7 @@ class DDImage : public MemoryImage {
 public:
     // On the display (may be null: the image then never gets a surface); registers with it.
     explicit DDImage(DDInterface* display);
-    // On the global application's display.
+    // On the image host's display (ImageHost::GetSurfaceDisplay).
     DDImage();
     DDImage(const DDImage&) = delete;
     DDImage& operator=(const DDImage&) = delete;

@@ -46,19 +46,12 @@ LUMO_TARGET_CLONES void FillRow32(std::uint32_t* row, int count, std::uint32_t v
         row[i] = value;
 }
 
-// Two pixels per 32-bit store once the row is 4-byte aligned.
-void FillRow16(std::uint16_t* row, int count, std::uint16_t value)
+// 16-bit stores only: the rows are read back as 16-bit pixels, and wider stores into them
+// would let the optimiser reorder the two accesses as unrelated.
+LUMO_TARGET_CLONES void FillRow16(std::uint16_t* row, int count, std::uint16_t value)
 {
-    if (count <= 0)
-        return;
-    if ((reinterpret_cast<std::uintptr_t>(row) & 3) != 0) {
-        *row++ = value;
-        --count;
-    }
-    const int pairs = count / 2;
-    FillRow32(reinterpret_cast<std::uint32_t*>(row), pairs, value | (static_cast<std::uint32_t>(value) << 16));
-    if ((count & 1) != 0)
-        row[count - 1] = value;
+    for (int i = 0; i < count; ++i)
+        row[i] = value;
 }
 
 // S + the destination scaled by w = 256 - a, per byte lane (k = 0).

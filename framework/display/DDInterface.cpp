@@ -6,7 +6,6 @@
 
 #include "framework/base/Diagnostics.h"
 #include "framework/base/FormatString.h"
-#include "framework/app/LumoAppBase.h"
 #include "framework/display/CursorDrawer.h"
 #include "framework/display/D3DInterface.h"
 #include "framework/display/DDImage.h"
@@ -62,13 +61,12 @@ SurfaceDesc OffscreenDesc(int width, int height, std::uint32_t memory)
 
 }  // namespace
 
-DDInterface::DDInterface(LumoAppBase* application, std::unique_ptr<D3DInterface> renderer)
-    : app(application), d3d(std::move(renderer))
+DDInterface::DDInterface(DisplayClient* displayClient, std::unique_ptr<D3DInterface> renderer)
+    : client(displayClient), d3d(std::move(renderer))
 {
-    if (app != nullptr) {
-        cursorAreaWidth = app->cursorAreaWidth;
-        cursorAreaHeight = app->cursorAreaHeight;
-    }
+    const DisplaySettings settings = Settings();
+    cursorAreaWidth = settings.cursorAreaWidth;
+    cursorAreaHeight = settings.cursorAreaHeight;
 }
 
 DDInterface::~DDInterface()
@@ -99,7 +97,7 @@ bool DDInterface::CheckDDResult(HRESULT hr, const char* what)
 
 bool DDInterface::Choose3D()
 {
-    is3D = app != nullptr && app->want3D;
+    is3D = Settings().want3D;
     return true;
 }
 
@@ -116,12 +114,13 @@ int DDInterface::Init(platform::WindowId window, bool windowedMode)
     HRESULT created = DD_OK;
     if (!is3D)
         created = DrawDevice::Create(directDraw);
-    if (app != nullptr)
-        app->On3DModeChosen();
+    if (client != nullptr)
+        client->On3DModeChosen();
 
+    const DisplaySettings settings = Settings();
     hwnd = window;
-    width = app != nullptr ? app->width : 640;
-    height = app != nullptr ? app->height : 480;
+    width = settings.width;
+    height = settings.height;
     aspect.ReduceRatio(width, height);
     const platform::Size desktop = platform::desktop_size();
     desktopWidth = desktop.width;
@@ -131,7 +130,7 @@ int DDInterface::Init(platform::WindowId window, bool windowedMode)
     displayHeight = height;
     displayAspect = aspect;
     presentationRect = Rect(0, 0, width, height);
-    fullScreenBits = app != nullptr ? app->fullScreenBits : 32;
+    fullScreenBits = settings.fullScreenBits;
     windowed = windowedMode;
     cursorSaved = false;
     DebugPrint(L"Application requests %4lu x %4lu [%2d:%2d]\n", static_cast<unsigned long>(width),
@@ -169,10 +168,11 @@ int DDInterface::Init(platform::WindowId window, bool windowedMode)
 
 int DDInterface::InitWindowed(platform::WindowId window)
 {
-    if (app != nullptr) {
-        DebugPrint(L"Hack aspect is                   [%2d:%2d]\n", app->aspectRatio.numerator,
-                   app->aspectRatio.denominator);
-        ApplyAspectCorrection(window);
+    if (client != nullptr) {
+        const DisplaySettings settings = Settings();
+        DebugPrint(L"Hack aspect is                   [%2d:%2d]\n", settings.aspectRatio.numerator,
+                   settings.aspectRatio.denominator);
+        ApplyAspectCorrection(window, settings);
     }
     DebugPrint(L"Window is            %4lu x %4lu [%2d:%2d]\n", static_cast<unsigned long>(displayWidth),
                static_cast<unsigned long>(displayHeight), displayAspect.numerator, displayAspect.denominator);
@@ -196,12 +196,12 @@ int DDInterface::InitWindowed(platform::WindowId window)
     return kDisplayOk;
 }
 
-void DDInterface::ApplyAspectCorrection(platform::WindowId window)
+void DDInterface::ApplyAspectCorrection(platform::WindowId window, const DisplaySettings& settings)
 {
-    if (!app->aspectCorrection)
+    if (!settings.aspectCorrection)
         return;
-    const std::int64_t n = app->aspectRatio.numerator;
-    const std::int64_t d = app->aspectRatio.denominator;
+    const std::int64_t n = settings.aspectRatio.numerator;
+    const std::int64_t d = settings.aspectRatio.denominator;
     if (n <= 0 || d <= 0 || aspect.denominator == 0)
         return;
     const std::int64_t an = aspect.numerator;
@@ -223,7 +223,7 @@ void DDInterface::ApplyAspectCorrection(platform::WindowId window)
     platform::set_client_size(window, platform::Size{displayWidth, displayHeight});
     platform::set_window_position(window, moved);
 
-    if (app->aspectStretch) {
+    if (settings.aspectStretch) {
         width = displayWidth;
         height = displayHeight;
         aspect = displayAspect;
@@ -265,7 +265,7 @@ int DDInterface::InitFullScreen(platform::WindowId window)
                           "CreateSurface FullScreen DrawSurface"))
             return kDisplaySurfaceFail;
         primarySurface->SetWindow(window);
-        if (app != nullptr && !app->fullScreenPageFlip)
+        if (!Settings().fullScreenPageFlip)
             directDraw->FlipToGDISurface();
     }
     return kDisplayOk;
@@ -289,8 +289,8 @@ void DDInterface::ReadRefreshRate()
         broken = true;
         refreshRate = 100;
     }
-    if (broken && app != nullptr)
-        app->vsyncBroken = true;
+    if (broken && client != nullptr)
+        client->OnVSyncBroken();
     millisPerFrame = 1000 / refreshRate;
 }
 
@@ -496,7 +496,8 @@ bool DDInterface::PresentPrimary()
 {
     if (std::this_thread::get_id() != ownerThread_ || !primarySurface)
         return true;
-    const bool vsync = app != nullptr && app->waitForVSync && !app->softVSyncWait;
+    const DisplaySettings settings = Settings();
+    const bool vsync = settings.waitForVSync && !settings.softVSyncWait;
     if (vsync != presentVsync_) {
         platform::set_present_vsync(vsync);
         presentVsync_ = vsync;
@@ -544,7 +545,8 @@ bool DDInterface::Redraw(const Rect* area)
 bool DDInterface::RedrawWindowed(const Rect& dest, const Rect& src)
 {
     HRESULT result = DDERR_NOTINITIALIZED;
-    const bool vsyncWish = app != nullptr && app->waitForVSync && !app->softVSyncWait;
+    const DisplaySettings settings = Settings();
+    const bool vsyncWish = settings.waitForVSync && !settings.softVSyncWait;
     if (!videoMemoryScreen) {
         cursorDrawnX = cursorX.load();
         cursorDrawnY = cursorY.load();
@@ -577,9 +579,12 @@ bool DDInterface::SplitBlit(const Rect& dest, const Rect& src, HRESULT& result)
         return false;
     bool failed = vsyncFailures >= kVsyncFailureLimit;
     const bool tried = !failed && scanLineQuery;
-    const int half = (app != nullptr ? app->height : height) / 2;
+    // The halves split the height the program asked for, which aspect stretching may have
+    // left below the drawing area's.
+    const int requestedHeight = client != nullptr ? Settings().height : height;
+    const int half = requestedHeight / 2;
     const int mid = dest.y + half;
-    const int bottom = dest.y + (app != nullptr ? app->height : height);
+    const int bottom = dest.y + requestedHeight;
     if (!failed && scanLineQuery) {
         // Wait until the beam has been seen above the middle of the frame and has passed it.
         const std::uint32_t screenHeight = static_cast<std::uint32_t>(std::max(desktopHeight, 0));
@@ -641,8 +646,9 @@ bool DDInterface::SplitBlit(const Rect& dest, const Rect& src, HRESULT& result)
 bool DDInterface::RedrawFullScreen(const Rect& dest, const Rect& src)
 {
     HRESULT result = DDERR_NOTINITIALIZED;
-    const bool popup = app != nullptr && app->systemPopupActive;
-    const bool pageFlip = app == nullptr || app->fullScreenPageFlip;
+    const DisplaySettings settings = Settings();
+    const bool popup = settings.systemPopupActive;
+    const bool pageFlip = settings.fullScreenPageFlip;
     if (popup || !pageFlip) {
         if (primarySurface)
             result = primarySurface->Blt(&dest, drawSurface.get(), &src, kBltWait);

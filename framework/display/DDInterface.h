@@ -16,13 +16,14 @@
 #include <thread>
 #include <vector>
 
-#include "framework/app/AppDisplay.h"
+#include "framework/display/AppDisplay.h"
 #include "framework/base/CriticalSection.h"
 #include "framework/base/IntRatio.h"
 #include "framework/base/ResultCodes.h"
 #include "framework/display/D3DInterface.h"
 #include "framework/display/DDImage.h"
 #include "framework/display/DDSurface.h"
+#include "framework/display/DisplayClient.h"
 #include "framework/display/DrawDevice.h"
 #include "framework/display/NativeDisplay.h"
 #include "framework/display/Rect.h"
@@ -30,7 +31,6 @@
 namespace Lumo {
 
 class BaseCursorDrawer;
-class LumoAppBase;
 
 // True when the primary's red mask is above its green mask and its green mask above its blue
 // mask (5-6-5, 5-5-5, X8R8G8B8); rewritten whenever the display makes a surface. The packed
@@ -40,9 +40,10 @@ extern std::atomic<bool> RGBOrderedDisplay;
 
 class DDInterface : public NativeDisplay, public AppDisplay {
 public:
-    // `renderer` is the 3-D renderer the display starts in 3-D mode (none: a 3-D start fails
-    // with kDisplay3DFail and the application goes on in 2-D).
-    explicit DDInterface(LumoAppBase* app, std::unique_ptr<D3DInterface> renderer = nullptr);
+    // `client` gives the settings and takes the reports (none: the defaults of
+    // DisplaySettings). `renderer` is the 3-D renderer the display starts in 3-D mode (none:
+    // a 3-D start fails with kDisplay3DFail and the application goes on in 2-D).
+    explicit DDInterface(DisplayClient* client, std::unique_ptr<D3DInterface> renderer = nullptr);
     DDInterface(const DDInterface&) = delete;
     DDInterface& operator=(const DDInterface&) = delete;
     ~DDInterface() override;
@@ -110,7 +111,7 @@ public:
     D3DInterface* Get3DInterface() const override;
 
     // --- State (readable by others) ---------------------------------------------------------
-    LumoAppBase* app;
+    DisplayClient* client;
     std::unique_ptr<D3DInterface> d3d;
     bool is3D = false;
     CriticalSection lock;
@@ -161,9 +162,10 @@ public:
     std::string errorString;
 
 private:
+    DisplaySettings Settings() const { return client != nullptr ? client->GetDisplaySettings() : DisplaySettings{}; }
     int InitWindowed(platform::WindowId window);
     int InitFullScreen(platform::WindowId window);
-    void ApplyAspectCorrection(platform::WindowId window);
+    void ApplyAspectCorrection(platform::WindowId window, const DisplaySettings& settings);
     void ReadRefreshRate();
     int CreateCursorAreas();
     int ReadPixelFormat();

@@ -10,6 +10,7 @@
 namespace Lumo {
 
 class D3DInterface;
+class DDInterface;
 class MemoryImage;
 struct NativeDisplay;
 
@@ -30,6 +31,9 @@ public:
     virtual const NativeDisplay* GetNativeDisplay() const = 0;
     // The 3-D renderer while the display runs it, else null.
     virtual D3DInterface* Get3DInterface() const = 0;
+    // The display that surface images made without one go on, or null (no display, or one
+    // without surfaces).
+    virtual DDInterface* GetSurfaceDisplay() const { return nullptr; }
 
     // The shared image for (path, variant), created on first request (`created` tells
     // whether this call created it; it may be null). A failed load gives an entry without

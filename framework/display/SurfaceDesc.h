@@ -1,7 +1,7 @@
 #pragma once
 // The description of a display surface as the display and the surface images exchange it:
 // which fields are set, size, capabilities and, once locked, the first pixel, the pitch and
-// the pixel format. The flag values are those the display's callers have always used.
+// the pixel format. The flag values are fixed: they appear in logged descriptions.
 #include <cstdint>
 
 namespace Lumo {

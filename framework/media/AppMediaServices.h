@@ -1,6 +1,6 @@
 #pragma once
 // The media library's side of the application object's media interface (see
-// framework/app/AppMedia.h): the resource manager, the process-wide archive reader, image
+// framework/media/AppMedia.h): the resource manager, the process-wide archive reader, image
 // files with their alpha files and image links, the sound-effect manager and the music player.
 // Without an audio device there is no sound manager (logged once) and the application runs
 // silent.
@@ -12,7 +12,7 @@
 //     MyApp app;
 #include <memory>
 
-#include "framework/app/AppMedia.h"
+#include "framework/media/AppMedia.h"
 
 namespace Lumo {
 

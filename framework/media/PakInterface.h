@@ -52,8 +52,8 @@ struct PakFile {
     std::int64_t position = 0; // archive files only, 0..size
     std::FILE* file = nullptr;
     // A disk file opened without 'b': the character and line readers drop the carriage
-    // return of a CR LF pair, as archive files (which drop every one) and the original
-    // system's text mode do.
+    // return of a CR LF pair (archive files drop every one), so a text reads the same from
+    // the disk and from an archive.
     bool textMode = false;
 };
 

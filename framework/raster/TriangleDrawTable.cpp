@@ -4,11 +4,11 @@
 
 namespace Lumo {
 
-std::array<TriangleDrawFn, 128> gTriangleDrawTable{};
-
 namespace {
 
-void FillGroup(TriDrawFormat format, TriangleDrawFn plain, const raster::TexturedVariantList& textured)
+using DrawTable = std::array<TriangleDrawFn, 128>;
+
+void FillGroup(DrawTable& table, TriDrawFormat format, TriangleDrawFn plain, const raster::TexturedVariantList& textured)
 {
     const TriangleDrawFn gouraud = raster::GouraudVariant(format);
     const TriangleDrawFn tintedGouraud = raster::TintedGouraudVariant(format);
@@ -22,19 +22,27 @@ void FillGroup(TriDrawFormat format, TriangleDrawFn plain, const raster::Texture
         } else {
             variant = (options & Tint) != 0 ? tintedGouraud : gouraud;
         }
-        gTriangleDrawTable[format + options] = variant;
+        table[format + options] = variant;
     }
+}
+
+DrawTable BuildTriangleDrawTable()
+{
+    DrawTable table{};
+    FillGroup(table, Argb8888, &raster::DrawPlainTriangle32, raster::TexturedVariantsArgb8888());
+    FillGroup(table, Rgb888, &raster::DrawPlainTriangle32, raster::TexturedVariantsRgb888());
+    FillGroup(table, Rgb565, &raster::DrawPlainTriangle16, raster::TexturedVariantsRgb565());
+    FillGroup(table, Rgb555, &raster::DrawPlainTriangle16, raster::TexturedVariantsRgb555());
+    return table;
 }
 
 }  // namespace
 
-void InitTriangleDrawTable()
-{
-    FillGroup(Argb8888, &raster::DrawPlainTriangle32, raster::TexturedVariantsArgb8888());
-    FillGroup(Rgb888, &raster::DrawPlainTriangle32, raster::TexturedVariantsRgb888());
-    FillGroup(Rgb565, &raster::DrawPlainTriangle16, raster::TexturedVariantsRgb565());
-    FillGroup(Rgb555, &raster::DrawPlainTriangle16, raster::TexturedVariantsRgb555());
-}
+// Filled while the program loads, before main() runs: the variant lists it reads are
+// function-local statics, made on their first call here.
+std::array<TriangleDrawFn, 128> gTriangleDrawTable = BuildTriangleDrawTable();
+
+void InitTriangleDrawTable() { gTriangleDrawTable = BuildTriangleDrawTable(); }
 
 int TriangleFormatGroup(int formatCode)
 {

@@ -7,12 +7,11 @@
 namespace Lumo {
 
 // The 128 drawing variants, indexed by the option bits (Bilinear | Tint | VertexColor |
-// Blend | Textured) plus the destination's format group. Empty until
-// InitTriangleDrawTable runs; a triangle drawn while its entry is empty draws nothing.
+// Blend | Textured) plus the destination's format group. Filled before main() runs; a
+// triangle drawn while its entry is empty (a test may empty entries) draws nothing.
 extern std::array<TriangleDrawFn, 128> gTriangleDrawTable;
 
-// Fills every entry of the table. The program calls it once at start-up; calling it
-// again stores the same values.
+// Stores every entry again, with the values the table starts with.
 void InitTriangleDrawTable();
 
 // The format group of a destination format code (0x8888, 0x888, 0x565 or 0x555), or -1

@@ -60,6 +60,8 @@ public:
 
     bool set_clipboard_text(const std::string& utf8) override;
     std::string clipboard_text() override;
+    // No window system: the caller answers on standard error.
+    std::optional<MessageBoxResult> show_message_box(const MessageBoxRequest&) override { return std::nullopt; }
 
     // Control of the emulation (headless_control.h).
     bool inject(WindowId window, const RawEvent& event);

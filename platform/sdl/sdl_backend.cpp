@@ -6,6 +6,7 @@
 #include <link.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <map>
 #include <optional>
@@ -15,6 +16,7 @@
 #include "platform/pixel_convert.h"
 #include "platform/presentation.h"
 #include "platform/sdl/sdl_keys.h"
+#include "platform/sdl/sdl_message_box.h"
 #include "platform/sdl/x11_errors.h"
 #include "platform/video_backend.h"
 
@@ -75,6 +77,10 @@ public:
 
     bool set_clipboard_text(const std::string& utf8) override { return SDL_SetClipboardText(utf8.c_str()) == 0; }
     std::string clipboard_text() override;
+
+    std::optional<MessageBoxResult> show_message_box(const MessageBoxRequest& request) override {
+        return show_sdl_message_box(request);
+    }
 
 private:
     struct Window {
@@ -149,10 +155,12 @@ SDL_Surface* argb_surface(const std::uint32_t* argb, int width, int height) {
                                               SDL_PIXELFORMAT_ARGB8888);
 }
 
+std::atomic<bool> pin_libraries{false};
+
 // Keeps every shared library that is loaded now (the X11, GL and D-Bus libraries SDL opened
-// for itself among them) mapped until the process ends. Unloading a GL driver at shutdown is
-// fragile, a later start would load it all again, and allocations those libraries keep would
-// lose the code that owns them, so leak checkers could no longer tell them apart.
+// for itself among them) mapped until the process ends: allocations those libraries keep
+// would otherwise lose the code that owns them, and leak checkers could no longer tell them
+// apart from the program's own.
 void pin_loaded_libraries() {
     std::vector<std::string> paths;
     dl_iterate_phdr(
@@ -169,7 +177,8 @@ void pin_loaded_libraries() {
 std::unique_ptr<VideoBackend> make_sdl_backend() {
     // The platform layer turns SIGINT/SIGTERM into close messages itself.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    // A click that activates the window still reaches it, as on the system the program came from.
+    // A click that activates the window still reaches it: the window procedure expects the
+    // click that brings the window to the front.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     // The desktop's screen saver may start as usual; the program watches the idle time itself.
@@ -188,7 +197,7 @@ SdlBackend::~SdlBackend() {
     for (const WindowId id : ids) destroy_window(id);
     x11::drain_errors();
     x11::remove_error_handlers();
-    pin_loaded_libraries();
+    if (pin_libraries) pin_loaded_libraries();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
@@ -681,3 +690,9 @@ std::string SdlBackend::clipboard_text() {
 }
 
 }  // namespace platform::detail
+
+namespace platform {
+
+void pin_libraries_at_video_stop(bool on) { detail::pin_libraries = on; }
+
+}  // namespace platform

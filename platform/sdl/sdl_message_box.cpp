@@ -46,4 +46,8 @@ std::optional<MessageBoxResult> show_sdl_message_box(const MessageBoxRequest& re
     return static_cast<MessageBoxResult>(pressed);
 }
 
+std::optional<MessageBoxResult> show_message_box_before_video(const MessageBoxRequest& request) {
+    return show_sdl_message_box(request);
+}
+
 }  // namespace platform::detail

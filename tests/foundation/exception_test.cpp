@@ -31,8 +31,10 @@ protected:
     void SetUp() override {
         platform::clear_message_box_answers();
         platform::clear_shown_message_boxes();
+        platform::record_message_boxes(true);
     }
     void TearDown() override {
+        platform::record_message_boxes(false);
         platform::clear_message_box_answers();
         tovek::set_assertion_box_enabled(false);
     }

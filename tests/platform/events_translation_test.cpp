@@ -49,7 +49,7 @@ void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 class TranslationTable : public ::testing::TestWithParam<Case> {};
 
-TEST_P(TranslationTable, GivesTheMessagesOfTheOriginalSystem) {
+TEST_P(TranslationTable, GivesTheMessagesTheWindowProcedureHandles) {
     ManualClock clock(5'000'000);
     ScopedClock scoped(clock);
     InputTranslator translator(kWindow, Point{100, 50}, Size{640, 480});

@@ -20,8 +20,10 @@ protected:
         ASSERT_TRUE(start_video(Backend::Headless));
         clear_message_box_answers();
         clear_shown_message_boxes();
+        record_message_boxes(true);
     }
     void TearDown() override {
+        record_message_boxes(false);
         clear_message_box_answers();
         clear_shown_message_boxes();
         stop_video();
@@ -112,6 +114,18 @@ TEST_F(MessageBoxes, EveryBoxIsRecordedAndWrittenToStandardError) {
     EXPECT_EQ(shown[1].buttons, MessageBoxButtons::OkCancel);
     clear_shown_message_boxes();
     EXPECT_TRUE(shown_message_boxes().empty());
+}
+
+TEST_F(MessageBoxes, NothingIsKeptUnlessATestAsksForTheRecord) {
+    record_message_boxes(false);
+    testing::internal::CaptureStderr();
+    show_message_box("Kept?", "No.", MessageBoxButtons::Ok, MessageBoxIcon::None);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("Kept?"), std::string::npos) << "still shown";
+    EXPECT_TRUE(shown_message_boxes().empty());
+    record_message_boxes(true);
+    show_message_box("Kept?", "Yes.", MessageBoxButtons::Ok, MessageBoxIcon::None);
+    ASSERT_EQ(shown_message_boxes().size(), 1u);
+    EXPECT_EQ(shown_message_boxes()[0].text, "Yes.");
 }
 
 TEST_F(MessageBoxes, BoxesFromManyThreadsEachTakeOneAnswer) {

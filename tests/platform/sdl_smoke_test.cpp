@@ -35,6 +35,9 @@ protected:
         setenv("DISPLAY", display, 1);
         unsetenv("WAYLAND_DISPLAY");
         setenv("SDL_VIDEODRIVER", "x11", 1);
+        // The leak check at exit must still see the window system's libraries as the owners
+        // of what they keep.
+        pin_libraries_at_video_stop(true);
         ASSERT_TRUE(start_video(Backend::Sdl)) << SDL_GetError();
     }
     void TearDown() override { stop_video(); }

@@ -51,11 +51,13 @@ TEST_F(BackendChoice, EnvironmentTable) {
         const char* display;
         const char* wayland;
         bool expected;
+        bool forced;  // asked for by HARVORA_HEADLESS=1, not merely for want of a display
     };
     const Case cases[] = {
-        {"1", ":0", nullptr, true},        {nullptr, ":0", nullptr, false},  {nullptr, nullptr, "wayland-0", false},
-        {nullptr, nullptr, nullptr, true}, {nullptr, "", "", true},          {"0", ":0", nullptr, false},
-        {"yes", ":0", nullptr, false},
+        {"1", ":0", nullptr, true, true},          {nullptr, ":0", nullptr, false, false},
+        {nullptr, nullptr, "wayland-0", false, false}, {nullptr, nullptr, nullptr, true, false},
+        {nullptr, "", "", true, false},            {"0", ":0", nullptr, false, false},
+        {"yes", ":0", nullptr, false, false},      {"1", nullptr, nullptr, true, true},
     };
     for (const Case& c : cases) {
         ScopedEnv headless("HARVORA_HEADLESS", c.headless);
@@ -63,6 +65,7 @@ TEST_F(BackendChoice, EnvironmentTable) {
         ScopedEnv wayland("WAYLAND_DISPLAY", c.wayland);
         EXPECT_EQ(headless_requested_by_environment(), c.expected)
             << (c.headless ? c.headless : "-") << " " << (c.display ? c.display : "-") << " " << (c.wayland ? c.wayland : "-");
+        EXPECT_EQ(headless_forced_by_environment(), c.forced) << (c.headless ? c.headless : "-");
     }
 }
 

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "app_test_support.h"
-#include "framework/app/AppDisplay.h"
+#include "framework/display/AppDisplay.h"
 #include "framework/display/DDImage.h"
 #include "framework/display/ImageHost.h"
 #include "platform/shell.h"

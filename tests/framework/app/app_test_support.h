@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/app/AppDisplay.h"
+#include "framework/display/AppDisplay.h"
 #include "framework/app/LumoAppBase.h"
 #include "framework/app/MusicInterface.h"
 #include "framework/app/SoundManager.h"

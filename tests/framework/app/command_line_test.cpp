@@ -184,24 +184,26 @@ TEST_F(CommandLineTest, NumberedDemosAreFoundAmongTheFilesOfTheDemoFolder)
     EXPECT_TRUE(platform::exists(folder + "lumoapp-2.dmo"));
 }
 
-TEST_F(CommandLineTest, RecordingANumberedDemoKeepsAtMostTheGivenCount)
+TEST_F(CommandLineTest, RecordingANumberedDemoNamesTheNextFileAndDeletesNothing)
 {
+    // The oldest file is given up only by a recording that is really made; this build refuses
+    // to record at start-up, so parsing the option leaves every file alone.
     const struct {
         const char* label;
         std::vector<std::string> files;
         const char* option;
         const char* recorded;
-        std::vector<std::string> deleted;
     } cases[] = {
-        {"five of five", {"1", "2", "3", "4", "5"}, "-recnum=5", "lumoapp6.dmo", {"1"}},
-        {"gaps", {"3", "7"}, "-recnum=5", "lumoapp8.dmo", {}},
-        {"below 1 means 5", {"1", "2", "3", "4", "5"}, "-recnum=0", "lumoapp6.dmo", {"1"}},
-        {"no value means 5", {"1", "2", "3", "4"}, "-recnum", "lumoapp5.dmo", {}},
-        {"keep two", {"4", "5", "6"}, "-recnum=2", "lumoapp7.dmo", {"4"}},
-        {"none yet", {}, "-recnum=5", "lumoapp1.dmo", {}},
+        {"five of five", {"1", "2", "3", "4", "5"}, "-recnum=5", "lumoapp6.dmo"},
+        {"gaps", {"3", "7"}, "-recnum=5", "lumoapp8.dmo"},
+        {"below 1 means 5", {"1", "2", "3", "4", "5"}, "-recnum=0", "lumoapp6.dmo"},
+        {"no value means 5", {"1", "2", "3", "4"}, "-recnum", "lumoapp5.dmo"},
+        {"keep two", {"4", "5", "6"}, "-recnum=2", "lumoapp7.dmo"},
+        {"keep one", {"4", "5", "6"}, "-recnum=1", "lumoapp7.dmo"},
+        {"none yet", {}, "-recnum=5", "lumoapp1.dmo"},
         // The largest number a file can carry still has a next one.
-        {"largest number", {"2147483647"}, "-recnum=5", "lumoapp2147483648.dmo", {}},
-        {"huge count", {"1", "2"}, "-recnum=2147483647", "lumoapp3.dmo", {}},
+        {"largest number", {"2147483647"}, "-recnum=5", "lumoapp2147483648.dmo"},
+        {"huge count", {"1", "2"}, "-recnum=2147483647", "lumoapp3.dmo"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -215,10 +217,8 @@ TEST_F(CommandLineTest, RecordingANumberedDemoKeepsAtMostTheGivenCount)
         EXPECT_TRUE(app.recordingDemo);
         EXPECT_FALSE(app.playingDemo);
         EXPECT_EQ(app.demoFileName, folder + c.recorded);
-        for (const std::string& number : c.files) {
-            const bool deleted = std::find(c.deleted.begin(), c.deleted.end(), number) != c.deleted.end();
-            EXPECT_EQ(platform::exists(folder + "lumoapp" + number + ".dmo"), !deleted) << number;
-        }
+        for (const std::string& number : c.files)
+            EXPECT_TRUE(platform::exists(folder + "lumoapp" + number + ".dmo")) << number;
     }
 }
 
@@ -261,9 +261,9 @@ TEST_F(CommandLineTest, WithoutADataFolderNumberedDemosLieInTheWorkingFolder)
     folders_.temp.write("lumoapp2.dmo", "demo");
     app.ParseCommandLineText("-recnum=1");
     EXPECT_EQ(app.demoFileName, "lumoapp3.dmo");
-    EXPECT_FALSE(folders_.temp.exists("lumoapp2.dmo"));
+    EXPECT_TRUE(folders_.temp.exists("lumoapp2.dmo"));
     app.ParseCommandLineText("-playnum=1");
-    EXPECT_EQ(app.demoFileName, "lumoapp0.dmo");
+    EXPECT_EQ(app.demoFileName, "lumoapp2.dmo");
 }
 
 TEST_F(CommandLineTest, ParsingMarksTheCommandLineParsed)

@@ -496,5 +496,27 @@ TEST_F(StartupDeathTest, ADemoThatCannotBeLoadedEndsStartUp)
         ::testing::ExitedWithCode(1), "FATAL ERROR\n.*missing.dmo");
 }
 
+TEST_F(StartupDeathTest, RecordingIsRefusedAndNoDemoFileIsTouched)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string folder = folders_.temp.make_folder("demos") + "/";
+    for (const char* name : {"lumoapp1.dmo", "lumoapp2.dmo", "lumoapp3.dmo"})
+        folders_.temp.write(std::string("demos/") + name, "demo");
+    for (const char* option : {"-record", "-recnum=2", "-recnum=1 \"-demofile=lumoapp1.dmo\" -record"}) {
+        SCOPED_TRACE(option);
+        EXPECT_EXIT(
+            {
+                Lumo::SetAppDataFolder(folder);
+                StepsApp& app = MakeStepsApp();
+                app.ParseCommandLineText(option);
+                app.Initialize();
+                std::exit(0);
+            },
+            ::testing::ExitedWithCode(1), "FATAL ERROR\n.*Demos cannot be recorded by this build: .*lumoapp");
+        for (const char* name : {"lumoapp1.dmo", "lumoapp2.dmo", "lumoapp3.dmo"})
+            EXPECT_EQ(folders_.temp.read(std::string("demos/") + name), "demo") << name;
+    }
+}
+
 }  // namespace
 }  // namespace apptest

@@ -13,7 +13,7 @@
 
 #include "app_test_support.h"
 #include "framework/app/AppDataFolders.h"
-#include "framework/app/AppMedia.h"
+#include "framework/media/AppMedia.h"
 #include "framework/app/MusicInterface.h"
 #include "framework/display/DDImage.h"
 #include "platform/files.h"

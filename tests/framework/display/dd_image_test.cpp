@@ -104,6 +104,23 @@ TEST(SurfaceImage, KeyedByTheFirstPixelAndMovedBetweenMemories)
     EXPECT_EQ(image->surface->GetCaps() & kCapsVideoMemory, static_cast<std::uint32_t>(kCapsVideoMemory));
 }
 
+// The key is the surface's first pixel as stored, at 16 and 32 bits per pixel.
+TEST(SurfaceImage, KeyTakenFromTheFirstPixelInEveryLayout)
+{
+    for (const auto& layout : Layouts()) {
+        SCOPED_TRACE(layout.name);
+        DisplayRig rig(layout.format);
+        ASSERT_EQ(rig.Start(), kDisplayOk);
+        DDImage* image = rig.MakeImage(3, 1, {0xFF20C040, 0x00FF0000, 0xFF0000FF});
+        image->keyByFirstPixel = true;
+        ASSERT_TRUE(image->CreateSurface());
+        image->surface->ClearColorKey();
+        image->SetColorKeyFromFirstPixel();
+        EXPECT_EQ(image->surface->GetColorKey(), std::optional<std::uint32_t>(DisplayRig::SurfacePixel(*image, 0, 0)));
+        EXPECT_EQ(DisplayRig::SurfacePixel(*image, 0, 0), Pack(layout.format, 0x20C040));
+    }
+}
+
 TEST(SurfaceImage, NoFreeSixteenBitKeyKeepsTheImageInMemory)
 {
     DisplayRig rig(platform::PixelFormat::rgb565());

@@ -1,6 +1,7 @@
 // The display: start in every layout, windowed and full screen, its published pixel format
 // and add tables, aspect correction, refresh rate, failures, presenting frames, the
-// software cursor, the tear-avoiding split and recovery from a lost primary.
+// software cursor and the tear-avoiding split. (The recovery from a lost primary, which the
+// application drives, is tested with the application.)
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -19,12 +20,6 @@ using displaytest::Layouts;
 namespace {
 
 std::uint32_t Opaque(std::uint32_t argb) { return platform::unpack_pixel(platform::PixelFormat::xrgb8888(), argb); }
-
-// The colour the window shows for ARGB `argb` drawn on a surface of `f`.
-std::uint32_t Shown(const platform::PixelFormat& f, std::uint32_t argb)
-{
-    return platform::unpack_pixel(f, platform::pack_pixel(f, argb));
-}
 
 TEST(DisplayResult, Names)
 {
@@ -57,7 +52,7 @@ TEST(DisplayStart, EveryLayoutWindowedAndFullScreen)
             SCOPED_TRACE(std::string(Layouts()[i].name) + (windowed ? " windowed" : " full screen"));
             DisplayRig rig(Layouts()[i].format, 40, 30);
             ASSERT_TRUE(rig.started);
-            rig.app->fullScreenBits = static_cast<int>(expected[i].bits);
+            rig.host.settings.fullScreenBits = static_cast<int>(expected[i].bits);
             ASSERT_EQ(rig.Start(windowed), kDisplayOk) << rig.display->errorString;
             DDInterface& d = *rig.display;
             const Expect& e = expected[i];
@@ -125,9 +120,9 @@ TEST(DisplayStart, AspectCorrection)
         desktop.work_area = {0, 0, 1920, 1040};
         platform::headless::set_desktop(desktop);
         platform::set_window_position(rig.window, {100, 50});
-        rig.app->aspectCorrection = true;
-        rig.app->aspectRatio = IntRatio{c.n, c.d};
-        rig.app->aspectStretch = c.stretch;
+        rig.host.settings.aspectCorrection = true;
+        rig.host.settings.aspectRatio = IntRatio{c.n, c.d};
+        rig.host.settings.aspectStretch = c.stretch;
         ASSERT_EQ(rig.Start(), kDisplayOk);
         DDInterface& d = *rig.display;
         EXPECT_EQ(d.aspectCorrected, c.corrected);
@@ -161,7 +156,7 @@ TEST(DisplayStart, RefreshRate)
         ASSERT_EQ(rig.Start(), kDisplayOk);
         EXPECT_EQ(rig.display->refreshRate, c.rate);
         EXPECT_EQ(rig.display->millisPerFrame, c.millis);
-        EXPECT_EQ(rig.app->vsyncBroken, c.broken);
+        EXPECT_EQ(rig.host.vsyncBroken, c.broken);
         EXPECT_EQ(rig.display->GetRefreshRate(), static_cast<int>(c.rate));
     }
 }
@@ -170,7 +165,7 @@ TEST(DisplayStart, FailuresGiveTheirCodeAndText)
 {
     {
         DisplayRig rig(platform::PixelFormat::xrgb8888());
-        rig.app->fullScreenBits = 24;
+        rig.host.settings.fullScreenBits = 24;
         EXPECT_EQ(rig.Start(false), kDisplayModeChangeFail);
         EXPECT_EQ(rig.display->errorString, "SetDisplayMode FullScreen: DDERR_INVALIDMODE");
         EXPECT_FALSE(rig.display->Redraw(nullptr));
@@ -242,18 +237,15 @@ TEST(DisplayStart, ThreeDimensionalMode)
     {
         // Without a renderer the 3-D start fails and says why.
         DisplayRig rig(platform::PixelFormat::rgb565());
-        rig.app->want3D = true;
+        rig.host.settings.want3D = true;
         EXPECT_EQ(rig.Start(), kDisplay3DFail);
         EXPECT_EQ(rig.display->errorString.rfind("3D init error: ", 0), 0u);
     }
     DisplayRig rig(platform::PixelFormat::rgb565());
     auto renderer = std::make_unique<FakeRenderer>();
     FakeRenderer* fake = renderer.get();
-    rig.app->display = nullptr;
-    delete rig.display;
-    rig.display = new DDInterface(rig.app.get(), std::move(renderer));
-    rig.app->display = rig.display;
-    rig.app->want3D = true;
+    rig.ReplaceDisplay(std::move(renderer));
+    rig.host.settings.want3D = true;
     fake->startOk = false;
     EXPECT_EQ(rig.Start(), kDisplay3DFail);
     fake->startOk = true;
@@ -267,7 +259,7 @@ TEST(DisplayStart, ThreeDimensionalMode)
     EXPECT_EQ(d.rMask, 0x00FF0000u);
     EXPECT_EQ(d.bMask, 0x000000FFu);
     EXPECT_EQ(d.Get3DInterface(), fake);
-    EXPECT_TRUE(rig.app->Is3DAccelerated());
+    EXPECT_TRUE(d.Is3D());
     ASSERT_NE(d.screenImage, nullptr);
     EXPECT_EQ(d.screenImage->surface, nullptr);
     EXPECT_TRUE(d.screenImage->noSoftwareDraw);
@@ -305,7 +297,7 @@ TEST(DisplayRedraw, PresentsTheDrawSurfaceInEveryLayout)
         for (const bool windowed : {true, false}) {
             SCOPED_TRACE(std::string(layout.name) + (windowed ? " windowed" : " full screen"));
             DisplayRig rig(layout.format, 16, 12);
-            rig.app->fullScreenBits = layout.format.bits_per_pixel;
+            rig.host.settings.fullScreenBits = layout.format.bits_per_pixel;
             ASSERT_EQ(rig.Start(windowed), kDisplayOk);
             DrawPattern(*rig.display);
             ASSERT_TRUE(rig.display->Redraw(nullptr)) << rig.display->errorString;
@@ -338,8 +330,8 @@ TEST(DisplayRedraw, CursorIsComposedOnTheFrameAndTheDrawSurfaceKeepsItsPixels)
     for (const bool windowed : {true, false}) {
         SCOPED_TRACE(windowed);
         DisplayRig rig(platform::PixelFormat::xrgb8888(), 32, 24);
-        rig.app->cursorAreaWidth = 8;
-        rig.app->cursorAreaHeight = 8;
+        rig.host.settings.cursorAreaWidth = 8;
+        rig.host.settings.cursorAreaHeight = 8;
         rig.display->SetCursorAreaSize(8, 8);
         ASSERT_EQ(rig.Start(windowed), kDisplayOk);
         DDInterface& d = *rig.display;
@@ -396,52 +388,6 @@ TEST(DisplayCursor, DrawerChanges)
     EXPECT_FALSE(d.SetCursorImage(nullptr));
 }
 
-TEST(DisplayRedraw, LostPrimaryFailsAndARestartRecovers)
-{
-    DisplayRig rig(platform::PixelFormat::rgb565(), 16, 12);
-    ASSERT_EQ(rig.Start(), kDisplayOk);
-    // An opaque image that lives on a surface of its own.
-    DDImage* sprite = rig.MakeFilled(4, 4, 0xFF00FF00);
-    sprite->wantsSurface = true;
-    sprite->DiscardBits();
-    ASSERT_NE(sprite->surface, nullptr);
-    EXPECT_FALSE(sprite->HasBits());
-
-    // One whose display-format copy outlives its surface, which is lost with the primary.
-    DDImage* kept = rig.MakeFilled(4, 4, 0xFFFF0000);
-    kept->wantsSurface = true;
-    ASSERT_NE(kept->GetDisplayFormatBits(*rig.display), nullptr);
-    kept->DiscardBits();
-    ASSERT_NE(kept->surface, nullptr);
-    ASSERT_FALSE(kept->HasBits());
-
-    DrawPattern(*rig.display);
-    ASSERT_TRUE(rig.display->Redraw(nullptr));
-    rig.display->primarySurface->MarkLost();
-    kept->surface->MarkLost();
-    EXPECT_FALSE(rig.display->Redraw(nullptr));
-    EXPECT_EQ(rig.display->errorString, "Redraw Windowed: DDERR_SURFACELOST");
-
-    // What the application does: drop the display data of every image, restart, reapply.
-    rig.app->DeleteImagesDisplayData();
-    EXPECT_EQ(sprite->surface, nullptr);
-    EXPECT_TRUE(sprite->HasBits());
-    EXPECT_EQ(kept->surface, nullptr);
-    ASSERT_TRUE(kept->HasBits()) << "the picture comes back from the display-format copy";
-    EXPECT_EQ(kept->GetBits()[0], 0xFFF80000u);
-    ASSERT_EQ(rig.Start(), kDisplayOk);
-    rig.app->ReapplyImageOptions();
-    EXPECT_NE(sprite->surface, nullptr);
-    Graphics(rig.display->GetScreenImage()).DrawImage(sprite, 2, 2);
-    Graphics(rig.display->GetScreenImage()).DrawImage(kept, 8, 2);
-    ASSERT_TRUE(rig.display->Redraw(nullptr));
-    const auto frame = platform::last_presented_frame(rig.window);
-    ASSERT_TRUE(frame.has_value());
-    EXPECT_EQ(frame->at(2, 2), Shown(platform::PixelFormat::rgb565(), 0x00FF00));
-    EXPECT_EQ(frame->at(5, 5), Shown(platform::PixelFormat::rgb565(), 0x00FF00));
-    EXPECT_EQ(frame->at(9, 3), Shown(platform::PixelFormat::rgb565(), 0xFF0000));
-}
-
 // A beam that runs down the screen a few lines per read, moving the manual clock along.
 struct Beam {
     platform::ManualClock* clock;
@@ -466,7 +412,7 @@ TEST(DisplayRedraw, TearAvoidingSplitAndItsBoundedWaits)
     platform::headless::DesktopSettings desktop;
     desktop.size = {40, 40};
     platform::headless::set_desktop(desktop);
-    rig.app->waitForVSync = true;
+    rig.host.settings.waitForVSync = true;
     ASSERT_EQ(rig.Start(), kDisplayOk);
     DDInterface& d = *rig.display;
     DrawPattern(d);

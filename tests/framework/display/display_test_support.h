@@ -1,17 +1,21 @@
 #pragma once
-// A started display for the surface tests: the headless window system, an application
-// object with one framed window and the display on it, in a chosen desktop layout. Also
-// the surface layouts every pixel test runs through and small pixel helpers.
+// A started display for the surface tests: the headless window system, one framed window
+// and the display on it, in a chosen desktop layout, with a small host standing in for the
+// application (the display's settings and reports, the image registry). Also the surface
+// layouts every pixel test runs through and small pixel helpers.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
-#include "framework/app/LumoAppBase.h"
 #include "framework/display/DDImage.h"
 #include "framework/display/DDInterface.h"
+#include "framework/display/DisplayClient.h"
+#include "framework/display/ImageHost.h"
+#include "framework/display/MemoryImage.h"
 #include "platform/desktop_depth.h"
 #include "platform/headless/headless_control.h"
 #include "platform/pixel_format.h"
@@ -81,6 +85,58 @@ inline std::uint32_t DisplayValue(const PixelLayout& f, std::uint32_t p)
     return out;
 }
 
+// What the application gives the display and its images, kept in plain fields the tests set
+// and read. It installs itself as the process-wide image host while it lives.
+class RigHost : public Lumo::DisplayClient, public Lumo::ImageHost {
+public:
+    RigHost() { Lumo::SetImageHost(this); }
+    ~RigHost() override
+    {
+        if (Lumo::GetImageHost() == this)
+            Lumo::SetImageHost(nullptr);
+    }
+    RigHost(const RigHost&) = delete;
+    RigHost& operator=(const RigHost&) = delete;
+
+    Lumo::DisplaySettings GetDisplaySettings() const override { return settings; }
+    void On3DModeChosen() override { ++modeChoices; }
+    void OnVSyncBroken() override { vsyncBroken = true; }
+
+    void AddMemoryImage(Lumo::MemoryImage* image) override { memoryImages.insert(image); }
+    void RemoveMemoryImage(Lumo::MemoryImage* image) override
+    {
+        memoryImages.erase(image);
+        Remove3DData(image);
+    }
+    void Remove3DData(Lumo::MemoryImage* image) override
+    {
+        if (display != nullptr)
+            display->Remove3DData(image);
+    }
+    bool Is3DAccelerated() const override { return display != nullptr && display->Is3D(); }
+    const Lumo::NativeDisplay* GetNativeDisplay() const override
+    {
+        return display != nullptr ? display->GetNativeDisplay() : nullptr;
+    }
+    Lumo::D3DInterface* Get3DInterface() const override { return display != nullptr ? display->Get3DInterface() : nullptr; }
+    Lumo::DDInterface* GetSurfaceDisplay() const override { return display; }
+    Lumo::SharedImageRef AcquireSharedImage(const std::string&, const std::string&, bool* created) override
+    {
+        if (created != nullptr)
+            *created = false;
+        return Lumo::SharedImageRef();
+    }
+    void CleanSharedImages() override {}
+    void MarkSharedImagesDirty() override {}
+    void ReleaseImageLink(Lumo::MemoryImage*) override {}
+
+    Lumo::DisplaySettings settings;
+    bool vsyncBroken = false;
+    int modeChoices = 0;
+    std::set<Lumo::MemoryImage*> memoryImages;
+    Lumo::DDInterface* display = nullptr;
+};
+
 class DisplayRig {
 public:
     explicit DisplayRig(const platform::PixelFormat& desktop, int width = 64, int height = 48)
@@ -88,21 +144,22 @@ public:
         platform::stop_video();
         started = platform::start_video(platform::Backend::Headless);
         platform::set_desktop_format(desktop);
-        app = std::make_unique<Lumo::LumoAppBase>();
-        app->width = width;
-        app->height = height;
-        app->want3D = false;
+        host.settings.width = width;
+        host.settings.height = height;
+        host.settings.want3D = false;
+        // What the application's settings hold unless a test changes them.
+        host.settings.aspectRatio = Lumo::IntRatio{4, 3};
         platform::WindowDesc desc;
         desc.client = platform::Size{width, height};
         desc.visible = true;
         window = platform::create_window(desc);
-        display = new Lumo::DDInterface(app.get());
-        app->display = display;
+        ReplaceDisplay(nullptr);
     }
     ~DisplayRig()
     {
         images.clear();
-        app.reset();
+        host.display = nullptr;
+        owned.reset();
         if (window != 0)
             platform::destroy_window(window);
         platform::stop_video();
@@ -112,6 +169,16 @@ public:
     DisplayRig& operator=(const DisplayRig&) = delete;
 
     int Start(bool windowed = true) { return display->Init(window, windowed); }
+
+    // A fresh display on the host, with the given 3-D renderer.
+    void ReplaceDisplay(std::unique_ptr<Lumo::D3DInterface> renderer)
+    {
+        host.display = nullptr;
+        owned.reset();
+        owned = std::make_unique<Lumo::DDInterface>(&host, std::move(renderer));
+        display = owned.get();
+        host.display = display;
+    }
 
     // An image on the display with the given ARGB pixels (kept until the rig goes).
     Lumo::DDImage* MakeImage(int w, int h, const std::vector<std::uint32_t>& pixels)
@@ -154,9 +221,10 @@ public:
     }
 
     bool started = false;
-    std::unique_ptr<Lumo::LumoAppBase> app;
+    RigHost host;
     platform::WindowId window = 0;
-    Lumo::DDInterface* display = nullptr;  // owned by the application
+    std::unique_ptr<Lumo::DDInterface> owned;
+    Lumo::DDInterface* display = nullptr;
     std::vector<std::unique_ptr<Lumo::DDImage>> images;
 };
 

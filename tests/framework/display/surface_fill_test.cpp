@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <string>
 #include <set>
 #include <utility>
 #include <vector>
@@ -147,6 +148,27 @@ TEST(SurfaceFill, StatedResults)
         DisplayRig::FillSurface(*image, c.before);
         image->FillRect(Rect(0, 0, 2, 2), c.color, c.mode);
         EXPECT_EQ(DisplayRig::SurfacePixel(*image, 1, 1), c.after);
+    }
+}
+
+// Every start and length of a 16-bit row fill (even and odd pixel addresses): exactly the
+// filled pixels change, read back through the surface's own 16-bit view.
+TEST(SurfaceFill, SixteenBitRowsAtEveryAlignment)
+{
+    DisplayRig rig(platform::PixelFormat::rgb565());
+    ASSERT_EQ(rig.Start(), kDisplayOk);
+    for (int x = 0; x < 4; ++x) {
+        for (int width = 0; width <= 7; ++width) {
+            SCOPED_TRACE("x " + std::to_string(x) + " width " + std::to_string(width));
+            DDImage* image = rig.MakeFilled(12, 2, 0xFF000000);
+            DisplayRig::FillSurface(*image, 0x1234);
+            image->FillRect(Rect(x, 1, width, 1), Color(255, 255, 255), 0);
+            for (int y = 0; y < 2; ++y)
+                for (int px = 0; px < 12; ++px) {
+                    const bool inside = y == 1 && px >= x && px < x + width;
+                    ASSERT_EQ(DisplayRig::SurfacePixel(*image, px, y), inside ? 0xFFFFu : 0x1234u) << px << "," << y;
+                }
+        }
     }
 }
 

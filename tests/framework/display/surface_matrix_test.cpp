@@ -102,11 +102,8 @@ struct ThreeDRig {
     {
         auto owned = std::make_unique<RecordingRenderer>();
         renderer = owned.get();
-        rig.app->display = nullptr;
-        delete rig.display;
-        rig.display = new DDInterface(rig.app.get(), std::move(owned));
-        rig.app->display = rig.display;
-        rig.app->want3D = true;
+        rig.ReplaceDisplay(std::move(owned));
+        rig.host.settings.want3D = true;
     }
     DisplayRig rig;
     RecordingRenderer* renderer = nullptr;

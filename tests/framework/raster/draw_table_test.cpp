@@ -12,6 +12,17 @@ namespace {
 
 using raster_test::DrawTableScope;
 
+// Nobody has to fill the table: it is complete when the program starts, with the values a
+// refill stores.
+TEST(TriangleDrawTable, IsCompleteWithoutBeingFilled)
+{
+    const auto atStart = gTriangleDrawTable;
+    for (TriangleDrawFn entry : atStart)
+        ASSERT_NE(entry, nullptr);
+    DrawTableScope scope;
+    EXPECT_EQ(gTriangleDrawTable, atStart);
+}
+
 TEST(TriangleDrawTable, EveryEntryIsFilledWithSeventyTwoDistinctVariants)
 {
     DrawTableScope scope;

@@ -8,17 +8,19 @@
 #include "framework/widgets/Widget.h"
 
 namespace Lumo {
-
 class DDImage;
+}
 
-class DisplayDemoScene : public Widget {
+namespace tovek::harvora {
+
+class DisplayDemoScene : public Lumo::Widget {
 public:
     DisplayDemoScene(int width, int height);
     ~DisplayDemoScene() override;
 
     // One fixed update: the animation moves one step and the scene asks to be redrawn.
     void Update() override;
-    void Draw(Graphics* graphics) override;
+    void Draw(Lumo::Graphics* graphics) override;
 
     int GetStep() const { return step_; }
 
@@ -26,8 +28,8 @@ private:
     void MakeImages();
 
     int step_ = 0;
-    std::unique_ptr<DDImage> glow_;
-    std::unique_ptr<DDImage> tile_;
+    std::unique_ptr<Lumo::DDImage> glow_;
+    std::unique_ptr<Lumo::DDImage> tile_;
 };
 
-}  // namespace Lumo
+}  // namespace tovek::harvora

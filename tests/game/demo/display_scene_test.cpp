@@ -1,5 +1,5 @@
-// The demonstration scene rendered headless through the display and compared with golden
-// pictures. HARVORA_UPDATE_GOLDEN=1 rewrites them.
+// The demonstration scene rendered headless through the application's display and compared
+// with golden pictures. HARVORA_UPDATE_GOLDEN=1 rewrites them.
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -8,13 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "display_test_support.h"
-#include "framework/display/DisplayDemoScene.h"
 #include "framework/widgets/WidgetManager.h"
+#include "game/demo/DisplayDemoScene.h"
 #include "platform/presentation.h"
+#include "tests/framework/app/app_display_rig.h"
 
 using namespace Lumo;
-using displaytest::DisplayRig;
+using apptest::AppDisplayRig;
+using tovek::harvora::DisplayDemoScene;
 
 namespace {
 
@@ -73,7 +74,7 @@ bool ReadPng(const std::string& path, Picture& picture)
 
 Picture RenderScene(const platform::PixelFormat& format, int updates)
 {
-    DisplayRig rig(format, 200, 150);
+    AppDisplayRig rig(format, 200, 150);
     EXPECT_EQ(rig.Start(), kDisplayOk);
     DisplayDemoScene scene(200, 150);
     WidgetManager& manager = *rig.app->widgetManager;
@@ -106,7 +107,7 @@ TEST(DisplayScene, MatchesTheGoldenPictures)
         const Picture picture = RenderScene(format, 137);
         ASSERT_EQ(picture.width, 200);
         ASSERT_EQ(picture.height, 150);
-        const std::string path = std::string(HARVORA_TEST_FIXTURES) + "/display/" + name;
+        const std::string path = std::string(HARVORA_TEST_FIXTURES) + "/game/" + name;
         if (update != nullptr && std::string(update) == "1") {
             ASSERT_TRUE(WritePng(path, picture)) << path;
             continue;

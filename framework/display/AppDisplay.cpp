@@ -1,4 +1,4 @@
-#include "framework/app/AppDisplay.h"
+#include "framework/display/AppDisplay.h"
 
 namespace Lumo {
 

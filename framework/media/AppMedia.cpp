@@ -1,4 +1,4 @@
-#include "framework/app/AppMedia.h"
+#include "framework/media/AppMedia.h"
 
 #include <atomic>
 

@@ -1,4 +1,4 @@
-#include "framework/display/DisplayDemoScene.h"
+#include "game/demo/DisplayDemoScene.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +7,9 @@
 #include "framework/display/DDImage.h"
 #include "framework/display/Graphics.h"
 
-namespace Lumo {
+namespace tovek::harvora {
+
+using namespace Lumo;
 
 namespace {
 
@@ -110,4 +112,4 @@ void DisplayDemoScene::Draw(Graphics* g)
     g->SetDrawMode(kDrawModeNormal);
 }
 
-}  // namespace Lumo
+}  // namespace tovek::harvora

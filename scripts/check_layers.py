@@ -1,0 +1,174 @@
+#!/usr/bin/env python3
+"""Checks that the libraries stand on each other bottom up, without circles.
+
+Each source folder belongs to a layer; a layer may include headers of, and link, only the
+layers below it (and itself). Above platform/ nothing includes SDL or the system headers of
+the services platform/ stands in for (window system, graphics, sound, sockets, fonts,
+dynamic loading, stack walking). Tests follow the layer of the folder they mirror, so a
+display test links no application library. Exits 1 and lists every breach.
+
+    scripts/check_layers.py [--root DIR]
+"""
+import argparse
+import os
+import re
+import sys
+
+# Layer folders, bottom up, with the layers each may use (besides itself). Subfolders of a
+# layer folder that are not layers of their own belong to it.
+LAYERS = {
+    "platform": [],
+    "foundation": ["platform"],
+    "framework/base": ["platform", "foundation"],
+    "framework/raster": ["platform", "foundation"],
+    "framework/display": ["platform", "foundation", "framework/base", "framework/raster"],
+    "framework/media": ["platform", "foundation", "framework/base", "framework/raster", "framework/display"],
+    "framework/widgets": ["platform", "foundation", "framework/base", "framework/raster", "framework/display"],
+    "framework/app": ["platform", "foundation", "framework/base", "framework/raster", "framework/display",
+                      "framework/media", "framework/widgets"],
+}
+FRAMEWORK = LAYERS["framework/app"] + ["framework/app"]
+LAYERS["tandry"] = FRAMEWORK
+for sub in ("tandry/gui", "tandry/a3d", "tandry/quests", "tandry/editor"):
+    LAYERS[sub] = FRAMEWORK + ["tandry"]
+LAYERS["game"] = FRAMEWORK + ["tandry", "tandry/gui", "tandry/a3d", "tandry/quests", "tandry/editor"]
+# The developer tools stand beside the game: they may use every library but the game's.
+LAYERS["tools"] = LAYERS["game"]
+
+# Headers only platform/ may include: the services it stands in for.
+PLATFORM_ONLY = re.compile(
+    r"^(SDL|SDL2/|X11/|GL/|GLES|EGL/|KHR/|alsa/|pulse/|sys/socket\.h|netdb\.h|netinet/|arpa/inet\.h|"
+    r"fontconfig/|ft2build\.h|freetype/|dlfcn\.h|libunwind|unwind\.h|execinfo\.h|"
+    r"vorbis/|tremor/|ivorbis|libopenmpt/|mpg123\.h|windows\.h)")
+
+SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc", ".c", ".inc")
+QUOTED_INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
+ANGLED_INCLUDE = re.compile(r"^\s*#\s*include\s*<([^>]+)>")
+LIBRARY_CALL = re.compile(r"harvora_library\(\s*([A-Za-z0-9_]+)")
+LINK_CALLS = re.compile(r"\b(harvora_library|harvora_test|harvora_bench|harvora_fuzz|target_link_libraries)\s*\(([^)]*)\)",
+                        re.S)
+TARGET_NAME = re.compile(r"\bharvora_[A-Za-z0-9_]+\b")
+
+
+def layer_of(relative_path):
+    """The layer a path (relative to the root, '/'-separated) belongs to, or None."""
+    best = None
+    for layer in LAYERS:
+        if relative_path == layer or relative_path.startswith(layer + "/"):
+            if best is None or len(layer) > len(best):
+                best = layer
+    return best
+
+
+def allowed(user, used):
+    return used == user or used in LAYERS[user]
+
+
+def source_files(root, folder):
+    for directory, subdirs, files in os.walk(os.path.join(root, folder)):
+        subdirs[:] = sorted(d for d in subdirs if not d.startswith("."))
+        for name in sorted(files):
+            if name.endswith(SOURCE_SUFFIXES):
+                yield os.path.join(directory, name)
+
+
+def relative(root, path):
+    return os.path.relpath(path, root).replace(os.sep, "/")
+
+
+def library_targets(root):
+    """Maps each harvora_<name> library target to the layer of the folder that defines it."""
+    targets = {}
+    for layer in LAYERS:
+        folder = os.path.join(root, layer)
+        for directory, subdirs, files in os.walk(folder):
+            subdirs[:] = sorted(subdirs)
+            if "CMakeLists.txt" not in files:
+                continue
+            with open(os.path.join(directory, "CMakeLists.txt"), encoding="utf-8") as f:
+                text = f.read()
+            for name in LIBRARY_CALL.findall(text):
+                targets["harvora_" + name] = layer_of(relative(root, directory))
+    return targets
+
+
+def check_includes(root, folder, user_layer_of, system_headers_checked):
+    problems = []
+    for path in source_files(root, folder):
+        rel = relative(root, path)
+        user = user_layer_of(rel)
+        if user is None:
+            continue
+        with open(path, encoding="utf-8", errors="replace") as f:
+            for number, line in enumerate(f, 1):
+                quoted = QUOTED_INCLUDE.match(line)
+                if quoted:
+                    used = layer_of(quoted.group(1))
+                    if used is not None and not allowed(user, used):
+                        problems.append(f"{rel}:{number}: {user} includes {quoted.group(1)} from the layer above, {used}")
+                    continue
+                angled = ANGLED_INCLUDE.match(line)
+                if angled and system_headers_checked and user != "platform" and PLATFORM_ONLY.match(angled.group(1)):
+                    problems.append(f"{rel}:{number}: {user} includes <{angled.group(1)}>, which only platform/ may use")
+    return problems
+
+
+def check_links(root, folder, user_layer_of, targets):
+    problems = []
+    for directory, subdirs, files in os.walk(os.path.join(root, folder)):
+        subdirs[:] = sorted(d for d in subdirs if not d.startswith("."))
+        if "CMakeLists.txt" not in files:
+            continue
+        rel_dir = relative(root, directory)
+        user = user_layer_of(rel_dir + "/CMakeLists.txt")
+        if user is None:
+            continue
+        with open(os.path.join(directory, "CMakeLists.txt"), encoding="utf-8") as f:
+            text = re.sub(r"#[^\n]*", "", f.read())
+        for call in LINK_CALLS.finditer(text):
+            for name in TARGET_NAME.findall(call.group(2)):
+                used = targets.get(name)
+                if used is not None and not allowed(user, used):
+                    problems.append(f"{rel_dir}/CMakeLists.txt: {user} links {name} from the layer above, {used}")
+    return problems
+
+
+def test_layer_of(relative_path):
+    """Tests under tests/<folder> stand where <folder> stands; tests/support serves them all."""
+    if not relative_path.startswith("tests/"):
+        return None
+    return layer_of(relative_path[len("tests/"):])
+
+
+def check(root):
+    targets = library_targets(root)
+    problems = []
+    for layer in LAYERS:
+        if layer_of(layer) != layer or not os.path.isdir(os.path.join(root, layer)):
+            continue
+        if "/" in layer and layer.split("/")[0] in LAYERS:
+            continue  # walked with its parent folder
+        problems += check_includes(root, layer, layer_of, True)
+        problems += check_links(root, layer, layer_of, targets)
+    if os.path.isdir(os.path.join(root, "tests")):
+        problems += check_includes(root, "tests", test_layer_of, False)
+        problems += check_links(root, "tests", test_layer_of, targets)
+    return problems
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--root", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+    args = parser.parse_args()
+    problems = check(os.path.abspath(args.root))
+    for problem in problems:
+        print(problem)
+    if problems:
+        print(f"{len(problems)} layer breach(es)")
+        return 1
+    print("layers: every include and link points down")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,95 @@
+#!/usr/bin/env python3
+"""The layer check on tiny trees of its own: a clean tree passes, and each kind of breach
+(an upward include, an upward link, a platform-only header above platform/, an upward link
+of a test) is reported with its file."""
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "check_layers.py")
+
+
+def write(root, relative_path, text):
+    path = os.path.join(root, relative_path)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(text)
+
+
+def clean_tree(root):
+    write(root, "platform/CMakeLists.txt", "harvora_library(platform PRIVATE_DEPS PkgConfig::SDL2)\n")
+    write(root, "platform/window.cpp", '#include <SDL.h>\n#include "platform/window.h"\n')
+    write(root, "platform/window.h", "#pragma once\n")
+    write(root, "framework/display/CMakeLists.txt", "harvora_library(framework_display DEPS harvora_platform)\n")
+    write(root, "framework/display/Image.h", '#pragma once\n#include <vector>\n#include "platform/window.h"\n')
+    write(root, "framework/app/CMakeLists.txt",
+          "harvora_library(framework_app DEPS harvora_framework_display harvora_platform)\n")
+    write(root, "framework/app/App.cpp", '#include "framework/display/Image.h"\n')
+    write(root, "tests/framework/display/CMakeLists.txt",
+          "harvora_test(framework_display LIBS harvora_framework_display)\n")
+    write(root, "tests/framework/display/image_test.cpp", '#include <png.h>\n#include "framework/display/Image.h"\n')
+
+
+def run_check(root):
+    result = subprocess.run([sys.executable, SCRIPT, "--root", root], capture_output=True, text=True)
+    return result.returncode, result.stdout
+
+
+class LayerCheck(unittest.TestCase):
+    def setUp(self):
+        self.folder = tempfile.TemporaryDirectory()
+        self.root = self.folder.name
+        clean_tree(self.root)
+
+    def tearDown(self):
+        self.folder.cleanup()
+
+    def test_clean_tree_passes(self):
+        code, output = run_check(self.root)
+        self.assertEqual(code, 0, output)
+
+    def test_each_breach_is_reported(self):
+        cases = [
+            ("upward include", "framework/display/Image.cpp", '#include "framework/app/App.h"\n',
+             "framework/display/Image.cpp:1: framework/display includes framework/app/App.h"),
+            ("upward link", "framework/display/CMakeLists.txt",
+             "harvora_library(framework_display DEPS harvora_platform\n  harvora_framework_app)\n",
+             "framework/display/CMakeLists.txt: framework/display links harvora_framework_app"),
+            ("SDL above platform", "framework/app/Input.cpp", '#include <SDL2/SDL_events.h>\n',
+             "framework/app/Input.cpp:1: framework/app includes <SDL2/SDL_events.h>"),
+            ("sockets above platform", "framework/app/Net.cpp", '  #  include <sys/socket.h>\n',
+             "framework/app/Net.cpp:1: framework/app includes <sys/socket.h>"),
+            ("test links upward", "tests/framework/display/CMakeLists.txt",
+             "harvora_test(framework_display LIBS harvora_framework_display harvora_framework_app)\n",
+             "tests/framework/display/CMakeLists.txt: framework/display links harvora_framework_app"),
+            ("test includes upward", "tests/framework/display/scene_test.cpp", '#include "framework/app/App.h"\n',
+             "tests/framework/display/scene_test.cpp:1: framework/display includes framework/app/App.h"),
+        ]
+        for name, path, text, expected in cases:
+            with self.subTest(name):
+                clean_tree(self.root)
+                file_path = os.path.join(self.root, path)
+                kept = None
+                if os.path.exists(file_path):
+                    with open(file_path, encoding="utf-8") as f:
+                        kept = f.read()
+                write(self.root, path, text)
+                code, output = run_check(self.root)
+                if kept is None:
+                    os.remove(file_path)
+                else:
+                    write(self.root, path, kept)
+                self.assertEqual(code, 1, output)
+                self.assertIn(expected, output)
+
+    def test_commented_out_link_is_ignored(self):
+        write(self.root, "framework/display/CMakeLists.txt",
+              "# harvora_framework_app is not linked here\nharvora_library(framework_display DEPS harvora_platform)\n")
+        code, output = run_check(self.root)
+        self.assertEqual(code, 0, output)
+
+
+if __name__ == "__main__":
+    unittest.main()
