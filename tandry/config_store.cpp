@@ -9,6 +9,7 @@
 #include "platform/files.h"
 #include "tandry/config_value.h"
 #include "tandry/writable_copy.h"
+#include "tandry/xml_name.h"
 
 namespace tovek::tandry {
 
@@ -25,6 +26,19 @@ std::pair<std::string_view, std::string_view> split_key(std::string_view key) {
     const std::size_t at = key.rfind('@');
     if (at == std::string_view::npos) return {std::string_view(), key};
     return {key.substr(0, at == 0 ? 0 : at - 1), key.substr(at + 1)};
+}
+
+// Every component of an element key can stand as an element name.
+bool is_writable_key(std::string_view key) {
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t slash = key.find('/', start);
+        if (!is_xml_name(key.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start))) {
+            return false;
+        }
+        if (slash == std::string_view::npos) return true;
+        start = slash + 1;
+    }
 }
 
 std::string escaped(std::string_view text) {
@@ -101,9 +115,26 @@ bool ConfigStore::load(const std::string& file_name) {
     return true;
 }
 
-std::string ConfigStore::to_text() const {
-    ElementTree root;
+std::string ConfigStore::to_text() const { return build_text(nullptr); }
+
+std::string ConfigStore::build_text(std::vector<std::string>* skipped) const {
+    // Pairs whose names cannot stand in the file are left out (and named in skipped).
+    std::map<std::string, std::vector<Pair>> writable;
     for (const auto& [key, pairs] : elements_) {
+        if (!is_writable_key(key)) {
+            if (skipped) skipped->push_back("element '" + key + "'");
+            continue;
+        }
+        for (const Pair& pair : pairs) {
+            if (is_xml_name(pair.first)) {
+                writable[key].push_back(pair);
+            } else if (skipped) {
+                skipped->push_back("attribute '" + pair.first + "' of '" + key + "'");
+            }
+        }
+    }
+    ElementTree root;
+    for (const auto& [key, pairs] : writable) {
         ElementTree* node = &root;
         std::size_t start = 0;
         while (true) {
@@ -115,10 +146,7 @@ std::string ConfigStore::to_text() const {
         node->pairs = &pairs;
     }
     std::string out = "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n<root>\r\n";
-    for (const auto& [name, element] : root.children) {
-        if (name.empty()) continue;
-        write_element(out, name, element, 1);
-    }
+    for (const auto& [name, element] : root.children) write_element(out, name, element, 1);
     out += "</root>\r\n";
     return out;
 }
@@ -139,7 +167,13 @@ bool ConfigStore::save(const std::string& file_name) {
             return false;
         }
     }
-    if (!platform::write_file_atomic(target, to_text())) {
+    std::vector<std::string> skipped;
+    const std::string text = build_text(&skipped);
+    for (const std::string& what : skipped) {
+        error_log.default_stream() << "Configuration '" << target << "': the " << what
+                                   << " cannot stand as an XML name and is not saved" << std::endl;
+    }
+    if (!platform::write_file_atomic(target, text)) {
         error_log.default_stream() << "Configuration '" << target << "' was not saved" << std::endl;
         return false;
     }

@@ -10,6 +10,7 @@
 #include "platform/files.h"
 #include "platform/message_box.h"
 #include "tandry/writable_copy.h"
+#include "tandry/xml_name.h"
 #include "tandry/xml_node.h"
 
 namespace tovek::tandry {
@@ -20,22 +21,6 @@ using properties::Properties;
 using properties::Property;
 
 using GroupContents = std::map<std::string, std::map<std::string, std::string>>;
-
-bool is_name_start(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':' || c >= 0x80;
-}
-
-bool is_name_char(unsigned char c) {
-    return is_name_start(c) || (c >= '0' && c <= '9') || c == '.' || c == '-';
-}
-
-bool is_xml_name(std::string_view name) {
-    if (name.empty() || !is_name_start(static_cast<unsigned char>(name.front()))) return false;
-    for (char c : name) {
-        if (!is_name_char(static_cast<unsigned char>(c))) return false;
-    }
-    return true;
-}
 
 // A component can be written when it is a name that reads back as itself; one ending in '.'
 // would be numbered when read.

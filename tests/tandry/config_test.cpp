@@ -276,3 +276,24 @@ TEST(XmlValueMap, NumbersSiblingsEndingInADotAndRestartsInsideEachParent) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ConfigStore, NamesThatCannotStandInTheFileAreLeftOutAndLogged) {
+    test_support::TempFolder temp;
+    ScopedRoot root(temp.path());
+    ConfigStore store;
+    store.set_text("app/@good", "1");
+    store.set_text("app/@bad name", "2");
+    store.set_text("bad element/@x", "3");
+    store.set_text("app/@a=b", "4");
+    tandry_test::LogCapture log;
+    ASSERT_TRUE(store.save(temp.file("c.cfg.xml")));
+    EXPECT_NE(log.text().find("attribute 'bad name' of 'app'"), std::string::npos) << log.text();
+    EXPECT_NE(log.text().find("element 'bad element'"), std::string::npos);
+    ConfigStore again;
+    ASSERT_TRUE(again.load(temp.file("c.cfg.xml")));
+    EXPECT_EQ(again.to_text(), head + "  <app\r\n    good=\"1\"/>\r\n" + tail);
+}
+
+}  // namespace
