@@ -2,24 +2,17 @@
 
 #include <ostream>
 
-#include "foundation/code_page.h"
 #include "foundation/log.h"
 #include "foundation/path.h"
 #include "framework/media/XMLParser.h"
 #include "platform/files.h"
 #include "tandry/config_value.h"
 #include "tandry/writable_copy.h"
-#include "tandry/xml_name.h"
+#include "tandry/xml_text.h"
 
 namespace tovek::tandry {
 
 namespace {
-
-std::string narrow(const std::wstring& text) {
-    std::string out;
-    if (!text.empty()) wide_to_multibyte(text.c_str(), static_cast<int>(text.size()), out);
-    return out;
-}
 
 // element key and attribute name of "element/@name"
 std::pair<std::string_view, std::string_view> split_key(std::string_view key) {
@@ -41,21 +34,6 @@ bool is_writable_key(std::string_view key) {
     }
 }
 
-std::string escaped(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\n': out += "&cr;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
-
 struct ElementTree {
     const std::vector<ConfigStore::Pair>* pairs = nullptr;
     std::map<std::string, ElementTree> children;
@@ -75,9 +53,9 @@ void write_element(std::string& out, const std::string& name, const ElementTree&
         }
     }
     for (std::size_t layer = 0; layer < layers.size(); ++layer) {
-        out += indent + "<" + escaped(name);
+        out += indent + "<" + escape_xml_value(name);
         for (const ConfigStore::Pair* pair : layers[layer]) {
-            out += "\r\n" + indent + "  " + escaped(pair->first) + "=\"" + escaped(pair->second) + "\"";
+            out += "\r\n" + indent + "  " + escape_xml_value(pair->first) + "=\"" + escape_xml_value(pair->second) + "\"";
         }
         if (layer > 0 || element.children.empty()) {
             out += "/>\r\n";
@@ -85,7 +63,7 @@ void write_element(std::string& out, const std::string& name, const ElementTree&
         }
         out += ">\r\n";
         for (const auto& [child_name, child] : element.children) write_element(out, child_name, child, depth + 1);
-        out += indent + "</" + escaped(name) + ">\r\n";
+        out += indent + "</" + escape_xml_value(name) + ">\r\n";
     }
 }
 
@@ -101,15 +79,15 @@ bool ConfigStore::load(const std::string& file_name) {
     Lumo::XMLElement element;
     while (parser.ReadNextElement(element)) {
         if (element.kind != Lumo::ElementKind::StartTag || element.attributes.empty()) continue;
-        std::string key = narrow(element.path) + "/" + narrow(element.value);
+        std::string key = narrow_text(element.path) + "/" + narrow_text(element.value);
         key.erase(0, key.find('/') + 1);
         auto& pairs = elements_[key];
-        for (const auto& [name, value] : element.attributes) pairs.emplace_back(narrow(name), narrow(value));
+        for (const auto& [name, value] : element.attributes) pairs.emplace_back(narrow_text(name), narrow_text(value));
     }
     if (parser.HasFailed()) {
         broken_ = true;
         error_log.default_stream() << "Configuration '" << loaded_path_ << "' line " << parser.GetCurrentLine() << ": "
-                                   << narrow(parser.GetErrorText()) << std::endl;
+                                   << narrow_text(parser.GetErrorText()) << std::endl;
         return false;
     }
     return true;

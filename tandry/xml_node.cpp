@@ -9,6 +9,7 @@
 #include "foundation/path.h"
 #include "framework/media/XMLParser.h"
 #include "platform/files.h"
+#include "tandry/xml_text.h"
 
 namespace tovek::tandry::xml {
 
@@ -19,13 +20,6 @@ class LumoXMLParser : public Lumo::XMLParser {
 public:
     bool is_utf8() const { return IsReadingUtf8(); }
 };
-
-std::string narrow(const std::wstring& text, unsigned code_page) {
-    std::string out;
-    if (text.empty()) return out;
-    wide_to_multibyte(text.c_str(), static_cast<int>(text.size()), out, code_page);
-    return out;
-}
 
 bool is_separator(char c) { return c == '/' || c == '\\'; }
 
@@ -66,8 +60,8 @@ struct Loader {
                     return nullptr;
                 }
                 auto node = std::make_shared<Node>();
-                node->name = narrow(element.value, code_page);
-                for (const auto& [name, value] : element.attributes) node->add_attribute(Attribute(narrow(name, code_page), value));
+                node->name = narrow_text(element.value, code_page);
+                for (const auto& [name, value] : element.attributes) node->add_attribute(Attribute(narrow_text(name, code_page), value));
                 while (NodePtr child = read_element(node.get(), depth + 1)) node->children.push_back(child);
                 if (too_deep) return nullptr;
                 return node;
@@ -100,7 +94,7 @@ void append_escaped(std::string& out, const std::wstring& text, bool utf8) {
         default: escaped += c;
         }
     }
-    out += narrow(escaped, utf8 ? code_page_utf8 : code_page_system);
+    out += narrow_text(escaped, utf8 ? code_page_utf8 : code_page_system);
 }
 
 void append_indent(std::string& out, int depth) { out.append(static_cast<std::size_t>(depth) * 2, ' '); }
@@ -175,7 +169,7 @@ int Attribute::as_int() const {
 }
 
 float Attribute::as_float() const {
-    return static_cast<float>(std::strtod(narrow(value_, code_page_system).c_str(), nullptr));
+    return static_cast<float>(std::strtod(narrow_text(value_, code_page_system).c_str(), nullptr));
 }
 
 // ---- Node ----
@@ -228,7 +222,7 @@ bool XmlNodeReader::load(const std::string& path) {
     }
     if (parser.HasFailed()) {
         error_log.default_stream() << "XML: '" << path << "' line " << parser.GetCurrentLine() << ": "
-                                   << narrow(parser.GetErrorText(), code_page_system) << std::endl;
+                                   << narrow_text(parser.GetErrorText(), code_page_system) << std::endl;
         return false;
     }
     return true;

@@ -5,12 +5,12 @@
 #include <cstdint>
 #include <string>
 
-#include "foundation/log_levels.h"
 #include "fuzz/media_fuzz_file.h"
+#include "fuzz/quiet_log.h"
 #include "tandry/config_store.h"
 #include "tandry/config_value.h"
 #include "tandry/writable_copy.h"
-#include "tandry/xml_name.h"
+#include "tandry/xml_text.h"
 
 namespace {
 
@@ -28,11 +28,7 @@ bool writable(const std::string& element) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const bool quiet = [] {
-        tovek::lower_log_limits(tovek::all_log_kinds, -2147483647);
-        return true;
-    }();
-    (void)quiet;
+    fuzz_support::quiet_log();
     using namespace tovek::tandry;
     const std::string path = media_fuzz::scratch().Write("config.cfg.xml", data, size);
     set_writable_root(media_fuzz::scratch().folder());

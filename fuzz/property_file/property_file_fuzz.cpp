@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string>
 
-#include "foundation/log_levels.h"
 #include "foundation/property.h"
 #include "fuzz/media_fuzz_file.h"
+#include "fuzz/quiet_log.h"
 #include "platform/files.h"
 
 namespace {
@@ -31,11 +31,7 @@ bool same_groups(const tovek::properties::PropertyManager& a, const tovek::prope
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const bool quiet = [] {
-        tovek::lower_log_limits(tovek::all_log_kinds, -2147483647);
-        return true;
-    }();
-    (void)quiet;
+    fuzz_support::quiet_log();
     const std::string path = media_fuzz::scratch().Write("props.bin", data, size);
     platform::remove_file(path + ".broken");
 

@@ -5,19 +5,14 @@
 #include <cstdint>
 #include <string>
 
-#include "foundation/log_levels.h"
 #include "fuzz/media_fuzz_file.h"
+#include "fuzz/quiet_log.h"
 #include "platform/files.h"
 #include "tandry/tandry_property_manager.h"
 #include "tandry/writable_copy.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const bool quiet = [] {
-        // Damaged inputs log and show boxes; neither is what is being tested.
-        tovek::lower_log_limits(tovek::all_log_kinds, -2147483647);
-        return true;
-    }();
-    (void)quiet;
+    fuzz_support::quiet_log();
     const std::string path = media_fuzz::scratch().Write("props.xml", data, size);
     tovek::tandry::set_writable_root(media_fuzz::scratch().folder());
     const std::string saved = media_fuzz::scratch().folder() + "/saved.xml";

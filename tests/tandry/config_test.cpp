@@ -20,12 +20,7 @@ using namespace tovek::tandry;
 const std::string head = "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n<root>\r\n";
 const std::string tail = "</root>\r\n";
 
-// The writable root is the test's folder while the object lives.
-class ScopedRoot {
-public:
-    explicit ScopedRoot(const std::string& root) { set_writable_root(root); }
-    ~ScopedRoot() { set_writable_root(""); }
-};
+using ScopedRoot = tandry_test::ScopedWritableRoot;
 
 TEST(ConfigStore, WritesTheDocumentedForm) {
     test_support::TempFolder temp;

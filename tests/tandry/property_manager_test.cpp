@@ -19,11 +19,7 @@ using tovek::properties::Properties;
 using tovek::properties::Property;
 using tovek::tandry::TandryPropertyManager;
 
-class ScopedRoot {
-public:
-    explicit ScopedRoot(const std::string& root) { tovek::tandry::set_writable_root(root); }
-    ~ScopedRoot() { tovek::tandry::set_writable_root(""); }
-};
+using ScopedRoot = tandry_test::ScopedWritableRoot;
 
 void add(TandryPropertyManager& manager, const std::string& group, const std::string& key, const std::string& value) {
     Properties* found = manager.find_properties(group);
