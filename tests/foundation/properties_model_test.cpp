@@ -9,6 +9,7 @@
 
 #include "foundation/property.h"
 #include "foundation/property_holder.h"
+#include "tests/foundation/foundation_test_support.h"
 
 namespace {
 
@@ -98,7 +99,10 @@ TEST(PropertiesModel, LinksThatWouldCloseACycleAreRefused) {
     PropertiesPtr a = manager.create_properties("a");
     PropertiesPtr b = manager.create_properties("b");
     PropertiesPtr c = manager.create_properties("c");
+    foundation_test::LogCapture log;
     EXPECT_EQ(a->link("a"), nullptr) << "a group never links to itself";
+    EXPECT_NE(log.text().find("the link from 'a' to 'a' would close a cycle of links and was refused"), std::string::npos)
+        << log.text();
     ASSERT_EQ(a->link("b"), b.get());
     ASSERT_EQ(b->link("c"), c.get());
     EXPECT_EQ(c->link("a"), nullptr);

@@ -1,6 +1,11 @@
 // Configuration files and values: reading, the written form, typed values with their
 // defaults, bad texts, the writable copy, and the flat value map.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
 
 #include <stdexcept>
 #include <string>
@@ -10,6 +15,7 @@
 #include "tandry/config_values.h"
 #include "tandry/writable_copy.h"
 #include "tandry/xml_value_map.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/temp_folder.h"
 #include "tests/tandry/tandry_test_support.h"
 
@@ -235,12 +241,27 @@ TEST(ConfigStore, AFailedSaveLeavesTheOldFile) {
     test_support::TempFolder temp;
     ScopedRoot root(temp.path());
     const std::string file = temp.write("c.cfg.xml", "<root><a v=\"old\"/></root>");
-    temp.make_folder("c.cfg.xml.bak/blocker");
     ConfigStore store;
     ASSERT_TRUE(store.load(file));
-    store.set_text("a/@v", "new");
+    store.set_text("a/@v", std::string(4096, 'n'));
+    {
+        test_support::FileSizeLimit full_disk(64);
+        EXPECT_FALSE(store.save(file));
+    }
+    EXPECT_EQ(temp.read("c.cfg.xml"), "<root><a v=\"old\"/></root>");
+    EXPECT_FALSE(temp.exists("c.cfg.xml.bak"));
+
+    temp.make_folder("c.cfg.xml.bak/blocker");  // the old file cannot become the backup
     EXPECT_FALSE(store.save(file));
     EXPECT_EQ(temp.read("c.cfg.xml"), "<root><a v=\"old\"/></root>");
+
+    if (::geteuid() != 0) {  // permissions do not stop the superuser
+        std::filesystem::remove_all(temp.file("c.cfg.xml.bak"));
+        ::chmod(temp.path().c_str(), S_IRUSR | S_IXUSR);
+        EXPECT_FALSE(store.save(file));
+        ::chmod(temp.path().c_str(), S_IRWXU);
+        EXPECT_EQ(temp.read("c.cfg.xml"), "<root><a v=\"old\"/></root>");
+    }
 }
 
 TEST(XmlValueMap, NumbersSiblingsEndingInADotAndRestartsInsideEachParent) {
