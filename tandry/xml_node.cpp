@@ -99,16 +99,29 @@ void append_escaped(std::string& out, const std::wstring& text, bool utf8) {
 
 void append_indent(std::string& out, int depth) { out.append(static_cast<std::size_t>(depth) * 2, ' '); }
 
-void write_node(std::string& out, const Node& node, int depth, bool utf8) {
+// How names are written: as they are held, or (a byte document written as UTF-8) each byte
+// turned into its character in UTF-8.
+struct NameForm {
+    bool latin1_to_utf8 = false;
+    std::string operator()(const std::string& name) const {
+        if (!latin1_to_utf8) return name;
+        std::wstring wide;
+        if (!name.empty()) multibyte_to_wide(name.c_str(), static_cast<int>(name.size()), wide);
+        return narrow_text(wide, code_page_utf8);
+    }
+};
+
+void write_node(std::string& out, const Node& node, int depth, bool utf8, const NameForm& name_form) {
     if (node.name.empty()) return;
     append_indent(out, depth);
     out += '<';
-    out += node.name;
+    const std::string name = name_form(node.name);
+    out += name;
     if (!node.attributes.empty()) {
         out += "\r\n";
         for (const Attribute& attribute : node.attributes) {
             append_indent(out, depth + 1);
-            out += attribute.name();
+            out += name_form(attribute.name());
             out += "=\"";
             append_escaped(out, attribute.value(), utf8);
             out += "\"\r\n";
@@ -119,7 +132,7 @@ void write_node(std::string& out, const Node& node, int depth, bool utf8) {
     out += '>';
     for (const NodePtr& child : node.children) {
         out += "\r\n";
-        if (child) write_node(out, *child, depth + 1, utf8);
+        if (child) write_node(out, *child, depth + 1, utf8, name_form);
     }
     if (node.children.empty() && node.text.empty()) return;
     if (!node.text.empty()) {
@@ -130,7 +143,7 @@ void write_node(std::string& out, const Node& node, int depth, bool utf8) {
     out += "\r\n";
     append_indent(out, depth);
     out += "</";
-    out += node.name;
+    out += name;
     out += '>';
 }
 
@@ -235,7 +248,7 @@ std::string XmlNodeReader::to_text() const {
     out += utf8 ? "<?xml version=\"1.0\" encoding=\"utf-8\"?>" : "<?xml version=\"1.0\" encoding=\"windows-1251\"?>";
     out += "\r\n\r\n";
     for (const NodePtr& node : nodes_) {
-        if (node) write_node(out, *node, 0, utf8);
+        if (node) write_node(out, *node, 0, utf8, NameForm{utf8 && encoding_ == 0});
     }
     return out;
 }
