@@ -250,6 +250,26 @@ TEST(PropertiesModel, RepointingALinkPropertyAnnouncesTheNewGroup) {
     EXPECT_TRUE(journal.empty());
 }
 
+TEST(PropertiesModel, OnlyTheGroupHoldingALinkPropertyFollowsIt) {
+    PropertyManager manager;
+    PropertiesPtr first = manager.create_properties("first");
+    PropertiesPtr second = manager.create_properties("second");
+    add(*second, "color", "blue");
+    PropertyHolder button(manager, "button");
+    ASSERT_EQ(button.get_link("style", "first"), first.get());
+    PropertiesPtr screen = manager.create_properties("screen");
+    ASSERT_EQ(screen->link("button"), button.properties());
+    std::vector<std::string> journal;
+    screen->add_updater("color", &button, journal_updater(journal, "screen"));
+
+    button.properties()->own_property("style")->set_value("second");
+    EXPECT_EQ(button.properties()->linked_groups(), (std::vector<Properties*>{second.get()}));
+    EXPECT_EQ(screen->linked_groups(), (std::vector<Properties*>{button.properties()}))
+        << "a group that hears of the change keeps its own links";
+    EXPECT_EQ(journal, (std::vector<std::string>{"screen:blue"})) << "it sees the new group through the link";
+    screen->remove_updaters_of(&button);
+}
+
 TEST(PropertiesModel, AGroupAddedToAnotherManagerLeavesTheFirst) {
     PropertyManager first;
     PropertyManager second;
