@@ -313,3 +313,20 @@ TEST(ConfigStore, NamesThatCannotStandInTheFileAreLeftOutAndLogged) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ConfigStore, AnAmpersandBeforeASemicolonInTheLastValueOfAnElementReadsBack) {
+    test_support::TempFolder temp;
+    ScopedRoot root(temp.path());
+    ConfigStore store;
+    store.set_text("names/@first", "a");
+    store.set_text("names/@last", "Tom & Jerry; <friends>");
+    ASSERT_TRUE(store.save(temp.file("c.cfg.xml")));
+    EXPECT_NE(temp.read("c.cfg.xml").find("last=\"Tom &amp; Jerry; &lt;friends>\"/>"), std::string::npos);
+    ConfigStore again;
+    ASSERT_TRUE(again.load(temp.file("c.cfg.xml")));
+    EXPECT_EQ(again.text("names/@last"), "Tom & Jerry; <friends>");
+}
+
+}  // namespace
