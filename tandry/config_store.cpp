@@ -2,23 +2,17 @@
 
 #include <ostream>
 
-#include "foundation/code_page.h"
 #include "foundation/log.h"
 #include "foundation/path.h"
 #include "framework/media/XMLParser.h"
 #include "platform/files.h"
 #include "tandry/config_value.h"
 #include "tandry/writable_copy.h"
+#include "tandry/xml_text.h"
 
 namespace tovek::tandry {
 
 namespace {
-
-std::string narrow(const std::wstring& text) {
-    std::string out;
-    if (!text.empty()) wide_to_multibyte(text.c_str(), static_cast<int>(text.size()), out);
-    return out;
-}
 
 // element key and attribute name of "element/@name"
 std::pair<std::string_view, std::string_view> split_key(std::string_view key) {
@@ -27,19 +21,17 @@ std::pair<std::string_view, std::string_view> split_key(std::string_view key) {
     return {key.substr(0, at == 0 ? 0 : at - 1), key.substr(at + 1)};
 }
 
-std::string escaped(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\n': out += "&cr;"; break;
-        default: out += c;
+// Every component of an element key can stand as an element name.
+bool is_writable_key(std::string_view key) {
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t slash = key.find('/', start);
+        if (!is_xml_name(key.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start))) {
+            return false;
         }
+        if (slash == std::string_view::npos) return true;
+        start = slash + 1;
     }
-    return out;
 }
 
 struct ElementTree {
@@ -61,9 +53,9 @@ void write_element(std::string& out, const std::string& name, const ElementTree&
         }
     }
     for (std::size_t layer = 0; layer < layers.size(); ++layer) {
-        out += indent + "<" + escaped(name);
+        out += indent + "<" + escape_xml_value(name);
         for (const ConfigStore::Pair* pair : layers[layer]) {
-            out += "\r\n" + indent + "  " + escaped(pair->first) + "=\"" + escaped(pair->second) + "\"";
+            out += "\r\n" + indent + "  " + escape_xml_value(pair->first) + "=\"" + escape_xml_value(pair->second) + "\"";
         }
         if (layer > 0 || element.children.empty()) {
             out += "/>\r\n";
@@ -71,7 +63,7 @@ void write_element(std::string& out, const std::string& name, const ElementTree&
         }
         out += ">\r\n";
         for (const auto& [child_name, child] : element.children) write_element(out, child_name, child, depth + 1);
-        out += indent + "</" + escaped(name) + ">\r\n";
+        out += indent + "</" + escape_xml_value(name) + ">\r\n";
     }
 }
 
@@ -87,23 +79,40 @@ bool ConfigStore::load(const std::string& file_name) {
     Lumo::XMLElement element;
     while (parser.ReadNextElement(element)) {
         if (element.kind != Lumo::ElementKind::StartTag || element.attributes.empty()) continue;
-        std::string key = narrow(element.path) + "/" + narrow(element.value);
+        std::string key = narrow_text(element.path) + "/" + narrow_text(element.value);
         key.erase(0, key.find('/') + 1);
         auto& pairs = elements_[key];
-        for (const auto& [name, value] : element.attributes) pairs.emplace_back(narrow(name), narrow(value));
+        for (const auto& [name, value] : element.attributes) pairs.emplace_back(narrow_text(name), narrow_text(value));
     }
     if (parser.HasFailed()) {
         broken_ = true;
         error_log.default_stream() << "Configuration '" << loaded_path_ << "' line " << parser.GetCurrentLine() << ": "
-                                   << narrow(parser.GetErrorText()) << std::endl;
+                                   << narrow_text(parser.GetErrorText()) << std::endl;
         return false;
     }
     return true;
 }
 
-std::string ConfigStore::to_text() const {
-    ElementTree root;
+std::string ConfigStore::to_text() const { return build_text(nullptr); }
+
+std::string ConfigStore::build_text(std::vector<std::string>* skipped) const {
+    // Pairs whose names cannot stand in the file are left out (and named in skipped).
+    std::map<std::string, std::vector<Pair>> writable;
     for (const auto& [key, pairs] : elements_) {
+        if (!is_writable_key(key)) {
+            if (skipped) skipped->push_back("element '" + key + "'");
+            continue;
+        }
+        for (const Pair& pair : pairs) {
+            if (is_xml_name(pair.first)) {
+                writable[key].push_back(pair);
+            } else if (skipped) {
+                skipped->push_back("attribute '" + pair.first + "' of '" + key + "'");
+            }
+        }
+    }
+    ElementTree root;
+    for (const auto& [key, pairs] : writable) {
         ElementTree* node = &root;
         std::size_t start = 0;
         while (true) {
@@ -115,10 +124,7 @@ std::string ConfigStore::to_text() const {
         node->pairs = &pairs;
     }
     std::string out = "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n<root>\r\n";
-    for (const auto& [name, element] : root.children) {
-        if (name.empty()) continue;
-        write_element(out, name, element, 1);
-    }
+    for (const auto& [name, element] : root.children) write_element(out, name, element, 1);
     out += "</root>\r\n";
     return out;
 }
@@ -139,7 +145,13 @@ bool ConfigStore::save(const std::string& file_name) {
             return false;
         }
     }
-    if (!platform::write_file_atomic(target, to_text())) {
+    std::vector<std::string> skipped;
+    const std::string text = build_text(&skipped);
+    for (const std::string& what : skipped) {
+        error_log.default_stream() << "Configuration '" << target << "': the " << what
+                                   << " cannot stand as an XML name and is not saved" << std::endl;
+    }
+    if (!platform::write_file_atomic(target, text)) {
         error_log.default_stream() << "Configuration '" << target << "' was not saved" << std::endl;
         return false;
     }

@@ -34,7 +34,8 @@ public:
     // Writes the elements to the file's writable copy, replacing it only when the whole text
     // was written; false on failure (the old file kept) or while no writable root is set.
     bool save(const std::string& file_name);
-    // The whole text that save() writes.
+    // The whole text that save() writes. Names that cannot stand in the file (xml_name.h) are
+    // left out; save() logs them.
     std::string to_text() const;
     // The file of the last load, for messages.
     const std::string& file_name() const { return file_name_; }
@@ -84,6 +85,7 @@ public:
 
 private:
     Pair* find_pair(std::string_view key);
+    std::string build_text(std::vector<std::string>* skipped) const;
 
     std::vector<BasicConfigValue*> values_;
     std::map<std::string, std::vector<Pair>, std::less<>> elements_;

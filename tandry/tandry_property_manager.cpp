@@ -3,13 +3,13 @@
 #include <map>
 #include <ostream>
 
-#include "foundation/code_page.h"
 #include "foundation/log.h"
 #include "foundation/path.h"
 #include "foundation/value_text.h"
 #include "platform/files.h"
 #include "platform/message_box.h"
 #include "tandry/writable_copy.h"
+#include "tandry/xml_text.h"
 #include "tandry/xml_node.h"
 
 namespace tovek::tandry {
@@ -20,22 +20,6 @@ using properties::Properties;
 using properties::Property;
 
 using GroupContents = std::map<std::string, std::map<std::string, std::string>>;
-
-bool is_name_start(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':' || c >= 0x80;
-}
-
-bool is_name_char(unsigned char c) {
-    return is_name_start(c) || (c >= '0' && c <= '9') || c == '.' || c == '-';
-}
-
-bool is_xml_name(std::string_view name) {
-    if (name.empty() || !is_name_start(static_cast<unsigned char>(name.front()))) return false;
-    for (char c : name) {
-        if (!is_name_char(static_cast<unsigned char>(c))) return false;
-    }
-    return true;
-}
 
 // A component can be written when it is a name that reads back as itself; one ending in '.'
 // would be numbered when read.
@@ -52,21 +36,6 @@ std::uint32_t numbered_stem(const std::string& component, std::string& stem) {
     }
     stem = component.substr(0, n - 5);
     return number;
-}
-
-std::string escaped(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\n': out += "&cr;"; break;
-        default: out += c;
-        }
-    }
-    return out;
 }
 
 struct SaveNode {
@@ -106,7 +75,7 @@ void write_node(std::string& out, const std::string& name, const SaveNode& node,
         out += "\r\n";
         for (const auto& [key, value] : *node.attributes) {
             append_indent(out, depth + 1);
-            out += key + "=\"" + escaped(value) + "\"\r\n";
+            out += key + "=\"" + escape_xml_value(value) + "\"\r\n";
         }
         append_indent(out, depth);
     }
@@ -170,12 +139,6 @@ std::string build_text(const std::map<std::string, properties::PropertiesPtr, st
     return out;
 }
 
-std::string narrow(const std::wstring& text) {
-    std::string out;
-    if (!text.empty()) wide_to_multibyte(text.c_str(), static_cast<int>(text.size()), out);
-    return out;
-}
-
 void report_not_saved(const std::string& file, const std::string& reason) {
     error_log.default_stream() << "Properties was not saved: " << file << " (" << reason << ")" << std::endl;
     platform::show_message_box("Error", "Properties was not saved: " + file, platform::MessageBoxButtons::Ok,
@@ -208,7 +171,7 @@ bool TandryPropertyManager::read_file(const std::string& path, bool& damaged) {
             if (!node.attributes.empty() && !manager.find_properties(path)) {
                 properties::PropertiesPtr group = manager.create_properties(path);
                 for (const xml::Attribute& attribute : node.attributes) {
-                    group->add_property(std::make_shared<Property>(attribute.name(), narrow(attribute.value())));
+                    group->add_property(std::make_shared<Property>(attribute.name(), narrow_text(attribute.value())));
                 }
             }
             for (const xml::NodePtr& child : node.children) {

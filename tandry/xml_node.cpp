@@ -9,6 +9,7 @@
 #include "foundation/path.h"
 #include "framework/media/XMLParser.h"
 #include "platform/files.h"
+#include "tandry/xml_text.h"
 
 namespace tovek::tandry::xml {
 
@@ -19,13 +20,6 @@ class LumoXMLParser : public Lumo::XMLParser {
 public:
     bool is_utf8() const { return IsReadingUtf8(); }
 };
-
-std::string narrow(const std::wstring& text, unsigned code_page) {
-    std::string out;
-    if (text.empty()) return out;
-    wide_to_multibyte(text.c_str(), static_cast<int>(text.size()), out, code_page);
-    return out;
-}
 
 bool is_separator(char c) { return c == '/' || c == '\\'; }
 
@@ -66,8 +60,8 @@ struct Loader {
                     return nullptr;
                 }
                 auto node = std::make_shared<Node>();
-                node->name = narrow(element.value, code_page);
-                for (const auto& [name, value] : element.attributes) node->add_attribute(Attribute(narrow(name, code_page), value));
+                node->name = narrow_text(element.value, code_page);
+                for (const auto& [name, value] : element.attributes) node->add_attribute(Attribute(narrow_text(name, code_page), value));
                 while (NodePtr child = read_element(node.get(), depth + 1)) node->children.push_back(child);
                 if (too_deep) return nullptr;
                 return node;
@@ -100,21 +94,34 @@ void append_escaped(std::string& out, const std::wstring& text, bool utf8) {
         default: escaped += c;
         }
     }
-    out += narrow(escaped, utf8 ? code_page_utf8 : code_page_system);
+    out += narrow_text(escaped, utf8 ? code_page_utf8 : code_page_system);
 }
 
 void append_indent(std::string& out, int depth) { out.append(static_cast<std::size_t>(depth) * 2, ' '); }
 
-void write_node(std::string& out, const Node& node, int depth, bool utf8) {
+// How names are written: as they are held, or (a byte document written as UTF-8) each byte
+// turned into its character in UTF-8.
+struct NameForm {
+    bool latin1_to_utf8 = false;
+    std::string operator()(const std::string& name) const {
+        if (!latin1_to_utf8) return name;
+        std::wstring wide;
+        if (!name.empty()) multibyte_to_wide(name.c_str(), static_cast<int>(name.size()), wide);
+        return narrow_text(wide, code_page_utf8);
+    }
+};
+
+void write_node(std::string& out, const Node& node, int depth, bool utf8, const NameForm& name_form) {
     if (node.name.empty()) return;
     append_indent(out, depth);
     out += '<';
-    out += node.name;
+    const std::string name = name_form(node.name);
+    out += name;
     if (!node.attributes.empty()) {
         out += "\r\n";
         for (const Attribute& attribute : node.attributes) {
             append_indent(out, depth + 1);
-            out += attribute.name();
+            out += name_form(attribute.name());
             out += "=\"";
             append_escaped(out, attribute.value(), utf8);
             out += "\"\r\n";
@@ -125,7 +132,7 @@ void write_node(std::string& out, const Node& node, int depth, bool utf8) {
     out += '>';
     for (const NodePtr& child : node.children) {
         out += "\r\n";
-        if (child) write_node(out, *child, depth + 1, utf8);
+        if (child) write_node(out, *child, depth + 1, utf8, name_form);
     }
     if (node.children.empty() && node.text.empty()) return;
     if (!node.text.empty()) {
@@ -136,7 +143,7 @@ void write_node(std::string& out, const Node& node, int depth, bool utf8) {
     out += "\r\n";
     append_indent(out, depth);
     out += "</";
-    out += node.name;
+    out += name;
     out += '>';
 }
 
@@ -175,7 +182,7 @@ int Attribute::as_int() const {
 }
 
 float Attribute::as_float() const {
-    return static_cast<float>(std::strtod(narrow(value_, code_page_system).c_str(), nullptr));
+    return static_cast<float>(std::strtod(narrow_text(value_, code_page_system).c_str(), nullptr));
 }
 
 // ---- Node ----
@@ -228,7 +235,7 @@ bool XmlNodeReader::load(const std::string& path) {
     }
     if (parser.HasFailed()) {
         error_log.default_stream() << "XML: '" << path << "' line " << parser.GetCurrentLine() << ": "
-                                   << narrow(parser.GetErrorText(), code_page_system) << std::endl;
+                                   << narrow_text(parser.GetErrorText(), code_page_system) << std::endl;
         return false;
     }
     return true;
@@ -241,7 +248,7 @@ std::string XmlNodeReader::to_text() const {
     out += utf8 ? "<?xml version=\"1.0\" encoding=\"utf-8\"?>" : "<?xml version=\"1.0\" encoding=\"windows-1251\"?>";
     out += "\r\n\r\n";
     for (const NodePtr& node : nodes_) {
-        if (node) write_node(out, *node, 0, utf8);
+        if (node) write_node(out, *node, 0, utf8, NameForm{utf8 && encoding_ == 0});
     }
     return out;
 }

@@ -2,21 +2,11 @@
 
 #include <vector>
 
-#include "foundation/code_page.h"
 #include "foundation/value_text.h"
 #include "framework/media/XMLParser.h"
+#include "tandry/xml_text.h"
 
 namespace tovek::tandry {
-
-namespace {
-
-std::string narrow(const std::wstring& text) {
-    std::string out;
-    if (!text.empty()) wide_to_multibyte(text.c_str(), static_cast<int>(text.size()), out);
-    return out;
-}
-
-}  // namespace
 
 bool XmlValueMap::load(const std::string& file_name) {
     values_.clear();
@@ -27,7 +17,7 @@ bool XmlValueMap::load(const std::string& file_name) {
     Lumo::XMLElement element;
     while (parser.ReadNextElement(element)) {
         if (element.kind == Lumo::ElementKind::EndTag) {
-            const std::string closed = narrow(element.path);
+            const std::string closed = narrow_text(element.path);
             for (auto it = counts.begin(); it != counts.end();) {
                 const std::size_t at = it->first.find(closed);
                 const bool inside = !closed.empty() && at != std::string::npos && at + closed.size() < it->first.size();
@@ -36,7 +26,7 @@ bool XmlValueMap::load(const std::string& file_name) {
             continue;
         }
         if (element.kind != Lumo::ElementKind::StartTag || element.attributes.empty()) continue;
-        const std::string raw_path = narrow(element.path) + "/" + narrow(element.value);
+        const std::string raw_path = narrow_text(element.path) + "/" + narrow_text(element.value);
         if (!raw_path.empty() && raw_path.back() == '.') ++counts[raw_path];
 
         std::string numbered;
@@ -59,9 +49,9 @@ bool XmlValueMap::load(const std::string& file_name) {
         }
         numbered += "/@";
         for (const auto& [name, value] : element.attributes) {
-            std::string key = numbered + narrow(name);
+            std::string key = numbered + narrow_text(name);
             key.erase(0, key.find('/') + 1);
-            values_[key] = narrow(value);
+            values_[key] = narrow_text(value);
         }
     }
     loaded_ = true;

@@ -293,7 +293,10 @@ int XMLParser::ReadElementOnce(XMLElement& element) {
                         const std::wstring decodedName = DecodeXmlEntities(lastAttributeName);
                         const std::wstring stored = element.attributes[decodedName];
                         if (!stored.empty() && stored.back() == L'/') {
-                            element.attributes[decodedName] = DecodeXmlEntities(stored.substr(0, stored.size() - 1));
+                            // The value is decoded again from its text as written: decoding
+                            // the decoded value would read "&amp;x;" as an unknown entity.
+                            const std::wstring_view written(attributeValue);
+                            element.attributes[decodedName] = DecodeXmlEntities(written.substr(0, written.size() - 1));
                             selfClosing = true;
                         }
                     } else if (!element.value.empty() && element.value.back() == L'/') {

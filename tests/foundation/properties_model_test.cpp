@@ -9,6 +9,7 @@
 
 #include "foundation/property.h"
 #include "foundation/property_holder.h"
+#include "tests/foundation/foundation_test_support.h"
 
 namespace {
 
@@ -98,7 +99,10 @@ TEST(PropertiesModel, LinksThatWouldCloseACycleAreRefused) {
     PropertiesPtr a = manager.create_properties("a");
     PropertiesPtr b = manager.create_properties("b");
     PropertiesPtr c = manager.create_properties("c");
+    foundation_test::LogCapture log;
     EXPECT_EQ(a->link("a"), nullptr) << "a group never links to itself";
+    EXPECT_NE(log.text().find("the link from 'a' to 'a' would close a cycle of links and was refused"), std::string::npos)
+        << log.text();
     ASSERT_EQ(a->link("b"), b.get());
     ASSERT_EQ(b->link("c"), c.get());
     EXPECT_EQ(c->link("a"), nullptr);
@@ -244,6 +248,26 @@ TEST(PropertiesModel, RepointingALinkPropertyAnnouncesTheNewGroup) {
     holder.properties()->find_property("style")->set_value("nowhere");
     EXPECT_TRUE(holder.properties()->linked_groups().empty()) << "a name without a group links nowhere";
     EXPECT_TRUE(journal.empty());
+}
+
+TEST(PropertiesModel, OnlyTheGroupHoldingALinkPropertyFollowsIt) {
+    PropertyManager manager;
+    PropertiesPtr first = manager.create_properties("first");
+    PropertiesPtr second = manager.create_properties("second");
+    add(*second, "color", "blue");
+    PropertyHolder button(manager, "button");
+    ASSERT_EQ(button.get_link("style", "first"), first.get());
+    PropertiesPtr screen = manager.create_properties("screen");
+    ASSERT_EQ(screen->link("button"), button.properties());
+    std::vector<std::string> journal;
+    screen->add_updater("color", &button, journal_updater(journal, "screen"));
+
+    button.properties()->own_property("style")->set_value("second");
+    EXPECT_EQ(button.properties()->linked_groups(), (std::vector<Properties*>{second.get()}));
+    EXPECT_EQ(screen->linked_groups(), (std::vector<Properties*>{button.properties()}))
+        << "a group that hears of the change keeps its own links";
+    EXPECT_EQ(journal, (std::vector<std::string>{"screen:blue"})) << "it sees the new group through the link";
+    screen->remove_updaters_of(&button);
 }
 
 TEST(PropertiesModel, AGroupAddedToAnotherManagerLeavesTheFirst) {

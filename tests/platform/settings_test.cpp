@@ -8,6 +8,7 @@
 #include "platform/error.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/temp_folder.h"
+#include "foundation/game_random.h"
 
 namespace {
 
@@ -239,11 +240,8 @@ TEST(SettingsTest, ArbitraryDamageNeverCostsTheReadableValues) {
     // Mostly the format's own characters, so that many lines come close to valid ones.
     const std::string alphabet = "[]\"\\=:%x0123456789abcdefABCDEFstringdwordbinaryhex()none \t\r\n;#"s +
                                  "\0\x01\x7f\x80\xff"s;
-    std::uint32_t seed = 12345;
-    auto next = [&seed] {
-        seed = seed * 214013u + 2531011u;
-        return (seed >> 16) & 0x7FFF;
-    };
+    tovek::GameRandom random(12345);
+    auto next = [&random] { return static_cast<std::uint32_t>(random.next()); };
     for (int round = 0; round < 150; ++round) {
         std::string damage;
         const std::uint32_t length = next() % 120;

@@ -1,6 +1,11 @@
 // Configuration files and values: reading, the written form, typed values with their
 // defaults, bad texts, the writable copy, and the flat value map.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
 
 #include <stdexcept>
 #include <string>
@@ -10,6 +15,7 @@
 #include "tandry/config_values.h"
 #include "tandry/writable_copy.h"
 #include "tandry/xml_value_map.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/temp_folder.h"
 #include "tests/tandry/tandry_test_support.h"
 
@@ -20,12 +26,7 @@ using namespace tovek::tandry;
 const std::string head = "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n<root>\r\n";
 const std::string tail = "</root>\r\n";
 
-// The writable root is the test's folder while the object lives.
-class ScopedRoot {
-public:
-    explicit ScopedRoot(const std::string& root) { set_writable_root(root); }
-    ~ScopedRoot() { set_writable_root(""); }
-};
+using ScopedRoot = tandry_test::ScopedWritableRoot;
 
 TEST(ConfigStore, WritesTheDocumentedForm) {
     test_support::TempFolder temp;
@@ -240,12 +241,27 @@ TEST(ConfigStore, AFailedSaveLeavesTheOldFile) {
     test_support::TempFolder temp;
     ScopedRoot root(temp.path());
     const std::string file = temp.write("c.cfg.xml", "<root><a v=\"old\"/></root>");
-    temp.make_folder("c.cfg.xml.bak/blocker");
     ConfigStore store;
     ASSERT_TRUE(store.load(file));
-    store.set_text("a/@v", "new");
+    store.set_text("a/@v", std::string(4096, 'n'));
+    {
+        test_support::FileSizeLimit full_disk(64);
+        EXPECT_FALSE(store.save(file));
+    }
+    EXPECT_EQ(temp.read("c.cfg.xml"), "<root><a v=\"old\"/></root>");
+    EXPECT_FALSE(temp.exists("c.cfg.xml.bak"));
+
+    temp.make_folder("c.cfg.xml.bak/blocker");  // the old file cannot become the backup
     EXPECT_FALSE(store.save(file));
     EXPECT_EQ(temp.read("c.cfg.xml"), "<root><a v=\"old\"/></root>");
+
+    if (::geteuid() != 0) {  // permissions do not stop the superuser
+        std::filesystem::remove_all(temp.file("c.cfg.xml.bak"));
+        ::chmod(temp.path().c_str(), S_IRUSR | S_IXUSR);
+        EXPECT_FALSE(store.save(file));
+        ::chmod(temp.path().c_str(), S_IRWXU);
+        EXPECT_EQ(temp.read("c.cfg.xml"), "<root><a v=\"old\"/></root>");
+    }
 }
 
 TEST(XmlValueMap, NumbersSiblingsEndingInADotAndRestartsInsideEachParent) {
@@ -273,6 +289,44 @@ TEST(XmlValueMap, NumbersSiblingsEndingInADotAndRestartsInsideEachParent) {
     XmlValueMap missing;
     EXPECT_FALSE(missing.load(temp.file("none.xml")));
     EXPECT_FALSE(missing.loaded());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ConfigStore, NamesThatCannotStandInTheFileAreLeftOutAndLogged) {
+    test_support::TempFolder temp;
+    ScopedRoot root(temp.path());
+    ConfigStore store;
+    store.set_text("app/@good", "1");
+    store.set_text("app/@bad name", "2");
+    store.set_text("bad element/@x", "3");
+    store.set_text("app/@a=b", "4");
+    tandry_test::LogCapture log;
+    ASSERT_TRUE(store.save(temp.file("c.cfg.xml")));
+    EXPECT_NE(log.text().find("attribute 'bad name' of 'app'"), std::string::npos) << log.text();
+    EXPECT_NE(log.text().find("element 'bad element'"), std::string::npos);
+    ConfigStore again;
+    ASSERT_TRUE(again.load(temp.file("c.cfg.xml")));
+    EXPECT_EQ(again.to_text(), head + "  <app\r\n    good=\"1\"/>\r\n" + tail);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ConfigStore, AnAmpersandBeforeASemicolonInTheLastValueOfAnElementReadsBack) {
+    test_support::TempFolder temp;
+    ScopedRoot root(temp.path());
+    ConfigStore store;
+    store.set_text("names/@first", "a");
+    store.set_text("names/@last", "Tom & Jerry; <friends>");
+    ASSERT_TRUE(store.save(temp.file("c.cfg.xml")));
+    EXPECT_NE(temp.read("c.cfg.xml").find("last=\"Tom &amp; Jerry; &lt;friends>\"/>"), std::string::npos);
+    ConfigStore again;
+    ASSERT_TRUE(again.load(temp.file("c.cfg.xml")));
+    EXPECT_EQ(again.text("names/@last"), "Tom & Jerry; <friends>");
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The XML property managers: the file's layout against hand-written fixtures, numbered
 // names, names that cannot be written, the writable copy, damaged files and failed saves.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -19,11 +21,7 @@ using tovek::properties::Properties;
 using tovek::properties::Property;
 using tovek::tandry::TandryPropertyManager;
 
-class ScopedRoot {
-public:
-    explicit ScopedRoot(const std::string& root) { tovek::tandry::set_writable_root(root); }
-    ~ScopedRoot() { tovek::tandry::set_writable_root(""); }
-};
+using ScopedRoot = tandry_test::ScopedWritableRoot;
 
 void add(TandryPropertyManager& manager, const std::string& group, const std::string& key, const std::string& value) {
     Properties* found = manager.find_properties(group);
@@ -252,6 +250,13 @@ TEST(TandryPropertyManager, FailedSavesLeaveTheFileAndItsBackup) {
     EXPECT_FALSE(manager.save_if_modified());
     EXPECT_EQ(temp.read("p.xml"), old_file);
     platform::remove_tree(temp.file("p.xml.bak"));
+
+    if (::geteuid() != 0) {  // permissions do not stop the superuser
+        ::chmod(temp.path().c_str(), S_IRUSR | S_IXUSR);
+        EXPECT_FALSE(manager.save_if_modified());
+        ::chmod(temp.path().c_str(), S_IRWXU);
+        EXPECT_EQ(temp.read("p.xml"), old_file);
+    }
 
     // A read-only file is replaced, its old content kept as the backup.
     platform::set_read_only(file, true);

@@ -9,6 +9,7 @@
 #include "foundation/exception.h"
 #include "platform/files.h"
 #include "tandry/config_values.h"
+#include "tandry/property_key_extensions.h"
 #include "tandry/property_manager_registry.h"
 #include "tandry/property_value_types.h"
 #include "tandry/tandry_property_holder.h"
@@ -251,6 +252,23 @@ TEST_F(RegistryTest, RectangleHolders) {
 TEST(TandryPropertyHolder, AMissingManagerIsAClearError) {
     set_property_manager_registry(nullptr);
     EXPECT_THROW(TandryPropertyHolder("g", true), tovek::Exception);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PropertyKeyExtensions, LookupsFindNothingUntilTheTableIsMadeAndFilled) {
+    EXPECT_EQ(tovek::tandry::property_key_extensions(), nullptr);
+    EXPECT_EQ(tovek::tandry::find_property_key_extension("g", "k"), nullptr);
+    auto& table = tovek::tandry::create_property_key_extensions();
+    EXPECT_EQ(&tovek::tandry::create_property_key_extensions(), &table) << "made once";
+    EXPECT_EQ(tovek::tandry::find_property_key_extension("g", "k"), nullptr);
+    auto extension = std::make_shared<tovek::tandry::PropertyKeyExtension>();
+    table["g"]["k"] = extension;
+    EXPECT_EQ(tovek::tandry::find_property_key_extension("g", "k"), extension.get());
+    EXPECT_EQ(tovek::tandry::find_property_key_extension("g", "other"), nullptr);
+    table.clear();
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "foundation/log_file_buf.h"
+#include "tandry/writable_copy.h"
 #include "tests/support/temp_folder.h"
 
 namespace tandry_test {
@@ -25,6 +26,15 @@ public:
 
 private:
     std::unique_ptr<test_support::TempFolder> folder_;
+};
+
+// The writable root is the given folder while the object lives.
+class ScopedWritableRoot {
+public:
+    explicit ScopedWritableRoot(const std::string& root) { tovek::tandry::set_writable_root(root); }
+    ~ScopedWritableRoot() { tovek::tandry::set_writable_root(""); }
+    ScopedWritableRoot(const ScopedWritableRoot&) = delete;
+    ScopedWritableRoot& operator=(const ScopedWritableRoot&) = delete;
 };
 
 // Everything the global log received since the capture was made.

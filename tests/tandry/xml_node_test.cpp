@@ -79,13 +79,16 @@ TEST(XmlNode, EncodingFollowsTheByteOrderMarkAndTheCharacters) {
     EXPECT_EQ(utf8.encoding(), 1);
     EXPECT_EQ(utf8.to_text(), "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n\r\n<r\r\n  v=\"\xD0\x96\"\r\n/>");
 
-    // A character the byte form cannot hold makes the document UTF-8 with its mark.
+    // A character the byte form cannot hold makes the document UTF-8 with its mark; names
+    // held as bytes are written as their characters.
     bytes.nodes()[0]->find_attribute("v")->set_value(L"\x0416");
+    bytes.nodes()[0]->name = "r\xE9";
     ASSERT_TRUE(bytes.save(temp.file("wide.xml")));
     XmlNodeReader wide;
     ASSERT_TRUE(wide.load(temp.file("wide.xml")));
     EXPECT_EQ(wide.encoding(), 1);
     EXPECT_EQ(wide.nodes()[0]->find_attribute("v")->value(), L"\x0416");
+    EXPECT_EQ(wide.nodes()[0]->name, "r\xC3\xA9") << "a UTF-8 document keeps its names in UTF-8";
 }
 
 TEST(XmlNode, ElementPaths) {

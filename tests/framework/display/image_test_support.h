@@ -13,6 +13,7 @@
 #include "framework/display/ImageHost.h"
 #include "framework/display/MemoryImage.h"
 #include "framework/display/NativeDisplay.h"
+#include "foundation/game_random.h"
 
 namespace imagetest {
 
@@ -36,15 +37,11 @@ inline Pixels Snapshot(Lumo::MemoryImage& image)
     return Pixels(bits, bits + static_cast<std::size_t>(image.GetWidth()) * static_cast<std::size_t>(image.GetHeight()));
 }
 
-// The generator every test uses: x = x * 214013 + 2531011, 15 bits out.
+// The game's generator, 15 bits out.
 struct Random {
-    std::uint32_t state;
-    explicit Random(std::uint32_t seed) : state(seed) {}
-    std::uint32_t Next()
-    {
-        state = state * 214013u + 2531011u;
-        return (state >> 16) & 0x7FFF;
-    }
+    tovek::GameRandom generator;
+    explicit Random(std::uint32_t seed) : generator(seed) {}
+    std::uint32_t Next() { return static_cast<std::uint32_t>(generator.next()); }
     std::uint32_t Byte() { return Next() & 0xFF; }
     std::uint32_t Pixel() { return (Byte() << 24) | (Byte() << 16) | (Byte() << 8) | Byte(); }
     // Pixel whose alpha is 0, 255 or something between, like sprite art.

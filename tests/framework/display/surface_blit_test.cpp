@@ -8,6 +8,7 @@
 
 #include "display_test_support.h"
 #include "framework/display/Graphics.h"
+#include "foundation/game_random.h"
 
 using namespace Lumo;
 using displaytest::DisplayRig;
@@ -131,11 +132,10 @@ U32 RefMultiply(const PixelLayout& f, U32 d, U32 s)
 Pixels Art(int count, bool translucent, std::uint32_t seed)
 {
     Pixels p;
-    std::uint32_t x = seed;
+    tovek::GameRandom random(seed);
     U32 alpha = 255;
     for (int i = 0; i < count; ++i) {
-        x = x * 214013u + 2531011u;
-        const U32 r = (x >> 16) & 0x7FFF;
+        const U32 r = static_cast<U32>(random.next());
         if (r % 3 == 0)
             alpha = (r % 2 == 0) ? 0 : 255;
         else if (translucent && r % 5 == 0)
@@ -150,9 +150,10 @@ Pixels Art(int count, bool translucent, std::uint32_t seed)
 Pixels Backdrop(const PixelLayout& f, int count)
 {
     Pixels p;
-    std::uint32_t x = 99;
+    tovek::GameRandom random(99);
     for (int i = 0; i < count; ++i) {
-        x = x * 214013u + 2531011u;
+        random.next();
+        const std::uint32_t x = random.state();
         p.push_back((x ^ (x >> 11)) & (f.m[0] | f.m[1] | f.m[2]));
     }
     return p;

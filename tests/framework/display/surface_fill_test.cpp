@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "display_test_support.h"
+#include "foundation/game_random.h"
 
 using namespace Lumo;
 using displaytest::DisplayRig;
@@ -37,9 +38,10 @@ U64 Limit(const Masks& k) { return k.bits == 16 ? 0xFFFF : 0xFFFFFFFF; }
 std::vector<std::uint32_t> Backdrop(const Masks& k, int count)
 {
     std::vector<std::uint32_t> row;
-    std::uint32_t x = 12345;
+    tovek::GameRandom random(12345);
     for (int i = 0; i < count; ++i) {
-        x = x * 214013u + 2531011u;
+        random.next();
+        const std::uint32_t x = random.state();
         row.push_back(static_cast<std::uint32_t>((x ^ (x >> 7) ^ (x << 9)) & (k.m[0] | k.m[1] | k.m[2])));
     }
     row[0] = static_cast<std::uint32_t>(k.m[0] | k.m[1] | k.m[2]);  // white

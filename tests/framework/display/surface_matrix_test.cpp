@@ -13,6 +13,7 @@
 #include "framework/raster/TriVertex.h"
 #include "framework/raster/TriangleDrawTable.h"
 #include "framework/raster/TriangleTypes.h"
+#include "foundation/game_random.h"
 
 using namespace Lumo;
 using displaytest::DisplayRig;
@@ -125,9 +126,10 @@ private:
 Pixels Art(int count, U32 seed, bool opaque)
 {
     Pixels p(static_cast<std::size_t>(count));
-    U32 x = seed;
+    tovek::GameRandom random(seed);
     for (auto& v : p) {
-        x = x * 214013u + 2531011u;
+        random.next();
+        const U32 x = random.state();
         v = (x ^ (x >> 13)) * 2654435761u;
         if (opaque)
             v |= 0xFF000000u;

@@ -9,6 +9,7 @@
 #include "display_test_support.h"
 #include "framework/display/Graphics.h"
 #include "rotation_reference.h"
+#include "foundation/game_random.h"
 
 using namespace Lumo;
 using displaytest::DisplayRig;
@@ -99,10 +100,10 @@ Pixels RefRotate(Pixels dest, int dw, int dh, const PixelLayout& f, const Pixels
 Pixels SourceArt(int count)
 {
     Pixels p;
-    std::uint32_t x = 4242;
+    tovek::GameRandom random(4242);
     for (int i = 0; i < count; ++i) {
-        x = x * 214013u + 2531011u;
-        const U32 r = x >> 8;
+        random.next();
+        const U32 r = random.state() >> 8;
         const U32 alpha = (r % 4 == 0) ? 0 : ((r % 4 == 1) ? 255 : (r & 0xFF));
         p.push_back((alpha << 24) | (r * 2654435761u & 0xFFFFFF));
     }

@@ -7,6 +7,7 @@
 
 #include "display_test_support.h"
 #include "framework/display/Graphics.h"
+#include "foundation/game_random.h"
 
 using namespace Lumo;
 using displaytest::DisplayRig;
@@ -55,10 +56,10 @@ U32 RefRule(const PixelLayout& f, U32 d, U32 p, const Color& c, int mode)
 Pixels Art(int count)
 {
     Pixels p;
-    std::uint32_t x = 777;
+    tovek::GameRandom random(777);
     for (int i = 0; i < count; ++i) {
-        x = x * 214013u + 2531011u;
-        const U32 r = x >> 8;
+        random.next();
+        const U32 r = random.state() >> 8;
         const U32 alpha = (r % 3 == 0) ? 0 : ((r % 3 == 1) ? 255 : (r & 0xFF));
         p.push_back((alpha << 24) | ((r * 2654435761u) & 0xFFFFFF));
     }

@@ -122,6 +122,8 @@ INSTANTIATE_TEST_SUITE_P(
         DocumentCase{"name_slash_before_blank", "<a><br/ ></a>", {"S||a", "S|a|br", "E|a/br|br", "E|a|a"}, "", 1},
         DocumentCase{"value_slash_marks_self_closing", "<a b=\"x/\">", {"S||a|b=x", "E|a|a"}, "", 1},
         DocumentCase{"value_slash_kept_before_blank", "<a b=\"x/\" >", {"S||a|b=x/"}, "", 1},
+        DocumentCase{"self_closing_value_decoded_once", "<a b=\"x&amp;y&lt;z;\"/>", {"S||a|b=x&y<z;", "E|a|a"}, "", 1},
+        DocumentCase{"self_closing_value_slash_decoded_once", "<a b=\"&amp;lt;/\">", {"S||a|b=&lt;", "E|a|a"}, "", 1},
         DocumentCase{"blanks_around_equals", "<a x = \"1\"  y= \"\" z =\"3\" >", {"S||a|x=1;y=;z=3"}, "", 1},
         DocumentCase{"later_attribute_wins", "<a x=\"1\" x=\"2\"/>", {"S||a|x=2", "E|a|a"}, "", 1},
         DocumentCase{"comment_needs_blank", "<!--note-->", {"S||!--note--"}, "", 1},

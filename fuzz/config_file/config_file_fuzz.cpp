@@ -1,0 +1,63 @@
+// Fuzz target for configuration files: the input is loaded into a store with a few typed
+// values, which load (bad texts fall back to their defaults), and the store is saved and
+// loaded again, which must give the same value for every key.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "fuzz/media_fuzz_file.h"
+#include "fuzz/quiet_log.h"
+#include "tandry/config_store.h"
+#include "tandry/config_value.h"
+#include "tandry/writable_copy.h"
+#include "tandry/xml_text.h"
+
+namespace {
+
+// Every component of the element key can stand as a name.
+bool writable(const std::string& element) {
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t slash = element.find('/', start);
+        if (!tovek::tandry::is_xml_name(element.substr(start, slash == std::string::npos ? slash : slash - start))) return false;
+        if (slash == std::string::npos) return true;
+        start = slash + 1;
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    fuzz_support::quiet_log();
+    using namespace tovek::tandry;
+    const std::string path = media_fuzz::scratch().Write("config.cfg.xml", data, size);
+    set_writable_root(media_fuzz::scratch().folder());
+
+    ConfigStore store;
+    ConfigValueReadOnly<float> dt(store, "app/@dt", 0.032f);
+    ConfigValueReadOnly<bool> editor(store, "app/@use_visual_property_holders", false);
+    ConfigValueReadOnly<int> hover(store, "app/@mouse_hover_time", -1);
+    UserConfigValue<int> volume(store, "options/@music_volume", 50);
+    store.load(path);
+    store.load_values();
+    (void)volume.get();
+    media_fuzz::Check(store.contains("app/@dt") && store.contains("options/@music_volume"), "defaults are stored");
+
+    const std::string saved = media_fuzz::scratch().folder() + "/saved.cfg.xml";
+    if (store.save(saved)) {
+        ConfigStore again;
+        media_fuzz::Check(again.load(saved), "a saved file loads");
+        // The reader hands out an element's attributes in name order, so only the values are
+        // compared, not the order of the pairs.
+        for (const auto& [element, pairs] : store.elements()) {
+            for (const auto& [name, value] : pairs) {
+                const std::string key = element + "/@" + name;
+                // Names that cannot stand in the file are not written.
+                if (!writable(element) || !tovek::tandry::is_xml_name(name)) continue;
+                media_fuzz::Check(again.text(key) == store.text(key), "every value reads back");
+            }
+        }
+    }
+    set_writable_root("");
+    return 0;
+}
