@@ -3,6 +3,8 @@
 #include <cxxabi.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <link.h>
+#include <sys/utsname.h>
 #include <sys/wait.h>
 #include <ucontext.h>
 #include <sys/mman.h>
@@ -369,6 +371,11 @@ std::vector<StackFrame> capture_crash_stack(const CrashInfo& info, int max_frame
     return walk(cursor, 0, max_frames, time_limit_ms, false);
 }
 
+CrashHandler current_crash_hook() {
+    std::lock_guard<std::mutex> lock(g_install_mutex);
+    return g_installed ? g_handler.load() : nullptr;
+}
+
 void set_crash_timeout_handler(CrashTimeoutHandler handler) { g_timeout_handler.store(handler); }
 
 void set_crash_time_limit_ms(unsigned milliseconds) { g_time_limit_ms.store(milliseconds); }
@@ -468,6 +475,51 @@ StackBytes crash_stack_bytes(const CrashInfo& info, std::size_t max_bytes) {
         line_start = line_end + 1;
     }
     return result;
+}
+
+namespace {
+
+struct SegmentSearch {
+    std::uintptr_t address;
+    ModuleSegment* where;
+    bool found;
+};
+
+int search_module(dl_phdr_info* info, std::size_t, void* data) {
+    auto* search = static_cast<SegmentSearch*>(data);
+    int segment = 0;
+    for (int i = 0; i < info->dlpi_phnum; ++i) {
+        const auto& header = info->dlpi_phdr[i];
+        if (header.p_type != PT_LOAD) continue;
+        ++segment;
+        const std::uintptr_t start = info->dlpi_addr + header.p_vaddr;
+        if (search->address < start || search->address >= start + header.p_memsz) continue;
+        search->where->segment = segment;
+        search->where->offset = search->address - start;
+        search->where->module = info->dlpi_name && info->dlpi_name[0] ? info->dlpi_name : "";
+        if (search->where->module.empty()) {  // the program itself
+            char path[4096];
+            const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
+            if (length > 0) search->where->module.assign(path, static_cast<std::size_t>(length));
+        }
+        search->found = true;
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+bool find_module_segment(std::uintptr_t address, ModuleSegment& where) {
+    SegmentSearch search{address, &where, false};
+    ::dl_iterate_phdr(&search_module, &search);
+    return search.found;
+}
+
+std::string system_description() {
+    utsname name {};
+    if (::uname(&name) != 0) return "unknown system";
+    return std::string(name.sysname) + " " + name.release + " " + name.version + " " + name.machine;
 }
 
 std::string describe_frame(const StackFrame& frame) {
