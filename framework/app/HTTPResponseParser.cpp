@@ -111,9 +111,13 @@ bool HTTPResponseParser::Step() {
         if (chunkRemaining == 0) {
             const std::size_t end = buffer.find("\r\n", position);
             if (end == std::string::npos) return false;
-            const std::string_view sizeLine = TrimBlanks(std::string_view(buffer.data() + position, end - position));
+            std::string_view sizeLine = TrimBlanks(std::string_view(buffer.data() + position, end - position));
+            // More than eight digits would wrap around in the 32-bit parse (and a wrapped 0
+            // would end the body early): such a size is refused like any unreadable one.
+            while (sizeLine.size() > 1 && sizeLine.front() == '0')
+                sizeLine.remove_prefix(1);
             std::int32_t size = 0;
-            if (sizeLine.empty() || !ParseInt("0x" + std::string(sizeLine), size) || size < 0) {
+            if (sizeLine.empty() || sizeLine.size() > 8 || !ParseInt("0x" + std::string(sizeLine), size) || size < 0) {
                 state = State::broken;
                 return false;
             }

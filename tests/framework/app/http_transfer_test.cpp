@@ -81,6 +81,9 @@ TEST(HTTPResponseParser, OneByteAtATime) {
         {"HTTP/1.1 301 Moved\r\n", State::badStatus, false, ""},
         {"HTTP/1.1\r\n", State::badStatus, false, ""},
         {"", State::broken, true, ""},
+        {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n0002\r\nab\r\n0\r\n\r\n", State::complete, false, "ab"},
+        {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n100000000\r\nab", State::broken, false, ""},
+        {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n1000001\r\nab", State::broken, false, ""},
     };
     for (const auto& c : cases) {
         HTTPResponseParser parser;
