@@ -19,6 +19,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <typeinfo>
 
 #define UNW_LOCAL_ONLY
@@ -51,6 +52,13 @@ siginfo_t g_signal_info;
 unw_context_t g_exception_context;
 
 char* g_shared_page = nullptr;
+
+// Shared by the crashed process and its copy, mapped at installation.
+struct SharedCrashState {
+    std::atomic<int> wait_without_limit;
+};
+static_assert(std::atomic<int>::is_always_lock_free, "read from a signal handler across processes");
+SharedCrashState* g_shared_state = nullptr;
 
 std::mutex g_install_mutex;
 bool g_installed = false;
@@ -132,7 +140,8 @@ template <typename Work>
             ended = true;
             break;
         }
-        if (monotonic_ms_signal_safe() >= deadline) break;
+        const bool unlimited = g_shared_state && g_shared_state->wait_without_limit.load() != 0;
+        if (!unlimited && monotonic_ms_signal_safe() >= deadline) break;
         const timespec pause_time {0, 5 * 1000 * 1000};
         ::nanosleep(&pause_time, nullptr);
     }
@@ -280,6 +289,10 @@ void install_crash_hook(CrashHandler handler) {
             void* page = ::mmap(nullptr, kCrashSharedPageSize, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
             if (page != MAP_FAILED) g_shared_page = static_cast<char*>(page);
         }
+        if (!g_shared_state) {
+            void* state = ::mmap(nullptr, sizeof(SharedCrashState), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+            if (state != MAP_FAILED) g_shared_state = new (state) SharedCrashState{};
+        }
         struct sigaction action {};
         action.sa_sigaction = &on_crash_signal;
         // SA_NODEFER: a fault inside the handler re-enters it, which then ends the process.
@@ -388,6 +401,10 @@ void enable_crash_signal_stack() {
 }
 
 char* crash_shared_page() { return g_shared_page; }
+
+void crash_wait_without_limit() {
+    if (g_shared_state) g_shared_state->wait_without_limit.store(1);
+}
 
 int crash_open_for_append(const char* path) {
     int descriptor;

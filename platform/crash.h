@@ -46,6 +46,10 @@ void install_crash_hook(CrashHandler handler);
 // The handler installed now, nullptr when none is.
 CrashHandler current_crash_hook();
 void set_crash_timeout_handler(CrashTimeoutHandler handler);
+// Called by a handler (in the copy) whose bounded work is done and that now waits for the
+// user, such as a crash window: the crashed process then waits for it without a time limit.
+void crash_wait_without_limit();
+
 // How long the crashed process waits for its handler (5000 ms unless set).
 void set_crash_time_limit_ms(unsigned milliseconds);
 unsigned crash_time_limit_ms();

@@ -76,7 +76,13 @@ void SetCatcherApplication(LumoAppBase* application) { gCatcherApplication.store
 
 LumoAppBase* GetCatcherApplication() { return gCatcherApplication.load(); }
 
-void CrashCatcherFilter(const platform::CrashInfo& info) { HandleCrash(MakeCrashRecord(info)); }
+void CrashCatcherFilter(const platform::CrashInfo& info)
+{
+    CrashRecord record = MakeCrashRecord(info);
+    // The walk is done; the boxes wait for the user, as long as the user takes.
+    platform::crash_wait_without_limit();
+    HandleCrash(std::move(record));
+}
 
 void HandleCrash(CrashRecord record)
 {
