@@ -63,6 +63,7 @@ void crash_filter(const platform::CrashInfo& info) {
     text += info.kind == platform::CrashInfo::Kind::UncaughtException ? "[] error: Unhandled exception: "
                                                                        : "[] error: Fatal signal: ";
     text += info.description;
+    if (info.stack_overflow) text += " (stack overflow)";
     text += '\n';
     if (descriptor >= 0) platform::crash_write(descriptor, text);
 

@@ -100,13 +100,13 @@ TEST_F(CrashFilterDeathTest, EveryKindOfCrashLogsItsCallStackAndWritesADump) {
         const char* function;  // a frame of the call stack
         int dump_signal;
     } cases[] = {
-        {"null write", &crash_null_write, 128 + SIGSEGV, "Fatal signal: SIGSEGV", "crash_null_write()", SIGSEGV},
+        {"null write", &crash_null_write, 128 + SIGSEGV, "Fatal signal: SIGSEGV\n", "crash_null_write()", SIGSEGV},
         {"abort", &crash_abort, 128 + SIGABRT, "Fatal signal: SIGABRT", "crash_abort()", SIGABRT},
         {"uncaught", &crash_uncaught, 3, "Unhandled exception: std::runtime_error: thrown by crash_uncaught",
          "std::terminate()", 0},
-        {"overflow on main", &crash_overflow_main, 128 + SIGSEGV, "Fatal signal: SIGSEGV", "crash_deep_recursion(int)",
-         SIGSEGV},
-        {"overflow on a worker", &crash_overflow_worker, 128 + SIGSEGV, "Fatal signal: SIGSEGV",
+        {"overflow on main", &crash_overflow_main, 128 + SIGSEGV, "Fatal signal: SIGSEGV (stack overflow)\n",
+         "crash_deep_recursion(int)", SIGSEGV},
+        {"overflow on a worker", &crash_overflow_worker, 128 + SIGSEGV, "Fatal signal: SIGSEGV (stack overflow)\n",
          "crash_deep_recursion(int)", SIGSEGV},
         {"division", &crash_division, 128 + SIGFPE, "Fatal signal: SIGFPE", "crash_divide_by_zero(int)", SIGFPE},
     };
