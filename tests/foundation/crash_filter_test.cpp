@@ -1,6 +1,7 @@
 // Crashing children: each writes the call stack into the shared log file and a dump that the
 // reader accepts, and the process ends with the crash's code.
 #include <signal.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <csignal>
@@ -156,17 +157,22 @@ TEST_F(CrashFilterDeathTest, TwoThreadsCrashingAtOnceLogOneCallStack) {
     EXPECT_EQ(count_of(log, "Fatal signal: SIGSEGV"), 1u) << log;
 }
 
+// Stands in for a walk that never ends.
+void hanging_walk(const platform::CrashInfo&) {
+    for (;;) ::pause();
+}
+
 TEST_F(CrashFilterDeathTest, AWalkCutOffAtTheTimeLimitLeavesTheTimeoutLine) {
     LogCapture capture;
-    // With no time at all, the crashed process cuts its handler off at once.
     EXPECT_EXIT(
         {
-            platform::set_crash_time_limit_ms(0);
+            platform::set_crash_time_limit_ms(300);
+            platform::install_crash_hook(&hanging_walk);  // the filter's timeout line stays
             crash_abort();
         },
         ::testing::ExitedWithCode(128 + SIGABRT), "");
     const std::string log = capture.text();
-    EXPECT_NE(log.find("\nCallStack - log timeout error ( 0 ms )\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("\nCallStack - log timeout error ( 300 ms )\n"), std::string::npos) << log;
 }
 
 }  // namespace

@@ -125,8 +125,8 @@ TEST_F(CrashCopyDeathTest, AHandlerThatHangsIsCutOffAtTheTimeLimit) {
 
 void wait_for_the_user(const CrashInfo&) {
     platform::crash_wait_without_limit();
-    const timespec half_a_second {0, 500 * 1000 * 1000};
-    ::nanosleep(&half_a_second, nullptr);
+    const timespec longer_than_the_limit {1, 500 * 1000 * 1000};
+    ::nanosleep(&longer_than_the_limit, nullptr);
     std::fputs("answered\n", stderr);
     std::fflush(stderr);
 }
@@ -134,7 +134,7 @@ void wait_for_the_user(const CrashInfo&) {
 TEST_F(CrashCopyDeathTest, AHandlerWaitingForTheUserIsNotCutOff) {
     EXPECT_EXIT(
         {
-            platform::set_crash_time_limit_ms(100);
+            platform::set_crash_time_limit_ms(1000);
             platform::set_crash_timeout_handler(&note_timeout);
             platform::install_crash_hook(&wait_for_the_user);
             ::raise(SIGILL);
