@@ -22,14 +22,23 @@ void note_log_path(const std::string& path) {
     std::memcpy(page, path.c_str(), path.size() + 1);
 }
 
+// Runs in the crashed process's signal handler: plain reads and system calls only.
 void write_timeout_line(unsigned milliseconds) {
+    char line[96];
+    const std::string_view text(line, call_stack_timeout_line(line, sizeof line, milliseconds));
+    if (LogStream* stream = existing_global_log_stream()) {
+        const int descriptor = stream->buffer().crash_descriptor();
+        if (descriptor >= 0) {
+            platform::crash_write(descriptor, text);
+            return;
+        }
+    }
+    // The log was opened by the handler's copy, which left its path in the shared page.
     const char* page = platform::crash_shared_page();
     if (!page || page[0] == '\0') return;
-    char line[96];
-    const std::size_t length = call_stack_timeout_line(line, sizeof line, milliseconds);
     const int descriptor = platform::crash_open_for_append(page);
     if (descriptor < 0) return;
-    platform::crash_write(descriptor, std::string_view(line, length));
+    platform::crash_write(descriptor, text);
     platform::crash_close(descriptor);
 }
 
@@ -45,7 +54,6 @@ void crash_filter(const platform::CrashInfo& info) {
     if (LogStream* stream = existing_global_log_stream()) {
         descriptor = stream->buffer().crash_descriptor();
         text.assign(stream->buffer().pending_text());
-        if (descriptor >= 0) note_log_path(stream->buffer().file_path());
         if (!text.empty() && text.back() != '\n') text += '\n';
     }
     if (descriptor < 0 && open_in_writable_location(own_log, log_file_name(), io::mode_out | io::mode_trunc)) {
@@ -55,6 +63,7 @@ void crash_filter(const platform::CrashInfo& info) {
     text += info.kind == platform::CrashInfo::Kind::UncaughtException ? "[] error: Unhandled exception: "
                                                                        : "[] error: Fatal signal: ";
     text += info.description;
+    if (info.stack_overflow) text += " (stack overflow)";
     text += '\n';
     if (descriptor >= 0) platform::crash_write(descriptor, text);
 

@@ -2,9 +2,10 @@
 // The library's handler of fatal errors. It is installed as the platform crash hook during
 // static initialisation of every program that uses the log. It runs in the copy of the crashed
 // process that the hook makes: it writes what the log still held, the "Fatal signal: ..." or
-// "Unhandled exception: ..." line and the crashed thread's call stack into the log file
-// through the file's descriptor (never the log's lock), then writes the crash dump. When the
-// copy is cut off at the time limit, the crashed process writes the timeout line instead.
+// "Unhandled exception: ..." line (a stack overflow says so) and the crashed thread's call
+// stack into the log file through the file's descriptor (never the log's lock), then writes
+// the crash dump. When the copy is cut off at the time limit, the crashed process writes the
+// timeout line instead.
 #include "platform/crash.h"
 
 namespace tovek {

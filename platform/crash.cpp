@@ -3,6 +3,8 @@
 #include <cxxabi.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <link.h>
+#include <sys/utsname.h>
 #include <sys/wait.h>
 #include <ucontext.h>
 #include <sys/mman.h>
@@ -17,6 +19,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <typeinfo>
 
 #define UNW_LOCAL_ONLY
@@ -49,6 +52,13 @@ siginfo_t g_signal_info;
 unw_context_t g_exception_context;
 
 char* g_shared_page = nullptr;
+
+// Shared by the crashed process and its copy, mapped at installation.
+struct SharedCrashState {
+    std::atomic<int> wait_without_limit;
+};
+static_assert(std::atomic<int>::is_always_lock_free, "read from a signal handler across processes");
+SharedCrashState* g_shared_state = nullptr;
 
 std::mutex g_install_mutex;
 bool g_installed = false;
@@ -130,7 +140,8 @@ template <typename Work>
             ended = true;
             break;
         }
-        if (monotonic_ms_signal_safe() >= deadline) break;
+        const bool unlimited = g_shared_state && g_shared_state->wait_without_limit.load() != 0;
+        if (!unlimited && monotonic_ms_signal_safe() >= deadline) break;
         const timespec pause_time {0, 5 * 1000 * 1000};
         ::nanosleep(&pause_time, nullptr);
     }
@@ -278,6 +289,10 @@ void install_crash_hook(CrashHandler handler) {
             void* page = ::mmap(nullptr, kCrashSharedPageSize, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
             if (page != MAP_FAILED) g_shared_page = static_cast<char*>(page);
         }
+        if (!g_shared_state) {
+            void* state = ::mmap(nullptr, sizeof(SharedCrashState), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+            if (state != MAP_FAILED) g_shared_state = new (state) SharedCrashState{};
+        }
         struct sigaction action {};
         action.sa_sigaction = &on_crash_signal;
         // SA_NODEFER: a fault inside the handler re-enters it, which then ends the process.
@@ -369,6 +384,11 @@ std::vector<StackFrame> capture_crash_stack(const CrashInfo& info, int max_frame
     return walk(cursor, 0, max_frames, time_limit_ms, false);
 }
 
+CrashHandler current_crash_hook() {
+    std::lock_guard<std::mutex> lock(g_install_mutex);
+    return g_installed ? g_handler.load() : nullptr;
+}
+
 void set_crash_timeout_handler(CrashTimeoutHandler handler) { g_timeout_handler.store(handler); }
 
 void set_crash_time_limit_ms(unsigned milliseconds) { g_time_limit_ms.store(milliseconds); }
@@ -381,6 +401,10 @@ void enable_crash_signal_stack() {
 }
 
 char* crash_shared_page() { return g_shared_page; }
+
+void crash_wait_without_limit() {
+    if (g_shared_state) g_shared_state->wait_without_limit.store(1);
+}
 
 int crash_open_for_append(const char* path) {
     int descriptor;
@@ -468,6 +492,51 @@ StackBytes crash_stack_bytes(const CrashInfo& info, std::size_t max_bytes) {
         line_start = line_end + 1;
     }
     return result;
+}
+
+namespace {
+
+struct SegmentSearch {
+    std::uintptr_t address;
+    ModuleSegment* where;
+    bool found;
+};
+
+int search_module(dl_phdr_info* info, std::size_t, void* data) {
+    auto* search = static_cast<SegmentSearch*>(data);
+    int segment = 0;
+    for (int i = 0; i < info->dlpi_phnum; ++i) {
+        const auto& header = info->dlpi_phdr[i];
+        if (header.p_type != PT_LOAD) continue;
+        ++segment;
+        const std::uintptr_t start = info->dlpi_addr + header.p_vaddr;
+        if (search->address < start || search->address >= start + header.p_memsz) continue;
+        search->where->segment = segment;
+        search->where->offset = search->address - start;
+        search->where->module = info->dlpi_name && info->dlpi_name[0] ? info->dlpi_name : "";
+        if (search->where->module.empty()) {  // the program itself
+            char path[4096];
+            const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
+            if (length > 0) search->where->module.assign(path, static_cast<std::size_t>(length));
+        }
+        search->found = true;
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+bool find_module_segment(std::uintptr_t address, ModuleSegment& where) {
+    SegmentSearch search{address, &where, false};
+    ::dl_iterate_phdr(&search_module, &search);
+    return search.found;
+}
+
+std::string system_description() {
+    utsname name {};
+    if (::uname(&name) != 0) return "unknown system";
+    return std::string(name.sysname) + " " + name.release + " " + name.version + " " + name.machine;
 }
 
 std::string describe_frame(const StackFrame& frame) {

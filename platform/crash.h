@@ -43,7 +43,13 @@ using CrashTimeoutHandler = void (*)(unsigned time_limit_ms);
 // calling thread (install from the main thread) gets an alternate signal stack, so that even
 // a stack overflow there reaches the handler.
 void install_crash_hook(CrashHandler handler);
+// The handler installed now, nullptr when none is.
+CrashHandler current_crash_hook();
 void set_crash_timeout_handler(CrashTimeoutHandler handler);
+// Called by a handler (in the copy) whose bounded work is done and that now waits for the
+// user, such as a crash window: the crashed process then waits for it without a time limit.
+void crash_wait_without_limit();
+
 // How long the crashed process waits for its handler (5000 ms unless set).
 void set_crash_time_limit_ms(unsigned milliseconds);
 unsigned crash_time_limit_ms();
@@ -99,6 +105,19 @@ std::vector<StackFrame> capture_stack(int skip = 0, int max_frames = 64, unsigne
 // context, the calling thread's. Stops after max_frames or when time_limit_ms has passed.
 std::vector<StackFrame> capture_crash_stack(const CrashInfo& info, int max_frames = 512,
                                             unsigned time_limit_ms = 5000);
+
+// The loaded segment of a module (the program or a shared object) that holds an address:
+// segments are numbered from 1 in the module's load order, the offset counts from the
+// segment's start. False when no loaded segment holds it.
+struct ModuleSegment {
+    std::string module;  // path of the module's file
+    int segment = 0;
+    std::uint64_t offset = 0;
+};
+bool find_module_segment(std::uintptr_t address, ModuleSegment& where);
+
+// The running system in one line: "<system> <release> <version> <machine>" from uname.
+std::string system_description();
 
 // Readable one-line form of a frame: "module+0xoffset function+0xoffset".
 std::string describe_frame(const StackFrame& frame);

@@ -10,6 +10,7 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/crash.h"
 #include "platform/files.h"
 #include "platform/posix_util.h"
 
@@ -59,6 +60,7 @@ bool launch(const std::string& target) {
     if (error != 0) return fail_with(error);
     try {
         std::thread([child] {
+            enable_crash_signal_stack();
             int status = 0;
             while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
             }

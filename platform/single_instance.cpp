@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/crash.h"
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/posix_util.h"
@@ -125,6 +126,7 @@ SingleInstance::Status SingleInstance::acquire(std::string_view name, std::funct
 }
 
 void SingleInstance::listen_loop() {
+    enable_crash_signal_stack();
     set_current_thread_name("instance");
     for (;;) {
         pollfd waiting[2] = {{wake_fd_, POLLIN, 0}, {listen_fd_, POLLIN, 0}};

@@ -17,21 +17,19 @@ std::string_view TrimBlanks(std::string_view text) {
     return text;
 }
 
-// The decimal value of the text's leading digits (after blanks and a sign), as atoi reads it,
-// clamped to the int range.
-long long LeadingDecimal(std::string_view text) {
+}  // namespace
+
+int LeadingDecimal(std::string_view text) {
     std::size_t at = 0;
     while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
     bool negative = false;
     if (at < text.size() && (text[at] == '-' || text[at] == '+')) negative = text[at++] == '-';
     long long value = 0;
-    while (at < text.size() && text[at] >= '0' && text[at] <= '9' && value < 0x7FFFFFFF)
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9' && value <= 0x7FFFFFFF)
         value = value * 10 + (text[at++] - '0');
     if (value > 0x7FFFFFFF) value = 0x7FFFFFFF;
-    return negative ? -value : value;
+    return static_cast<int>(negative ? -value : value);
 }
-
-}  // namespace
 
 HTTPResponseParser::State HTTPResponseParser::Feed(std::string_view bytes) {
     if (state != State::reading) return state;
@@ -79,12 +77,12 @@ bool HTTPResponseParser::ParseHeaderLine(std::string_view line) {
     } else if (StartsWith(line, "Transfer-Encoding: ")) {
         if (line.substr(19) != "identity") chunked = true;
     } else if (StartsWith(line, "Content-Length: ")) {
-        const long long length = LeadingDecimal(line.substr(16));
+        const int length = LeadingDecimal(line.substr(16));
         if (length > static_cast<long long>(kMaxBody)) {
             state = State::broken;
             return false;
         }
-        contentLength = static_cast<int>(length);
+        contentLength = length;
         remaining = length;
     } else if (line.empty()) {
         headersDone = true;
@@ -111,9 +109,13 @@ bool HTTPResponseParser::Step() {
         if (chunkRemaining == 0) {
             const std::size_t end = buffer.find("\r\n", position);
             if (end == std::string::npos) return false;
-            const std::string_view sizeLine = TrimBlanks(std::string_view(buffer.data() + position, end - position));
+            std::string_view sizeLine = TrimBlanks(std::string_view(buffer.data() + position, end - position));
+            // More than eight digits would wrap around in the 32-bit parse (and a wrapped 0
+            // would end the body early): such a size is refused like any unreadable one.
+            while (sizeLine.size() > 1 && sizeLine.front() == '0')
+                sizeLine.remove_prefix(1);
             std::int32_t size = 0;
-            if (sizeLine.empty() || !ParseInt("0x" + std::string(sizeLine), size) || size < 0) {
+            if (sizeLine.empty() || sizeLine.size() > 8 || !ParseInt("0x" + std::string(sizeLine), size) || size < 0) {
                 state = State::broken;
                 return false;
             }

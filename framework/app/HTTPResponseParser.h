@@ -7,6 +7,10 @@
 
 namespace Lumo {
 
+// The decimal value after blanks and a sign, up to the first non-digit, 0 without digits and
+// clamped to the int range, as the C library's atoi reads a header value or a port.
+int LeadingDecimal(std::string_view text);
+
 class HTTPResponseParser {
 public:
     enum class State {

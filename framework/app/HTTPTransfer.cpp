@@ -20,19 +20,6 @@ int TakeTransferId() { return gNextTransferId.fetch_add(1); }
 
 void Pause20ms() { std::this_thread::sleep_for(std::chrono::milliseconds(20)); }
 
-// The decimal value after blanks and a sign, up to the first non-digit; 0 without digits.
-int LeadingInt(const std::string& text) {
-    std::size_t at = 0;
-    while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
-    bool negative = false;
-    if (at < text.size() && (text[at] == '-' || text[at] == '+')) negative = text[at++] == '-';
-    long long value = 0;
-    while (at < text.size() && text[at] >= '0' && text[at] <= '9' && value <= 0x7FFFFFFF)
-        value = value * 10 + (text[at++] - '0');
-    if (value > 0x7FFFFFFF) value = 0x7FFFFFFF;
-    return static_cast<int>(negative ? -value : value);
-}
-
 }  // namespace
 
 void SetHTTPDemoChannel(HTTPDemoChannel* channel) { gDemoChannel.store(channel); }
@@ -86,7 +73,7 @@ void HTTPTransfer::PrepareUrl(const std::string& newUrl)
     }
     const std::size_t colon = host.find(':');
     if (colon != std::string::npos) {
-        port = LeadingInt(host.substr(colon + 1));
+        port = LeadingDecimal(std::string_view(host).substr(colon + 1));
         host.erase(colon);
     }
 }

@@ -4,6 +4,7 @@
 
 #include "framework/display/AppDisplay.h"
 #include "framework/media/AppMedia.h"
+#include "framework/app/CrashCatcher.h"
 #include "framework/app/MusicInterface.h"
 #include "framework/app/SoundManager.h"
 #include "framework/display/DDInterface.h"
@@ -65,10 +66,14 @@ LumoAppBase::LumoAppBase()
     media_ = GetAppMedia();
     if (media_ != nullptr)
         resourceManager = media_->CreateResourceManager(this);
+
+    SetCatcherApplication(this);  // last: the catcher may ask a complete application
 }
 
 LumoAppBase::~LumoAppBase()
 {
+    // A crash from here on must not reach an application that is going.
+    SetCatcherApplication(nullptr);
     Shutdown();
     // Both threads read the application and its display: they end before anything goes.
     JoinCursorThread();

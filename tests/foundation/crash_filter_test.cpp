@@ -1,6 +1,7 @@
 // Crashing children: each writes the call stack into the shared log file and a dump that the
 // reader accepts, and the process ends with the crash's code.
 #include <signal.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <csignal>
@@ -100,13 +101,13 @@ TEST_F(CrashFilterDeathTest, EveryKindOfCrashLogsItsCallStackAndWritesADump) {
         const char* function;  // a frame of the call stack
         int dump_signal;
     } cases[] = {
-        {"null write", &crash_null_write, 128 + SIGSEGV, "Fatal signal: SIGSEGV", "crash_null_write()", SIGSEGV},
+        {"null write", &crash_null_write, 128 + SIGSEGV, "Fatal signal: SIGSEGV\n", "crash_null_write()", SIGSEGV},
         {"abort", &crash_abort, 128 + SIGABRT, "Fatal signal: SIGABRT", "crash_abort()", SIGABRT},
         {"uncaught", &crash_uncaught, 3, "Unhandled exception: std::runtime_error: thrown by crash_uncaught",
          "std::terminate()", 0},
-        {"overflow on main", &crash_overflow_main, 128 + SIGSEGV, "Fatal signal: SIGSEGV", "crash_deep_recursion(int)",
-         SIGSEGV},
-        {"overflow on a worker", &crash_overflow_worker, 128 + SIGSEGV, "Fatal signal: SIGSEGV",
+        {"overflow on main", &crash_overflow_main, 128 + SIGSEGV, "Fatal signal: SIGSEGV (stack overflow)\n",
+         "crash_deep_recursion(int)", SIGSEGV},
+        {"overflow on a worker", &crash_overflow_worker, 128 + SIGSEGV, "Fatal signal: SIGSEGV (stack overflow)\n",
          "crash_deep_recursion(int)", SIGSEGV},
         {"division", &crash_division, 128 + SIGFPE, "Fatal signal: SIGFPE", "crash_divide_by_zero(int)", SIGFPE},
     };
@@ -156,17 +157,22 @@ TEST_F(CrashFilterDeathTest, TwoThreadsCrashingAtOnceLogOneCallStack) {
     EXPECT_EQ(count_of(log, "Fatal signal: SIGSEGV"), 1u) << log;
 }
 
+// Stands in for a walk that never ends.
+void hanging_walk(const platform::CrashInfo&) {
+    for (;;) ::pause();
+}
+
 TEST_F(CrashFilterDeathTest, AWalkCutOffAtTheTimeLimitLeavesTheTimeoutLine) {
     LogCapture capture;
-    // With no time at all, the crashed process cuts its handler off at once.
     EXPECT_EXIT(
         {
-            platform::set_crash_time_limit_ms(0);
+            platform::set_crash_time_limit_ms(300);
+            platform::install_crash_hook(&hanging_walk);  // the filter's timeout line stays
             crash_abort();
         },
         ::testing::ExitedWithCode(128 + SIGABRT), "");
     const std::string log = capture.text();
-    EXPECT_NE(log.find("\nCallStack - log timeout error ( 0 ms )\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("\nCallStack - log timeout error ( 300 ms )\n"), std::string::npos) << log;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <string>
 #include <thread>
+#include <time.h>
 
 #include <gtest/gtest.h>
 
@@ -120,6 +121,25 @@ TEST_F(CrashCopyDeathTest, AHandlerThatHangsIsCutOffAtTheTimeLimit) {
             ::raise(SIGBUS);
         },
         ::testing::ExitedWithCode(128 + SIGBUS), "^timed out after 0300 ms\n$");
+}
+
+void wait_for_the_user(const CrashInfo&) {
+    platform::crash_wait_without_limit();
+    const timespec longer_than_the_limit {1, 500 * 1000 * 1000};
+    ::nanosleep(&longer_than_the_limit, nullptr);
+    std::fputs("answered\n", stderr);
+    std::fflush(stderr);
+}
+
+TEST_F(CrashCopyDeathTest, AHandlerWaitingForTheUserIsNotCutOff) {
+    EXPECT_EXIT(
+        {
+            platform::set_crash_time_limit_ms(1000);
+            platform::set_crash_timeout_handler(&note_timeout);
+            platform::install_crash_hook(&wait_for_the_user);
+            ::raise(SIGILL);
+        },
+        ::testing::ExitedWithCode(128 + SIGILL), "^answered\n$");
 }
 
 TEST_F(CrashCopyDeathTest, TwoThreadsCrashingTogetherAreHandledOnce) {

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <deque>
+#include <memory>
 #include <thread>
 
 #include "framework/app/HTTPResponseParser.h"
@@ -81,6 +82,9 @@ TEST(HTTPResponseParser, OneByteAtATime) {
         {"HTTP/1.1 301 Moved\r\n", State::badStatus, false, ""},
         {"HTTP/1.1\r\n", State::badStatus, false, ""},
         {"", State::broken, true, ""},
+        {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n0002\r\nab\r\n0\r\n\r\n", State::complete, false, "ab"},
+        {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n100000000\r\nab", State::broken, false, ""},
+        {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n1000001\r\nab", State::broken, false, ""},
     };
     for (const auto& c : cases) {
         HTTPResponseParser parser;
@@ -100,6 +104,25 @@ TEST(HTTPTransfer, AbortWhileTheServerSaysNothing) {
     EXPECT_EQ(transfer.GetResult(), HTTP_RESULT_IN_PROGRESS);
     transfer.Abort();
     EXPECT_EQ(WaitForResult(transfer), HTTP_RESULT_ABORTED);
+}
+
+TEST(HTTPTransfer, ResetAndDestructionStopARunningTransfer) {
+    http_test::ScriptedServer server({}, false);
+    {
+        HTTPTransfer transfer;
+        transfer.SendRequest(server.url(), kRequest);
+        EXPECT_EQ(server.request(), kRequest);
+        const int id = transfer.GetTransferId();
+        transfer.Reset();  // aborts and waits for the worker
+        EXPECT_FALSE(transfer.IsActive());
+        EXPECT_EQ(transfer.GetResult(), HTTP_RESULT_IDLE);
+        EXPECT_EQ(transfer.GetTransferId(), id + 1);
+    }
+    http_test::ScriptedServer second({}, false);
+    auto transfer = std::make_unique<HTTPTransfer>();
+    transfer->SendRequest(second.url(), kRequest);
+    EXPECT_EQ(second.request(), kRequest);
+    transfer.reset();  // returns once the worker has ended
 }
 
 TEST(HTTPTransfer, NothingListeningIsAConnectionFailure) {

@@ -1,0 +1,52 @@
+#pragma once
+// The framework's crash catcher. A static object installs it as the platform crash hook when
+// no other handler is in place; the in-house library's crash filter, installed later, replaces
+// it, so in the assembled program the catcher stays dormant. When it does handle a crash (in
+// the copy of the crashed process the hook makes), it builds the plain-text report, copies it
+// to the clipboard, writes "crash.txt" into the application-data folder, names an attachment
+// and shows the "Fatal Error!" box, from which the report may be sent to reportServer.
+#include <atomic>
+#include <string>
+
+#include "framework/app/CrashReport.h"
+#include "platform/crash.h"
+
+namespace Lumo {
+
+class LumoAppBase;
+
+struct CrashCatcherState {
+    std::string reportServer;  // "host[:port]"; empty (the default) offers no upload
+    std::string reportTitle;
+    std::string reportText;
+    std::string userText;
+    std::string attachmentPath;
+    bool attachFile = false;
+};
+
+CrashCatcherState& GetCrashCatcher();
+
+// Set by the application's constructor as its last step and cleared by its destructor:
+// everything that asks the application is skipped while it is null.
+void SetCatcherApplication(LumoAppBase* application);
+LumoAppBase* GetCatcherApplication();
+
+// The installed filter: handles the crash and returns, so the process ends.
+void CrashCatcherFilter(const platform::CrashInfo& info);
+
+// Builds and presents the report of a crash record.
+void HandleCrash(CrashRecord record);
+
+// Writes the report and one line end to "crash.txt" in the folder, replacing an earlier
+// file, byte for byte (line ends stay the report's own CR LF). The path written, or empty.
+std::string WriteCrashFile(const std::string& folder, const std::string& report);
+
+// The box with the report; "Send Report" (Yes) is offered only with a reportServer and an
+// application. Returns when the user is done.
+void ShowCrashWindow(const std::string& title, const std::string& report);
+
+// Asks whether to send (Continue) or not (Abort), then sends until it succeeds, the user
+// cancels after a failure, or the transfer is aborted.
+void ShowErrorDetailsWindow();
+
+}  // namespace Lumo

@@ -1,0 +1,267 @@
+// The crash catcher's report from crafted records, "crash.txt", the boxes it shows and the
+// report upload's bytes against a scripted loopback server.
+#include <signal.h>
+#include <stdlib.h>
+
+#include <gtest/gtest.h>
+
+#include "framework/app/BugReportUpload.h"
+#include "framework/app/CrashCatcher.h"
+#include "framework/app/CrashReport.h"
+#include "http_test_server.h"
+#include "platform/message_box.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+using namespace Lumo;
+
+CrashRecord SampleRecord()
+{
+    CrashRecord record;
+    record.signalNumber = SIGSEGV;
+    record.signalCode = SEGV_MAPERR;
+    record.exceptionAddress = 0x55D0'0000'1234;
+    record.threadId = 0x1F6D;
+    record.located = true;
+    record.location = {"/usr/games/harvora", 2, 0x1234};
+    record.registers = {{"RAX", 1}, {"RBX", 2}, {"RCX", 3}, {"RDX", 4}, {"RSI", 5}, {"RDI", 6}, {"RBP", 7},
+                        {"RSP", 8}, {"R8", 9}, {"R9", 10}, {"R10", 11}, {"R11", 12}, {"R12", 13}, {"R13", 14},
+                        {"R14", 15}, {"R15", 16}, {"RIP", 0x55D000001234}, {"EFL", 0x246}, {"CS", 0x33},
+                        {"GS", 0}, {"FS", 0}};
+    platform::StackFrame named;
+    named.address = 0x55D000001234;
+    named.function = "Lumo::LumoAppBase::ApplyCommandLineOption(std::string const&)";
+    named.function_offset = 0x2A;
+    platform::StackFrame unnamed;
+    unnamed.address = 0x7F0000005678;
+    record.frames = {named, unnamed};
+    record.frameLocations = {{"/usr/games/harvora", 2, 0x1234}, {"/lib/libc.so.6", 3, 0x5678}};
+    record.system = "Linux 6.1.0 #1 SMP x86_64";
+    return record;
+}
+
+TEST(CrashReport, ExceptionNamesFromSignalsAndCodes)
+{
+    const struct {
+        int signal;
+        int code;
+        bool overflow;
+        bool uncaught;
+        const char* firstLine;
+    } cases[] = {
+        {SIGSEGV, SEGV_MAPERR, false, false, "Exception: Access Violation (code 0xc0000005) at address"},
+        {SIGSEGV, SEGV_ACCERR, true, false, "Exception: Stack Overflow (code 0xc00000fd) at address"},
+        {SIGFPE, FPE_INTDIV, false, false, "Exception: Integer Divide by Zero (code 0xc0000094)"},
+        {SIGFPE, FPE_INTOVF, false, false, "Exception: Integer Overflow (code 0xc0000095)"},
+        {SIGFPE, FPE_FLTDIV, false, false, "Exception: Divide by Zero (code 0xc000008e)"},
+        {SIGFPE, FPE_FLTUND, false, false, "Exception: Float Underflow (code 0xc0000093)"},
+        {SIGBUS, BUS_ADRALN, false, false, "Exception: Data Type Misalignment (code 0x80000002)"},
+        {SIGBUS, BUS_ADRERR, false, false, "Exception: In Page Error (code 0xc0000006)"},
+        {SIGILL, ILL_ILLOPC, false, false, "Exception: Illegal Instruction (code 0xc000001d)"},
+        {SIGILL, ILL_PRVOPC, false, false, "Exception: Privileged Instruction (code 0xc0000096)"},
+        {SIGABRT, 0, false, false, "Unknown exception: (code 0x6) at address"},
+        {0, 0, false, true, "Unknown exception: (code 0xe0000003) at address"},
+    };
+    for (const auto& c : cases) {
+        CrashRecord record = SampleRecord();
+        record.signalNumber = c.signal;
+        record.signalCode = c.code;
+        record.stackOverflow = c.overflow;
+        record.uncaughtException = c.uncaught;
+        const std::string report = BuildCrashReport(record);
+        EXPECT_EQ(report.rfind(c.firstLine, 0), 0u) << report;
+        EXPECT_NE(report.find(" at address 000055D000001234 in thread 1F6D\r\n"), std::string::npos) << report;
+    }
+    EXPECT_EQ(CrashExceptionName(0x40000005), std::string("Segment Notification"));
+    EXPECT_EQ(CrashExceptionName(0xC000013A), std::string("Ctrl+C Exit"));
+    EXPECT_EQ(CrashExceptionName(0x12345678), nullptr);
+}
+
+TEST(CrashReport, WholeReportOfACraftedRecord)
+{
+    CrashRecord record = SampleRecord();
+    record.programState = "Screen: farm\r\n";
+    EXPECT_EQ(CrashReportTitle(record), "Exception at 0002:00001234");
+    EXPECT_EQ(BuildCrashReport(record),
+              "Exception: Access Violation (code 0xc0000005) at address 000055D000001234 in thread 1F6D\r\n"
+              "Module: harvora\r\n"
+              "Logical Address: 0002:00001234\r\n"
+              "\r\n"
+              "000055D000001234 Lumo::LumoAppBase::ApplyCommandLineOption(std::string const&)+2A\r\n"
+              "00007F0000005678 0003:00005678 libc.so.6\r\n"
+              "\r\n"
+              "RAX:0000000000000001 RBX:0000000000000002 RCX:0000000000000003 RDX:0000000000000004\r\n"
+              "RSI:0000000000000005 RDI:0000000000000006 R8:0000000000000009 R9:000000000000000A\r\n"
+              "R10:000000000000000B R11:000000000000000C R12:000000000000000D R13:000000000000000E\r\n"
+              "R14:000000000000000F R15:0000000000000010\r\n"
+              "RIP:000055D000001234 RSP:0000000000000008  RBP:0000000000000007\r\n"
+              "CS:0033 GS:0000 FS:0000\r\n"
+              "Flags:00000246\r\n"
+              "\r\n"
+              "System: Linux 6.1.0 #1 SMP x86_64\r\n"
+              "\r\n"
+              "Screen: farm\r\n");
+    record.located = false;
+    const std::string report = BuildCrashReport(record);
+    EXPECT_NE(report.find("Module: (none)\r\nLogical Address: 0000:00001234\r\n"), std::string::npos) << report;
+}
+
+TEST(CrashReport, TheSegmentOfALoadedAddress)
+{
+    platform::ModuleSegment where;
+    ASSERT_TRUE(platform::find_module_segment(reinterpret_cast<std::uintptr_t>(&BuildCrashReport), where));
+    EXPECT_NE(where.module.find("test_framework_app"), std::string::npos) << where.module;
+    EXPECT_GE(where.segment, 1);
+    EXPECT_FALSE(platform::find_module_segment(16, where));
+}
+
+class CrashCatcherTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        platform::clear_message_box_answers();
+        platform::clear_shown_message_boxes();
+        GetCrashCatcher() = CrashCatcherState();
+    }
+    void TearDown() override
+    {
+        platform::clear_message_box_answers();
+        GetCrashCatcher() = CrashCatcherState();
+    }
+    test_support::TempFolder folder{"harvora-catcher"};
+};
+
+TEST_F(CrashCatcherTest, CrashFileKeepsTheReportsOwnLineEndsAndIsReplaced)
+{
+    const std::string path = WriteCrashFile(folder.path() + "/", "old\r\n");
+    ASSERT_EQ(path, folder.path() + "/crash.txt");
+    WriteCrashFile(folder.path() + "/", "line one\r\nline two");
+    EXPECT_EQ(folder.read("crash.txt"), "line one\r\nline two\r\n");
+    EXPECT_EQ(WriteCrashFile(folder.path() + "/missing/", "x"), "");
+}
+
+TEST_F(CrashCatcherTest, WithoutAServerOnlyCloseNowIsOffered)
+{
+    ShowCrashWindow("Exception at 0001:00000010", "report text\r\n");
+    const auto boxes = platform::shown_message_boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, "Fatal Error!");
+    EXPECT_EQ(boxes[0].text, "An unexpected error has occured!\r\n\r\nreport text\r\n");
+    EXPECT_EQ(boxes[0].buttons, platform::MessageBoxButtons::Ok);
+    EXPECT_EQ(boxes[0].icon, platform::MessageBoxIcon::Error);
+    EXPECT_EQ(GetCrashCatcher().reportTitle, "Exception at 0001:00000010");
+}
+
+TEST_F(CrashCatcherTest, AbortInTheDetailsSendsNothing)
+{
+    GetCrashCatcher().reportServer = "127.0.0.1:9";
+    platform::push_message_box_answer(platform::MessageBoxResult::Cancel);
+    ShowErrorDetailsWindow();
+    const auto boxes = platform::shown_message_boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, "Error Details");
+}
+
+TEST_F(CrashCatcherTest, ContinueSendsTheReportToTheServer)
+{
+    http_test::ScriptedServer server({"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"}, false);
+    CrashCatcherState& catcher = GetCrashCatcher();
+    catcher.reportServer = server.url();
+    catcher.reportTitle = "Exception at 0001:00000010";
+    catcher.reportText = "report\r\n";
+    catcher.attachFile = true;
+    catcher.attachmentPath = folder.write("demo.dmo", std::string("de\0mo", 5));
+    platform::push_message_box_answer(platform::MessageBoxResult::Ok);
+    ShowErrorDetailsWindow();
+
+    BugReportForm form;
+    form.title = catcher.reportTitle;
+    form.text = catcher.reportText;
+    form.attachFile = true;
+    form.attachment = std::string("de\0mo", 5);
+    EXPECT_EQ(server.request(), BuildReportRequest(server.url(), BuildReportBody(form)));
+    EXPECT_EQ(platform::shown_message_boxes().size(), 1u) << "no box confirms a sent report";
+}
+
+TEST_F(CrashCatcherTest, AFailedSendOffersRetryWithANewRequest)
+{
+    int port = 0;
+    { http_test::ScriptedServer gone({}, true); port = gone.port(); }
+    GetCrashCatcher().reportServer = "127.0.0.1:" + std::to_string(port);
+    platform::push_message_box_answer(platform::MessageBoxResult::Ok);
+    platform::push_message_box_answer(platform::MessageBoxResult::Retry);
+    platform::push_message_box_answer(platform::MessageBoxResult::Cancel);
+    ShowErrorDetailsWindow();
+    const auto boxes = platform::shown_message_boxes();
+    ASSERT_EQ(boxes.size(), 3u);
+    for (int i : {1, 2}) {
+        EXPECT_EQ(boxes[i].title, "Connection Failed");
+        EXPECT_EQ(boxes[i].text, "Failed to connect to server.");
+        EXPECT_EQ(boxes[i].buttons, platform::MessageBoxButtons::RetryCancel);
+    }
+}
+
+const std::string kDelimiter = std::string("--") + kReportBoundary;
+
+std::string Part(const std::string& name, const std::string& value)
+{
+    return kDelimiter + "\r\nContent-Disposition: form-data; name=\"" + name + "\"\r\n\r\n" + value + "\r\n";
+}
+
+TEST(BugReportUpload, BodyAndRequestBytes)
+{
+    EXPECT_EQ(std::string(kReportBoundary), "---------------------------7d3e1f30eec");
+    BugReportForm empty;
+    const std::string body = BuildReportBody(empty);
+    EXPECT_EQ(body, Part("prod", "") + Part("version", "") + Part("usertext", "") + Part("errortitle", "") +
+                        Part("errortext", "") + kDelimiter + "--\r\n");
+
+    BugReportForm full;
+    full.extraFields = {{"zeta", "last"}, {"alpha", "first"}};
+    full.product = "Harvora";
+    full.version = "1.027";
+    full.title = "Exception at 0001:00000010";
+    full.text = "a \"quoted\" & <raw> text";
+    full.attachFile = true;
+    full.attachment = std::string(1000, '\0');
+    const std::string withFile = BuildReportBody(full);
+    EXPECT_EQ(withFile, Part("alpha", "first") + Part("zeta", "last") + Part("prod", "Harvora") +
+                            Part("version", "1.027") + Part("usertext", "") +
+                            Part("errortitle", "Exception at 0001:00000010") +
+                            Part("errortext", "a \"quoted\" & <raw> text") + kDelimiter +
+                            "\r\nContent-Disposition: form-data; name=\"demofile\"; filename=\"tandry.dmo\"\r\n"
+                            "Content-Type: application/octet-stream\r\n\r\n" +
+                            std::string(1000, '\0') + "\r\n" + kDelimiter + "--\r\n");
+
+    EXPECT_EQ(BuildReportRequest("reports.example:8080", body),
+              "POST /grande_error.php HTTP/1.1\r\n"
+              "Content-Type: multipart/form-data; boundary=---------------------------7d3e1f30eec\r\n"
+              "User-Agent: Mozilla/4.0 (compatible; tandry)\r\n"
+              "Host: reports.example:8080\r\n"
+              "Content-Length: " +
+                  std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+}
+
+TEST(CrashCatcherDeathTest, ACrashWithoutTheInHouseFilterReachesTheCatcher)
+{
+    GTEST_FLAG_SET(death_test_style, "fast");  // the child writes into this process's folder
+    test_support::TempFolder folder("harvora-catcher");
+    const std::string data = folder.path();
+    EXPECT_EXIT(
+        {
+            ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+            ::raise(SIGSEGV);
+        },
+        ::testing::ExitedWithCode(128 + SIGSEGV), "Fatal Error!\nAn unexpected error has occured!");
+    const std::string report = folder.read("crash.txt");
+    EXPECT_EQ(report.rfind("Exception: Access Violation (code 0xc0000005) at address ", 0), 0u) << report;
+    EXPECT_NE(report.find("System: Linux"), std::string::npos) << report;
+}
+
+TEST(CrashCatcher, InstalledWhenNothingElseHandlesCrashes)
+{
+    EXPECT_EQ(platform::current_crash_hook(), &CrashCatcherFilter);
+}
+
+}  // namespace
