@@ -12,6 +12,8 @@
 #include "framework/media/AppMediaServices.h"
 #include "framework/raster/TriangleDrawTable.h"
 #include "framework/widgets/WidgetManager.h"
+#include "game/TextDemoScene.h"
+#include "platform/folders.h"
 #include "platform/video.h"
 
 namespace {
@@ -32,6 +34,9 @@ public:
 
     ~HarvoraApp() override
     {
+        if (text_ != nullptr)
+            widgetManager->RemoveChild(text_);
+        delete text_;
         if (scene_ != nullptr)
             widgetManager->RemoveChild(scene_);
         delete scene_;
@@ -44,10 +49,14 @@ public:
         Lumo::InitTriangleDrawTable();
         scene_ = new Lumo::DisplayDemoScene(width, height);
         widgetManager->AddChild(scene_);
+        text_ = new tovek::harvora::TextDemoScene(this, platform::executable_folder() + "/data/fonts/sans16.txt");
+        text_->Resize(20, height - 230, width - 40, 210);
+        widgetManager->AddChild(text_);
     }
 
 private:
     Lumo::DisplayDemoScene* scene_ = nullptr;
+    tovek::harvora::TextDemoScene* text_ = nullptr;
 };
 
 }  // namespace
