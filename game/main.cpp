@@ -8,7 +8,9 @@
 #include "framework/app/LumoAppBase.h"
 #include "framework/media/AppMediaServices.h"
 #include "framework/widgets/WidgetManager.h"
+#include "game/TextDemoScene.h"
 #include "game/demo/DisplayDemoScene.h"
+#include "platform/folders.h"
 #include "platform/video.h"
 
 namespace {
@@ -29,6 +31,9 @@ public:
 
     ~HarvoraApp() override
     {
+        if (text_ != nullptr)
+            widgetManager->RemoveChild(text_);
+        delete text_;
         if (scene_ != nullptr)
             widgetManager->RemoveChild(scene_);
         delete scene_;
@@ -38,10 +43,14 @@ public:
     {
         scene_ = new tovek::harvora::DisplayDemoScene(width, height);
         widgetManager->AddChild(scene_);
+        text_ = new tovek::harvora::TextDemoScene(this, platform::executable_folder() + "/data/fonts/sans16.txt");
+        text_->Resize(20, height - 230, width - 40, 210);
+        widgetManager->AddChild(text_);
     }
 
 private:
     tovek::harvora::DisplayDemoScene* scene_ = nullptr;
+    tovek::harvora::TextDemoScene* text_ = nullptr;
 };
 
 }  // namespace

@@ -42,9 +42,6 @@ constexpr float kVSyncSlack = 0.2f;
 // A one-second batch of updates that finishes this fast runs ahead of real time.
 constexpr std::uint32_t kVSyncBatchMinMs = 800;
 constexpr int kVSyncBrokenBatches = 3;
-// Height of the overlay's 8-point text line.
-constexpr int kOverlayFontHeight = 13;
-constexpr int kOverlayImageWidth = 50;
 
 std::uint32_t Now() { return platform::tick_count(); }
 
@@ -557,22 +554,6 @@ void LumoAppBase::UpdateScreenSaverInfo(std::uint32_t now)
 
 // --- Statistics overlay ----------------------------------------------------------------------
 
-namespace {
-
-// A black overlay image of the overlay's size, made on first use. The text is laid into
-// it once the system fonts can draw.
-void RenderOverlay(MemoryImage*& image)
-{
-    if (image == nullptr) {
-        image = new MemoryImage();
-        image->CreateEmpty(kOverlayImageWidth, kOverlayFontHeight + 4);
-    }
-    image->FillRect(Rect(0, 0, image->GetWidth(), image->GetHeight()), Color(0, 0, 0, 255), kDrawModeNormal);
-    image->MarkBitsChanged();
-}
-
-}  // namespace
-
 void LumoAppBase::DrawFpsOverlay()
 {
     ++fpsOverlayFrames;
@@ -585,17 +566,17 @@ void LumoAppBase::DrawFpsOverlay()
         timer.Start();
         fpsOverlayFrames = 0;
         fpsOverlayText = FormatToString("FPS: %d", fpsOverlayValue);
-        RenderOverlay(fpsOverlayImage);
+        RenderOverlay(fpsOverlayImage, fpsOverlayFont, fpsOverlayText);
     } else if (fpsOverlayImage == nullptr) {
         fpsOverlayText = FormatToString("FPS: %d", fpsOverlayValue);
-        RenderOverlay(fpsOverlayImage);
+        RenderOverlay(fpsOverlayImage, fpsOverlayFont, fpsOverlayText);
     }
 }
 
 void LumoAppBase::DrawCoordsOverlay(int x, int y)
 {
     fpsOverlayText = FormatToString("%d,%d", x, y);
-    RenderOverlay(fpsOverlayImage);
+    RenderOverlay(fpsOverlayImage, fpsOverlayFont, fpsOverlayText);
 }
 
 void LumoAppBase::DrawDemoTimeOverlay()
@@ -608,7 +589,7 @@ void LumoAppBase::DrawDemoTimeOverlay()
     demoTimeOverlayTick_ = now;
     const int seconds = (demoLength - updateCount) * frameTime / 1000;
     demoTimeOverlayText = FormatToString("%02d:%02d:%02d", seconds / 3600, seconds / 60 % 60, seconds % 60);
-    RenderOverlay(demoTimeOverlayImage);
+    RenderOverlay(demoTimeOverlayImage, demoTimeOverlayFont, demoTimeOverlayText);
 }
 
 }  // namespace Lumo

@@ -9,6 +9,7 @@
 #include "framework/app/SoundManager.h"
 #include "framework/display/DDInterface.h"
 #include "framework/display/DDImage.h"
+#include "framework/display/Font.h"
 #include "framework/display/MemoryImage.h"
 #include "framework/widgets/Widget.h"
 #include "framework/widgets/WidgetManager.h"
@@ -111,6 +112,10 @@ LumoAppBase::~LumoAppBase()
     fpsOverlayImage = nullptr;
     delete demoTimeOverlayImage;
     demoTimeOverlayImage = nullptr;
+    delete fpsOverlayFont;
+    fpsOverlayFont = nullptr;
+    delete demoTimeOverlayFont;
+    demoTimeOverlayFont = nullptr;
 
     // The cursor references point into the shared-image map, which goes now.
     for (SharedImageRef& cursorImage : cursorImages)

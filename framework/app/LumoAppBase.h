@@ -50,6 +50,7 @@ class AppMedia;
 class DDImage;
 class DDInterface;
 class Dialog;
+class Font;
 class Image;
 class MemoryImage;
 class MusicInterface;
@@ -595,6 +596,9 @@ public:
     std::string demoTimeOverlayText;
     MemoryImage* fpsOverlayImage = nullptr;
     MemoryImage* demoTimeOverlayImage = nullptr;
+    // Each overlay's own 8-point system font (none without a media library).
+    Font* fpsOverlayFont = nullptr;
+    Font* demoTimeOverlayFont = nullptr;
     int fpsOverlayFrames = 0;
     int fpsOverlayValue = 0;
     bool fpsOverlayReset = false;
@@ -604,6 +608,9 @@ protected:
     void DrawFpsOverlay();
     void DrawCoordsOverlay(int x, int y);
     void DrawDemoTimeOverlay();
+    // Redraws an overlay image (made on first use, as tall as its font's line plus 4) black
+    // with the text in white; the font is made on first use (AppOverlayText.cpp).
+    void RenderOverlay(MemoryImage*& image, Font*& font, const std::string& text);
     void UpdateScreenSaverInfo(std::uint32_t now);
     // Handles one message taken from the queue (not during playback).
     void HandleDeferredMessage(const platform::Message& message);

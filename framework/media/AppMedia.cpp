@@ -14,6 +14,8 @@ SoundManager* AppMedia::CreateSoundManager(platform::WindowId, bool) { return nu
 
 MusicInterface* AppMedia::CreateMusicInterface(platform::WindowId, bool) { return nullptr; }
 
+Font* AppMedia::CreateSysFont(const std::string&, int, bool, bool, bool) { return nullptr; }
+
 AppMedia* GetAppMedia() { return gAppMedia.load(std::memory_order_acquire); }
 
 void SetAppMedia(AppMedia* media) { gAppMedia.store(media, std::memory_order_release); }

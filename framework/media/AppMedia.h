@@ -14,6 +14,7 @@
 namespace Lumo {
 
 class DDImage;
+class Font;
 class ImageHost;
 class MemoryImage;
 class MusicInterface;
@@ -50,6 +51,10 @@ public:
     // silent.
     virtual SoundManager* CreateSoundManager(platform::WindowId owner, bool useFmod);
     virtual MusicInterface* CreateMusicInterface(platform::WindowId owner, bool useFmod);
+
+    // A system font of the face (given to the font matcher unchanged) at a point size; the
+    // caller owns it. Null without a media library.
+    virtual Font* CreateSysFont(const std::string& faceName, int pointSize, bool bold, bool italic, bool underline);
 };
 
 // The installed media library, or null. The caller keeps it alive while installed.

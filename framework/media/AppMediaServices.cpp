@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "framework/app/LumoAppBase.h"
 #include "framework/media/DSoundManager.h"
 #include "framework/media/ImageLib.h"
 #include "framework/media/ImageLinkTable.h"
@@ -9,6 +10,7 @@
 #include "framework/media/PakInterface.h"
 #include "framework/media/ResourceManager.h"
 #include "framework/media/MusicPlayers.h"
+#include "framework/media/SysFont.h"
 #include "platform/debug.h"
 
 namespace Lumo {
@@ -84,6 +86,12 @@ MusicInterface* MediaServices::CreateMusicInterface(platform::WindowId owner, bo
     MusicInterface* player = CreateMusicPlayer(owner, useFmod);
     if (player == nullptr) LogNoAudioDeviceOnce();
     return player;
+}
+
+Font* MediaServices::CreateSysFont(const std::string& faceName, int pointSize, bool bold, bool italic,
+                                   bool underline)
+{
+    return new SysFont(gApplication, faceName, pointSize, 0, bold, italic, underline);
 }
 
 }  // namespace Lumo

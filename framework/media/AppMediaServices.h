@@ -37,6 +37,7 @@ public:
                          int& height) override;
     SoundManager* CreateSoundManager(platform::WindowId owner, bool useFmod) override;
     MusicInterface* CreateMusicInterface(platform::WindowId owner, bool useFmod) override;
+    Font* CreateSysFont(const std::string& faceName, int pointSize, bool bold, bool italic, bool underline) override;
 
 private:
     std::unique_ptr<PakInterface> reader_;

@@ -13,6 +13,7 @@
 
 namespace Lumo {
 
+struct CharData;
 class FontData;
 class FontLayer;
 class LumoAppBase;
@@ -106,6 +107,8 @@ private:
     wchar_t MapChar(wchar_t c) const;
     // The factor glyphs of a layer are scaled by.
     double LayerFactor(const FontLayer& layer) const;
+    // How far a character with this data moves the pen on the layer before `next` (0: none).
+    long long LayerAdvance(const FontLayer& layer, const CharData* data, wchar_t next) const;
     void DrawMapped(Graphics* g, int x, int y, const std::wstring& text, const Color& color,
                     std::vector<Rect>* glyphRects, int* drawnWidth);
 };

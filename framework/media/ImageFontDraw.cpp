@@ -120,6 +120,22 @@ double ImageFont::LayerFactor(const FontLayer& layer) const
     return layer.pointSize != 0 ? scale * pointSize / layer.pointSize : scale;
 }
 
+long long ImageFont::LayerAdvance(const FontLayer& layer, const CharData* data, wchar_t next) const
+{
+    const double f = LayerFactor(layer);
+    const int width = data != nullptr ? data->width : 0;
+    if (f != 1.0) {
+        long long advance = TruncToInt(f * width);
+        if (next != 0)
+            advance += TruncToInt((Kerning(data, next) + static_cast<double>(layer.spacing)) * f);
+        return advance;
+    }
+    long long advance = width;
+    if (next != 0)
+        advance += static_cast<long long>(Kerning(data, next)) + layer.spacing;
+    return advance;
+}
+
 // --- Measuring --------------------------------------------------------------------------------
 
 int ImageFont::MeasureCharAfter(wchar_t ch, wchar_t previous)
@@ -146,16 +162,22 @@ int ImageFont::MeasureCharAfter(wchar_t ch, wchar_t previous)
 
 int ImageFont::MeasureChar(wchar_t ch) { return MeasureCharAfter(ch, 0); }
 
+// Walks the pen the way drawing does, so a string measures exactly as wide as it draws:
+// each character moves it by its widest layer advance (kerning towards the next character
+// included), never backwards.
 int ImageFont::MeasureString(const std::wstring& text)
 {
     Prepare();
-    long long total = 0;
-    wchar_t previous = 0;
-    for (wchar_t c : text) {
-        total += MeasureCharAfter(c, previous);
-        previous = c;
+    long long pen = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const wchar_t c = MapChar(text[i]);
+        const wchar_t next = i + 1 < text.size() ? MapChar(text[i + 1]) : 0;
+        long long furthest = pen;
+        for (const std::unique_ptr<ActiveFontLayer>& active : activeLayers)
+            furthest = std::max(furthest, pen + LayerAdvance(*active->baseLayer, LayerChar(*active->baseLayer, c), next));
+        pen = furthest;
     }
-    return ClampToInt(total);
+    return ClampToInt(pen);
 }
 
 int ImageFont::MeasureNarrowCharAfter(char ch, char previous)
@@ -225,21 +247,15 @@ void ImageFont::DrawMapped(Graphics* g, int x, int y, const std::wstring& text, 
             const double f = LayerFactor(layer);
             long long glyphX = 0;
             long long glyphY = 0;
-            long long advance = 0;
             if (f != 1.0) {
                 glyphX = pen + TruncToInt(f * (static_cast<double>(layer.offset.x) + D.offset.x));
                 glyphY = y - static_cast<long long>(TruncToInt(
                                  f * (static_cast<double>(layer.ascent) - layer.offset.y - D.offset.y)));
-                advance = TruncToInt(f * D.width);
-                if (next != 0)
-                    advance += TruncToInt((Kerning(data, next) + static_cast<double>(layer.spacing)) * f);
             } else {
                 glyphX = pen + static_cast<long long>(layer.offset.x) + D.offset.x;
                 glyphY = static_cast<long long>(y) + layer.offset.y + D.offset.y - layer.ascent;
-                advance = D.width;
-                if (next != 0)
-                    advance += static_cast<long long>(Kerning(data, next)) + layer.spacing;
             }
+            const long long advance = LayerAdvance(layer, data, next);
             GlyphDrawCommand command;
             command.image = active->image;
             command.x = ClampToInt(glyphX);

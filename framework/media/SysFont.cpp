@@ -25,6 +25,27 @@ int PointsToPixels(int points, int dpi)
     return static_cast<int>(product >= 0 ? (product + half) / 72 : -((-product + half) / 72));
 }
 
+// The smallest rectangle of `area` holding every pixel with coverage; empty (at the area's
+// corner) when there is none.
+Rect InkBox(const std::vector<std::uint8_t>& coverage, int stride, const Rect& area)
+{
+    int left = area.x + area.width, right = area.x, top = area.y + area.height, bottom = area.y;
+    for (int y = area.y; y < area.y + area.height; ++y) {
+        const std::uint8_t* row = &coverage[static_cast<std::size_t>(y) * stride];
+        for (int x = area.x; x < area.x + area.width; ++x) {
+            if (row[x] == 0)
+                continue;
+            left = std::min(left, x);
+            right = std::max(right, x + 1);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y + 1);
+        }
+    }
+    if (right <= left)
+        return Rect(area.x, area.y, 0, 0);
+    return Rect(left, top, right - left, bottom - top);
+}
+
 }  // namespace
 
 SysFont::SysFont(LumoAppBase* application, const std::string& faceName, int pointSize, int charSet, bool bold,
@@ -147,9 +168,15 @@ void SysFont::BuildRenderFont()
     layer.explicitHeight = height;
     for (int b = 0; b < 256; ++b) {
         CharData& data = layer.CharAt(static_cast<wchar_t>(b));
-        data.imageRect = b < 32 ? Rect() : cellOf(b);
         data.width = CharAdvance(static_cast<wchar_t>(b));
-        data.offset = Point{-margin, -top};
+        if (b < 32)
+            continue;
+        // Only the inked part of the cell is copied when drawing; the offset keeps it where
+        // the whole cell would have put it.
+        const Rect cellRect = cellOf(b);
+        const Rect ink = InkBox(coverage, imageWidth, cellRect);
+        data.imageRect = ink;
+        data.offset = Point{ink.x - cellRect.x - margin, ink.y - cellRect.y - top};
     }
     renderFont_->BuildActiveLayers();
     renderFont_->SetLayersValid(true);

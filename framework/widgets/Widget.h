@@ -10,6 +10,7 @@
 // Draw gets a Graphics translated to the widget's top-left corner (and clipped to it while
 // FlagClip is in force). MarkDirty is enough to get a widget redrawn.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "framework/display/Color.h"
@@ -83,6 +84,21 @@ public:
     virtual void OnMouseWheel(int delta);
     // A subclass may refuse points of its rectangle (local coordinates).
     virtual bool HitTestPoint(int localX, int localY);
+    // --- Text in the graphics' font (WidgetText.cpp) ----------------------------------------
+    // The line centred in the widget's width with its baseline at y; the rectangle it covers
+    // (from the ascent down the font's height).
+    virtual Rect DrawCenteredLine(Graphics* graphics, int y, const std::wstring& text);
+    // The same line in `shadowColor` moved by `offset`, then in `color`; the rectangle
+    // covering both.
+    virtual Rect DrawCenteredLineShadowed(Graphics* graphics, int y, const std::wstring& text, const Color& color,
+                                          const Color& shadowColor, const Point& offset);
+    // A colour-coded line (codes honoured whatever the graphics' setting); its width.
+    virtual int DrawTextAt(Graphics* graphics, const std::wstring& text, int atX, int atY, int width,
+                           int justification, bool draw, int first, int count);
+    // Colour-coded text wrapped into the rectangle; its height.
+    virtual int DrawWrappedText(Graphics* graphics, const Rect& rect, const std::wstring& text, int lineSpacing,
+                                int justification);
+    virtual int MeasureWrappedHeight(Graphics* graphics, int wrapWidth, const std::wstring& text, int lineSpacing);
     // 1, plus 1 for each power of ten not above the value.
     virtual int CountDigits(int value);
     // Draws a non-negative number from a strip of the ten digits 0..9 in equal cells, each

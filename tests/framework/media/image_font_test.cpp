@@ -283,6 +283,21 @@ TEST_F(ImageFontTest, MeasuringEqualsDrawingWithKerningAndSpacing)
     EXPECT_EQ(font->MeasureNarrowCharAfter('V', 'A'), 7);
 }
 
+TEST_F(ImageFontTest, StringsMeasureAsWideAsTheyDrawWhereCharacterAdvancesDisagree)
+{
+    // A kerning pair larger than the width would move the pen back, which drawing never
+    // does; two layers kern differently.
+    auto font = Font("CreateLayer One; LayerSetCharWidths One ('A' 'V' 'W') (1 8 6);"
+                     "LayerSetKerningPairs One ('AV' 'VW') (-5 3);"
+                     "CreateLayer Two; LayerSetCharWidths Two ('A' 'V' 'W') (2 7 6); LayerSetSpacing Two 2;"
+                     "LayerSetKerningPairs Two ('WA') (-4)");
+    for (const std::wstring text : {L"AV", L"AVW", L"WAV", L"VWAVA"}) {
+        int width = -1;
+        Blits(*font, text, &width);
+        EXPECT_EQ(font->MeasureString(text), width) << std::string(text.begin(), text.end());
+    }
+}
+
 TEST_F(ImageFontTest, LayerColourMultiplyAndAdd)
 {
     auto font = Font("CreateLayer Main; LayerSetImage Main glyphs.png;"

@@ -96,11 +96,18 @@ TEST_F(SysFontTest, StripLayout)
     EXPECT_EQ(layer.image.GetImage()->GetHeight(), 2 * font->GetHeight());
     EXPECT_EQ(layer.ascent, font->GetAscent());
     EXPECT_EQ(layer.explicitHeight, font->GetHeight());
+    // Each character's cell is 2 W wide and two lines high, its pen a quarter cell in and
+    // half a line down; the glyph's rectangle is the inked part of its cell, placed by its
+    // offset where the whole cell would go.
     const Lumo::CharData* a = layer.FindChar(L'A');
-    EXPECT_EQ(a->imageRect, Rect(65 * cell, 0, cell, 2 * font->GetHeight()));
+    const Rect cellA(65 * cell, 0, cell, 2 * font->GetHeight());
+    EXPECT_EQ(a->imageRect.Intersection(cellA), a->imageRect);
+    EXPECT_GT(a->imageRect.width, 0);
+    EXPECT_LT(a->imageRect.width, cell);
     EXPECT_EQ(a->width, font->MeasureChar(L'A'));
-    EXPECT_EQ(a->offset.x, -(cell / 4));
-    EXPECT_EQ(a->offset.y, -(font->GetHeight() / 2));
+    EXPECT_EQ(a->offset.x, a->imageRect.x - cellA.x - cell / 4);
+    EXPECT_EQ(a->offset.y, a->imageRect.y - font->GetHeight() / 2);
+    EXPECT_EQ(layer.FindChar(L' ')->imageRect.width, 0) << "a space has no ink";
     EXPECT_EQ(render->GetHeight(), font->GetHeight());
     // Glyphs are white with their coverage as alpha; A has ink in its cell.
     Lumo::MemoryImage& strip = *layer.image.GetImage();
