@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "framework/app/NumberUtils.h"
+#include "framework/base/NumberUtils.h"
 
 namespace Lumo {
 

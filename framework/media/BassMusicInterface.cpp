@@ -1,6 +1,6 @@
 #include "framework/media/BassMusicInterface.h"
 
-#include "framework/app/StringUtils.h"
+#include "framework/base/StringUtils.h"
 #include "framework/media/BassInstance.h"
 #include "framework/media/PakFileFunctions.h"
 #include "framework/media/ScopedPakFile.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "framework/app/PathUtils.h"
+#include "framework/base/PathUtils.h"
 #include "framework/media/DSoundManager.h"
 #include "framework/media/PakByteSource.h"
 #include "framework/media/PakFileFunctions.h"

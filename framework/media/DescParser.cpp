@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "framework/app/NumberUtils.h"
-#include "framework/app/StringUtils.h"
+#include "framework/base/NumberUtils.h"
+#include "framework/base/StringUtils.h"
 #include "framework/media/PakFileFunctions.h"
 
 namespace Lumo {

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "framework/app/AppDataFolders.h"
-#include "framework/app/PathUtils.h"
+#include "framework/base/PathUtils.h"
 #include "framework/media/FmodInstance.h"
 #include "platform/audio_decoders.h"
 #include "platform/files.h"

@@ -4,8 +4,8 @@
 #include <functional>
 #include <limits>
 
-#include "framework/app/NumberUtils.h"
-#include "framework/app/StringUtils.h"
+#include "framework/base/NumberUtils.h"
+#include "framework/base/StringUtils.h"
 #include "framework/display/MemoryImage.h"
 #include "framework/media/FontData.h"
 

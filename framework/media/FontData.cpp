@@ -5,8 +5,8 @@
 #include <cstdio>
 
 #include "framework/app/LumoAppBase.h"
-#include "framework/app/PathUtils.h"
-#include "framework/app/StringUtils.h"
+#include "framework/base/PathUtils.h"
+#include "framework/base/StringUtils.h"
 #include "framework/display/MemoryImage.h"
 #include "platform/files.h"
 

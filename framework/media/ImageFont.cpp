@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "framework/app/StringUtils.h"
+#include "framework/base/StringUtils.h"
 #include "framework/display/Graphics.h"
 #include "framework/display/ImageLimits.h"
 #include "framework/display/MemoryImage.h"

@@ -3,20 +3,59 @@
 #include <algorithm>
 #include <atomic>
 
-#include "framework/app/FormatString.h"
+#include "framework/base/FormatString.h"
 #include "framework/app/LumoAppBase.h"
 #include "framework/app/SoundManager.h"
 #include "framework/display/DDImage.h"
 #include "framework/display/Font.h"
 #include "framework/display/ImageHost.h"
+#include "framework/base/WindowsVersion.h"
+#include "framework/media/FontData.h"
+#include "framework/media/ImageFont.h"
 #include "framework/media/ImageLib.h"
 #include "framework/media/ResourceManager.h"
+#include "framework/media/SysFont.h"
 
 namespace Lumo {
 
 namespace {
 
-std::atomic<ResourceFontFactory*> gFontFactory{nullptr};
+// The fonts of this library: system fonts, and image fonts from a strip or a descriptor.
+class MediaFontFactory final : public ResourceFontFactory {
+public:
+    Font* CreateSysFont(const std::string& face, int pointSize, bool bold, bool italic, bool underline) override
+    {
+        return SysFont::SysFontFixedDpi(face, pointSize, bold && !IsWindows9x(), italic, underline).release();
+    }
+
+    Font* CreateImageFontWithImage(DDImage* strip, const std::string& widthsPath) override
+    {
+        return Loaded(ImageFont::ImageFontWithImage(strip, widthsPath));
+    }
+
+    Font* CreateImageFont(const std::string& descriptorPath) override
+    {
+        return Loaded(std::make_unique<ImageFont>(gApplication, descriptorPath));
+    }
+
+    void ApplyTags(Font* font, const std::vector<std::string>& tags) override
+    {
+        auto* imageFont = dynamic_cast<ImageFont*>(font);
+        if (imageFont == nullptr) return;
+        for (const auto& tag : tags) imageFont->AddTag(tag);
+        imageFont->Prepare();
+    }
+
+private:
+    static Font* Loaded(std::unique_ptr<ImageFont> font)
+    {
+        if (!font || font->GetFontData() == nullptr || !font->GetFontData()->loaded) return nullptr;
+        return font.release();
+    }
+};
+
+MediaFontFactory gMediaFonts;
+std::atomic<ResourceFontFactory*> gFontFactory{&gMediaFonts};
 
 bool IsLoaded(const ResourceManager::BaseRes* record)
 {
@@ -57,7 +96,7 @@ Record* FindRecord(ResourceManager::ResMap& map, const std::string& id)
 }  // namespace
 
 ResourceFontFactory* GetResourceFontFactory() { return gFontFactory.load(); }
-void SetResourceFontFactory(ResourceFontFactory* factory) { gFontFactory.store(factory); }
+void SetResourceFontFactory(ResourceFontFactory* factory) { gFontFactory.store(factory != nullptr ? factory : &gMediaFonts); }
 
 void ResourceManager::SoundRes::DeleteEntry()
 {
@@ -319,8 +358,6 @@ bool ResourceManager::LoadFontEntry(FontRes* record)
         Font* ref = GetFont(referenced);
         if (ref == nullptr) return RecordError("Ref font not found: " + referenced);
         font = ref->Clone();
-    } else if (factory == nullptr) {
-        return RecordError(FormatToString("Failed to load font: %s (no font library in this program)", record->path.c_str()));
     } else if (record->systemFont) {
         font = factory->CreateSysFont(record->path, record->pointSize, record->bold, record->italic, record->underline);
     } else if (!record->imagePath.empty()) {

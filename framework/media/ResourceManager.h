@@ -50,8 +50,8 @@ public:
     std::string message;
 };
 
-// Makes the fonts of font entries. The fonts library installs one; without it font entries
-// fail to load with a message saying so.
+// Makes the fonts of font entries: system fonts and image fonts unless a test installs its
+// own (null puts this library's back).
 class ResourceFontFactory {
 public:
     virtual ~ResourceFontFactory() = default;

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "framework/app/LumoAppBase.h"
-#include "framework/app/PathUtils.h"
-#include "framework/app/StringUtils.h"
+#include "framework/base/PathUtils.h"
+#include "framework/base/StringUtils.h"
 #include "framework/display/MemoryImage.h"
 #include "framework/media/DescParser.h"
 

@@ -289,12 +289,17 @@ TEST_F(ResourceLoadingTest, AlphaGridAndAlphaImage)
     EXPECT_EQ(big->GetBits()[0], 0x30000080u);  // alpha from the blue of the alpha image
 }
 
-TEST_F(ResourceLoadingTest, FontsRefuseWithoutAFontLibrary)
+TEST_F(ResourceLoadingTest, ImageFontsOfTheLibrary)
 {
-    Lumo::SetResourceFontFactory(nullptr);
-    ResourceManager& rm = Read("<Resources id=\"g\"><Font path=\"fonts/a.txt\" id=\"F\"/></Resources>");
+    Lumo::SetResourceFontFactory(nullptr);  // the library's own fonts
+    Write("fonts/strip_widths.txt", "");
+    ResourceManager& rm = Read(
+        "<Resources id=\"g\"><Font path=\"fonts/missing.txt\" id=\"F\"/></Resources>"
+        "<Resources id=\"h\"><Font path=\"fonts/none.txt\" id=\"S\" image=\"img/none.png\"/></Resources>");
     EXPECT_FALSE(rm.LoadGroup("g"));
-    EXPECT_EQ(rm.GetLastErrorText(), "Failed to load font: fonts/a.txt (no font library in this program)");
+    EXPECT_EQ(rm.GetLastErrorText(), "Failed to load font: fonts/missing.txt");
+    EXPECT_FALSE(rm.LoadGroup("h"));
+    EXPECT_EQ(rm.GetLastErrorText(), "Failed to load image: img/none.png");
 }
 
 TEST_F(ResourceLoadingTest, LoadingThreadWhileSoundsPlay)
