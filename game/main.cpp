@@ -8,10 +8,13 @@
 
 #include "foundation/crash_filter.h"
 #include "framework/app/LumoAppBase.h"
+#include "framework/app/MusicInterface.h"
+#include "framework/app/SoundManager.h"
 #include "framework/display/DisplayDemoScene.h"
 #include "framework/media/AppMediaServices.h"
 #include "framework/raster/TriangleDrawTable.h"
 #include "framework/widgets/WidgetManager.h"
+#include "platform/files.h"
 #include "platform/video.h"
 
 namespace {
@@ -44,9 +47,29 @@ public:
         Lumo::InitTriangleDrawTable();
         scene_ = new Lumo::DisplayDemoScene(width, height);
         widgetManager->AddChild(scene_);
+        PlaySampleContent();
+    }
+
+    // Plays the sample content's test sound and first tune when the content tools made them;
+    // without them (or without an audio device) the program stays silent.
+    void PlaySampleContent()
+    {
+        const char* sound = "data/sounds/slider";
+        if (soundManager != nullptr) {
+            for (const char* extension : {".ogg", ".wav", ".au"}) {
+                if (!platform::exists(std::string(sound) + extension)) continue;
+                const int id = soundManager->LoadSoundByName(sound);
+                if (id >= 0) PlaySample(id);
+                break;
+            }
+        }
+        const char* tune = "data/music/meadow_theme.mod";
+        if (musicInterface != nullptr && platform::exists(tune) && musicInterface->LoadSong(kTuneId, tune))
+            musicInterface->PlaySong(kTuneId, 0, false);
     }
 
 private:
+    static constexpr int kTuneId = 1;
     Lumo::DisplayDemoScene* scene_ = nullptr;
 };
 

@@ -131,12 +131,8 @@ void LumoAppBase::Initialize()
     if (playingDemo)
         ReadDemoScreenMode();
 
-    if (soundManager == nullptr && media_ != nullptr) {
+    if (soundManager == nullptr && media_ != nullptr)
         soundManager = media_->CreateSoundManager(noSound ? platform::WindowId{0} : mainWindow.load(), useFmod);
-        // No audio device: run as with the no-sound option, on a manager that plays nothing.
-        if (soundManager == nullptr && !noSound)
-            soundManager = media_->CreateSoundManager(platform::WindowId{0}, useFmod);
-    }
     SetSfxVolume(sfxVolume);
     if (musicInterface == nullptr)
         musicInterface = CreateMusicInterface(invisibleWindow);

@@ -9,6 +9,7 @@
 #include "framework/display/DDImage.h"
 #include "framework/display/Font.h"
 #include "framework/display/ImageHost.h"
+#include "framework/media/DSoundManager.h"
 #include "framework/base/WindowsVersion.h"
 #include "framework/media/FontData.h"
 #include "framework/media/ImageFont.h"
@@ -115,7 +116,12 @@ void ResourceManager::FontRes::DeleteEntry()
 SoundManager* ResourceManager::GetSoundManager() const
 {
     if (soundManager_ != nullptr) return soundManager_;
-    return gApplication != nullptr ? gApplication->soundManager : nullptr;
+    if (gApplication != nullptr && gApplication->soundManager != nullptr) return gApplication->soundManager;
+    // A program without sound (no audio device, or its no-sound option) loads its sound
+    // entries as a silent manager does: they succeed and play nothing.
+    std::lock_guard lock(stateMutex_);
+    if (!silentSounds_) silentSounds_ = std::make_unique<DSoundManager>(platform::WindowId{0}, false);
+    return silentSounds_.get();
 }
 
 // --- Groups ----------------------------------------------------------------------------------

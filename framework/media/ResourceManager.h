@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/app/SoundManager.h"
 #include "framework/display/AnimInfo.h"
 #include "framework/display/SharedImageRef.h"
 #include "framework/media/XMLParser.h"
@@ -39,7 +40,6 @@ class DDImage;
 class Font;
 class ImageHost;
 class MemoryImage;
-class SoundManager;
 
 // What a throwing lookup raises; the text travels in `message`.
 class ResourceManagerException : public std::exception {
@@ -158,7 +158,8 @@ public:
     // The records of a group in declaration order; null for a group never named.
     const ResList* GetGroupEntries(const std::string& group) const;
 
-    // Sounds load into this manager; without one set, into the application's.
+    // Sounds load into this manager; without one set, into the application's, and without
+    // that into a silent one of the resource manager's own.
     void SetSoundManager(SoundManager* manager) { soundManager_ = manager; }
     SoundManager* GetSoundManager() const;
 
@@ -225,6 +226,7 @@ protected:
     std::set<std::string> loadedGroups_;
     std::map<std::string, std::int32_t> groupLoadCounts_;
     SoundManager* soundManager_ = nullptr;
+    mutable std::unique_ptr<SoundManager> silentSounds_;  // when the program has no sound manager
     // Guards the records' loaded state, the error, the group counts and the load position.
     mutable std::recursive_mutex stateMutex_;
 };

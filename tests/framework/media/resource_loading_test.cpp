@@ -216,6 +216,16 @@ TEST_F(ResourceLoadingTest, SoundVolumeAndPanFromTheManifest)
     EXPECT_EQ(voiceOf("GAME_BOOM")->pan(), 0);
 }
 
+TEST_F(ResourceLoadingTest, WithoutSoundSoundEntriesLoadSilently)
+{
+    ResourceManager& rm = Read(kMenu);
+    rm.SetSoundManager(nullptr);  // and no application: the program has no sound
+    ASSERT_TRUE(rm.LoadGroup("game")) << rm.GetLastErrorText();
+    EXPECT_EQ(rm.GetSoundOrThrow("GAME_BOOM"), 0);
+    EXPECT_FALSE(rm.GetSoundManager()->IsReady());
+    EXPECT_FALSE(sounds_->HasBuffer(0));
+}
+
 TEST_F(ResourceLoadingTest, FailuresAndTheirTexts)
 {
     struct Case {
@@ -318,11 +328,9 @@ TEST_F(ResourceLoadingTest, LoadingThreadWhileSoundsPlay)
     while (done < 60 && !rm.HasError()) {
         if (auto* instance = sounds_->CreateSoundInstance(boom)) instance->Play(false, true);
         platform::headless::mix_audio(64);
-        try {
-            rm.GetSoundOrThrow("S0");
-        } catch (const ResourceManagerException&) {
-        }
+        // Lookups that record no error (a throwing one would stop the load by its error).
         rm.GetImage("IMG_tiles");
+        rm.GetFont("FONT_SYS");
     }
     loader.join();
     EXPECT_EQ(done, 60);
