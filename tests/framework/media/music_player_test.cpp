@@ -59,6 +59,11 @@ TEST_F(BassPlayerTest, ExtensionDecidesStreamOrModule)
     EXPECT_TRUE(player_->LoadSong(3, "music\\theme"));
     EXPECT_TRUE(player_->LoadSong(4, "a.b\\theme"));
     EXPECT_NE(player_->GetSongInfo(4)->musicHandle, 0u);
+    Write("music/quiet.mp3", testaudio::SilentMp3(40));
+    ASSERT_TRUE(player_->LoadSong(6, "music\\quiet.mp3"));
+    EXPECT_NE(player_->GetSongInfo(6)->streamHandle, 0u);
+    player_->PlaySong(6, -1, true);
+    EXPECT_TRUE(player_->IsPlaying(6));
     // The module bytes are no stream, and the stream bytes no module.
     Write("music/wrong.ogg", testaudio::TinyMod());
     EXPECT_FALSE(player_->LoadSong(5, "music\\wrong.ogg"));
