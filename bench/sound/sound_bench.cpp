@@ -7,8 +7,9 @@
 // - the module through libopenmpt, beside libxmp rendering the same module;
 // - the stream through Tremor, beside libvorbisfile decoding the same file (in a program of
 //   its own: the two libraries share symbol names).
-// The counter "share_of_real_time" is the CPU time over the 10 ms of sound it makes; the goals
-// are under 0.05 for the whole block, and the mixer's own part at most twice SDL's.
+// The counter "time_per_second_of_sound" is the time one second of output costs (printed as a
+// time: 7ms is 0.7 % of real time); the goals are under 50ms for the whole block, and the
+// mixer's own part at most twice SDL's.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -134,7 +135,7 @@ const Fixture& fixture()
 void ShareOfRealTime(benchmark::State& state)
 {
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(kBlock));
-    state.counters["share_of_real_time"] = benchmark::Counter(static_cast<double>(state.iterations()) * 0.010,
+    state.counters["time_per_second_of_sound"] = benchmark::Counter(static_cast<double>(state.iterations()) * 0.010,
                                                               benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
@@ -258,7 +259,7 @@ const bool kRatios = benchsupport::Compare("mixer (32 resampled voices) vs SDL_M
                      benchsupport::Compare("libopenmpt vs libxmp (module)", "BM_Openmpt_Module", "BM_Libxmp_Module",
                                            "items_per_second") &&
                      benchsupport::Compare("Tremor vs libvorbisfile (Ogg stream)", "BM_Tremor_OggStream",
-                                           "BM_Vorbisfile_OggStream", "items_per_second") &&
+                                           "BM_Vorbisfile_OggStream/manual_time", "items_per_second") &&
                      benchsupport::Note("BM_SdlMixAudioFormat", "SDL adds 44.1 kHz copies: no resampling, no pan, one volume");
 
 }  // namespace
