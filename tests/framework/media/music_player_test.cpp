@@ -88,6 +88,23 @@ TEST_F(BassPlayerTest, ModuleOrdersRepeatAndNoLoop)
     EXPECT_TRUE(player_->IsPlaying(1));
 }
 
+TEST_F(BassPlayerTest, AmplificationIsALinearGainOnTheModule)
+{
+    ASSERT_TRUE(player_->LoadSong(1, "music\\tune.mod"));
+    auto peak = [&] {
+        player_->PlaySong(1, 0, false);
+        int most = 0;
+        for (auto s : Capture(1500)) most = std::max(most, std::abs(static_cast<int>(s)));
+        return most;
+    };
+    player_->SetAmplification(1, 1.0);
+    const int full = peak();
+    player_->SetAmplification(1, 0.25);
+    const int quarter = peak();
+    ASSERT_GT(full, 1000);
+    EXPECT_NEAR(static_cast<double>(quarter) / full, 0.25, 0.03);
+}
+
 TEST_F(BassPlayerTest, PauseStatesAndVolumes)
 {
     ASSERT_TRUE(player_->LoadSong(1, "music\\Menu.OGG"));
