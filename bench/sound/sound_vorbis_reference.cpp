@@ -2,7 +2,6 @@
 //     bench_sound_vorbis_reference encode <file>   writes 10 s of 44.1 kHz stereo Ogg Vorbis
 //     bench_sound_vorbis_reference decode <file>   prints the nanoseconds libvorbisfile takes
 //                                                  to decode 10 ms of it, on average
-#include <vorbis/vorbisenc.h>
 #include <vorbis/vorbisfile.h>
 
 #include <chrono>
@@ -12,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/vorbis_encode.h"
+
 namespace {
 
 constexpr int kRate = 44100;
@@ -19,62 +20,17 @@ constexpr int kSeconds = 10;
 
 int Encode(const char* path)
 {
+    std::vector<std::int16_t> samples(static_cast<std::size_t>(kRate) * kSeconds * 2);
+    for (std::size_t i = 0; i < samples.size() / 2; ++i) {
+        const double t = static_cast<double>(i) / kRate;
+        samples[2 * i] = static_cast<std::int16_t>(std::lround(9000 * std::sin(2 * M_PI * 440 * t) + 3000 * std::sin(2 * M_PI * 3000 * t)));
+        samples[2 * i + 1] = static_cast<std::int16_t>(std::lround(9000 * std::sin(2 * M_PI * 660 * t)));
+    }
+    const std::string ogg = testaudio::EncodeVorbis(2, kRate, samples);
     FILE* out = std::fopen(path, "wb");
     if (out == nullptr) return 1;
-    vorbis_info info;
-    vorbis_info_init(&info);
-    vorbis_encode_init_vbr(&info, 2, kRate, 0.5f);
-    vorbis_comment comment;
-    vorbis_comment_init(&comment);
-    vorbis_dsp_state dsp;
-    vorbis_analysis_init(&dsp, &info);
-    vorbis_block block;
-    vorbis_block_init(&dsp, &block);
-    ogg_stream_state stream;
-    ogg_stream_init(&stream, 7);
-    ogg_packet a, b, c;
-    vorbis_analysis_headerout(&dsp, &comment, &a, &b, &c);
-    ogg_stream_packetin(&stream, &a);
-    ogg_stream_packetin(&stream, &b);
-    ogg_stream_packetin(&stream, &c);
-    ogg_page page;
-    auto write = [&] {
-        std::fwrite(page.header, 1, static_cast<std::size_t>(page.header_len), out);
-        std::fwrite(page.body, 1, static_cast<std::size_t>(page.body_len), out);
-    };
-    while (ogg_stream_flush(&stream, &page) != 0) write();
-    const int frames = kRate * kSeconds;
-    for (int at = 0; at <= frames; at += 1024) {
-        const int count = std::min(1024, frames - at);
-        if (count <= 0) {
-            vorbis_analysis_wrote(&dsp, 0);
-        } else {
-            float** buffer = vorbis_analysis_buffer(&dsp, count);
-            for (int i = 0; i < count; ++i) {
-                const double t = static_cast<double>(at + i) / kRate;
-                buffer[0][i] = static_cast<float>(0.3 * std::sin(2 * M_PI * 440 * t) + 0.1 * std::sin(2 * M_PI * 3000 * t));
-                buffer[1][i] = static_cast<float>(0.3 * std::sin(2 * M_PI * 660 * t));
-            }
-            vorbis_analysis_wrote(&dsp, count);
-        }
-        while (vorbis_analysis_blockout(&dsp, &block) == 1) {
-            vorbis_analysis(&block, nullptr);
-            vorbis_bitrate_addblock(&block);
-            ogg_packet packet;
-            while (vorbis_bitrate_flushpacket(&dsp, &packet)) {
-                ogg_stream_packetin(&stream, &packet);
-                while (ogg_stream_pageout(&stream, &page) != 0) write();
-            }
-        }
-        if (count <= 0) break;
-    }
-    while (ogg_stream_flush(&stream, &page) != 0) write();
-    ogg_stream_clear(&stream);
-    vorbis_block_clear(&block);
-    vorbis_dsp_clear(&dsp);
-    vorbis_comment_clear(&comment);
-    vorbis_info_clear(&info);
-    return std::fclose(out) == 0 ? 0 : 1;
+    const bool ok = std::fwrite(ogg.data(), 1, ogg.size(), out) == ogg.size();
+    return std::fclose(out) == 0 && ok && !ogg.empty() ? 0 : 1;
 }
 
 int Decode(const char* path)
