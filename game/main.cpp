@@ -6,10 +6,13 @@
 
 #include "foundation/crash_filter.h"
 #include "framework/app/LumoAppBase.h"
+#include "framework/app/MusicInterface.h"
+#include "framework/app/SoundManager.h"
 #include "framework/media/AppMediaServices.h"
 #include "framework/widgets/WidgetManager.h"
 #include "game/TextDemoScene.h"
 #include "game/demo/DisplayDemoScene.h"
+#include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/video.h"
 
@@ -46,9 +49,29 @@ public:
         text_ = new tovek::harvora::TextDemoScene(this, platform::executable_folder() + "/data/fonts/sans16.txt");
         text_->Resize(20, height - 230, width - 40, 210);
         widgetManager->AddChild(text_);
+        PlaySampleContent();
+    }
+
+    // Plays the sample content's test sound and first tune when the content tools made them;
+    // without them (or without an audio device) the program stays silent.
+    void PlaySampleContent()
+    {
+        const char* sound = "data/sounds/slider";
+        if (soundManager != nullptr) {
+            for (const char* extension : {".ogg", ".wav", ".au"}) {
+                if (!platform::exists(std::string(sound) + extension)) continue;
+                const int id = soundManager->LoadSoundByName(sound);
+                if (id >= 0) PlaySample(id);
+                break;
+            }
+        }
+        const char* tune = "data/music/meadow_theme.mod";
+        if (musicInterface != nullptr && platform::exists(tune) && musicInterface->LoadSong(kTuneId, tune))
+            musicInterface->PlaySong(kTuneId, 0, false);
     }
 
 private:
+    static constexpr int kTuneId = 1;
     tovek::harvora::DisplayDemoScene* scene_ = nullptr;
     tovek::harvora::TextDemoScene* text_ = nullptr;
 };

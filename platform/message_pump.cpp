@@ -111,6 +111,9 @@ using detail::video_state;
 bool peek_message(Message& out, bool remove) {
     auto& state = video_state();
     if (!state.backend) return false;
+    // Headless, the audio "plays" here, where the application pumps its messages each update:
+    // the time the clock moved since the last pump is mixed into the capture.
+    headless::pump_audio();
     detail::collect_events();
 
     std::lock_guard lock(state.mutex);
@@ -163,8 +166,6 @@ LResult dispatch_message(const Message& message) {
 }
 
 int pump_messages() {
-    // Headless, the audio "plays" here: the time the clock moved is mixed into the capture.
-    headless::pump_audio();
     int count = 0;
     Message message;
     while (peek_message(message)) {

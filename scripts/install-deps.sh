@@ -11,7 +11,9 @@ packages=(
   libsdl2-dev libpng-dev libjpeg-dev zlib1g-dev libvorbisidec-dev libboost-dev libx11-dev
   libfreetype-dev libfontconfig-dev fonts-dejavu-core libunwind-dev libopenjp2-7-dev libopenmpt-dev libmpg123-dev
   # references the benchmarks measure against
-  libpixman-1-dev libexpat1-dev libboost-serialization-dev libcairo2-dev
+  libpixman-1-dev libexpat1-dev libboost-serialization-dev libcairo2-dev libxmp-dev
+  # the sound tests encode Ogg Vorbis files with libvorbis
+  libvorbis-dev
   # the window smoke test runs under a virtual display
   xvfb xauth
 )

@@ -1,9 +1,8 @@
 #include "framework/media/BassInstance.h"
 
 #include <algorithm>
-#include <mutex>
 
-#include "platform/audio_output.h"
+#include "framework/media/SharedBinding.h"
 
 namespace Lumo {
 
@@ -206,31 +205,16 @@ void BASS_INSTANCE::PlayStreamWithFlags(std::uint32_t channel, bool restart, std
 
 namespace {
 
-std::mutex gBassMutex;
-BASS_INSTANCE* gBass = nullptr;
+SharedBinding<BASS_INSTANCE>& Binding()
+{
+    static SharedBinding<BASS_INSTANCE> binding;
+    return binding;
+}
 
 }  // namespace
 
-BASS_INSTANCE* GetBassInstance()
-{
-    std::lock_guard lock(gBassMutex);
-    if (gBass == nullptr) {
-        auto mixer = platform::open_audio_output();
-        if (!mixer) return nullptr;
-        gBass = new BASS_INSTANCE(std::move(mixer));
-    }
-    ++gBass->useCount;
-    return gBass;
-}
+BASS_INSTANCE* GetBassInstance() { return Binding().Acquire(); }
 
-void ReleaseBassInstance()
-{
-    std::lock_guard lock(gBassMutex);
-    if (gBass == nullptr) return;
-    if (--gBass->useCount <= 0) {
-        delete gBass;
-        gBass = nullptr;
-    }
-}
+void ReleaseBassInstance() { Binding().Release(); }
 
 }  // namespace Lumo

@@ -7,7 +7,6 @@
 // ignored.
 //
 // One binding is shared by reference count (GetBassInstance / ReleaseBassInstance).
-#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -64,8 +63,6 @@ public:
     void ChannelResume(std::uint32_t channel);
     void PlayMusicFromOrder(std::uint32_t channel, int order, std::uint32_t flags);
     void PlayStreamWithFlags(std::uint32_t channel, bool restart, std::uint32_t flags);
-
-    std::atomic<int> useCount{0};
 
 private:
     struct Channel {

@@ -144,16 +144,10 @@ void BassMusicInterface::FadeOutAllSongs(bool stopWhenFaded, double speed)
 void BassMusicInterface::Update()
 {
     for (auto& [id, info] : songs_) {
-        if (info.fadeSpeed == 0) continue;
-        info.volume += info.fadeSpeed;
-        if (info.volume > info.volumeCap) {
-            info.volume = info.volumeCap;
-            info.fadeSpeed = 0;
-        } else if (info.volume < 0) {
-            info.volume = 0;
-            info.fadeSpeed = 0;
-            if (info.stopWhenFaded) bass_->BASS_ChannelStop(info.Channel());
-        }
+        const auto result = info.StepFade();
+        if (result == MusicSongState::FadeResult::Steady) continue;
+        if (result == MusicSongState::FadeResult::FellSilent && info.stopWhenFaded)
+            bass_->BASS_ChannelStop(info.Channel());
         PassVolume(info);
     }
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "framework/app/MusicInterface.h"
+#include "framework/media/MusicSongState.h"
 #include "platform/audio_decoders.h"
 #include "platform/window_messages.h"
 
@@ -13,14 +14,10 @@ namespace Lumo {
 
 class BASS_INSTANCE;
 
-struct BassMusicInfo {
+struct BassMusicInfo : MusicSongState {
     std::uint32_t musicHandle = 0;   // a module; 0 for a stream
     std::uint32_t streamHandle = 0;  // a stream; 0 for a module
     platform::SharedBytes fileData;  // the stream's file, read in place while it plays
-    double volume = 0.0;
-    double fadeSpeed = 0.0;
-    double volumeCap = 1.0;
-    bool stopWhenFaded = false;
 
     std::uint32_t Channel() const { return musicHandle != 0 ? musicHandle : streamHandle; }
 };

@@ -12,6 +12,7 @@
 #include "framework/media/PakByteSource.h"
 #include "framework/media/PakFileFunctions.h"
 #include "framework/media/ScopedPakFile.h"
+#include "framework/media/WaveHeader.h"
 #include "platform/audio_decoders.h"
 #include "platform/files.h"
 
@@ -51,13 +52,6 @@ std::int16_t MuLawToLinear(std::uint8_t b)
     const int magnitude = m * (1 << (e + 1)) + 32 * ((1 << e) - 1);
     return static_cast<std::int16_t>(b >= 128 ? 4 * magnitude : -4 * magnitude);
 }
-
-void PutLe(std::vector<std::uint8_t>& out, std::uint32_t value, int bytes)
-{
-    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-}
-
-void PutTag(std::vector<std::uint8_t>& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
 
 bool HasParentComponent(const std::string& name)
 {
@@ -245,28 +239,18 @@ bool DSoundManager::WriteCachedWave(std::uint32_t soundId, const std::string& ca
     const auto n = static_cast<std::uint32_t>(source.size());
 
     std::vector<std::uint8_t> head;
-    PutTag(head, "RIFF");
-    PutLe(head, 63 + n + length, 4);
-    PutTag(head, "WAVE");
-    PutTag(head, "fmt ");
-    PutLe(head, 16, 4);
-    PutLe(head, 1, 2);
-    PutLe(head, format.channels, 2);
-    PutLe(head, format.rate, 4);
-    PutLe(head, format.block_align() * format.rate, 4);
-    PutLe(head, format.block_align(), 2);
-    PutLe(head, format.bits, 2);
-    PutTag(head, "dep ");
-    PutLe(head, n + 10, 4);
-    PutLe(head, n, 2);
+    AppendWaveStart(head, 63 + n + length, format);
+    AppendTag(head, "dep ");
+    AppendLe(head, n + 10, 4);
+    AppendLe(head, n, 2);
     head.insert(head.end(), source.begin(), source.end());
-    PutLe(head, static_cast<std::uint32_t>(time), 4);
-    PutLe(head, static_cast<std::uint32_t>(time >> 32), 4);
-    PutTag(head, "xor ");
-    PutLe(head, 1, 4);
+    AppendLe(head, static_cast<std::uint32_t>(time), 4);
+    AppendLe(head, static_cast<std::uint32_t>(time >> 32), 4);
+    AppendTag(head, "xor ");
+    AppendLe(head, 1, 4);
     head.push_back(kCacheKey);
-    PutTag(head, "data");
-    PutLe(head, length, 4);
+    AppendTag(head, "data");
+    AppendLe(head, length, 4);
 
     // The sound's data is shared with playing voices: it is scrambled into a copy, a block at
     // a time, never in place.

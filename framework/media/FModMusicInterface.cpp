@@ -5,19 +5,13 @@
 #include "framework/app/AppDataFolders.h"
 #include "framework/base/PathUtils.h"
 #include "framework/media/FmodInstance.h"
+#include "framework/media/WaveHeader.h"
 #include "platform/audio_decoders.h"
 #include "platform/files.h"
 
 namespace Lumo {
 
 namespace {
-
-void PutLe(std::vector<std::uint8_t>& out, std::uint32_t value, int bytes)
-{
-    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-}
-
-void PutTag(std::vector<std::uint8_t>& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
 
 // A cache file is exactly the 44-byte header and its data: anything else is refused, so a
 // cut or foreign file is decoded again instead of played.
@@ -43,19 +37,9 @@ bool WriteSampleCache(const std::string& path, const platform::PcmFormat& format
                       std::size_t size)
 {
     std::vector<std::uint8_t> head;
-    PutTag(head, "RIFF");
-    PutLe(head, static_cast<std::uint32_t>(size + 36), 4);
-    PutTag(head, "WAVE");
-    PutTag(head, "fmt ");
-    PutLe(head, 16, 4);
-    PutLe(head, 1, 2);
-    PutLe(head, format.channels, 2);
-    PutLe(head, format.rate, 4);
-    PutLe(head, format.rate * format.block_align(), 4);
-    PutLe(head, format.block_align(), 2);
-    PutLe(head, format.bits, 2);
-    PutTag(head, "data");
-    PutLe(head, static_cast<std::uint32_t>(size), 4);
+    AppendWaveStart(head, static_cast<std::uint32_t>(size + 36), format);
+    AppendTag(head, "data");
+    AppendLe(head, static_cast<std::uint32_t>(size), 4);
     platform::AtomicFileWriter writer(path);
     return writer.write(head.data(), head.size()) && writer.write(data, size) && writer.commit();
 }
@@ -274,20 +258,13 @@ void FModMusicInterface::FadeOutAllSongs(bool stopWhenFaded, double speed)
 void FModMusicInterface::Update()
 {
     for (auto& [id, info] : songs_) {
-        if (info.fadeSpeed == 0) continue;
-        info.volume += info.fadeSpeed;
-        if (info.volume > info.volumeCap) {
-            info.volume = info.volumeCap;
-            info.fadeSpeed = 0;
-        } else if (info.volume < 0) {
-            info.volume = 0;
-            info.fadeSpeed = 0;
-            if (info.stopWhenFaded) {
-                if (info.module != nullptr)
-                    fmod_->FMUSIC_StopSong(info.module);
-                else
-                    fmod_->FSOUND_StopSound(id);
-            }
+        const auto result = info.StepFade();
+        if (result == MusicSongState::FadeResult::Steady) continue;
+        if (result == MusicSongState::FadeResult::FellSilent && info.stopWhenFaded) {
+            if (info.module != nullptr)
+                fmod_->FMUSIC_StopSong(info.module);
+            else
+                fmod_->FSOUND_StopSound(id);
         }
         PassVolume(id, info);
     }

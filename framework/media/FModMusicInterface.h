@@ -8,6 +8,7 @@
 #include <string>
 
 #include "framework/app/MusicInterface.h"
+#include "framework/media/MusicSongState.h"
 #include "platform/window_messages.h"
 
 namespace Lumo {
@@ -16,13 +17,9 @@ class FMOD_INSTANCE;
 struct FMUSIC_MODULE;
 struct FSOUND_SAMPLE;
 
-struct FModMusicInfo {
+struct FModMusicInfo : MusicSongState {
     FSOUND_SAMPLE* sample = nullptr;
     FMUSIC_MODULE* module = nullptr;
-    double volume = 0.0;
-    double fadeSpeed = 0.0;
-    double volumeCap = 1.0;
-    bool stopWhenFaded = false;
     bool loop = false;
 };
 

@@ -1,10 +1,9 @@
 #include "framework/media/FmodInstance.h"
 
 #include <algorithm>
-#include <mutex>
 
+#include "framework/media/SharedBinding.h"
 #include "platform/audio_decoders.h"
-#include "platform/audio_output.h"
 #include "platform/files.h"
 
 namespace Lumo {
@@ -228,31 +227,16 @@ bool FMOD_INSTANCE::FMUSIC_IsPlaying(FMUSIC_MODULE* module) const
 
 namespace {
 
-std::mutex gFmodMutex;
-FMOD_INSTANCE* gFmod = nullptr;
+SharedBinding<FMOD_INSTANCE>& Binding()
+{
+    static SharedBinding<FMOD_INSTANCE> binding;
+    return binding;
+}
 
 }  // namespace
 
-FMOD_INSTANCE* GetFmodInstance()
-{
-    std::lock_guard lock(gFmodMutex);
-    if (gFmod == nullptr) {
-        auto mixer = platform::open_audio_output();
-        if (!mixer) return nullptr;
-        gFmod = new FMOD_INSTANCE(std::move(mixer));
-    }
-    ++gFmod->useCount;
-    return gFmod;
-}
+FMOD_INSTANCE* GetFmodInstance() { return Binding().Acquire(); }
 
-void ReleaseFmodInstance()
-{
-    std::lock_guard lock(gFmodMutex);
-    if (gFmod == nullptr) return;
-    if (--gFmod->useCount <= 0) {
-        delete gFmod;
-        gFmod = nullptr;
-    }
-}
+void ReleaseFmodInstance() { Binding().Release(); }
 
 }  // namespace Lumo

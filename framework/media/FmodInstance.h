@@ -6,7 +6,6 @@
 // and 2 (repeat); modules with looping 2 (repeat) / 1 (once), orders, pause and volumes 0..100.
 //
 // One binding is shared by reference count (GetFmodInstance / ReleaseFmodInstance).
-#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -68,8 +67,6 @@ public:
     bool FMUSIC_SetPaused(FMUSIC_MODULE* module, bool paused);
     bool FMUSIC_SetMasterVolume(FMUSIC_MODULE* module, int volume);
     bool FMUSIC_IsPlaying(FMUSIC_MODULE* module) const;
-
-    std::atomic<int> useCount{0};
 
 private:
     struct Channel {

@@ -46,7 +46,18 @@ const ResourceManager::ResList* ResourceManager::GetGroupEntries(const std::stri
     return it == groups_.end() ? nullptr : &it->second;
 }
 
+bool ResourceManager::HasError() const {
+    std::lock_guard lock(stateMutex_);
+    return hasError_;
+}
+
+std::string ResourceManager::GetLastErrorText() const {
+    std::lock_guard lock(stateMutex_);
+    return errorText_;
+}
+
 bool ResourceManager::RecordError(const std::string& text) {
+    std::lock_guard lock(stateMutex_);
     if (hasError_) return false;
     hasError_ = true;
     errorText_ = text;

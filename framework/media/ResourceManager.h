@@ -16,14 +16,20 @@
 // the manager goes. The first error is kept (with the manifest's line and file while one is
 // read) until a group load clears it.
 //
-// The manager takes no lock: manifests are read while nothing else uses it.
+// Loading (ResourceLoading.cpp) turns records into images, sounds and fonts: a whole group,
+// or one record per call from a loading thread while the main thread looks resources up and
+// plays sounds. Records are added only while manifests are read, before any load; a lock
+// guards each record's loaded state, the error and the group counts.
 #include <cstdint>
+#include <exception>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "framework/app/SoundManager.h"
 #include "framework/display/AnimInfo.h"
 #include "framework/display/SharedImageRef.h"
 #include "framework/media/XMLParser.h"
@@ -33,6 +39,34 @@ namespace Lumo {
 class DDImage;
 class Font;
 class ImageHost;
+class MemoryImage;
+
+// What a throwing lookup raises; the text travels in `message`.
+class ResourceManagerException : public std::exception {
+public:
+    explicit ResourceManagerException(std::string text) : message(std::move(text)) {}
+    const char* what() const noexcept override { return message.c_str(); }
+
+    std::string message;
+};
+
+// Makes the fonts of font entries: system fonts and image fonts unless a test installs its
+// own (null puts this library's back).
+class ResourceFontFactory {
+public:
+    virtual ~ResourceFontFactory() = default;
+    // A system font by face name.
+    virtual Font* CreateSysFont(const std::string& face, int pointSize, bool bold, bool italic, bool underline) = 0;
+    // An image font from a glyph strip (not taken) and the file of its character widths; null
+    // when its font data did not load.
+    virtual Font* CreateImageFontWithImage(DDImage* strip, const std::string& widthsPath) = 0;
+    // An image font from a descriptor file; null when its font data did not load.
+    virtual Font* CreateImageFont(const std::string& descriptorPath) = 0;
+    // For image fonts made above: adds the tags in order, then prepares the font's layers.
+    virtual void ApplyTags(Font* font, const std::vector<std::string>& tags) = 0;
+};
+ResourceFontFactory* GetResourceFontFactory();
+void SetResourceFontFactory(ResourceFontFactory* factory);
 
 class ResourceManager {
 public:
@@ -74,18 +108,19 @@ public:
         AnimInfo animInfo;
     };
 
-    // Loading sounds and fonts, and releasing them, comes with the sound manager and the
-    // fonts; until then these records only describe what a manifest declared.
     struct SoundRes : BaseRes {
         SoundRes() { kind = kSoundRes; }
+        void DeleteEntry() override;
 
         std::int32_t soundId = -1;  // in the application's sound manager; -1 while not loaded
         double volume = -1.0;       // negative: not given
         std::int32_t pan = 0;       // 0: not given
+        SoundManager* manager = nullptr;  // where soundId lives while loaded
     };
 
     struct FontRes : BaseRes {
         FontRes() { kind = kFontRes; }
+        void DeleteEntry() override;
 
         Font* font = nullptr;              // owned once loaded
         DDImage* fontImage = nullptr;      // owned once loaded: the glyph strip of an "image" font
@@ -111,8 +146,8 @@ public:
     // Reads one manifest into the manager; true when no error is recorded afterwards.
     bool ReadManifestFile(const std::string& fileName);
 
-    bool HasError() const { return hasError_; }
-    std::string GetLastErrorText() const { return errorText_; }
+    bool HasError() const;
+    std::string GetLastErrorText() const;
     // Keeps the first error only; always false, so callers can return it.
     bool RecordError(const std::string& text);
 
@@ -122,6 +157,48 @@ public:
     const ResMap& GetFontMap() const { return fonts_; }
     // The records of a group in declaration order; null for a group never named.
     const ResList* GetGroupEntries(const std::string& group) const;
+
+    // Sounds load into this manager; without one set, into the application's, and without
+    // that into a silent one of the resource manager's own.
+    void SetSoundManager(SoundManager* manager) { soundManager_ = manager; }
+    SoundManager* GetSoundManager() const;
+
+    // --- Group loading --------------------------------------------------------------------
+    virtual void BeginGroupLoad(const std::string& group);
+    // Loads the next record of the current group that is not loaded; false when the group is
+    // done or an error is recorded.
+    virtual bool LoadNextEntry();
+    virtual void MarkGroupLoaded(const std::string& group);
+    bool IsGroupLoaded(const std::string& group) const;
+    virtual bool LoadGroup(const std::string& group);
+    // Drops one load; at a count of 0 the group's resources are released (an empty name:
+    // every record).
+    virtual void UnloadGroup(const std::string& group);
+    virtual void DeleteEntryMap(ResMap& map, const std::string& group);
+    std::int32_t CountGroupEntries(const std::string& group, const ResMap& map) const;
+    std::int32_t CountGroupImages(const std::string& group) const;
+    std::int32_t CountGroupSounds(const std::string& group) const;
+    std::int32_t CountGroupFonts(const std::string& group) const;
+    std::int32_t CountGroupResources(const std::string& group) const;
+    // The load count of a group (0 while absent).
+    std::int32_t GetGroupLoadCount(const std::string& group) const;
+
+    // --- Entry loaders --------------------------------------------------------------------
+    virtual bool LoadImageEntry(ImageRes* record);
+    virtual bool LoadSoundEntry(SoundRes* record);
+    virtual bool LoadFontEntry(FontRes* record);
+    virtual void OnEntryLoaded(BaseRes* record);
+    bool LoadAlphaImage(ImageRes* record, MemoryImage* image);
+    bool LoadAlphaGridImage(ImageRes* record, MemoryImage* image);
+
+    // --- Lookups --------------------------------------------------------------------------
+    SharedImageRef GetImage(const std::string& id);
+    SharedImageRef LoadImage(const std::string& id);
+    Font* GetFont(const std::string& id);
+    Font* LoadFont(const std::string& id);
+    virtual SharedImageRef GetImageOrThrow(const std::string& id);
+    virtual std::int32_t GetSoundOrThrow(const std::string& id);
+    virtual Font* GetFontOrThrow(const std::string& id);
 
 protected:
     bool ReadManifestGroups();
@@ -148,6 +225,10 @@ protected:
     std::size_t loadPosition_ = 0;
     std::set<std::string> loadedGroups_;
     std::map<std::string, std::int32_t> groupLoadCounts_;
+    SoundManager* soundManager_ = nullptr;
+    mutable std::unique_ptr<SoundManager> silentSounds_;  // when the program has no sound manager
+    // Guards the records' loaded state, the error, the group counts and the load position.
+    mutable std::recursive_mutex stateMutex_;
 };
 
 }  // namespace Lumo

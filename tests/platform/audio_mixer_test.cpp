@@ -9,6 +9,8 @@
 #include "platform/audio_mixer.h"
 #include "platform/audio_output.h"
 #include "platform/clock.h"
+#include "platform/message_pump.h"
+#include "platform/video.h"
 #include "tests/support/audio_fixtures.h"
 
 namespace {
@@ -320,6 +322,33 @@ TEST(AudioOutput, NoDeviceMeansNoOutput)
     EXPECT_EQ(platform::open_audio_output(), nullptr);
     platform::headless::set_audio_device_available(true);
     EXPECT_NE(platform::open_audio_output(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AudioOutput, TheMessagePumpMixesTheElapsedTime)
+{
+    ASSERT_TRUE(platform::start_video(platform::Backend::Headless));
+    platform::ManualClock clock(7000000);
+    platform::ScopedClock scoped(clock);
+    platform::headless::set_audio_device_available(true);
+    {
+        auto mixer = platform::open_audio_output();
+        ASSERT_NE(mixer, nullptr);
+        SampleVoice voice(mixer, Pcm16(1, 44100, testaudio::Constant(4410, -777)));
+        voice.play(true);
+        platform::headless::take_captured_audio();
+        clock.advance_ms(100);
+        platform::Message message;
+        while (platform::peek_message(message)) platform::dispatch_message(message);
+        const auto captured = platform::headless::take_captured_audio();
+        ASSERT_EQ(captured.size(), 4410u * 2);
+        EXPECT_EQ(captured[100], -777);
+    }
+    EXPECT_FALSE(platform::audio_output_open());
+    platform::stop_video();
 }
 
 }  // namespace

@@ -86,6 +86,20 @@ inline std::vector<std::int16_t> Sine(std::size_t frames, double hz, int rate, d
     return out;
 }
 
+// MPEG-1 layer III, 44100 Hz mono, 128 kbit/s: `frames` frames of digital silence (side
+// information and main data all zero), 1152 samples each.
+inline std::string SilentMp3(int frames)
+{
+    std::string frame(417, '\0');
+    frame[0] = static_cast<char>(0xFF);
+    frame[1] = static_cast<char>(0xFB);
+    frame[2] = static_cast<char>(0x90);
+    frame[3] = static_cast<char>(0xC0);
+    std::string out;
+    for (int i = 0; i < frames; ++i) out += frame;
+    return out;
+}
+
 // A 4-channel ProTracker module of two orders, each pattern two rows at one tick a row (about
 // 40 ms a pattern): order 0 (pattern 0) starts a looping square wave on channel 0; order 1
 // (pattern 1) sets that channel's volume to 0. So playing from order 0 sounds, from order 1

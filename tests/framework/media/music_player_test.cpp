@@ -59,6 +59,11 @@ TEST_F(BassPlayerTest, ExtensionDecidesStreamOrModule)
     EXPECT_TRUE(player_->LoadSong(3, "music\\theme"));
     EXPECT_TRUE(player_->LoadSong(4, "a.b\\theme"));
     EXPECT_NE(player_->GetSongInfo(4)->musicHandle, 0u);
+    Write("music/quiet.mp3", testaudio::SilentMp3(40));
+    ASSERT_TRUE(player_->LoadSong(6, "music\\quiet.mp3"));
+    EXPECT_NE(player_->GetSongInfo(6)->streamHandle, 0u);
+    player_->PlaySong(6, -1, true);
+    EXPECT_TRUE(player_->IsPlaying(6));
     // The module bytes are no stream, and the stream bytes no module.
     Write("music/wrong.ogg", testaudio::TinyMod());
     EXPECT_FALSE(player_->LoadSong(5, "music\\wrong.ogg"));
@@ -81,6 +86,23 @@ TEST_F(BassPlayerTest, ModuleOrdersRepeatAndNoLoop)
     player_->PlaySong(1, 0, false);  // repeating
     Capture(44100);
     EXPECT_TRUE(player_->IsPlaying(1));
+}
+
+TEST_F(BassPlayerTest, AmplificationIsALinearGainOnTheModule)
+{
+    ASSERT_TRUE(player_->LoadSong(1, "music\\tune.mod"));
+    auto peak = [&] {
+        player_->PlaySong(1, 0, false);
+        int most = 0;
+        for (auto s : Capture(1500)) most = std::max(most, std::abs(static_cast<int>(s)));
+        return most;
+    };
+    player_->SetAmplification(1, 1.0);
+    const int full = peak();
+    player_->SetAmplification(1, 0.25);
+    const int quarter = peak();
+    ASSERT_GT(full, 1000);
+    EXPECT_NEAR(static_cast<double>(quarter) / full, 0.25, 0.03);
 }
 
 TEST_F(BassPlayerTest, PauseStatesAndVolumes)

@@ -135,9 +135,25 @@ TEST_F(SoundFilesTest, FirstFormWinsAndMp3NeedsTheFmodOption)
     Write("both.au", Au(24, 4, 2, 8000, 1, "abcd"));
     ASSERT_TRUE(manager_->LoadSoundFile(1, "both"));
     EXPECT_EQ(manager_->GetVoiceData(1)->format.rate, 22050u);
-    Write("only.mp3", std::string(100, '\0'));
+    Write("only.mp3", testaudio::SilentMp3(20));
     EXPECT_FALSE(manager_->LoadSoundFile(2, "only"));
     EXPECT_FALSE(manager_->DecodeMp3Sound(2, "only.mp3"));  // without the option never tried
+    auto withFmod = MakeManager(true);
+    ASSERT_TRUE(withFmod->LoadSoundFile(2, "only"));
+    const auto mp3 = withFmod->GetVoiceData(2);
+    EXPECT_EQ(mp3->format, (platform::PcmFormat{1, 44100, 16}));
+    EXPECT_GE(mp3->frames(), 1152u * 10);
+    for (auto s : Samples16(*mp3)) ASSERT_EQ(s, 0);
+    EXPECT_FALSE(ReadAll(temp_.file("cached/only.wav")).empty());  // decoded MP3 is cached too
+    // With both present, the option decides which loads.
+    Write("pair.mp3", testaudio::SilentMp3(20));
+    Write("pair.ogg", testaudio::MakeOgg(1, 22050, testaudio::Sine(2205, 440, 22050)));
+    withFmod->SetCacheFolder("");
+    manager_->SetCacheFolder("");
+    ASSERT_TRUE(withFmod->LoadSoundFile(3, "pair"));
+    EXPECT_EQ(withFmod->GetVoiceData(3)->format.rate, 44100u);
+    ASSERT_TRUE(manager_->LoadSoundFile(3, "pair"));
+    EXPECT_EQ(manager_->GetVoiceData(3)->format.rate, 22050u);
 }
 
 class SoundCacheTest : public SoundFilesTest {
