@@ -37,11 +37,22 @@ WindowId create_window(const WindowDesc& desc) {
     }
     std::lock_guard change(state.window_change_mutex);
     detail::CreatedWindow created;
-    if (!backend->create_window(id, desc, created)) return 0;
+    WindowDesc made = desc;
+    if (desc.scalable) {
+        made.client = desc.shown.value_or(desc.client);
+        if (made.client.width < 1 || made.client.height < 1 || made.client.width > 16384 || made.client.height > 16384)
+            made.client = desc.client;
+    }
+    if (!backend->create_window(id, made, created)) return 0;
     {
         std::lock_guard lock(state.mutex);
-        auto [it, inserted] = state.windows.try_emplace(id, id, created.client_origin, created.client_size, desc.double_clicks);
+        const Size seen = desc.scalable ? desc.client : created.client_size;
+        auto [it, inserted] = state.windows.try_emplace(id, id, created.client_origin, seen, desc.double_clicks);
         it->second.proc = desc.proc;
+        if (desc.scalable) {
+            it->second.drawn = desc.client;
+            it->second.shown = created.client_size;
+        }
     }
     detail::window_count.fetch_add(1);
     return id;
@@ -160,6 +171,18 @@ bool set_client_size(WindowId window, Size size) {
 }
 
 Size client_size(WindowId window) {
+    auto* backend = backend_for(window);
+    if (!backend) return Size{};
+    {
+        auto& state = video_state();
+        std::lock_guard lock(state.mutex);
+        auto it = state.windows.find(window);
+        if (it != state.windows.end() && it->second.drawn.width > 0) return it->second.drawn;
+    }
+    return backend->client_size(window);
+}
+
+Size window_shown_size(WindowId window) {
     auto* backend = backend_for(window);
     return backend ? backend->client_size(window) : Size{};
 }
