@@ -73,6 +73,7 @@ Point unscale(Point p, const Rect& shown_frame, Size drawn) {
 
 void map_scaled_event(WindowRecord& record, RawEvent& event) {
     if (auto* resize = std::get_if<RawResize>(&event)) {
+        resize->shown_size_changed = resize->client != record.shown;
         record.shown = resize->client;
         resize->client = record.drawn;
         return;

@@ -1,5 +1,7 @@
 #include "platform/window.h"
 
+#include <algorithm>
+
 #include "platform/message_pump.h"
 #include "platform/video_state.h"
 
@@ -167,7 +169,20 @@ bool set_window_icon(WindowId window, const std::uint32_t* argb, int width, int 
 bool set_client_size(WindowId window, Size size) {
     auto* backend = backend_for(window);
     if (!backend || size.width < 1 || size.height < 1 || size.width > 16384 || size.height > 16384) return false;
-    return backend->set_client_size(window, size);
+    Size on_screen = size;
+    {
+        // A scalable window takes the new size for its frames and keeps its whole-number scale.
+        auto& state = video_state();
+        std::lock_guard lock(state.mutex);
+        auto it = state.windows.find(window);
+        if (it != state.windows.end() && it->second.drawn.width > 0) {
+            const int scale = std::max(1, std::min(it->second.shown.width / it->second.drawn.width,
+                                                   it->second.shown.height / it->second.drawn.height));
+            it->second.drawn = size;
+            on_screen = Size{std::min(size.width * scale, 16384), std::min(size.height * scale, 16384)};
+        }
+    }
+    return backend->set_client_size(window, on_screen);
 }
 
 Size client_size(WindowId window) {
