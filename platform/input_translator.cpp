@@ -340,7 +340,7 @@ void InputTranslator::show_state(const RawShowState& event, std::vector<Message>
 }
 
 void InputTranslator::resize(const RawResize& event, std::vector<Message>& out) {
-    if (event.client == client_) return;
+    if (event.client == client_ && !event.shown_size_changed) return;
     client_ = event.client;
     if (minimized_) return;
     push(out, msg::Size, maximized_ ? size_kind::Maximized : size_kind::Restored,

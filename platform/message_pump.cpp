@@ -8,6 +8,7 @@
 #include "platform/audio_output.h"
 #include "platform/clock.h"
 #include "platform/close_signals.h"
+#include "platform/presentation.h"
 #include "platform/video_state.h"
 #include "platform/virtual_keys.h"
 #include "platform/window.h"
@@ -55,6 +56,39 @@ bool timer_due(std::uint32_t now, const Timer& timer) {
 
 }  // namespace
 
+namespace {
+
+// A position in the window on the screen to one in the frame scaled into it (rounding down,
+// also left of and above the frame).
+Point unscale(Point p, const Rect& shown_frame, Size drawn) {
+    if (shown_frame.empty()) return p;
+    auto map = [](long long offset, long long drawn_length, long long shown_length) {
+        const long long scaled = offset * drawn_length;
+        return static_cast<int>(scaled >= 0 ? scaled / shown_length : -((-scaled + shown_length - 1) / shown_length));
+    };
+    return Point{map(p.x - shown_frame.x, drawn.width, shown_frame.width),
+                 map(p.y - shown_frame.y, drawn.height, shown_frame.height)};
+}
+
+}  // namespace
+
+void map_scaled_event(WindowRecord& record, RawEvent& event) {
+    if (auto* resize = std::get_if<RawResize>(&event)) {
+        resize->shown_size_changed = resize->client != record.shown;
+        record.shown = resize->client;
+        resize->client = record.drawn;
+        return;
+    }
+    const Rect shown_frame = letterbox_rect(record.drawn, record.shown);
+    if (auto* move = std::get_if<RawMouseMove>(&event)) {
+        move->position = unscale(move->position, shown_frame, record.drawn);
+    } else if (auto* button = std::get_if<RawMouseButton>(&event)) {
+        button->position = unscale(button->position, shown_frame, record.drawn);
+    } else if (auto* wheel = std::get_if<RawMouseWheel>(&event)) {
+        wheel->position = unscale(wheel->position, shown_frame, record.drawn);
+    }
+}
+
 void collect_events() {
     auto& state = video_state();
     VideoBackend* backend = state.backend.get();
@@ -72,7 +106,13 @@ void collect_events() {
         } else {
             auto it = state.windows.find(event.window);
             if (it == state.windows.end()) continue;
-            it->second.translator.translate(event.event, produced, event.time_ms);
+            if (it->second.drawn.width > 0) {
+                RawEvent mapped = event.event;
+                map_scaled_event(it->second, mapped);
+                it->second.translator.translate(mapped, produced, event.time_ms);
+            } else {
+                it->second.translator.translate(event.event, produced, event.time_ms);
+            }
             if (const auto* focus = std::get_if<RawFocus>(&event.event);
                 focus && !focus->gained && state.capture == event.window) {
                 lost_capture = true;

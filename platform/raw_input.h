@@ -71,6 +71,9 @@ struct RawShowState {
 
 struct RawResize {
     Size client;
+    // A scalable window took another size on the screen while its client size stayed: still
+    // worth a size message (the program may remember the size).
+    bool shown_size_changed = false;
 };
 
 struct RawMove {

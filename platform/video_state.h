@@ -23,6 +23,10 @@ struct WindowRecord {
 
     WindowProc proc;
     void* user_data = nullptr;
+    // A scalable window: the client size the program sees (width 0 otherwise) and the size on
+    // the screen.
+    Size drawn;
+    Size shown;
     InputTranslator translator;
     // A copy of the last presented frame in the surface's own format (converting it to ARGB
     // waits until someone asks for it).
@@ -75,6 +79,10 @@ extern std::atomic<int> window_count;
 // Pulls the backend's events through the translators into the queue, and turns a pending
 // close signal into msg::Close. Main thread.
 void collect_events();
+
+// Turns a raw event of a scalable window from screen sizes and positions into the client
+// size the program sees. Under `mutex`.
+void map_scaled_event(WindowRecord& record, RawEvent& event);
 
 // Drops every timer and queued message of a window (it is being destroyed).
 void forget_window_messages(WindowId window);

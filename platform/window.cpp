@@ -1,5 +1,7 @@
 #include "platform/window.h"
 
+#include <algorithm>
+
 #include "platform/message_pump.h"
 #include "platform/video_state.h"
 
@@ -37,11 +39,22 @@ WindowId create_window(const WindowDesc& desc) {
     }
     std::lock_guard change(state.window_change_mutex);
     detail::CreatedWindow created;
-    if (!backend->create_window(id, desc, created)) return 0;
+    WindowDesc made = desc;
+    if (desc.scalable) {
+        made.client = desc.shown.value_or(desc.client);
+        if (made.client.width < 1 || made.client.height < 1 || made.client.width > 16384 || made.client.height > 16384)
+            made.client = desc.client;
+    }
+    if (!backend->create_window(id, made, created)) return 0;
     {
         std::lock_guard lock(state.mutex);
-        auto [it, inserted] = state.windows.try_emplace(id, id, created.client_origin, created.client_size, desc.double_clicks);
+        const Size seen = desc.scalable ? desc.client : created.client_size;
+        auto [it, inserted] = state.windows.try_emplace(id, id, created.client_origin, seen, desc.double_clicks);
         it->second.proc = desc.proc;
+        if (desc.scalable) {
+            it->second.drawn = desc.client;
+            it->second.shown = created.client_size;
+        }
     }
     detail::window_count.fetch_add(1);
     return id;
@@ -156,10 +169,35 @@ bool set_window_icon(WindowId window, const std::uint32_t* argb, int width, int 
 bool set_client_size(WindowId window, Size size) {
     auto* backend = backend_for(window);
     if (!backend || size.width < 1 || size.height < 1 || size.width > 16384 || size.height > 16384) return false;
-    return backend->set_client_size(window, size);
+    Size on_screen = size;
+    {
+        // A scalable window takes the new size for its frames and keeps its whole-number scale.
+        auto& state = video_state();
+        std::lock_guard lock(state.mutex);
+        auto it = state.windows.find(window);
+        if (it != state.windows.end() && it->second.drawn.width > 0) {
+            const int scale = std::max(1, std::min(it->second.shown.width / it->second.drawn.width,
+                                                   it->second.shown.height / it->second.drawn.height));
+            it->second.drawn = size;
+            on_screen = Size{std::min(size.width * scale, 16384), std::min(size.height * scale, 16384)};
+        }
+    }
+    return backend->set_client_size(window, on_screen);
 }
 
 Size client_size(WindowId window) {
+    auto* backend = backend_for(window);
+    if (!backend) return Size{};
+    {
+        auto& state = video_state();
+        std::lock_guard lock(state.mutex);
+        auto it = state.windows.find(window);
+        if (it != state.windows.end() && it->second.drawn.width > 0) return it->second.drawn;
+    }
+    return backend->client_size(window);
+}
+
+Size window_shown_size(WindowId window) {
     auto* backend = backend_for(window);
     return backend ? backend->client_size(window) : Size{};
 }

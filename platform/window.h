@@ -28,6 +28,11 @@ struct WindowDesc {
     std::optional<Point> position;  // client origin; centred on the work area when absent
     WindowStyle style = WindowStyle::Framed;
     bool maximize_box = false;  // a framed window that the user may maximise (and resize)
+    // A window whose frames keep the client size above while the user may give the window any
+    // size: frames are scaled into it with their aspect kept and mouse positions are mapped
+    // back, so the program sees the client size only. `shown` is its first size on the screen.
+    bool scalable = false;
+    std::optional<Size> shown;
     bool double_clicks = true;  // a second click becomes a double-click message
     bool visible = false;
     WindowProc proc;            // none: default_window_proc
@@ -64,6 +69,8 @@ bool set_window_icon(WindowId window, const std::uint32_t* argb, int width, int 
 
 bool set_client_size(WindowId window, Size size);
 Size client_size(WindowId window);
+// The size a window takes on the screen: client_size() except for a scalable window.
+Size window_shown_size(WindowId window);
 bool set_window_position(WindowId window, Point client_origin);
 Point window_position(WindowId window);
 

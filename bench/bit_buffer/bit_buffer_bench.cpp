@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/ratios.h"
+
 #include "framework/base/Buffer.h"
 
 namespace {
@@ -100,5 +102,10 @@ void BM_ReferenceVectorRead(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * bytes);
 }
 BENCHMARK(BM_ReferenceVectorRead);
+
+const bool kRatios =
+    benchsupport::Compare("bit buffer write per byte", "BM_BufferWrite", "BM_ReferenceVectorAppend", "bytes_per_second") &&
+    benchsupport::Compare("bit buffer read per byte", "BM_BufferRead", "BM_ReferenceVectorRead", "bytes_per_second") &&
+    benchsupport::Note("BM_Buffer", "reference: the same bytes through a plain byte vector");
 
 }  // namespace

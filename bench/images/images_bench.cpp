@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "bench/support/pixman_compare.h"
+#include "bench/support/ratios.h"
 #include "framework/display/MemoryImage.h"
 
 namespace {
@@ -154,8 +156,16 @@ void BM_RotatedBilinear17(benchmark::State& state)
     pixman_image_set_filter(pSource.image, PIXMAN_FILTER_BILINEAR, nullptr, 0);
     const int box = static_cast<int>(size * (co + si)) + 2;
     const int bx = static_cast<int>(x + c - box / 2.0), by = static_cast<int>(y + c - box / 2.0);
-    benchsupport::ReportBesidePixman(
-        state, static_cast<double>(size * size),
+    // The turned square on the screen: the source corners through the forward turn about the
+    // centre (x + c, y + c). Clipped to it, pixman writes only the pixels ours writes.
+    std::vector<std::array<double, 2>> corners;
+    for (const auto& [u, v] : {std::pair{0.0, 0.0}, {1.0 * size, 0.0}, {1.0 * size, 1.0 * size}, {0.0, 1.0 * size}})
+        corners.push_back({x + c + co * (u - c) + si * (v - c), y + c - si * (u - c) + co * (v - c)});
+    const benchsupport::Footprint footprint(corners, kScreenW, kScreenH);
+    PixmanImage pClipped(kScreenW, kScreenH, screen);
+    pixman_image_set_clip_region32(pClipped.image, const_cast<pixman_region32_t*>(&footprint.region));
+    benchsupport::ReportBesidePixmanPerPixel(
+        state, footprint.pixels,
         [&] {
             dest->BlitRotated(source.get(), x, y, Rect(0, 0, size, size), Rect(0, 0, kScreenW, kScreenH), kWhite, 0,
                               angle, c, c);
@@ -164,6 +174,11 @@ void BM_RotatedBilinear17(benchmark::State& state)
         [&] {
             pixman_image_composite32(PIXMAN_OP_OVER, pSource.image, nullptr, pDest.image, bx, by, 0, 0, bx, by, box, box);
             benchmark::DoNotOptimize(pDest.bits.data());
+        },
+        [&] {
+            pixman_image_composite32(PIXMAN_OP_OVER, pSource.image, nullptr, pClipped.image, bx, by, 0, 0, bx, by, box,
+                                     box);
+            benchmark::DoNotOptimize(pClipped.bits.data());
         });
 }
 
@@ -192,6 +207,14 @@ void BM_SmoothStretch256To512(benchmark::State& state)
             benchmark::DoNotOptimize(pDest.bits.data());
         });
 }
+
+const bool kNotes =
+    benchsupport::Note("BM_AlphaBlitRunTable", "our alpha run table is built once in the untimed warm-up call and "
+                                               "kept with the image; pixman has no such cache") &&
+    benchsupport::Note("BM_RotatedBilinear17", "vs_pixman per pixel drawn, pixman clipped to the turned square; "
+                                               "vs_pixman_job with pixman compositing the whole bounding square") &&
+    benchsupport::Note("BM_SmoothStretch", "different filters: ours is the two-pass filtered stretch, pixman's "
+                                           "bilinear");
 
 }  // namespace
 

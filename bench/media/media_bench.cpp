@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/ratios.h"
 #include "framework/media/PakInterface.h"
 #include "framework/media/PakWriter.h"
 #include "framework/media/XMLParser.h"
@@ -199,5 +200,11 @@ void BM_ExpatReference(benchmark::State& state) {
     state.counters["elements"] = static_cast<double>(elements) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_ExpatReference)->Unit(benchmark::kMillisecond);
+
+const bool kRatios =
+    benchsupport::Compare("archive read per byte", "BM_PakRead", "BM_MemcpyReference", "bytes_per_second") &&
+    benchsupport::Compare("XML read per byte", "BM_XmlParser", "BM_ExpatReference", "bytes_per_second") &&
+    benchsupport::Note("BM_PakRead", "reference: memcpy of the same mapped bytes, the most any read can do") &&
+    benchsupport::Note("BM_XmlParser", "reference: expat on the same document");
 
 }  // namespace

@@ -4,7 +4,8 @@
 // archive doing the same (tracked polymorphic pointers of an exported class), measured in the
 // same run. Both write into a string buffer sized beforehand and read from a view of the same
 // bytes, so the buffers cost both sides the same. Both report bytes per second of the stream
-// each produces.
+// each produces and objects per second; the ratios are printed per object (the same work on
+// both sides) and per byte (which favours the side whose stream is larger).
 #include <benchmark/benchmark.h>
 
 #include <boost/archive/binary_iarchive.hpp>
@@ -19,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/ratios.h"
 #include "foundation/factory.h"
 #include "foundation/object_stream.h"
 #include "foundation/stream_operators.h"
@@ -157,6 +159,7 @@ void run_writes(benchmark::State& state, Writer write) {
         benchmark::DoNotOptimize(storage.text().data());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(bytes) * state.iterations());
+    state.SetItemsProcessed(static_cast<std::int64_t>(object_count) * state.iterations());
     state.counters["stream_bytes"] = static_cast<double>(bytes);
 }
 
@@ -188,6 +191,7 @@ void LibraryRead(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(stream.size()) * state.iterations());
+    state.SetItemsProcessed(static_cast<std::int64_t>(object_count) * state.iterations());
 }
 
 void BoostRead(benchmark::State& state) {
@@ -209,12 +213,20 @@ void BoostRead(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(stream.size()) * state.iterations());
+    state.SetItemsProcessed(static_cast<std::int64_t>(object_count) * state.iterations());
 }
 
 BENCHMARK(LibraryWrite)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BoostWrite)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(LibraryRead)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BoostRead)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+const bool ratios = benchsupport::Compare("write per object", "LibraryWrite", "BoostWrite", "items_per_second") &&
+                    benchsupport::Compare("write per byte", "LibraryWrite", "BoostWrite", "bytes_per_second") &&
+                    benchsupport::Compare("read per object", "LibraryRead", "BoostRead", "items_per_second") &&
+                    benchsupport::Compare("read per byte", "LibraryRead", "BoostRead", "bytes_per_second") &&
+                    benchsupport::Note("Library", "reference: Boost.Serialization binary archive; per byte favours "
+                                                  "the larger stream, per object counts the same work");
 
 }  // namespace bench_streams
 

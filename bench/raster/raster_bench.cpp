@@ -2,10 +2,12 @@
 // through a matrix into an 800 x 600 image with its own alpha, nearest and bilinear, from
 // opaque art (no blending but at the edges) and from translucent art (blended), beside
 // pixman drawing the same transformed quad with the same filter and OVER in the same run.
-// Each benchmark reports its pixels per second ("px/s", the 65536 pixels of the quad),
-// textured triangles per second ("triangles/s"), pixman's pixels per second over the same
-// quad ("pixman_px/s") and their ratio ("vs_pixman", above 1 when ours is faster), the last
-// two timed in turns before the measured loop.
+// Each benchmark reports its pixels per second ("px/s", the pixels of the quad's footprint,
+// "drawn_px"), textured triangles per second ("triangles/s"), pixman's pixels per second with
+// its destination clipped to the same footprint ("pixman_px/s"), their ratio ("vs_pixman",
+// above 1 when ours is faster) and the ratio of the jobs as called, pixman compositing the
+// quad's whole bounding square ("vs_pixman_job"); the last three timed in turns before the
+// measured loop.
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "bench/support/pixman_compare.h"
+#include "bench/support/ratios.h"
 #include "framework/raster/TriangleDrawTable.h"
 #include "framework/raster/TriangleRasterizer.h"
 
@@ -96,8 +99,21 @@ void TurnedQuad(benchmark::State& state, bool bilinear, bool translucent)
                                  size);
         benchmark::DoNotOptimize(pDest.bits.data());
     };
+    // The same call with the destination clipped to the quad's footprint: pixman then writes
+    // only the pixels ours writes (ours samples at whole numbers, pixman at centres + 0.5).
+    const benchsupport::Footprint footprint(
+        {{quad[0].x + 0.5, quad[0].y + 0.5}, {quad[1].x + 0.5, quad[1].y + 0.5}, {quad[3].x + 0.5, quad[3].y + 0.5},
+         {quad[2].x + 0.5, quad[2].y + 0.5}},
+        kScreenW, kScreenH);
+    PixmanImage pClipped(kScreenW, kScreenH, screen, PIXMAN_a8r8g8b8);
+    pixman_image_set_clip_region32(pClipped.image, const_cast<pixman_region32_t*>(&footprint.region));
+    const auto theirsClipped = [&] {
+        pixman_image_composite32(PIXMAN_OP_OVER, pSource.image, nullptr, pClipped.image, left, top, 0, 0, left, top,
+                                 size, size);
+        benchmark::DoNotOptimize(pClipped.bits.data());
+    };
 
-    benchsupport::ReportBesidePixman(state, static_cast<double>(kSide) * kSide, ours, theirs);
+    benchsupport::ReportBesidePixmanPerPixel(state, footprint.pixels, ours, theirs, theirsClipped);
     state.counters["triangles/s"] =
         benchmark::Counter(2 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
@@ -106,6 +122,10 @@ void BM_TurnedNearestOpaque(benchmark::State& state) { TurnedQuad(state, false, 
 void BM_TurnedNearestBlended(benchmark::State& state) { TurnedQuad(state, false, true); }
 void BM_TurnedBilinearOpaque(benchmark::State& state) { TurnedQuad(state, true, false); }
 void BM_TurnedBilinearBlended(benchmark::State& state) { TurnedQuad(state, true, true); }
+
+const bool kNotes = benchsupport::Note("BM_Turned", "vs_pixman per pixel drawn, pixman clipped to the quad's "
+                                                    "footprint; vs_pixman_job with pixman compositing the whole "
+                                                    "bounding square");
 
 }  // namespace
 

@@ -6,6 +6,9 @@
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <utility>
@@ -60,6 +63,64 @@ inline void ReportBesidePixman(benchmark::State& state, double pixelsPerCall, co
                                                 benchmark::Counter::kIsRate);
     state.counters["pixman_px/s"] = rates.reference;
     state.counters["vs_pixman"] = rates.ours / rates.reference;
+}
+
+// The pixels of a width x height destination whose centres (x + 0.5, y + 0.5) lie inside a
+// convex polygon (corners in order around it): a pixman region of one rectangle per row, to
+// clip pixman's destination to what a turned quad really covers, and their number.
+struct Footprint {
+    Footprint(const std::vector<std::array<double, 2>>& corners, int width, int height)
+    {
+        std::vector<pixman_box32_t> rows;
+        for (int y = 0; y < height; ++y) {
+            const double cy = y + 0.5;
+            double left = 1e300, right = -1e300;
+            for (std::size_t i = 0; i < corners.size(); ++i) {
+                const auto& a = corners[i];
+                const auto& b = corners[(i + 1) % corners.size()];
+                if ((a[1] <= cy && cy < b[1]) || (b[1] <= cy && cy < a[1])) {
+                    const double x = a[0] + (cy - a[1]) * (b[0] - a[0]) / (b[1] - a[1]);
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+            }
+            if (left > right)
+                continue;
+            const int x0 = std::max(0, static_cast<int>(std::ceil(left - 0.5)));
+            const int x1 = std::min(width, static_cast<int>(std::ceil(right - 0.5)));
+            if (x1 > x0) {
+                rows.push_back(pixman_box32_t{x0, y, x1, y + 1});
+                pixels += x1 - x0;
+            }
+        }
+        pixman_region32_init_rects(&region, rows.data(), static_cast<int>(rows.size()));
+    }
+    ~Footprint() { pixman_region32_fini(&region); }
+    Footprint(const Footprint&) = delete;
+    Footprint& operator=(const Footprint&) = delete;
+
+    pixman_region32_t region;
+    double pixels = 0;
+};
+
+// For a job whose pixman call composites a whole bounding box while ours draws only the
+// footprint: the rates per pixel drawn ("px/s", "pixman_px/s" with pixman's destination
+// clipped to the footprint, ratio "vs_pixman") and the ratio of the jobs as called
+// ("vs_pixman_job", pixman compositing the whole box).
+inline void ReportBesidePixmanPerPixel(benchmark::State& state, double pixelsDrawn, const std::function<void()>& ours,
+                                       const std::function<void()>& pixmanJob,
+                                       const std::function<void()>& pixmanClipped)
+{
+    const Rates job = BestOfTurns(ours, pixmanJob, pixelsDrawn);
+    const Rates perPixel = BestOfTurns(ours, pixmanClipped, pixelsDrawn);
+    for (auto _ : state)
+        ours();
+    state.counters["px/s"] = benchmark::Counter(pixelsDrawn * static_cast<double>(state.iterations()),
+                                                benchmark::Counter::kIsRate);
+    state.counters["drawn_px"] = pixelsDrawn;
+    state.counters["pixman_px/s"] = perPixel.reference;
+    state.counters["vs_pixman"] = perPixel.ours / perPixel.reference;
+    state.counters["vs_pixman_job"] = job.ours / job.reference;
 }
 
 }  // namespace benchsupport

@@ -2,7 +2,7 @@
 // the text in white at x 2 on the font's ascent.
 #include "framework/app/AppMedia.h"
 #include "framework/app/LumoAppBase.h"
-#include "framework/app/StringUtils.h"
+#include "framework/base/StringUtils.h"
 #include "framework/display/Font.h"
 #include "framework/display/Graphics.h"
 #include "framework/display/MemoryImage.h"

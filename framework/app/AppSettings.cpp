@@ -170,6 +170,10 @@ void LumoAppBase::LoadSettings()
         preferredX = value;
     if (ReadRegistryInteger("PreferredY", value))
         preferredY = value;
+    if (ReadRegistryInteger("WindowWidth", value))
+        preferredWidth = value;
+    if (ReadRegistryInteger("WindowHeight", value))
+        preferredHeight = value;
     if (ReadRegistryInteger("CustomCursors", value))
         EnableCustomCursors(value != 0);
     bool flag = false;
@@ -197,6 +201,8 @@ void LumoAppBase::SaveSettings()
     saved &= WriteRegistryInteger("ScreenMode", windowed ? 0 : 1);
     saved &= WriteRegistryInteger("PreferredX", preferredX);
     saved &= WriteRegistryInteger("PreferredY", preferredY);
+    saved &= WriteRegistryInteger("WindowWidth", preferredWidth);
+    saved &= WriteRegistryInteger("WindowHeight", preferredHeight);
     saved &= WriteRegistryInteger("CustomCursors", customCursorsEnabled ? 1 : 0);
     saved &= WriteRegistryInteger("InProgress", 0);
     saved &= WriteRegistryBoolean("WaitForVSync", waitForVSync);

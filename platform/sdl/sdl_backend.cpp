@@ -226,7 +226,7 @@ bool first_renderer_uses_opengl() {
 bool SdlBackend::create_window(WindowId id, const WindowDesc& desc, CreatedWindow& created) {
     Uint32 flags = SDL_WINDOW_HIDDEN;
     if (desc.style == WindowStyle::Borderless) flags |= SDL_WINDOW_BORDERLESS;
-    if (desc.maximize_box) flags |= SDL_WINDOW_RESIZABLE;
+    if (desc.maximize_box || desc.scalable) flags |= SDL_WINDOW_RESIZABLE;
     const int x = desc.position ? desc.position->x : static_cast<int>(SDL_WINDOWPOS_CENTERED);
     const int y = desc.position ? desc.position->y : static_cast<int>(SDL_WINDOWPOS_CENTERED);
     SDL_Window* window = nullptr;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -324,6 +325,30 @@ TEST_F(SdlSmoke, WindowPositionAndMouseMayBeAskedFromAnotherThreadWhileWindowsCh
     destroy_window(current);
     EXPECT_GT(answers.load(), 0);
     EXPECT_EQ(strange.load(), 0);
+}
+
+// The window is made once, with what its renderer needs: the first present (which makes the
+// renderer) keeps the same X window. Prints the time from the start of the video to the first
+// frame shown, for the record.
+TEST_F(SdlSmoke, FirstPresentKeepsTheWindowItWasGiven) {
+    stop_video();
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(start_video(Backend::Sdl));
+    WindowDesc desc;
+    desc.title = "smoke first frame";
+    desc.client = {800, 600};
+    desc.visible = true;
+    const WindowId window = create_window(desc);
+    ASSERT_NE(window, 0u);
+    SDL_Window* sdl = sdl_window_titled("smoke first frame");
+    const unsigned long before = platform_test::x_window_of(sdl);
+    ASSERT_NE(before, 0u);
+    auto surface = Surface::create(800, 600, desktop_format());
+    ASSERT_TRUE(present(window, *surface));
+    const auto shown = std::chrono::steady_clock::now();
+    EXPECT_EQ(platform_test::x_window_of(sdl), before) << "the renderer made the window again";
+    std::printf("first frame %.0f ms after the video started\n",
+                std::chrono::duration<double, std::milli>(shown - start).count());
 }
 
 TEST_F(SdlSmoke, EachFormatAndChangedPartsReachTheWindow) {

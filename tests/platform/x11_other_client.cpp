@@ -18,4 +18,11 @@ bool destroy_from_another_client(const char* display, SDL_Window* window) {
     return true;
 }
 
+unsigned long x_window_of(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return 0;
+    return info.info.x11.window;
+}
+
 }  // namespace platform_test

@@ -9,4 +9,7 @@ namespace platform_test {
 // `xdotool windowclose` does. false when that cannot be done.
 bool destroy_from_another_client(const char* display, SDL_Window* window);
 
+// The X window under an SDL window (0 when SDL does not run on X11).
+unsigned long x_window_of(SDL_Window* window);
+
 }  // namespace platform_test

@@ -311,6 +311,21 @@ TEST_F(InputQueueTest, MovingTheWindowRemembersItsPosition)
     EXPECT_EQ(app.preferredX, 300);
 }
 
+TEST_F(InputQueueTest, ResizingTheWindowRemembersItsSizeOnTheScreen)
+{
+    TestApp& app = MakeRunningApp();
+    Input(platform::RawResize{platform::Size{1280, 960}});
+    EXPECT_EQ(app.preferredWidth, 1280);
+    EXPECT_EQ(app.preferredHeight, 960);
+    // The drawing keeps its size.
+    EXPECT_EQ(platform::client_size(app.mainWindow), (platform::Size{app.width, app.height}));
+
+    // Not in full screen.
+    app.windowed = false;
+    Input(platform::RawResize{platform::Size{1600, 1200}});
+    EXPECT_EQ(app.preferredWidth, 1280);
+}
+
 TEST_F(InputQueueTest, DisplayChangeTellsEveryWidgetAndRedrawsAll)
 {
     TestApp& app = MakeRunningApp();
