@@ -1,5 +1,6 @@
 #include "game/TextDemoScene.h"
 
+#include "framework/app/LumoAppBase.h"
 #include "framework/display/Graphics.h"
 #include "framework/media/FontData.h"
 #include "framework/media/ImageFont.h"

@@ -6,8 +6,8 @@
 
 #include "foundation/crash_filter.h"
 #include "framework/app/LumoAppBase.h"
-#include "framework/app/MusicInterface.h"
-#include "framework/app/SoundManager.h"
+#include "framework/media/MusicInterface.h"
+#include "framework/media/SoundManager.h"
 #include "framework/media/AppMediaServices.h"
 #include "framework/widgets/WidgetManager.h"
 #include "game/TextDemoScene.h"

@@ -6,7 +6,7 @@
 #include <csignal>
 #include <map>
 
-#include "framework/app/AppDataFolders.h"
+#include "framework/base/AppDataFolders.h"
 #include "framework/app/LumoAppBase.h"
 #include "framework/base/PathUtils.h"
 #include "framework/base/StringUtils.h"

@@ -1,15 +1,15 @@
 // Start-up of the application, shutdown from any thread, and the loading thread.
 #include <cstdlib>
 
-#include "framework/app/AppDataFolders.h"
+#include "framework/base/AppDataFolders.h"
 #include "framework/display/AppDisplay.h"
 #include "framework/media/AppMedia.h"
 #include "framework/base/FormatString.h"
 #include "framework/app/LumoAppBase.h"
 #include "framework/base/MersenneRandom.h"
-#include "framework/app/MusicInterface.h"
+#include "framework/media/MusicInterface.h"
 #include "framework/base/PathUtils.h"
-#include "framework/app/SoundManager.h"
+#include "framework/media/SoundManager.h"
 #include "framework/base/WindowsVersion.h"
 #include "framework/widgets/WidgetManager.h"
 #include "platform/clock.h"

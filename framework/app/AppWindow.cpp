@@ -7,7 +7,7 @@
 
 #include "framework/display/AppDisplay.h"
 #include "framework/app/LumoAppBase.h"
-#include "framework/app/SoundManager.h"
+#include "framework/media/SoundManager.h"
 #include "framework/base/StringUtils.h"
 #include "framework/widgets/WidgetManager.h"
 #include "platform/message_pump.h"

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <thread>
 
-#include "framework/app/AppDataFolders.h"
+#include "framework/base/AppDataFolders.h"
 #include "framework/app/BugReportUpload.h"
 #include "framework/app/HTTPTransfer.h"
 #include "framework/app/LumoAppBase.h"

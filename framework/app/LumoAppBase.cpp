@@ -2,11 +2,13 @@
 // operations and the host services the widget tree asks for.
 #include "framework/app/LumoAppBase.h"
 
+#include "framework/base/AppDataFolders.h"
+
 #include "framework/display/AppDisplay.h"
 #include "framework/media/AppMedia.h"
 #include "framework/app/CrashCatcher.h"
-#include "framework/app/MusicInterface.h"
-#include "framework/app/SoundManager.h"
+#include "framework/media/MusicInterface.h"
+#include "framework/media/SoundManager.h"
 #include "framework/display/DDInterface.h"
 #include "framework/display/DDImage.h"
 #include "framework/display/Font.h"
@@ -37,6 +39,8 @@ LumoAppBase::LumoAppBase()
 {
     // First, so that members made below (memory images, the widget manager) find it.
     gApplication = this;
+    SetAppDataApplicationPresent(true);
+    SetMediaHost(this);
     SetImageHost(this);
 
     productVersion = GetProductVersion(platform::executable_path());
@@ -153,8 +157,13 @@ LumoAppBase::~LumoAppBase()
     handCursor = 0;
     draggingCursor = 0;
 
-    if (gApplication == this)
+    if (gApplication == this) {
         gApplication = nullptr;
+        SetAppDataApplicationPresent(false);
+    }
+    if (GetMediaHost() == this) {
+        SetMediaHost(nullptr);
+    }
     if (GetImageHost() == this)
         SetImageHost(nullptr);
 

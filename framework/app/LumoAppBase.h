@@ -30,7 +30,7 @@
 #include "framework/base/CriticalSection.h"
 #include "framework/base/IntRatio.h"
 #include "framework/display/DisplayClient.h"
-#include "framework/display/ImageHost.h"
+#include "framework/media/MediaHost.h"
 #include "framework/display/Rect.h"
 #include "framework/display/SharedImageRef.h"
 #include "framework/widgets/WidgetHost.h"
@@ -77,7 +77,7 @@ enum StepMode : int { kStepRunning = 0, kStepOnce = 1, kStepStopped = 2 };
 // The id of the main window's update timer.
 inline constexpr std::uintptr_t kUpdateTimerId = 100;
 
-class LumoAppBase : public ImageHost, public DisplayClient, public WidgetHost {
+class LumoAppBase : public MediaHost, public DisplayClient, public WidgetHost {
 public:
     static constexpr int kCursorCount = 13;
 
@@ -510,6 +510,7 @@ public:
     int cursorAreaHeight = 64;
     int cursorNumber = 0;
     SoundManager* soundManager = nullptr;
+    SoundManager* GetSoundManager() override { return soundManager; }
     platform::CursorId handCursor = 0;
     platform::CursorId draggingCursor = 0;
     // (nesting depth at queueing, widget), oldest first.

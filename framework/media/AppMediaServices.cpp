@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "framework/app/LumoAppBase.h"
+#include "framework/media/MediaHost.h"
 #include "framework/media/DSoundManager.h"
 #include "framework/media/ImageLib.h"
 #include "framework/media/ImageLinkTable.h"
@@ -91,7 +91,7 @@ MusicInterface* MediaServices::CreateMusicInterface(platform::WindowId owner, bo
 Font* MediaServices::CreateSysFont(const std::string& faceName, int pointSize, bool bold, bool italic,
                                    bool underline)
 {
-    return new SysFont(gApplication, faceName, pointSize, 0, bold, italic, underline);
+    return new SysFont(GetMediaHost(), faceName, pointSize, 0, bold, italic, underline);
 }
 
 }  // namespace Lumo

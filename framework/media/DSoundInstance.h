@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "framework/app/SoundManager.h"
+#include "framework/media/SoundManager.h"
 #include "platform/audio_mixer.h"
 
 namespace Lumo {

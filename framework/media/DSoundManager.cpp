@@ -4,7 +4,7 @@
 #include <cmath>
 #include <new>
 
-#include "framework/app/AppDataFolders.h"
+#include "framework/base/AppDataFolders.h"
 #include "framework/media/DSoundInstance.h"
 #include "platform/audio_output.h"
 #include "platform/clock.h"

@@ -16,7 +16,7 @@
 #include <mutex>
 #include <string>
 
-#include "framework/app/SoundManager.h"
+#include "framework/media/SoundManager.h"
 #include "platform/audio_mixer.h"
 
 namespace Lumo {

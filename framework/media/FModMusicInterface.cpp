@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "framework/app/AppDataFolders.h"
+#include "framework/base/AppDataFolders.h"
 #include "framework/base/PathUtils.h"
 #include "framework/media/FmodInstance.h"
 #include "framework/media/WaveHeader.h"

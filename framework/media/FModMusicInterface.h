@@ -7,7 +7,7 @@
 #include <map>
 #include <string>
 
-#include "framework/app/MusicInterface.h"
+#include "framework/media/MusicInterface.h"
 #include "framework/media/MusicSongState.h"
 #include "platform/window_messages.h"
 

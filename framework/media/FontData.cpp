@@ -4,7 +4,7 @@
 #include <cctype>
 #include <cstdio>
 
-#include "framework/app/LumoAppBase.h"
+#include "framework/media/MediaHost.h"
 #include "framework/base/PathUtils.h"
 #include "framework/base/StringUtils.h"
 #include "framework/display/MemoryImage.h"
@@ -151,7 +151,7 @@ FontLayer& FontData::AppendLayer(const std::wstring& upperName, const FontLayer*
     return layer;
 }
 
-bool FontData::ReadDescriptorFile(LumoAppBase* application, const std::string& fileName)
+bool FontData::ReadDescriptorFile(MediaHost* application, const std::string& fileName)
 {
     if (loaded)
         return false;

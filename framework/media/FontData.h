@@ -20,7 +20,7 @@
 
 namespace Lumo {
 
-class LumoAppBase;
+class MediaHost;
 class MemoryImage;
 class FontData;
 
@@ -90,7 +90,7 @@ public:
 
     // Runs a descriptor file. False (nothing changed) when already loaded; otherwise true,
     // the outcome being `loaded`.
-    bool ReadDescriptorFile(LumoAppBase* application, const std::string& fileName);
+    bool ReadDescriptorFile(MediaHost* application, const std::string& fileName);
     // One layer from a glyph strip (borrowed: the caller keeps it alive) and a text file of
     // character widths read from disk.
     bool ReadDescriptorWithImage(MemoryImage* stripImage, const std::string& widthFile);
@@ -106,7 +106,7 @@ public:
 
     bool loaded = false;
     std::atomic<std::int32_t> refCount{0};
-    LumoAppBase* app = nullptr;
+    MediaHost* app = nullptr;
     int defaultPointSize = 0;
     std::array<std::uint8_t, 256> charMap{};
     std::map<std::string, SharedImageRef> imageCache;

@@ -60,7 +60,7 @@ Rect ActiveFontLayer::SourceRect(wchar_t c) const
 
 ImageFont::ImageFont(FontData* data) : fontData(data) { fontData->AddRef(); }
 
-ImageFont::ImageFont(LumoAppBase* application, const std::string& descriptorFile) : ImageFont(new FontData)
+ImageFont::ImageFont(MediaHost* application, const std::string& descriptorFile) : ImageFont(new FontData)
 {
     fontData->ReadDescriptorFile(application, descriptorFile);
     pointSize = fontData->defaultPointSize;

@@ -16,7 +16,7 @@ namespace Lumo {
 struct CharData;
 class FontData;
 class FontLayer;
-class LumoAppBase;
+class MediaHost;
 class MemoryImage;
 
 // One applying layer of a font, ready to draw: the image to copy glyphs from and the
@@ -44,7 +44,7 @@ class ImageFont : public Font {
 public:
     // Reads the descriptor (layer images through the application). A descriptor that fails
     // leaves the font empty: no layers, metrics 0.
-    ImageFont(LumoAppBase* application, const std::string& descriptorFile);
+    ImageFont(MediaHost* application, const std::string& descriptorFile);
     // One layer from a glyph strip (kept alive by the caller) and a file of character widths.
     static std::unique_ptr<ImageFont> ImageFontWithImage(MemoryImage* strip, const std::string& widthFile);
     // One layer over a glyph image, loaded but with no character data and no active layers

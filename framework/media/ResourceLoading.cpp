@@ -4,8 +4,8 @@
 #include <atomic>
 
 #include "framework/base/FormatString.h"
-#include "framework/app/LumoAppBase.h"
-#include "framework/app/SoundManager.h"
+#include "framework/media/MediaHost.h"
+#include "framework/media/SoundManager.h"
 #include "framework/display/DDImage.h"
 #include "framework/display/Font.h"
 #include "framework/display/ImageHost.h"
@@ -36,7 +36,7 @@ public:
 
     Font* CreateImageFont(const std::string& descriptorPath) override
     {
-        return Loaded(std::make_unique<ImageFont>(gApplication, descriptorPath));
+        return Loaded(std::make_unique<ImageFont>(GetMediaHost(), descriptorPath));
     }
 
     void ApplyTags(Font* font, const std::vector<std::string>& tags) override
@@ -116,7 +116,7 @@ void ResourceManager::FontRes::DeleteEntry()
 SoundManager* ResourceManager::GetSoundManager() const
 {
     if (soundManager_ != nullptr) return soundManager_;
-    if (gApplication != nullptr && gApplication->soundManager != nullptr) return gApplication->soundManager;
+    if (GetMediaHost() != nullptr && GetMediaHost()->GetSoundManager() != nullptr) return GetMediaHost()->GetSoundManager();
     // A program without sound (no audio device, or its no-sound option) loads its sound
     // entries as a silent manager does: they succeed and play nothing.
     std::lock_guard lock(stateMutex_);
@@ -372,7 +372,7 @@ bool ResourceManager::LoadFontEntry(FontRes* record)
             std::lock_guard lock(stateMutex_);
             picture = record->fontImage;
         }
-        if (picture == nullptr && gApplication != nullptr) picture = gApplication->CreateImageFromFile(record->imagePath, true);
+        if (picture == nullptr && GetMediaHost() != nullptr) picture = GetMediaHost()->CreateImageFromFile(record->imagePath, true);
         if (picture == nullptr) return RecordError(FormatToString("Failed to load image: %s", record->imagePath.c_str()));
         {
             std::lock_guard lock(stateMutex_);

@@ -29,7 +29,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/app/SoundManager.h"
+#include "framework/media/SoundManager.h"
 #include "framework/display/AnimInfo.h"
 #include "framework/display/SharedImageRef.h"
 #include "framework/media/XMLParser.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "framework/app/LumoAppBase.h"
+#include "framework/media/MediaHost.h"
 #include "framework/display/ImageLimits.h"
 #include "framework/display/MemoryImage.h"
 #include "framework/media/FontData.h"
@@ -48,7 +48,7 @@ Rect InkBox(const std::vector<std::uint8_t>& coverage, int stride, const Rect& a
 
 }  // namespace
 
-SysFont::SysFont(LumoAppBase* application, const std::string& faceName, int pointSize, int charSet, bool bold,
+SysFont::SysFont(MediaHost* application, const std::string& faceName, int pointSize, int charSet, bool bold,
                  bool italic, bool underline)
     : app_(application), faceName_(faceName), pointSize_(pointSize), charSet_(charSet), bold_(bold),
       italic_(italic), underline_(underline), pixelSize_(PointsToPixels(pointSize, kDotsPerInch))
@@ -72,7 +72,7 @@ SysFont::SysFont(LumoAppBase* application, const std::string& faceName, int poin
 std::unique_ptr<SysFont> SysFont::SysFontFixedDpi(const std::string& faceName, int pointSize, bool bold, bool italic,
                                                   bool underline)
 {
-    return std::make_unique<SysFont>(gApplication, faceName, pointSize, 0, bold, italic, underline);
+    return std::make_unique<SysFont>(GetMediaHost(), faceName, pointSize, 0, bold, italic, underline);
 }
 
 SysFont::SysFont(const SysFont& other)

@@ -16,7 +16,7 @@ class RasterFont;
 namespace Lumo {
 
 class ImageFont;
-class LumoAppBase;
+class MediaHost;
 class MemoryImage;
 
 class SysFont : public Font {
@@ -24,7 +24,7 @@ public:
     // Pixel size = points * 96 / 72, rounded; the presenter scales for the screen.
     static constexpr int kDotsPerInch = 96;
 
-    SysFont(LumoAppBase* application, const std::string& faceName, int pointSize, int charSet, bool bold,
+    SysFont(MediaHost* application, const std::string& faceName, int pointSize, int charSet, bool bold,
             bool italic, bool underline);
     // On the global application, character set 0.
     static std::unique_ptr<SysFont> SysFontFixedDpi(const std::string& faceName, int pointSize, bool bold,
@@ -48,7 +48,7 @@ public:
 private:
     void BuildRenderFont();
 
-    LumoAppBase* app_;
+    MediaHost* app_;
     std::string faceName_;
     int pointSize_;
     int charSet_;

@@ -2,6 +2,11 @@
 // presenting, SDL events turned into raw events for the shared translator.
 #include <SDL.h>
 #include <SDL_syswm.h>
+// The X11 headers behind SDL_syswm.h define names our own headers use.
+#undef None
+#undef Success
+#undef Status
+#undef Bool
 #include <dlfcn.h>
 #include <link.h>
 

@@ -2,13 +2,13 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <random>
 
 #include <gtest/gtest.h>
 
 #include "platform/error.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/temp_folder.h"
-#include "foundation/game_random.h"
 
 namespace {
 
@@ -240,8 +240,8 @@ TEST(SettingsTest, ArbitraryDamageNeverCostsTheReadableValues) {
     // Mostly the format's own characters, so that many lines come close to valid ones.
     const std::string alphabet = "[]\"\\=:%x0123456789abcdefABCDEFstringdwordbinaryhex()none \t\r\n;#"s +
                                  "\0\x01\x7f\x80\xff"s;
-    tovek::GameRandom random(12345);
-    auto next = [&random] { return static_cast<std::uint32_t>(random.next()); };
+    std::minstd_rand random(12345);
+    auto next = [&random] { return static_cast<std::uint32_t>(random()); };
     for (int round = 0; round < 150; ++round) {
         std::string damage;
         const std::uint32_t length = next() % 120;

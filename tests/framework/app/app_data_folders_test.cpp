@@ -1,4 +1,4 @@
-#include "framework/app/AppDataFolders.h"
+#include "framework/base/AppDataFolders.h"
 #include "framework/base/WindowsVersion.h"
 
 #include <gtest/gtest.h>

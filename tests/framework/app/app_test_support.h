@@ -13,8 +13,8 @@
 
 #include "framework/display/AppDisplay.h"
 #include "framework/app/LumoAppBase.h"
-#include "framework/app/MusicInterface.h"
-#include "framework/app/SoundManager.h"
+#include "framework/media/MusicInterface.h"
+#include "framework/media/SoundManager.h"
 #include "framework/display/Graphics.h"
 #include "framework/display/MemoryImage.h"
 #include "framework/display/NativeDisplay.h"

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "app_test_support.h"
-#include "framework/app/AppDataFolders.h"
+#include "framework/base/AppDataFolders.h"
 #include "framework/media/AppMedia.h"
-#include "framework/app/MusicInterface.h"
+#include "framework/media/MusicInterface.h"
 #include "framework/display/DDImage.h"
 #include "platform/files.h"
 #include "tests/support/temp_folder.h"

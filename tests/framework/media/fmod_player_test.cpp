@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "framework/app/AppDataFolders.h"
+#include "framework/base/AppDataFolders.h"
 #include "framework/media/FModMusicInterface.h"
 #include "framework/media/FmodInstance.h"
 #include "tests/framework/media/sound_test_support.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/app/LumoAppBase.h"
+#include "framework/media/MediaHost.h"
 #include "framework/base/PathUtils.h"
 #include "framework/base/StringUtils.h"
 #include "framework/display/MemoryImage.h"
@@ -16,8 +16,32 @@
 
 namespace font_test {
 
-class FontTestApp : public Lumo::LumoAppBase {
+// Installs itself as the media host (and image host) for its lifetime.
+class FontTestApp : public Lumo::MediaHost {
 public:
+    FontTestApp()
+    {
+        Lumo::SetMediaHost(this);
+        Lumo::SetImageHost(this);
+    }
+    ~FontTestApp() override
+    {
+        Lumo::SetMediaHost(nullptr);
+        Lumo::SetImageHost(nullptr);
+    }
+
+    void AddMemoryImage(Lumo::MemoryImage*) override {}
+    void RemoveMemoryImage(Lumo::MemoryImage*) override {}
+    void Remove3DData(Lumo::MemoryImage*) override {}
+    bool Is3DAccelerated() const override { return false; }
+    const Lumo::NativeDisplay* GetNativeDisplay() const override { return nullptr; }
+    Lumo::D3DInterface* Get3DInterface() const override { return nullptr; }
+    void CleanSharedImages() override {}
+    void MarkSharedImagesDirty() override {}
+    void ReleaseImageLink(Lumo::MemoryImage*) override {}
+    Lumo::DDImage* CreateImageFromFile(const std::string&, bool) override { return nullptr; }
+    Lumo::SoundManager* GetSoundManager() override { return nullptr; }
+
     void ShowErrorBox(const std::string& text) override { errors.push_back(text); }
 
     // Registered images are found by their file name, whatever folder they are asked in.

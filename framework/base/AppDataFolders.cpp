@@ -1,8 +1,8 @@
-#include "framework/app/AppDataFolders.h"
+#include "framework/base/AppDataFolders.h"
 
+#include <atomic>
 #include <mutex>
 
-#include "framework/app/LumoAppBase.h"
 #include "framework/base/WindowsVersion.h"
 #include "platform/files.h"
 #include "platform/folders.h"
@@ -23,6 +23,8 @@ Folders& State() {
     return folders;
 }
 
+std::atomic<bool> gApplicationPresent{false};
+
 }  // namespace
 
 void SetAppDataFolder(std::string_view path) {
@@ -42,6 +44,10 @@ std::string GetAppDataFolder() {
     return folders.appDataFolder;
 }
 
+void SetAppDataApplicationPresent(bool present) {
+    gApplicationPresent = present;
+}
+
 void SetAppDataSubfolder(std::string_view subfolder) {
     Folders& folders = State();
     std::lock_guard<std::mutex> lock(folders.mutex);
@@ -54,7 +60,7 @@ std::string AppDataFolderPath() {
     if (!folders.dataFolderPath.empty())
         return folders.dataFolderPath;
     // The folder is looked up for the running application only; earlier calls try again later.
-    if (gApplication == nullptr || folders.subfolder.empty())
+    if (!gApplicationPresent || folders.subfolder.empty())
         return std::string();
     // The per-user folder is looked up without any window: nothing asks the user here.
     const std::string base = platform::data_home();

@@ -17,6 +17,9 @@ std::string GetAppDataFolder();
 // Empty, and tried again on the next call, while the application object does not exist, no
 // subfolder is set or the folder cannot be made; kept once found.
 void SetAppDataSubfolder(std::string_view subfolder);
+// The application object says when it exists (it sets this in its constructor and clears it
+// in its destructor).
+void SetAppDataApplicationPresent(bool present);
 std::string AppDataFolderPath();
 
 }  // namespace Lumo

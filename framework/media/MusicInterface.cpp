@@ -1,4 +1,4 @@
-#include "framework/app/MusicInterface.h"
+#include "framework/media/MusicInterface.h"
 
 namespace Lumo {
 
