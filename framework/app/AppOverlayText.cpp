@@ -1,11 +1,11 @@
 // The statistics overlay's images: black boxes as tall as their font's line plus 4, with
 // the text in white at x 2 on the font's ascent.
-#include "framework/app/AppMedia.h"
 #include "framework/app/LumoAppBase.h"
 #include "framework/base/StringUtils.h"
 #include "framework/display/Font.h"
 #include "framework/display/Graphics.h"
 #include "framework/display/MemoryImage.h"
+#include "framework/media/AppMedia.h"
 
 namespace Lumo {
 

@@ -2,6 +2,8 @@
 // presenting, SDL events turned into raw events for the shared translator.
 #include <SDL.h>
 #include <SDL_syswm.h>
+// Xlib's macros would rename the platform's own enumerators (MessageBoxIcon::None).
+#undef None
 #include <dlfcn.h>
 #include <link.h>
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app_test_support.h"
-#include "framework/app/AppMedia.h"
+#include "framework/media/AppMedia.h"
 #include "framework/display/Font.h"
 #include "framework/media/AppMediaServices.h"
 #include "platform/font_raster.h"
