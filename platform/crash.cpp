@@ -21,6 +21,7 @@
 #include <mutex>
 #include <new>
 #include <typeinfo>
+#include <unordered_map>
 
 #define UNW_LOCAL_ONLY
 #include <dlfcn.h>
@@ -320,6 +321,8 @@ std::vector<StackFrame> walk(unw_cursor_t& cursor, int skip, int max_frames, uns
     if (max_frames <= 0) return frames;
     const std::int64_t deadline = monotonic_milliseconds() + time_limit_ms;
     std::vector<char> name(256);
+    // A deep recursion repeats one return address hundreds of times: each is looked up once.
+    std::unordered_map<std::uintptr_t, std::pair<std::string, std::uintptr_t>> names;
     int to_skip = skip;
     bool exact = stopped_at_first;
     do {
@@ -337,19 +340,26 @@ std::vector<StackFrame> walk(unw_cursor_t& cursor, int skip, int max_frames, uns
         std::uintptr_t lookup = ip;
         if (!exact && unw_is_signal_frame(&cursor) <= 0) lookup = ip - 1;
 
-        unw_word_t offset = 0;
-        int result;
-        while ((result = unw_get_proc_name(&cursor, name.data(), name.size(), &offset)) == -UNW_ENOMEM &&
-               name.size() < 65536)
-            name.resize(name.size() * 2);
         Dl_info module {};
         const bool have_module = ::dladdr(reinterpret_cast<void*>(lookup), &module) != 0;
-        if (result == 0) {
-            frame.function = demangle(name.data());
-            frame.function_offset = offset;
-        } else if (have_module && module.dli_sname) {
-            frame.function = demangle(module.dli_sname);
-            frame.function_offset = ip - reinterpret_cast<std::uintptr_t>(module.dli_saddr);
+        auto known = names.find(ip);
+        if (known != names.end()) {
+            frame.function = known->second.first;
+            frame.function_offset = known->second.second;
+        } else {
+            unw_word_t offset = 0;
+            int result;
+            while ((result = unw_get_proc_name(&cursor, name.data(), name.size(), &offset)) == -UNW_ENOMEM &&
+                   name.size() < 65536)
+                name.resize(name.size() * 2);
+            if (result == 0) {
+                frame.function = demangle(name.data());
+                frame.function_offset = offset;
+            } else if (have_module && module.dli_sname) {
+                frame.function = demangle(module.dli_sname);
+                frame.function_offset = ip - reinterpret_cast<std::uintptr_t>(module.dli_saddr);
+            }
+            names.emplace(ip, std::make_pair(frame.function, frame.function_offset));
         }
         if (have_module) {
             if (module.dli_fname) frame.module = module.dli_fname;

@@ -6,6 +6,7 @@
 #include "framework/display/Font.h"
 #include "framework/display/Graphics.h"
 #include "framework/display/MemoryImage.h"
+#include "framework/media/AppMedia.h"
 
 namespace Lumo {
 

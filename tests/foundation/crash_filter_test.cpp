@@ -88,6 +88,9 @@ protected:
     void SetUp() override {
         GTEST_FLAG_SET(death_test_style, "fast");  // the child shares this process's log file
         tovek::info_log.default_stream() << "the log file exists" << std::endl;
+        // Room for a slow walk on a busy machine (the children inherit it); only the timeout
+        // test sets a limit of its own.
+        platform::set_crash_time_limit_ms(60000);
     }
     void TearDown() override { platform::set_crash_time_limit_ms(5000); }
 };

@@ -122,10 +122,13 @@ protected:
     {
         platform::clear_message_box_answers();
         platform::clear_shown_message_boxes();
+        platform::record_message_boxes(true);
         GetCrashCatcher() = CrashCatcherState();
     }
     void TearDown() override
     {
+        platform::record_message_boxes(false);
+        platform::clear_shown_message_boxes();
         platform::clear_message_box_answers();
         GetCrashCatcher() = CrashCatcherState();
     }

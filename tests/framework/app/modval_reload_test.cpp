@@ -9,6 +9,7 @@ namespace {
 TEST(ModValReload, NoMarkedValuesGiveTheWarningAndFalse)
 {
     platform::clear_shown_message_boxes();
+    platform::record_message_boxes(true);
     for (int reload = 0; reload < 2; ++reload) {
         EXPECT_FALSE(Lumo::ReloadModValues());
         const auto boxes = platform::shown_message_boxes();
@@ -18,6 +19,7 @@ TEST(ModValReload, NoMarkedValuesGiveTheWarningAndFalse)
         EXPECT_EQ(boxes.back().icon, platform::MessageBoxIcon::Warning);
         EXPECT_EQ(boxes.back().buttons, platform::MessageBoxButtons::Ok);
     }
+    platform::record_message_boxes(false);
     platform::clear_shown_message_boxes();
 }
 
