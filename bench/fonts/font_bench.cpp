@@ -194,10 +194,10 @@ void DrawLine(benchmark::State& state, bool threeLayers)
     }
     state.counters["glyphs/s"] = benchmark::Counter(glyphs * static_cast<double>(state.iterations()),
                                                     benchmark::Counter::kIsRate);
-    state.counters["cairo_glyphs/s"] = vsCairo.pixman;
-    state.counters["ftblit_glyphs/s"] = vsBlit.pixman;
-    state.counters["vs_cairo"] = vsCairo.ours / vsCairo.pixman;
-    state.counters["vs_ftblit"] = vsBlit.ours / vsBlit.pixman;
+    state.counters["cairo_glyphs/s"] = vsCairo.reference;
+    state.counters["ftblit_glyphs/s"] = vsBlit.reference;
+    state.counters["vs_cairo"] = vsCairo.ours / vsCairo.reference;
+    state.counters["vs_ftblit"] = vsBlit.ours / vsBlit.reference;
 }
 
 void MeasureString(benchmark::State& state)

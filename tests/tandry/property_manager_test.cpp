@@ -16,6 +16,14 @@
 #include "tests/tandry/tandry_test_support.h"
 
 namespace {
+// These tests read back the boxes a failed save shows.
+const bool kRecordsMessageBoxes = [] {
+    platform::record_message_boxes(true);
+    return true;
+}();
+}  // namespace
+
+namespace {
 
 using tovek::properties::Properties;
 using tovek::properties::Property;

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "framework/app/LumoAppBase.h"
 #include "framework/display/MemoryImage.h"
 #include "framework/media/FontData.h"
 #include "framework/media/ImageFont.h"
 #include "framework/media/ImageLib.h"
+#include "tests/framework/media/font_test_support.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -36,9 +36,8 @@ int RunTool(const test_support::TempFolder& temp, const std::vector<std::string>
 }
 
 // Layer images come from the PNG files themselves.
-class PngApp : public Lumo::LumoAppBase {
+class PngApp : public font_test::FontTestApp {
 public:
-    void ShowErrorBox(const std::string& text) override { errors.push_back(text); }
     Lumo::SharedImageRef AcquireSharedImage(const std::string& path, const std::string&, bool* created) override
     {
         Lumo::SharedImageRef ref;
@@ -60,7 +59,6 @@ public:
         return images.back().get();
     }
 
-    std::vector<std::string> errors;
     std::vector<std::unique_ptr<Lumo::MemoryImage>> images;
 };
 
