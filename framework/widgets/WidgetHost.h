@@ -2,8 +2,11 @@
 // What the widget tree needs of the application that owns its manager. The framework's
 // application object implements it; tests use a small fake. Widgets reach it through their
 // manager's `app` field.
+#include <string>
+
 namespace Lumo {
 
+class Font;
 class Image;
 class Widget;
 
@@ -35,6 +38,20 @@ public:
     // it has one. False when nothing was locked; UnlockScreenImage is then not called.
     virtual bool LockScreenImage(Image* screenImage) = 0;
     virtual void UnlockScreenImage(Image* screenImage) = 0;
+
+    // A system font for widgets that make their default font on demand; the caller owns
+    // it. Null when the application can make no system font: the widget then draws no
+    // text and measures every text as 0 wide.
+    virtual Font* CreateSystemFont(const std::string& face, int points, int charset, bool bold, bool italic,
+                                   bool underline)
+    {
+        (void)face; (void)points; (void)charset; (void)bold; (void)italic; (void)underline;
+        return nullptr;
+    }
+    // The clipboard as wide text (16-bit units). Without a clipboard nothing is copied
+    // and pasting finds nothing.
+    virtual void CopyToClipboard(const std::wstring& text) { (void)text; }
+    virtual std::wstring GetClipboardText() { return {}; }
 };
 
 }  // namespace Lumo

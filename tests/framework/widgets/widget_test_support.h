@@ -151,6 +151,13 @@ public:
         return lockSucceeds;
     }
     void UnlockScreenImage(Lumo::Image*) override { ++unlocks; }
+    Lumo::Font* CreateSystemFont(const std::string& face, int points, int, bool, bool, bool) override
+    {
+        systemFonts.push_back(face + " " + std::to_string(points));
+        return makeFont ? makeFont() : nullptr;
+    }
+    void CopyToClipboard(const std::wstring& text) override { clipboard = text; }
+    std::wstring GetClipboardText() override { return clipboard; }
 
     void DeleteQueued()
     {
@@ -168,6 +175,10 @@ public:
     int locks = 0;
     int unlocks = 0;
     std::vector<Lumo::Widget*> queued;
+    // Faces and sizes asked of CreateSystemFont; makeFont answers them (null: no font).
+    std::vector<std::string> systemFonts;
+    std::function<Lumo::Font*()> makeFont;
+    std::wstring clipboard;
 };
 
 // Collects log entries of one widget, or only those that start with a given event.
