@@ -4,6 +4,8 @@
 // manager's `app` field.
 #include <string>
 
+#include "platform/cursor.h"
+
 namespace Lumo {
 
 class Font;
@@ -52,6 +54,9 @@ public:
     // and pasting finds nothing.
     virtual void CopyToClipboard(const std::wstring& text) { (void)text; }
     virtual std::wstring GetClipboardText() { return {}; }
+    // A cursor shown in place of the application's own (a movie's); 0 gives the
+    // application's cursors back.
+    virtual void SetOverrideCursor(platform::CursorId cursor) { (void)cursor; }
 };
 
 }  // namespace Lumo
