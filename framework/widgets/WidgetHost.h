@@ -57,6 +57,20 @@ public:
     // A cursor shown in place of the application's own (a movie's); 0 gives the
     // application's cursors back.
     virtual void SetOverrideCursor(platform::CursorId cursor) { (void)cursor; }
+
+    // One step of the application's update loop, for widgets that wait in a nested loop
+    // (a dialog waiting for its answer); false when the loop must end (shutdown).
+    virtual bool UpdateStep(bool* updated)
+    {
+        (void)updated;
+        return false;
+    }
+    // Closes, unregisters and queues for deletion the application's dialog of that id.
+    virtual bool CloseDialogById(int dialogId)
+    {
+        (void)dialogId;
+        return false;
+    }
 };
 
 }  // namespace Lumo
