@@ -165,41 +165,6 @@ bool LumoAppBase::ScreenSaverMessageFilter(platform::WindowId, std::uint32_t, pl
 
 bool LumoAppBase::OnDebugKeyDown(int) { return false; }
 
-// --- Dialogs ---------------------------------------------------------------------------------------
-
-Dialog* LumoAppBase::NewDialogWidget(int, bool, const std::wstring&, const std::wstring&, const std::wstring&, int)
-{
-    return nullptr;
-}
-
-Dialog* LumoAppBase::OpenDialog(int dialogId, bool modal, const std::wstring& header, const std::wstring& lines,
-                                const std::wstring& footer, int buttonMode)
-{
-    CloseDialogById(dialogId);
-    Dialog* dialog = NewDialogWidget(dialogId, modal, header, lines, footer, buttonMode);
-    if (dialog != nullptr)
-        AddDialogWithId(dialogId, dialog);
-    return dialog;
-}
-
-Dialog* LumoAppBase::FindDialog(int dialogId)
-{
-    const auto it = dialogs.find(dialogId);
-    return it == dialogs.end() ? nullptr : it->second;
-}
-
-void LumoAppBase::AddDialog(Dialog*) {}
-
-void LumoAppBase::AddDialogWithId(int, Dialog*) {}
-
-bool LumoAppBase::CloseDialogObject(Dialog*) { return false; }
-
-bool LumoAppBase::CloseDialogById(int dialogId) { return CloseDialog(dialogId, true, true); }
-
-bool LumoAppBase::CloseDialog(int, bool, bool) { return false; }
-
-int LumoAppBase::GetDialogCount() { return static_cast<int>(dialogs.size()); }
-
 // --- Demos ---------------------------------------------------------------------------------------
 
 void LumoAppBase::StepDemoPlayback() {}

@@ -91,8 +91,7 @@ LumoAppBase::~LumoAppBase()
             WriteRegistryBoolean("Is3D", display->Is3D());
     }
 
-    dialogs.clear();
-    dialogList.clear();
+    DeleteOpenDialogs();
 
     if (invisibleWindow != 0) {
         platform::set_window_user_data(invisibleWindow, nullptr);

@@ -33,6 +33,8 @@
 #include "framework/media/MediaHost.h"
 #include "framework/display/Rect.h"
 #include "framework/display/SharedImageRef.h"
+#include "framework/widgets/ButtonListener.h"
+#include "framework/widgets/DialogListener.h"
 #include "framework/widgets/WidgetHost.h"
 #include "platform/cursor.h"
 #include "platform/geometry.h"
@@ -77,7 +79,11 @@ enum StepMode : int { kStepRunning = 0, kStepOnce = 1, kStepStopped = 2 };
 // The id of the main window's update timer.
 inline constexpr std::uintptr_t kUpdateTimerId = 100;
 
-class LumoAppBase : public MediaHost, public DisplayClient, public WidgetHost {
+class LumoAppBase : public ButtonListener,
+                    public DialogListener,
+                    public MediaHost,
+                    public DisplayClient,
+                    public WidgetHost {
 public:
     static constexpr int kCursorCount = 13;
 
@@ -96,17 +102,17 @@ public:
 
     // --- Button and dialog listening -----------------------------------------------------
     // Press counts arrive here first and go on to OnButtonPressed.
-    virtual void OnButtonPressCount(int id, int count);
-    virtual void OnButtonPressed(int id);
-    virtual void OnButtonClicked(int id);
-    virtual void OnButtonHeld(int id);
-    virtual void OnButtonHoverEnter(int id);
-    virtual void OnButtonHoverLeave(int id);
-    virtual void OnButtonHoverMove(int id, int x, int y);
+    void OnButtonPressCount(int id, int count) override;
+    void OnButtonPressed(int id) override;
+    void OnButtonClicked(int id) override;
+    void OnButtonHeld(int id) override;
+    void OnButtonHoverEnter(int id) override;
+    void OnButtonHoverLeave(int id) override;
+    void OnButtonHoverMove(int id, int x, int y) override;
     // The yes button (1000) of dialog d becomes button d + 2000, the no button (1001)
     // button d + 3000; other buttons are ignored.
-    virtual void OnDialogButtonPressed(int dialogId, int buttonId);
-    virtual void OnDialogButtonClicked(int dialogId, int buttonId);
+    void OnDialogButtonPressed(int dialogId, int buttonId) override;
+    void OnDialogButtonClicked(int dialogId, int buttonId) override;
 
     // --- Main loop ---------------------------------------------------------------------------
     // Runs the loop until shutdown; returns at once when already shut down.
@@ -116,7 +122,7 @@ public:
     // Runs UpdateStep until it reports an update (true) or ends (false).
     virtual bool RunOneUpdate();
     // One step of the update state machine; false when the current loop must end.
-    virtual bool UpdateStep(bool* updated);
+    bool UpdateStep(bool* updated) override;
     // Timing, updates, a draw or a wait. False when it wanted to wait but may not.
     virtual bool ProcessFrame(bool allowSleep);
     // One update unless the program may not update now.
@@ -247,9 +253,11 @@ public:
     virtual void AddDialog(Dialog* dialog);
     virtual void AddDialogWithId(int dialogId, Dialog* dialog);
     virtual bool CloseDialogObject(Dialog* dialog);
-    virtual bool CloseDialogById(int dialogId);
+    bool CloseDialogById(int dialogId) override;
     virtual bool CloseDialog(int dialogId, bool removeWidget, bool deleteIt);
     virtual int GetDialogCount();
+    // Takes every open dialog out of the tree and deletes it (the destructor does this).
+    void DeleteOpenDialogs();
 
     // --- Message boxes and deferred deletion -----------------------------------------------
     virtual void BeginSystemPopup();
@@ -390,6 +398,13 @@ public:
     // --- WidgetHost ---------------------------------------------------------------------------
     // Stores the cursor number and shows that cursor.
     void SetCursor(int number) override;
+    // Widget services: system fonts through the media library, the clipboard as wide text,
+    // a movie's cursor in place of the application's.
+    Font* CreateSystemFont(const std::string& face, int points, int charset, bool bold, bool italic,
+                           bool underline) override;
+    void CopyToClipboard(const std::wstring& text) override;
+    std::wstring GetClipboardText() override;
+    void SetOverrideCursor(platform::CursorId cursor) override;
     int GetFrameTime() const override { return frameTime; }
     bool IsActive() const override { return hasFocus; }
     bool LockScreenImage(Image* screenImage) override;

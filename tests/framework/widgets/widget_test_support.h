@@ -157,6 +157,18 @@ public:
         return makeFont ? makeFont() : nullptr;
     }
     void CopyToClipboard(const std::wstring& text) override { clipboard = text; }
+    bool UpdateStep(bool* updated) override
+    {
+        ++updateSteps;
+        if (updated != nullptr)
+            *updated = true;
+        return onUpdateStep ? onUpdateStep() : false;
+    }
+    bool CloseDialogById(int dialogId) override
+    {
+        closedDialogs.push_back(dialogId);
+        return true;
+    }
     std::wstring GetClipboardText() override { return clipboard; }
 
     void DeleteQueued()
@@ -179,6 +191,10 @@ public:
     std::vector<std::string> systemFonts;
     std::function<Lumo::Font*()> makeFont;
     std::wstring clipboard;
+    // UpdateStep answers through onUpdateStep (none: the loop ends).
+    std::function<bool()> onUpdateStep;
+    int updateSteps = 0;
+    std::vector<int> closedDialogs;
 };
 
 // Collects log entries of one widget, or only those that start with a given event.
