@@ -3,15 +3,18 @@
 // headless and says so. It ends with code 0 when the window is closed (headless: on SIGINT or
 // SIGTERM); a start-up that cannot go on ends with a non-zero code.
 #include <cstdio>
+#include <memory>
 
 #include "foundation/crash_filter.h"
 #include "framework/app/LumoAppBase.h"
 #include "framework/media/MusicInterface.h"
 #include "framework/media/SoundManager.h"
 #include "framework/media/AppMediaServices.h"
+#include "framework/widgets/Dialog.h"
 #include "framework/widgets/WidgetManager.h"
 #include "game/TextDemoScene.h"
 #include "game/demo/DisplayDemoScene.h"
+#include "game/demo/WidgetDemo.h"
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/video.h"
@@ -34,6 +37,7 @@ public:
 
     ~HarvoraApp() override
     {
+        widgets_.reset();
         if (text_ != nullptr)
             widgetManager->RemoveChild(text_);
         delete text_;
@@ -49,6 +53,9 @@ public:
         text_ = new tovek::harvora::TextDemoScene(this, platform::executable_folder() + "/data/fonts/sans16.txt");
         text_->Resize(20, height - 230, width - 40, 210);
         widgetManager->AddChild(text_);
+        widgets_ = std::make_unique<tovek::harvora::WidgetDemo>(widgetManager, this, [this] {
+            OpenDialog(kDemoDialog, true, L"Harvora", L"The widgets of the framework: a button, a list with its scroll bar, a slider and an edit field.", L"", Lumo::Dialog::kOkCancel);
+        });
         PlaySampleContent();
     }
 
@@ -72,6 +79,8 @@ public:
 
 private:
     static constexpr int kTuneId = 1;
+    static constexpr int kDemoDialog = 1;
+    std::unique_ptr<tovek::harvora::WidgetDemo> widgets_;
     tovek::harvora::DisplayDemoScene* scene_ = nullptr;
     tovek::harvora::TextDemoScene* text_ = nullptr;
 };

@@ -2,7 +2,7 @@
 // the dialogs and the other standard widgets use.
 #include <algorithm>
 
-#include "framework/app/AppMedia.h"
+#include "framework/media/AppMedia.h"
 #include "framework/app/LumoAppBase.h"
 #include "framework/widgets/Dialog.h"
 #include "framework/widgets/WidgetManager.h"
