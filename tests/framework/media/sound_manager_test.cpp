@@ -209,6 +209,21 @@ TEST_F(SoundManagerTest, CapturedToneAtVolumePanAndPitch)
     EXPECT_EQ(out[0], 5000);
 }
 
+TEST_F(SoundManagerTest, AFreedSoundPlaysOnInItsInstances)
+{
+    auto manager = MakeManager();
+    const int id = manager->LoadSoundByName("tone");
+    SoundInstance* instance = manager->CreateSoundInstance(id);
+    instance->Play(true, false);
+    manager->FreeSound(id);
+    manager->FreeAllSounds();
+    EXPECT_FALSE(manager->HasBuffer(id));
+    const auto out = Capture(100);
+    EXPECT_EQ(out[0], 10000);
+    EXPECT_EQ(out[199], 10000);
+    EXPECT_TRUE(instance->IsPlaying());
+}
+
 TEST_F(SoundManagerTest, SilentManagerAcceptsEverything)
 {
     DSoundManager manager(platform::WindowId{0}, false);
