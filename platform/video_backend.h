@@ -15,10 +15,16 @@
 #include "platform/cursor.h"
 #include "platform/geometry.h"
 #include "platform/pixel_format.h"
-#include "platform/message_box.h"
 #include "platform/raw_input.h"
 #include "platform/video.h"
 #include "platform/window.h"
+
+namespace platform {
+// Declared here without their header: the SDL backend's source includes the X11 headers,
+// whose macros clash with the names of message_box.h.
+enum class MessageBoxResult : int;
+struct MessageBoxRequest;
+}  // namespace platform
 
 namespace platform::detail {
 

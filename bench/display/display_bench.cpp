@@ -71,8 +71,9 @@ struct Rig {
         platform::WindowDesc desc;
         desc.client = platform::Size{kW, kH};
         window = platform::create_window(desc);
-        display = new DDInterface(app.get());
-        app->display = display;
+        auto owned = std::make_unique<DDInterface>(app.get());
+        display = owned.get();
+        app->display = std::move(owned);
         display->Init(window, true);
     }
     ~Rig()

@@ -54,7 +54,7 @@ void LumoAppBase::CursorThreadMain()
 bool LumoAppBase::CursorThreadStep(platform::Point& last)
 {
     // The display lives until the thread has ended (the destructor joins it first).
-    AppDisplay* const shown = display;
+    AppDisplay* const shown = display.get();
     if (shown == nullptr)
         return false;
 

@@ -150,13 +150,13 @@ void LumoAppBase::Initialize()
     initialized = true;
 }
 
-MusicInterface* LumoAppBase::CreateMusicInterface(platform::WindowId owner)
+std::unique_ptr<MusicInterface> LumoAppBase::CreateMusicInterface(platform::WindowId owner)
 {
     if (!noSound && media_ != nullptr) {
-        if (MusicInterface* player = media_->CreateMusicInterface(owner, useFmod))
+        if (std::unique_ptr<MusicInterface> player = media_->CreateMusicInterface(owner, useFmod))
             return player;
     }
-    return new MusicInterface();
+    return std::make_unique<MusicInterface>();
 }
 
 void LumoAppBase::Shutdown()

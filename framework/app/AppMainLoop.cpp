@@ -450,9 +450,9 @@ bool LumoAppBase::DrawFrame()
         Graphics screen(widgetManager->screenImage);
         const int fpsHeight = fpsOverlayImage != nullptr ? fpsOverlayImage->GetHeight() : 0;
         if (fpsOverlayImage != nullptr)
-            screen.DrawImage(fpsOverlayImage, width - fpsOverlayImage->GetWidth() - 10, height - fpsHeight - 10);
+            screen.DrawImage(fpsOverlayImage.get(), width - fpsOverlayImage->GetWidth() - 10, height - fpsHeight - 10);
         if (playingDemo && demoTimeOverlayImage != nullptr)
-            screen.DrawImage(demoTimeOverlayImage, width - demoTimeOverlayImage->GetWidth() - 10,
+            screen.DrawImage(demoTimeOverlayImage.get(), width - demoTimeOverlayImage->GetWidth() - 10,
                              height - fpsHeight - demoTimeOverlayImage->GetHeight() - 15);
     }
 

@@ -19,19 +19,20 @@ constexpr int kOverlayFontPoints = 8;
 
 }  // namespace
 
-void LumoAppBase::RenderOverlay(MemoryImage*& image, Font*& font, const std::string& text)
+void LumoAppBase::RenderOverlay(std::unique_ptr<MemoryImage>& image, std::unique_ptr<Font>& font,
+                                const std::string& text)
 {
     if (font == nullptr && media_ != nullptr)
         font = media_->CreateSysFont("Tahoma", kOverlayFontPoints, false, false, false);
     if (image == nullptr) {
-        image = new MemoryImage();
+        image = std::make_unique<MemoryImage>();
         const int lineHeight = font != nullptr ? font->GetHeight() : kOverlayFallbackFontHeight;
         image->CreateEmpty(kOverlayImageWidth, lineHeight + 4);
     }
     image->FillRect(Rect(0, 0, image->GetWidth(), image->GetHeight()), Color(0, 0, 0, 255), kDrawModeNormal);
     if (font != nullptr) {
-        Graphics g(image);
-        g.SetFont(font);
+        Graphics g(image.get());
+        g.SetFont(font.get());
         g.SetColor(Color(255, 255, 255, 255));
         g.DrawString(WidenString(text), 2, font->GetAscent());
     }

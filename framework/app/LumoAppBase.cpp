@@ -3,7 +3,6 @@
 #include "framework/app/LumoAppBase.h"
 
 #include "framework/base/AppDataFolders.h"
-
 #include "framework/display/AppDisplay.h"
 #include "framework/media/AppMedia.h"
 #include "framework/app/CrashCatcher.h"
@@ -67,7 +66,7 @@ LumoAppBase::LumoAppBase()
     demoPrefix = "lumoapp";
     demoFileName = demoPrefix + ".dmo";
 
-    widgetManager = new WidgetManager(this);
+    widgetManager = std::make_unique<WidgetManager>(this);
     media_ = GetAppMedia();
     if (media_ != nullptr)
         resourceManager = media_->CreateResourceManager(this);
@@ -105,20 +104,15 @@ LumoAppBase::~LumoAppBase()
         deleteQueue.pop_front();
         delete widget;
     }
-    delete widgetManager;
-    widgetManager = nullptr;
+    widgetManager.reset();
     if (resourceManager != nullptr && media_ != nullptr)
         media_->DeleteResourceManager(resourceManager);
     resourceManager = nullptr;
 
-    delete fpsOverlayImage;
-    fpsOverlayImage = nullptr;
-    delete demoTimeOverlayImage;
-    demoTimeOverlayImage = nullptr;
-    delete fpsOverlayFont;
-    fpsOverlayFont = nullptr;
-    delete demoTimeOverlayFont;
-    demoTimeOverlayFont = nullptr;
+    fpsOverlayImage.reset();
+    demoTimeOverlayImage.reset();
+    fpsOverlayFont.reset();
+    demoTimeOverlayFont.reset();
 
     // The cursor references point into the shared-image map, which goes now.
     for (SharedImageRef& cursorImage : cursorImages)
@@ -133,14 +127,11 @@ LumoAppBase::~LumoAppBase()
         sharedImages.clear();
     }
 
-    // Taken out first: images the display deletes must not reach back into it.
-    AppDisplay* oldDisplay = display;
-    display = nullptr;
-    delete oldDisplay;
-    delete musicInterface;
-    musicInterface = nullptr;
-    delete soundManager;
-    soundManager = nullptr;
+    // reset() takes the pointer out before deleting: images the display deletes must not
+    // reach back into it.
+    display.reset();
+    musicInterface.reset();
+    soundManager.reset();
 
     if (mainWindow != 0) {
         const platform::WindowId window = mainWindow;
@@ -264,7 +255,7 @@ D3DInterface* LumoAppBase::Get3DInterface() const { return display != nullptr ? 
 
 CriticalSection& LumoAppBase::ImagesLock() { return display != nullptr ? display->GetLock() : lock; }
 
-DDInterface* LumoAppBase::GetSurfaceDisplay() const { return dynamic_cast<DDInterface*>(display); }
+DDInterface* LumoAppBase::GetSurfaceDisplay() const { return dynamic_cast<DDInterface*>(display.get()); }
 
 DisplaySettings LumoAppBase::GetDisplaySettings() const
 {
@@ -287,6 +278,6 @@ DisplaySettings LumoAppBase::GetDisplaySettings() const
 
 void LumoAppBase::OnVSyncBroken() { vsyncBroken = true; }
 
-AppDisplay* LumoAppBase::CreateDisplay() { return new DDInterface(this); }
+std::unique_ptr<AppDisplay> LumoAppBase::CreateDisplay() { return std::make_unique<DDInterface>(this); }
 
 }  // namespace Lumo

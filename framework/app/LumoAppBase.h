@@ -164,7 +164,7 @@ public:
     static platform::LResult LumoWindowProc(platform::WindowId window, std::uint32_t message,
                                             platform::WParam wParam, platform::LParam lParam);
     // The display of the main window: software surfaces presented in the window.
-    virtual AppDisplay* CreateDisplay();
+    virtual std::unique_ptr<AppDisplay> CreateDisplay();
 
     // --- Input queue -------------------------------------------------------------------------
     // Takes queued messages from the front (one when `single`, else all); true while some
@@ -179,7 +179,7 @@ public:
     virtual void Initialize();
     // The silent player without sound, else the media library's player on the owner window
     // (the silent one when there is none).
-    virtual MusicInterface* CreateMusicInterface(platform::WindowId owner);
+    virtual std::unique_ptr<MusicInterface> CreateMusicInterface(platform::WindowId owner);
     // From any thread, any number of times; only the main thread does the work, once.
     virtual void Shutdown();
     // Another instance holds the single-instance lock: unless several instances are allowed,
@@ -265,7 +265,7 @@ public:
     virtual int ShowMessageBoxW(const std::wstring& text, const std::wstring& title, int flags);
     virtual int ShowMessageBox(const std::string& text, const std::string& title, int flags);
     virtual void ShowErrorBoxW(const std::wstring& text);
-    virtual void ShowErrorBox(const std::string& text);
+    void ShowErrorBox(const std::string& text) override;
     virtual void WriteErrorLog(const std::string& text);
     // Queues a widget that has left the tree; the queue owns it from now on.
     void ScheduleDelete(Widget* widget) override;
@@ -333,7 +333,7 @@ public:
     virtual void DeleteImagesDerivedData();
     // The image of a link file, else the file's pixels in a new surface image; null when the
     // file cannot be read.
-    virtual DDImage* CreateImageFromFile(const std::string& path, bool commitBits);
+    DDImage* CreateImageFromFile(const std::string& path, bool commitBits) override;
     // A new surface image holding a copy of the rectangle of `image` (its rows, columns and
     // animation information too); the caller owns it.
     DDImage* DuplicateImageRect(Image* image, const Rect& rect);
@@ -446,7 +446,7 @@ public:
     CriticalSection lock;
     // Entry i is min(i, 255): indexed with the sum of two 8-bit channels it saturates.
     std::array<std::uint8_t, 512> additiveClampTable{};
-    WidgetManager* widgetManager = nullptr;
+    std::unique_ptr<WidgetManager> widgetManager;
     std::map<int, Dialog*> dialogs;
     std::list<Dialog*> dialogList;
     std::uint32_t primaryThreadId = 0;
@@ -472,9 +472,9 @@ public:
     bool systemPopupActive = false;
     bool fullScreenPageFlip = true;
     bool isTabletPC = false;
-    AppDisplay* display = nullptr;
+    std::unique_ptr<AppDisplay> display;
     bool videoMemoryScreen = false;
-    MusicInterface* musicInterface = nullptr;
+    std::unique_ptr<MusicInterface> musicInterface;
     bool settingsLoaded = false;
     std::string productVersion;
     std::array<SharedImageRef, kCursorCount> cursorImages;
@@ -524,8 +524,8 @@ public:
     int cursorAreaWidth = 64;
     int cursorAreaHeight = 64;
     int cursorNumber = 0;
-    SoundManager* soundManager = nullptr;
-    SoundManager* GetSoundManager() override { return soundManager; }
+    std::unique_ptr<SoundManager> soundManager;
+    SoundManager* GetSoundManager() override { return soundManager.get(); }
     platform::CursorId handCursor = 0;
     platform::CursorId draggingCursor = 0;
     // (nesting depth at queueing, widget), oldest first.
@@ -614,11 +614,11 @@ public:
     // The statistics overlay: its texts and images (made on first use).
     std::string fpsOverlayText;
     std::string demoTimeOverlayText;
-    MemoryImage* fpsOverlayImage = nullptr;
-    MemoryImage* demoTimeOverlayImage = nullptr;
+    std::unique_ptr<MemoryImage> fpsOverlayImage;
+    std::unique_ptr<MemoryImage> demoTimeOverlayImage;
     // Each overlay's own 8-point system font (none without a media library).
-    Font* fpsOverlayFont = nullptr;
-    Font* demoTimeOverlayFont = nullptr;
+    std::unique_ptr<Font> fpsOverlayFont;
+    std::unique_ptr<Font> demoTimeOverlayFont;
     int fpsOverlayFrames = 0;
     int fpsOverlayValue = 0;
     bool fpsOverlayReset = false;
@@ -630,7 +630,7 @@ protected:
     void DrawDemoTimeOverlay();
     // Redraws an overlay image (made on first use, as tall as its font's line plus 4) black
     // with the text in white; the font is made on first use (AppOverlayText.cpp).
-    void RenderOverlay(MemoryImage*& image, Font*& font, const std::string& text);
+    void RenderOverlay(std::unique_ptr<MemoryImage>& image, std::unique_ptr<Font>& font, const std::string& text);
     void UpdateScreenSaverInfo(std::uint32_t now);
     // Handles one message taken from the queue (not during playback).
     void HandleDeferredMessage(const platform::Message& message);

@@ -21,5 +21,7 @@ void SetAppDataSubfolder(std::string_view subfolder);
 // in its destructor).
 void SetAppDataApplicationPresent(bool present);
 std::string AppDataFolderPath();
+// The application object tells when it comes and goes (its constructor and destructor).
+void SetAppDataApplicationExists(bool exists);
 
 }  // namespace Lumo

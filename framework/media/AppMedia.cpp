@@ -2,6 +2,10 @@
 
 #include <atomic>
 
+#include "framework/display/Font.h"
+#include "framework/media/MusicInterface.h"
+#include "framework/media/SoundManager.h"
+
 namespace Lumo {
 
 namespace {
@@ -10,11 +14,11 @@ std::atomic<AppMedia*> gAppMedia{nullptr};
 
 }  // namespace
 
-SoundManager* AppMedia::CreateSoundManager(platform::WindowId, bool) { return nullptr; }
+std::unique_ptr<SoundManager> AppMedia::CreateSoundManager(platform::WindowId, bool) { return nullptr; }
 
-MusicInterface* AppMedia::CreateMusicInterface(platform::WindowId, bool) { return nullptr; }
+std::unique_ptr<MusicInterface> AppMedia::CreateMusicInterface(platform::WindowId, bool) { return nullptr; }
 
-Font* AppMedia::CreateSysFont(const std::string&, int, bool, bool, bool) { return nullptr; }
+std::unique_ptr<Font> AppMedia::CreateSysFont(const std::string&, int, bool, bool, bool) { return nullptr; }
 
 AppMedia* GetAppMedia() { return gAppMedia.load(std::memory_order_acquire); }
 

@@ -6,6 +6,7 @@
 // its application. Without one installed the application still runs: it has no resource
 // manager, adds no archive, loads no image files and plays no sound.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -49,12 +50,12 @@ public:
     // The sound-effect mixer and the music player on a window (none for sound effects: no
     // window). Null when there is no such player or no audio device: the program then runs
     // silent.
-    virtual SoundManager* CreateSoundManager(platform::WindowId owner, bool useFmod);
-    virtual MusicInterface* CreateMusicInterface(platform::WindowId owner, bool useFmod);
+    virtual std::unique_ptr<SoundManager> CreateSoundManager(platform::WindowId owner, bool useFmod);
+    virtual std::unique_ptr<MusicInterface> CreateMusicInterface(platform::WindowId owner, bool useFmod);
 
     // A system font of the face (given to the font matcher unchanged) at a point size; the
     // caller owns it. Null without a media library.
-    virtual Font* CreateSysFont(const std::string& faceName, int pointSize, bool bold, bool italic, bool underline);
+    virtual std::unique_ptr<Font> CreateSysFont(const std::string& faceName, int pointSize, bool bold, bool italic, bool underline);
 };
 
 // The installed media library, or null. The caller keeps it alive while installed.

@@ -70,7 +70,7 @@ void LogNoAudioDeviceOnce()
 
 }  // namespace
 
-SoundManager* MediaServices::CreateSoundManager(platform::WindowId owner, bool useFmod)
+std::unique_ptr<SoundManager> MediaServices::CreateSoundManager(platform::WindowId owner, bool useFmod)
 {
     auto manager = std::make_unique<DSoundManager>(owner, useFmod);
     // Asked for sound but no device: no manager, as with the application's no-sound option.
@@ -78,20 +78,20 @@ SoundManager* MediaServices::CreateSoundManager(platform::WindowId owner, bool u
         LogNoAudioDeviceOnce();
         return nullptr;
     }
-    return manager.release();
+    return manager;
 }
 
-MusicInterface* MediaServices::CreateMusicInterface(platform::WindowId owner, bool useFmod)
+std::unique_ptr<MusicInterface> MediaServices::CreateMusicInterface(platform::WindowId owner, bool useFmod)
 {
-    MusicInterface* player = CreateMusicPlayer(owner, useFmod);
+    std::unique_ptr<MusicInterface> player(CreateMusicPlayer(owner, useFmod));
     if (player == nullptr) LogNoAudioDeviceOnce();
     return player;
 }
 
-Font* MediaServices::CreateSysFont(const std::string& faceName, int pointSize, bool bold, bool italic,
-                                   bool underline)
+std::unique_ptr<Font> MediaServices::CreateSysFont(const std::string& faceName, int pointSize, bool bold, bool italic,
+                                                   bool underline)
 {
-    return new SysFont(GetMediaHost(), faceName, pointSize, 0, bold, italic, underline);
+    return std::make_unique<SysFont>(GetMediaHost(), faceName, pointSize, 0, bold, italic, underline);
 }
 
 }  // namespace Lumo

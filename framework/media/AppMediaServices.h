@@ -35,9 +35,9 @@ public:
     void ReleaseLinkedTexture(MemoryImage* texture) override;
     bool LoadImagePixels(const std::string& path, std::vector<std::uint32_t>& pixels, int& width,
                          int& height) override;
-    SoundManager* CreateSoundManager(platform::WindowId owner, bool useFmod) override;
-    MusicInterface* CreateMusicInterface(platform::WindowId owner, bool useFmod) override;
-    Font* CreateSysFont(const std::string& faceName, int pointSize, bool bold, bool italic, bool underline) override;
+    std::unique_ptr<SoundManager> CreateSoundManager(platform::WindowId owner, bool useFmod) override;
+    std::unique_ptr<MusicInterface> CreateMusicInterface(platform::WindowId owner, bool useFmod) override;
+    std::unique_ptr<Font> CreateSysFont(const std::string& faceName, int pointSize, bool bold, bool italic, bool underline) override;
 
 private:
     std::unique_ptr<PakInterface> reader_;

@@ -2,7 +2,7 @@
 // A real message box through SDL. Only the platform layer includes this.
 #include <optional>
 
-#include "platform/message_box.h"
+#include "platform/video_backend.h"
 
 namespace platform::detail {
 

@@ -12,6 +12,7 @@
 #include "tandry/tandry_property_manager.h"
 #include "tandry/writable_copy.h"
 #include "tests/support/file_size_limit.h"
+#include "tests/support/recorded_message_boxes.h"
 #include "tests/support/temp_folder.h"
 #include "tests/tandry/tandry_test_support.h"
 
@@ -176,7 +177,7 @@ TEST(TandryPropertyManager, OnlyTheWritableCopyIsWrittenAndItIsReadFirst) {
         TandryPropertyManager manager;
         manager.open(data_file);
         manager.find_properties("root/g")->find_property("k")->set_value("changed");
-        platform::clear_shown_message_boxes();
+        test_support::RecordedMessageBoxes boxes;
         EXPECT_FALSE(manager.save_if_modified()) << "without a writable root nothing is written";
         ASSERT_EQ(platform::shown_message_boxes().size(), 1u);
         EXPECT_EQ(platform::shown_message_boxes()[0].text, "Properties was not saved: " + data_file);
@@ -242,7 +243,7 @@ TEST(TandryPropertyManager, FailedSavesLeaveTheFileAndItsBackup) {
     TandryPropertyManager manager;
     manager.open(file);
     add(manager, "root/big", "k", std::string(8192, 'v'));
-    platform::clear_shown_message_boxes();
+    test_support::RecordedMessageBoxes boxes;
     {
         test_support::FileSizeLimit full_disk(256);
         EXPECT_FALSE(manager.save_if_modified());

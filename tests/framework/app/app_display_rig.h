@@ -30,8 +30,9 @@ public:
         desc.client = platform::Size{width, height};
         desc.visible = true;
         window = platform::create_window(desc);
-        display = new Lumo::DDInterface(app.get());
-        app->display = display;
+        auto owned = std::make_unique<Lumo::DDInterface>(app.get());
+        display = owned.get();
+        app->display = std::move(owned);
     }
     ~AppDisplayRig()
     {

@@ -315,12 +315,12 @@ public:
     // The display CreateMainWindow receives; the application owns it from then on.
     std::unique_ptr<FakeDisplay> pendingDisplay = std::make_unique<FakeDisplay>();
 
-    Lumo::AppDisplay* CreateDisplay() override
+    std::unique_ptr<Lumo::AppDisplay> CreateDisplay() override
     {
         ++createDisplayCalls;
-        return pendingDisplay.release();
+        return std::move(pendingDisplay);
     }
-    FakeDisplay* Display() { return static_cast<FakeDisplay*>(display); }
+    FakeDisplay* Display() { return static_cast<FakeDisplay*>(display.get()); }
 
     void UpdateOnce() override
     {
@@ -421,10 +421,10 @@ protected:
         app_ = std::make_unique<TestApp>();
         auto music = std::make_unique<RecordingMusic>();
         music_ = music.get();
-        app_->musicInterface = music.release();
+        app_->musicInterface = std::move(music);
         auto sound = std::make_unique<RecordingSound>();
         sound_ = sound.get();
-        app_->soundManager = sound.release();
+        app_->soundManager = std::move(sound);
         app_->pendingDisplay->clock = &clock_;
         if (withWindow)
             app_->CreateMainWindow();

@@ -22,7 +22,7 @@ protected:
     TestApp& MakeWindowlessApp()
     {
         TestApp& app = MakeApp(false);
-        app.display = app.pendingDisplay.release();
+        app.display = std::move(app.pendingDisplay);
         EXPECT_EQ(app.display->Init(0, true), Lumo::kDisplayOk);
         app.widgetManager->screenImage = app.display->GetScreenImage();
         app.widgetManager->SetMouseRects(Lumo::Rect(0, 0, app.width, app.height),

@@ -59,8 +59,8 @@ TEST_F(OverlayTextTest, OverlaysAreSizedFromTheirFontAndShowTheirText)
     ASSERT_NE(app.fpsOverlayFont, nullptr);
     ASSERT_NE(app.demoTimeOverlayFont, nullptr);
     EXPECT_NE(app.fpsOverlayFont, app.demoTimeOverlayFont) << "one font per overlay";
-    for (auto [image, font] : {std::pair{app.fpsOverlayImage, app.fpsOverlayFont},
-                               std::pair{app.demoTimeOverlayImage, app.demoTimeOverlayFont}}) {
+    for (auto [image, font] : {std::pair{app.fpsOverlayImage.get(), app.fpsOverlayFont.get()},
+                               std::pair{app.demoTimeOverlayImage.get(), app.demoTimeOverlayFont.get()}}) {
         ASSERT_NE(image, nullptr);
         EXPECT_EQ(image->GetWidth(), 50);
         EXPECT_EQ(image->GetHeight(), font->GetHeight() + 4);

@@ -60,7 +60,7 @@ protected:
         app_->pendingDisplay->clock = &clock_;
         auto music = std::make_unique<RecordingMusic>();
         music_ = music.get();
-        app_->musicInterface = music.release();
+        app_->musicInterface = std::move(music);
         return static_cast<CountingApp&>(*app_);
     }
     int Count(const std::string& event) const

@@ -57,7 +57,7 @@ public:
         log_.push_back("create main window");
         TestApp::CreateMainWindow();
     }
-    Lumo::MusicInterface* CreateMusicInterface(platform::WindowId owner) override
+    std::unique_ptr<Lumo::MusicInterface> CreateMusicInterface(platform::WindowId owner) override
     {
         log_.push_back("music interface");
         return TestApp::CreateMusicInterface(owner);
@@ -275,7 +275,7 @@ TEST_F(StartupTest, SoundAndMusicFollowTheSoundSwitches)
         EXPECT_EQ(media_.soundFmod[0], c.useFmod);
         EXPECT_EQ(app.soundManager, nullptr);
         ASSERT_NE(app.musicInterface, nullptr);
-        EXPECT_EQ(dynamic_cast<RecordingMusic*>(app.musicInterface) == nullptr, c.silentMusic);
+        EXPECT_EQ(dynamic_cast<RecordingMusic*>(app.musicInterface.get()) == nullptr, c.silentMusic);
         if (!c.noSound) {
             ASSERT_EQ(media_.musicOwners.size(), 1u);
             EXPECT_EQ(media_.musicOwners[0], app.invisibleWindow);
@@ -300,7 +300,7 @@ TEST_F(StartupTest, AMuteSavedByTheUserSilencesTheMusicFromTheStart)
     app.registryKey = "Tovek\\Harvora";
     media_.musicPlayer = true;
     app.Initialize();
-    auto* music = dynamic_cast<RecordingMusic*>(app.musicInterface);
+    auto* music = dynamic_cast<RecordingMusic*>(app.musicInterface.get());
     ASSERT_NE(music, nullptr);
     ASSERT_FALSE(music->volumes.empty());
     EXPECT_EQ(music->volumes.back(), 0.0);

@@ -130,19 +130,19 @@ public:
         height = it->second.height;
         return true;
     }
-    Lumo::SoundManager* CreateSoundManager(platform::WindowId owner, bool useFmod) override
+    std::unique_ptr<Lumo::SoundManager> CreateSoundManager(platform::WindowId owner, bool useFmod) override
     {
         soundOwners.push_back(owner);
         soundFmod.push_back(useFmod);
         events.push_back("create sound manager");
         return nullptr;
     }
-    Lumo::MusicInterface* CreateMusicInterface(platform::WindowId owner, bool useFmod) override
+    std::unique_ptr<Lumo::MusicInterface> CreateMusicInterface(platform::WindowId owner, bool useFmod) override
     {
         musicOwners.push_back(owner);
         musicFmod.push_back(useFmod);
         events.push_back("create music player");
-        return musicPlayer ? new RecordingMusic() : nullptr;
+        return musicPlayer ? std::make_unique<RecordingMusic>() : nullptr;
     }
 
     int resourceManagerToken = 0;
