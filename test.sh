@@ -51,4 +51,5 @@ export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp}"
 # Each test program is one CTest entry; a failing one prints its failing cases, and every
 # case's result is in $build/test-results/<program>.xml.
 rm -rf "$build/test-results"
-TMPDIR="$test_tmp" ctest --test-dir "$build" --output-on-failure -j "$jobs" "$@"
+# Entries without a timeout of their own (scripts) get ten minutes.
+TMPDIR="$test_tmp" ctest --test-dir "$build" --output-on-failure --timeout 600 -j "$jobs" "$@"
