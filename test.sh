@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Sets everything up and runs every test: installs missing packages, builds with
-# AddressSanitizer and UndefinedBehaviorSanitizer, runs the tests and replays the fuzz corpora.
+# AddressSanitizer and UndefinedBehaviorSanitizer (warnings are errors), checks that the
+# benchmarks still compile, runs the test programs and replays the fuzz corpora.
+# Arguments go to ctest, e.g. ./test.sh -R framework_media; GTEST_FILTER picks cases.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -9,10 +11,11 @@ cd "$(dirname "$0")"
 build=${HARVORA_TEST_BUILD_DIR:-build/debug}
 jobs=$(nproc)
 
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DHARVORA_SANITIZE=ON >/dev/null
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DHARVORA_SANITIZE=ON -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
 cmake --build "$build" -j "$jobs"
+# Benchmarks are programs only in optimised builds; here their sources are compiled only.
+cmake --build "$build" -j "$jobs" --target harvora_bench_compile
 
-# The window smoke test needs a real X display; start a virtual one when there is none.
 xvfb_pid=""
 # Temporary files of the tests, including those of death-test children that end without
 # cleaning up, go into one folder that goes away after the run.
@@ -22,16 +25,22 @@ cleanup() {
   rm -rf "$test_tmp"
 }
 trap cleanup EXIT
-if [ -n "${DISPLAY:-}" ]; then
-  export HARVORA_SMOKE_DISPLAY="$DISPLAY"
-elif command -v Xvfb >/dev/null; then
-  for n in $(seq 90 120); do
-    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
+
+# The window smoke test runs on a virtual display of its own, never on the developer's
+# screen; without Xvfb it is skipped.
+unset HARVORA_SMOKE_DISPLAY
+if command -v Xvfb >/dev/null; then
+  for n in $(seq 90 140); do
+    { [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; } && continue
     Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
     xvfb_pid=$!
     for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
-    export HARVORA_SMOKE_DISPLAY=":$n"
-    break
+    if [ -e "/tmp/.X11-unix/X$n" ]; then
+      export HARVORA_SMOKE_DISPLAY=":$n"
+      break
+    fi
+    kill "$xvfb_pid" 2>/dev/null || true
+    xvfb_pid=""
   done
 fi
 
@@ -39,4 +48,8 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:strict_stri
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp}"
 
-TMPDIR="$test_tmp" ctest --test-dir "$build" --output-on-failure -j "$jobs" "$@"
+# Each test program is one CTest entry; a failing one prints its failing cases, and every
+# case's result is in $build/test-results/<program>.xml.
+rm -rf "$build/test-results"
+# Entries without a timeout of their own (scripts) get ten minutes.
+TMPDIR="$test_tmp" ctest --test-dir "$build" --output-on-failure --timeout 600 -j "$jobs" "$@"

@@ -68,10 +68,26 @@ function(harvora_library name)
   harvora_warnings(harvora_${name})
 endfunction()
 
-# harvora_test(<name> LIBS target... [ENVIRONMENT VAR=value...] [SERIAL])
-# One test program per tests/ folder from its *_test.cpp files. Tests run headless.
+# Compiles every test file with the compiler cache even when it uses a precompiled header
+# (the cache takes the header's defines and timestamps as given).
+function(harvora_cache_with_pch target)
+  if(HARVORA_CCACHE)
+    set(launcher ${CMAKE_COMMAND} -E env CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+                 ${HARVORA_CCACHE})
+    set_target_properties(${target} PROPERTIES CXX_COMPILER_LAUNCHER "${launcher}")
+  endif()
+endfunction()
+
+# harvora_test(<name> LIBS target... [ENVIRONMENT VAR=value...] [SERIAL] [TIMEOUT seconds]
+#              [OWN_PROCESS suite...])
+# One test program per tests/ folder from its *_test.cpp files, built as a unity build with
+# GoogleTest precompiled. CTest runs each program whole (one entry named <name>, so
+# `ctest -R <name>` picks a program; GTEST_FILTER picks cases inside it), headless, with a
+# timeout; every case's result goes to test-results/<name>.xml in the build folder and only
+# failing cases are printed. A suite named in OWN_PROCESS runs in a process of its own (entry
+# <name>.<suite>), for cases that need the process as it starts, such as its whole log.
 function(harvora_test name)
-  cmake_parse_arguments(ARG "SERIAL" "" "LIBS;ENVIRONMENT;SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "SERIAL" "TIMEOUT" "LIBS;ENVIRONMENT;SOURCES;OWN_PROCESS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   if(NOT sources)
     return()
@@ -80,18 +96,54 @@ function(harvora_test name)
   target_link_libraries(test_${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
   target_compile_definitions(test_${name} PRIVATE HARVORA_TEST_FIXTURES="${HARVORA_ROOT}/tests/fixtures"
                                                   HARVORA_SOURCE_ROOT="${HARVORA_ROOT}")
+  target_precompile_headers(test_${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+  # Test files are compiled several to a unit, so names local to one file (in an anonymous
+  # namespace) must differ across the files of a folder; shared helpers go in a header.
+  # GCC takes those included files for headers and would warn about their fixtures.
+  set_target_properties(test_${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  target_compile_options(test_${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  harvora_cache_with_pch(test_${name})
   harvora_warnings(test_${name})
-  set(props ENVIRONMENT "HARVORA_HEADLESS=1;${ARG_ENVIRONMENT}")
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 300)
+  endif()
+  set(props ENVIRONMENT "HARVORA_HEADLESS=1;${ARG_ENVIRONMENT}" TIMEOUT ${ARG_TIMEOUT} LABELS unit)
   if(ARG_SERIAL)
     list(APPEND props RUN_SERIAL TRUE)
   endif()
-  gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       TEST_PREFIX "${name}." PROPERTIES ${props})
+  set(results ${CMAKE_BINARY_DIR}/test-results)
+  set(rest)
+  foreach(suite IN LISTS ARG_OWN_PROCESS)
+    add_test(NAME ${name}.${suite} COMMAND test_${name} --gtest_brief=1 --gtest_filter=${suite}.*
+                                           --gtest_output=xml:${results}/${name}.${suite}.xml)
+    set_tests_properties(${name}.${suite} PROPERTIES ${props})
+    list(APPEND rest ${suite}.*)
+  endforeach()
+  set(filter)
+  if(rest)
+    list(JOIN rest ":" rest)
+    set(filter --gtest_filter=-${rest})
+  endif()
+  add_test(NAME ${name} COMMAND test_${name} --gtest_brief=1 ${filter} --gtest_output=xml:${results}/${name}.xml)
+  set_tests_properties(${name} PROPERTIES ${props})
 endfunction()
 
 # harvora_bench(<name> SOURCES file... LIBS target...)
+# Benchmarks measure optimised code, so they are programs only in an optimised build without
+# sanitizers. Elsewhere their sources are only compiled, by the target harvora_bench_compile
+# (not part of the default build), so a change that breaks them is still seen.
 function(harvora_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  if(HARVORA_SANITIZE OR NOT CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo|MinSizeRel)$")
+    add_library(bench_${name} OBJECT EXCLUDE_FROM_ALL ${ARG_SOURCES})
+    target_link_libraries(bench_${name} PRIVATE ${ARG_LIBS} benchmark::benchmark)
+    harvora_warnings(bench_${name})
+    if(NOT TARGET harvora_bench_compile)
+      add_custom_target(harvora_bench_compile)
+    endif()
+    add_dependencies(harvora_bench_compile bench_${name})
+    return()
+  endif()
   add_executable(bench_${name} ${ARG_SOURCES})
   target_link_libraries(bench_${name} PRIVATE ${ARG_LIBS} harvora_bench_main benchmark::benchmark)
   harvora_warnings(bench_${name})
@@ -116,7 +168,7 @@ function(harvora_fuzz name)
   if(HARVORA_BUILD_TESTS)
     add_test(NAME fuzz_replay.${name}
              COMMAND fuzz_${name} ${replay_args} ${HARVORA_ROOT}/fuzz/corpus/${name})
-    set_tests_properties(fuzz_replay.${name} PROPERTIES ENVIRONMENT "HARVORA_HEADLESS=1")
+    set_tests_properties(fuzz_replay.${name} PROPERTIES ENVIRONMENT "HARVORA_HEADLESS=1" TIMEOUT 300 LABELS fuzz)
   endif()
 endfunction()
 

@@ -15,6 +15,18 @@ namespace tovek::io {
 
 namespace {
 
+// One level of object nesting, counted for as long as it lives.
+class NestedObject {
+public:
+    explicit NestedObject(int& depth) : depth_(depth) { ++depth_; }
+    ~NestedObject() { --depth_; }
+    NestedObject(const NestedObject&) = delete;
+    NestedObject& operator=(const NestedObject&) = delete;
+
+private:
+    int& depth_;
+};
+
 // Stored lengths up to this many bytes are used as they are: a short stream then fails on the
 // read itself, and the storage made for it is small. Longer ones are checked against the
 // bytes left first.
@@ -117,12 +129,7 @@ std::int64_t Stream::buffer_position(std::ios_base::openmode which) {
 std::int64_t Stream::buffer_offset(std::int64_t offset, std::ios_base::seekdir direction,
                                    std::ios_base::openmode which) {
     if (!buffer_) return -1;
-    try {
-        return static_cast<std::int64_t>(buffer_->pubseekoff(offset, direction, which));
-    } catch (...) {
-        add_state_quietly(state_bad | state_failed);
-        throw;
-    }
+    return failing_on_throw([&] { return static_cast<std::int64_t>(buffer_->pubseekoff(offset, direction, which)); });
 }
 
 std::int64_t Stream::user_position(std::ios_base::openmode which) {
@@ -144,12 +151,8 @@ std::int64_t Stream::user_seek(std::int64_t offset, std::ios_base::seekdir direc
 
 bool Stream::buffer_seek(std::int64_t position, std::ios_base::openmode which) {
     if (!buffer_ || position < 0) return false;
-    try {
-        return buffer_->pubseekpos(std::streampos(position), which) != std::streampos(std::streamoff(-1));
-    } catch (...) {
-        add_state_quietly(state_bad | state_failed);
-        throw;
-    }
+    return failing_on_throw(
+        [&] { return buffer_->pubseekpos(std::streampos(position), which) != std::streampos(std::streamoff(-1)); });
 }
 
 // ---- IStream ----
@@ -176,12 +179,7 @@ void IStream::read_header() {
     char probe[4] = {};
     std::streamsize probed = 0;
     if (buffer_ && good()) {
-        try {
-            probed = buffer_->sgetn(probe, sizeof probe);
-        } catch (...) {
-            add_state_quietly(state_bad | state_failed);
-            throw;
-        }
+        probed = failing_on_throw([&] { return buffer_->sgetn(probe, sizeof probe); });
     }
     state_ = saved_state | (buffer_ ? 0 : state_bad);
     if (state_ & mask_) throw_failure_(nullptr);
@@ -217,13 +215,8 @@ bool IStream::read_bytes(void* data, std::size_t count) {
         set_state(state_bad | state_failed);
         return false;
     }
-    std::streamsize got = 0;
-    try {
-        got = buffer_->sgetn(static_cast<char*>(data), static_cast<std::streamsize>(count));
-    } catch (...) {
-        add_state_quietly(state_bad | state_failed);
-        throw;
-    }
+    const std::streamsize got =
+        failing_on_throw([&] { return buffer_->sgetn(static_cast<char*>(data), static_cast<std::streamsize>(count)); });
     if (got < static_cast<std::streamsize>(count)) {
         set_state(state_eof | state_failed);
         return false;
@@ -236,13 +229,8 @@ std::size_t IStream::read_some(void* data, std::size_t count) {
         set_state(state_bad | state_failed);
         return 0;
     }
-    std::streamsize got = 0;
-    try {
-        got = buffer_->sgetn(static_cast<char*>(data), static_cast<std::streamsize>(count));
-    } catch (...) {
-        add_state_quietly(state_bad | state_failed);
-        throw;
-    }
+    const std::streamsize got =
+        failing_on_throw([&] { return buffer_->sgetn(static_cast<char*>(data), static_cast<std::streamsize>(count)); });
     if (got < static_cast<std::streamsize>(count)) set_state(got == 0 ? state_eof | state_failed : state_eof);
     return static_cast<std::size_t>(got);
 }
@@ -272,13 +260,8 @@ void swap_elements(void* data, std::size_t count, std::size_t element_size) {
 std::size_t IStream::read_array(void* data, std::size_t count, std::size_t element_size) {
     if (count == 0 || !input_sentry()) return 0;
     const std::size_t size = count * element_size;
-    std::streamsize got = 0;
-    try {
-        got = buffer_->sgetn(static_cast<char*>(data), static_cast<std::streamsize>(size));
-    } catch (...) {
-        add_state_quietly(state_bad | state_failed);
-        throw;
-    }
+    const std::streamsize got =
+        failing_on_throw([&] { return buffer_->sgetn(static_cast<char*>(data), static_cast<std::streamsize>(size)); });
     const std::size_t whole = static_cast<std::size_t>(got) / element_size;
     swap_elements(data, whole, element_size);
     if (static_cast<std::size_t>(got) < size) set_state(state_eof | state_failed);
@@ -304,17 +287,14 @@ IStream& IStream::read_bytes8(void* eight_bytes) {
 
 std::int64_t IStream::bytes_left() {
     if (!buffer_) return -1;
-    try {
+    return failing_on_throw([&]() -> std::int64_t {
         const auto here = buffer_->pubseekoff(0, std::ios_base::cur, std::ios_base::in);
         if (here == std::streampos(std::streamoff(-1))) return -1;
         const auto end = buffer_->pubseekoff(0, std::ios_base::end, std::ios_base::in);
         if (end == std::streampos(std::streamoff(-1))) return -1;
         buffer_->pubseekpos(here, std::ios_base::in);
         return std::max<std::int64_t>(std::streamoff(end) - std::streamoff(here), 0);
-    } catch (...) {
-        add_state_quietly(state_bad | state_failed);
-        throw;
-    }
+    });
 }
 
 bool IStream::check_stored_count(std::int32_t count, const char* what, std::int64_t min_bytes_each) {
@@ -464,16 +444,13 @@ Object* IStream::load_object(AbstractFactory* factory, std::int32_t tag) {
         factory->destroy(created);
         throw;
     }
-    ++depth_;
     try {
-        object->read(*this);
+        const NestedObject nested(depth_);
+        failing_on_throw([&] { object->read(*this); });
     } catch (...) {
-        --depth_;
-        add_state_quietly(state_bad | state_failed);
         discard();
         throw;
     }
-    --depth_;
     // A buffer that cannot tell positions leaves nothing to compare the length with.
     const std::int64_t end = sized && start >= 0 ? buffer_position(std::ios_base::in) : -1;
     if (end >= 0) {
@@ -521,13 +498,10 @@ bool IStream::skip_object_data() {
     const std::int64_t left = bytes_left();
     bool moved = left >= length;
     if (moved) {
-        try {
-            moved = buffer_->pubseekoff(length, std::ios_base::cur, std::ios_base::in) !=
-                    std::streampos(std::streamoff(-1));
-        } catch (...) {
-            add_state_quietly(state_bad | state_failed);
-            throw;
-        }
+        moved = failing_on_throw([&] {
+            return buffer_->pubseekoff(length, std::ios_base::cur, std::ios_base::in) !=
+                   std::streampos(std::streamoff(-1));
+        });
     }
     if (!moved) {
         fail("Seek failed while skipping data.");
@@ -618,13 +592,8 @@ bool OStream::write_bytes(const void* data, std::size_t count) {
         set_state(state_bad | state_failed);
         return false;
     }
-    std::streamsize put = 0;
-    try {
-        put = buffer_->sputn(static_cast<const char*>(data), static_cast<std::streamsize>(count));
-    } catch (...) {
-        add_state_quietly(state_bad | state_failed);
-        throw;
-    }
+    const std::streamsize put = failing_on_throw(
+        [&] { return buffer_->sputn(static_cast<const char*>(data), static_cast<std::streamsize>(count)); });
     if (put < static_cast<std::streamsize>(count)) {
         set_state(state_eof | state_failed);
         return false;
@@ -690,15 +659,8 @@ void OStream::write_object(const Object* object, const char* class_name, bool un
         return;
     }
     const auto write_body = [&] {
-        ++depth_;
-        try {
-            object->write(*this);
-        } catch (...) {
-            --depth_;
-            add_state_quietly(state_bad | state_failed);
-            throw;
-        }
-        --depth_;
+        const NestedObject nested(depth_);
+        failing_on_throw([&] { object->write(*this); });
     };
     if (!(flags_ & flag_sized_objects)) {
         write_body();

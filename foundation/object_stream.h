@@ -144,6 +144,17 @@ protected:
     void init(std::streambuf* buffer, StreamBufEx* extended, Registry* registry);
     // Adds bits without raising (used while an exception is already passing).
     void add_state_quietly(int bits) { state_ |= bits | (buffer_ ? 0 : state_bad); }
+    // Runs `operation` (a call into the buffer or an object's own read or write); when it
+    // throws, the stream is left bad and failed and the exception passes on.
+    template <class Operation>
+    decltype(auto) failing_on_throw(Operation&& operation) {
+        try {
+            return operation();
+        } catch (...) {
+            add_state_quietly(state_bad | state_failed);
+            throw;
+        }
+    }
     // Forgets all tags and factory ids and frees the shared-pointer registry.
     void reset_registries();
 

@@ -134,10 +134,11 @@ PtrRefs* BoostRegistry::checked_block(IStream& in, const void* key, void* count_
     return block;
 }
 
-Ptr<Object> BoostRegistry::settle_ptr(IStream& in, Object* object, void* count_word, PtrRefs* created, bool quiet) {
+const BoostRegistry::Entry* BoostRegistry::settle(IStream& in, Object* object, void* count_word, PtrRefs* created,
+                                                  bool quiet, bool as_shared) {
     if (created) created_.push_back(created);
     std::string problem;
-    Ptr<Object> owner;
+    const Entry* settled = nullptr;
     if (!object) {
         if (count_word) problem = "A count block without its object.";
     } else {
@@ -146,48 +147,32 @@ Ptr<Object> BoostRegistry::settle_ptr(IStream& in, Object* object, void* count_w
         auto found = entries_.find(key);
         if (found != entries_.end()) {
             const Entry& entry = found->second;
-            if (entry.shared || (block && block != entry.ref.refs())) {
+            // An object has one kind of owner in a stream, with one count block.
+            if (static_cast<bool>(entry.shared) != as_shared || (block && block != entry.ref.refs())) {
                 problem = two_owners;
             } else {
-                owner = entry.ref;
+                settled = &entry;
             }
         } else {
             Entry& entry = entries_[key];
             entry.ref.assign(object, block);
-            owner = entry.ref;
+            if (as_shared) entry.shared = std::shared_ptr<Object>(object);
+            settled = &entry;
         }
     }
     if (!problem.empty() && !quiet) in.fail(problem);
-    return owner;
+    return settled;
+}
+
+Ptr<Object> BoostRegistry::settle_ptr(IStream& in, Object* object, void* count_word, PtrRefs* created, bool quiet) {
+    const Entry* entry = settle(in, object, count_word, created, quiet, false);
+    return entry ? entry->ref : Ptr<Object>();
 }
 
 std::shared_ptr<Object> BoostRegistry::settle_shared(IStream& in, Object* object, void* count_word, PtrRefs* created,
                                                      bool quiet) {
-    if (created) created_.push_back(created);
-    std::string problem;
-    std::shared_ptr<Object> owner;
-    if (!object) {
-        if (count_word) problem = "A count block without its object.";
-    } else {
-        const void* key = key_of(object);
-        PtrRefs* block = checked_block(in, key, count_word, created, problem);
-        auto found = entries_.find(key);
-        if (found != entries_.end()) {
-            const Entry& entry = found->second;
-            if (!entry.shared || (block && block != entry.ref.refs())) {
-                problem = two_owners;
-            } else {
-                owner = entry.shared;
-            }
-        } else {
-            Entry& entry = entries_[key];
-            entry.ref.assign(object, block);
-            entry.shared = std::shared_ptr<Object>(object);
-            owner = entry.shared;
-        }
-    }
-    if (!problem.empty() && !quiet) in.fail(problem);
-    return owner;
+    const Entry* entry = settle(in, object, count_word, created, quiet, true);
+    return entry ? entry->shared : std::shared_ptr<Object>();
 }
 
 }  // namespace io::stream

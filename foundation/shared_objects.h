@@ -110,6 +110,9 @@ private:
     static bool written_plainly(OStream& out, const Object* object);
     // The checks common to both readers; the block to use (null when missing or refused).
     PtrRefs* checked_block(IStream& in, const void* key, void* count_word, PtrRefs* created, std::string& problem);
+    // Both readers: the entry the object joins or starts, as a Ptr or (as_shared) a shared
+    // pointer; null when the record fits no owner. Problems are reported unless quiet.
+    const Entry* settle(IStream& in, Object* object, void* count_word, PtrRefs* created, bool quiet, bool as_shared);
 
     std::unordered_map<const void*, Entry> entries_;
     std::vector<PtrRefs*> created_;  // blocks made while reading, claimed or not

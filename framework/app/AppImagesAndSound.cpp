@@ -139,11 +139,19 @@ SharedImageRef LumoAppBase::AcquireSharedImage(const std::string& path, const st
     } else {
         // Another thread may still be loading it: a half-made entry is never handed out.
         std::unique_lock<std::mutex> loading(sharedImageLoadingMutex_);
+        ++sharedImageWaiters_;
         sharedImageLoaded_.wait(loading, [&] { return sharedImagesLoading_.count(entry) == 0; });
+        --sharedImageWaiters_;
     }
     if (created != nullptr)
         *created = inserted;
     return ref;
+}
+
+int LumoAppBase::SharedImageWaiters()
+{
+    std::lock_guard<std::mutex> loading(sharedImageLoadingMutex_);
+    return sharedImageWaiters_;
 }
 
 void LumoAppBase::CleanSharedImages()

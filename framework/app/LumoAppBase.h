@@ -386,6 +386,8 @@ public:
     // Safe from any thread; a second request for an image still being loaded waits for it.
     // (Not while holding the display's lock: the loading needs it.)
     SharedImageRef AcquireSharedImage(const std::string& path, const std::string& variant, bool* created) override;
+    // How many threads wait right now in AcquireSharedImage for another thread's load.
+    int SharedImageWaiters();
     void CleanSharedImages() override;
     void MarkSharedImagesDirty() override;
     void ReleaseImageLink(MemoryImage* atlas) override;
@@ -673,6 +675,7 @@ private:
     std::mutex sharedImageLoadingMutex_;
     std::set<const SharedImage*> sharedImagesLoading_;
     std::condition_variable sharedImageLoaded_;
+    int sharedImageWaiters_ = 0;  // guarded by sharedImageLoadingMutex_
     // How long the last ProcessFrame wanted to wait (0: not at all).
     std::uint32_t sleepRequestMs_ = 0;
     // The tree was drawn into the screen image but not presented yet.

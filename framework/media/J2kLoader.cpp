@@ -4,11 +4,13 @@
 #include <openjpeg.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
 #include "framework/display/ImageLimits.h"
 #include "framework/media/ImageLib.h"
+#include "framework/media/PakFileFunctions.h"
 #include "framework/media/ScopedPakFile.h"
 #include "platform/debug.h"
 
@@ -48,6 +50,58 @@ struct CodecDeleter {
 struct ImageDeleter {
     void operator()(opj_image_t* image) const { opj_image_destroy(image); }
 };
+
+std::uint32_t BigEndian32(const std::uint8_t* p) {
+    return (static_cast<std::uint32_t>(p[0]) << 24) | (static_cast<std::uint32_t>(p[1]) << 16) |
+           (static_cast<std::uint32_t>(p[2]) << 8) | p[3];
+}
+
+// Where the code stream of a JP2 file starts (the content of its "jp2c" box), or -1.
+long FindJp2CodeStream(PakFile* file, long size) {
+    long at = 0;
+    while (at >= 0 && size - at >= 8) {
+        std::uint8_t head[16];
+        if (PakFSeek(file, at, SEEK_SET) != 0 || PakFRead(head, 1, 8, file) != 8) return -1;
+        std::uint64_t length = BigEndian32(head);
+        long headerSize = 8;
+        if (length == 1) {
+            if (PakFRead(head + 8, 1, 8, file) != 8) return -1;
+            length = (std::uint64_t{BigEndian32(head + 8)} << 32) | BigEndian32(head + 12);
+            headerSize = 16;
+        } else if (length == 0) {
+            length = static_cast<std::uint64_t>(size - at);  // the box runs to the end of the file
+        }
+        if (std::memcmp(head + 4, "jp2c", 4) == 0) return at + headerSize;
+        if (length < static_cast<std::uint64_t>(headerSize) || length > static_cast<std::uint64_t>(size - at)) return -1;
+        at += static_cast<long>(length);
+    }
+    return -1;
+}
+
+// Checks the picture, tile grid and component count that the code stream's size marker
+// declares, before OpenJPEG reads the header: it makes records per tile and component while
+// reading it, so a few damaged bytes declaring a huge grid would cost seconds and gigabytes.
+// A code stream holds at most 65,535 tiles (its tile index is 16 bits).
+bool DeclaredSizeAllowed(PakFile* file, long start) {
+    std::uint8_t marker[42];  // SOC, then SIZ up to its component count
+    if (start < 0 || PakFSeek(file, start, SEEK_SET) != 0 || PakFRead(marker, 1, sizeof marker, file) != sizeof marker)
+        return false;
+    if (marker[0] != 0xFF || marker[1] != 0x4F || marker[2] != 0xFF || marker[3] != 0x51) return false;
+    const std::uint8_t* fields = marker + 8;
+    const std::uint64_t right = BigEndian32(fields), bottom = BigEndian32(fields + 4);
+    const std::uint64_t left = BigEndian32(fields + 8), top = BigEndian32(fields + 12);
+    const std::uint64_t tileWidth = BigEndian32(fields + 16), tileHeight = BigEndian32(fields + 20);
+    const std::uint64_t tileLeft = BigEndian32(fields + 24), tileTop = BigEndian32(fields + 28);
+    const unsigned components = (static_cast<unsigned>(fields[32]) << 8) | fields[33];
+    if (right <= left || bottom <= top || tileWidth == 0 || tileHeight == 0 || tileLeft > left || tileTop > top)
+        return false;
+    if (components == 0 || components > kMaxComponents) return false;
+    if (!IsLoadedSizeAllowed(static_cast<std::int64_t>(right - left), static_cast<std::int64_t>(bottom - top)))
+        return false;
+    const std::uint64_t across = (right - tileLeft + tileWidth - 1) / tileWidth;
+    const std::uint64_t down = (bottom - tileTop + tileHeight - 1) / tileHeight;
+    return across * down <= 65535;
+}
 
 // The sample of a component at picture position (x, y), scaled to 8 bits.
 class Channel {
@@ -100,6 +154,8 @@ ImagePtr LoadJ2kImage(std::string_view path) {
         return nullptr;
     PakFSeek(file.get(), 0, SEEK_END);
     const long size = PakFTell(file.get());
+    const long codeStream = format == OPJ_CODEC_JP2 ? FindJp2CodeStream(file.get(), size) : 0;
+    if (!DeclaredSizeAllowed(file.get(), codeStream)) return nullptr;
     PakFSeek(file.get(), 0, SEEK_SET);
 
     std::unique_ptr<opj_stream_t, StreamDeleter> stream(opj_stream_create(kStreamBufferSize, OPJ_TRUE));

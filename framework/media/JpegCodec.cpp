@@ -57,14 +57,20 @@ struct PakSource {
     PakFile* file;
     JOCTET* buffer;
     bool startOfFile;
+    bool atEnd;  // the file has no more bytes: only the fake end marker is handed out
 };
 
-void InitSource(j_decompress_ptr info) { reinterpret_cast<PakSource*>(info->src)->startOfFile = true; }
+void InitSource(j_decompress_ptr info) {
+    auto* source = reinterpret_cast<PakSource*>(info->src);
+    source->startOfFile = true;
+    source->atEnd = false;
+}
 
 boolean FillInputBuffer(j_decompress_ptr info) {
     auto* source = reinterpret_cast<PakSource*>(info->src);
-    std::size_t count = PakFRead(source->buffer, 1, kSourceBufferSize, source->file);
+    std::size_t count = source->atEnd ? 0 : PakFRead(source->buffer, 1, kSourceBufferSize, source->file);
     if (count == 0) {
+        source->atEnd = true;
         if (source->startOfFile) ERREXIT(info, JERR_INPUT_EMPTY);
         WARNMS(info, JWRN_JPEG_EOF);
         // A fake end-of-image marker lets the library finish with what it has.
@@ -84,6 +90,9 @@ void SkipInputData(j_decompress_ptr info, long count) {
     while (count > static_cast<long>(source->library.bytes_in_buffer)) {
         count -= static_cast<long>(source->library.bytes_in_buffer);
         FillInputBuffer(info);
+        // A skip past the end of the file stops there; the fake end marker is read next
+        // (not skipped two bytes at a time, which a damaged length of 64 KiB made 32,000 reads).
+        if (source->atEnd) return;
     }
     source->library.next_input_byte += count;
     source->library.bytes_in_buffer -= static_cast<std::size_t>(count);
@@ -196,6 +205,7 @@ void SetPakJpegSource(jpeg_decompress_struct* info, PakFile* file) {
     source->library.resync_to_restart = jpeg_resync_to_restart;
     source->library.term_source = TermSource;
     source->file = file;
+    source->atEnd = false;
     source->library.bytes_in_buffer = 0;
     source->library.next_input_byte = nullptr;
 }

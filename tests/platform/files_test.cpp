@@ -8,12 +8,15 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "platform/error.h"
 #include "tests/support/file_size_limit.h"
+#include "tests/support/open_file_limit.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -737,6 +740,27 @@ TEST(AtomicWriteTest, ReadOnlyFolderRefusesTheWrite) {
     EXPECT_FALSE(platform::write_file_atomic(temp.file("locked/save.dat"), "new"));
     EXPECT_EQ(platform::last_error(), EACCES);
     EXPECT_EQ(temp.read("locked/save.dat"), "old content");
+}
+
+// The same refusal as a read-only folder's, made by fault injection so that it also runs
+// as root: the temporary file cannot be made, and the old file stays as it was.
+TEST(AtomicWriteTest, TemporaryFileThatCannotBeMadeRefusesTheWrite) {
+    test_support::TempFolder temp;
+    temp.write("locked/save.dat", "old content");
+    {
+        test_support::OpenFileLimit limit;
+        EXPECT_FALSE(platform::write_file_atomic(temp.file("locked/save.dat"), "new"));
+        EXPECT_EQ(platform::last_error(), EMFILE);
+        platform::AtomicFileWriter writer(temp.file("locked/save.dat"));
+        EXPECT_FALSE(writer.ok());
+        EXPECT_FALSE(writer.write("new", 3));
+        EXPECT_FALSE(writer.commit());
+    }
+    EXPECT_EQ(temp.read("locked/save.dat"), "old content");
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(temp.file("locked")))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"save.dat"}) << "no temporary file is left behind";
 }
 
 TEST(AtomicWriteTest, WriterCommitsPiecesOrAbandonsThem) {

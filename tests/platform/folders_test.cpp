@@ -8,32 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/scoped_env.h"
+
 namespace {
 
-// Sets (or with nullopt removes) environment variables for one scope.
-class EnvironmentOverride {
-public:
-    EnvironmentOverride(std::initializer_list<std::pair<const char*, std::optional<std::string>>> values) {
-        for (const auto& [name, value] : values) {
-            const char* old = std::getenv(name);
-            saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-            apply(name, value);
-        }
-    }
-    ~EnvironmentOverride() {
-        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) apply(it->first, it->second);
-    }
-
-private:
-    static void apply(const char* name, const std::optional<std::string>& value) {
-        if (value) {
-            ::setenv(name, value->c_str(), 1);
-        } else {
-            ::unsetenv(name);
-        }
-    }
-    std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
-};
+using test_support::ScopedEnv;
 
 TEST(FoldersTest, ExecutableLocation) {
     const std::string expected = std::filesystem::canonical("/proc/self/exe").string();
@@ -64,7 +43,7 @@ TEST(FoldersTest, UserFoldersFollowTheEnvironment) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        EnvironmentOverride environment{{"HOME", c.home},         {"XDG_DATA_HOME", c.data},
+        ScopedEnv environment{{"HOME", c.home},         {"XDG_DATA_HOME", c.data},
                                         {"XDG_CONFIG_HOME", c.config}, {"TMPDIR", c.tmp},
                                         {"XDG_RUNTIME_DIR", c.runtime}};
         EXPECT_EQ(platform::data_home(), c.data_home);
@@ -75,7 +54,7 @@ TEST(FoldersTest, UserFoldersFollowTheEnvironment) {
 }
 
 TEST(FoldersTest, HomeComesFromTheUserDatabaseWithoutHOME) {
-    EnvironmentOverride environment{{"HOME", std::nullopt}, {"XDG_DATA_HOME", std::nullopt}};
+    ScopedEnv environment{{"HOME", std::nullopt}, {"XDG_DATA_HOME", std::nullopt}};
     const std::string data = platform::data_home();
     ASSERT_FALSE(data.empty());
     EXPECT_EQ(data.front(), '/');

@@ -9,6 +9,7 @@
 #include "platform/error.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/scoped_env.h"
 
 namespace {
 
@@ -362,15 +363,8 @@ TEST(SettingsTest, FailedSaveLeavesStoreAndFileUnchanged) {
 }
 
 TEST(SettingsTest, DefaultFileIsUnderTheConfigurationFolder) {
-    const char* saved = std::getenv("XDG_CONFIG_HOME");
-    const std::string saved_value = saved ? saved : "";
-    ::setenv("XDG_CONFIG_HOME", "/home/player/.config", 1);
+    test_support::ScopedEnv env("XDG_CONFIG_HOME", "/home/player/.config");
     EXPECT_EQ(SettingsStore::default_file("Tovek", "Harvora"), "/home/player/.config/Tovek/Harvora/settings.ini");
-    if (saved) {
-        ::setenv("XDG_CONFIG_HOME", saved_value.c_str(), 1);
-    } else {
-        ::unsetenv("XDG_CONFIG_HOME");
-    }
 }
 
 }  // namespace

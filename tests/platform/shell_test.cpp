@@ -16,6 +16,7 @@
 #include "platform/error.h"
 #include "platform/files.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/scoped_env.h"
 
 namespace {
 
@@ -133,17 +134,12 @@ protected:
     void SetUp() override {
         const char* path = std::getenv("PATH");
         saved_path_ = path ? std::optional<std::string>(path) : std::nullopt;
-    }
-    void TearDown() override {
-        if (saved_path_) {
-            ::setenv("PATH", saved_path_->c_str(), 1);
-        } else {
-            ::unsetenv("PATH");
-        }
-        ::unsetenv("HARVORA_TEST_LAUNCH_LOG");
+        env_.keep("PATH");
+        env_.keep("HARVORA_TEST_LAUNCH_LOG");
     }
 
     std::optional<std::string> saved_path_;
+    test_support::ScopedEnv env_;
 };
 
 // Waits for something that happens in another process; the test asserts the outcome, not

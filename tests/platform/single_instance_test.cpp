@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/temp_folder.h"
+#include "tests/support/scoped_env.h"
 
 namespace {
 
@@ -23,19 +24,10 @@ using Status = platform::SingleInstance::Status;
 // Points the runtime folder at a fresh temporary folder for one test.
 class RuntimeFolder {
 public:
-    explicit RuntimeFolder(const std::string& path) {
-        if (const char* old = std::getenv("XDG_RUNTIME_DIR")) saved_ = old;
-        ::setenv("XDG_RUNTIME_DIR", path.c_str(), 1);
-    }
-    ~RuntimeFolder() {
-        if (saved_)
-            ::setenv("XDG_RUNTIME_DIR", saved_->c_str(), 1);
-        else
-            ::unsetenv("XDG_RUNTIME_DIR");
-    }
+    explicit RuntimeFolder(const std::string& path) : env_("XDG_RUNTIME_DIR", path) {}
 
 private:
-    std::optional<std::string> saved_;
+    test_support::ScopedEnv env_;
 };
 
 // Counts activation requests; waits for them without assuming how fast they arrive.

@@ -6,7 +6,6 @@
 
 #include <atomic>
 #include <cstdlib>
-#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -140,13 +139,11 @@ TEST_F(AppImagesTest, TwoThreadsAskingForOneNewImageBothGetItWhole)
     TestApp& app = MakeApp(false);
     media_.pictures["images/slow.png"] = Checkerboard(16, 16);
     std::atomic<bool> loadingStarted{false};
-    std::atomic<bool> secondAsking{false};
     media_.onLoad = [&](const std::string&) {
         loadingStarted = true;
-        while (!secondAsking)
+        // The load ends only once the second request waits for it.
+        while (app.SharedImageWaiters() == 0)
             std::this_thread::yield();
-        // Gives the second request time to reach the entry while this one still loads.
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     };
 
     Lumo::SharedImageRef first;
@@ -154,7 +151,6 @@ TEST_F(AppImagesTest, TwoThreadsAskingForOneNewImageBothGetItWhole)
     std::thread loader([&] { first = app.AcquireSharedImage("images/slow.png", "", &firstCreated); });
     while (!loadingStarted)
         std::this_thread::yield();
-    secondAsking = true;
     bool secondCreated = true;
     Lumo::SharedImageRef second = app.AcquireSharedImage("IMAGES/SLOW.PNG", "", &secondCreated);
     // The second request returned only once the image was in place.
@@ -166,6 +162,7 @@ TEST_F(AppImagesTest, TwoThreadsAskingForOneNewImageBothGetItWhole)
     EXPECT_EQ(first.GetEntry(), second.GetEntry());
     EXPECT_EQ(media_.loads, 1);
     EXPECT_EQ(first.GetEntry()->refCount, 2);
+    EXPECT_EQ(app.SharedImageWaiters(), 0);
 }
 
 TEST_F(AppImagesTest, CountsFromManyThreadsStayExact)

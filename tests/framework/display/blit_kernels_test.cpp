@@ -46,7 +46,7 @@ protected:
     ScopedKernelLevel level_{GetParam()};
 };
 
-const Color kWhite(255, 255, 255, 255);
+using imagetest::kWhite;
 
 bool HasTranslucency(const Pixels& p)
 {

@@ -175,4 +175,6 @@ inline std::uint32_t R(std::uint32_t p) { return (p >> 16) & 0xFF; }
 inline std::uint32_t G(std::uint32_t p) { return (p >> 8) & 0xFF; }
 inline std::uint32_t B(std::uint32_t p) { return p & 0xFF; }
 
+inline const Lumo::Color kWhite(255, 255, 255, 255);
+
 }  // namespace imagetest

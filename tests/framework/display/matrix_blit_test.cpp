@@ -24,7 +24,7 @@ using Lumo::MemoryImage;
 using Lumo::Rect;
 using Lumo::TriVertex;
 
-const Color kWhite(255, 255, 255, 255);
+using imagetest::kWhite;
 
 class MatrixBlit : public ::testing::Test {
 protected:

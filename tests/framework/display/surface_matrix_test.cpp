@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "display_test_support.h"
+#include "image_test_support.h"
 #include "framework/display/Graphics.h"
 #include "framework/display/Matrix3.h"
 #include "framework/raster/TriVertex.h"
@@ -26,7 +27,7 @@ namespace {
 using U32 = std::uint32_t;
 using Pixels = std::vector<U32>;
 
-const Color kWhite(255, 255, 255, 255);
+using imagetest::kWhite;
 
 // A renderer with a device that records the draws of the screen.
 class RecordingRenderer : public D3DInterface {

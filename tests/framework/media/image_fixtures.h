@@ -12,9 +12,16 @@
 #include <utility>
 #include <vector>
 
+#include "framework/media/ImageLib.h"
+
 namespace media_test {
 
 using Pixels = std::vector<std::uint32_t>;
+
+inline Pixels PixelsOf(const Lumo::ImageLib::Image& image) {
+    const std::uint32_t* bits = image.GetBits();
+    return Pixels(bits, bits + static_cast<std::size_t>(image.GetWidth()) * image.GetHeight());
+}
 
 inline void PutU16(std::string& out, unsigned value) {
     out += static_cast<char>(value & 0xFF);

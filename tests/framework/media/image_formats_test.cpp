@@ -24,10 +24,7 @@ using media_test::PngSpec;
 using media_test::Pixels;
 using media_test::TgaSpec;
 
-Pixels PixelsOf(const Lumo::ImageLib::Image& image) {
-    const std::uint32_t* bits = image.GetBits();
-    return Pixels(bits, bits + static_cast<std::size_t>(image.GetWidth()) * image.GetHeight());
-}
+using media_test::PixelsOf;
 
 std::uint32_t Argb(unsigned a, unsigned r, unsigned g, unsigned b) { return (a << 24) | (r << 16) | (g << 8) | b; }
 
@@ -483,6 +480,43 @@ TEST(J2kLoaderTest, RefusesOtherAndDamagedFiles) {
     EXPECT_NE(Lumo::LoadJ2kImage(WriteJ2k(temp.file("four.j2k"), OPJ_CODEC_J2K, 8, 8, 4, 8, flat)), nullptr);
     EXPECT_EQ(Lumo::LoadJ2kImage(WriteJ2k(temp.file("five.j2k"), OPJ_CODEC_J2K, 8, 8, 5, 8, flat)), nullptr);
     EXPECT_EQ(Lumo::LoadJ2kImage(WriteJ2k(temp.file("many.jp2"), OPJ_CODEC_JP2, 8, 8, 9, 8, flat)), nullptr);
+}
+
+// The size marker is checked before the library reads the header: a declared tile grid of
+// more tiles than a code stream can number, or a picture over the size cap, is refused (a
+// few such bytes used to cost the library seconds and most of a gigabyte).
+TEST(J2kLoaderTest, DeclaredGridsBeyondWhatAStreamHoldsAreRefused) {
+    test_support::TempFolder temp;
+    const auto flat = [](int, int, int c) { return 40 * c; };
+    struct Case {
+        const char* name;
+        OPJ_CODEC_FORMAT format;
+        std::uint32_t width, height, tileWidth, tileHeight;
+        bool loads;
+    } cases[] = {{"as_written", OPJ_CODEC_J2K, 0, 0, 0, 0, true},
+                 {"jp2_as_written", OPJ_CODEC_JP2, 0, 0, 0, 0, true},
+                 {"one_pixel_tiles", OPJ_CODEC_J2K, 300, 300, 1, 1, false},
+                 {"jp2_one_pixel_tiles", OPJ_CODEC_JP2, 300, 300, 1, 1, false},
+                 {"wider_than_the_cap", OPJ_CODEC_J2K, 590079, 7, 13, 7, false},
+                 {"zero_tile_width", OPJ_CODEC_J2K, 8, 8, 0, 8, false}};
+    for (const Case& c : cases) {
+        const std::string file = std::string(c.name) + (c.format == OPJ_CODEC_JP2 ? ".jp2" : ".j2k");
+        WriteJ2k(temp.file(file), c.format, 8, 8, 3, 8, flat);
+        std::string bytes = temp.read(file);
+        if (c.width != 0) {
+            const std::size_t siz = bytes.find("\xFF\x4F\xFF\x51");
+            ASSERT_NE(siz, std::string::npos) << c.name;
+            const auto put = [&](std::size_t at, std::uint32_t value) {
+                for (int i = 0; i < 4; ++i) bytes[siz + at + static_cast<std::size_t>(i)] = static_cast<char>(value >> (24 - 8 * i));
+            };
+            put(8, c.width);
+            put(12, c.height);
+            put(24, c.tileWidth);
+            put(28, c.tileHeight);
+        }
+        Lumo::ImagePtr image = Lumo::LoadJ2kImage(temp.write(file, bytes));
+        EXPECT_EQ(image != nullptr, c.loads) << c.name;
+    }
 }
 
 // ---- Writers ---------------------------------------------------------------------------

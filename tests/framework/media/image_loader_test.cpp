@@ -16,10 +16,7 @@ namespace {
 using media_test::Pixels;
 using media_test::TgaSpec;
 
-Pixels PixelsOf(const Lumo::ImageLib::Image& image) {
-    const std::uint32_t* bits = image.GetBits();
-    return Pixels(bits, bits + static_cast<std::size_t>(image.GetWidth()) * image.GetHeight());
-}
+using media_test::PixelsOf;
 
 std::string Tga(int width, int height, std::uint32_t color) {
     TgaSpec spec;

@@ -39,10 +39,10 @@ Pixel DrawColour(int entry, int32_t a, int32_t r, int32_t g, int32_t b, Pixel de
 
 constexpr int32_t C(int channel) { return channel << 16; }
 
-uint16_t Rgb565(int r, int g, int b) { return static_cast<uint16_t>((r << 11) | (g << 5) | b); }
-uint16_t Rgb555(int r, int g, int b) { return static_cast<uint16_t>((r << 10) | (g << 5) | b); }
+using raster_test::Rgb555;
+using raster_test::Rgb565;
 
-struct Case32 {
+struct GouraudCase32 {
     int entry;
     int32_t a, r, g, b;
     uint32_t destination;
@@ -52,7 +52,7 @@ struct Case32 {
 TEST(GouraudVariants, ThirtyTwoBitPixels)
 {
     DrawTableScope scope;
-    const Case32 cases[] = {
+    const GouraudCase32 cases[] = {
         // 8-8-8-8 composites with the destination's alpha.
         {4, C(128), C(255), 0, 0, 0xFF000000u, 0xFF7F0000u},
         {4, C(128), C(255), 0, 0, 0x00000000u, 0x7FFE0000u},
@@ -68,13 +68,13 @@ TEST(GouraudVariants, ThirtyTwoBitPixels)
         {36, C(255), C(1), C(2), C(3), 0x00000000u, 0xFF010203u},
         {44, C(8), C(255), C(255), C(255), 0x12345678u, 0x12345678u},
     };
-    for (const Case32& k : cases) {
+    for (const GouraudCase32& k : cases) {
         EXPECT_EQ(DrawColour<uint32_t>(k.entry, k.a, k.r, k.g, k.b, k.destination), k.expected)
             << "entry " << k.entry << " alpha " << (k.a / 65536.0);
     }
 }
 
-struct Case16 {
+struct GouraudCase16 {
     int entry;
     int32_t a, r, g, b;
     uint16_t destination;
@@ -84,7 +84,7 @@ struct Case16 {
 TEST(GouraudVariants, SixteenBitPixels)
 {
     DrawTableScope scope;
-    const Case16 cases[] = {
+    const GouraudCase16 cases[] = {
         {68, C(128), C(255), C(255), C(255), 0x0000, Rgb565(15, 31, 15)},
         {68, C(128), C(255), C(255), C(255), 0xFFFF, Rgb565(29, 60, 29)},
         {68, C(255), C(255), C(128), 0, 0x1234, Rgb565(31, 32, 0)},
@@ -95,7 +95,7 @@ TEST(GouraudVariants, SixteenBitPixels)
         {100, C(255), C(255), C(128), 0, 0x8000, Rgb555(31, 16, 0)},
         {108, C(8), C(255), C(255), C(255), 0x8000, 0x8000},                // untouched keeps bit 15
     };
-    for (const Case16& k : cases) {
+    for (const GouraudCase16& k : cases) {
         EXPECT_EQ(DrawColour<uint16_t>(k.entry, k.a, k.r, k.g, k.b, k.destination), k.expected)
             << "entry " << k.entry;
     }

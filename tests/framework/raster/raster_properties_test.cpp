@@ -19,7 +19,7 @@ using raster_test::Canvas32;
 using raster_test::DrawTableScope;
 using raster_test::Random;
 
-constexpr TriSpanColor kWhite{255, 255, 255, 255};
+using raster_test::kWhite;
 
 TEST(RasterProperties, TiledMeshCoversEveryPixelExactlyOnce)
 {

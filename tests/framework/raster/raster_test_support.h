@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "framework/raster/TriangleDrawTable.h"
+#include "framework/raster/TriVertex.h"
 #include "framework/raster/TriangleTypes.h"
 
 namespace Lumo::raster_test {
@@ -112,5 +113,14 @@ inline uint64_t HashBytes(const void* data, std::size_t size, uint64_t hash = 0x
     }
     return hash;
 }
+
+// A vertex at (x, y) with texture position (u, v) and colour.
+inline TriVertex V(float x, float y, float u = 0, float v = 0, uint32_t color = 0) { return TriVertex{x, y, u, v, color}; }
+
+// The colour that leaves texels and vertex colours as they are.
+inline constexpr TriSpanColor kWhite{255, 255, 255, 255};
+
+inline uint16_t Rgb565(int r, int g, int b) { return static_cast<uint16_t>((r << 11) | (g << 5) | b); }
+inline uint16_t Rgb555(int r, int g, int b) { return static_cast<uint16_t>((r << 10) | (g << 5) | b); }
 
 }  // namespace Lumo::raster_test

@@ -16,7 +16,7 @@ using raster_test::DrawTableScope;
 using raster_test::FixedVertex;
 using raster_test::Texture;
 
-constexpr TriSpanColor kWhite{255, 255, 255, 255};
+using raster_test::kWhite;
 
 // Draws a small triangle whose three vertices share the texture position (in texels)
 // and the vertex colour, so the pixel (0, 0) sees exactly those values.
@@ -43,10 +43,10 @@ Pixel DrawTexel(int entry, const Texture& texture, double u, double v, Pixel des
 Texture Flat(uint32_t texel) { return Texture(4, 4, texel); }
 constexpr double kCentre = 1.5;
 
-uint16_t Rgb565(int r, int g, int b) { return static_cast<uint16_t>((r << 11) | (g << 5) | b); }
-uint16_t Rgb555(int r, int g, int b) { return static_cast<uint16_t>((r << 10) | (g << 5) | b); }
+using raster_test::Rgb555;
+using raster_test::Rgb565;
 
-struct Case32 {
+struct TexturedCase32 {
     int entry;
     uint32_t texel;
     uint32_t destination;
@@ -58,7 +58,7 @@ struct Case32 {
 TEST(TexturedVariants, ArgbDestinationsCompositeWithTheirAlpha)
 {
     DrawTableScope scope;
-    const Case32 cases[] = {
+    const TexturedCase32 cases[] = {
         {16, 0x80112233u, 0x12345678u, 0xFF112233u},  // texel alpha ignored, stored opaque
         {24, 0x08FFFFFFu, 0xFF102030u, 0xFF102030u},  // alpha 8: skipped
         {24, 0x09FFFFFFu, 0xFF102030u, 0xFF162535u},
@@ -78,7 +78,7 @@ TEST(TexturedVariants, ArgbDestinationsCompositeWithTheirAlpha)
         {25, 0xFFFFFFFFu, 0x00000000u, 0xFFFDFDFDu},
         {17, 0x80FFFFFFu, 0x12345678u, 0xFF7E7E7Eu},  // premultiplied colour, alpha 255
     };
-    for (const Case32& k : cases) {
+    for (const TexturedCase32& k : cases) {
         EXPECT_EQ(DrawTexel<uint32_t>(k.entry, Flat(k.texel), kCentre, kCentre, k.destination, k.color,
                                       k.vertexColor),
                   k.expected)
@@ -125,7 +125,7 @@ TEST(TexturedVariants, BilinearSamplesWeighTexelsByAreaAndAlpha)
 TEST(TexturedVariants, RgbDestinationsIgnoreTheirTopByte)
 {
     DrawTableScope scope;
-    const Case32 cases[] = {
+    const TexturedCase32 cases[] = {
         {56, 0x80FFFFFFu, 0x00000000u, 0xFF7F7F7Fu},
         {56, 0x80FFFFFFu, 0xFF000000u, 0xFF7F7F7Fu},
         {56, 0x80C08040u, 0x12345678u, 0xFF796A5Bu},
@@ -150,7 +150,7 @@ TEST(TexturedVariants, RgbDestinationsIgnoreTheirTopByte)
         {57, 0x81808080u, 0x00000000u, 0xFF404040u},
         {57, 0x81808080u, 0xAB000000u, 0xFF404040u},
     };
-    for (const Case32& k : cases) {
+    for (const TexturedCase32& k : cases) {
         EXPECT_EQ(DrawTexel<uint32_t>(k.entry, Flat(k.texel), kCentre, kCentre, k.destination, k.color,
                                       k.vertexColor),
                   k.expected)
@@ -164,7 +164,7 @@ TEST(TexturedVariants, RgbDestinationsIgnoreTheirTopByte)
     }
 }
 
-struct Case16 {
+struct TexturedCase16 {
     int entry;
     uint32_t texel;
     uint16_t destination;
@@ -177,7 +177,7 @@ struct Case16 {
 TEST(TexturedVariants, SixteenBitDestinations)
 {
     DrawTableScope scope;
-    const Case16 cases[] = {
+    const TexturedCase16 cases[] = {
         {80, 0xFFFFFFFFu, 0x1234, Rgb565(31, 63, 31), Rgb555(31, 31, 31)},
         {80, 0x00808080u, 0x1234, Rgb565(16, 32, 16), Rgb555(16, 16, 16)},
         {80, 0xFF070707u, 0x1234, Rgb565(0, 1, 0), Rgb555(0, 0, 0)},
@@ -200,7 +200,7 @@ TEST(TexturedVariants, SixteenBitDestinations)
         {84, 0xFFFFFFFFu, 0x0000, Rgb565(15, 31, 15), Rgb555(15, 15, 15), kWhite, 0x80FFFFFFu},
         {92, 0x80FFFFFFu, 0x0000, Rgb565(7, 15, 7), Rgb555(7, 7, 7), kWhite, 0x80FFFFFFu},
     };
-    for (const Case16& k : cases) {
+    for (const TexturedCase16& k : cases) {
         const Texture texture = Flat(k.texel);
         EXPECT_EQ(DrawTexel<uint16_t>(k.entry, texture, kCentre, kCentre, k.destination, k.color, k.vertexColor),
                   k.expected565)

@@ -5,10 +5,12 @@
 #include <cmath>
 #include <vector>
 
+#include "tests/framework/raster/raster_test_support.h"
+
 namespace Lumo {
 namespace {
 
-TriVertex V(float x, float y, float u = 0, float v = 0, uint32_t color = 0) { return TriVertex{x, y, u, v, color}; }
+using raster_test::V;
 
 std::vector<TriVertex> Collect(const ClipVertexList& list, int count)
 {

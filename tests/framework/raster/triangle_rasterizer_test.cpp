@@ -53,9 +53,9 @@ private:
     std::array<TriangleDrawFn, 128> saved_;
 };
 
-TriVertex V(float x, float y, float u = 0, float v = 0, uint32_t color = 0) { return TriVertex{x, y, u, v, color}; }
+using raster_test::V;
 
-constexpr TriSpanColor kWhite{255, 255, 255, 255};
+using raster_test::kWhite;
 
 struct Draw {
     std::vector<TriVertex> vertices;
