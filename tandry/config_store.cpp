@@ -61,7 +61,9 @@ void write_element(std::string& out, const std::string& name, const ElementTree&
             out += "/>\r\n";
             continue;
         }
-        out += ">\r\n";
+        // A value ending in '/' right before '>' would read as a self-closing tag, so an
+        // element with children closes its start tag on a line of its own.
+        out += layers[layer].empty() ? ">\r\n" : "\r\n" + indent + ">\r\n";
         for (const auto& [child_name, child] : element.children) write_element(out, child_name, child, depth + 1);
         out += indent + "</" + escape_xml_value(name) + ">\r\n";
     }

@@ -316,17 +316,22 @@ TEST(ConfigStore, NamesThatCannotStandInTheFileAreLeftOutAndLogged) {
 
 namespace {
 
-TEST(ConfigStore, AnAmpersandBeforeASemicolonInTheLastValueOfAnElementReadsBack) {
+TEST(ConfigStore, TheLastValueOfAnElementReadsBackWhateverItEndsIn) {
     test_support::TempFolder temp;
     ScopedRoot root(temp.path());
     ConfigStore store;
-    store.set_text("names/@first", "a");
-    store.set_text("names/@last", "Tom & Jerry; <friends>");
+    store.set_text("quotes/@first", "a");
+    store.set_text("quotes/@last", "Tom & Jerry; <friends>");
+    store.set_text("names/@slash", "ends in /");
+    store.set_text("names/inner/@slash", "also/");
     ASSERT_TRUE(store.save(temp.file("c.cfg.xml")));
     EXPECT_NE(temp.read("c.cfg.xml").find("last=\"Tom &amp; Jerry; &lt;friends>\"/>"), std::string::npos);
+    EXPECT_NE(temp.read("c.cfg.xml").find("slash=\"ends in /\"\r\n  >\r\n"), std::string::npos);
     ConfigStore again;
     ASSERT_TRUE(again.load(temp.file("c.cfg.xml")));
-    EXPECT_EQ(again.text("names/@last"), "Tom & Jerry; <friends>");
+    EXPECT_EQ(again.text("quotes/@last"), "Tom & Jerry; <friends>");
+    EXPECT_EQ(again.text("names/@slash"), "ends in /") << "a value ending in '/' before a nested element";
+    EXPECT_EQ(again.text("names/inner/@slash"), "also/");
 }
 
 }  // namespace
