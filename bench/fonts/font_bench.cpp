@@ -16,7 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "bench/support/pixman_compare.h"
+#include "bench/support/ratios.h"
+#include "bench/support/turns.h"
 #include "framework/app/LumoAppBase.h"
 #include "framework/display/Graphics.h"
 #include "framework/display/MemoryImage.h"
@@ -248,6 +249,10 @@ void SystemFontStrip(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations());
 }
+
+const bool kLineNote = benchsupport::Note(
+    "DrawLine", "glyphs of a 100-character line into an 800 x 600 image; cairo shapes nothing (show_text, "
+                "one face, no kerning) and the FreeType blit is a bare coverage blend, both at 16 pixels");
 
 BENCHMARK_CAPTURE(DrawLine, OneLayer, false);
 BENCHMARK_CAPTURE(DrawLine, ThreeLayers, true);

@@ -266,8 +266,11 @@ void ImageFont::DrawMapped(Graphics* g, int x, int y, const std::wstring& text, 
                                   ModulatedChannel(color.green, layer.colorMult.green, layer.colorAdd.green),
                                   ModulatedChannel(color.blue, layer.colorMult.blue, layer.colorAdd.blue),
                                   ModulatedChannel(color.alpha, layer.colorMult.alpha, layer.colorAdd.alpha));
-            const long long order = static_cast<long long>(layer.baseOrder) + D.order;
-            queue.Append(static_cast<int>(std::clamp<long long>(order + 128, 0, kBucketCount - 1)), command);
+            // A glyph without pixels (a space) is placed but has nothing to copy.
+            if (command.image != nullptr && command.src.width > 0 && command.src.height > 0) {
+                const long long order = static_cast<long long>(layer.baseOrder) + D.order;
+                queue.Append(static_cast<int>(std::clamp<long long>(order + 128, 0, kBucketCount - 1)), command);
+            }
             if (glyphRects != nullptr)
                 glyphRects->emplace_back(command.x, command.y, command.src.width, command.src.height);
             furthest = std::max(furthest, pen + advance);
