@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "bench/support/pixman_compare.h"
-#include "framework/app/LumoAppBase.h"
+#include "bench/support/ratios.h"
+#include "bench/support/turns.h"
 #include "framework/display/Graphics.h"
 #include "framework/display/MemoryImage.h"
 #include "framework/media/FontData.h"
@@ -38,13 +38,12 @@ const char kLine[] = "The quick brown fox jumps over the lazy dog; pack my box w
 
 std::wstring Wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
 
-// The application images register with, and the system font every bitmap font is made from.
+// The system font every bitmap font of the benchmark is made from.
 struct Fonts {
     Fonts()
     {
         platform::register_font_file(kFaceFile);
-        app = std::make_unique<LumoAppBase>();
-        system = std::make_unique<SysFont>(app.get(), kFamily, kPoints, 0, false, false, false);
+        system = std::make_unique<SysFont>(nullptr, kFamily, kPoints, 0, false, false, false);
         one = system->GetRenderFont();
         // Three layers over the same glyphs: a shadow beneath, the glyphs, a glow above.
         three = ImageFont::ImageFontFromImage(nullptr, false);
@@ -64,7 +63,6 @@ struct Fonts {
         three->BuildActiveLayers();
         three->SetLayersValid(true);
     }
-    std::unique_ptr<LumoAppBase> app;
     std::unique_ptr<SysFont> system;
     ImageFont* one = nullptr;
     std::unique_ptr<ImageFont> three;
@@ -241,13 +239,16 @@ void RescaleLayers(benchmark::State& state)
 
 void SystemFontStrip(benchmark::State& state)
 {
-    Fonts& fonts = TheFonts();
     for (auto _ : state) {
-        SysFont font(fonts.app.get(), kFamily, kPoints, 0, false, false, false);
+        SysFont font(nullptr, kFamily, kPoints, 0, false, false, false);
         benchmark::DoNotOptimize(font.GetRenderFont());
     }
     state.SetItemsProcessed(state.iterations());
 }
+
+const bool kLineNote = benchsupport::Note(
+    "DrawLine", "glyphs of a 100-character line into an 800 x 600 image; cairo shapes nothing (show_text, "
+                "one face, no kerning) and the FreeType blit is a bare coverage blend, both at 16 pixels");
 
 BENCHMARK_CAPTURE(DrawLine, OneLayer, false);
 BENCHMARK_CAPTURE(DrawLine, ThreeLayers, true);

@@ -1,5 +1,8 @@
 #include "framework/base/NumberUtils.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace Lumo {
 
 namespace {
@@ -97,6 +100,22 @@ std::wstring FormatThousands(std::int32_t value) {
         result.push_back(digits[i]);
     }
     return result;
+}
+
+int TruncateToInt(double v)
+{
+    if (!(v == v))
+        return 0;
+    if (v >= static_cast<double>(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    if (v <= static_cast<double>(std::numeric_limits<int>::min()))
+        return std::numeric_limits<int>::min();
+    return static_cast<int>(v);
+}
+
+int ClampToInt(long long v)
+{
+    return static_cast<int>(std::clamp<long long>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 }  // namespace Lumo

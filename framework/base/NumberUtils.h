@@ -21,4 +21,9 @@ bool ParseDouble(std::wstring_view text, double& value);
 // "1,234,567". The value is a count: a negative one gives the empty string.
 std::wstring FormatThousands(std::int32_t value);
 
+// v cut toward zero and kept inside the int range; NaN gives 0.
+int TruncateToInt(double v);
+// v kept inside the int range.
+int ClampToInt(long long v);
+
 }  // namespace Lumo

@@ -21,18 +21,8 @@ const std::wstring& TextOf(const DataElement* element)
     return static_cast<const SingleDataElementW*>(element)->text;
 }
 
-// A colour fraction scaled to 0..255 units, cut toward zero and kept inside the int range.
-int ColorUnits(double fraction)
-{
-    const double v = fraction * 255.0;
-    if (!(v == v))
-        return 0;
-    if (v >= static_cast<double>(std::numeric_limits<int>::max()))
-        return std::numeric_limits<int>::max();
-    if (v <= static_cast<double>(std::numeric_limits<int>::min()))
-        return std::numeric_limits<int>::min();
-    return static_cast<int>(v);
-}
+// A colour fraction in 0..255 units, cut toward zero.
+int ColorUnits(double fraction) { return TruncateToInt(fraction * 255.0); }
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "framework/base/NumberUtils.h"
 #include "framework/base/StringUtils.h"
 #include "framework/display/Graphics.h"
 #include "framework/display/ImageLimits.h"
@@ -11,22 +12,6 @@
 #include "framework/media/FontData.h"
 
 namespace Lumo {
-
-namespace {
-
-// v cut toward zero, kept inside the int range.
-int TruncToInt(double v)
-{
-    if (!(v == v))
-        return 0;
-    if (v >= static_cast<double>(std::numeric_limits<int>::max()))
-        return std::numeric_limits<int>::max();
-    if (v <= static_cast<double>(std::numeric_limits<int>::min()))
-        return std::numeric_limits<int>::min();
-    return static_cast<int>(v);
-}
-
-}  // namespace
 
 // --- Active layers ----------------------------------------------------------------------------
 
@@ -204,8 +189,8 @@ void BuildRescaledLayer(ActiveFontLayer& active, const FontLayer& base, double n
         active.charRects[p] = std::make_unique<ActiveFontLayer::RectPage>();
         for (std::size_t c = 0; c < 256; ++c) {
             const Rect& src = (*base.charPages[p])[c].imageRect;
-            const int width = std::clamp(TruncToInt(src.width * n / d), 0, kMaxImageSide);
-            const int height = std::clamp(TruncToInt(src.height * n / d), 0, kMaxImageSide);
+            const int width = std::clamp(TruncateToInt(src.width * n / d), 0, kMaxImageSide);
+            const int height = std::clamp(TruncateToInt(src.height * n / d), 0, kMaxImageSide);
             if (x > 0 && x + width > kMaxImageSide) {
                 rowY += rowHeight;
                 x = 0;
@@ -274,7 +259,7 @@ void ImageFont::BuildActiveLayers()
                     (*active->charRects[p])[c] = (*layer.charPages[p])[c].imageRect;
             }
         }
-        auto scaled = [&](int v) { return TruncToInt(v * n / d); };
+        auto scaled = [&](int v) { return TruncateToInt(v * n / d); };
         ascent = std::max(ascent, scaled(layer.ascent));
         height = std::max(height, scaled(layer.explicitHeight != 0 ? layer.explicitHeight : layer.height));
         ascentPadding = first ? scaled(layer.ascentPadding) : std::min(ascentPadding, scaled(layer.ascentPadding));

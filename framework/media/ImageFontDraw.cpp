@@ -5,6 +5,7 @@
 #include <limits>
 #include <mutex>
 
+#include "framework/base/NumberUtils.h"
 #include "framework/display/Graphics.h"
 #include "framework/display/MemoryImage.h"
 #include "framework/media/FontData.h"
@@ -13,22 +14,6 @@
 namespace Lumo {
 
 namespace {
-
-int TruncToInt(double v)
-{
-    if (!(v == v))
-        return 0;
-    if (v >= static_cast<double>(std::numeric_limits<int>::max()))
-        return std::numeric_limits<int>::max();
-    if (v <= static_cast<double>(std::numeric_limits<int>::min()))
-        return std::numeric_limits<int>::min();
-    return static_cast<int>(v);
-}
-
-int ClampToInt(long long v)
-{
-    return static_cast<int>(std::clamp<long long>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-}
 
 // The data of a character in a layer: its own page, else the same index of page 0, else
 // none (a layer without page 0 has no data for characters it lacks a page for).
@@ -125,9 +110,9 @@ long long ImageFont::LayerAdvance(const FontLayer& layer, const CharData* data, 
     const double f = LayerFactor(layer);
     const int width = data != nullptr ? data->width : 0;
     if (f != 1.0) {
-        long long advance = TruncToInt(f * width);
+        long long advance = TruncateToInt(f * width);
         if (next != 0)
-            advance += TruncToInt((Kerning(data, next) + static_cast<double>(layer.spacing)) * f);
+            advance += TruncateToInt((Kerning(data, next) + static_cast<double>(layer.spacing)) * f);
         return advance;
     }
     long long advance = width;
@@ -149,10 +134,10 @@ int ImageFont::MeasureCharAfter(wchar_t ch, wchar_t previous)
         const FontLayer& layer = *active->baseLayer;
         const double f = LayerFactor(layer);
         const CharData* data = LayerChar(layer, c);
-        const int width = TruncToInt((data != nullptr ? data->width : 0) * f);
+        const int width = TruncateToInt((data != nullptr ? data->width : 0) * f);
         int spacing = 0;
         if (prev != 0)
-            spacing = TruncToInt((Kerning(LayerChar(layer, prev), c) + static_cast<double>(layer.spacing)) * f);
+            spacing = TruncateToInt((Kerning(LayerChar(layer, prev), c) + static_cast<double>(layer.spacing)) * f);
         const int advance = ClampToInt(static_cast<long long>(width) + spacing);
         widest = any ? std::max(widest, advance) : advance;
         any = true;
@@ -248,8 +233,8 @@ void ImageFont::DrawMapped(Graphics* g, int x, int y, const std::wstring& text, 
             long long glyphX = 0;
             long long glyphY = 0;
             if (f != 1.0) {
-                glyphX = pen + TruncToInt(f * (static_cast<double>(layer.offset.x) + D.offset.x));
-                glyphY = y - static_cast<long long>(TruncToInt(
+                glyphX = pen + TruncateToInt(f * (static_cast<double>(layer.offset.x) + D.offset.x));
+                glyphY = y - static_cast<long long>(TruncateToInt(
                                  f * (static_cast<double>(layer.ascent) - layer.offset.y - D.offset.y)));
             } else {
                 glyphX = pen + static_cast<long long>(layer.offset.x) + D.offset.x;
@@ -266,8 +251,11 @@ void ImageFont::DrawMapped(Graphics* g, int x, int y, const std::wstring& text, 
                                   ModulatedChannel(color.green, layer.colorMult.green, layer.colorAdd.green),
                                   ModulatedChannel(color.blue, layer.colorMult.blue, layer.colorAdd.blue),
                                   ModulatedChannel(color.alpha, layer.colorMult.alpha, layer.colorAdd.alpha));
-            const long long order = static_cast<long long>(layer.baseOrder) + D.order;
-            queue.Append(static_cast<int>(std::clamp<long long>(order + 128, 0, kBucketCount - 1)), command);
+            // A glyph without pixels (a space) is placed but has nothing to copy.
+            if (command.image != nullptr && command.src.width > 0 && command.src.height > 0) {
+                const long long order = static_cast<long long>(layer.baseOrder) + D.order;
+                queue.Append(static_cast<int>(std::clamp<long long>(order + 128, 0, kBucketCount - 1)), command);
+            }
             if (glyphRects != nullptr)
                 glyphRects->emplace_back(command.x, command.y, command.src.width, command.src.height);
             furthest = std::max(furthest, pen + advance);

@@ -7,17 +7,17 @@
 #include <memory>
 #include <string>
 
-#include "framework/app/LumoAppBase.h"
 #include "framework/display/Graphics.h"
 #include "framework/display/MemoryImage.h"
 #include "framework/media/FontData.h"
 #include "framework/media/ImageFont.h"
 #include "fuzz/media_fuzz_file.h"
+#include "tests/framework/media/font_test_support.h"
 
 namespace {
 
 // Hands out one 64 x 32 image for every name and counts the error boxes.
-class FuzzApp : public Lumo::LumoAppBase {
+class FuzzApp : public font_test::FontTestApp {
 public:
     FuzzApp()
     {

@@ -98,6 +98,25 @@ TEST_F(ImageFontTest, DrawsPixelExactText)
               (std::vector<std::string>{".##", "#..", "#..", ".##"}));
 }
 
+TEST_F(ImageFontTest, NarrowTextDrawsLikeWideText)
+{
+    auto font = Font(std::string(kTinyFont) + "SetCharMap ('\xE9') ('B');");
+    std::vector<Rect> wide;
+    std::vector<Rect> narrow;
+    int wideWidth = 0;
+    int narrowWidth = 0;
+    RecordingImage dest(100, 100);
+    Lumo::Graphics g(&dest);
+    font->DrawStringExtended(&g, 3, 9, L"AB\u00E9 C", Color(255, 255, 255), g.GetClipRect(), &wide, &wideWidth);
+    font->DrawNarrowStringExtended(&g, 3, 9, "AB\xE9 C", Color(255, 255, 255), g.GetClipRect(), &narrow,
+                                   &narrowWidth);
+    EXPECT_EQ(narrow, wide);
+    EXPECT_EQ(narrowWidth, wideWidth);
+    EXPECT_EQ(wideWidth, 4 + 4 + 4 + 2 + 4) << "the byte E9 is mapped to B";
+    EXPECT_EQ(font->MeasureNarrowString("AB\xE9 C"), wideWidth);
+    EXPECT_EQ(dest.blits.size(), 8u) << "four glyphs twice; the space has no pixels";
+}
+
 TEST_F(ImageFontTest, MetricsQueriesAndDefinitions)
 {
     auto font = Font(kTinyFont);

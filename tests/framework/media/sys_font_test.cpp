@@ -7,6 +7,7 @@
 
 #include "font_test_support.h"
 #include "framework/display/Graphics.h"
+#include "framework/display/ImageLimits.h"
 #include "framework/media/FontData.h"
 #include "framework/media/ImageFont.h"
 #include "framework/media/SysFont.h"
@@ -120,6 +121,29 @@ TEST_F(SysFontTest, StripLayout)
         }
     }
     EXPECT_GT(ink, 10);
+}
+
+TEST_F(SysFontTest, LargeFontsLayTheirCellsInRowsUnderTheImageCap)
+{
+    auto font = Make(120);
+    const int cell = 2 * font->MeasureChar(L'W');
+    ASSERT_GT(257 * cell, Lumo::kMaxImageSide) << "one row would be too wide";
+    Lumo::ImageFont* render = font->GetRenderFont();
+    ASSERT_NE(render, nullptr);
+    const Lumo::FontLayer& layer = render->GetFontData()->layers.front();
+    Lumo::MemoryImage& strip = *layer.image.GetImage();
+    EXPECT_LE(strip.GetWidth(), Lumo::kMaxImageSide);
+    EXPECT_GT(strip.GetHeight(), 2 * font->GetHeight());
+    for (wchar_t c : {L'A', L'~', static_cast<wchar_t>(0xFF)}) {
+        const Rect r = layer.FindChar(c)->imageRect;
+        EXPECT_GT(r.width, 0);
+        EXPECT_EQ(r.Intersection(Rect(0, 0, strip.GetWidth(), strip.GetHeight())), r);
+    }
+    int drawn = 0;
+    Lumo::Graphics scratch(nullptr);
+    render->DrawStringExtended(&scratch, 0, 200, L"A~\u00FF", Color(255, 255, 255), scratch.GetClipRect(), nullptr,
+                               &drawn);
+    EXPECT_EQ(drawn, font->MeasureString(L"A~\u00FF"));
 }
 
 TEST_F(SysFontTest, DrawnTextLiesOnTheBaselineAndIsAsWideAsItsMeasure)

@@ -8,7 +8,7 @@
 
 namespace Lumo {
 class ImageFont;
-class LumoAppBase;
+class MediaHost;
 class SysFont;
 }  // namespace Lumo
 
@@ -17,7 +17,8 @@ namespace tovek::harvora {
 class TextDemoScene : public Lumo::Widget {
 public:
     // The bitmap font is read from `descriptorFile`; without it only the system font shows.
-    TextDemoScene(Lumo::LumoAppBase* app, const std::string& descriptorFile);
+    // Layer images come through the host, which also shows descriptor errors.
+    TextDemoScene(Lumo::MediaHost* host, const std::string& descriptorFile);
     ~TextDemoScene() override;
 
     void Draw(Lumo::Graphics* graphics) override;

@@ -1,6 +1,5 @@
-#include "game/TextDemoScene.h"
+#include "game/demo/TextDemoScene.h"
 
-#include "framework/app/LumoAppBase.h"
 #include "framework/display/Graphics.h"
 #include "framework/media/FontData.h"
 #include "framework/media/ImageFont.h"
@@ -18,14 +17,14 @@ const wchar_t kParagraph[] =
 
 }  // namespace
 
-TextDemoScene::TextDemoScene(Lumo::LumoAppBase* app, const std::string& descriptorFile)
+TextDemoScene::TextDemoScene(Lumo::MediaHost* host, const std::string& descriptorFile)
 {
-    auto font = std::make_unique<Lumo::ImageFont>(app, descriptorFile);
+    auto font = std::make_unique<Lumo::ImageFont>(host, descriptorFile);
     if (font->GetFontData()->loaded) {
         font->AddTag("shadow");
         bitmapFont_ = std::move(font);
     }
-    systemFont_ = std::make_unique<Lumo::SysFont>(app, "DejaVu Sans", 11, 0, false, false, false);
+    systemFont_ = std::make_unique<Lumo::SysFont>(host, "DejaVu Sans", 11, 0, false, false, false);
 }
 
 TextDemoScene::~TextDemoScene() = default;
