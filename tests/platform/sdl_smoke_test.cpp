@@ -346,12 +346,14 @@ TEST_F(SdlSmoke, FirstPresentKeepsTheWindowItWasGiven) {
         started = start_video(Backend::Sdl);
     }
     ASSERT_TRUE(started) << SDL_GetError();
+    const auto video_started = std::chrono::steady_clock::now();
     WindowDesc desc;
     desc.title = "smoke first frame";
     desc.client = {800, 600};
     desc.visible = true;
     const WindowId window = create_window(desc);
     ASSERT_NE(window, 0u);
+    const auto window_made = std::chrono::steady_clock::now();
     SDL_Window* sdl = sdl_window_titled("smoke first frame");
     const unsigned long before = platform_test::x_window_of(sdl);
     ASSERT_NE(before, 0u);
@@ -359,8 +361,9 @@ TEST_F(SdlSmoke, FirstPresentKeepsTheWindowItWasGiven) {
     ASSERT_TRUE(present(window, *surface));
     const auto shown = std::chrono::steady_clock::now();
     EXPECT_EQ(platform_test::x_window_of(sdl), before) << "the renderer made the window again";
-    std::printf("first frame %.0f ms after the video started\n",
-                std::chrono::duration<double, std::milli>(shown - start).count());
+    const auto ms = [](auto from, auto to) { return std::chrono::duration<double, std::milli>(to - from).count(); };
+    std::printf("first frame %.0f ms after the video started (video %.0f, window %.0f, first present %.0f)\n",
+                ms(start, shown), ms(start, video_started), ms(video_started, window_made), ms(window_made, shown));
 }
 
 TEST_F(SdlSmoke, EachFormatAndChangedPartsReachTheWindow) {
