@@ -1,6 +1,7 @@
 #include "platform/headless/headless_backend.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "platform/clock.h"
 #include "platform/pixel_convert.h"
@@ -302,13 +303,26 @@ void HeadlessBackend::poll_events(std::vector<NativeEvent>& out) {
 }
 
 void HeadlessBackend::wait_events(std::uint32_t timeout_ms) {
+    std::unique_lock lock(mutex_);
+    if (!pending_.empty()) return;
+    if (dynamic_cast<SystemClock*>(&clock()) == nullptr) {
+        // A test's clock moves on when slept on: short steps keep its time exact.
+        lock.unlock();
+        sleep_ms(std::min<std::uint32_t>(timeout_ms, 2));
+        return;
+    }
+    // Bounded, so a close signal (which cannot wake the wait) is noticed soon.
+    woken_.wait_for(lock, std::chrono::milliseconds(std::min<std::uint32_t>(timeout_ms, 10)),
+                    [this] { return wake_pending_ || !pending_.empty(); });
+    wake_pending_ = false;
+}
+
+void HeadlessBackend::wake() {
     {
         std::lock_guard lock(mutex_);
-        if (!pending_.empty()) return;
+        wake_pending_ = true;
     }
-    // Short steps on the program's clock: a manual clock moves on at once, the system clock
-    // notices messages posted from other threads within a few milliseconds.
-    sleep_ms(std::min<std::uint32_t>(timeout_ms, 2));
+    woken_.notify_all();
 }
 
 // Nothing is shown: the shared state keeps the frame, which is all a read-back needs.
@@ -380,6 +394,12 @@ std::string HeadlessBackend::clipboard_text() {
 }
 
 bool HeadlessBackend::inject(WindowId window, const RawEvent& event) {
+    const bool taken = take_injected(window, event);
+    if (taken) woken_.notify_all();
+    return taken;
+}
+
+bool HeadlessBackend::take_injected(WindowId window, const RawEvent& event) {
     std::lock_guard lock(mutex_);
     if (window == 0) {
         if (!std::holds_alternative<RawDisplayChange>(event)) return false;

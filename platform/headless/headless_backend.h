@@ -3,6 +3,7 @@
 // coming only from injection and from the program's own window operations.
 #include <deque>
 #include <map>
+#include <condition_variable>
 #include <mutex>
 
 #include "platform/headless/headless_control.h"
@@ -45,7 +46,7 @@ public:
 
     void poll_events(std::vector<NativeEvent>& out) override;
     void wait_events(std::uint32_t timeout_ms) override;
-    void wake() override {}
+    void wake() override;
 
     bool present(WindowId id, const FrameView& frame, std::span<const Rect> changed) override;
     void set_vsync(bool) override {}
@@ -85,6 +86,7 @@ private:
         headless::Icon icon;
     };
 
+    bool take_injected(WindowId window, const RawEvent& event);
     // All under mutex_.
     void queue(WindowId window, RawEvent event);
     void apply(WindowId window, const RawEvent& event);
@@ -93,6 +95,10 @@ private:
     const Window* find(WindowId id) const;
 
     mutable std::mutex mutex_;
+    // Signalled by wake() and by injected events, so that a wait on the system clock ends at
+    // once instead of at its next look.
+    std::condition_variable woken_;
+    bool wake_pending_ = false;
     std::map<WindowId, Window> windows_;
     std::deque<NativeEvent> pending_;
     headless::DesktopSettings desktop_;

@@ -100,7 +100,6 @@ private:
         bool direct_upload = false;
         std::optional<PixelConverter> converter;
         SDL_ScaleMode scale_mode = SDL_ScaleModeLinear;
-        std::uint64_t x_window = 0;
         // Destroyed by someone else (or lost with its display), and whether its close has
         // been reported.
         bool gone = false;
@@ -189,7 +188,11 @@ std::unique_ptr<VideoBackend> make_sdl_backend() {
     // The desktop's screen saver may start as usual; the program watches the idle time itself.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
+    x11::install_error_handlers();
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        x11::remove_error_handlers();
+        return nullptr;
+    }
     // The window system's own events, to see a window destroyed by another program.
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     return std::make_unique<SdlBackend>();
@@ -201,9 +204,12 @@ SdlBackend::~SdlBackend() {
     for (const auto& entry : windows_) ids.push_back(entry.first);
     for (const WindowId id : ids) destroy_window(id);
     x11::drain_errors();
-    x11::remove_error_handlers();
     if (pin_libraries) pin_loaded_libraries();
+    // With the X server gone SDL's video is left as it is: closing it would end the process
+    // from inside Xlib, and the process is ending anyway.
+    if (x11::connection_lost()) return;
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    x11::remove_error_handlers();
 }
 
 WindowId SdlBackend::id_of(SDL_Window* window) const {
@@ -240,9 +246,8 @@ bool SdlBackend::create_window(WindowId id, const WindowDesc& desc, CreatedWindo
     if (!window) window = SDL_CreateWindow(desc.title.c_str(), x, y, desc.client.width, desc.client.height, flags);
     if (!window) return false;
     windows_[id].window = window;
-    windows_[id].x_window = x11::window_of(window);
     by_sdl_id_[SDL_GetWindowID(window)] = id;
-    x11::install_error_handlers(window);
+    x11::watch_connection(window);
     SDL_GetWindowPosition(window, &created.client_origin.x, &created.client_origin.y);
     SDL_GetWindowSize(window, &created.client_size.width, &created.client_size.height);
     if (desc.visible) SDL_ShowWindow(window);
@@ -375,8 +380,10 @@ void SdlBackend::window_event(const SDL_WindowEvent& e, std::vector<NativeEvent>
 }
 
 void SdlBackend::mark_gone(std::uint64_t x_window, bool every_window) {
+    // SDL may have replaced a window's X window (when a renderer needs other flags); the
+    // old one's end is no loss, so the X window is asked for now.
     for (auto& entry : windows_)
-        if (every_window || (x_window != 0 && entry.second.x_window == x_window)) entry.second.gone = true;
+        if (every_window || (x_window != 0 && x11::window_of(entry.second.window) == x_window)) entry.second.gone = true;
 }
 
 void SdlBackend::report_gone_windows(std::vector<NativeEvent>& out) {
@@ -393,7 +400,7 @@ void SdlBackend::report_gone_windows(std::vector<NativeEvent>& out) {
 
 void SdlBackend::poll_events(std::vector<NativeEvent>& out) {
     SDL_Event e;
-    while (SDL_PollEvent(&e)) {
+    while (!x11::connection_lost() && SDL_PollEvent(&e)) {
         switch (e.type) {
             case SDL_SYSWMEVENT:
                 if (e.syswm.msg && e.syswm.msg->subsystem == SDL_SYSWM_X11 &&
@@ -477,10 +484,16 @@ void SdlBackend::poll_events(std::vector<NativeEvent>& out) {
 
 void SdlBackend::wait_events(std::uint32_t timeout_ms) {
     // Bounded, so a close signal (which cannot wake SDL) is noticed soon.
-    SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min<std::uint32_t>(timeout_ms, 10)));
+    const int wait = static_cast<int>(std::min<std::uint32_t>(timeout_ms, 10));
+    if (x11::connection_lost()) {
+        SDL_Delay(static_cast<Uint32>(wait));
+        return;
+    }
+    SDL_WaitEventTimeout(nullptr, wait);
 }
 
 void SdlBackend::wake() {
+    if (x11::connection_lost()) return;
     SDL_Event e{};
     e.type = wake_event_;
     SDL_PushEvent(&e);

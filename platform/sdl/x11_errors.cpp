@@ -16,15 +16,17 @@ namespace {
 std::mutex losses_mutex;
 Losses noted;
 std::atomic<bool> installed{false};
+std::atomic<bool> lost{false};
 XErrorHandler previous_error_handler = nullptr;
 XIOErrorHandler previous_io_handler = nullptr;
 Display* connection = nullptr;
 
 int on_error(Display*, XErrorEvent* error) {
-    // A window destroyed behind SDL's back shows up as BadWindow or BadDrawable (and as the
-    // GL extension's own drawable errors) on the next request that touches it. Other errors
-    // are not worth ending over either: the request failed and the program goes on.
-    if (error->error_code == BadWindow || error->error_code == BadDrawable || error->error_code >= 128) {
+    // A window destroyed behind SDL's back shows up as BadWindow or BadDrawable on the next
+    // request that names it: the window no longer exists. Any other error (an extension
+    // refusing a request, a bad match) says nothing of that; the request failed and the
+    // program goes on.
+    if (error->error_code == BadWindow || error->error_code == BadDrawable) {
         std::lock_guard lock(losses_mutex);
         if (noted.missing.size() < 64) noted.missing.push_back(error->resourceid);
     }
@@ -32,6 +34,7 @@ int on_error(Display*, XErrorEvent* error) {
 }
 
 int on_io_error(Display*) {
+    lost = true;
     std::lock_guard lock(losses_mutex);
     noted.connection_lost = true;
     return 0;
@@ -50,27 +53,36 @@ std::uint64_t window_of(SDL_Window* window) {
     return info.info.x11.window;
 }
 
-void install_error_handlers(SDL_Window* window) {
-    if (installed) return;
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
-    installed = true;
-    connection = info.info.x11.display;
+void install_error_handlers() {
+    if (installed.exchange(true)) return;
+    lost = false;
     take_losses();
     previous_error_handler = XSetErrorHandler(on_error);
     previous_io_handler = XSetIOErrorHandler(on_io_error);
-    XSetIOErrorExitHandler(info.info.x11.display, on_io_error_exit, nullptr);
+}
+
+void watch_connection(SDL_Window* window) {
+    if (!installed || connection) return;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    connection = info.info.x11.display;
+    XSetIOErrorExitHandler(connection, on_io_error_exit, nullptr);
 }
 
 void drain_errors() {
-    if (installed && connection) XSync(connection, False);
+    if (installed && connection && !lost) XSync(connection, False);
 }
+
+bool connection_lost() { return lost; }
 
 void remove_error_handlers() {
     if (!installed.exchange(false)) return;
     connection = nullptr;
-    XSetErrorHandler(previous_error_handler);
+    // SDL has put back the handler it found when its video started (ours); one that is not
+    // ours any more stays.
+    const XErrorHandler current = XSetErrorHandler(previous_error_handler);
+    if (current != on_error) XSetErrorHandler(current);
     XSetIOErrorHandler(previous_io_handler);
 }
 

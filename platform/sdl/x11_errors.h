@@ -14,16 +14,21 @@ namespace platform::detail::x11 {
 // The X window of an SDL window, or 0 when SDL does not run on X11.
 std::uint64_t window_of(SDL_Window* window);
 
-// Installs the handlers for the connection of this SDL window (once; later calls do nothing).
-// Nothing happens unless SDL runs on X11.
-void install_error_handlers(SDL_Window* window);
+// Installs the handlers; call before SDL's video starts. SDL keeps the handler it finds then
+// as the one its own passes errors to, and puts it back when its video stops, just before it
+// closes its connections (its second one carries requests to our windows too, so errors
+// still arrive then).
+void install_error_handlers();
 
-// Waits until the X server has answered every request sent so far, so that the errors they
-// cause reach the handlers while they are installed.
+// Lets the process live on when the connection under this SDL window breaks (once per start;
+// nothing unless SDL runs on X11).
+void watch_connection(SDL_Window* window);
+
+// Waits until the X server has answered every request sent so far on SDL's connection, so
+// that the errors they cause reach the handlers.
 void drain_errors();
 
-// Puts back the handlers found at installation. SDL sets Xlib's default handler again when
-// its video stops, and errors arriving after that end the process: drain_errors() first.
+// Puts back the handlers found at installation, after SDL's video has stopped.
 void remove_error_handlers();
 
 struct Losses {
@@ -35,5 +40,10 @@ struct Losses {
 
 // What the handlers noted since the last call. Safe from any thread.
 Losses take_losses();
+
+// Whether the connection to the X server broke since the handlers were installed. Nothing
+// may use X then (SDL's second connection would meet the break with Xlib's exit): no
+// waking, no waiting on events, no closing of SDL's video.
+bool connection_lost();
 
 }  // namespace platform::detail::x11

@@ -39,7 +39,14 @@ protected:
         // The leak check at exit must still see the window system's libraries as the owners
         // of what they keep.
         pin_libraries_at_video_stop(true);
-        ASSERT_TRUE(start_video(Backend::Sdl)) << SDL_GetError();
+        // On a busy machine a connection to the virtual display is now and then refused
+        // ("x11 not available"); the next attempt gets through.
+        bool started = false;
+        for (int attempt = 0; attempt < 5 && !started; ++attempt) {
+            if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            started = start_video(Backend::Sdl);
+        }
+        ASSERT_TRUE(started) << SDL_GetError();
     }
     void TearDown() override { stop_video(); }
 
@@ -332,14 +339,21 @@ TEST_F(SdlSmoke, WindowPositionAndMouseMayBeAskedFromAnotherThreadWhileWindowsCh
 // frame shown, for the record.
 TEST_F(SdlSmoke, FirstPresentKeepsTheWindowItWasGiven) {
     stop_video();
-    const auto start = std::chrono::steady_clock::now();
-    ASSERT_TRUE(start_video(Backend::Sdl));
+    auto start = std::chrono::steady_clock::now();
+    bool started = false;
+    for (int attempt = 0; attempt < 5 && !started; ++attempt) {  // (see SetUp)
+        start = std::chrono::steady_clock::now();
+        started = start_video(Backend::Sdl);
+    }
+    ASSERT_TRUE(started) << SDL_GetError();
+    const auto video_started = std::chrono::steady_clock::now();
     WindowDesc desc;
     desc.title = "smoke first frame";
     desc.client = {800, 600};
     desc.visible = true;
     const WindowId window = create_window(desc);
     ASSERT_NE(window, 0u);
+    const auto window_made = std::chrono::steady_clock::now();
     SDL_Window* sdl = sdl_window_titled("smoke first frame");
     const unsigned long before = platform_test::x_window_of(sdl);
     ASSERT_NE(before, 0u);
@@ -347,8 +361,9 @@ TEST_F(SdlSmoke, FirstPresentKeepsTheWindowItWasGiven) {
     ASSERT_TRUE(present(window, *surface));
     const auto shown = std::chrono::steady_clock::now();
     EXPECT_EQ(platform_test::x_window_of(sdl), before) << "the renderer made the window again";
-    std::printf("first frame %.0f ms after the video started\n",
-                std::chrono::duration<double, std::milli>(shown - start).count());
+    const auto ms = [](auto from, auto to) { return std::chrono::duration<double, std::milli>(to - from).count(); };
+    std::printf("first frame %.0f ms after the video started (video %.0f, window %.0f, first present %.0f)\n",
+                ms(start, shown), ms(start, video_started), ms(video_started, window_made), ms(window_made, shown));
 }
 
 TEST_F(SdlSmoke, EachFormatAndChangedPartsReachTheWindow) {
@@ -401,6 +416,33 @@ TEST_F(SdlSmoke, WindowDestroyedByAnotherClientEndsLikeAClose) {
         destroy_window(window);
         pump_messages();
     }
+}
+
+// When SDL replaces a window's X window (a window made without OpenGL that then gets the
+// OpenGL renderer), the old X window's end is not the window's end: no close.
+TEST_F(SdlSmoke, ReplacedXWindowIsNoClose) {
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    WindowId window;
+    Uint32 sdl_id;
+    open_visible_window("smoke replaced", window, sdl_id);
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
+    SDL_Window* sdl = SDL_GetWindowFromID(sdl_id);
+    const unsigned long before = platform_test::x_window_of(sdl);
+    auto surface = Surface::create(320, 240, PixelFormat::xrgb8888());
+    const bool presented = present(window, *surface);
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, nullptr);
+    ASSERT_TRUE(presented);
+    if (platform_test::x_window_of(sdl) == before) GTEST_SKIP() << "SDL kept the X window (no OpenGL renderer here)";
+    int closes = 0;
+    for (int round = 0; round < 50; ++round) {
+        present(window, *surface);
+        wait_message(10);
+        Message m;
+        while (peek_message(m))
+            if (m.window == window && m.code == msg::Close) ++closes;
+    }
+    EXPECT_EQ(closes, 0);
+    destroy_window(window);
 }
 
 }  // namespace
