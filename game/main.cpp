@@ -53,7 +53,7 @@ public:
         text_ = new tovek::harvora::TextDemoScene(this, platform::executable_folder() + "/data/fonts/sans16.txt");
         text_->Resize(20, height - 230, width - 40, 210);
         widgetManager->AddChild(text_);
-        widgets_ = std::make_unique<tovek::harvora::WidgetDemo>(widgetManager, this, [this] {
+        widgets_ = std::make_unique<tovek::harvora::WidgetDemo>(widgetManager.get(), this, [this] {
             OpenDialog(kDemoDialog, true, L"Harvora", L"The widgets of the framework: a button, a list with its scroll bar, a slider and an edit field.", L"", Lumo::Dialog::kOkCancel);
         });
         PlaySampleContent();

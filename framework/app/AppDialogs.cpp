@@ -4,6 +4,7 @@
 
 #include "framework/media/AppMedia.h"
 #include "framework/app/LumoAppBase.h"
+#include "framework/display/Font.h"
 #include "framework/widgets/Dialog.h"
 #include "framework/widgets/WidgetManager.h"
 #include "platform/clipboard.h"
@@ -119,7 +120,7 @@ Font* LumoAppBase::CreateSystemFont(const std::string& face, int points, int, bo
                                     bool underline)
 {
     // The character set asks nothing of a font here: every font covers the code page.
-    return media_ != nullptr ? media_->CreateSysFont(face, points, bold, italic, underline) : nullptr;
+    return media_ != nullptr ? media_->CreateSysFont(face, points, bold, italic, underline).release() : nullptr;
 }
 
 void LumoAppBase::CopyToClipboard(const std::wstring& text)

@@ -10,6 +10,7 @@
 #include "foundation/property.h"
 #include "foundation/property_holder.h"
 #include "tests/foundation/foundation_test_support.h"
+#include "tests/foundation/property_test_support.h"
 
 namespace {
 
@@ -37,9 +38,7 @@ private:
     std::string name_;
 };
 
-void add(Properties& group, const std::string& key, const std::string& value) {
-    group.add_property(std::make_shared<Property>(key, value));
-}
+using property_test::add;
 
 // An updater that writes "<label>:<text>" into the journal.
 tovek::properties::PropertyValueUpdaterPtr journal_updater(std::vector<std::string>& journal, std::string label) {

@@ -11,6 +11,7 @@
 #include "foundation/property.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/temp_folder.h"
+#include "tests/foundation/property_test_support.h"
 
 namespace {
 
@@ -32,9 +33,7 @@ std::string two_groups() {
            int32(0);
 }
 
-void add(Properties& group, const std::string& key, const std::string& value) {
-    group.add_property(std::make_shared<Property>(key, value));
-}
+using property_test::add;
 
 TEST(PropertyFile, SavesGroupsInNameOrderAndPropertiesInListOrder) {
     test_support::TempFolder temp;

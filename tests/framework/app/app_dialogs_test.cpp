@@ -93,7 +93,7 @@ TEST_F(AppDialogsTest, CloseVariants)
     kept->result = 1001;
     EXPECT_TRUE(app.CloseDialog(3, false, false));
     EXPECT_EQ(app.GetDialogCount(), 0);
-    EXPECT_EQ(kept->parent, app.widgetManager) << "still in the tree";
+    EXPECT_EQ(kept->parent, app.widgetManager.get()) << "still in the tree";
     EXPECT_FALSE(Queued(app, kept));
     EXPECT_EQ(kept->result, 1001) << "an answer is kept";
     app.widgetManager->RemoveChild(kept);

@@ -18,7 +18,7 @@ protected:
     TestApp& MakeOverlayApp()
     {
         TestApp& app = MakeApp(false);
-        app.display = app.pendingDisplay.release();
+        app.display = std::move(app.pendingDisplay);
         EXPECT_EQ(app.display->Init(0, true), Lumo::kDisplayOk);
         app.widgetManager->screenImage = app.display->GetScreenImage();
         app.showFps = true;

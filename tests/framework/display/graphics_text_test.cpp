@@ -10,7 +10,7 @@
 
 namespace {
 
-using Draw = test_support::RecordingFont::Draw;
+using FontDraw = test_support::RecordingFont::Draw;
 using Lumo::Color;
 using Lumo::Graphics;
 using Lumo::Rect;
@@ -38,7 +38,7 @@ TEST_F(GraphicsText, DrawStringUsesTheFontColourAndClip)
 {
     g_.Translate(5, 5);
     g_.DrawString(L"Hi", 3, 4);
-    EXPECT_EQ(font_.draws, (std::vector<Draw>{{L"Hi", 3, 4, Color(10, 20, 30, 128)}}));
+    EXPECT_EQ(font_.draws, (std::vector<FontDraw>{{L"Hi", 3, 4, Color(10, 20, 30, 128)}}));
     Graphics none(&dest_);
     none.DrawString(L"Hi", 3, 4);  // no font: nothing, no crash
     EXPECT_EQ(none.DrawColoredString(L"Hi", 0, 0, 0, -1, true, 0, -1), 0);
@@ -49,7 +49,7 @@ TEST_F(GraphicsText, ColourCodes)
 {
     const Color red(255, 0, 0, 128);
     EXPECT_EQ(g_.DrawColoredString(L"AB^FF0000^CD", 7, 9, 0, -1, true, 0, -1), 40);
-    EXPECT_EQ(font_.draws, (std::vector<Draw>{{L"AB", 7, 9, Color(10, 20, 30, 128)}, {L"CD", 27, 9, red}}));
+    EXPECT_EQ(font_.draws, (std::vector<FontDraw>{{L"AB", 7, 9, Color(10, 20, 30, 128)}, {L"CD", 27, 9, red}}));
     EXPECT_EQ(g_.GetColor(), red) << "the colour stays as the last code set it";
 
     struct Case {
@@ -101,7 +101,7 @@ TEST_F(GraphicsText, JustificationRangesAndOffsets)
         int length;
         int maxChars;
         int result;
-        std::vector<Draw> drawn;
+        std::vector<FontDraw> drawn;
     };
     const Color c(10, 20, 30, 128);
     const Case cases[] = {
@@ -148,7 +148,7 @@ TEST_P(GraphicsWrap, LinesAndHeight)
     // Each line one line spacing below the one before, from the first baseline.
     int line = 0;
     int lastY = -1;
-    for (const Draw& d : font_.draws) {
+    for (const FontDraw& d : font_.draws) {
         if (d.y != lastY) {
             EXPECT_EQ(d.y, 6 + 7 + 13 * line++);
         }
@@ -187,7 +187,7 @@ TEST_F(GraphicsText, WrappedLinesPositionsAndLineOffset)
     const Color c(10, 20, 30, 128);
     // Centred in 45; the first line starts after the offset; baselines 7, 22, 37 below the top.
     EXPECT_EQ(font_.draws,
-              (std::vector<Draw>{{L"AB", 4 + 20 + 12, 13, c}, {L"CD EF", 4, 28, c}, {L"GH", 4 + 12, 43, c}}));
+              (std::vector<FontDraw>{{L"AB", 4 + 20 + 12, 13, c}, {L"CD EF", 4, 28, c}, {L"GH", 4 + 12, 43, c}}));
     EXPECT_EQ(lineOffset, 20) << "the width of the last line";
     EXPECT_EQ(widest, 45) << "the first line counts from its offset";
 }
