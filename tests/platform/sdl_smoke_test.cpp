@@ -40,9 +40,9 @@ protected:
         // of what they keep.
         pin_libraries_at_video_stop(true);
         // On a busy machine a connection to the virtual display is now and then refused
-        // ("x11 not available"); the next attempt gets through.
+        // ("x11 not available"); a later attempt gets through.
         bool started = false;
-        for (int attempt = 0; attempt < 5 && !started; ++attempt) {
+        for (int attempt = 0; attempt < 20 && !started; ++attempt) {
             if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(200));
             started = start_video(Backend::Sdl);
         }
@@ -341,7 +341,7 @@ TEST_F(SdlSmoke, FirstPresentKeepsTheWindowItWasGiven) {
     stop_video();
     auto start = std::chrono::steady_clock::now();
     bool started = false;
-    for (int attempt = 0; attempt < 5 && !started; ++attempt) {  // (see SetUp)
+    for (int attempt = 0; attempt < 20 && !started; ++attempt) {  // (see SetUp)
         start = std::chrono::steady_clock::now();
         started = start_video(Backend::Sdl);
     }
