@@ -1,0 +1,19 @@
+// Fuzz target for the play list reader: the input is the text of one play list. Every entry
+// must be non-empty, free of line feeds and end in no carriage return.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "tandry/music_player.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    std::size_t total = 0;
+    for (const std::string& line : tovek::tandry::parse_playlist_lines(text)) {
+        if (line.empty() || line.find('\n') != std::string::npos || line.back() == '\r') std::abort();
+        total += line.size();
+    }
+    if (total > size) std::abort();
+    return 0;
+}

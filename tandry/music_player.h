@@ -1,0 +1,64 @@
+#pragma once
+// Plays a play list (a text file of song file names, one a line) one song after another, in
+// list order or at random, fading each song in and the previous one out. The application
+// calls update() on every update.
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tovek::tandry {
+
+class MusicPlayer {
+public:
+    // Songs in list order (repeating).
+    static constexpr int in_order = 0;
+    // A random song each time, drawn from the game's generator.
+    static constexpr int at_random = 1;
+
+    MusicPlayer();
+    // Songs still loaded stay with the application's music interface.
+    ~MusicPlayer();
+    MusicPlayer(const MusicPlayer&) = delete;
+    MusicPlayer& operator=(const MusicPlayer&) = delete;
+
+    // Replaces the songs by the file's lines; false (nothing changes) when it does not open.
+    // Trailing CR and LF characters are stripped and blank lines skipped. The current song
+    // plays on; the next one comes from the new list.
+    bool load_playlist(const std::string& file_name);
+
+    void play();
+    // Fades the current song out; play() starts again at the top of the list.
+    void stop();
+    void pause();
+    void resume();
+    // Fades the current song out and the next one in. A song that does not load is logged and
+    // the following entries are tried, at most once round the list, before the player falls
+    // silent (it still counts as playing).
+    void play_next();
+    // Unloads songs that have faded out and moves on once the current song has ended.
+    void update();
+
+    bool is_playing() const;
+    bool is_paused() const;
+    int mode() const;
+    // Any mode other than in_order and at_random plays no further song.
+    void set_mode(int mode);
+    const std::string& playlist_file() const;
+    void set_fade_in_speed(double speed);
+    void set_fade_out_speed(double speed);
+
+    // The loaded list, and the song id and list index now playing (-1 for none).
+    const std::vector<std::string>& songs() const;
+    int current_song() const;
+    int current_index() const;
+
+private:
+    struct State;
+    void fade_out_current();
+    std::unique_ptr<State> state_;
+};
+
+// The lines of a play list text: trailing CR and LF characters stripped, blank lines skipped.
+std::vector<std::string> parse_playlist_lines(const std::string& text);
+
+}  // namespace tovek::tandry
