@@ -32,7 +32,7 @@ std::string two_groups() {
            int32(0);
 }
 
-void add(Properties& group, const std::string& key, const std::string& value) {
+void add_entry(Properties& group, const std::string& key, const std::string& value) {
     group.add_property(std::make_shared<Property>(key, value));
 }
 
@@ -43,8 +43,8 @@ TEST(PropertyFile, SavesGroupsInNameOrderAndPropertiesInListOrder) {
         PropertyManager manager;
         manager.create_properties("b");
         PropertiesPtr a = manager.create_properties("a");
-        add(*a, "k", "v");
-        add(*a, "z", "1");
+        add_entry(*a, "k", "v");
+        add_entry(*a, "z", "1");
         ASSERT_TRUE(manager.save(file));
     }
     EXPECT_EQ(temp.read("sub/props.bin"), two_groups());
@@ -119,7 +119,7 @@ TEST(PropertyFile, FailedSavesKeepTheOldFileAndTheModifiedFlag) {
     const std::string file = temp.file("p.bin");
     {
         PropertyManager first;
-        add(*first.create_properties("old"), "k", "v");
+        add_entry(*first.create_properties("old"), "k", "v");
         ASSERT_TRUE(first.save(file));
         ASSERT_TRUE(first.save(file));  // now there is a ".bak" as well
     }
@@ -128,7 +128,7 @@ TEST(PropertyFile, FailedSavesKeepTheOldFileAndTheModifiedFlag) {
 
     PropertyManager manager;
     ASSERT_TRUE(manager.open(file));
-    add(*manager.create_properties("new"), std::string(4096, 'k'), std::string(4096, 'v'));
+    add_entry(*manager.create_properties("new"), std::string(4096, 'k'), std::string(4096, 'v'));
     {
         test_support::FileSizeLimit full_disk(64);
         EXPECT_FALSE(manager.save_if_modified());
@@ -155,20 +155,20 @@ TEST(PropertyFile, TheDestructorSavesAModifiedManagerUnlessSuppressedOrNameless)
     {
         PropertyManager manager;
         manager.open(temp.file("saved.bin"));
-        add(*manager.create_properties("g"), "k", "v");
+        add_entry(*manager.create_properties("g"), "k", "v");
     }
     EXPECT_TRUE(temp.exists("saved.bin"));
     {
         PropertyManager manager;
         manager.open(temp.file("suppressed.bin"));
         manager.suppress_saving();
-        add(*manager.create_properties("g"), "k", "v");
+        add_entry(*manager.create_properties("g"), "k", "v");
         EXPECT_TRUE(manager.save_if_modified());
     }
     EXPECT_FALSE(temp.exists("suppressed.bin"));
     {
         PropertyManager manager;
-        add(*manager.create_properties("g"), "k", "v");
+        add_entry(*manager.create_properties("g"), "k", "v");
         EXPECT_TRUE(manager.save_if_modified());
         EXPECT_TRUE(manager.modified()) << "a manager without a file name never saves";
     }
