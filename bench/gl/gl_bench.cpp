@@ -96,8 +96,9 @@ struct DisplayRig {
         desc.client = platform::Size{kW, kH};
         desc.visible = true;
         window = platform::create_window(desc);
-        display = new DDInterface(app.get(), std::make_unique<D3DInterface>());
-        app->display = display;
+        auto owned = std::make_unique<DDInterface>(app.get(), std::make_unique<D3DInterface>());
+        display = owned.get();
+        app->display = std::move(owned);
         result = display->Init(window, true);
     }
     ~DisplayRig()

@@ -9,6 +9,9 @@
 #include "framework/raster/TriVertex.h"
 #include "tests/framework/display/renderer_test_support.h"
 
+// Named, so that its using-directive stays here when test files are built together.
+namespace renderer_drawing_test {
+
 using namespace Lumo;
 using displaytest::RendererRig;
 using platform::DeviceVertex;
@@ -332,3 +335,5 @@ TEST(RendererDrawing, TrianglesWithoutFiniteCoordinatesAreLeftOut)
     EXPECT_TRUE(r.renderer->DrawTrianglesTex(triangles, 1, Color(), 0, single, 0, 0, false, 0, 0, inf, 1));
     EXPECT_TRUE(r.Draws().empty());
 }
+
+}  // namespace renderer_drawing_test

@@ -7,6 +7,9 @@
 #include "framework/display/Graphics.h"
 #include "tests/framework/display/renderer_test_support.h"
 
+// Named, so that its using-directive stays here when test files are built together.
+namespace renderer_device_test {
+
 using namespace Lumo;
 using displaytest::RendererRig;
 using testsupport::DeviceCall;
@@ -258,3 +261,5 @@ TEST(RendererDevice, CleanupDropsEveryTextureAndTheDevice)
     // The scene was ended and shown first.
     EXPECT_EQ(r.record->Trace().front(), "end_scene");
 }
+
+}  // namespace renderer_device_test

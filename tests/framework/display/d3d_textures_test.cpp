@@ -4,6 +4,9 @@
 
 #include "tests/framework/display/renderer_test_support.h"
 
+// Named, so that its using-directive stays here when test files are built together.
+namespace renderer_texture_test {
+
 using namespace Lumo;
 using displaytest::RendererRig;
 
@@ -325,3 +328,5 @@ TEST(TextureData, RemovedWithItsImage)
     EXPECT_TRUE(r.renderer->GetTexturedImages().empty());
     EXPECT_EQ(r.record->texturesAlive, 0);
 }
+
+}  // namespace renderer_texture_test

@@ -79,8 +79,9 @@ protected:
         desc.visible = true;
         window_ = platform::create_window(desc);
         ASSERT_NE(window_, 0u);
-        screen_ = new DDInterface(app_.get(), std::make_unique<D3DInterface>());
-        app_->display = screen_;
+        auto owned = std::make_unique<DDInterface>(app_.get(), std::make_unique<D3DInterface>());
+        screen_ = owned.get();
+        app_->display = std::move(owned);
     }
     void TearDown() override
     {
