@@ -98,6 +98,34 @@ bool present(WindowId window, const Surface& surface, std::span<const Rect> chan
     return true;
 }
 
+void detail::set_frame_reader(WindowId window, FrameReader reader) {
+    auto& state = video_state();
+    std::lock_guard lock(state.mutex);
+    auto it = state.windows.find(window);
+    if (it != state.windows.end()) it->second.frame_reader = std::move(reader);
+}
+
+void detail::count_device_frame(WindowId window) {
+    auto& state = video_state();
+    std::lock_guard lock(state.mutex);
+    auto it = state.windows.find(window);
+    if (it != state.windows.end()) ++it->second.frame_count;
+}
+
+void detail::keep_device_frame(WindowId window, const std::vector<std::uint32_t>& argb, int width, int height) {
+    auto& state = video_state();
+    std::lock_guard lock(state.mutex);
+    auto it = state.windows.find(window);
+    if (it == state.windows.end()) return;
+    detail::WindowRecord& record = it->second;
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(argb.data());
+    record.frame.assign(bytes, bytes + argb.size() * sizeof(std::uint32_t));
+    record.frame_width = width;
+    record.frame_height = height;
+    record.frame_pitch = width * 4;
+    record.frame_format = PixelFormat::xrgb8888();
+}
+
 void set_present_vsync(bool on) {
     auto& state = video_state();
     detail::VideoBackend* backend;
@@ -117,6 +145,19 @@ bool present_vsync() {
 
 std::optional<Frame> last_presented_frame(WindowId window) {
     auto& state = video_state();
+    detail::FrameReader reader;
+    {
+        std::lock_guard lock(state.mutex);
+        auto it = state.windows.find(window);
+        if (it == state.windows.end() || it->second.frame_count == 0) return std::nullopt;
+        reader = it->second.frame_reader;
+    }
+    if (reader) {
+        // A render device draws in the window: its frame is read back now, on its thread.
+        Frame frame;
+        if (!reader(frame.argb, frame.width, frame.height)) return std::nullopt;
+        return frame;
+    }
     std::lock_guard lock(state.mutex);
     auto it = state.windows.find(window);
     if (it == state.windows.end() || it->second.frame_count == 0) return std::nullopt;

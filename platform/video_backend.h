@@ -16,6 +16,7 @@
 #include "platform/geometry.h"
 #include "platform/pixel_format.h"
 #include "platform/raw_input.h"
+#include "platform/render_device.h"
 #include "platform/video.h"
 #include "platform/window.h"
 
@@ -110,6 +111,13 @@ public:
     virtual void destroy_cursor(CursorId id) = 0;
     virtual void set_cursor(CursorId id) = 0;  // 0: none
     virtual void show_cursor(bool show) = 0;
+
+    // The window's 3-D device (render_device.h); none unless the backend has one.
+    virtual DeviceResult create_render_device(const RenderDeviceDesc&, std::unique_ptr<RenderDevice>& out)
+    {
+        out.reset();
+        return kDeviceNotAvailable;
+    }
 
     virtual bool set_clipboard_text(const std::string& utf8) = 0;
     virtual std::string clipboard_text() = 0;

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -16,6 +17,9 @@
 #include "platform/window.h"
 
 namespace platform::detail {
+
+// Reads back the frame a render device last showed in a window (0xFFRRGGBB rows from the top).
+using FrameReader = std::function<bool(std::vector<std::uint32_t>& argb, int& width, int& height)>;
 
 struct WindowRecord {
     WindowRecord(WindowId id, Point origin, Size client, bool double_clicks)
@@ -36,6 +40,8 @@ struct WindowRecord {
     int frame_pitch = 0;
     PixelFormat frame_format;
     std::uint64_t frame_count = 0;
+    // Set while a render device draws in the window: it gives the last frame.
+    FrameReader frame_reader;
 
     FrameView frame_view() const { return FrameView{frame.data(), frame_pitch, frame_width, frame_height, frame_format}; }
 };
@@ -83,6 +89,13 @@ void collect_events();
 // Turns a raw event of a scalable window from screen sizes and positions into the client
 // size the program sees. Under `mutex`.
 void map_scaled_event(WindowRecord& record, RawEvent& event);
+
+// Frames a render device draws in the window: each present is counted, and the frame is read
+// back from the device only when asked for (reading it after every frame would stall the
+// device). When the device goes it keeps its last frame in the record like a presented one.
+void set_frame_reader(WindowId window, FrameReader reader);
+void count_device_frame(WindowId window);
+void keep_device_frame(WindowId window, const std::vector<std::uint32_t>& argb, int width, int height);
 
 // Drops every timer and queued message of a window (it is being destroyed).
 void forget_window_messages(WindowId window);

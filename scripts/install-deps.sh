@@ -10,6 +10,8 @@ packages=(
   # libraries the program calls
   libsdl2-dev libpng-dev libjpeg-dev zlib1g-dev libvorbisidec-dev libboost-dev libx11-dev
   libfreetype-dev libfontconfig-dev fonts-dejavu-core libunwind-dev libopenjp2-7-dev libopenmpt-dev libmpg123-dev
+  # the 3-D device: OpenGL headers, and Mesa's drivers (the software one runs the GL tests)
+  libgl1-mesa-dev libgl1-mesa-dri
   # references the benchmarks measure against
   libpixman-1-dev libexpat1-dev libboost-serialization-dev libcairo2-dev libxmp-dev
   # the sound tests encode Ogg Vorbis files with libvorbis

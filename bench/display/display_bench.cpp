@@ -15,6 +15,7 @@
 
 #include "bench/support/pixman_compare.h"
 #include "bench/support/ratios.h"
+#include "bench/support/sprite_art.h"
 #include "framework/app/LumoAppBase.h"
 #include "framework/display/DDImage.h"
 #include "framework/display/DDInterface.h"
@@ -33,20 +34,7 @@ constexpr int kW = 800, kH = 600;
 constexpr int kSprite = 64;
 constexpr int kSpritesPerRound = 96;
 
-// Sprite art: an opaque disc with a wide translucent rim in a transparent square.
-std::vector<std::uint32_t> SpritePixels()
-{
-    std::vector<std::uint32_t> p(static_cast<std::size_t>(kSprite * kSprite));
-    const double c = (kSprite - 1) / 2.0;
-    for (int y = 0; y < kSprite; ++y)
-        for (int x = 0; x < kSprite; ++x) {
-            const double d = std::hypot(x - c, y - c) / (kSprite / 2.0);
-            const std::uint32_t a = d < 0.5 ? 255 : (d < 1.0 ? static_cast<std::uint32_t>((1.0 - d) * 2 * 255) : 0);
-            p[static_cast<std::size_t>(y * kSprite + x)] =
-                (a << 24) | (static_cast<std::uint32_t>(x * 4) << 16) | (static_cast<std::uint32_t>(y * 4) << 8) | 0x60;
-        }
-    return p;
-}
+std::vector<std::uint32_t> SpritePixels() { return benchsupport::SpritePixels(kSprite); }
 
 // Every pixel translucent: the blend path on each one.
 std::vector<std::uint32_t> GlassPixels()

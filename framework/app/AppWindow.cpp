@@ -48,9 +48,12 @@ void LumoAppBase::CreateMainWindow()
         if (display != nullptr) {
             display->SetCursorAreaSize(cursorAreaWidth, cursorAreaHeight);
             bool stored3D = false;
+            // A stored choice is applied; without one the first start tries 3-D, and a failed
+            // try falls back to 2-D, which is then stored.
             if (ReadRegistryBoolean("Is3D", stored3D)) {
                 if (stored3D)
                     registry3D = true;
+                want3D = stored3D;
                 display->Set3D(want3D);
             }
         }

@@ -273,11 +273,17 @@ DisplaySettings LumoAppBase::GetDisplaySettings() const
     settings.systemPopupActive = systemPopupActive;
     settings.cursorAreaWidth = cursorAreaWidth;
     settings.cursorAreaHeight = cursorAreaHeight;
+    settings.minimized = minimizedBySize;
     return settings;
 }
 
 void LumoAppBase::OnVSyncBroken() { vsyncBroken = true; }
 
-std::unique_ptr<AppDisplay> LumoAppBase::CreateDisplay() { return std::make_unique<DDInterface>(this); }
+void LumoAppBase::On3DRuntimeError(const std::string& text) { WriteRegistryString("Test3D\\RuntimeError", text); }
+
+std::unique_ptr<AppDisplay> LumoAppBase::CreateDisplay()
+{
+    return std::make_unique<DDInterface>(this, std::make_unique<D3DInterface>());
+}
 
 }  // namespace Lumo

@@ -396,6 +396,8 @@ public:
     DisplaySettings GetDisplaySettings() const override;
     // Presentation no longer waits for the vertical blank (vsyncBroken).
     void OnVSyncBroken() override;
+    // Kept in the settings value "Test3D\RuntimeError" (nothing reads it back).
+    void On3DRuntimeError(const std::string& text) override;
 
     // --- WidgetHost ---------------------------------------------------------------------------
     // Stores the cursor number and shows that cursor.

@@ -122,7 +122,7 @@ void DDImage::BlitMatrix(Image* source, float x, float y, const Matrix3& matrix,
     drawn->SetDrawn(true);
     if (Check3D()) {
         if (display->d3d != nullptr)
-            display->d3d->BltTransformed(drawn, clip, color, drawMode, rect, matrix, bilinear, x, y, true);
+            display->d3d->BlitThroughMatrix(drawn, clip, color, drawMode, rect, matrix, bilinear, x, y, true);
         return;
     }
     ScanAlphaClasses();

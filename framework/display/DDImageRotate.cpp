@@ -143,7 +143,7 @@ void DDImage::BlitRotated(Image* source, float x, float y, const Rect& srcRect, 
     ScanAlphaClasses();
     if (Check3D()) {
         if (display->d3d != nullptr)
-            display->d3d->BltRotated(resolved.image, x, y, clip, color, drawMode, angle, centerX, centerY,
+            display->d3d->BlitTurned(resolved.image, x, y, clip, color, drawMode, angle, centerX, centerY,
                                      resolved.rect);
         return;
     }

@@ -88,7 +88,7 @@ bool DDImage::StretchOnSurface(Image* source, const Rect& destRect, const Rect& 
     ScanAlphaClasses();
     if (Check3D()) {
         if (display->d3d != nullptr)
-            display->d3d->BltStretched(resolved.image, destRect, resolved.rect, clip, color, drawMode, nearest, mirror);
+            display->d3d->BlitScaled(resolved.image, destRect, resolved.rect, clip, color, drawMode, nearest, mirror);
         return false;
     }
     // An image with alpha of its own cannot have a surface: it is drawn in memory.

@@ -1,8 +1,10 @@
 #pragma once
 // What the display needs of the program that owns it: the settings it starts and presents
-// with, read whenever it needs them (some change while it runs), and two reports back. The
+// with, read whenever it needs them (some change while it runs), and reports back. The
 // application object implements it; tests use a small fake. A display without a client
 // starts with the defaults below.
+#include <string>
+
 #include "framework/base/IntRatio.h"
 
 namespace Lumo {
@@ -30,6 +32,8 @@ struct DisplaySettings {
     // Size of the software cursor's save areas at construction.
     int cursorAreaWidth = 64;
     int cursorAreaHeight = 64;
+    // The window is minimised: the 3-D renderer draws nothing.
+    bool minimized = false;
 };
 
 class DisplayClient {
@@ -42,6 +46,9 @@ public:
     // The monitor's refresh rate is unknown or outside 60-100 Hz: presentation cannot rely
     // on the vertical blank.
     virtual void OnVSyncBroken() = 0;
+    // A checked call of the 3-D renderer's device failed; `text` names the call and the
+    // error. The display leaves 3-D mode at its next frame.
+    virtual void On3DRuntimeError(const std::string& text) { (void)text; }
 };
 
 }  // namespace Lumo

@@ -27,7 +27,7 @@ bool IsInside(float coordinate, float value)
 }
 
 template <bool kMinimum>
-void ClipEdge(int axis, float value, const ScreenVertex& previous, const ScreenVertex& current, VertexList& output)
+void ClipEdge(int axis, float value, const ScreenVertex& previous, const ScreenVertex& current, VertexArray& output)
 {
     const float a = GetClipCoordinate(previous, axis);
     const float b = GetClipCoordinate(current, axis);
@@ -42,7 +42,7 @@ void ClipEdge(int axis, float value, const ScreenVertex& previous, const ScreenV
 }
 
 template <bool kMinimum>
-void ClipPolygon(int axis, float value, const VertexList& input, VertexList& output)
+void ClipPolygon(int axis, float value, const VertexArray& input, VertexArray& output)
 {
     const int n = input.count();
     if (n < 2) {
@@ -86,23 +86,23 @@ ScreenVertex InterpolateVertex(const ScreenVertex& p, const ScreenVertex& q, flo
 }
 
 void ClipEdgeMin(int axis, float value, const ScreenVertex& previous, const ScreenVertex& current,
-                 VertexList& output)
+                 VertexArray& output)
 {
     ClipEdge<true>(axis, value, previous, current, output);
 }
 
 void ClipEdgeMax(int axis, float value, const ScreenVertex& previous, const ScreenVertex& current,
-                 VertexList& output)
+                 VertexArray& output)
 {
     ClipEdge<false>(axis, value, previous, current, output);
 }
 
-void ClipPolygonMin(int axis, float value, const VertexList& input, VertexList& output)
+void ClipPolygonMin(int axis, float value, const VertexArray& input, VertexArray& output)
 {
     ClipPolygon<true>(axis, value, input, output);
 }
 
-void ClipPolygonMax(int axis, float value, const VertexList& input, VertexList& output)
+void ClipPolygonMax(int axis, float value, const VertexArray& input, VertexArray& output)
 {
     ClipPolygon<false>(axis, value, input, output);
 }

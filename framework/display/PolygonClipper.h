@@ -2,7 +2,7 @@
 // Cuts a convex polygon, a closed loop of vertices, against one axis-aligned plane at a
 // time, interpolating every vertex attribute at the cut. Four passes that alternate
 // between two lists clip to a rectangle.
-#include "framework/display/VertexList.h"
+#include "framework/display/VertexArray.h"
 
 namespace Lumo {
 
@@ -21,14 +21,14 @@ ScreenVertex InterpolateVertex(const ScreenVertex& p, const ScreenVertex& q, flo
 // when the edge crosses the plane. Inside is coordinate >= value for a minimum plane and
 // coordinate < value (strictly) for a maximum plane.
 void ClipEdgeMin(int axis, float value, const ScreenVertex& previous, const ScreenVertex& current,
-                 VertexList& output);
+                 VertexArray& output);
 void ClipEdgeMax(int axis, float value, const ScreenVertex& previous, const ScreenVertex& current,
-                 VertexList& output);
+                 VertexArray& output);
 
 // Appends the input polygon clipped to the plane: its edges from the last vertex to the
 // first, then from each vertex to the next. An input of fewer than 2 vertices appends
 // nothing.
-void ClipPolygonMin(int axis, float value, const VertexList& input, VertexList& output);
-void ClipPolygonMax(int axis, float value, const VertexList& input, VertexList& output);
+void ClipPolygonMin(int axis, float value, const VertexArray& input, VertexArray& output);
+void ClipPolygonMax(int axis, float value, const VertexArray& input, VertexArray& output);
 
 }  // namespace Lumo

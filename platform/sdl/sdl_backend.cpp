@@ -20,7 +20,9 @@
 #include "platform/desktop_depth.h"
 #include "platform/pixel_convert.h"
 #include "platform/presentation.h"
+#include "platform/sdl/sdl_gl_device.h"
 #include "platform/sdl/sdl_keys.h"
+#include "platform/sdl/sdl_libraries.h"
 #include "platform/sdl/sdl_message_box.h"
 #include "platform/sdl/x11_errors.h"
 #include "platform/video_backend.h"
@@ -73,6 +75,7 @@ public:
     void set_vsync(bool on) override;
     bool read_window_pixels(WindowId id, const FrameView& last, int& width, int& height,
                             std::vector<std::uint32_t>& argb) override;
+    DeviceResult create_render_device(const RenderDeviceDesc& desc, std::unique_ptr<RenderDevice>& out) override;
 
     bool create_system_cursor(CursorId id, SystemCursor shape) override;
     bool create_color_cursor(CursorId id, const std::uint32_t* argb, int width, int height, Point hotspot) override;
@@ -178,6 +181,10 @@ void pin_loaded_libraries() {
 
 }  // namespace
 
+void pin_libraries_if_asked() {
+    if (pin_libraries) pin_loaded_libraries();
+}
+
 std::unique_ptr<VideoBackend> make_sdl_backend() {
     // The platform layer turns SIGINT/SIGTERM into close messages itself.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -219,19 +226,6 @@ WindowId SdlBackend::id_of(SDL_Window* window) const {
 
 namespace {
 
-// Whether the renderer SDL tries first draws through OpenGL, whose window must be made for
-// OpenGL from the start (SDL would otherwise destroy the window and make it again).
-bool first_renderer_uses_opengl() {
-    const char* wanted = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
-    if (wanted && *wanted) return std::strncmp(wanted, "opengl", 6) == 0;
-    SDL_RendererInfo info{};
-    for (int i = 0; i < SDL_GetNumRenderDrivers(); ++i) {
-        if (SDL_GetRenderDriverInfo(i, &info) != 0 || !(info.flags & SDL_RENDERER_ACCELERATED)) continue;
-        return std::strncmp(info.name, "opengl", 6) == 0;
-    }
-    return false;
-}
-
 }  // namespace
 
 bool SdlBackend::create_window(WindowId id, const WindowDesc& desc, CreatedWindow& created) {
@@ -240,9 +234,10 @@ bool SdlBackend::create_window(WindowId id, const WindowDesc& desc, CreatedWindo
     if (desc.maximize_box || desc.scalable) flags |= SDL_WINDOW_RESIZABLE;
     const int x = desc.position ? desc.position->x : static_cast<int>(SDL_WINDOWPOS_CENTERED);
     const int y = desc.position ? desc.position->y : static_cast<int>(SDL_WINDOWPOS_CENTERED);
-    SDL_Window* window = nullptr;
-    if (first_renderer_uses_opengl())
-        window = SDL_CreateWindow(desc.title.c_str(), x, y, desc.client.width, desc.client.height, flags | SDL_WINDOW_OPENGL);
+    // Windows are made for OpenGL where it can be had: the 3-D device takes them over, and
+    // SDL's OpenGL renderer would otherwise destroy the window and make it again.
+    SDL_Window* window =
+        SDL_CreateWindow(desc.title.c_str(), x, y, desc.client.width, desc.client.height, flags | SDL_WINDOW_OPENGL);
     if (!window) window = SDL_CreateWindow(desc.title.c_str(), x, y, desc.client.width, desc.client.height, flags);
     if (!window) return false;
     windows_[id].window = window;
@@ -261,6 +256,8 @@ void SdlBackend::destroy_window(WindowId id) {
     if (w.texture) SDL_DestroyTexture(w.texture);
     if (w.renderer) SDL_DestroyRenderer(w.renderer);
     by_sdl_id_.erase(SDL_GetWindowID(w.window));
+    // A device still open on the window loses it first: its context goes with the window.
+    gl_window_destroyed(w.window);
     SDL_DestroyWindow(w.window);
     windows_.erase(it);
 }
@@ -601,6 +598,8 @@ bool SdlBackend::present(WindowId id, const FrameView& frame, std::span<const Re
     auto it = windows_.find(id);
     if (it == windows_.end()) return false;
     Window& w = it->second;
+    // While the 3-D device runs on the window it alone draws there.
+    if (gl_device_active(w.window)) return false;
     bool fresh = false;
     if (!ensure_texture(w, frame, fresh)) return false;
     if (fresh) {
@@ -620,11 +619,29 @@ void SdlBackend::set_vsync(bool on) {
         if (entry.second.renderer) SDL_RenderSetVSync(entry.second.renderer, on ? 1 : 0);
 }
 
+DeviceResult SdlBackend::create_render_device(const RenderDeviceDesc& desc, std::unique_ptr<RenderDevice>& out) {
+    out.reset();
+    auto it = windows_.find(desc.window);
+    if (it == windows_.end()) return kDeviceInvalidCall;
+    Window& w = it->second;
+    if ((SDL_GetWindowFlags(w.window) & SDL_WINDOW_OPENGL) == 0) return kDeviceNotAvailable;
+    // The 2-D presenter gives the window up; its next frame after the device is gone makes
+    // a new renderer.
+    if (w.texture) SDL_DestroyTexture(w.texture);
+    w.texture = nullptr;
+    w.texture_width = w.texture_height = 0;
+    if (w.renderer) SDL_DestroyRenderer(w.renderer);
+    w.renderer = nullptr;
+    return make_gl_device(w.window, desc, out);
+}
+
 bool SdlBackend::read_window_pixels(WindowId id, const FrameView& last, int& width, int& height,
                                     std::vector<std::uint32_t>& argb) {
     auto it = windows_.find(id);
-    if (it == windows_.end() || last.width <= 0) return false;
+    if (it == windows_.end()) return false;
     Window& w = it->second;
+    if (gl_device_active(w.window)) return gl_read_window_pixels(w.window, width, height, argb);
+    if (last.width <= 0) return false;
     bool fresh = false;
     if (!ensure_texture(w, last, fresh)) return false;
     // After a lost device the texture is new and empty: it takes the last frame again.

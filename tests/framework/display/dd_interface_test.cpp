@@ -208,7 +208,7 @@ public:
     bool HasDevice() const override { return started; }
     bool Present() override { return ++presents > 0; }
     bool IsRenderTarget(const Image*) const override { return false; }
-    bool BltTransformed(Image*, const Rect&, const Color&, int, const Rect&, const Matrix3&, bool, float, float,
+    bool BlitThroughMatrix(Image*, const Rect&, const Color&, int, const Rect&, const Matrix3&, bool, float, float,
                         bool) override
     {
         ++transformed;

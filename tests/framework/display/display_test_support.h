@@ -101,6 +101,7 @@ public:
     Lumo::DisplaySettings GetDisplaySettings() const override { return settings; }
     void On3DModeChosen() override { ++modeChoices; }
     void OnVSyncBroken() override { vsyncBroken = true; }
+    void On3DRuntimeError(const std::string& text) override { runtimeErrors.push_back(text); }
 
     void AddMemoryImage(Lumo::MemoryImage* image) override { memoryImages.insert(image); }
     void RemoveMemoryImage(Lumo::MemoryImage* image) override
@@ -133,6 +134,7 @@ public:
     Lumo::DisplaySettings settings;
     bool vsyncBroken = false;
     int modeChoices = 0;
+    std::vector<std::string> runtimeErrors;
     std::set<Lumo::MemoryImage*> memoryImages;
     Lumo::DDInterface* display = nullptr;
 };

@@ -128,7 +128,7 @@ public:
         bool center;
     };
     bool IsRenderTarget(const Lumo::Image* image) const override { return image == screen; }
-    bool BltTransformed(Lumo::Image* source, const Lumo::Rect& clip, const Lumo::Color& color, int drawMode,
+    bool BlitThroughMatrix(Lumo::Image* source, const Lumo::Rect& clip, const Lumo::Color& color, int drawMode,
                         const Lumo::Rect& srcRect, const Lumo::Matrix3& matrix, bool bilinear, float x, float y,
                         bool center) override
     {

@@ -9,7 +9,7 @@
 namespace {
 
 using Lumo::ScreenVertex;
-using Lumo::VertexList;
+using Lumo::VertexArray;
 
 ScreenVertex V(float x, float y, float u = 0, float v = 0, uint32_t diffuse = 0xFFFFFFFFu)
 {
@@ -22,14 +22,14 @@ ScreenVertex V(float x, float y, float u = 0, float v = 0, uint32_t diffuse = 0x
     return s;
 }
 
-VertexList ListOf(const std::vector<ScreenVertex>& vertices)
+VertexArray ListOf(const std::vector<ScreenVertex>& vertices)
 {
-    VertexList list;
+    VertexArray list;
     for (const ScreenVertex& v : vertices) list.push_back(v);
     return list;
 }
 
-std::vector<std::pair<float, float>> Positions(const VertexList& list)
+std::vector<std::pair<float, float>> Positions(const VertexArray& list)
 {
     std::vector<std::pair<float, float>> out;
     for (int i = 0; i < list.count(); ++i) out.emplace_back(list[i].x, list[i].y);
@@ -99,7 +99,7 @@ TEST(PolygonClipper, EdgeStepTable)
         {false, 0, 5, {}},
     };
     for (const Case& k : cases) {
-        VertexList out;
+        VertexArray out;
         const ScreenVertex a = V(k.previous, 1), b = V(k.current, 1);
         if (k.minimum) {
             Lumo::ClipEdgeMin(Lumo::kClipAxisX, 0.0f, a, b, out);
@@ -113,9 +113,9 @@ TEST(PolygonClipper, EdgeStepTable)
 
 TEST(PolygonClipper, SquareCutAtItsMiddleKeepsTheInsideHalf)
 {
-    const VertexList square = ListOf({V(-10, -10, 0, 0, 0xFF000000u), V(10, -10, 1, 0, 0xFFFFFFFFu),
+    const VertexArray square = ListOf({V(-10, -10, 0, 0, 0xFF000000u), V(10, -10, 1, 0, 0xFFFFFFFFu),
                                       V(10, 10, 1, 1, 0xFFFFFFFFu), V(-10, 10, 0, 1, 0xFF000000u)});
-    VertexList out;
+    VertexArray out;
     Lumo::ClipPolygonMin(Lumo::kClipAxisX, 0.0f, square, out);
     const std::vector<std::pair<float, float>> expected{{0, -10}, {10, -10}, {10, 10}, {0, 10}};
     EXPECT_EQ(Positions(out), expected);
@@ -125,7 +125,7 @@ TEST(PolygonClipper, SquareCutAtItsMiddleKeepsTheInsideHalf)
     EXPECT_EQ(out[3].v, 1.0f);
     EXPECT_EQ(out[3].diffuse, 0xFF7F7F7Fu);
 
-    VertexList left;
+    VertexArray left;
     Lumo::ClipPolygonMax(Lumo::kClipAxisX, 0.0f, square, left);
     const std::vector<std::pair<float, float>> expectedLeft{{-10, -10}, {0, -10}, {0, 10}, {-10, 10}};
     EXPECT_EQ(Positions(left), expectedLeft);
@@ -133,20 +133,20 @@ TEST(PolygonClipper, SquareCutAtItsMiddleKeepsTheInsideHalf)
 
 TEST(PolygonClipper, TriangleOutsideAPlaneAndShortInputsGiveNothing)
 {
-    VertexList out;
+    VertexArray out;
     Lumo::ClipPolygonMin(Lumo::kClipAxisY, 5.0f, ListOf({V(0, 0), V(4, 1), V(2, 4.9f)}), out);
     EXPECT_EQ(out.count(), 0);
     Lumo::ClipPolygonMax(Lumo::kClipAxisU, 1.0f, ListOf({V(0, 0, 1, 0), V(4, 1, 2, 0), V(2, 4, 1.5f, 0)}), out);
     EXPECT_EQ(out.count(), 0);
     Lumo::ClipPolygonMin(Lumo::kClipAxisX, -100.0f, ListOf({V(0, 0)}), out);
     EXPECT_EQ(out.count(), 0);
-    Lumo::ClipPolygonMin(Lumo::kClipAxisX, -100.0f, VertexList(), out);
+    Lumo::ClipPolygonMin(Lumo::kClipAxisX, -100.0f, VertexArray(), out);
     EXPECT_EQ(out.count(), 0);
 }
 
 TEST(PolygonClipper, TwoVerticesAreStillAClosedLoop)
 {
-    VertexList out;
+    VertexArray out;
     Lumo::ClipPolygonMin(Lumo::kClipAxisX, 0.0f, ListOf({V(-4, 0), V(4, 8)}), out);
     // Edge (4, 8) -> (-4, 0) leaves, edge (-4, 0) -> (4, 8) enters.
     const std::vector<std::pair<float, float>> expected{{0, 4}, {0, 4}, {4, 8}};
@@ -156,8 +156,8 @@ TEST(PolygonClipper, TwoVerticesAreStillAClosedLoop)
 TEST(PolygonClipper, FourPassesClipToARectangle)
 {
     // The renderer's use: minimum x and y, maximum x and y, swapping two lists.
-    const VertexList triangle = ListOf({V(-50, -50, 0, 0), V(150, -50, 1, 0), V(-50, 150, 0, 1)});
-    VertexList a = triangle, b;
+    const VertexArray triangle = ListOf({V(-50, -50, 0, 0), V(150, -50, 1, 0), V(-50, 150, 0, 1)});
+    VertexArray a = triangle, b;
     struct Pass {
         bool minimum;
         int axis;
@@ -184,14 +184,14 @@ TEST(PolygonClipper, CoordinatesThatAreNotNumbersGiveNoColourGarbage)
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const ScreenVertex r = Lumo::InterpolateVertex(V(0, 0, 0, 0, 0xFF000000u), V(1, 0, 0, 0, 0xFFFFFFFFu), nan);
     EXPECT_EQ(r.diffuse, 0u);
-    VertexList out;
+    VertexArray out;
     Lumo::ClipPolygonMin(Lumo::kClipAxisX, 0.0f, ListOf({V(nan, 0), V(1, 1, 0, 0, 0), V(2, 0)}), out);
     EXPECT_LE(out.count(), 4);
 }
 
-TEST(VertexListTest, GrowsByDoublingAndKeepsItsVertices)
+TEST(VertexArrayTest, GrowsByDoublingAndKeepsItsVertices)
 {
-    VertexList list;
+    VertexArray list;
     EXPECT_EQ(list.capacity(), 100);
     const ScreenVertex* inlineStorage = list.data();
     for (int i = 0; i < 100; ++i) list.push_back(V(static_cast<float>(i), 0));
@@ -204,7 +204,7 @@ TEST(VertexListTest, GrowsByDoublingAndKeepsItsVertices)
     ASSERT_EQ(list.count(), 201);
     for (int i = 0; i < 201; ++i) ASSERT_EQ(list[i].x, static_cast<float>(i));
 
-    VertexList copy(list);
+    VertexArray copy(list);
     EXPECT_EQ(copy.count(), 201);
     EXPECT_EQ(copy[200].x, 200.0f);
     list.clear();
@@ -216,12 +216,12 @@ TEST(VertexListTest, GrowsByDoublingAndKeepsItsVertices)
     EXPECT_EQ(list.capacity(), 400);
 }
 
-TEST(VertexListTest, AppendingOneOfItsOwnVerticesWhileGrowingKeepsThatVertex)
+TEST(VertexArrayTest, AppendingOneOfItsOwnVerticesWhileGrowingKeepsThatVertex)
 {
     // Each growth of a list already on the heap lets the old storage go: a vertex taken
     // from the list itself must be copied before that.
     for (const int held : {100, 200}) {
-        VertexList list;
+        VertexArray list;
         for (int i = 0; i < held; ++i) list.push_back(V(static_cast<float>(i), static_cast<float>(-i)));
         ASSERT_EQ(list.count(), list.capacity());
         list.push_back(list[7]);

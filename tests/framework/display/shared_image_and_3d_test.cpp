@@ -158,7 +158,7 @@ TEST_F(ThreeD, StretchedBuildsItsMatrix)
     for (const bool mirror : {false, true}) {
         for (const bool nearest : {false, true}) {
             renderer.transformed.clear();
-            ASSERT_TRUE(renderer.BltStretched(&source, Rect(10, 20, 40, 30), Rect(2, 3, 8, 6), Rect(0, 0, 99, 98),
+            ASSERT_TRUE(renderer.BlitScaled(&source, Rect(10, 20, 40, 30), Rect(2, 3, 8, 6), Rect(0, 0, 99, 98),
                                               Color(1, 2, 3, 4), 1, nearest, mirror));
             ASSERT_EQ(renderer.transformed.size(), 1u);
             const auto& call = renderer.transformed[0];
@@ -179,13 +179,13 @@ TEST_F(ThreeD, StretchedBuildsItsMatrix)
             EXPECT_FLOAT_EQ(bottomRight.y, 50);
         }
     }
-    EXPECT_FALSE(renderer.BltStretched(&source, Rect(0, 0, 4, 4), Rect(0, 0, 0, 4), Rect(), Color(), 0, false, false));
+    EXPECT_FALSE(renderer.BlitScaled(&source, Rect(0, 0, 4, 4), Rect(0, 0, 0, 4), Rect(), Color(), 0, false, false));
 }
 
 TEST_F(ThreeD, RotatedTurnsAboutItsCentre)
 {
     Image source;
-    ASSERT_TRUE(renderer.BltRotated(&source, 30, 40, Rect(0, 0, 100, 100), Color(), 0, M_PI / 2, 5, 3, Rect(1, 1, 10, 6)));
+    ASSERT_TRUE(renderer.BlitTurned(&source, 30, 40, Rect(0, 0, 100, 100), Color(), 0, M_PI / 2, 5, 3, Rect(1, 1, 10, 6)));
     ASSERT_EQ(renderer.transformed.size(), 1u);
     const auto& call = renderer.transformed[0];
     EXPECT_TRUE(call.bilinear);

@@ -66,7 +66,7 @@ public:
     bool HasDevice() const override { return true; }
     bool Present() override { return true; }
     bool IsRenderTarget(const Image*) const override { return false; }
-    bool BltTransformed(Image* source, const Rect& clip, const Color& color, int drawMode, const Rect& srcRect,
+    bool BlitThroughMatrix(Image* source, const Rect& clip, const Color& color, int drawMode, const Rect& srcRect,
                         const Matrix3& matrix, bool bilinear, float x, float y, bool center) override
     {
         transformed.push_back({source, clip, color, drawMode, srcRect, matrix, bilinear, x, y, center});

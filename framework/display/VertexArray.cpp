@@ -1,10 +1,10 @@
-#include "framework/display/VertexList.h"
+#include "framework/display/VertexArray.h"
 
 #include <algorithm>
 
 namespace Lumo {
 
-void VertexList::push_back(const ScreenVertex& vertex)
+void VertexArray::push_back(const ScreenVertex& vertex)
 {
     if (count_ == capacity_) {
         // The vertex may be one of this list's own, and growing lets the old storage go.
@@ -16,7 +16,7 @@ void VertexList::push_back(const ScreenVertex& vertex)
     data_[count_++] = vertex;
 }
 
-void VertexList::reserve(int n)
+void VertexArray::reserve(int n)
 {
     if (n <= capacity_) {
         return;
@@ -28,7 +28,7 @@ void VertexList::reserve(int n)
     capacity_ = n;
 }
 
-void VertexList::assign(const VertexList& other)
+void VertexArray::assign(const VertexArray& other)
 {
     reserve(other.count_);
     std::copy(other.data_, other.data_ + other.count_, data_);

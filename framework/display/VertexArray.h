@@ -22,20 +22,20 @@ static_assert(sizeof(ScreenVertex) == 32);
 
 // Room for 100 vertices inside the list itself; beyond that the capacity doubles on the
 // heap each time the list is full. Emptying (clear) keeps the storage.
-class VertexList {
+class VertexArray {
 public:
     static constexpr int kInlineCapacity = 100;
 
-    VertexList() = default;
-    VertexList(const VertexList& other) { assign(other); }
-    VertexList& operator=(const VertexList& other)
+    VertexArray() = default;
+    VertexArray(const VertexArray& other) { assign(other); }
+    VertexArray& operator=(const VertexArray& other)
     {
         if (this != &other) {
             assign(other);
         }
         return *this;
     }
-    ~VertexList() = default;
+    ~VertexArray() = default;
 
     int count() const { return count_; }
     int capacity() const { return capacity_; }
@@ -48,7 +48,7 @@ public:
     // Makes room for n vertices; keeps the vertices held.
     void reserve(int n);
     // Becomes a copy of the other list's vertices.
-    void assign(const VertexList& other);
+    void assign(const VertexArray& other);
     void clear() { count_ = 0; }
 
 private:

@@ -1,0 +1,280 @@
+// Frames per second of a typical frame (300 blended 64 x 64 sprites, 50 turned bilinear
+// ones, a textured mesh of 800 triangles) at 800 x 600, drawn three ways in one run: through
+// the 3-D renderer on the OpenGL device, through SDL_RenderGeometry on SDL's OpenGL renderer,
+// and through the 2-D software path. Then texture uploads in MB/s per format beside memcpy
+// of the same bytes. Needs an X display (HARVORA_SMOKE_DISPLAY or DISPLAY); software GL is
+// allowed here so that the figures can be taken on any machine. Rates: "items_per_second" is
+// frames (or uploads) per second; uploads also report "MB/s" and "memcpy_MB/s".
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/support/sprite_art.h"
+#include "framework/app/LumoAppBase.h"
+#include "framework/display/D3DInterface.h"
+#include "framework/display/DDImage.h"
+#include "framework/display/DDInterface.h"
+#include "framework/display/Graphics.h"
+#include "framework/display/TexturePieces.h"
+#include "framework/raster/TriVertex.h"
+#include "platform/video.h"
+#include "platform/window.h"
+
+namespace {
+
+using namespace Lumo;
+
+constexpr int kW = 800, kH = 600;
+constexpr int kSprite = 64;
+constexpr int kSprites = 300;
+constexpr int kTurned = 50;
+constexpr int kMeshCells = 20;  // 20 x 20 cells, two triangles each
+constexpr int kMeshTexture = 256;
+
+std::vector<std::uint32_t> SpritePixels() { return benchsupport::SpritePixels(kSprite); }
+
+std::vector<std::uint32_t> MeshPixels()
+{
+    std::vector<std::uint32_t> p(static_cast<std::size_t>(kMeshTexture * kMeshTexture));
+    for (std::size_t i = 0; i < p.size(); ++i)
+        p[i] = 0xFF000000u | static_cast<std::uint32_t>(i * 2654435761u >> 8);
+    return p;
+}
+
+// The mesh: a wavy grid over the screen, texture positions 0 to 1.
+std::vector<std::array<TriVertex, 3>> Mesh()
+{
+    std::vector<std::array<TriVertex, 3>> triangles;
+    auto at = [](int i, int j) {
+        const float u = static_cast<float>(i) / kMeshCells;
+        const float v = static_cast<float>(j) / kMeshCells;
+        return TriVertex{100 + 600 * u + 10 * std::sin(v * 6.0f), 50 + 500 * v + 10 * std::cos(u * 6.0f), u, v, 0};
+    };
+    for (int j = 0; j < kMeshCells; ++j)
+        for (int i = 0; i < kMeshCells; ++i) {
+            triangles.push_back({at(i, j), at(i + 1, j), at(i, j + 1)});
+            triangles.push_back({at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)});
+        }
+    return triangles;
+}
+
+int SpriteX(int i) { return (i * 131) % (kW - kSprite); }
+int SpriteY(int i) { return (i * 71) % (kH - kSprite); }
+
+bool UseXDisplay()
+{
+    const char* smoke = std::getenv("HARVORA_SMOKE_DISPLAY");
+    if (smoke != nullptr && *smoke != '\0')
+        setenv("DISPLAY", smoke, 1);
+    const char* display = std::getenv("DISPLAY");
+    setenv("HARVORA_ALLOW_SOFTWARE_GL", "1", 1);
+    unsetenv("HARVORA_HEADLESS");
+    return display != nullptr && *display != '\0';
+}
+
+// The application's display on an SDL window, in 3-D or 2-D.
+struct DisplayRig {
+    explicit DisplayRig(bool threeD)
+    {
+        platform::stop_video();
+        started = platform::start_video(platform::Backend::Sdl);
+        if (!started)
+            return;
+        app = std::make_unique<LumoAppBase>();
+        app->width = kW;
+        app->height = kH;
+        app->want3D = threeD;
+        platform::WindowDesc desc;
+        desc.client = platform::Size{kW, kH};
+        desc.visible = true;
+        window = platform::create_window(desc);
+        auto owned = std::make_unique<DDInterface>(app.get(), std::make_unique<D3DInterface>());
+        display = owned.get();
+        app->display = std::move(owned);
+        result = display->Init(window, true);
+    }
+    ~DisplayRig()
+    {
+        app.reset();
+        if (window != 0)
+            platform::destroy_window(window);
+        platform::stop_video();
+    }
+    bool started = false;
+    int result = -1;
+    std::unique_ptr<LumoAppBase> app;
+    platform::WindowId window = 0;
+    DDInterface* display = nullptr;
+};
+
+void DisplayFrame(benchmark::State& state, bool threeD)
+{
+    if (!UseXDisplay()) {
+        state.SkipWithError("no X display");
+        return;
+    }
+    DisplayRig rig(threeD);
+    if (!rig.started || rig.result != kDisplayOk || rig.display->Is3D() != threeD) {
+        state.SkipWithError(threeD ? "no 3-D device" : "no display");
+        return;
+    }
+    DDImage sprite(rig.display);
+    const auto spritePixels = SpritePixels();
+    sprite.SetBits(spritePixels.data(), kSprite, kSprite, true);
+    DDImage meshImage(rig.display);
+    const auto meshPixels = MeshPixels();
+    meshImage.SetBits(meshPixels.data(), kMeshTexture, kMeshTexture, true);
+    const auto mesh = Mesh();
+    const auto* triangles = reinterpret_cast<const TriVertex(*)[3]>(mesh.data());
+    int frame = 0;
+    for (auto _ : state) {
+        Graphics g(rig.display->GetScreenImage());
+        g.SetColor(Color(20, 30, 50));
+        g.FillRect(0, 0, kW, kH);
+        g.DrawTrianglesTex(&meshImage, triangles, static_cast<int>(mesh.size()));
+        for (int i = 0; i < kSprites; ++i)
+            g.DrawImage(&sprite, SpriteX(i + frame), SpriteY(i));
+        for (int i = 0; i < kTurned; ++i)
+            g.DrawImageRotatedF(&sprite, static_cast<float>(SpriteX(i * 7)), static_cast<float>(SpriteY(i * 3)),
+                                0.01 * (i + frame), 32, 32);
+        rig.display->Redraw(nullptr);
+        ++frame;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+void FrameThroughGlDevice(benchmark::State& state) { DisplayFrame(state, true); }
+void FrameThrough2DPath(benchmark::State& state) { DisplayFrame(state, false); }
+
+// The same frame through SDL_RenderGeometry on SDL's OpenGL renderer.
+void FrameThroughSdlRenderGeometry(benchmark::State& state)
+{
+    if (!UseXDisplay()) {
+        state.SkipWithError("no X display");
+        return;
+    }
+    platform::stop_video();
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        state.SkipWithError("no SDL video");
+        return;
+    }
+    SDL_Window* window = SDL_CreateWindow("bench", 0, 0, kW, kH, SDL_WINDOW_OPENGL);
+    SDL_Renderer* renderer = window != nullptr ? SDL_CreateRenderer(window, -1, 0) : nullptr;
+    if (renderer == nullptr) {
+        state.SkipWithError("no SDL OpenGL renderer");
+        if (window != nullptr)
+            SDL_DestroyWindow(window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return;
+    }
+    auto texture = [&](const std::vector<std::uint32_t>& pixels, int size, SDL_ScaleMode mode) {
+        SDL_Texture* t = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, size, size);
+        SDL_UpdateTexture(t, nullptr, pixels.data(), size * 4);
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(t, mode);
+        return t;
+    };
+    SDL_Texture* sprite = texture(SpritePixels(), kSprite, SDL_ScaleModeNearest);
+    SDL_Texture* turned = texture(SpritePixels(), kSprite, SDL_ScaleModeLinear);
+    SDL_Texture* meshTexture = texture(MeshPixels(), kMeshTexture, SDL_ScaleModeNearest);
+    std::vector<SDL_Vertex> meshVertices;
+    for (const auto& t : Mesh())
+        for (const TriVertex& v : t)
+            meshVertices.push_back({{v.x, v.y}, {255, 255, 255, 255}, {v.u, v.v}});
+    const int quad[6] = {0, 1, 2, 1, 3, 2};
+    int frame = 0;
+    for (auto _ : state) {
+        SDL_SetRenderDrawColor(renderer, 20, 30, 50, 255);
+        SDL_RenderClear(renderer);
+        SDL_RenderGeometry(renderer, meshTexture, meshVertices.data(), static_cast<int>(meshVertices.size()), nullptr, 0);
+        for (int i = 0; i < kSprites; ++i) {
+            const float x = static_cast<float>(SpriteX(i + frame)), y = static_cast<float>(SpriteY(i));
+            const SDL_Vertex v[4] = {{{x, y}, {255, 255, 255, 255}, {0, 0}},
+                                     {{x + kSprite, y}, {255, 255, 255, 255}, {1, 0}},
+                                     {{x, y + kSprite}, {255, 255, 255, 255}, {0, 1}},
+                                     {{x + kSprite, y + kSprite}, {255, 255, 255, 255}, {1, 1}}};
+            SDL_RenderGeometry(renderer, sprite, v, 4, quad, 6);
+        }
+        for (int i = 0; i < kTurned; ++i) {
+            const float cx = static_cast<float>(SpriteX(i * 7)) + 32, cy = static_cast<float>(SpriteY(i * 3)) + 32;
+            const float a = static_cast<float>(0.01 * (i + frame));
+            const float c = std::cos(a) * 32, s = std::sin(a) * 32;
+            const SDL_Vertex v[4] = {{{cx - c + s, cy - s - c}, {255, 255, 255, 255}, {0, 0}},
+                                     {{cx + c + s, cy + s - c}, {255, 255, 255, 255}, {1, 0}},
+                                     {{cx - c - s, cy - s + c}, {255, 255, 255, 255}, {0, 1}},
+                                     {{cx + c - s, cy + s + c}, {255, 255, 255, 255}, {1, 1}}};
+            SDL_RenderGeometry(renderer, turned, v, 4, quad, 6);
+        }
+        SDL_RenderPresent(renderer);
+        ++frame;
+    }
+    state.SetItemsProcessed(state.iterations());
+    SDL_DestroyTexture(sprite);
+    SDL_DestroyTexture(turned);
+    SDL_DestroyTexture(meshTexture);
+    SDL_DestroyRenderer(renderer);
+    SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+// Re-uploads of a 512 x 512 image whose pixels changed, through the renderer into the GL
+// device (conversion into the texture's memory, then the transfer to GL at the next draw).
+void TextureUpload(benchmark::State& state, std::uint32_t flags, std::uint32_t alpha, int bytesPerTexel)
+{
+    if (!UseXDisplay()) {
+        state.SkipWithError("no X display");
+        return;
+    }
+    DisplayRig rig(true);
+    if (!rig.started || rig.result != kDisplayOk || !rig.display->Is3D()) {
+        state.SkipWithError("no 3-D device");
+        return;
+    }
+    constexpr int kSize = 512;
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(kSize * kSize));
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = alpha << 24 | static_cast<std::uint32_t>(i * 2654435761u >> 8);
+    DDImage image(rig.display);
+    image.SetBits(pixels.data(), kSize, kSize, true);
+    image.Set3DFlags(flags);
+    D3DInterface* renderer = rig.display->d3d.get();
+    const Rect one(0, 0, 1, 1);
+    for (auto _ : state) {
+        image.MarkBitsChanged();
+        renderer->BlitPlain(&image, 0, 0, one, Color(), 0, false);
+    }
+    rig.display->Redraw(nullptr);
+    const double bytes = static_cast<double>(kSize) * kSize * bytesPerTexel;
+    state.SetItemsProcessed(state.iterations());
+    state.counters["MB/s"] = benchmark::Counter(bytes * static_cast<double>(state.iterations()) / 1e6,
+                                                benchmark::Counter::kIsRate);
+    // memcpy of the same bytes, timed apart.
+    std::vector<std::uint8_t> from(static_cast<std::size_t>(bytes)), to(static_cast<std::size_t>(bytes));
+    const auto start = std::chrono::steady_clock::now();
+    int copies = 0;
+    while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(200)) {
+        std::memcpy(to.data(), from.data(), to.size());
+        benchmark::DoNotOptimize(to.data());
+        ++copies;
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.counters["memcpy_MB/s"] = bytes * copies / seconds / 1e6;
+}
+
+}  // namespace
+
+BENCHMARK(FrameThroughGlDevice)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(FrameThroughSdlRenderGeometry)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(FrameThrough2DPath)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(TextureUpload, A8R8G8B8, 8, 200, 4)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(TextureUpload, A4R4G4B4, 4 | 8, 200, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(TextureUpload, R5G6B5, 0, 255, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
