@@ -57,6 +57,8 @@ private:
 class RectanglePropertyHolderBase : public TandryPropertyHolder {
 public:
     using TandryPropertyHolder::TandryPropertyHolder;
+    // The group of that name in the language manager.
+    explicit RectanglePropertyHolderBase(const std::string& group_name) : TandryPropertyHolder(group_name, false) {}
 
     virtual math::Point2I position() const = 0;
     virtual math::Dimensions2I dimensions() const = 0;

@@ -1,0 +1,21 @@
+#include "tandry/events.h"
+
+#include "tandry/input.h"
+
+namespace tovek::tandry {
+
+math::Point2I CursorEvent::cursor_position() const { return input()->cursor_position(); }
+
+bool CursorEvent::is_key_down(int key) const { return input()->is_key_down(key); }
+
+bool KeyboardEvent::is_key_down(int key) const { return input()->is_key_down(key); }
+
+bool KeyboardEvent::any_modifier_down() const { return modifiers_down(Modifiers{}); }
+
+bool KeyboardEvent::modifiers_down(const Modifiers& selection) const {
+    return (selection.shift && is_key_down(keys::shift)) || (selection.control && is_key_down(keys::control)) ||
+           (selection.alt && is_key_down(keys::alt)) ||
+           (selection.windows && (is_key_down(keys::left_windows) || is_key_down(keys::right_windows)));
+}
+
+}  // namespace tovek::tandry

@@ -1,0 +1,146 @@
+#pragma once
+// What screens and controls show and where, read from a skin's XML. Values are addressed by a
+// skin path (an element path such as "root/menu/play") and a key (an attribute name). Every
+// typed read is live: it prefers the property of the same group and key in the skin's
+// property manager (the language manager for the main skin, the common manager for the common
+// skin) and, when there is none, converts the XML value and stores it as that property, so the
+// layout editor's changes reach the next read. Texts come from the skin's text file and have
+// no property.
+//
+//     Point2I where = skin()->position("root/menu/play");          // "10; 20" -> (10, 20)
+//     std::wstring title = skin()->text("root/app/@title");         // the path itself when missing
+#include <map>
+#include <string>
+
+#include "foundation/math_types.h"
+#include "framework/display/Color.h"
+#include "tandry/xml_node.h"
+
+namespace Lumo {
+class ResourceManager;
+}
+
+namespace tovek::tandry {
+
+class Skin {
+public:
+    // The main skin: reads the resource list and its language variant into the resource
+    // manager (null: none), then its documents.
+    Skin(Lumo::ResourceManager* resources, const std::string& parameter_file, const std::string& language,
+         const std::string& text_file);
+    // The common skin (common true) or a main skin without manifests.
+    Skin(Lumo::ResourceManager* resources, const std::string& parameter_file, const std::string& language,
+         const std::string& text_file, bool common);
+    ~Skin();
+    Skin(const Skin&) = delete;
+    Skin& operator=(const Skin&) = delete;
+
+    bool is_common() const { return common_; }
+    const std::string& language() const { return language_; }
+    Lumo::ResourceManager* resource_manager() const { return resources_; }
+
+    // The part before the last "/@" (the whole path without one), and the part after it.
+    static std::string path_element(const std::string& path);
+    static std::string path_attribute(const std::string& path);
+
+    // Two integers in the XML, "x; y" as property; anything else reads (0, 0).
+    math::Point2I position(const std::string& path);
+    math::Dimensions2I dimensions(const std::string& path);
+    math::Vector2I offset(const std::string& path);
+    // Three to five integers in the XML (red, green, blue, alpha 255 unless given); fewer
+    // than three read black.
+    Lumo::Color color(const std::string& path);
+    // The same from the XML alone.
+    math::Point2I raw_position(const std::string& path) const;
+    math::Dimensions2I raw_dimensions(const std::string& path) const;
+    math::Vector2I raw_offset(const std::string& path) const;
+    Lumo::Color raw_color(const std::string& path) const;
+
+    // A stored property that is not a number, or (without a default) a missing or non-numeric
+    // value, is reported and thrown.
+    float get_float(const std::string& path, const std::string& key);
+    float get_float_or(const std::string& path, const std::string& key, float default_value);
+    // The float read truncated toward zero.
+    int get_int(const std::string& path, const std::string& key);
+    int get_int_or(const std::string& path, const std::string& key, int default_value);
+    // Whether the text, lower-cased, is "true"; a missing value is stored as "false".
+    bool get_bool(const std::string& path, const std::string& key);
+    std::string string_value(const std::string& path, const std::string& key);
+    // The XML value alone, empty when missing; no property is read or made.
+    std::string raw_value(const std::string& path, const std::string& key) const;
+
+    // The "path" value (kept as property before substitution) with the keys replaced, after
+    // the data folder.
+    std::string get_path(const std::string& path);
+    std::string get_path_substituted(const std::string& path, const std::map<std::string, std::string>& substitutions);
+
+    // Whether the attribute path has a property or an XML value; an XML value found this way
+    // becomes a property. A path without "@" is reported and thrown.
+    bool value_exist(const std::string& attribute_path);
+    bool key_exist(const std::string& path, const std::string& key);
+    // Stores the string value into out when the key exists; out is untouched otherwise.
+    bool try_string_value(const std::string& path, const std::string& key, std::string& out);
+
+    // The text at an element or attribute path; the path itself when missing.
+    std::wstring text(const std::string& path) const;
+    std::wstring text_substituted(const std::string& path, const std::map<std::wstring, std::wstring>& substitutions) const;
+    bool text_exist(const std::string& path) const;
+    bool text_key_exist(const std::string& path, const std::string& key) const;
+    bool path_exist(const std::string& path) const;
+    // Sets the text in memory, making the node or attribute when missing (an attribute made
+    // with an empty text gets its own name as value).
+    void set_text(const std::string& path, const std::wstring& text);
+    void remove_attribute(const std::string& element_path, const std::string& name);
+    // Writes the texts to the writable copy of the text file. False without a text file, for
+    // one that did not load whole (saving would lose what was not read) and when writing fails.
+    bool save_texts();
+
+private:
+    void load_documents(const std::string& parameter_file, const std::string& text_file);
+    void read_manifests();
+    const std::wstring* find_raw(const std::string& key) const;
+    std::string raw_text(const std::string& key) const;
+    math::Point2I read_point(const std::string& path, const std::string& key);
+    float read_float(const std::string& path, const std::string& key, const float* default_value);
+
+    bool common_;
+    std::string text_file_;
+    std::map<std::string, std::wstring, std::less<>> values_;
+    xml::XmlNodeReader texts_;
+    bool texts_loaded_ = false;
+    std::string language_;
+    Lumo::ResourceManager* resources_;
+};
+
+// The process-wide skins (null before creation).
+Skin* skin();
+Skin* common_skin();
+// A new main skin from skin_file(), language() and text_file(), replacing the previous one.
+void create_skin(Lumo::ResourceManager* resources);
+// A new common skin from the common skin file and language(), without texts.
+void create_common_skin(Lumo::ResourceManager* resources);
+void release_skin();
+void release_common_skin();
+
+// Start-up settings of the skins.
+void set_skin_file(const std::string& file);
+const std::string& skin_file();
+void set_common_skin_file(const std::string& file);
+const std::string& common_skin_file();
+void set_language(const std::string& language);
+const std::string& language();
+void set_text_file(const std::string& file);
+const std::string& text_file();
+// "properties/resources.xml" unless set.
+void set_resource_list(const std::string& file);
+const std::string& resource_list();
+// "data/" unless set; a "/" is appended unless the folder ends in "/" or "\".
+void set_data_folder(const std::string& folder);
+const std::string& data_folder();
+// While set, resources load on first use instead of by group.
+void set_load_on_demand(bool on);
+bool load_on_demand();
+void set_screen_dimensions(int width, int height);
+math::Dimensions2I screen_dimensions();
+
+}  // namespace tovek::tandry

@@ -1,0 +1,79 @@
+// The process-wide skins and the settings they are made from. The program entry sets them up
+// at start-up, before any screen exists; everything runs on the main thread.
+#include <memory>
+
+#include "tandry/skin.h"
+
+namespace tovek::tandry {
+
+namespace {
+
+struct SkinSettings {
+    std::string skin_file;
+    std::string common_skin_file;
+    std::string language;
+    std::string text_file;
+    std::string resource_list = "properties/resources.xml";
+    std::string data_folder = "data/";
+    bool load_on_demand = false;
+    math::Dimensions2I screen_dimensions{0, 0};
+};
+
+SkinSettings& settings() {
+    static SkinSettings instance;
+    return instance;
+}
+
+std::unique_ptr<Skin>& main_skin_slot() {
+    static std::unique_ptr<Skin> instance;
+    return instance;
+}
+
+std::unique_ptr<Skin>& common_skin_slot() {
+    static std::unique_ptr<Skin> instance;
+    return instance;
+}
+
+}  // namespace
+
+Skin* skin() { return main_skin_slot().get(); }
+Skin* common_skin() { return common_skin_slot().get(); }
+
+void create_skin(Lumo::ResourceManager* resources) {
+    main_skin_slot().reset();
+    main_skin_slot() = std::make_unique<Skin>(resources, settings().skin_file, settings().language, settings().text_file);
+}
+
+void create_common_skin(Lumo::ResourceManager* resources) {
+    common_skin_slot().reset();
+    common_skin_slot() = std::make_unique<Skin>(resources, settings().common_skin_file, settings().language, "", true);
+}
+
+void release_skin() { main_skin_slot().reset(); }
+void release_common_skin() { common_skin_slot().reset(); }
+
+void set_skin_file(const std::string& file) { settings().skin_file = file; }
+const std::string& skin_file() { return settings().skin_file; }
+void set_common_skin_file(const std::string& file) { settings().common_skin_file = file; }
+const std::string& common_skin_file() { return settings().common_skin_file; }
+void set_language(const std::string& language) { settings().language = language; }
+const std::string& language() { return settings().language; }
+void set_text_file(const std::string& file) { settings().text_file = file; }
+const std::string& text_file() { return settings().text_file; }
+void set_resource_list(const std::string& file) { settings().resource_list = file; }
+const std::string& resource_list() { return settings().resource_list; }
+
+void set_data_folder(const std::string& folder) {
+    settings().data_folder = folder;
+    // An empty folder stays empty (the current folder) rather than becoming the file system's root.
+    if (!folder.empty() && folder.back() != '/' && folder.back() != '\\')
+        settings().data_folder += '/';
+}
+
+const std::string& data_folder() { return settings().data_folder; }
+void set_load_on_demand(bool on) { settings().load_on_demand = on; }
+bool load_on_demand() { return settings().load_on_demand; }
+void set_screen_dimensions(int width, int height) { settings().screen_dimensions = math::Dimensions2I(width, height); }
+math::Dimensions2I screen_dimensions() { return settings().screen_dimensions; }
+
+}  // namespace tovek::tandry
