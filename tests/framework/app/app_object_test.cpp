@@ -10,7 +10,9 @@
 #include "app_test_support.h"
 #include "framework/display/AppDisplay.h"
 #include "framework/display/DDImage.h"
+#include "framework/display/DisplayClient.h"
 #include "framework/display/ImageHost.h"
+#include "framework/media/MediaHost.h"
 #include "platform/shell.h"
 
 namespace apptest {
@@ -52,9 +54,53 @@ TEST_F(AppObjectTest, GlobalPointerAndImageHostLiveWithTheInstance)
     TestApp& app = MakeApp(false);
     EXPECT_EQ(gApplication, &app);
     EXPECT_EQ(Lumo::GetImageHost(), &app);
+    EXPECT_EQ(Lumo::GetMediaHost(), &app);
     app_.reset();
     EXPECT_EQ(gApplication, nullptr);
     EXPECT_EQ(Lumo::GetImageHost(), nullptr);
+    EXPECT_EQ(Lumo::GetMediaHost(), nullptr);
+}
+
+// The display reads the application's fields at the moment it asks, and its reports land in
+// the application's fields.
+TEST_F(AppObjectTest, TheDisplayReadsTheFieldsAndReportsBack)
+{
+    TestApp& app = MakeApp(false);
+    app.width = 320;
+    app.height = 200;
+    app.fullScreenBits = 16;
+    app.want3D = false;
+    app.aspectCorrection = true;
+    app.aspectStretch = true;
+    app.aspectRatio = Lumo::IntRatio{16, 10};
+    app.fullScreenPageFlip = false;
+    app.waitForVSync = true;
+    app.softVSyncWait = true;
+    app.systemPopupActive = true;
+    app.cursorAreaWidth = 24;
+    app.cursorAreaHeight = 20;
+    const Lumo::DisplayClient& client = app;
+    const Lumo::DisplaySettings s = client.GetDisplaySettings();
+    EXPECT_EQ(s.width, 320);
+    EXPECT_EQ(s.height, 200);
+    EXPECT_EQ(s.fullScreenBits, 16);
+    EXPECT_FALSE(s.want3D);
+    EXPECT_TRUE(s.aspectCorrection);
+    EXPECT_TRUE(s.aspectStretch);
+    EXPECT_EQ(s.aspectRatio.numerator, 16);
+    EXPECT_EQ(s.aspectRatio.denominator, 10);
+    EXPECT_FALSE(s.fullScreenPageFlip);
+    EXPECT_TRUE(s.waitForVSync);
+    EXPECT_TRUE(s.softVSyncWait);
+    EXPECT_TRUE(s.systemPopupActive);
+    EXPECT_EQ(s.cursorAreaWidth, 24);
+    EXPECT_EQ(s.cursorAreaHeight, 20);
+    app.systemPopupActive = false;
+    EXPECT_FALSE(client.GetDisplaySettings().systemPopupActive) << "read afresh each time";
+
+    EXPECT_FALSE(app.vsyncBroken);
+    static_cast<Lumo::DisplayClient&>(app).OnVSyncBroken();
+    EXPECT_TRUE(app.vsyncBroken);
 }
 
 TEST_F(AppObjectTest, StringTableGivesDefaultsUntilSet)

@@ -104,6 +104,23 @@ TEST(SurfaceImage, KeyedByTheFirstPixelAndMovedBetweenMemories)
     EXPECT_EQ(image->surface->GetCaps() & kCapsVideoMemory, static_cast<std::uint32_t>(kCapsVideoMemory));
 }
 
+// An image made without a display goes on the one the image host names, and on none without
+// a host.
+TEST(SurfaceImage, MadeWithoutADisplayItTakesTheHostsDisplay)
+{
+    DisplayRig rig(platform::PixelFormat::rgb565());
+    ASSERT_EQ(rig.Start(), kDisplayOk);
+    {
+        DDImage image;
+        EXPECT_EQ(image.display, rig.display);
+        ASSERT_TRUE(image.CreateEmpty(4, 4));
+        EXPECT_NE(image.GetSurface(), nullptr);
+    }
+    rig.host.display = nullptr;
+    DDImage alone;
+    EXPECT_EQ(alone.display, nullptr);
+}
+
 // The key is the surface's first pixel as stored, at 16 and 32 bits per pixel.
 TEST(SurfaceImage, KeyTakenFromTheFirstPixelInEveryLayout)
 {
