@@ -17,6 +17,7 @@ Dialog* LumoAppBase::NewDialogWidget(int dialogId, bool modal, const std::wstrin
 {
     auto* dialog = new Dialog(nullptr, nullptr, dialogId, modal, header, lines, footer, buttonMode);
     dialog->dialogListener = this;
+    dialog->fontHost = this;
     return dialog;
 }
 
@@ -49,6 +50,8 @@ void LumoAppBase::AddDialogWithId(int dialogId, Dialog* dialog)
     CloseDialogById(dialogId);
     if (dialog->dialogListener == nullptr)
         dialog->dialogListener = this;
+    if (dialog->fontHost == nullptr)
+        dialog->fontHost = this;
     if (dialog->width == 0) {
         const int w = width / 2;
         const int h = dialog->HeightForWidth(w);

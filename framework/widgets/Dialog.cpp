@@ -145,12 +145,13 @@ void Dialog::SetAppCursor(int cursorNumber)
 
 void Dialog::EnsureFonts()
 {
-    if (manager == nullptr || manager->app == nullptr)
+    WidgetHost* host = manager != nullptr && manager->app != nullptr ? manager->app : fontHost;
+    if (host == nullptr)
         return;
     if (titleFont == nullptr)
-        titleFont = manager->app->CreateSystemFont("Arial Unicode MS", 14, 0, false, false, false);
+        titleFont = host->CreateSystemFont("Arial Unicode MS", 14, 0, false, false, false);
     if (bodyFont == nullptr)
-        bodyFont = manager->app->CreateSystemFont("Arial Unicode MS", 12, 0, false, false, false);
+        bodyFont = host->CreateSystemFont("Arial Unicode MS", 12, 0, false, false, false);
 }
 
 int Dialog::InnerWidth() const

@@ -12,6 +12,8 @@
 
 namespace Lumo {
 
+class WidgetHost;
+
 // A push button drawn from a nine-part box image (or as a plain button without one).
 class DialogButton : public ButtonWidget {
 public:
@@ -75,6 +77,9 @@ public:
 
     // The application when made through it; may be null.
     DialogListener* dialogListener = nullptr;
+    // Where the default fonts come from before the dialog is in a tree (it is sized before
+    // it is added); the tree's application once it is in one.
+    WidgetHost* fontHost = nullptr;
     Image* boxImage;
     DialogButton* firstButton = nullptr;
     DialogButton* secondButton = nullptr;

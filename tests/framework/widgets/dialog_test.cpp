@@ -93,6 +93,16 @@ TEST_F(DialogTest, PreferredHeights)
     manager->RemoveChild(empty.get());
 }
 
+TEST_F(DialogTest, ADialogNotYetInATreeMeasuresWithItsFontHost)
+{
+    // The application sizes a dialog before adding it to the tree.
+    auto dialog = Make(Lumo::Dialog::kNoButtons, L"Title", std::wstring(30, L'x'));
+    EXPECT_EQ(dialog->HeightForWidth(200), 48 + 10) << "no fonts anywhere: the margins and the title gap";
+    auto measured = Make(Lumo::Dialog::kNoButtons, L"Title", std::wstring(30, L'x'));
+    measured->fontHost = &host;
+    EXPECT_EQ(measured->HeightForWidth(200), 48 + 10 + 10 + 20);
+}
+
 TEST_F(DialogTest, DraggingStopsAtTheEdgesAndKeepsTheGrabInside)
 {
     auto dialog = Make(Lumo::Dialog::kNoButtons);
