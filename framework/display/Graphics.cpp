@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "framework/base/NumberUtils.h"
 #include "framework/display/D3DInterface.h"
 #include "framework/display/LineClip.h"
 #include "framework/display/MemoryImage.h"
@@ -18,17 +19,6 @@ Image& NullImage()
     return image;
 }
 
-// Float to int toward zero, clamped to the int range (NaN gives 0).
-int TruncToInt(double v)
-{
-    if (!(v == v))
-        return 0;
-    if (v >= static_cast<double>(std::numeric_limits<int>::max()))
-        return std::numeric_limits<int>::max();
-    if (v <= static_cast<double>(std::numeric_limits<int>::min()))
-        return std::numeric_limits<int>::min();
-    return static_cast<int>(v);
-}
 
 const Color kOpaqueWhite(255, 255, 255, 255);
 
@@ -76,9 +66,9 @@ void Graphics::PopState()
     stateStack_.pop_back();
 }
 
-int Graphics::TruncX(float x) const { return TruncToInt(static_cast<double>(x + transX)); }
+int Graphics::TruncX(float x) const { return TruncateToInt(static_cast<double>(x + transX)); }
 
-int Graphics::TruncY(float y) const { return TruncToInt(static_cast<double>(y + transY)); }
+int Graphics::TruncY(float y) const { return TruncateToInt(static_cast<double>(y + transY)); }
 
 Color Graphics::Tint() const { return tintImages ? color : kOpaqueWhite; }
 
@@ -180,7 +170,7 @@ void Graphics::DrawImageRegion(Image* image, int x, int y, const Rect& region)
     const float width = std::ceil(scaleX * static_cast<float>(src.width));
     const float top = std::floor(scaleY * (static_cast<float>(y0) - scaleOrigY));
     const float left = std::floor(scaleX * (static_cast<float>(x0) - scaleOrigX));
-    const Rect dest(TruncToInt(left + scaleOrigX), TruncToInt(top + scaleOrigY), TruncToInt(width), TruncToInt(height));
+    const Rect dest(TruncateToInt(left + scaleOrigX), TruncateToInt(top + scaleOrigY), TruncateToInt(width), TruncateToInt(height));
     destImage->BlitStretched(source, dest, src, clipRect, Tint(), drawMode, nearestStretch);
 }
 
@@ -305,15 +295,15 @@ void Graphics::DrawImageTransformHelper(Image* image, const Transform2D& transfo
         if (floatPlacement) {
             DrawImageRotatedF(image, posX, posY, transform.rotation, centerX, centerY, &src);
         } else {
-            DrawImageRotated(image, TruncToInt(posX), TruncToInt(posY), transform.rotation, TruncToInt(centerX),
-                             TruncToInt(centerY), &src);
+            DrawImageRotated(image, TruncateToInt(posX), TruncateToInt(posY), transform.rotation, TruncateToInt(centerX),
+                             TruncateToInt(centerY), &src);
         }
         return;
     }
     if (transform.hasScale) {
         const float sX = transform.scaleX, sY = transform.scaleY;
         if (sX == -1 && sY == 1) {
-            DrawImageMirrored(image, TruncToInt(x + tX + pX - hw + 0.5f), TruncToInt(y + tY + pY - hh + 0.5f), src,
+            DrawImageMirrored(image, TruncateToInt(x + tX + pX - hw + 0.5f), TruncateToInt(y + tY + pY - hh + 0.5f), src,
                               true);
             return;
         }
@@ -321,7 +311,7 @@ void Graphics::DrawImageTransformHelper(Image* image, const Transform2D& transfo
         // A mirrored scale keeps a positive width: the mirror flag does the flipping.
         const float w2 = hw * std::fabs(sX);
         const float h2 = hh * sY;
-        const Rect dest(TruncToInt(x + pX - w2), TruncToInt(y + pY - h2), TruncToInt(2 * w2), TruncToInt(2 * h2));
+        const Rect dest(TruncateToInt(x + pX - w2), TruncateToInt(y + pY - h2), TruncateToInt(2 * w2), TruncateToInt(2 * h2));
         DrawImageStretchedMirrored(image, dest, src, mirror);
         return;
     }
@@ -330,7 +320,7 @@ void Graphics::DrawImageTransformHelper(Image* image, const Transform2D& transfo
     if (floatPlacement)
         DrawImageRegionF(image, posX, posY, src);
     else
-        DrawImageRegion(image, TruncToInt(posX), TruncToInt(posY), src);
+        DrawImageRegion(image, TruncateToInt(posX), TruncateToInt(posY), src);
 }
 
 void Graphics::DrawImageTransform(Image* image, const Transform2D& transform, float x, float y)
