@@ -1,6 +1,7 @@
 #include "tandry/events.h"
 
 #include "tandry/input.h"
+#include "platform/virtual_keys.h"
 
 namespace tovek::tandry {
 
@@ -13,9 +14,9 @@ bool KeyboardEvent::is_key_down(int key) const { return input()->is_key_down(key
 bool KeyboardEvent::any_modifier_down() const { return modifiers_down(Modifiers{}); }
 
 bool KeyboardEvent::modifiers_down(const Modifiers& selection) const {
-    return (selection.shift && is_key_down(keys::shift)) || (selection.control && is_key_down(keys::control)) ||
-           (selection.alt && is_key_down(keys::alt)) ||
-           (selection.windows && (is_key_down(keys::left_windows) || is_key_down(keys::right_windows)));
+    return (selection.shift && is_key_down(platform::vk::Shift)) || (selection.control && is_key_down(platform::vk::Control)) ||
+           (selection.alt && is_key_down(platform::vk::Menu)) ||
+           (selection.windows && (is_key_down(platform::vk::LWin) || is_key_down(platform::vk::RWin)));
 }
 
 }  // namespace tovek::tandry

@@ -76,14 +76,6 @@ struct Modifiers {
     bool windows = true;
 };
 
-namespace keys {
-inline constexpr int shift = 16;
-inline constexpr int control = 17;
-inline constexpr int alt = 18;
-inline constexpr int left_windows = 91;
-inline constexpr int right_windows = 92;
-}  // namespace keys
-
 // Second base of every in-house event: the dispatcher's snapshot (not owned).
 class BasicEvent {
 public:

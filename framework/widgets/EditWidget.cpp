@@ -8,6 +8,7 @@
 #include "framework/display/Graphics.h"
 #include "framework/widgets/WidgetHost.h"
 #include "framework/widgets/WidgetManager.h"
+#include "platform/virtual_keys.h"
 
 namespace Lumo {
 
@@ -21,16 +22,7 @@ const int kEditColors[][3] = {
     {255, 255, 255},  // selected text
 };
 
-// Key codes and control characters the field acts on.
-constexpr int kKeyBackspace = 8;
-constexpr int kKeyReturn = 13;
-constexpr int kKeyShift = 16;
-constexpr int kKeyControl = 17;
-constexpr int kKeyEnd = 35;
-constexpr int kKeyHome = 36;
-constexpr int kKeyLeft = 37;
-constexpr int kKeyRight = 39;
-constexpr int kKeyDelete = 46;
+// Control characters the field acts on (Ctrl+C, Ctrl+X, Ctrl+V, Ctrl+Z).
 constexpr wchar_t kCharCopy = 3;
 constexpr wchar_t kCharCut = 24;
 constexpr wchar_t kCharPaste = 22;
@@ -143,10 +135,10 @@ void EditWidget::DeleteSelection()
 
 void EditWidget::ProcessKey(int key, wchar_t character)
 {
-    if (key == kKeyShift || key == kKeyControl)
+    if (key == platform::vk::Shift || key == platform::vk::Control)
         return;
-    const bool shift = KeyHeld(kKeyShift);
-    const bool control = KeyHeld(kKeyControl);
+    const bool shift = KeyHeld(platform::vk::Shift);
+    const bool control = KeyHeld(platform::vk::Control);
     bool clearSelection = !shift;
     if (shift && anchor == -1)
         anchor = cursor;
@@ -205,7 +197,7 @@ void EditWidget::ProcessKey(int key, wchar_t character)
         clearSelection = false;
     } else {
         switch (key) {
-        case kKeyBackspace:
+        case platform::vk::Back:
             if (!text.empty()) {
                 if (hasSelection) {
                     DeleteSelection();
@@ -221,17 +213,17 @@ void EditWidget::ProcessKey(int key, wchar_t character)
                 }
             }
             break;
-        case kKeyReturn:
+        case platform::vk::Return:
             if (listener != nullptr)
                 listener->OnEditTextEntered(id, text);
             break;
-        case kKeyEnd:
+        case platform::vk::End:
             cursor = length;
             break;
-        case kKeyHome:
+        case platform::vk::Home:
             cursor = 0;
             break;
-        case kKeyLeft:
+        case platform::vk::Left:
             if (control) {
                 while (cursor > 0 && !IsPartOfWord(text[static_cast<std::size_t>(cursor - 1)]))
                     --cursor;
@@ -243,7 +235,7 @@ void EditWidget::ProcessKey(int key, wchar_t character)
                 --cursor;
             }
             break;
-        case kKeyRight:
+        case platform::vk::Right:
             if (control) {
                 while (cursor < length - 1 && IsPartOfWord(text[static_cast<std::size_t>(cursor + 1)]))
                     ++cursor;
@@ -255,7 +247,7 @@ void EditWidget::ProcessKey(int key, wchar_t character)
             else
                 cursor = std::max(cursor, anchor);
             break;
-        case kKeyDelete:
+        case platform::vk::Delete:
             if (!text.empty()) {
                 if (hasSelection) {
                     DeleteSelection();

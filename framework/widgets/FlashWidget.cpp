@@ -17,12 +17,6 @@ namespace {
 // The missing player is worth one line per run, not one per logo.
 std::atomic<bool> gReportedMissingPlayer{false};
 
-std::intptr_t PackPoint(int px, int py)
-{
-    return static_cast<std::intptr_t>((static_cast<std::uint32_t>(px) & 0xFFFF) |
-                                      (static_cast<std::uint32_t>(py) << 16));
-}
-
 // The smallest rectangle holding both.
 Rect UnionOf(const Rect& a, const Rect& b)
 {
@@ -190,7 +184,7 @@ void FlashWidget::SendMouse(std::uint32_t message, std::uintptr_t keyFlags, int 
     if (player_ == nullptr)
         return;
     const Point screen = GetScreenPosition();
-    player_->SendMouse(message, keyFlags, PackPoint(localX + screen.x, localY + screen.y));
+    player_->SendMouse(message, keyFlags, platform::make_lparam(localX + screen.x, localY + screen.y));
 }
 
 void FlashWidget::ClearOverrideCursor()
