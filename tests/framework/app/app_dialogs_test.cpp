@@ -11,6 +11,19 @@
 
 namespace {
 
+// Counts how many of its kind were destroyed.
+class CountedDialog : public Lumo::Dialog {
+public:
+    CountedDialog(int id, bool modal, int buttons, int* destroyed)
+        : Lumo::Dialog(nullptr, nullptr, id, modal, L"", L"", L"", buttons), destroyed_(destroyed)
+    {
+    }
+    ~CountedDialog() override { ++*destroyed_; }
+
+private:
+    int* destroyed_;
+};
+
 class DialogApp : public apptest::TestApp {
 public:
     void OnModalDialogOpened() override { hooks.push_back("opened"); }
@@ -139,9 +152,12 @@ TEST_F(AppDialogsTest, YesAndNoButtonsBecomeButtonIdsAndAClickMayCloseTheDialog)
 TEST_F(AppDialogsTest, DialogsStillOpenGoWithTheApplication)
 {
     DialogApp& app = Make();
-    app.OpenDialog(8, true, L"", L"body", L"", Lumo::Dialog::kOkCancel);
-    app.OpenDialog(9, false, L"", L"", L"", Lumo::Dialog::kSingleButton);
-    app_.reset();  // the sanitizer reports any dialog or button left behind
+    int destroyed = 0;
+    app.AddDialog(new CountedDialog(8, true, Lumo::Dialog::kOkCancel, &destroyed));
+    app.AddDialog(new CountedDialog(9, false, Lumo::Dialog::kSingleButton, &destroyed));
+    EXPECT_EQ(app.GetDialogCount(), 2);
+    app_.reset();  // the sanitizer also reports any button left behind
+    EXPECT_EQ(destroyed, 2);
 }
 
 }  // namespace
