@@ -24,6 +24,18 @@ void convert_rows(const std::uint8_t* source, int source_pitch, int width, int h
     }
 }
 
+// A 16-bit pixel with 5-bit blue at the bottom, a green of GreenBits bits above it and 5-bit
+// red above that (5-6-5 or 5-5-5), each channel widened by repeating its top bits.
+template <int GreenBits>
+std::uint32_t widen_16(std::uint16_t pixel) {
+    const std::uint32_t v = pixel;
+    const std::uint32_t r = (v >> (5 + GreenBits)) & 0x1F;
+    const std::uint32_t g = (v >> 5) & ((1u << GreenBits) - 1);
+    const std::uint32_t b = v & 0x1F;
+    const std::uint32_t g8 = (g << (8 - GreenBits)) | (g >> (2 * GreenBits - 8));
+    return 0xFF000000u | (((r << 3) | (r >> 2)) << 16) | (g8 << 8) | ((b << 3) | (b >> 2));
+}
+
 std::uint32_t widened_bits(std::uint32_t bit, const PixelFormat& format) {
     // The ARGB bits that copy input bit `bit`: run unpack_pixel on that bit alone.
     return unpack_pixel(format, bit) & 0x00FFFFFFu;
@@ -71,26 +83,10 @@ void PixelConverter::to_argb(const std::uint8_t* source, int source_pitch, int w
                                         });
             break;
         case Kind::Rgb565:
-            convert_rows<std::uint16_t>(source, source_pitch, width, height, target, target_pitch,
-                                        [](std::uint16_t p) {
-                                            const std::uint32_t v = p;
-                                            const std::uint32_t r = (v >> 11) & 0x1F;
-                                            const std::uint32_t g = (v >> 5) & 0x3F;
-                                            const std::uint32_t b = v & 0x1F;
-                                            return 0xFF000000u | (((r << 3) | (r >> 2)) << 16) |
-                                                   (((g << 2) | (g >> 4)) << 8) | ((b << 3) | (b >> 2));
-                                        });
+            convert_rows<std::uint16_t>(source, source_pitch, width, height, target, target_pitch, widen_16<6>);
             break;
         case Kind::Rgb555:
-            convert_rows<std::uint16_t>(source, source_pitch, width, height, target, target_pitch,
-                                        [](std::uint16_t p) {
-                                            const std::uint32_t v = p;
-                                            const std::uint32_t r = (v >> 10) & 0x1F;
-                                            const std::uint32_t g = (v >> 5) & 0x1F;
-                                            const std::uint32_t b = v & 0x1F;
-                                            return 0xFF000000u | (((r << 3) | (r >> 2)) << 16) |
-                                                   (((g << 3) | (g >> 2)) << 8) | ((b << 3) | (b >> 2));
-                                        });
+            convert_rows<std::uint16_t>(source, source_pitch, width, height, target, target_pitch, widen_16<5>);
             break;
         case Kind::Table16: {
             const auto& low = byte_bits_[0];

@@ -165,7 +165,7 @@ void BM_RotatedBilinear17(benchmark::State& state)
     PixmanImage pClipped(kScreenW, kScreenH, screen);
     pixman_image_set_clip_region32(pClipped.image, const_cast<pixman_region32_t*>(&footprint.region));
     benchsupport::ReportBesidePixmanPerPixel(
-        state, footprint.pixels,
+        state, footprint.pixels, static_cast<double>(box) * box,
         [&] {
             dest->BlitRotated(source.get(), x, y, Rect(0, 0, size, size), Rect(0, 0, kScreenW, kScreenH), kWhite, 0,
                               angle, c, c);
@@ -211,8 +211,10 @@ void BM_SmoothStretch256To512(benchmark::State& state)
 const bool kNotes =
     benchsupport::Note("BM_AlphaBlitRunTable", "our alpha run table is built once in the untimed warm-up call and "
                                                "kept with the image; pixman has no such cache") &&
-    benchsupport::Note("BM_RotatedBilinear17", "vs_pixman per pixel drawn, pixman clipped to the turned square; "
-                                               "vs_pixman_job with pixman compositing the whole bounding square") &&
+    benchsupport::Note("BM_RotatedBilinear17", "vs_pixman per pixel each side writes (pixman composites the "
+                                               "turned square's bounding square); vs_pixman_job per call; "
+                                               "vs_pixman_clipped with pixman clipped to the turned square, a "
+                                               "rectangle a row") &&
     benchsupport::Note("BM_SmoothStretch", "different filters: ours is the two-pass filtered stretch, pixman's "
                                            "bilinear");
 

@@ -3,11 +3,9 @@
 // opaque art (no blending but at the edges) and from translucent art (blended), beside
 // pixman drawing the same transformed quad with the same filter and OVER in the same run.
 // Each benchmark reports its pixels per second ("px/s", the pixels of the quad's footprint,
-// "drawn_px"), textured triangles per second ("triangles/s"), pixman's pixels per second with
-// its destination clipped to the same footprint ("pixman_px/s"), their ratio ("vs_pixman",
-// above 1 when ours is faster) and the ratio of the jobs as called, pixman compositing the
-// quad's whole bounding square ("vs_pixman_job"); the last three timed in turns before the
-// measured loop.
+// "drawn_px"), textured triangles per second ("triangles/s"), pixman's pixels per second over
+// the quad's bounding square, which it composites whole ("pixman_px/s"), and the ratios of
+// benchsupport::ReportBesidePixmanPerPixel, timed in turns before the measured loop.
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
@@ -113,7 +111,8 @@ void TurnedQuad(benchmark::State& state, bool bilinear, bool translucent)
         benchmark::DoNotOptimize(pClipped.bits.data());
     };
 
-    benchsupport::ReportBesidePixmanPerPixel(state, footprint.pixels, ours, theirs, theirsClipped);
+    benchsupport::ReportBesidePixmanPerPixel(state, footprint.pixels, static_cast<double>(size) * size, ours, theirs,
+                                             theirsClipped);
     state.counters["triangles/s"] =
         benchmark::Counter(2 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
@@ -123,9 +122,10 @@ void BM_TurnedNearestBlended(benchmark::State& state) { TurnedQuad(state, false,
 void BM_TurnedBilinearOpaque(benchmark::State& state) { TurnedQuad(state, true, false); }
 void BM_TurnedBilinearBlended(benchmark::State& state) { TurnedQuad(state, true, true); }
 
-const bool kNotes = benchsupport::Note("BM_Turned", "vs_pixman per pixel drawn, pixman clipped to the quad's "
-                                                    "footprint; vs_pixman_job with pixman compositing the whole "
-                                                    "bounding square");
+const bool kNotes = benchsupport::Note("BM_Turned", "vs_pixman per pixel each side writes (pixman composites the "
+                                                    "quad's bounding square); vs_pixman_job per call; "
+                                                    "vs_pixman_clipped with pixman clipped to the quad, a rectangle "
+                                                    "a row");
 
 }  // namespace
 

@@ -103,24 +103,27 @@ struct Footprint {
     double pixels = 0;
 };
 
-// For a job whose pixman call composites a whole bounding box while ours draws only the
-// footprint: the rates per pixel drawn ("px/s", "pixman_px/s" with pixman's destination
-// clipped to the footprint, ratio "vs_pixman") and the ratio of the jobs as called
-// ("vs_pixman_job", pixman compositing the whole box).
-inline void ReportBesidePixmanPerPixel(benchmark::State& state, double pixelsDrawn, const std::function<void()>& ours,
-                                       const std::function<void()>& pixmanJob,
+// For a job whose pixman call composites a whole bounding box (`pixmanPixels`) while ours
+// draws only the footprint (`oursPixels`), three ratios (above 1 when ours is faster):
+// "vs_pixman" per pixel each side writes (ours over the footprint, pixman over its box),
+// "vs_pixman_job" of the jobs as called, and "vs_pixman_clipped" with pixman's destination
+// clipped to the footprint (one rectangle a row, which costs pixman a set-up per row).
+// "px/s" is ours per footprint pixel, "pixman_px/s" pixman's per pixel of its box.
+inline void ReportBesidePixmanPerPixel(benchmark::State& state, double oursPixels, double pixmanPixels,
+                                       const std::function<void()>& ours, const std::function<void()>& pixmanJob,
                                        const std::function<void()>& pixmanClipped)
 {
-    const Rates job = BestOfTurns(ours, pixmanJob, pixelsDrawn);
-    const Rates perPixel = BestOfTurns(ours, pixmanClipped, pixelsDrawn);
+    const Rates job = BestOfTurns(ours, pixmanJob, 1.0);
+    const Rates clipped = BestOfTurns(ours, pixmanClipped, 1.0);
     for (auto _ : state)
         ours();
-    state.counters["px/s"] = benchmark::Counter(pixelsDrawn * static_cast<double>(state.iterations()),
+    state.counters["px/s"] = benchmark::Counter(oursPixels * static_cast<double>(state.iterations()),
                                                 benchmark::Counter::kIsRate);
-    state.counters["drawn_px"] = pixelsDrawn;
-    state.counters["pixman_px/s"] = perPixel.reference;
-    state.counters["vs_pixman"] = perPixel.ours / perPixel.reference;
+    state.counters["drawn_px"] = oursPixels;
+    state.counters["pixman_px/s"] = job.reference * pixmanPixels;
+    state.counters["vs_pixman"] = (job.ours * oursPixels) / (job.reference * pixmanPixels);
     state.counters["vs_pixman_job"] = job.ours / job.reference;
+    state.counters["vs_pixman_clipped"] = clipped.ours / clipped.reference;
 }
 
 }  // namespace benchsupport

@@ -92,6 +92,20 @@ protected:
         ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
     }
 
+    // The close messages of the window over `rounds` turns of a program's loop: present the
+    // surface (when given), wait up to 10 ms, take the messages.
+    static int closes_while_running(WindowId window, const Surface* surface, int rounds) {
+        int closes = 0;
+        for (int round = 0; round < rounds; ++round) {
+            if (surface) present(window, *surface);
+            wait_message(10);
+            Message m;
+            while (peek_message(m))
+                if (m.window == window && m.code == msg::Close) ++closes;
+        }
+        return closes;
+    }
+
     // A shown 320 x 240 window titled `title`, and the id of SDL's own window for it.
     static void open_visible_window(const char* title, WindowId& window, Uint32& sdl_id) {
         WindowDesc desc;
@@ -404,15 +418,7 @@ TEST_F(SdlSmoke, WindowDestroyedByAnotherClientEndsLikeAClose) {
         ASSERT_TRUE(platform_test::destroy_from_another_client(std::getenv("HARVORA_SMOKE_DISPLAY"),
                                                                SDL_GetWindowFromID(sdl_id)));
 
-        int closes = 0;
-        for (int round = 0; round < 100; ++round) {
-            if (keeps_presenting) present(window, *surface);
-            wait_message(10);
-            Message m;
-            while (peek_message(m))
-                if (m.window == window && m.code == msg::Close) ++closes;
-        }
-        EXPECT_EQ(closes, 1);
+        EXPECT_EQ(closes_while_running(window, keeps_presenting ? surface.get() : nullptr, 100), 1);
         destroy_window(window);
         pump_messages();
     }
@@ -433,15 +439,7 @@ TEST_F(SdlSmoke, ReplacedXWindowIsNoClose) {
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, nullptr);
     ASSERT_TRUE(presented);
     if (platform_test::x_window_of(sdl) == before) GTEST_SKIP() << "SDL kept the X window (no OpenGL renderer here)";
-    int closes = 0;
-    for (int round = 0; round < 50; ++round) {
-        present(window, *surface);
-        wait_message(10);
-        Message m;
-        while (peek_message(m))
-            if (m.window == window && m.code == msg::Close) ++closes;
-    }
-    EXPECT_EQ(closes, 0);
+    EXPECT_EQ(closes_while_running(window, surface.get(), 50), 0);
     destroy_window(window);
 }
 
