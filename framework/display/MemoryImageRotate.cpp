@@ -23,6 +23,17 @@ inline std::uint32_t CompositeNormal(std::uint32_t d, std::uint32_t a, std::uint
         return 0xFF000000u | (r8 << 16) | (g8 << 8) | b8;
     const std::uint32_t da = d >> 24;
     const std::uint32_t keep = 256 - a;
+    if (da == 255) {
+        // Over an opaque pixel the blended alpha n below is exactly 256: the divisions are
+        // shifts, which the general path's divisions cost several times over.
+        const std::uint32_t dr = (((d >> 16) & 0xFF) * 255) >> 8;
+        const std::uint32_t dg = (((d >> 8) & 0xFF) * 255) >> 8;
+        const std::uint32_t db = ((d & 0xFF) * 255) >> 8;
+        const std::uint32_t r = (r8 + ((keep * dr) >> 8)) & 0xFF;
+        const std::uint32_t g = (g8 + ((keep * dg) >> 8)) & 0xFF;
+        const std::uint32_t b = (b8 + ((keep * db) >> 8)) & 0xFF;
+        return 0xFF000000u | (r << 16) | (g << 8) | b;
+    }
     const std::uint32_t n = 256 - ((keep * (256 - da)) >> 8);
     const std::uint32_t dr = ((((d >> 16) & 0xFF) * da) >> 8);
     const std::uint32_t dg = ((((d >> 8) & 0xFF) * da) >> 8);
