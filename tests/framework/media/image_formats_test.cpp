@@ -4,17 +4,18 @@
 #include <cstdio>
 // jpeglib.h needs <cstdio> first.
 #include <jpeglib.h>
-#include <openjpeg.h>
 
 #include <csetjmp>
 #include <functional>
 #include <mutex>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "framework/media/ImageLib.h"
 #include "platform/debug.h"
+#include "platform/jpeg2000.h"
 #include "tests/framework/media/image_fixtures.h"
 #include "tests/support/temp_folder.h"
 
@@ -397,40 +398,25 @@ TEST(JpegLoaderTest, RefusedAndDamagedFiles) {
 
 // ---- JPEG 2000 -------------------------------------------------------------------------
 
-// A lossless JPEG 2000 file (code stream or JP2) made by OpenJPEG.
-std::string WriteJ2k(const std::string& path, OPJ_CODEC_FORMAT format, int width, int height, int components,
+using J2kContainer = platform::jpeg2000::Container;
+
+// A lossless JPEG 2000 file (code stream or JP2) made by the platform's encoder.
+std::string WriteJ2k(const std::string& path, J2kContainer format, int width, int height, int components,
                      int precision, const std::function<int(int, int, int)>& sample) {
-    std::vector<opj_image_cmptparm_t> parameters(static_cast<std::size_t>(components));
-    for (opj_image_cmptparm_t& p : parameters) {
-        p = opj_image_cmptparm_t{};
-        p.dx = p.dy = 1;
-        p.w = static_cast<OPJ_UINT32>(width);
-        p.h = static_cast<OPJ_UINT32>(height);
-        p.prec = static_cast<OPJ_UINT32>(precision);
-        p.sgnd = 0;
-    }
-    opj_image_t* image = opj_image_create(static_cast<OPJ_UINT32>(components), parameters.data(),
-                                          components >= 3 ? OPJ_CLRSPC_SRGB : OPJ_CLRSPC_GRAY);
-    image->x1 = static_cast<OPJ_UINT32>(width);
-    image->y1 = static_cast<OPJ_UINT32>(height);
+    platform::jpeg2000::Planes planes;
+    planes.width = width;
+    planes.height = height;
+    planes.precision = precision;
+    planes.components.resize(static_cast<std::size_t>(components));
     for (int c = 0; c < components; ++c)
         for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x) image->comps[c].data[y * width + x] = sample(x, y, c);
-    if (components == 4) image->comps[3].alpha = 1;
-    opj_cparameters_t setup;
-    opj_set_default_encoder_parameters(&setup);
-    setup.tcp_numlayers = 1;
-    setup.tcp_rates[0] = 0;
-    setup.cp_disto_alloc = 1;
-    setup.numresolution = 2;
-    opj_codec_t* codec = opj_create_compress(format);
-    opj_setup_encoder(codec, &setup, image);
-    opj_stream_t* stream = opj_stream_create_default_file_stream(path.c_str(), OPJ_FALSE);
-    const bool ok = opj_start_compress(codec, image, stream) && opj_encode(codec, stream) && opj_end_compress(codec, stream);
-    opj_stream_destroy(stream);
-    opj_destroy_codec(codec);
-    opj_image_destroy(image);
-    if (!ok) throw std::runtime_error("OpenJPEG refused the test picture");
+            for (int x = 0; x < width; ++x) planes.components[static_cast<std::size_t>(c)].push_back(sample(x, y, c));
+    std::string error;
+    const auto bytes = platform::jpeg2000::encode_lossless(planes, format, error);
+    if (!bytes) throw std::runtime_error("the encoder refused the test picture: " + error);
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr || std::fwrite(bytes->data(), 1, bytes->size(), file) != bytes->size() || std::fclose(file) != 0)
+        throw std::runtime_error("could not write " + path);
     return path;
 }
 
@@ -439,13 +425,13 @@ TEST(J2kLoaderTest, CodeStreamsAndJp2FilesDecodeOpaque) {
     auto sample = [](int x, int y, int c) { return (x * 16 + y * 9 + c * 70) % 256; };
     struct Case {
         const char* name;
-        OPJ_CODEC_FORMAT format;
+        J2kContainer format;
         const char* file;
         int components, precision;
-    } cases[] = {{"rgb_code_stream", OPJ_CODEC_J2K, "a.j2k", 3, 8},
-                 {"grey_jp2", OPJ_CODEC_JP2, "b.jp2", 1, 8},
-                 {"rgba_jp2", OPJ_CODEC_JP2, "c.jp2", 4, 8},
-                 {"grey_12_bit", OPJ_CODEC_J2K, "d.j2k", 1, 12}};
+    } cases[] = {{"rgb_code_stream", J2kContainer::CodeStream, "a.j2k", 3, 8},
+                 {"grey_jp2", J2kContainer::Jp2, "b.jp2", 1, 8},
+                 {"rgba_jp2", J2kContainer::Jp2, "c.jp2", 4, 8},
+                 {"grey_12_bit", J2kContainer::CodeStream, "d.j2k", 1, 12}};
     for (const Case& c : cases) {
         auto value = [&](int x, int y, int k) { return c.precision == 12 ? sample(x, y, k) * 16 + 5 : sample(x, y, k); };
         const std::string path = WriteJ2k(temp.file(c.file), c.format, 13, 7, c.components, c.precision, value);
@@ -468,7 +454,7 @@ TEST(J2kLoaderTest, CodeStreamsAndJp2FilesDecodeOpaque) {
 TEST(J2kLoaderTest, RefusesOtherAndDamagedFiles) {
     test_support::TempFolder temp;
     const std::string path =
-        WriteJ2k(temp.file("ok.j2k"), OPJ_CODEC_J2K, 16, 16, 3, 8, [](int x, int y, int c) { return x + y + c; });
+        WriteJ2k(temp.file("ok.j2k"), J2kContainer::CodeStream, 16, 16, 3, 8, [](int x, int y, int c) { return x + y + c; });
     const std::string bytes = temp.read("ok.j2k");
     ASSERT_NE(Lumo::LoadJ2kImage(path), nullptr);
     EXPECT_EQ(Lumo::LoadJ2kImage(temp.write("png.j2k", "\x89PNG\r\n\x1a\n")), nullptr);
@@ -476,10 +462,10 @@ TEST(J2kLoaderTest, RefusesOtherAndDamagedFiles) {
     EXPECT_EQ(Lumo::LoadJ2kImage(temp.write("cut.j2k", bytes.substr(0, 30))), nullptr);
     EXPECT_EQ(Lumo::LoadJ2kImage(temp.file("missing.jp2")), nullptr);
     // More components than grey or colour with alpha: refused before decoding allocates them.
-    const auto flat = [](int, int, int c) { return 40 * c; };
-    EXPECT_NE(Lumo::LoadJ2kImage(WriteJ2k(temp.file("four.j2k"), OPJ_CODEC_J2K, 8, 8, 4, 8, flat)), nullptr);
-    EXPECT_EQ(Lumo::LoadJ2kImage(WriteJ2k(temp.file("five.j2k"), OPJ_CODEC_J2K, 8, 8, 5, 8, flat)), nullptr);
-    EXPECT_EQ(Lumo::LoadJ2kImage(WriteJ2k(temp.file("many.jp2"), OPJ_CODEC_JP2, 8, 8, 9, 8, flat)), nullptr);
+    const auto flat = [](int, int, int c) { return 40 * c % 256; };
+    EXPECT_NE(Lumo::LoadJ2kImage(WriteJ2k(temp.file("four.j2k"), J2kContainer::CodeStream, 8, 8, 4, 8, flat)), nullptr);
+    EXPECT_EQ(Lumo::LoadJ2kImage(WriteJ2k(temp.file("five.j2k"), J2kContainer::CodeStream, 8, 8, 5, 8, flat)), nullptr);
+    EXPECT_EQ(Lumo::LoadJ2kImage(WriteJ2k(temp.file("many.jp2"), J2kContainer::Jp2, 8, 8, 9, 8, flat)), nullptr);
 }
 
 // The size marker is checked before the library reads the header: a declared tile grid of
@@ -487,20 +473,20 @@ TEST(J2kLoaderTest, RefusesOtherAndDamagedFiles) {
 // few such bytes used to cost the library seconds and most of a gigabyte).
 TEST(J2kLoaderTest, DeclaredGridsBeyondWhatAStreamHoldsAreRefused) {
     test_support::TempFolder temp;
-    const auto flat = [](int, int, int c) { return 40 * c; };
+    const auto flat = [](int, int, int c) { return 40 * c % 256; };
     struct Case {
         const char* name;
-        OPJ_CODEC_FORMAT format;
+        J2kContainer format;
         std::uint32_t width, height, tileWidth, tileHeight;
         bool loads;
-    } cases[] = {{"as_written", OPJ_CODEC_J2K, 0, 0, 0, 0, true},
-                 {"jp2_as_written", OPJ_CODEC_JP2, 0, 0, 0, 0, true},
-                 {"one_pixel_tiles", OPJ_CODEC_J2K, 300, 300, 1, 1, false},
-                 {"jp2_one_pixel_tiles", OPJ_CODEC_JP2, 300, 300, 1, 1, false},
-                 {"wider_than_the_cap", OPJ_CODEC_J2K, 590079, 7, 13, 7, false},
-                 {"zero_tile_width", OPJ_CODEC_J2K, 8, 8, 0, 8, false}};
+    } cases[] = {{"as_written", J2kContainer::CodeStream, 0, 0, 0, 0, true},
+                 {"jp2_as_written", J2kContainer::Jp2, 0, 0, 0, 0, true},
+                 {"one_pixel_tiles", J2kContainer::CodeStream, 300, 300, 1, 1, false},
+                 {"jp2_one_pixel_tiles", J2kContainer::Jp2, 300, 300, 1, 1, false},
+                 {"wider_than_the_cap", J2kContainer::CodeStream, 590079, 7, 13, 7, false},
+                 {"zero_tile_width", J2kContainer::CodeStream, 8, 8, 0, 8, false}};
     for (const Case& c : cases) {
-        const std::string file = std::string(c.name) + (c.format == OPJ_CODEC_JP2 ? ".jp2" : ".j2k");
+        const std::string file = std::string(c.name) + (c.format == J2kContainer::Jp2 ? ".jp2" : ".j2k");
         WriteJ2k(temp.file(file), c.format, 8, 8, 3, 8, flat);
         std::string bytes = temp.read(file);
         if (c.width != 0) {
