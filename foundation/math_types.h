@@ -8,6 +8,7 @@
 // Matrices use the row-vector convention: a point p is transformed as p x M, the translation
 // lives in row 3 (elements 12, 13, 14), and a transform added by post-multiplication acts
 // after the ones already in the matrix.
+#include <algorithm>
 #include <cstdint>
 
 namespace tovek::math {
@@ -98,6 +99,18 @@ struct Rect2 {
     constexpr std::int32_t width() const { return right() - left(); }
     constexpr std::int32_t height() const { return bottom() - top(); }
     constexpr Dimensions2I size() const { return Dimensions2I(width(), height()); }
+
+    // Narrower or lower than one pixel.
+    constexpr bool is_empty() const { return width() < 1 || height() < 1; }
+    // The overlap: the larger top-left and the smaller bottom-right coordinates, the
+    // bottom-right corner raised to the top-left one where it would lie before it.
+    constexpr Rect2 intersection(const Rect2& other) const {
+        Rect2 result;
+        result.top_left = Point2I(std::max(left(), other.left()), std::max(top(), other.top()));
+        result.bottom_right_corner = Point2I(std::max(result.top_left.x, std::min(right(), other.right())),
+                                             std::max(result.top_left.y, std::min(bottom(), other.bottom())));
+        return result;
+    }
 
     // left <= x < right and top <= y < bottom.
     constexpr bool contains(const Point2I& p) const {

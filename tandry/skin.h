@@ -10,15 +10,22 @@
 //     Point2I where = skin()->position("root/menu/play");          // "10; 20" -> (10, 20)
 //     std::wstring title = skin()->text("root/app/@title");         // the path itself when missing
 #include <map>
+#include <memory>
 #include <string>
 
 #include "foundation/math_types.h"
 #include "framework/display/Color.h"
+#include "tandry/animation_data.h"
+#include "tandry/mesh_animation_loader.h"
+#include "tandry/particle_settings.h"
 #include "tandry/xml_node.h"
 
 namespace Lumo {
+class Font;
+class Image;
+class ImageFont;
 class ResourceManager;
-}
+}  // namespace Lumo
 
 namespace tovek::tandry {
 
@@ -95,7 +102,65 @@ public:
     // one that did not load whole (saving would lose what was not read) and when writing fails.
     bool save_texts();
 
+    // --- Resources ------------------------------------------------------------------------
+    // Resources by id belong to the resource manager and stay valid while their group is
+    // loaded. Files loaded by path are cached per skin under the path exactly as given (a
+    // file that failed is remembered as missing); pointers handed out share ownership with
+    // the cache. Loading by path tries the language-specific form first, then the plain one.
+
+    // Loads the group (nothing while resources load on demand); a failure is logged, reported
+    // and thrown with the manager's error text.
+    void load_resources(const std::string& group);
+    void unload_resources(const std::string& group);
+    // The image or font resource of the id; reported and thrown when missing.
+    Lumo::Image* image(const std::string& id);
+    Lumo::Font* font(const std::string& id);
+    // The same, null when missing.
+    Lumo::Image* find_image(const std::string& id);
+    Lumo::Font* find_font(const std::string& id);
+    // The font whose id is the "id" value of the skin path; null when that value is empty.
+    Lumo::Font* font_from_id(const std::string& path);
+
+    // The image file at the path (cached unless no_cache); empty when it cannot be loaded.
+    std::shared_ptr<Lumo::Image> shared_image(const std::string& path, bool no_cache = false);
+    // The image file named by the "path" value of the skin path, below the data folder.
+    std::shared_ptr<Lumo::Image> image_from_path(const std::string& path, bool no_cache = false);
+    std::shared_ptr<Lumo::Image> image_from_path_substituted(const std::string& path,
+                                                             const std::map<std::string, std::string>& substitutions,
+                                                             bool no_cache = false);
+
+    // The mesh animation file at the path (cached unless no_cache); empty when it cannot be
+    // loaded.
+    std::shared_ptr<a3d::Animation> shared_a3d_animation(const std::string& path, bool no_cache = false);
+    // A new drawing wrapper of the animation named by the "path" value of the skin path (not
+    // cached); it holds no animation when the value is empty or the file does not load. Null
+    // only when no mesh-animation library is installed.
+    std::shared_ptr<a3d::AnimationRender> load_a3d_from_path(const std::string& path);
+    std::shared_ptr<a3d::AnimationRender> load_a3d_from_path_substituted(
+        const std::string& path, const std::map<std::string, std::string>& substitutions);
+
+    // The particle settings file named by the "psi" value of the skin path, below the data
+    // folder; all zero (with a warning) when it cannot be read.
+    ParticleEmitterSettings particle_settings(const std::string& path);
+
+    // Frame tables of frame-animated images, cached per image file path: the pre-built
+    // "_anim.dat" beside the image, else the image's own grid. An image without a file path
+    // gets a new grid table each time.
+    std::shared_ptr<AnimationData> get_animation_data(const Lumo::Image* image, bool no_cache = false);
+    // The same for the image file at the path; empty when neither a table nor the image loads.
+    std::shared_ptr<AnimationData> animation_data_for_file(const std::string& path, bool no_cache = false);
+    // The pre-built table of the path, else a grid of the image size by (columns, rows); not
+    // cached for an empty path.
+    std::shared_ptr<AnimationData> animation_data_for_grid(const std::string& path, const math::Dimensions2I& image_size,
+                                                           const math::Dimensions2I& grid, bool no_cache = false);
+
+    void clear_image_cache();
+    void clear_a3d_cache();
+
 private:
+    std::shared_ptr<Lumo::Image> get_image(const std::string& path, bool no_cache);
+    std::shared_ptr<a3d::Animation> get_a3d_animation(const std::string& path, bool no_cache);
+
     void load_documents(const std::string& parameter_file, const std::string& text_file);
     void read_manifests();
     const std::wstring* find_raw(const std::string& key) const;
@@ -110,15 +175,33 @@ private:
     bool texts_loaded_ = false;
     std::string language_;
     Lumo::ResourceManager* resources_;
+    std::map<std::string, std::shared_ptr<Lumo::Image>, std::less<>> image_cache_;
+    std::map<std::string, std::shared_ptr<AnimationData>, std::less<>> animation_data_cache_;
+    std::map<std::string, std::shared_ptr<a3d::Animation>, std::less<>> a3d_cache_;
 };
+
+// A new image font from the descriptor file (its language-specific form first); empty when
+// the path is empty or neither file exists.
+std::shared_ptr<Lumo::ImageFont> load_image_font(const std::string& path);
+// The pre-built frame table beside the image file ("data/img/bee.png" -> "data/img/bee_anim.dat"),
+// empty when there is none or it does not read.
+std::shared_ptr<AnimationData> load_optimized_animation_data(const std::string& image_path);
+// The pre-built table of the path when there is one, else a grid of the image size by
+// (columns, rows).
+std::shared_ptr<AnimationData> make_animation_data(const std::string& image_path, const math::Dimensions2I& image_size,
+                                                   const math::Dimensions2I& grid);
 
 // The process-wide skins (null before creation).
 Skin* skin();
 Skin* common_skin();
 // A new main skin from skin_file(), language() and text_file(), replacing the previous one.
+// Font properties (ValueUpdater<Font*>) then find their fonts in the main skin.
 void create_skin(Lumo::ResourceManager* resources);
+// create_skin, then the group's resources loaded on the new skin.
+void create_skin_and_load(Lumo::ResourceManager* resources, const std::string& group);
 // A new common skin from the common skin file and language(), without texts.
 void create_common_skin(Lumo::ResourceManager* resources);
+void create_common_skin_and_load(Lumo::ResourceManager* resources, const std::string& group);
 void release_skin();
 void release_common_skin();
 

@@ -2,6 +2,7 @@
 // at start-up, before any screen exists; everything runs on the main thread.
 #include <memory>
 
+#include "tandry/property_value_types.h"
 #include "tandry/skin.h"
 
 namespace tovek::tandry {
@@ -42,11 +43,25 @@ Skin* common_skin() { return common_skin_slot().get(); }
 void create_skin(Lumo::ResourceManager* resources) {
     main_skin_slot().reset();
     main_skin_slot() = std::make_unique<Skin>(resources, settings().skin_file, settings().language, settings().text_file);
+    properties::set_font_lookup([](const std::string& name) -> Lumo::Font* {
+        Skin* main = skin();
+        return main ? main->find_font(name) : nullptr;
+    });
+}
+
+void create_skin_and_load(Lumo::ResourceManager* resources, const std::string& group) {
+    create_skin(resources);
+    skin()->load_resources(group);
 }
 
 void create_common_skin(Lumo::ResourceManager* resources) {
     common_skin_slot().reset();
     common_skin_slot() = std::make_unique<Skin>(resources, settings().common_skin_file, settings().language, "", true);
+}
+
+void create_common_skin_and_load(Lumo::ResourceManager* resources, const std::string& group) {
+    create_common_skin(resources);
+    common_skin()->load_resources(group);
 }
 
 void release_skin() { main_skin_slot().reset(); }
