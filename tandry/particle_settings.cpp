@@ -26,7 +26,8 @@ float read_f32(const std::uint8_t* at) {
 
 }  // namespace
 
-bool parse_particle_settings(const std::uint8_t* bytes, std::size_t size, ParticleEmitterSettings& settings) {
+bool parse_particle_settings(const std::uint8_t* bytes, std::size_t size, ParticleEmitterSettings& settings,
+                             ParticleMotionUnits units) {
     settings = ParticleEmitterSettings{};
     if (!bytes || size < particle_settings_size)
         return false;
@@ -42,7 +43,8 @@ bool parse_particle_settings(const std::uint8_t* bytes, std::size_t size, Partic
                                   &read.radial_acceleration_min, &read.radial_acceleration_max,
                                   &read.tangential_acceleration_min, &read.tangential_acceleration_max};
     for (std::size_t i = 0; i < std::size(per_hundred); ++i)
-        *per_hundred[i] = read_f32(bytes + 32 + 4 * i) / 100.0f;
+        *per_hundred[i] = units == ParticleMotionUnits::per_step ? read_f32(bytes + 32 + 4 * i) / 100.0f
+                                                                 : read_f32(bytes + 32 + 4 * i);
     float* const rest[] = {&read.size_start,     &read.size_end,       &read.size_variation, &read.spin_start,
                            &read.spin_end,       &read.spin_variation, &read.color_start[0], &read.color_start[1],
                            &read.color_start[2], &read.color_start[3], &read.color_end[0],   &read.color_end[1],
@@ -62,7 +64,8 @@ bool parse_particle_settings(const std::uint8_t* bytes, std::size_t size, Partic
     return true;
 }
 
-bool load_particle_settings(const std::string& file_name, ParticleEmitterSettings& settings) {
+bool load_particle_settings(const std::string& file_name, ParticleEmitterSettings& settings,
+                            ParticleMotionUnits units) {
     settings = ParticleEmitterSettings{};
     Lumo::PakFile* file = Lumo::PakFOpen(file_name, "rb");
     if (!file) {
@@ -72,7 +75,7 @@ bool load_particle_settings(const std::string& file_name, ParticleEmitterSetting
     std::uint8_t bytes[particle_settings_size] = {};
     const std::size_t got = Lumo::PakFRead(bytes, 1, sizeof bytes, file);
     Lumo::PakFClose(file);
-    if (!parse_particle_settings(bytes, got, settings)) {
+    if (!parse_particle_settings(bytes, got, settings, units)) {
         warning_log.default_stream() << "Particle settings '" << file_name
                                      << "' refused: shorter than 128 bytes or holding a value that is not a number"
                                      << std::endl;

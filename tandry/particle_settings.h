@@ -37,10 +37,16 @@ struct ParticleEmitterSettings {
 
 inline constexpr std::size_t particle_settings_size = 128;
 
+// Whether speed, gravity and accelerations are divided by 100 into per-step values (the skin's
+// reads) or kept as stored (an emitter reading its own file).
+enum class ParticleMotionUnits { per_step, as_stored };
+
 // Reads the file through the archive reader. False, with every field zero and a warning, when
 // it cannot be opened, is shorter than 128 bytes or holds a value that is not finite.
-bool load_particle_settings(const std::string& file_name, ParticleEmitterSettings& settings);
+bool load_particle_settings(const std::string& file_name, ParticleEmitterSettings& settings,
+                            ParticleMotionUnits units = ParticleMotionUnits::per_step);
 // The same from the 128 bytes of a file.
-bool parse_particle_settings(const std::uint8_t* bytes, std::size_t size, ParticleEmitterSettings& settings);
+bool parse_particle_settings(const std::uint8_t* bytes, std::size_t size, ParticleEmitterSettings& settings,
+                             ParticleMotionUnits units = ParticleMotionUnits::per_step);
 
 }  // namespace tovek::tandry
