@@ -5,8 +5,12 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "foundation/property.h"
+#include "framework/display/Font.h"
+#include "framework/display/MemoryImage.h"
+#include "framework/media/ResourceManager.h"
 #include "tandry/events.h"
 #include "tandry/input.h"
 #include "tandry/property_manager_registry.h"
@@ -16,9 +20,41 @@
 
 namespace tandry_test {
 
+// A resource manager whose images and fonts the test hands over by id: images stay the
+// test's, fonts become the manager's.
+class TestResources : public Lumo::ResourceManager {
+public:
+    TestResources() : ResourceManager(nullptr) {}
+    void add_image(const std::string& id, Lumo::MemoryImage* image) {
+        auto record = std::make_unique<ImageRes>();
+        record->id = id;
+        record->image = image;
+        images_[id] = std::move(record);
+    }
+    void add_font(const std::string& id, Lumo::Font* font) {
+        auto record = std::make_unique<FontRes>();
+        record->id = id;
+        record->font = font;
+        fonts_[id] = std::move(record);
+    }
+};
+
+// An image of one colour, exact pixels.
+inline std::unique_ptr<Lumo::MemoryImage> solid_image(int width, int height, std::uint32_t argb) {
+    auto image = std::make_unique<Lumo::MemoryImage>();
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height, argb);
+    image->SetBits(pixels.data(), width, height);
+    return image;
+}
+
+inline std::uint32_t pixel(Lumo::MemoryImage& image, int x, int y) {
+    return image.GetBits()[static_cast<std::size_t>(y) * image.GetWidth() + x];
+}
+
 class ControlWorld {
 public:
-    explicit ControlWorld(const std::string& skin_xml, const std::string& texts_xml = "") {
+    explicit ControlWorld(const std::string& skin_xml, const std::string& texts_xml = "",
+                          Lumo::ResourceManager* resources = nullptr) {
         registry_.add(tovek::tandry::common_property_manager_id, temp_.file("common.xml"));
         registry_.add(tovek::tandry::lang_property_manager_id, temp_.file("lang.xml"));
         registry_.suppress_saving();
@@ -27,12 +63,14 @@ public:
         tovek::tandry::set_language("en");
         if (!texts_xml.empty())
             tovek::tandry::set_text_file(temp_.write("texts_en.xml", texts_xml));
-        tovek::tandry::create_skin(nullptr);
+        tovek::tandry::set_resource_list(temp_.write("resources.xml", "<ResourceManifest/>"));
+        tovek::tandry::create_skin(resources);
     }
     ~ControlWorld() {
         tovek::tandry::release_skin();
         tovek::tandry::set_skin_file("");
         tovek::tandry::set_text_file("");
+        tovek::tandry::set_resource_list("properties/resources.xml");
         tovek::tandry::set_language("");
         tovek::tandry::set_property_manager_registry(nullptr);
     }
