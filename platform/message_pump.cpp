@@ -106,6 +106,7 @@ void collect_events() {
         } else {
             auto it = state.windows.find(event.window);
             if (it == state.windows.end()) continue;
+            const bool was_inside = it->second.translator.cursor_inside();
             if (it->second.drawn.width > 0) {
                 RawEvent mapped = event.event;
                 map_scaled_event(it->second, mapped);
@@ -113,6 +114,7 @@ void collect_events() {
             } else {
                 it->second.translator.translate(event.event, produced, event.time_ms);
             }
+            track_after_event(it->second, was_inside, produced, before);
             if (const auto* focus = std::get_if<RawFocus>(&event.event);
                 focus && !focus->gained && state.capture == event.window) {
                 lost_capture = true;
@@ -126,6 +128,13 @@ void collect_events() {
         }
     }
     if (lost_capture) release_mouse_capture();
+
+    {
+        std::lock_guard lock(state.mutex);
+        const std::uint32_t now = tick_count();
+        for (auto& entry : state.windows)
+            if (auto hover = take_due_hover(entry.second, now)) produced.push_back(*hover);
+    }
 
     if (take_close_request()) {
         if (const WindowId target = close_target(state)) produced.push_back(Message{target, msg::Close, 0, 0});
@@ -195,6 +204,8 @@ bool wait_message(std::uint32_t timeout_ms) {
                 const auto until = static_cast<std::int32_t>(timer.due - now);
                 wait = std::min(wait, static_cast<std::uint32_t>(std::max(until, 0)));
             }
+            for (const auto& entry : state.windows)
+                if (const auto until = detail::hover_due_in(entry.second, now)) wait = std::min(wait, *until);
         }
         state.backend->wait_events(std::max<std::uint32_t>(wait, 1));
     }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/input_translator.h"
+#include "platform/mouse_tracking_state.h"
 #include "platform/video_backend.h"
 #include "platform/window.h"
 
@@ -32,6 +33,7 @@ struct WindowRecord {
     Size drawn;
     Size shown;
     InputTranslator translator;
+    MouseTracking mouse_tracking;
     // A copy of the last presented frame in the surface's own format (converting it to ARGB
     // waits until someone asks for it).
     std::vector<std::uint8_t> frame;

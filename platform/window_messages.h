@@ -42,6 +42,7 @@ inline constexpr std::uint32_t ActivateApp = 0x001C;
 inline constexpr std::uint32_t SetCursor = 0x0020;
 inline constexpr std::uint32_t DisplayChange = 0x007E;
 inline constexpr std::uint32_t NcActivate = 0x0086;
+inline constexpr std::uint32_t NcMouseMove = 0x00A0;
 inline constexpr std::uint32_t NcLButtonDown = 0x00A1;
 inline constexpr std::uint32_t KeyDown = 0x0100;
 inline constexpr std::uint32_t KeyUp = 0x0101;
@@ -62,6 +63,10 @@ inline constexpr std::uint32_t MButtonDown = 0x0207;
 inline constexpr std::uint32_t MButtonUp = 0x0208;
 inline constexpr std::uint32_t MButtonDblClk = 0x0209;
 inline constexpr std::uint32_t MouseWheel = 0x020A;
+// Posted by mouse tracking (mouse_tracking.h): the cursor rested (lParam: the client point,
+// wParam: the mouse flags), or it left the client area.
+inline constexpr std::uint32_t MouseHover = 0x02A1;
+inline constexpr std::uint32_t MouseLeave = 0x02A3;
 // Codes from here up are free for the program's own messages.
 inline constexpr std::uint32_t User = 0x0400;
 }  // namespace msg
