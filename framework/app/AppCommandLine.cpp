@@ -142,16 +142,18 @@ void LumoAppBase::ApplyCommandLineOption(const std::string& name, const std::str
     if (name == "-play") {
         playingDemo = true;
         recordingDemo = false;
+        demoKeepCount = 0;
     } else if (name == "-record") {
         recordingDemo = true;
         playingDemo = false;
+        demoKeepCount = 0;
     } else if (name == "-recnum") {
         int keep = ParseNumber(value);  // how many numbered demos a recording keeps
         if (keep < 1)
             keep = kDefaultKeptDemos;
-        // The oldest numbered demo is only given up for a recording that will be made; this
-        // build refuses to record (at start-up), so nothing is deleted here.
+        // The oldest numbered demo is given up only once the new recording is saved.
         demoFileName = numberedDemo(static_cast<long long>(FindDemoFileNumber(demoPrefix, keep, false)) + 1);
+        demoKeepCount = keep;
         recordingDemo = true;
         playingDemo = false;
     } else if (name == "-playnum") {

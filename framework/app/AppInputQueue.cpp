@@ -185,6 +185,11 @@ void LumoAppBase::HandleTimerMessage(const platform::Message& message)
         int x = cursor.x - origin.x;
         int y = cursor.y - origin.y;
         widgetManager->MapMouseToWidget(x, y);
+        // Playback lets the mouse leave where the log last had it.
+        if (recordingDemo) {
+            x = demoMouseX;
+            y = demoMouseY;
+        }
         widgetManager->OnMouseExit(x, y);
     }
     mouseInWindow = inside;
@@ -198,6 +203,10 @@ void LumoAppBase::HandleMouseMessage(const platform::Message& message)
     int x = platform::point_x(message.lparam);
     int y = platform::point_y(message.lparam);
     widgetManager->MapMouseToWidget(x, y);
+    if (recordingDemo) {
+        x = ClampDemoCoordinate(x);
+        y = ClampDemoCoordinate(y);
+    }
 
     lastUserInputTick = lastTimerTick;
     widgetManager->OnMouseMove(x, y);

@@ -1,6 +1,8 @@
 // Start-up of the application, shutdown from any thread, and the loading thread.
 #include <cstdlib>
 
+#include "foundation/game_random.h"
+#include "framework/app/DemoTransferRelay.h"
 #include "framework/base/AppDataFolders.h"
 #include "framework/display/AppDisplay.h"
 #include "framework/media/AppMedia.h"
@@ -104,12 +106,15 @@ void LumoAppBase::Initialize()
             ExitProgram(kFatalExitCode);
         }
     }
-    if (recordingDemo) {
-        // This build cannot record: refuse before any demo file is written or replaced.
-        recordingDemo = false;
-        ShowErrorBox("Demos cannot be recorded by this build: " + demoFileName);
-        ExitProgram(kFatalExitCode);
+    if (recordingDemo)
+        demoBuffer.Clear();
+    if (recordingDemo || playingDemo) {
+        demoStarted = true;
+        demoTransferRelay_ = std::make_unique<DemoTransferRelay>(*this);
+        SetHTTPDemoChannel(demoTransferRelay_.get());
     }
+    // The game draws from its own generator; a demo replays it from the recorded seed.
+    tovek::game_random().seed(randomSeed);
     std::srand(platform::tick_count());
 
     platform::WindowDesc hidden;

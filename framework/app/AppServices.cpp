@@ -1,6 +1,6 @@
 // Services around the loop: message boxes, web pages, the state text, and the operations
-// whose work arrives with dialogs, developer keys and demos (until then they report that
-// nothing was done).
+// whose work arrives with dialogs and developer keys (until then they report that nothing
+// was done).
 #include "framework/display/AppDisplay.h"
 #include "framework/base/FormatString.h"
 #include "framework/app/LumoAppBase.h"
@@ -165,38 +165,8 @@ bool LumoAppBase::ScreenSaverMessageFilter(platform::WindowId, std::uint32_t, pl
 
 bool LumoAppBase::OnDebugKeyDown(int) { return false; }
 
-// --- Demos ---------------------------------------------------------------------------------------
-
-void LumoAppBase::StepDemoPlayback() {}
-
-bool LumoAppBase::ReadDemoRecordHeader() { return false; }
-
-void LumoAppBase::RecordDemoMessage(const platform::Message&) {}
-
-void LumoAppBase::RecordDemoMouseCrossing(bool) {}
-
-void LumoAppBase::RecordDemoLoadingCompleted() {}
-
-void LumoAppBase::RecordDemoScreenMode() {}
+// --- Demo playback keys -----------------------------------------------------------------------
 
 void LumoAppBase::HandleDemoPlaybackKey(platform::WParam) {}
-
-void LumoAppBase::SaveDemoFile() {}
-
-bool LumoAppBase::LoadDemoFile(std::string& errorText)
-{
-    errorText = "Demos cannot be played back by this build: " + demoFileName;
-    return false;
-}
-
-void LumoAppBase::ReadDemoScreenMode() {}
-
-void LumoAppBase::RecordDemoRegistryWrite(bool) {}
-
-bool LumoAppBase::ReplayDemoRegistryWrite() { return false; }
-
-void LumoAppBase::RecordDemoRegistryRead(bool, std::uint32_t, const void*, std::uint32_t) {}
-
-bool LumoAppBase::ReplayDemoRegistryRead(std::uint32_t&, void*, std::uint32_t&) { return false; }
 
 }  // namespace Lumo

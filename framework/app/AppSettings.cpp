@@ -52,7 +52,7 @@ bool LumoAppBase::WriteRegistryValue(const std::string& name, std::uint32_t type
 {
     if (registryKey.empty())
         return false;
-    if (playingDemo)
+    if (playingDemo && demoStarted)
         return demoEnded || ReplayDemoRegistryWrite();
 
     std::string valueName;
@@ -87,7 +87,7 @@ bool LumoAppBase::ReadRegistryValue(const std::string& name, std::uint32_t& type
 {
     if (registryKey.empty())
         return false;
-    if (playingDemo)
+    if (playingDemo && demoStarted)
         return !demoEnded && ReplayDemoRegistryRead(type, data, length);
 
     std::string valueName;

@@ -104,9 +104,13 @@ void HandleCrash(CrashRecord record)
     WriteCrashFile(folder, report);
 
     if (application != nullptr) {
-        // The demo being recorded goes with the report; closing its file is the demo code's.
-        if (application->recordingDemo)
+        // The demo being recorded ends with a filler record, is written, and goes with the
+        // report.
+        if (application->recordingDemo) {
+            application->WriteDemoRecordHeader(false, demo_kind::kFiller);
+            application->SaveDemoFile();
             catcher.attachmentPath = application->demoFileName;
+        }
         catcher.attachFile = application->recordingDemo;
         const std::string attachment = application->GetCrashReportAttachment();
         if (!attachment.empty()) {

@@ -6,6 +6,7 @@
 #include "framework/display/AppDisplay.h"
 #include "framework/media/AppMedia.h"
 #include "framework/app/CrashCatcher.h"
+#include "framework/app/DemoTransferRelay.h"
 #include "framework/media/MusicInterface.h"
 #include "framework/media/SoundManager.h"
 #include "framework/display/DDInterface.h"
@@ -158,6 +159,10 @@ LumoAppBase::~LumoAppBase()
         SetImageHost(nullptr);
 
     SaveDemoFile();
+    if (demoTransferRelay_ != nullptr) {
+        SetHTTPDemoChannel(nullptr);
+        demoTransferRelay_.reset();
+    }
     mutex.reset();
     if (media_ != nullptr)
         media_->DeleteArchiveReader();

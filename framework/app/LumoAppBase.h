@@ -26,6 +26,7 @@
 #include <utility>
 #include <vector>
 
+#include "framework/app/DemoRecords.h"
 #include "framework/base/Buffer.h"
 #include "framework/base/CriticalSection.h"
 #include "framework/base/IntRatio.h"
@@ -51,6 +52,7 @@ class AppDisplay;
 class AppMedia;
 class DDImage;
 class DDInterface;
+class DemoTransferRelay;
 class Dialog;
 class Font;
 class Image;
@@ -355,18 +357,45 @@ public:
     void EnableCustomCursors(bool on);
 
     // --- Demo recording and playback -----------------------------------------------------------
+    // A demo logs every input from outside with the update at which it arrived; playback feeds
+    // the log back at the same updates instead of the real input (DemoRecording.cpp,
+    // DemoPlayback.cpp). Logging and replaying start once start-up has begun the demo
+    // (demoStarted): what runs before that reads and writes the real settings.
+    // Plays every record due at the current update.
     void StepDemoPlayback();
+    // Reads the next record whole unless one is waiting; true when it is due at the current
+    // update. At the end of the log (or where it is damaged) nothing more is read and the
+    // answer stays true, so playback stops advancing.
     bool ReadDemoRecordHeader();
+    // Recording: starts a record at the current update (fillers bridge long gaps).
+    void WriteDemoRecordHeader(bool mouse, int kind);
     void RecordDemoMessage(const platform::Message& message);
     void RecordDemoMouseCrossing(bool entered);
     void RecordDemoLoadingCompleted();
     void RecordDemoScreenMode();
+    // The keys that steer playback (characters of the real keyboard while a demo plays).
     void HandleDemoPlaybackKey(platform::WParam ch);
+    // Writes the recording into demoFileName (only while recording); a failed write is logged.
     void SaveDemoFile();
     // Reads demoFileName into the demo log; false with the reason in errorText.
     bool LoadDemoFile(std::string& errorText);
     // Start-up's read of the demo's first record, the screen mode.
     void ReadDemoScreenMode();
+    // Application data that comes from outside: recording logs the buffer's bytes, playback
+    // replaces them by the logged ones.
+    void DemoRelayBuffer(Buffer& buffer);
+    // The same for a string, which is cut to the longest string a buffer holds (also while
+    // recording, so the program goes on with what was logged).
+    void DemoRelayString(std::string& text);
+    // A whole file through the archive reader; in playback (unless noMirror) the logged
+    // contents instead. Recording logs them unless noMirror.
+    bool ReadWholeFile(const std::string& path, Buffer& buffer, bool noMirror);
+    // Pauses playback while open; a double click on a marker still ahead jumps to it.
+    void ShowMarkerListDialog();
+    // Pauses playback while open; "Ok" jumps to the time entered (counted back from the end).
+    void ShowJumpToTimeDialog();
+    // Switches the music and the sound off, or back to the volumes they had.
+    void ToggleDemoSound();
     // The settings hooks: a recording logs each result; a replay returns the logged
     // result (Replay* are only called while a demo plays and it has not ended).
     void RecordDemoRegistryWrite(bool success);
@@ -581,6 +610,16 @@ public:
     int demoRecordStart = 0;
     bool demoLoadingDone = false;
     std::list<std::pair<std::string, int>> demoMarkers;
+    // The record read by ReadDemoRecordHeader and not yet played.
+    DemoRecord demoRecord;
+    // Playback has read the whole log (or found it damaged).
+    bool demoExhausted = false;
+    // Start-up began the recording or loaded the demo to play.
+    bool demoStarted = false;
+    // -recnum: how many numbered demos to keep (0: the demo is not a numbered one).
+    int demoKeepCount = 0;
+    // While a demo dialog is open, playback runs no updates.
+    bool demoDialogOpen = false;
     bool debugKeysEnabled = false;
     bool allowMaximize = false;
     bool ctrlDown = false;
@@ -689,6 +728,8 @@ private:
     bool screenSaverCheckMarkSet_ = false;
     std::uint32_t demoTimeOverlayTick_ = 0;
     bool demoTimeOverlayTickSet_ = false;
+    // Registered with the HTTP transfers while a demo is recorded or played.
+    std::unique_ptr<DemoTransferRelay> demoTransferRelay_;
 };
 
 }  // namespace Lumo

@@ -496,26 +496,46 @@ TEST_F(StartupDeathTest, ADemoThatCannotBeLoadedEndsStartUp)
         ::testing::ExitedWithCode(1), "FATAL ERROR\n.*missing.dmo");
 }
 
-TEST_F(StartupDeathTest, RecordingIsRefusedAndNoDemoFileIsTouched)
-{
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    const std::string folder = folders_.temp.make_folder("demos") + "/";
-    for (const char* name : {"lumoapp1.dmo", "lumoapp2.dmo", "lumoapp3.dmo"})
-        folders_.temp.write(std::string("demos/") + name, "demo");
-    for (const char* option : {"-record", "-recnum=2", "-recnum=1 \"-demofile=lumoapp1.dmo\" -record"}) {
-        SCOPED_TRACE(option);
-        EXPECT_EXIT(
-            {
-                Lumo::SetAppDataFolder(folder);
-                StepsApp& app = MakeStepsApp();
-                app.ParseCommandLineText(option);
-                app.Initialize();
-                std::exit(0);
-            },
-            ::testing::ExitedWithCode(1), "FATAL ERROR\n.*Demos cannot be recorded by this build: .*lumoapp");
-        for (const char* name : {"lumoapp1.dmo", "lumoapp2.dmo", "lumoapp3.dmo"})
-            EXPECT_EQ(folders_.temp.read(std::string("demos/") + name), "demo") << name;
+// Takes its options from the test instead of the process's command line.
+class OptionsApp : public StepsApp {
+public:
+    using StepsApp::StepsApp;
+    void ParseCommandLine() override
+    {
+        ParseCommandLineText(options);
+        commandLineParsed = true;
     }
+    std::string options;
+};
+
+// A numbered recording gives up the oldest numbered demo only once it is itself saved.
+TEST_F(StartupTest, ANumberedRecordingDeletesTheOldestDemoOnlyAfterItIsSaved)
+{
+    // The demos lie in the program's data folder, which start-up makes under the user's one.
+    folders_.temp.make_folder("data/Product");
+    for (const char* name : {"lumoapp1.dmo", "lumoapp2.dmo", "lumoapp3.dmo"})
+        folders_.temp.write(std::string("data/Product/") + name, "demo");
+    auto owned = std::make_unique<OptionsApp>(media_.events);
+    OptionsApp& app = *owned;
+    app_ = std::move(owned);
+    app.settingsFile = SettingsFile();
+    app.changeDirTo = folders_.temp.path();
+    app.pendingDisplay->clock = &clock_;
+    app.options = "-recnum=2";
+    app.Initialize();
+    ASSERT_TRUE(app.recordingDemo);
+    EXPECT_NE(app.demoFileName.find("lumoapp4.dmo"), std::string::npos) << app.demoFileName;
+    for (const char* name : {"lumoapp1.dmo", "lumoapp2.dmo", "lumoapp3.dmo"})
+        EXPECT_EQ(folders_.temp.read(std::string("data/Product/") + name), "demo") << name << " kept while recording";
+
+    app_.reset();
+    const std::string folder = DataHome() + "/Product/";
+    EXPECT_FALSE(platform::exists(folder + "lumoapp1.dmo"));
+    EXPECT_TRUE(platform::exists(folder + "lumoapp2.dmo"));
+    EXPECT_TRUE(platform::exists(folder + "lumoapp3.dmo"));
+    const std::string recorded = folders_.temp.read("data/Product/lumoapp4.dmo");
+    ASSERT_GE(recorded.size(), 4u);
+    EXPECT_EQ(recorded.substr(0, 4), std::string("\x78\xEF\xBE\x42"));
 }
 
 }  // namespace

@@ -1,0 +1,323 @@
+// Demo recording: every input from outside is logged with the update at which it arrived,
+// and the log is written to the demo file when the program ends.
+#include <algorithm>
+#include <cstdlib>
+
+#include "framework/app/DemoFile.h"
+#include "framework/app/DemoTransferRelay.h"
+#include "framework/app/LumoAppBase.h"
+#include "framework/media/PakFileFunctions.h"
+#include "framework/widgets/WidgetManager.h"
+#include "platform/debug.h"
+#include "platform/files.h"
+#include "platform/window_messages.h"
+
+namespace Lumo {
+
+namespace msg = platform::msg;
+
+namespace {
+
+constexpr int kShortMoveLimit = 31;
+
+bool IsDemoMouseMessage(std::uint32_t code) { return code >= msg::MouseMove && code <= msg::MButtonUp; }
+
+// The click count of a button message (0 for a plain move) and whether it is a press.
+int ClickCountOf(std::uint32_t code, bool& down)
+{
+    down = true;
+    switch (code) {
+        case msg::LButtonDown: return 1;
+        case msg::LButtonDblClk: return 2;
+        case msg::RButtonDown: return -1;
+        case msg::RButtonDblClk: return -2;
+        case msg::MButtonDown: return 3;
+        case msg::LButtonUp: down = false; return 1;
+        case msg::RButtonUp: down = false; return -1;
+        case msg::MButtonUp: down = false; return 3;
+        default: return 0;
+    }
+}
+
+}  // namespace
+
+// --- The transfer relay ----------------------------------------------------------------------------
+
+bool DemoTransferRelay::IsPlayingDemo() { return application_.playingDemo && application_.demoStarted; }
+
+bool DemoTransferRelay::IsRecordingDemo() { return application_.recordingDemo && application_.demoStarted; }
+
+bool DemoTransferRelay::TakeTransferRecord(int transferId, int& result, std::string& body)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    const auto it = delivered_.find(static_cast<std::uint32_t>(transferId));
+    if (it == delivered_.end())
+        return false;
+    result = it->second.first;
+    body = std::move(it->second.second);
+    delivered_.erase(it);
+    return true;
+}
+
+void DemoTransferRelay::WriteTransferRecord(int transferId, int result, const std::string& body)
+{
+    // The log is the main thread's; a transfer polled elsewhere takes the application's lock.
+    std::lock_guard<CriticalSection> guard(application_.lock);
+    DemoRecord record;
+    record.kind = demo_kind::kTransfer;
+    record.transferId = static_cast<std::uint32_t>(transferId);
+    record.value = result;
+    record.bytes = body;
+    application_.WriteDemoRecordHeader(false, demo_kind::kTransfer);
+    WriteDemoPayload(application_.demoBuffer, record);
+}
+
+void DemoTransferRelay::Deliver(std::uint32_t transferId, int result, std::string body)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    delivered_[transferId] = {result, std::move(body)};
+}
+
+// --- Recording points ------------------------------------------------------------------------------
+
+void LumoAppBase::WriteDemoRecordHeader(bool mouse, int kind)
+{
+    WriteDemoRecordStart(demoBuffer, updateCount - demoLastRecordUpdate, mouse, kind);
+    demoLastRecordUpdate = updateCount;
+    ++demoRecordCount;
+}
+
+void LumoAppBase::RecordDemoMessage(const platform::Message& message)
+{
+    if (!demoStarted)
+        return;
+    DemoRecord record;
+    const auto write = [this, &record](bool mouse, int kind) {
+        record.mouse = mouse;
+        record.kind = kind;
+        WriteDemoRecordHeader(mouse, kind);
+        WriteDemoPayload(demoBuffer, record);
+    };
+
+    if (IsDemoMouseMessage(message.code)) {
+        // The mouse as the widget manager gets it (HandleMouseMessage maps and clamps alike);
+        // a hidden window passes no mouse input on, so none is logged.
+        if (windowHidden)
+            return;
+        int x = platform::point_x(message.lparam);
+        int y = platform::point_y(message.lparam);
+        widgetManager->MapMouseToWidget(x, y);
+        x = ClampDemoCoordinate(x);
+        y = ClampDemoCoordinate(y);
+        const int dx = x - demoMouseX;
+        const int dy = y - demoMouseY;
+        if (std::abs(dx) > kShortMoveLimit || std::abs(dy) > kShortMoveLimit) {
+            record.x = x;
+            record.y = y;
+            write(false, demo_kind::kMouseTo);
+        } else if (dx != 0 || dy != 0) {
+            record.x = dx;
+            record.y = dy;
+            write(true, demo_mouse::kMoveBy);
+        }
+        bool down = true;
+        const int count = ClickCountOf(message.code, down);
+        if (count != 0) {
+            record.flag = down;
+            record.value = count;
+            write(true, demo_mouse::kButton);
+        }
+        demoMouseX = x;
+        demoMouseY = y;
+        return;
+    }
+
+    switch (message.code) {
+        case msg::KeyDown:
+        case msg::SysKeyDown:
+            record.value = static_cast<int>(message.wparam);
+            write(false, demo_kind::kKeyDown);
+            break;
+        case msg::KeyUp:
+        case msg::SysKeyUp:
+            record.value = static_cast<int>(message.wparam);
+            write(false, demo_kind::kKeyUp);
+            break;
+        case msg::Char:
+            record.flag = true;
+            record.value = static_cast<int>(message.wparam & 0xFFFFu);
+            write(false, demo_kind::kChar);
+            break;
+        case msg::MouseWheel:
+            record.value = platform::wheel_delta(message.wparam) / platform::wheel_delta_per_notch;
+            write(false, demo_kind::kWheel);
+            break;
+        case msg::Size:
+            record.flag = message.wparam == platform::size_kind::Minimized;
+            write(false, demo_kind::kMinimize);
+            break;
+        case msg::Close:
+            if (message.window != 0 && (message.window == mainWindow || message.window == invisibleWindow))
+                write(false, demo_kind::kClose);
+            break;
+        case msg::ActivateApp:
+            if (message.window == mainWindow) {
+                record.flag = message.wparam != 0;
+                write(false, demo_kind::kActivate);
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void LumoAppBase::RecordDemoMouseCrossing(bool entered)
+{
+    if (!recordingDemo || !demoStarted)
+        return;
+    const int kind = entered ? demo_kind::kMouseEnter : demo_kind::kMouseLeave;
+    WriteDemoRecordHeader(false, kind);
+}
+
+void LumoAppBase::RecordDemoLoadingCompleted()
+{
+    if (!recordingDemo || !demoStarted)
+        return;
+    WriteDemoRecordHeader(false, demo_kind::kLoadingDone);
+}
+
+void LumoAppBase::RecordDemoScreenMode()
+{
+    if (!recordingDemo || !demoStarted)
+        return;
+    DemoRecord record;
+    record.kind = demo_kind::kScreenMode;
+    record.flag = windowed;
+    record.value = std::clamp(refreshRate, 0, 255);
+    WriteDemoRecordHeader(false, demo_kind::kScreenMode);
+    WriteDemoPayload(demoBuffer, record);
+}
+
+void LumoAppBase::RecordDemoRegistryWrite(bool success)
+{
+    if (!demoStarted)
+        return;
+    DemoRecord record;
+    record.kind = demo_kind::kRegistryWrite;
+    record.flag = success;
+    WriteDemoRecordHeader(false, record.kind);
+    WriteDemoPayload(demoBuffer, record);
+}
+
+void LumoAppBase::RecordDemoRegistryRead(bool success, std::uint32_t type, const void* data, std::uint32_t length)
+{
+    if (!demoStarted)
+        return;
+    DemoRecord record;
+    record.kind = demo_kind::kRegistryRead;
+    record.flag = success;
+    if (success) {
+        record.value = static_cast<int>(type);
+        if (length > 0 && data != nullptr)
+            record.bytes.assign(static_cast<const char*>(data), length);
+    }
+    WriteDemoRecordHeader(false, record.kind);
+    WriteDemoPayload(demoBuffer, record);
+}
+
+// --- Relayed data --------------------------------------------------------------------------------
+
+void LumoAppBase::DemoRelayBuffer(Buffer& buffer)
+{
+    if (!demoStarted)
+        return;
+    if (playingDemo) {
+        if (demoEnded || !ReadDemoRecordHeader() || demoExhausted || demoIsMouseRecord ||
+            demoRecordKind != demo_kind::kRelayBuffer)
+            return;
+        demoNeedHeader = true;
+        buffer.Clear();
+        buffer.WriteBytes(demoRecord.bytes.data(), demoRecord.bytes.size());
+        return;
+    }
+    if (recordingDemo) {
+        DemoRecord record;
+        record.kind = demo_kind::kRelayBuffer;
+        if (buffer.GetDataLength() > 0)
+            record.bytes.assign(reinterpret_cast<const char*>(buffer.GetData()), buffer.GetDataLength());
+        WriteDemoRecordHeader(false, record.kind);
+        WriteDemoPayload(demoBuffer, record);
+    }
+}
+
+void LumoAppBase::DemoRelayString(std::string& text)
+{
+    Buffer buffer;
+    buffer.WriteString(text);
+    DemoRelayBuffer(buffer);
+    buffer.RewindRead();
+    text = buffer.ReadString();
+}
+
+bool LumoAppBase::ReadWholeFile(const std::string& path, Buffer& buffer, bool noMirror)
+{
+    const bool logged = demoStarted && !noMirror;
+    if (logged && playingDemo) {
+        if (demoEnded || !ReadDemoRecordHeader() || demoExhausted || demoIsMouseRecord ||
+            demoRecordKind != demo_kind::kFileRead)
+            return false;
+        demoNeedHeader = true;
+        if (!demoRecord.flag)
+            return false;
+        buffer.Clear();
+        buffer.WriteBytes(demoRecord.bytes.data(), demoRecord.bytes.size());
+        return true;
+    }
+
+    DemoRecord record;
+    record.kind = demo_kind::kFileRead;
+    PakFile* file = PakFOpen(path, "rb");
+    if (file != nullptr) {
+        PakFSeek(file, 0, SEEK_END);
+        const long size = PakFTell(file);
+        PakFSeek(file, 0, SEEK_SET);
+        if (size > 0) {
+            record.bytes.resize(static_cast<std::size_t>(size));
+            record.bytes.resize(PakFRead(record.bytes.data(), 1, record.bytes.size(), file));
+        }
+        PakFClose(file);
+        record.flag = true;
+        buffer.Clear();
+        buffer.WriteBytes(record.bytes.data(), record.bytes.size());
+    }
+    if (logged && recordingDemo) {
+        WriteDemoRecordHeader(false, record.kind);
+        WriteDemoPayload(demoBuffer, record);
+    }
+    return record.flag;
+}
+
+// --- The file ------------------------------------------------------------------------------------
+
+void LumoAppBase::SaveDemoFile()
+{
+    if (!recordingDemo || !demoStarted)
+        return;
+    DemoFileContents contents;
+    contents.randomSeed = randomSeed;
+    contents.productVersion = productVersion;
+    contents.markers = demoMarkers;
+    contents.length = updateCount;
+    if (demoBuffer.GetDataLength() > 0)
+        contents.records.assign(demoBuffer.GetData(), demoBuffer.GetData() + demoBuffer.GetDataLength());
+    const std::vector<std::uint8_t> bytes = EncodeDemoFile(contents);
+    if (!platform::write_file_atomic(demoFileName, bytes.data(), bytes.size())) {
+        platform::debug_output("The demo could not be written to " + demoFileName + "\r\n");
+        return;
+    }
+    // A numbered recording gives up the oldest numbered demo only once it is itself saved.
+    if (demoKeepCount > 0)
+        FindDemoFileNumber(demoPrefix, demoKeepCount + 1, true);
+}
+
+}  // namespace Lumo
