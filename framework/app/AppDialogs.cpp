@@ -126,21 +126,6 @@ Font* LumoAppBase::CreateSystemFont(const std::string& face, int points, int, bo
     return media_ != nullptr ? media_->CreateSysFont(face, points, bold, italic, underline).release() : nullptr;
 }
 
-void LumoAppBase::CopyToClipboard(const std::wstring& text)
-{
-    std::u16string units;
-    units.reserve(text.size());
-    for (wchar_t unit : text)
-        units.push_back(static_cast<char16_t>(unit & 0xFFFF));
-    platform::set_clipboard_text(platform::utf16_to_utf8(units));
-}
-
-std::wstring LumoAppBase::GetClipboardText()
-{
-    const std::u16string units = platform::utf8_to_utf16(platform::clipboard_text());
-    return std::wstring(units.begin(), units.end());
-}
-
 void LumoAppBase::SetOverrideCursor(platform::CursorId cursor)
 {
     overrideCursor = cursor;

@@ -111,8 +111,6 @@ void LumoAppBase::ShowErrorBoxW(const std::wstring& text)
 
 void LumoAppBase::ShowErrorBox(const std::string& text) { ShowErrorBoxW(WidenString(text)); }
 
-void LumoAppBase::WriteErrorLog(const std::string&) {}
-
 // --- Web pages and the state text -----------------------------------------------------------------
 
 bool LumoAppBase::OpenUrl(const std::string& url, bool shutdownAfter)
@@ -139,8 +137,6 @@ void LumoAppBase::OnUrlOpened(const std::string&)
         Shutdown();
 }
 
-std::string LumoAppBase::GetProductVersion(const std::string&) { return std::string(); }
-
 std::string LumoAppBase::DescribeProgramState()
 {
     const std::uint32_t seconds = (platform::tick_count() - timeLoaded) / 1000;
@@ -154,12 +150,6 @@ std::string LumoAppBase::DescribeProgramState()
 std::map<std::string, std::string> LumoAppBase::AddCrashReportFields() { return {}; }
 
 std::string LumoAppBase::GetCrashReportAttachment() { return std::string(); }
-
-bool LumoAppBase::ScreenSaverMessageFilter(platform::WindowId, std::uint32_t, platform::WParam, platform::LParam,
-                                           platform::LResult&)
-{
-    return false;
-}
 
 // --- Developer keys --------------------------------------------------------------------------------
 

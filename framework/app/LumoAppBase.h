@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "framework/app/DemoRecords.h"
+#include "framework/app/ScreenSaverFilter.h"
 #include "framework/base/Buffer.h"
 #include "framework/base/CriticalSection.h"
 #include "framework/base/IntRatio.h"
@@ -283,6 +284,18 @@ public:
     virtual bool SpareQuery() { return false; }
     virtual bool ScreenSaverMessageFilter(platform::WindowId window, std::uint32_t message, platform::WParam wParam,
                                           platform::LParam lParam, platform::LResult& result);
+    // The clipboard as narrow text (a byte per character; characters it cannot hold are read
+    // as '?'). Nothing is written, and nothing read, while a demo plays back.
+    void SetClipboardText(const std::string& text);
+    std::string GetClipboardText();
+    // What the clipboard reads give: the desktop's text in UTF-8, or "" during playback.
+    std::string ClipboardTextUtf8();
+    // The developer keys' outputs: the next numbered PNG of the screen, the HTML list of
+    // every image in memory, the video-memory report. Each writes below the application-data
+    // folder only and is refused (false) without one.
+    bool SaveScreenshot();
+    bool DumpImages();
+    void ShowVideoStats();
 
     // --- Command line --------------------------------------------------------------------------
     // Options are "-name" or "-name=value", separated by spaces; double quotes group text
@@ -436,7 +449,7 @@ public:
     Font* CreateSystemFont(const std::string& face, int points, int charset, bool bold, bool italic,
                            bool underline) override;
     void CopyToClipboard(const std::wstring& text) override;
-    std::wstring GetClipboardText() override;
+    std::wstring GetClipboardTextW() override;
     void SetOverrideCursor(platform::CursorId cursor) override;
     int GetFrameTime() const override { return frameTime; }
     bool IsActive() const override { return hasFocus; }
@@ -653,6 +666,8 @@ public:
     std::uint32_t lastDisplayRetry = 0;
     // The last monitor power-off request (screen-saver mode reads it).
     std::uint32_t lastMonitorPowerTick = 0;
+    // The state of a screen-saver run's input (ScreenSaverMessageFilter).
+    ScreenSaverFilter screenSaverFilter;
 
     // The statistics overlay: its texts and images (made on first use).
     std::string fpsOverlayText;

@@ -171,7 +171,7 @@ void EditWidget::ProcessKey(int key, wchar_t character)
         }
     } else if (character == kCharPaste) {
         const std::wstring pasted =
-            manager != nullptr && manager->app != nullptr ? manager->app->GetClipboardText() : std::wstring();
+            manager != nullptr && manager->app != nullptr ? manager->app->GetClipboardTextW() : std::wstring();
         if (!pasted.empty()) {
             std::wstring taken;
             for (wchar_t c : pasted) {

@@ -53,7 +53,7 @@ public:
     // The clipboard as wide text (16-bit units). Without a clipboard nothing is copied
     // and pasting finds nothing.
     virtual void CopyToClipboard(const std::wstring& text) { (void)text; }
-    virtual std::wstring GetClipboardText() { return {}; }
+    virtual std::wstring GetClipboardTextW() { return {}; }
     // A cursor shown in place of the application's own (a movie's); 0 gives the
     // application's cursors back.
     virtual void SetOverrideCursor(platform::CursorId cursor) { (void)cursor; }

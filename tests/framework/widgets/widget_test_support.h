@@ -169,7 +169,7 @@ public:
         closedDialogs.push_back(dialogId);
         return true;
     }
-    std::wstring GetClipboardText() override { return clipboard; }
+    std::wstring GetClipboardTextW() override { return clipboard; }
 
     void DeleteQueued()
     {
