@@ -10,12 +10,15 @@ class HeaderScanner {
 public:
     HeaderScanner(std::string_view file, std::string_view text) : file_(file), text_(text) {}
 
-    void SkipBlanks() {
+    // True when there was at least one blank.
+    bool SkipBlanks() {
+        const std::size_t start = pos_;
         while (pos_ < text_.size() && (text_[pos_] == ' ' || text_[pos_] == '\t' || text_[pos_] == '\r' ||
                                        text_[pos_] == '\n')) {
             if (text_[pos_] == '\n') ++line_;
             ++pos_;
         }
+        return pos_ > start;
     }
 
     bool Take(std::string_view word) {
@@ -59,15 +62,17 @@ FragmentManager ReadFragmentHeader(std::string_view file, std::string_view text)
     scan.SkipBlanks();
     scan.SkipDeclaration();
     scan.SkipBlanks();
-    if (!scan.Take("<fragment")) scan.Fail("a property fragment begins with <fragment manager=\"common|lang\">");
-    scan.SkipBlanks();
+    const bool named = scan.Take("<fragment");
+    const bool blank = named && scan.SkipBlanks();
+    if (named && (scan.Take(">") || scan.Take("/>"))) scan.Fail("the fragment names no manager (manager=\"common\" or \"lang\")");
+    if (!blank) scan.Fail("a property fragment begins with <fragment manager=\"common|lang\">");
     if (!scan.Take("manager")) scan.Fail("the fragment names no manager (manager=\"common\" or \"lang\")");
     scan.SkipBlanks();
     if (!scan.Take("=")) scan.Fail("manager without '='");
     scan.SkipBlanks();
     const std::string_view manager = scan.QuotedValue();
     scan.SkipBlanks();
-    if (!scan.Take(">")) scan.Fail("the <fragment> element holds more than its manager");
+    if (!scan.Take(">") && !scan.Take("/>")) scan.Fail("the <fragment> element holds more than its manager");
     if (manager == "common") return FragmentManager::Common;
     if (manager == "lang") return FragmentManager::Language;
     scan.Fail("unknown manager \"" + std::string(manager) + "\" (common or lang)");

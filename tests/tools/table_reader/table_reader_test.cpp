@@ -105,11 +105,13 @@ TEST(TableReaderTest, FragmentHeaderNamesItsManager) {
               FragmentManager::Common);
     EXPECT_EQ(harvora::tools::ReadFragmentHeader("a.prop.xml", "<?xml version=\"1.0\"?>\n\n<fragment  manager = \"lang\" >"),
               FragmentManager::Language);
+    EXPECT_EQ(harvora::tools::ReadFragmentHeader("a.prop.xml", "<fragment\tmanager=\"lang\"/>"), FragmentManager::Language);
     struct Case {
         const char* text;
         const char* message;
     } cases[] = {
         {"<root/>", "a.prop.xml:1: a property fragment begins with"},
+        {"<fragments manager=\"lang\">", "a.prop.xml:1: a property fragment begins with"},
         {"<?xml version=\"1.0\"?>\n<fragment>", "a.prop.xml:2: the fragment names no manager"},
         {"\n\n<fragment manager=\"both\">", "a.prop.xml:3: unknown manager \"both\""},
         {"<fragment manager=common>", "a.prop.xml:1: the manager is not in double quotes"},
