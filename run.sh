@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Sets everything up and starts the game: installs missing packages, builds (Release)
-# and runs harvora. Without a display the game runs headless and says so.
+# Sets everything up and starts the game: installs missing packages, builds (Release) the
+# program and its content, and runs harvora in the game folder (its working directory).
+# Without a display the game runs headless and says so.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -14,4 +15,5 @@ cmake --build "$build" -j "$(nproc)" --target harvora
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   export HARVORA_HEADLESS=1
 fi
-exec "$build/game/harvora" "$@"
+cd "$build/game"
+exec ./harvora "$@"

@@ -3,11 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "framework/media/PakInterface.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -116,6 +119,52 @@ TEST(PakToolTest, RebuildingKeepsTheOldArchiveAsBackup) {
     Lumo::PakInterface reader;
     ASSERT_TRUE(reader.AddArchive(temp.file("main.pak")));
     EXPECT_EQ(ReadEntry(reader, "a.txt"), "second");
+}
+
+TEST(PakToolTest, SourceDateEpochGivesTheSameArchiveWhateverTheFileTimes) {
+    test_support::TempFolder temp;
+    for (const char* folder : {"old", "new"}) {
+        temp.write(std::string(folder) + "/data/a.txt", "alpha");
+        temp.write(std::string(folder) + "/data/sub/b.txt", "beta");
+    }
+    const auto now = std::filesystem::file_time_type::clock::now();
+    for (const char* file : {"old/data/a.txt", "old/data/sub/b.txt"})
+        std::filesystem::last_write_time(temp.file(file), now - std::chrono::hours(24 * 400));
+
+    {
+        test_support::ScopedEnv unset("SOURCE_DATE_EPOCH", nullptr);
+        ASSERT_EQ(RunTool(temp, {temp.file("old"), temp.file("old_mtime.pak")}).exitCode, 0);
+        ASSERT_EQ(RunTool(temp, {temp.file("new"), temp.file("new_mtime.pak")}).exitCode, 0);
+    }
+    EXPECT_NE(temp.read("old_mtime.pak"), temp.read("new_mtime.pak")) << "file times are stored without the variable";
+
+    test_support::ScopedEnv epoch("SOURCE_DATE_EPOCH", "946684800");
+    const ToolRun quiet = RunTool(temp, {"--quiet", temp.file("old"), temp.file("old.pak")});
+    ASSERT_EQ(quiet.exitCode, 0) << quiet.err;
+    EXPECT_EQ(quiet.out, temp.file("old.pak") + ": 2 files, 9 bytes of data\n");
+    ASSERT_EQ(RunTool(temp, {temp.file("new"), temp.file("new.pak")}).exitCode, 0);
+    EXPECT_EQ(temp.read("old.pak"), temp.read("new.pak"));
+
+    Lumo::PakInterface reader;
+    ASSERT_TRUE(reader.AddArchive(temp.file("new.pak")));
+    EXPECT_EQ(ReadEntry(reader, "data\\sub\\b.txt"), "beta");
+    Lumo::PakFile* file = reader.FOpen("data\\a.txt", "rb");
+    ASSERT_NE(file, nullptr);
+    ASSERT_NE(file->entry, nullptr);
+    EXPECT_EQ(file->entry->fileTime, 946684800ULL * 10000000ULL + Lumo::kFileTimeUnixEpoch);
+    reader.FClose(file);
+}
+
+TEST(PakToolTest, AnUnreadableSourceDateEpochIsRefused) {
+    for (const char* value : {"", "yesterday", "-5", "1e9", "99999999999999"}) {
+        test_support::TempFolder temp;
+        temp.write("content/a.txt", "x");
+        test_support::ScopedEnv epoch("SOURCE_DATE_EPOCH", value);
+        const ToolRun run = RunTool(temp, {temp.file("content"), temp.file("out.pak")});
+        EXPECT_EQ(run.exitCode, 2) << value;
+        EXPECT_NE(run.err.find("SOURCE_DATE_EPOCH"), std::string::npos) << value << ": " << run.err;
+        EXPECT_FALSE(temp.exists("out.pak")) << value;
+    }
 }
 
 }  // namespace

@@ -1,0 +1,42 @@
+#pragma once
+// Runs a content tool as the build does (a separate process, with the leak suppressions of
+// sanitizer builds) and collects its exit code and output.
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tests/support/temp_folder.h"
+
+namespace tool_test {
+
+struct ToolRun {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+inline std::string ShellQuoted(const std::string& text) {
+    std::string quoted = "'";
+    for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+// Runs tool with arguments; its standard output and error are kept in the temporary folder.
+inline ToolRun RunTool(const std::string& tool, const test_support::TempFolder& temp,
+                       const std::vector<std::string>& arguments) {
+    std::string command = "LSAN_OPTIONS=suppressions=" +
+                          ShellQuoted(std::string(HARVORA_SOURCE_ROOT) + "/tests/lsan.supp") + " " +
+                          ShellQuoted(tool);
+    for (const std::string& argument : arguments) command += " " + ShellQuoted(argument);
+    command += " >" + ShellQuoted(temp.file("tool.out")) + " 2>" + ShellQuoted(temp.file("tool.err"));
+    ToolRun run;
+    const int status = std::system(command.c_str());
+    if (status != -1 && WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
+    run.out = temp.read("tool.out");
+    run.err = temp.read("tool.err");
+    return run;
+}
+
+}  // namespace tool_test
