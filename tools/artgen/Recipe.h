@@ -6,11 +6,12 @@
 //     circle cx=14 cy=14 r=6 fill=sun
 //     ellipse cx=14 cy=10 rx=8 ry=3 fill=petal opacity=0.5
 //     line x1=4 y1=4 x2=20 y2=20 stroke=ink width=3
-//     poly points="4,4 20,4 12,18" fill=rose stroke=ink
-//     path d="M7 14 L12 19 L21 8" stroke=deep_green width=4
+//     poly points=4,4,20,4,12,18 fill=rose stroke=ink
+//     path d=M7,14L12,19L21,8 stroke=deep_green width=4
 //     use image=<earlier image> dx=0 dy=0
 //
-// Colours are palette names; "a>b" as a fill is a vertical gradient from a (top) to b.
+// Fields are separated by blanks, so values hold none (SVG path data and point lists take
+// commas). Colours are palette names; "a>b" as a fill is a vertical gradient from a (top) to b.
 // Strokes are 2 pixels wide unless "width" says otherwise. An image with frames is a column
 // of that many frames, each <width> x <height>; a number written "a~b" goes from a in the
 // first frame to b in the last. "use" draws an earlier image's shapes (of the same frame),
