@@ -315,6 +315,8 @@ std::optional<std::vector<std::uint8_t>> encode_lossless(const Planes& planes, C
     setup.tcp_numlayers = 1;
     setup.tcp_rates[0] = 0;  // no rate target: lossless
     setup.cp_disto_alloc = 1;
+    setup.irreversible = 0;  // the reversible 5/3 wavelet
+    setup.tcp_mct = count >= 3 ? 1 : 0;  // the reversible colour transform
     setup.numresolution = ResolutionLevels(planes.width, planes.height);
     CodecPtr codec(opj_create_compress(CodecFormat(container)));
     if (!codec) {

@@ -1,5 +1,5 @@
 #pragma once
-// Lossless JPEG 2000 through OpenJPEG (reversible wavelet, one quality layer): a bare code
+// Lossless JPEG 2000 through the platform codec (reversible wavelet, one quality layer): a bare code
 // stream (".j2k") or a JP2 file (".jp2"). Colour only: the game's reader makes every
 // JPEG 2000 picture opaque, so no alpha channel is written.
 #include <optional>
