@@ -204,6 +204,12 @@ TEST_F(SkinResources, ResourcesById) {
 
     skin_->unload_resources("Common");
     EXPECT_EQ(skin_->find_image("root/tip"), nullptr);
+
+    // A skin made without a resource manager finds nothing and refuses to load groups.
+    Skin bare(nullptr, "", "", "", true);
+    EXPECT_EQ(bare.find_image("root/tip"), nullptr);
+    EXPECT_EQ(bare.find_font("FONT_MAIN"), nullptr);
+    EXPECT_NE(message_of([&] { bare.load_resources("Common"); }).find("No resource manager"), std::string::npos);
 }
 
 TEST_F(SkinResources, LoadOnDemandSkipsGroupsAndLoadsOnFirstLookup) {
