@@ -10,7 +10,7 @@
 #include "framework/widgets/WidgetManager.h"
 #include "game/demo/DisplayDemoScene.h"
 #include "platform/presentation.h"
-#include "tests/game/demo/picture_files.h"
+#include "tests/support/picture_files.h"
 #include "tests/framework/app/app_display_rig.h"
 
 using namespace Lumo;
