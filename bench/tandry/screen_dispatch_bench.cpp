@@ -13,6 +13,7 @@
 #include "framework/widgets/WidgetManager.h"
 #include "platform/window_messages.h"
 #include "tandry/control.h"
+#include "tandry/control_impl.h"
 #include "tandry/events.h"
 #include "tandry/screen_system.h"
 

@@ -17,6 +17,7 @@
 #include "platform/headless/headless_control.h"
 #include "platform/message_pump.h"
 #include "platform/video.h"
+#include "platform/window.h"
 #include "platform/virtual_keys.h"
 #include "tandry/app_layout_editor.h"
 #include "tandry/config_store.h"
@@ -204,6 +205,12 @@ TEST_F(InHouseApp, WindowInputIsQueuedUntilTheNextStepAndHoverNoticesComeAtOnce)
     pump();
     EXPECT_TRUE(app.queued_messages().empty());
     app.widgetManager->RemoveChild(log.widget());
+}
+
+TEST_F(InHouseApp, TheWindowIsCentredOnTheDesktopWithItsFrame) {
+    HarnessApp& app = start("");
+    // Desktop 1024 x 768, frame 4 / 24 / 4 / 4: outer 328 x 268 at (348, 250).
+    EXPECT_EQ(platform::window_position(app.mainWindow), (platform::Point{352, 274}));
 }
 
 TEST_F(InHouseApp, ACloseTheApplicationRefusesNeverReachesTheFramework) {
