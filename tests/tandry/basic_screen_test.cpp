@@ -362,6 +362,25 @@ TEST_F(BasicScreens, BackgroundsAreStretchedToTheRootOrGiveItTheirSize) {
     EXPECT_NEAR(static_cast<int>((corner >> 8) & 0xFF), 149, 1);
 }
 
+TEST_F(BasicScreens, TheInactiveDrawerIsAskedForUntilOneComesAndThenDrawsTheCoveredScreen) {
+    int asked = 0;
+    std::shared_ptr<Control> drawer;
+    set_inactive_screen_drawer_maker([&](BasicScreen*) {
+        ++asked;
+        return asked < 3 ? nullptr : drawer = std::make_shared<Control>();
+    });
+    LoggedScreen menu(&system_, "root/menu", "menu", nullptr);
+    for (int i = 0; i < 4; ++i) menu.control()->on_calculate(0.01f);
+    EXPECT_EQ(asked, 3);
+    EXPECT_EQ(menu.control()->inactive_drawer(), drawer);
+    menu.control()->disable_inactive_drawer();
+    EXPECT_FALSE(drawer->is_visible());
+    EXPECT_FALSE(drawer->is_enabled());
+    menu.control()->enable_inactive_drawer();
+    EXPECT_TRUE(drawer->is_visible());
+    set_inactive_screen_drawer_maker(nullptr);
+}
+
 TEST_F(BasicScreens, ScreensThatOutliveTheirSystemOrItsManagerTouchNeither) {
     auto manager = std::make_unique<Lumo::WidgetManager>(nullptr);
     auto system = std::make_unique<BoundSystem>(manager.get(), &resources_);
