@@ -97,7 +97,7 @@ void ScreenSystem::process_message(std::uint32_t message, std::int32_t wparam, s
     if (!requests_empty())
         return;
     Input* snapshot = &input_;
-    const auto wide = static_cast<std::uint32_t>(wparam);
+    const auto unsigned_wparam = static_cast<std::uint32_t>(wparam);
     switch (message) {
     case msg::MouseMove: {
         const math::Point2I point = map_point(lparam);
@@ -156,7 +156,7 @@ void ScreenSystem::process_message(std::uint32_t message, std::int32_t wparam, s
         break;
     }
     case msg::MouseWheel: {
-        WheelEvent event(snapshot, platform::wheel_delta(wide));
+        WheelEvent event(snapshot, platform::wheel_delta(unsigned_wparam));
         dispatch(event);
         break;
     }
@@ -176,7 +176,7 @@ void ScreenSystem::process_message(std::uint32_t message, std::int32_t wparam, s
     }
     case msg::Char:
     case msg::SysChar: {
-        CharEvent event(snapshot, wide, key_repeat(lparam));
+        CharEvent event(snapshot, unsigned_wparam, key_repeat(lparam));
         dispatch(event);
         break;
     }

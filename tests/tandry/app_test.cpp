@@ -10,13 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "foundation/path.h"
 #include "framework/widgets/WidgetManager.h"
-#include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/headless/headless_control.h"
 #include "platform/message_pump.h"
-#include "platform/video.h"
 #include "platform/window.h"
 #include "platform/virtual_keys.h"
 #include "tandry/app_layout_editor.h"
@@ -25,9 +22,7 @@
 #include "tandry/control_impl.h"
 #include "tandry/screen_system.h"
 #include "tandry/writable_copy.h"
-#include "tests/support/scoped_env.h"
-#include "tests/support/temp_folder.h"
-#include "tests/tandry/tandry_test_support.h"
+#include "tests/tandry/app_test_support.h"
 
 namespace {
 
@@ -58,15 +53,6 @@ public:
 
 class HarnessApp : public App {
 public:
-    HarnessApp() {
-        commandLineParsed = true;
-        want3D = false;
-        width = 320;
-        height = 240;
-        preferredWidth = 320;  // shown unscaled: injected points are drawing points
-        preferredHeight = 240;
-        productName = "TandryAppTest";
-    }
     AppScreenSystem* screen_system() override {
         if (!screens) screens = std::make_unique<CountingScreens>(widgetManager.get(), resource_manager());
         return screens.get();
@@ -91,43 +77,24 @@ public:
     bool overlay_shown = false;
 };
 
-class InHouseApp : public ::testing::Test {
+class InHouseApp : public tandry_test::AppFixture {
 protected:
-    InHouseApp()
-        : env_({{"XDG_CONFIG_HOME", temp_.make_folder("config")}, {"XDG_RUNTIME_DIR", temp_.make_folder("run")}}),
-          root_(temp_.make_folder("writable")),
-          working_folder_(platform::current_directory()) {}
     void SetUp() override {
-        platform::stop_video();
-        ASSERT_TRUE(platform::start_video(platform::Backend::Headless));
+        AppFixture::SetUp();
         set_layout_editor_hooks(&editor_);
     }
     void TearDown() override {
         app_.reset();
         set_layout_editor_hooks(nullptr);
-        platform::stop_video();
-        platform::set_current_directory(working_folder_);
+        AppFixture::TearDown();
     }
-
-    // A started application whose configuration file holds the given attributes of "app".
     HarnessApp& start(const std::string& app_attributes) {
         app_ = std::make_unique<HarnessApp>();
-        app_->changeDirTo = temp_.path();
-        const std::string copy = writable_copy_path(app_->app_config_path());
-        tovek::create_file_directories(copy);
-        EXPECT_TRUE(platform::write_file_atomic(copy, "<root><app " + app_attributes + "/></root>"));
-        app_->Initialize();
-        EXPECT_TRUE(app_->initialized);
+        start_app(*app_, "TandryAppTest", app_attributes);
         return *app_;
     }
     void pump() { platform::pump_messages(); }
 
-    test_support::TempFolder temp_{"tandry-app"};
-    test_support::ScopedEnv env_;
-    tandry_test::ScopedWritableRoot root_;
-    std::string working_folder_;
-    platform::ManualClock clock_{7'000'000'000};
-    platform::ScopedClock scoped_clock_{clock_};
     EditorProbe editor_;
     std::unique_ptr<HarnessApp> app_;
 };

@@ -4,20 +4,15 @@
 // matches the golden picture (HARVORA_UPDATE_GOLDEN=1 rewrites it).
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 
 #include "framework/display/Color.h"
 #include "framework/display/Rect.h"
 #include "framework/widgets/WidgetManager.h"
-#include "platform/clock.h"
-#include "platform/files.h"
 #include "platform/headless/headless_control.h"
 #include "platform/presentation.h"
-#include "platform/video.h"
 #include "platform/virtual_keys.h"
-#include "foundation/path.h"
 #include "tandry/app.h"
 #include "tandry/basic_screen.h"
 #include "tandry/resource_manager.h"
@@ -25,11 +20,8 @@
 #include "tandry/screen_system.h"
 #include "tandry/skin.h"
 #include "tandry/static_controls.h"
-#include "tandry/writable_copy.h"
 #include "tests/support/picture_files.h"
-#include "tests/support/scoped_env.h"
-#include "tests/support/temp_folder.h"
-#include "tests/tandry/tandry_test_support.h"
+#include "tests/tandry/app_test_support.h"
 
 namespace {
 
@@ -103,15 +95,6 @@ public:
 
 class ScreensApp : public App {
 public:
-    ScreensApp() {
-        commandLineParsed = true;
-        want3D = false;
-        width = 320;
-        height = 240;
-        preferredWidth = 320;  // shown unscaled: injected points are drawing points
-        preferredHeight = 240;
-        productName = "TandryScreensApp";
-    }
     WholeAppScreens* screen_system() override {
         if (!screens) screens = std::make_unique<WholeAppScreens>(widgetManager.get(), resource_manager());
         return screens.get();
@@ -120,24 +103,16 @@ public:
     std::unique_ptr<WholeAppScreens> screens;
 };
 
-class ScreensApplication : public ::testing::Test {
+class ScreensApplication : public tandry_test::AppFixture {
 protected:
-    ScreensApplication()
-        : env_({{"XDG_CONFIG_HOME", temp_.make_folder("config")}, {"XDG_RUNTIME_DIR", temp_.make_folder("run")}}),
-          root_(temp_.make_folder("writable")),
-          working_folder_(platform::current_directory()) {}
-    void SetUp() override {
-        platform::stop_video();
-        ASSERT_TRUE(platform::start_video(platform::Backend::Headless));
-    }
     void TearDown() override {
+        app_.reset();
         release_skin();
         release_common_skin();
         set_skin_file("");
         set_common_skin_file("");
         set_resource_list("");
-        platform::stop_video();
-        platform::set_current_directory(working_folder_);
+        AppFixture::TearDown();
     }
     void run(int updates) {
         for (int i = 0; i < updates; ++i) app_->RunOneUpdate();
@@ -153,23 +128,12 @@ protected:
         platform::headless::inject(app_->mainWindow, platform::RawKey{key, false, {}, platform::KeyLocation::Standard});
     }
 
-    test_support::TempFolder temp_{"tandry-screens-app"};
-    test_support::ScopedEnv env_;
-    tandry_test::ScopedWritableRoot root_;
-    std::string working_folder_;
-    platform::ManualClock clock_{9'000'000'000};
-    platform::ScopedClock scoped_clock_{clock_};
     std::unique_ptr<ScreensApp> app_;
 };
 
 TEST_F(ScreensApplication, AModalDialogOverTheMenuTakesTheInputDrawsDimmedAboveItAndEscapeClosesIt) {
     app_ = std::make_unique<ScreensApp>();
-    app_->changeDirTo = temp_.path();
-    const std::string config = writable_copy_path(app_->app_config_path());
-    tovek::create_file_directories(config);
-    ASSERT_TRUE(platform::write_file_atomic(config, R"(<root><app dt="0.01"/></root>)"));
-    app_->Initialize();
-    ASSERT_TRUE(app_->initialized);
+    start_app(*app_, "TandryScreensApp", R"(dt="0.01")");
     temp_.write("skin.xml", app_skin_xml);
     temp_.write("common.xml", "<root/>");
     temp_.write("resources.xml", app_manifest_xml);
@@ -199,20 +163,9 @@ TEST_F(ScreensApplication, AModalDialogOverTheMenuTakesTheInputDrawsDimmedAboveI
     const auto frame = platform::last_presented_frame(app_->mainWindow);
     ASSERT_TRUE(frame.has_value());
     displaytest::Picture picture{frame->width, frame->height, frame->argb};
-    const std::string golden_path = std::string(HARVORA_TEST_FIXTURES) + "/tandry/modal_dialog_over_menu.png";
-    const char* update = std::getenv("HARVORA_UPDATE_GOLDEN");
-    if (update != nullptr && std::string(update) == "1") {
-        ASSERT_TRUE(displaytest::WritePng(golden_path, picture));
-    } else {
-        displaytest::Picture golden;
-        ASSERT_TRUE(displaytest::ReadPng(golden_path, golden)) << golden_path << " (HARVORA_UPDATE_GOLDEN=1 writes it)";
-        ASSERT_EQ(golden.width, picture.width);
-        ASSERT_EQ(golden.height, picture.height);
-        int differing = 0;
-        for (std::size_t i = 0; i < picture.argb.size(); ++i)
-            differing += (picture.argb[i] | 0xFF000000u) != (golden.argb[i] | 0xFF000000u);
-        EXPECT_EQ(differing, 0);
-    }
+    EXPECT_EQ(displaytest::golden_difference(std::string(HARVORA_TEST_FIXTURES) + "/tandry/modal_dialog_over_menu.png",
+                                             picture),
+              "");
 
     press_key(platform::vk::Escape);
     run(5);
