@@ -19,6 +19,7 @@
 #include "platform/files.h"
 #include "platform/virtual_keys.h"
 #include "platform/window_messages.h"
+#include "tandry/mesh_animation_loader.h"
 #include "tandry/property_manager_registry.h"
 #include "tandry/resource_manager.h"
 #include "tandry/root_control.h"
@@ -45,6 +46,10 @@ const char* screens_skin_xml = R"(<root>
     <ok position="10; 10" dimensions="40; 20"/>
   </dialog>
   <bare position="0; 0"/>
+  <named position="0; 0" dimensions="320; 240"/>
+  <typed position="0; 0" dimensions="320; 240"/>
+  <pictured position="0; 0" dimensions="320; 240"/>
+  <inside position="0; 0" dimensions="320; 240"/>
   <picture position="0; 0" dimensions="0; 0">
     <background-image path="img/picture.png"/>
   </picture>
@@ -56,7 +61,58 @@ const char* screens_manifest_xml = R"(<ResourceManifest>
   <Resources id="root/dialog"/>
   <Resources id="root/bare"/>
   <Resources id="root/picture"/>
+  <Resources id="root/named"/>
+  <Resources id="root/typed"/>
+  <Resources id="root/pictured"/>
+  <Resources id="root/inside"/>
 </ResourceManifest>)";
+
+// Backgrounds of the common skin: a name without extension, a name with it, a picture, and
+// a name the skin finds below the data folder itself.
+const char* backgrounds_common_xml = R"(<root>
+  <named><backgroundA3D-image path="anim/hill"/></named>
+  <typed><backgroundA3D-image path="anim/tree.a3d"/></typed>
+  <pictured><backgroundA3D-image path="img/sky.png"/></pictured>
+  <inside><backgroundA3D-image path="anim/cave.a3d"/></inside>
+</root>)";
+
+// Stand-ins for the mesh-animation library's types, reached through the library's opaque
+// handles (the handles are only ever turned back into these).
+struct MeshStandIn {
+    std::string path;
+};
+struct RenderStandIn {
+    std::shared_ptr<MeshStandIn> mesh;
+    float seconds = 0.0f;
+    int draws = 0;
+};
+RenderStandIn& stand_in(a3d::AnimationRender& render) { return *reinterpret_cast<RenderStandIn*>(&render); }
+
+// Loads the ".a3d" files that exist on disk.
+class DiskMeshLoader : public MeshAnimationLoader, public BackgroundAnimationDriver {
+public:
+    std::shared_ptr<a3d::Animation> load(const std::string& path, int texture_mode) override {
+        loads.push_back(path + " " + std::to_string(texture_mode));
+        if (!platform::exists(path) || path.size() < 4 || path.substr(path.size() - 4) != ".a3d") return nullptr;
+        auto mesh = std::make_shared<MeshStandIn>(MeshStandIn{path});
+        return std::shared_ptr<a3d::Animation>(mesh, reinterpret_cast<a3d::Animation*>(mesh.get()));
+    }
+    std::shared_ptr<a3d::AnimationRender> make_render(std::shared_ptr<a3d::Animation> animation) override {
+        auto render = std::make_shared<RenderStandIn>();
+        set_animation(*reinterpret_cast<a3d::AnimationRender*>(render.get()), std::move(animation));
+        return std::shared_ptr<a3d::AnimationRender>(render, reinterpret_cast<a3d::AnimationRender*>(render.get()));
+    }
+    bool has_animation(const a3d::AnimationRender& render) const override {
+        return stand_in(const_cast<a3d::AnimationRender&>(render)).mesh != nullptr;
+    }
+    void set_animation(a3d::AnimationRender& render, std::shared_ptr<a3d::Animation> animation) override {
+        stand_in(render).mesh =
+            animation ? std::shared_ptr<MeshStandIn>(animation, reinterpret_cast<MeshStandIn*>(animation.get())) : nullptr;
+    }
+    void advance(a3d::AnimationRender& render, float seconds) override { stand_in(render).seconds += seconds; }
+    void render(a3d::AnimationRender& render, Lumo::Graphics&) override { ++stand_in(render).draws; }
+    std::vector<std::string> loads;
+};
 
 // Records its hooks into a shared log, each with the screen's name.
 class LoggedScreen : public BasicScreen {
@@ -360,6 +416,51 @@ TEST_F(BasicScreens, BackgroundsAreStretchedToTheRootOrGiveItTheirSize) {
     const std::uint32_t corner = skin_test_support::pixel_at(target, 319, 239);
     EXPECT_NEAR(static_cast<int>((corner >> 16) & 0xFF), 199, 1);
     EXPECT_NEAR(static_cast<int>((corner >> 8) & 0xFF), 149, 1);
+}
+
+TEST_F(BasicScreens, MeshBackgroundsAreFoundWithOrWithoutTheirExtensionAndOtherFilesArePictures) {
+    temp_.write("common.xml", backgrounds_common_xml);
+    temp_.write("anim/hill.a3d", "mesh");
+    temp_.write("anim/tree.a3d", "mesh");
+    temp_.write("data/anim/cave.a3d", "mesh");
+    host_.add_file("img/sky.png", 30, 20);
+    create_common_skin(&resources_);
+    DiskMeshLoader meshes;
+    set_mesh_animation_loader(&meshes);
+    set_background_animation_driver(&meshes);
+
+    struct Case {
+        const char* skin_path;
+        const char* mesh;  // null: a picture
+    };
+    const Case cases[] = {
+        {"root/named", "anim/hill.a3d"},
+        {"root/typed", "anim/tree.a3d"},
+        {"root/pictured", nullptr},
+        {"root/inside", "data/anim/cave.a3d"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.skin_path);
+        LoggedScreen screen(&system_, c.skin_path, "screen", nullptr);
+        ScreenControl& root = *screen.control();
+        ASSERT_EQ(root.has_a3d_background(), c.mesh != nullptr);
+        if (!c.mesh) {
+            ASSERT_NE(root.background_image(), nullptr);
+            EXPECT_EQ(root.background_image()->GetWidth(), 30);
+            continue;
+        }
+        RenderStandIn& render = stand_in(*root.a3d_background());
+        EXPECT_EQ(render.mesh->path, c.mesh);
+        root.on_calculate(0.25f);
+        Lumo::MemoryImage target;
+        target.CreateEmpty(8, 8);
+        Lumo::Graphics graphics(&target);
+        root.on_draw(graphics);
+        EXPECT_FLOAT_EQ(render.seconds, 0.25f);
+        EXPECT_EQ(render.draws, 1);
+    }
+    set_background_animation_driver(nullptr);
+    set_mesh_animation_loader(nullptr);
 }
 
 TEST_F(BasicScreens, TheInactiveDrawerIsAskedForUntilOneComesAndThenDrawsTheCoveredScreen) {
