@@ -174,8 +174,15 @@ TEST_F(InHouseApp, WindowInputIsQueuedUntilTheNextStepAndHoverNoticesComeAtOnce)
     app.widgetManager->RemoveChild(log.widget());
 }
 
-TEST_F(InHouseApp, TheWindowIsCentredOnTheDesktopWithItsFrame) {
+TEST_F(InHouseApp, TheWindowIsCentredAndTheScreensReachTheApplicationsCursor) {
     HarnessApp& app = start("");
+    // The screens reach the application's cursor: hiding keeps the cursor shown before.
+    app.screens->set_cursor(3);
+    app.screens->set_cursor_visible(false);
+    EXPECT_EQ(app.GetCursor(), Lumo::WidgetHost::kCursorNone);
+    app.screens->set_cursor_visible(true);
+    EXPECT_EQ(app.screens->cursor(), 3);
+
     // Desktop 1024 x 768, frame 4 / 24 / 4 / 4: outer 328 x 268 at (348, 250).
     EXPECT_EQ(platform::window_position(app.mainWindow), (platform::Point{352, 274}));
 }
