@@ -10,14 +10,12 @@
 #include "framework/widgets/WidgetManager.h"
 #include "game/demo/DisplayDemoScene.h"
 #include "platform/presentation.h"
-#include "tests/game/demo/picture_files.h"
+#include "tests/support/picture_files.h"
 #include "tests/framework/app/app_display_rig.h"
 
 using namespace Lumo;
 using apptest::AppDisplayRig;
 using displaytest::Picture;
-using displaytest::ReadPng;
-using displaytest::WritePng;
 using tovek::harvora::DisplayDemoScene;
 
 namespace {
@@ -51,25 +49,12 @@ TEST(DisplayScene, MatchesTheGoldenPictures)
         {"scene_888.png", platform::PixelFormat::xrgb8888()},
         {"scene_565.png", platform::PixelFormat::rgb565()},
     };
-    const char* update = std::getenv("HARVORA_UPDATE_GOLDEN");
     for (const auto& [name, format] : layouts) {
         SCOPED_TRACE(name);
         const Picture picture = RenderScene(format, 137);
         ASSERT_EQ(picture.width, 200);
         ASSERT_EQ(picture.height, 150);
-        const std::string path = std::string(HARVORA_TEST_FIXTURES) + "/game/" + name;
-        if (update != nullptr && std::string(update) == "1") {
-            ASSERT_TRUE(WritePng(path, picture)) << path;
-            continue;
-        }
-        Picture golden;
-        ASSERT_TRUE(ReadPng(path, golden)) << path << " (HARVORA_UPDATE_GOLDEN=1 writes it)";
-        ASSERT_EQ(golden.width, picture.width);
-        ASSERT_EQ(golden.height, picture.height);
-        int differing = 0;
-        for (std::size_t i = 0; i < picture.argb.size(); ++i)
-            differing += (picture.argb[i] | 0xFF000000u) != (golden.argb[i] | 0xFF000000u);
-        EXPECT_EQ(differing, 0);
+        EXPECT_EQ(displaytest::golden_difference(std::string(HARVORA_TEST_FIXTURES) + "/game/" + name, picture), "");
     }
 }
 

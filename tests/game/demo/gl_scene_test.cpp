@@ -17,7 +17,7 @@
 #include "platform/presentation.h"
 #include "platform/video.h"
 #include "platform/window.h"
-#include "tests/game/demo/picture_files.h"
+#include "tests/support/picture_files.h"
 
 using namespace Lumo;
 using tovek::harvora::DisplayDemoScene;

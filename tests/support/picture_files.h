@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,24 @@ inline bool ReadPng(const std::string& path, Picture& picture)
     const bool ok = png_image_finish_read(&image, nullptr, picture.argb.data(), 0, nullptr) != 0;
     png_image_free(&image);
     return ok;
+}
+
+// Compares a frame with its golden picture, ignoring alpha: empty when they match, else what
+// differs. With HARVORA_UPDATE_GOLDEN=1 the golden picture is rewritten instead.
+inline std::string golden_difference(const std::string& path, const Picture& picture)
+{
+    const char* update = std::getenv("HARVORA_UPDATE_GOLDEN");
+    if (update != nullptr && std::string(update) == "1")
+        return WritePng(path, picture) ? std::string() : "cannot write " + path;
+    Picture golden;
+    if (!ReadPng(path, golden))
+        return "cannot read " + path + " (HARVORA_UPDATE_GOLDEN=1 writes it)";
+    if (golden.width != picture.width || golden.height != picture.height)
+        return "the golden picture is " + std::to_string(golden.width) + " x " + std::to_string(golden.height);
+    int differing = 0;
+    for (std::size_t i = 0; i < picture.argb.size(); ++i)
+        differing += (picture.argb[i] | 0xFF000000u) != (golden.argb[i] | 0xFF000000u);
+    return differing == 0 ? std::string() : std::to_string(differing) + " pixels differ";
 }
 
 }  // namespace displaytest

@@ -1,0 +1,62 @@
+#pragma once
+// Shared by the tests of the in-house application: a fixture with the headless window system,
+// a manual clock, temporary user folders and writable root (the working folder is put back
+// afterwards), and the start of an application with a given configuration.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "foundation/path.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/video.h"
+#include "tandry/app.h"
+#include "tandry/writable_copy.h"
+#include "tests/support/scoped_env.h"
+#include "tests/support/temp_folder.h"
+#include "tests/tandry/tandry_test_support.h"
+
+namespace tandry_test {
+
+class AppFixture : public ::testing::Test {
+protected:
+    AppFixture()
+        : env_({{"XDG_CONFIG_HOME", temp_.make_folder("config")}, {"XDG_RUNTIME_DIR", temp_.make_folder("run")}}),
+          root_(temp_.make_folder("writable")),
+          working_folder_(platform::current_directory()) {}
+    void SetUp() override {
+        platform::stop_video();
+        ASSERT_TRUE(platform::start_video(platform::Backend::Headless));
+    }
+    void TearDown() override {
+        platform::stop_video();
+        platform::set_current_directory(working_folder_);
+    }
+
+    // Starts the application at 320 x 240, shown unscaled (injected points are drawing points),
+    // without 3-D, with the given attributes of "app" in its configuration file.
+    void start_app(tovek::tandry::App& app, const char* product, const std::string& app_attributes) {
+        app.commandLineParsed = true;
+        app.want3D = false;
+        app.width = 320;
+        app.height = 240;
+        app.preferredWidth = 320;
+        app.preferredHeight = 240;
+        app.productName = product;
+        app.changeDirTo = temp_.path();
+        const std::string copy = tovek::tandry::writable_copy_path(app.app_config_path());
+        tovek::create_file_directories(copy);
+        ASSERT_TRUE(platform::write_file_atomic(copy, "<root><app " + app_attributes + "/></root>"));
+        app.Initialize();
+        ASSERT_TRUE(app.initialized);
+    }
+
+    test_support::TempFolder temp_{"tandry-app"};
+    test_support::ScopedEnv env_;
+    ScopedWritableRoot root_;
+    std::string working_folder_;
+    platform::ManualClock clock_{7'000'000'000};
+    platform::ScopedClock scoped_clock_{clock_};
+};
+
+}  // namespace tandry_test
