@@ -115,7 +115,10 @@ void LumoAppBase::RecordDemoMessage(const platform::Message& message)
             record.x = x;
             record.y = y;
             write(false, demo_kind::kMouseTo);
-        } else if (dx != 0 || dy != 0) {
+        } else {
+            // Every mouse message moves the widget manager's mouse, also to where it already
+            // is (a press or release in place, which drags a held button): a move of (0, 0) is
+            // logged too, so that playback moves it exactly as often.
             record.x = dx;
             record.y = dy;
             write(true, demo_mouse::kMoveBy);
