@@ -78,6 +78,21 @@ void DemoTransferRelay::Deliver(std::uint32_t transferId, int result, std::strin
     delivered_[transferId] = {result, std::move(body)};
 }
 
+// --- Start ---------------------------------------------------------------------------------------
+
+void LumoAppBase::StartDemo()
+{
+    if (demoStarted || (!recordingDemo && !playingDemo))
+        return;
+    if (recordingDemo) {
+        demoBuffer.Clear();
+        demoLastRecordUpdate = updateCount;
+    }
+    demoStarted = true;
+    demoTransferRelay_ = std::make_unique<DemoTransferRelay>(*this);
+    SetHTTPDemoChannel(demoTransferRelay_.get());
+}
+
 // --- Recording points ------------------------------------------------------------------------------
 
 void LumoAppBase::WriteDemoRecordHeader(bool mouse, int kind)
