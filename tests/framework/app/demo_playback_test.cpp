@@ -7,6 +7,7 @@
 #include "framework/app/DemoRecords.h"
 #include "framework/app/HTTPTransfer.h"
 #include "platform/window_messages.h"
+#include "tests/support/temp_folder.h"
 
 namespace apptest {
 namespace {
@@ -52,8 +53,10 @@ protected:
 
 TEST_F(DemoPlaybackTest, QuietUpdatesAndMouseMovesAreLoggedCompactly)
 {
+    test_support::TempFolder temp("demo-record");
     TestApp& app = MakeApp();
     app.recordingDemo = true;
+    app.demoFileName = temp.path() + "/run.dmo";
     app.StartDemo();
     app.updateCount = 10;
     app.RecordDemoMessage(platform::Message{app.mainWindow, platform::msg::KeyDown, 'A', 0});
@@ -72,6 +75,15 @@ TEST_F(DemoPlaybackTest, QuietUpdatesAndMouseMovesAreLoggedCompactly)
     EXPECT_EQ(LogBits(app.demoBuffer), clean);
     EXPECT_EQ(app.demoMouseX, 0);
     EXPECT_EQ(app.demoMouseY, 4095);
+
+    // The file holds the log as it stands, with the update count as the demo's length.
+    const std::size_t logBytes = app.demoBuffer.GetDataLength();
+    const std::string logged(reinterpret_cast<const char*>(app.demoBuffer.GetData()), logBytes);
+    app_.reset();
+    const std::string file = temp.read("run.dmo");
+    ASSERT_GT(file.size(), logBytes + 4);
+    EXPECT_EQ(file.substr(file.size() - logBytes - 4, 4), std::string("\x32\0\0\0", 4)) << "the length: 50 updates";
+    EXPECT_EQ(file.substr(file.size() - logBytes), logged);
 }
 
 TEST_F(DemoPlaybackTest, EveryKindReachesWhatItDrivesAtItsUpdate)
