@@ -67,9 +67,10 @@ std::wstring LumoAppBase::GetClipboardTextW()
 
 std::string LumoAppBase::ClipboardTextUtf8()
 {
-    if (playingDemo)
-        return std::string();
-    return platform::clipboard_text();
+    std::string text = playingDemo ? std::string() : platform::clipboard_text();
+    // Recorded into a demo being recorded, replaced by the recorded text in playback.
+    DemoRelayString(text);
+    return text;
 }
 
 }  // namespace Lumo

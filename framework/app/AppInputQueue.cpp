@@ -46,7 +46,8 @@ bool LumoAppBase::HandleQueuedMessages(bool single)
         if (!ignored) {
             if (recordingDemo && !shutdown)
                 RecordDemoMessage(message);
-            if (!playingDemo)
+            // An open demo dialog takes the real input during playback.
+            if (!playingDemo || demoDialogOpen)
                 HandleDeferredMessage(message);
         }
         if (message.code == msg::Close && message.window != 0 &&

@@ -2,7 +2,6 @@
 #include <cstdlib>
 
 #include "foundation/game_random.h"
-#include "framework/app/DemoTransferRelay.h"
 #include "framework/base/AppDataFolders.h"
 #include "framework/display/AppDisplay.h"
 #include "framework/media/AppMedia.h"
@@ -106,13 +105,7 @@ void LumoAppBase::Initialize()
             ExitProgram(kFatalExitCode);
         }
     }
-    if (recordingDemo)
-        demoBuffer.Clear();
-    if (recordingDemo || playingDemo) {
-        demoStarted = true;
-        demoTransferRelay_ = std::make_unique<DemoTransferRelay>(*this);
-        SetHTTPDemoChannel(demoTransferRelay_.get());
-    }
+    StartDemo();
     // The game draws from its own generator; a demo replays it from the recorded seed.
     tovek::game_random().seed(randomSeed);
     std::srand(platform::tick_count());

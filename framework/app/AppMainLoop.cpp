@@ -189,7 +189,7 @@ bool LumoAppBase::ProcessFrame(bool allowSleep)
     }
 
     // Demo fast-forward: updates back to back, one present per second of real time.
-    if (playingDemo && (updateCount < fastForwardToUpdate || fastForwardToEnd)) {
+    if (playingDemo && !demoDialogOpen && (updateCount < fastForwardToUpdate || fastForwardToEnd)) {
         if (!demoMuted && !fastForwardStep) {
             demoMuted = true;
             Mute(true);
@@ -359,6 +359,9 @@ bool LumoAppBase::TryUpdate()
     if (screenSaverActive)
         return false;
     if (playingDemo) {
+        // A demo dialog holds the playback; the program is drawn meanwhile.
+        if (demoDialogOpen)
+            return false;
         if (loadingThreadDone && !loadingCompleted && demoLoadingDone) {
             loadingCompleted = true;
             platform::set_current_thread_priority(platform::ThreadPriority::Normal);

@@ -155,8 +155,4 @@ std::string LumoAppBase::GetCrashReportAttachment() { return std::string(); }
 
 bool LumoAppBase::OnDebugKeyDown(int) { return false; }
 
-// --- Demo playback keys -----------------------------------------------------------------------
-
-void LumoAppBase::HandleDemoPlaybackKey(platform::WParam) {}
-
 }  // namespace Lumo

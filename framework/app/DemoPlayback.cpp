@@ -41,7 +41,7 @@ bool LumoAppBase::ReadDemoRecordHeader()
 
 void LumoAppBase::StepDemoPlayback()
 {
-    if (!playingDemo || !demoStarted)
+    if (!playingDemo || !demoStarted || demoDialogOpen)
         return;
     while (!shutdown) {
         if (updateCount != demoLastRecordUpdate || demoExhausted)

@@ -78,6 +78,21 @@ void DemoTransferRelay::Deliver(std::uint32_t transferId, int result, std::strin
     delivered_[transferId] = {result, std::move(body)};
 }
 
+// --- Start ---------------------------------------------------------------------------------------
+
+void LumoAppBase::StartDemo()
+{
+    if (demoStarted || (!recordingDemo && !playingDemo))
+        return;
+    if (recordingDemo) {
+        demoBuffer.Clear();
+        demoLastRecordUpdate = updateCount;
+    }
+    demoStarted = true;
+    demoTransferRelay_ = std::make_unique<DemoTransferRelay>(*this);
+    SetHTTPDemoChannel(demoTransferRelay_.get());
+}
+
 // --- Recording points ------------------------------------------------------------------------------
 
 void LumoAppBase::WriteDemoRecordHeader(bool mouse, int kind)
@@ -115,7 +130,10 @@ void LumoAppBase::RecordDemoMessage(const platform::Message& message)
             record.x = x;
             record.y = y;
             write(false, demo_kind::kMouseTo);
-        } else if (dx != 0 || dy != 0) {
+        } else {
+            // Every mouse message moves the widget manager's mouse, also to where it already
+            // is (a press or release in place, which drags a held button): a move of (0, 0) is
+            // logged too, so that playback moves it exactly as often.
             record.x = dx;
             record.y = dy;
             write(true, demo_mouse::kMoveBy);

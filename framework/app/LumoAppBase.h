@@ -374,6 +374,9 @@ public:
     // the log back at the same updates instead of the real input (DemoRecording.cpp,
     // DemoPlayback.cpp). Logging and replaying start once start-up has begun the demo
     // (demoStarted): what runs before that reads and writes the real settings.
+    // Begins the recording, or the playback of the loaded demo (start-up does this once the
+    // demo is loaded); HTTP transfers then record into or replay from it.
+    void StartDemo();
     // Plays every record due at the current update.
     void StepDemoPlayback();
     // Reads the next record whole unless one is waiting; true when it is due at the current

@@ -1,0 +1,210 @@
+#include "tests/support/demo_run.h"
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include "framework/app/DemoFile.h"
+#include "framework/base/AppDataFolders.h"
+#include "framework/widgets/WidgetManager.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/headless/headless_control.h"
+#include "platform/presentation.h"
+#include "platform/video.h"
+#include "tests/support/scoped_env.h"
+#include "tests/support/temp_folder.h"
+
+namespace test_support {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A tick count far from 0 (0 means "not measured yet" to the loop's timing).
+constexpr std::uint64_t kClockStartUs = 5'000'000'000ull;
+
+class Harness final : public DemoRunObserver {
+public:
+    Harness(const DemoScript* script, int maxUpdates) : script_(script), maxUpdates_(maxUpdates) {}
+
+    void AfterUpdate(Lumo::LumoAppBase& app) override
+    {
+        const int update = app.updateCount;
+        outcome.updates = update;
+        if (app.loadingCompleted && app.widgetManager != nullptr && app.mainWindow != 0) {
+            // The whole tree anew, so the frame does not depend on when the loop drew last.
+            app.widgetManager->MarkTreeDirty();
+            app.widgetManager->DrawWidgetTree();
+            app.RedrawScreen(nullptr);
+            if (std::optional<platform::Frame> frame = platform::last_presented_frame(app.mainWindow)) {
+                outcome.frameChecksums[update] = FrameChecksum(frame->argb);
+                outcome.lastFrameWidth = frame->width;
+                outcome.lastFrameHeight = frame->height;
+                outcome.lastFrame = std::move(frame->argb);
+                for (std::uint32_t& pixel : outcome.lastFrame)
+                    pixel &= 0xFFFFFFu;
+            }
+        }
+        if (script_ != nullptr) {
+            if (script_->input)
+                script_->input(app, update);
+            if (update == script_->endUpdate || update >= maxUpdates_)
+                Inject(app, platform::RawClose{});
+        } else if (update >= maxUpdates_) {
+            app.Shutdown();
+        }
+    }
+
+    void BeforeFrame(Lumo::LumoAppBase& app) override
+    {
+        // The recording starts once the loading thread is done, so that loading completes at
+        // the same update in every recording (the clock is manual, the thread is not).
+        if (script_ != nullptr)
+            while (app.loadingThreadStarted && !app.loadingThreadDone && !app.shutdown)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        // The demo ended without closing the program: the run is over.
+        if (app.playingDemo && app.demoExhausted && !app.shutdown)
+            app.Shutdown();
+    }
+
+    DemoOutcome outcome;
+
+private:
+    const DemoScript* script_;
+    int maxUpdates_;
+};
+
+std::string ReadAll(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void Snapshot(const fs::path& root, const std::string& folder, std::map<std::string, std::string>& files)
+{
+    std::error_code error;
+    const fs::path base = root / folder;
+    if (!fs::is_directory(base, error))
+        return;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(base, error)) {
+        if (entry.is_regular_file(error))
+            files[folder + "/" + fs::relative(entry.path(), base, error).generic_string()] = ReadAll(entry.path());
+    }
+}
+
+DemoOutcome Run(const DemoAppFactory& factory, const DemoScript* script, const DemoRunSettings& settings,
+                const std::string& demoPath)
+{
+    TempFolder root("demo-run");
+    const fs::path rootPath(root.path());
+    for (const char* folder : {"config", "data", "run"})
+        fs::create_directories(rootPath / folder);
+    ScopedEnv environment({{"XDG_CONFIG_HOME", (rootPath / "config").string()},
+                           {"XDG_DATA_HOME", (rootPath / "data").string()},
+                           {"XDG_RUNTIME_DIR", (rootPath / "run").string()}});
+    const fs::path workingFolder = fs::current_path();
+    platform::ManualClock clock(kClockStartUs);
+    platform::ScopedClock scopedClock(clock);
+    const bool videoHere = !platform::video_started();
+    if (videoHere)
+        platform::start_video(platform::Backend::Headless);
+    Lumo::SetAppDataFolder("");
+
+    Harness harness(script, settings.maxUpdates);
+    {
+        std::unique_ptr<Lumo::LumoAppBase> app = factory(harness);
+        fs::path appData = rootPath / "data";
+        if (!app->companyName.empty())
+            appData /= app->companyName;
+        appData /= app->productName;
+        fs::create_directories(appData);
+        if (!settings.appDataTemplate.empty())
+            fs::copy(settings.appDataTemplate, appData, fs::copy_options::recursive);
+
+        bool runs = true;
+        if (script == nullptr) {
+            // A demo that cannot be played would end the process at start-up.
+            const std::optional<std::vector<std::uint8_t>> bytes = platform::read_file(demoPath);
+            Lumo::DemoFileContents contents;
+            runs = bytes && Lumo::DecodeDemoFile(bytes->data(), bytes->size(), app->productVersion, contents) ==
+                                Lumo::DemoFileStatus::Ok;
+        }
+        if (runs) {
+            app->commandLineParsed = true;
+            app->changeDirTo = root.path();
+            app->ParseCommandLineText("\"-demofile=" + demoPath + "\" " + (script != nullptr ? "-record" : "-play"));
+            app->Initialize();
+            if (script == nullptr)
+                app->fastForwardToEnd = true;
+            app->Run();
+            harness.outcome.demoExhausted = app->demoExhausted;
+        }
+    }
+    Snapshot(rootPath, "config", harness.outcome.files);
+    Snapshot(rootPath, "data", harness.outcome.files);
+
+    fs::current_path(workingFolder);
+    Lumo::SetAppDataFolder("");
+    if (videoHere)
+        platform::stop_video();
+    return std::move(harness.outcome);
+}
+
+}  // namespace
+
+DemoOutcome RecordDemoRun(const DemoAppFactory& factory, const DemoScript& script, const DemoRunSettings& settings,
+                          const std::string& demoPath)
+{
+    return Run(factory, &script, settings, demoPath);
+}
+
+DemoOutcome PlayDemoRun(const DemoAppFactory& factory, const DemoRunSettings& settings, const std::string& demoPath)
+{
+    return Run(factory, nullptr, settings, demoPath);
+}
+
+void Inject(Lumo::LumoAppBase& app, const platform::RawEvent& event) { platform::headless::inject(app.mainWindow, event); }
+
+void MoveMouse(Lumo::LumoAppBase& app, int x, int y) { Inject(app, platform::RawMouseMove{platform::Point{x, y}, {}}); }
+
+void PressButton(Lumo::LumoAppBase& app, int x, int y, bool down, platform::MouseButton button)
+{
+    Inject(app, platform::RawMouseButton{button, down, platform::Point{x, y}, {}});
+}
+
+void Click(Lumo::LumoAppBase& app, int x, int y)
+{
+    MoveMouse(app, x, y);
+    PressButton(app, x, y, true);
+    PressButton(app, x, y, false);
+}
+
+void TypeKey(Lumo::LumoAppBase& app, std::uint8_t key, char character)
+{
+    Inject(app, platform::RawKey{key, true, {}, platform::KeyLocation::Standard});
+    if (character != 0)
+        Inject(app, platform::RawText{std::string(1, character), {}});
+    Inject(app, platform::RawKey{key, false, {}, platform::KeyLocation::Standard});
+}
+
+void TurnWheel(Lumo::LumoAppBase& app, int notches, int x, int y)
+{
+    Inject(app, platform::RawMouseWheel{notches * 120, platform::Point{x, y}, {}});
+}
+
+std::uint32_t FrameChecksum(const std::vector<std::uint32_t>& pixels)
+{
+    std::uint32_t hash = 2166136261u;
+    for (std::uint32_t pixel : pixels) {
+        for (int shift = 0; shift < 24; shift += 8) {
+            hash ^= (pixel >> shift) & 0xFFu;
+            hash *= 16777619u;
+        }
+    }
+    return hash;
+}
+
+}  // namespace test_support
