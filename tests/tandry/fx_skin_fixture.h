@@ -18,8 +18,10 @@ namespace fx_test {
 
 class SkinFixture : public ::testing::Test {
 protected:
-    // Makes both skins from the two documents, with the working folder as data root.
-    void make_skins(const std::string& main_xml, const std::string& common_xml) {
+    // Makes both skins from the two documents, with the working folder as data root. With a
+    // resource manager, the main skin reads "properties/resources.xml" of that folder into it.
+    void make_skins(const std::string& main_xml, const std::string& common_xml,
+                    Lumo::ResourceManager* resources = nullptr) {
         old_directory_ = platform::current_directory();
         platform::set_current_directory(temp_.file(""));
         root_ = std::make_unique<tandry_test::ScopedWritableRoot>(temp_.file("user"));
@@ -29,7 +31,7 @@ protected:
         tovek::tandry::set_language("en");
         tovek::tandry::set_skin_file(temp_.write("skin_en.xml", main_xml));
         tovek::tandry::set_common_skin_file(temp_.write("common_skin.xml", common_xml));
-        tovek::tandry::create_skin(nullptr);
+        tovek::tandry::create_skin(resources);
         tovek::tandry::create_common_skin(nullptr);
         made_ = true;
     }
