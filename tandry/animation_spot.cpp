@@ -15,7 +15,14 @@ namespace tovek::tandry {
 
 namespace {
 
-int to_milliseconds(float seconds) { return static_cast<int>(seconds * 1000.0f + 0.5f); }
+// Seconds from skins and callers are held to about twelve days either way, so no conversion
+// leaves the range of int.
+int to_milliseconds(float seconds) {
+    const float milliseconds = seconds * 1000.0f + 0.5f;
+    if (!(milliseconds > -1e9f))
+        return -1000000000;
+    return milliseconds < 1e9f ? static_cast<int>(milliseconds) : 1000000000;
+}
 
 }  // namespace
 

@@ -108,6 +108,11 @@ TEST_F(AnimationSpotTest, PeriodFrameChoiceWrappingAndEndOfPass) {
     spot.resume();
     spot.set_direction(2);
     EXPECT_THROW(spot.calculate(0.01f), tovek::Exception);
+    spot.set_direction(AnimationSpot::forward);
+    spot.set_play_time(1e30f);  // from a damaged skin: held in range
+    EXPECT_EQ(spot.play_time(), 1e6f);
+    spot.set_time(-1e30f);
+    EXPECT_EQ(spot.current_frame(), 0);
 
     AnimationSpot empty;
     empty.set_play_time(1.0f);
