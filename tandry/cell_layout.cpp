@@ -7,6 +7,7 @@
 #include "foundation/log.h"
 #include "framework/display/Graphics.h"
 #include "tandry/control.h"
+#include "tandry/spot.h"
 #include "tandry/xml_node.h"
 #include "tandry/xml_text.h"
 
@@ -170,6 +171,15 @@ CellLayout::Cell* CellLayout::master_of(const std::string& name) const {
 void CellLayout::set_cell_control(Control* control, const std::string& name) {
     if (Cell* cell = master_of(name)) {
         cell->control = control;
+        cell->spot = nullptr;
+        arranged_ = false;
+    }
+}
+
+void CellLayout::set_cell_spot(BasicSpot* spot, const std::string& name) {
+    if (Cell* cell = master_of(name)) {
+        cell->spot = spot;
+        cell->control = nullptr;
         arranged_ = false;
     }
 }
@@ -177,6 +187,8 @@ void CellLayout::set_cell_control(Control* control, const std::string& name) {
 math::Dimensions2I CellLayout::content_size(const Cell& cell) const {
     if (cell.control)
         return cell.control->dimensions();
+    if (cell.spot)
+        return cell.spot->dimensions();
     return math::Dimensions2I(0, 0);
 }
 
@@ -248,7 +260,7 @@ void CellLayout::place_items() {
     std::int64_t right_most = 0, bottom_most = 0;
     for (const auto& row : rows_) {
         for (const auto& cell : row) {
-            if (!cell->control)
+            if (!cell->control && !cell->spot)
                 continue;
             const Format& f = cell->format;
             const std::int64_t x0 = std::int64_t{column_lines_[cell->column]} + f.padding_left;
@@ -260,7 +272,10 @@ void CellLayout::place_items() {
             const math::Dimensions2I size = content_size(*cell);
             const math::Point2I where(held(aligned(f.horizontal, x0, x1, size.width)),
                                       held(aligned(f.vertical, y0, y1, size.height)));
-            cell->control->set_position(where);
+            if (cell->control)
+                cell->control->set_position(where);
+            else
+                cell->spot->set_position(where);
         }
     }
     dimensions_ = math::Dimensions2I(held(right_most), held(bottom_most));

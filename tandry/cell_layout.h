@@ -1,5 +1,5 @@
 #pragma once
-// Places controls in a table described in XML: rows of cells, each with its alignment and
+// Places controls and spots in a table described in XML: rows of cells, each with its alignment and
 // paddings; neighbouring cells of one name ("cn") merge into one cell spanning several columns
 // or rows. Column widths and row heights follow the largest content; every item is aligned
 // inside its cell, and the layout reports the overall size for its owner.
@@ -32,6 +32,7 @@ class Graphics;
 
 namespace tovek::tandry {
 
+class BasicSpot;
 class Control;
 namespace xml {
 class XmlNodeReader;
@@ -51,6 +52,7 @@ public:
 
     // The cell of that name holds the item (instead of any other); unknown names are ignored.
     void set_cell_control(Control* control, const std::string& name);
+    void set_cell_spot(BasicSpot* spot, const std::string& name);
 
     // Sizes the columns and rows, widens spans for their content and places every item.
     void arrange();
@@ -76,6 +78,7 @@ private:
         Format format;
         int row = 0, column = 0;
         Control* control = nullptr;
+        BasicSpot* spot = nullptr;
         Cell* master = nullptr;
         int column_span = 1, row_span = 1;
     };

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "foundation/math_types.h"
 #include "framework/display/Color.h"
@@ -119,6 +120,15 @@ public:
     // Fires a new emitter at (x, y) and returns its handle; null when 100 emitters exist or
     // without an image.
     ParticleEmitter* spawn(Lumo::Image* image, const ParticleEmitterSettings& settings, float x, float y);
+    // The emitter the common skin describes at the skin path: the image of its "path" value and
+    // the settings file of its "psi" value, at the point given or else at its "position". Null
+    // when there is no common skin or the path names no image.
+    ParticleEmitter* spawn_from_skin(const std::string& skin_path, float x, float y);
+    ParticleEmitter* spawn_from_skin(const std::string& skin_path, const math::Point2I& position);
+    ParticleEmitter* spawn_from_skin(const std::string& skin_path);
+    // One emitter at each point, in order, from one reading of the skin; nothing when the path
+    // names no image.
+    void spawn_from_skin(const std::string& skin_path, const std::vector<math::Point2F>& points);
 
     // Adds the seconds to the time not yet stepped (at most one second of it) and runs every
     // whole step of 0.01 s. An emitter that is stopped with no live particle is removed.

@@ -1,5 +1,5 @@
 // A group of 20 emitters with 500 live particles each: one second of steps (particles/s and
-// the share of a 10 ms update one step takes) and one frame drawn on the 2-D path into an
+// the time of one step) and one frame drawn on the 2-D path into an
 // 800 x 600 image (Mpixel/s), beside a plain loop doing the same rotated, tinted blits.
 #include <benchmark/benchmark.h>
 
@@ -78,10 +78,9 @@ void BM_ParticleSteps(benchmark::State& state)
     }
     const double particles = static_cast<double>(kLive) * 100.0 * static_cast<double>(state.iterations());
     state.counters["particles/s"] = benchmark::Counter(particles, benchmark::Counter::kIsRate);
-    // The share of one 10 ms update that stepping all particles once takes.
-    state.counters["step_of_update"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * 100.0 * 0.01,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    // The time of one step of all particles, to set beside the 10 ms of an update.
+    state.counters["time_per_step"] = benchmark::Counter(static_cast<double>(state.iterations()) * 100.0,
+                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void BM_ParticleDraw(benchmark::State& state)
@@ -95,8 +94,6 @@ void BM_ParticleDraw(benchmark::State& state)
     state.counters["px/s"] = benchmark::Counter(
         static_cast<double>(kLive) * kSprite * kSprite * static_cast<double>(state.iterations()),
         benchmark::Counter::kIsRate);
-    state.counters["frame_of_update"] = benchmark::Counter(static_cast<double>(state.iterations()) * 0.01,
-                                                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 // The same blits, read from the particles beforehand, in a loop of direct Graphics calls.
@@ -146,7 +143,8 @@ BENCHMARK(BM_PlainRotatedBlits)->Unit(benchmark::kMillisecond);
 
 const bool kRatios =
     benchsupport::Compare("particle draw vs plain rotated blits", "BM_ParticleDraw", "BM_PlainRotatedBlits", "px/s") &&
-    benchsupport::Note("BM_Particle", "20 emitters x 500 live particles of 16 x 16 pixels; step_of_update and "
-                                      "frame_of_update are the share of one 10 ms update (goal: well below 1)");
+    benchsupport::Note("BM_Particle", "20 emitters x 500 live particles of 16 x 16 pixels; BM_ParticleDraw's time is "
+                                      "one frame, time_per_step one step of all particles (goal: both well inside "
+                                      "a 10 ms update)");
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "framework/display/MemoryImage.h"
 #include "tandry/cell_layout.h"
 #include "tandry/control.h"
+#include "tandry/spot.h"
 #include "tests/support/temp_folder.h"
 #include "tests/tandry/tandry_test_support.h"
 
@@ -141,6 +142,27 @@ TEST_F(CellLayoutTest, SpansByNameAndTheirWidening) {
     EXPECT_EQ(y.position(), Point2I(13, 45));
     EXPECT_EQ(side.position(), Point2I(10, 20));
     EXPECT_EQ(column.dimensions(), Dimensions2I(22, 71));
+}
+
+TEST_F(CellLayoutTest, SpotsArePlacedLikeControlsAndReplaceThem) {
+    CellLayout layout(layout_file(R"(<table><row align="center"><cell cn="icon"/><cell cn="label"/></row>
+                                        <row><cell cn="icon"/><cell padding="8"/></row></table>)"),
+                      "root/table");
+    BasicSpot icon, label;
+    icon.set_dimensions(Dimensions2I(10, 10));
+    label.set_dimensions(Dimensions2I(30, 4));
+    Control& replaced = item("label", 50, 50);
+    replaced.set_position(Point2I(-1, -1));
+    layout.set_cell_spot(&icon, "icon");
+    layout.set_cell_control(&replaced, "label");
+    layout.set_cell_spot(&label, "label");
+    layout.arrange();
+    // The icon spans two rows, so it counts for its column (10) but not for its rows: row 0 is
+    // 4 high (the label), row 1 16 (the padded empty cell).
+    EXPECT_EQ(layout.cell_rect("icon"), layout_rect(0, 0, 10, 20));
+    EXPECT_EQ(icon.position(), Point2I(0, 5));
+    EXPECT_EQ(label.position(), Point2I(10, 0));
+    EXPECT_EQ(replaced.position(), Point2I(-1, -1)) << "the spot took the control's place";
 }
 
 TEST_F(CellLayoutTest, PositionNeedsExactlyTwoNumbers) {
