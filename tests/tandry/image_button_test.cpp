@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -61,15 +60,8 @@ protected:
         const std::uint32_t drawn = tandry_test::pixel(canvas, x, y);
         if (drawn >> 24 == 0)
             return "none";
-        // Blending an opaque pixel may round each channel down by one.
-        auto close = [](std::uint32_t a, std::uint32_t b) {
-            for (int shift : {0, 8, 16})
-                if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 1)
-                    return false;
-            return true;
-        };
         for (auto& [image, name] : colour_of_)
-            if (close(tandry_test::pixel(*static_cast<Lumo::MemoryImage*>(image), 0, 0), drawn))
+            if (tandry_test::near_colour(drawn, tandry_test::pixel(*static_cast<Lumo::MemoryImage*>(image), 0, 0)))
                 return name;
         return "?";
     }
