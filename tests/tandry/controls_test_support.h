@@ -51,6 +51,19 @@ inline std::uint32_t pixel(Lumo::MemoryImage& image, int x, int y) {
     return image.GetBits()[static_cast<std::size_t>(y) * image.GetWidth() + x];
 }
 
+// Opaque and within one step per channel: blending an opaque pixel may round a channel down.
+inline bool near_colour(std::uint32_t drawn, std::uint32_t expected) {
+    if (drawn >> 24 == 0)
+        return false;
+    for (int shift : {0, 8, 16}) {
+        const int a = static_cast<int>((drawn >> shift) & 0xFF);
+        const int b = static_cast<int>((expected >> shift) & 0xFF);
+        if (a - b > 1 || b - a > 1)
+            return false;
+    }
+    return true;
+}
+
 class ControlWorld {
 public:
     explicit ControlWorld(const std::string& skin_xml, const std::string& texts_xml = "",

@@ -1,0 +1,29 @@
+#include "tandry/button_images.h"
+
+#include "framework/display/Graphics.h"
+#include "framework/display/MemoryImage.h"
+#include "framework/display/Transform2D.h"
+
+namespace tovek::tandry {
+
+std::unique_ptr<Lumo::MemoryImage> blank_image(int width, int height) {
+    auto image = std::make_unique<Lumo::MemoryImage>();
+    if (!image->CreateEmpty(width, height))
+        return nullptr;
+    return image;
+}
+
+std::unique_ptr<Lumo::MemoryImage> scaled_about_centre(Lumo::MemoryImage& source, float scale) {
+    const int width = source.GetWidth();
+    const int height = source.GetHeight();
+    auto image = blank_image(width, height);
+    if (!image)
+        return nullptr;
+    Lumo::Transform2D transform;
+    transform.Scale(scale, scale);
+    Lumo::Graphics graphics(image.get());
+    graphics.DrawImageTransform(&source, transform, static_cast<float>(width / 2), static_cast<float>(height / 2));
+    return image;
+}
+
+}  // namespace tovek::tandry

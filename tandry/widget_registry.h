@@ -1,0 +1,30 @@
+#pragma once
+// Ids for the skinned framework widgets of one class. Every object takes the next id (1, 2,
+// ...; never reused) before its widget part is built, and the class's one shared listener
+// routes each framework callback to the object by that id. An id no longer registered finds
+// nothing.
+#include <map>
+
+namespace tovek::tandry {
+
+template <class Object, class Listener>
+class WidgetRegistry {
+public:
+    int add(Object* object) {
+        objects_[++counter_] = object;
+        return counter_;
+    }
+    void remove(int id) { objects_.erase(id); }
+    Object* find(int id) const {
+        auto found = objects_.find(id);
+        return found != objects_.end() ? found->second : nullptr;
+    }
+    Listener* listener() { return &listener_; }
+
+private:
+    std::map<int, Object*> objects_;
+    int counter_ = 0;
+    Listener listener_;
+};
+
+}  // namespace tovek::tandry
