@@ -20,7 +20,7 @@
 #include "tools/contentcheck/findings.h"
 #include "tools/contentcheck/layout_check.h"
 #include "tools/contentcheck/xml_check.h"
-#include "tools/table_reader/tool_output.h"
+#include "tools/tool_output/OutputFile.h"
 
 namespace {
 
@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
     }
     harvora::tools::CheckConfiguration(folder, findings);
     const int code = Report(findings);
-    if (code == 0 && !stamp.empty() && !harvora::tools::WriteOutput(stamp, "checked\n")) {
+    if (code == 0 && !stamp.empty() && !tool_output::WriteOutput(stamp, "checked\n")) {
         std::fprintf(stderr, "contentcheck: cannot write %s\n", stamp.c_str());
         return 1;
     }

@@ -16,7 +16,7 @@
 #include "tools/fontbake/bake.h"
 #include "tools/fontbake/font_job.h"
 #include "tools/table_reader/table_reader.h"
-#include "tools/table_reader/tool_output.h"
+#include "tools/tool_output/OutputFile.h"
 
 int main(int argc, char** argv) {
     if (argc != 5 && argc != 6) {
@@ -43,14 +43,15 @@ int main(int argc, char** argv) {
     const harvora::tools::BakedFont baked = harvora::tools::Bake(job, *font);
 
     const std::string base = std::string(argv[4]) + "/" + job.name;
-    if (!harvora::tools::MakeOutputFolder(base) ||
-        !Lumo::WritePngImage(base + ".png", baked.width, baked.height, baked.pixels.data())) {
+    const auto writePng = [&](const std::string& path) {
+        return Lumo::WritePngImage(path, baked.width, baked.height, baked.pixels.data());
+    };
+    if (!tool_output::WriteOutputWith(base + ".png", writePng)) {
         std::fprintf(stderr, "fontbake: cannot write %s.png\n", base.c_str());
         return 1;
     }
-    harvora::tools::DropBackup(base + ".png");
     const std::string text = job.strip ? std::string(argv[5]) + "/" + job.name + "_widths.txt" : base + ".txt";
-    if (!harvora::tools::WriteOutput(text, job.strip ? baked.widthFile : baked.descriptor)) {
+    if (!tool_output::WriteOutput(text, job.strip ? baked.widthFile : baked.descriptor)) {
         std::fprintf(stderr, "fontbake: cannot write %s\n", text.c_str());
         return 1;
     }

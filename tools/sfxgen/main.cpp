@@ -11,7 +11,7 @@
 #include "tools/sfxgen/sound_recipe.h"
 #include "tools/sfxgen/synth.h"
 #include "tools/table_reader/table_reader.h"
-#include "tools/table_reader/tool_output.h"
+#include "tools/tool_output/OutputFile.h"
 
 int main(int argc, char** argv) {
     if (argc != 4) {
@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", error.what());
         return 1;
     }
-    if (!harvora::tools::WriteOutput(argv[3], harvora::tools::WaveFile(harvora::tools::Synthesize(recipe)))) {
+    if (!tool_output::WriteOutput(argv[3], harvora::tools::WaveFile(harvora::tools::Synthesize(recipe)))) {
         std::fprintf(stderr, "sfxgen: cannot write %s\n", argv[3]);
         return 1;
     }
