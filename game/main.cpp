@@ -50,7 +50,8 @@ public:
     {
         scene_ = new tovek::harvora::DisplayDemoScene(width, height);
         widgetManager->AddChild(scene_);
-        text_ = new tovek::harvora::TextDemoScene(this, platform::executable_folder() + "/data/fonts/sans16.txt");
+        // The shipped bold font (it has the shadow layer), from main.pak of the game folder.
+        text_ = new tovek::harvora::TextDemoScene(this, "data/fonts/sans_bold16.txt");
         text_->Resize(20, height - 230, width - 40, 210);
         widgetManager->AddChild(text_);
         widgets_ = std::make_unique<tovek::harvora::WidgetDemo>(widgetManager.get(), this, [this] {

@@ -108,6 +108,18 @@ public:
     const RasterFontMetrics& metrics() const override { return metrics_; }
     const std::string& file() const override { return file_; }
 
+    int kerning(std::uint32_t left, std::uint32_t right) override
+    {
+        std::lock_guard<std::mutex> guard(FontLock());
+        if (!FT_HAS_KERNING(face_))
+            return 0;
+        FT_Vector delta{0, 0};
+        if (FT_Get_Kerning(face_, FT_Get_Char_Index(face_, left), FT_Get_Char_Index(face_, right), FT_KERNING_DEFAULT,
+                           &delta) != 0)
+            return 0;
+        return static_cast<int>((delta.x + 32) >> 6);
+    }
+
     int advance(std::uint32_t code) override
     {
         std::lock_guard<std::mutex> guard(FontLock());
@@ -191,6 +203,22 @@ std::unique_ptr<RasterFont> RasterFont::open(const RasterFontRequest& request)
         return nullptr;
     }
     return std::make_unique<FreeTypeFont>(face, file, embolden, slant);
+}
+
+std::unique_ptr<RasterFont> RasterFont::open_file(const std::string& path, int pixel_size)
+{
+    std::lock_guard<std::mutex> guard(FontLock());
+    FT_Library library = Library();
+    if (library == nullptr || pixel_size <= 0)
+        return nullptr;
+    FT_Face face = nullptr;
+    if (FT_New_Face(library, path.c_str(), 0, &face) != 0)
+        return nullptr;
+    if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixel_size)) != 0) {
+        FT_Done_Face(face);
+        return nullptr;
+    }
+    return std::make_unique<FreeTypeFont>(face, path, false, false);
 }
 
 bool register_font_file(const std::string& path)

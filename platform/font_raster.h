@@ -28,11 +28,23 @@ class RasterFont {
 public:
     // The face fontconfig matches best; null when the system has no font file at all.
     static std::unique_ptr<RasterFont> open(const RasterFontRequest& request);
+    // The first face of that font file, as it is (no emboldening or slant); null when the file
+    // is no font or the size is not positive. Tools that bake fonts use it so the output never
+    // depends on which fonts the machine has.
+    static std::unique_ptr<RasterFont> open_file(const std::string& path, int pixel_size);
     virtual ~RasterFont() = default;
 
     virtual const RasterFontMetrics& metrics() const = 0;
     // The hinted advance of a character in whole pixels (cached).
     virtual int advance(std::uint32_t code) = 0;
+    // Whole pixels added to the advance of `left` when `right` follows it, from the face's
+    // kerning table; 0 when the face has none.
+    virtual int kerning(std::uint32_t left, std::uint32_t right)
+    {
+        (void)left;
+        (void)right;
+        return 0;
+    }
     // Adds the character's coverage to an 8-bit buffer (the larger value wins) with its
     // origin at (pen_x, baseline_y); only the part inside `clip_*` of the buffer is touched.
     virtual void render(std::uint32_t code, std::uint8_t* coverage, int stride, int pen_x, int baseline_y,

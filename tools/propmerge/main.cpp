@@ -15,7 +15,7 @@
 #include "tandry/tandry_property_manager.h"
 #include "tools/propmerge/fragment_merge.h"
 #include "tools/table_reader/table_reader.h"
-#include "tools/table_reader/tool_output.h"
+#include "tools/tool_output/OutputFile.h"
 
 int main(int argc, char** argv) {
     if (argc < 3 || (std::string_view(argv[1]) != "common" && std::string_view(argv[1]) != "lang")) {
@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
         for (const std::string& what : skipped) std::fprintf(stderr, "propmerge: %s cannot be written\n", what.c_str());
         return 1;
     }
-    if (!harvora::tools::WriteOutput(output, text)) {
+    if (!tool_output::WriteOutput(output, text)) {
         std::fprintf(stderr, "propmerge: cannot write %s\n", output.c_str());
         return 1;
     }

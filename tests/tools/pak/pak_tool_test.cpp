@@ -1,6 +1,4 @@
 // Runs the archive tool as a user does and reads what it wrote back with the archive reader.
-#include <sys/wait.h>
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -12,27 +10,14 @@
 #include "framework/media/PakInterface.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_folder.h"
+#include "tests/tools/tool_run.h"
 
 namespace {
 
-struct ToolRun {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string Quoted(const std::string& text) { return "'" + text + "'"; }
+using tool_test::ToolRun;
 
 ToolRun RunTool(const test_support::TempFolder& temp, const std::vector<std::string>& arguments) {
-    std::string command = Quoted(HARVORA_PAK_TOOL);
-    for (const std::string& argument : arguments) command += " " + Quoted(argument);
-    command += " >" + Quoted(temp.file("tool.out")) + " 2>" + Quoted(temp.file("tool.err"));
-    ToolRun run;
-    const int status = std::system(command.c_str());
-    if (status != -1 && WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
-    run.out = temp.read("tool.out");
-    run.err = temp.read("tool.err");
-    return run;
+    return tool_test::RunTool(HARVORA_PAK_TOOL, temp, arguments);
 }
 
 std::string ReadEntry(Lumo::PakInterface& reader, const std::string& name) {

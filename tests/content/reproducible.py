@@ -1,0 +1,76 @@
+#!/usr/bin/env python3
+"""Makes the content twice into two temporary folders, with the build's own commands, and
+checks that both give the same bytes, and the same bytes as the build's game folder.
+
+The commands are those ninja runs for the target harvora_content; the stage trees and the
+game folder of the build are replaced by the temporary ones. Between the two runs a second
+passes, so every file time differs.
+
+    tests/content/reproducible.py <build folder>
+"""
+import filecmp
+import os
+import re
+import subprocess
+import sys
+import tempfile
+import time
+
+STAGED = ("content/pak-main", "content/pak-xml", "content/work", "content/loose.stamp", "game")
+
+
+def content_commands(build):
+    listed = subprocess.run(["ninja", "-C", build, "-t", "commands", "harvora_content"], check=True,
+                            capture_output=True, text=True).stdout.splitlines()
+    patterns = [re.compile(re.escape(os.path.join(build, path)) + r"(?=[/\s\"']|$)") for path in STAGED]
+    return [line for line in listed if any(p.search(line) for p in patterns)], patterns
+
+
+def make(build, commands, patterns, root):
+    for command in commands:
+        for path, pattern in zip(STAGED, patterns):
+            command = pattern.sub(os.path.join(root, path).replace("\\", "\\\\"), command)
+        run = subprocess.run(["bash", "-c", command], cwd=build, capture_output=True, text=True)
+        if run.returncode != 0:
+            sys.exit(f"failed: {command}\n{run.stdout}{run.stderr}")
+
+
+def files_under(root):
+    found = set()
+    for folder, _, names in os.walk(root):
+        for name in names:
+            found.add(os.path.relpath(os.path.join(folder, name), root))
+    return found
+
+
+def main():
+    build = os.path.abspath(sys.argv[1])
+    commands, patterns = content_commands(build)
+    if not any("harvora_pak" in c for c in commands):
+        sys.exit("no pack command among the content commands")
+    with tempfile.TemporaryDirectory() as first, tempfile.TemporaryDirectory() as second:
+        make(build, commands, patterns, first)
+        time.sleep(1.1)
+        make(build, commands, patterns, second)
+        made = files_under(first)
+        failures = []
+        if made != files_under(second):
+            failures.append(f"the two runs made different files: {sorted(made ^ files_under(second))}")
+        for name in sorted(made):
+            if name.endswith(".bak"):
+                failures.append(f"a backup file was left: {name}")
+            elif name in files_under(second) and not filecmp.cmp(os.path.join(first, name),
+                                                                 os.path.join(second, name), shallow=False):
+                failures.append(f"differs between the runs: {name}")
+        for archive in ("game/main.pak", "game/xml.pak"):
+            if archive not in made:
+                failures.append(f"not made: {archive}")
+            elif not filecmp.cmp(os.path.join(first, archive), os.path.join(build, archive), shallow=False):
+                failures.append(f"differs from the build's own: {archive}")
+        if failures:
+            sys.exit("\n".join(failures))
+        print(f"{len(commands)} content commands, {len(made)} files, the same bytes twice")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,168 @@
+// The content checker over a tiny game folder the test packs itself: good as made, and with
+// one edit per case, each found with its file, line and id.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/support/temp_folder.h"
+#include "tests/tools/tool_run.h"
+
+namespace {
+
+const char kConfig[] =
+    "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n<root>\r\n  <app\r\n    dt=\"0.01\"\r\n"
+    "    mouse_hover_time=\"-1\"\r\n    use_visual_property_holders=\"false\"/>\r\n  <debug\r\n"
+    "    cheats_enabled=\"false\"\r\n    debug_quests=\"false\"\r\n    product_placement=\"false\"\r\n"
+    "    show_load_progress=\"true\"/>\r\n</root>\r\n";
+const char kUserConfig[] =
+    "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n<root>\r\n  <options\r\n    acceleration=\"false\"\r\n"
+    "    custom_cursor=\"true\"\r\n    full_screen=\"false\"\r\n    game_warnings=\"true\"\r\n    music_volume=\"50\"\r\n"
+    "    show_capacity=\"1\"\r\n    sound_volume=\"80\"/>\r\n</root>\r\n";
+
+// The sources of a small good game folder: stage trees and loose files, by path.
+struct Pack {
+    std::vector<std::pair<std::string, std::string>> files{
+        {"stage-main/data/fonts/sans.txt", "CreateLayer Main;\n"},
+        {"stage-main/data/sounds/click.wav", "RIFF"},
+        {"stage-xml/xml/language_id.xml", "<language lang=\"en\"/>"},
+        {"stage-xml/xml/resource.xml", "<!-- the groups -->\n<resources>\n  <group id=\"Common\"/>\n</resources>\n"},
+        {"stage-xml/xml/properties.xml", "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n\r\n"},
+        {"stage-xml/xml/locations/items.xml", "<weapons/>\n<items/>\n"},
+        {"stage-xml/xml/en/en.xml", "\xEF\xBB\xBF<root>\n<app title=\"Caf\xC3\xA9\"/>\n</root>\n"},
+        {"game/play.url", "[InternetShortcut]\r\nURL=\r\n"},
+        {"game/website.url", "[InternetShortcut]\r\nURL=https://harvora.example.org/\r\n"},
+        {"game/config/config.cfg.xml", kConfig},
+        {"game/config/config_user.cfg.xml", kUserConfig},
+        {"game/licenses/fonts-dejavu.txt", "fonts"},
+        {"game/licenses/content.txt", "content"},
+        {"game/data/fonts/digits_widths.txt", "6 14\n1 10\n"},
+    };
+
+    void Set(const std::string& path, const std::string& bytes) {
+        for (auto& [name, content] : files)
+            if (name == path) {
+                content = bytes;
+                return;
+            }
+        files.emplace_back(path, bytes);
+    }
+    void Remove(const std::string& path) {
+        std::erase_if(files, [&](const auto& file) { return file.first == path; });
+    }
+    void Replace(const std::string& path, const std::string& from, const std::string& to) {
+        for (auto& [name, content] : files)
+            if (name == path) content.replace(content.find(from), from.size(), to);
+    }
+};
+
+void Make(const test_support::TempFolder& temp, const Pack& pack) {
+    temp.make_folder("stage-main/data");
+    temp.make_folder("stage-xml/xml");
+    for (const auto& [path, bytes] : pack.files) temp.write(path, bytes);
+    for (const char* tree : {"main", "xml"}) {
+        const tool_test::ToolRun run = tool_test::RunTool(
+            HARVORA_PAK_TOOL, temp, {"--quiet", temp.file(std::string("stage-") + tree), temp.file(std::string("game/") + tree + ".pak")});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+    }
+}
+
+tool_test::ToolRun Check(const test_support::TempFolder& temp, std::vector<std::string> options = {}) {
+    options.push_back(temp.file("game"));
+    return tool_test::RunTool(HARVORA_CONTENTCHECK_TOOL, temp, options);
+}
+
+TEST(ContentcheckTest, AGoodGameFolderPassesAndIsStamped) {
+    test_support::TempFolder temp;
+    Make(temp, Pack{});
+    const tool_test::ToolRun run = Check(temp, {"--stamp", temp.file("checked.stamp")});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(temp.exists("checked.stamp"));
+
+    // Loose copies beside the archives pass only when asked for and equal to their entry.
+    temp.write("game/xml/language_id.xml", "<language lang=\"en\"/>");
+    EXPECT_EQ(Check(temp, {"--loose"}).exitCode, 0);
+    EXPECT_EQ(Check(temp).err, "xml/language_id.xml: V1 xml/language_id.xml: lies loose beside its entry in xml.pak\n");
+    temp.write("game/xml/language_id.xml", "<language lang=\"de\"/>");
+    EXPECT_EQ(Check(temp, {"--loose"}).err, "xml/language_id.xml: V1 xml/language_id.xml: differs from its entry in xml.pak\n");
+}
+
+TEST(ContentcheckTest, EachFaultIsFoundWithFileLineAndId) {
+    struct Case {
+        const char* name;
+        std::function<void(Pack&)> edit;
+        std::string message;  // the whole output
+    } cases[] = {
+        {"url_at_exit", [](Pack& p) { p.Set("game/play.url", "[InternetShortcut]\r\nURL=https://x.org/\r\n"); },
+         "play.url:2: V1 play.url: names a URL (nothing may open at exit)"},
+        {"plain_http", [](Pack& p) { p.Set("game/website.url", "[InternetShortcut]\r\nURL=http://x.org/\r\n"); },
+         "website.url:2: V1 website.url: \"http://x.org/\" is not an https URL"},
+        {"lf_shortcut", [](Pack& p) { p.Set("game/play.url", "[InternetShortcut]\nURL=\n"); },
+         "play.url:1: V1 play.url: is not the two CR LF lines \"[InternetShortcut]\" and \"URL=...\""},
+        {"no_licence", [](Pack& p) { p.Remove("game/licenses/content.txt"); },
+         "licenses/content.txt: V1 licenses/content.txt: missing beside the program"},
+        {"upper_case", [](Pack& p) { p.Set("stage-main/data/Sounds2/a.wav", "x"); },
+         "main.pak: V1 data\\Sounds2\\a.wav: the name is not lower case"},
+        {"in_both", [](Pack& p) { p.Set("stage-xml/data/sounds/click.wav", "x"); },
+         "xml.pak: V1 data\\sounds\\click.wav: lies outside xml\\ of its archive\n"
+         "xml.pak: V1 data\\sounds\\click.wav: is also in main.pak"},
+        {"stray_loose", [](Pack& p) { p.Set("game/data/images/a.png", "x"); },
+         "data/images/a.png: V1 data/images/a.png: lies loose beside the archives"},
+        {"packed_width_file", [](Pack& p) { p.Set("stage-main/data/fonts/digits_widths.txt", "6 14\n"); },
+         "data/fonts/digits_widths.txt: V1 data/fonts/digits_widths.txt: a width file is read from disk: not in main.pak"},
+        {"entity", [](Pack& p) { p.Replace("stage-xml/xml/resource.xml", "\"Common\"", "\"A &amp; B\""); },
+         "xml\\resource.xml:3: V2 resource.xml: '&': no entities in content"},
+        {"not_ascii", [](Pack& p) { p.Replace("stage-xml/xml/resource.xml", "Common", "Comm\xE9n"); },
+         "xml\\resource.xml:3: V2 resource.xml: byte 0xE9 is not ASCII"},
+        {"tight_comment", [](Pack& p) { p.Replace("stage-xml/xml/resource.xml", "<!-- the", "<!--the"); },
+         "xml\\resource.xml:1: V2 resource.xml: a comment opens without a blank after \"<!--\"\n"
+         "xml\\resource.xml: V2 resource.xml: the node layer does not read it"},
+        {"slash_value", [](Pack& p) { p.Replace("stage-xml/xml/resource.xml", "id=\"Common\"/>", "id=\"Common/\">"); },
+         "xml\\resource.xml:3: V2 resource.xml: a value ends in '/' right before '>'"},
+        {"mismatch", [](Pack& p) { p.Replace("stage-xml/xml/resource.xml", "</resources>", "</resource>"); },
+         "xml\\resource.xml:4: V2 resource.xml: End 'resource' Doesn't Match Start 'resources'"},
+        {"two_tops", [](Pack& p) { p.Set("stage-xml/xml/publisher.xml", "<path folder=\"sample\"/>\n<path/>\n"); },
+         "xml\\publisher.xml: V2 publisher.xml: 2 top-level elements (one, but in items, skills and property files)"},
+        {"no_bom", [](Pack& p) { p.Set("stage-xml/xml/en/en.xml", "<root/>\n"); },
+         "xml\\en\\en.xml:1: V2 en.xml: no UTF-8 byte-order mark"},
+        {"beyond_latin1", [](Pack& p) { p.Replace("stage-xml/xml/en/en.xml", "Caf\xC3\xA9", "\xC4\x80"); },
+         "xml\\en\\en.xml:2: V2 en.xml: character U+0100 is outside U+0020 to U+00FF"},
+        {"euro", [](Pack& p) { p.Replace("stage-xml/xml/en/en.xml", "Caf\xC3\xA9", "\xE2\x82\xAC"); },
+         "xml\\en\\en.xml:2: V2 en.xml: byte 0xE2 is not UTF-8 of U+0080 to U+00FF"},
+        {"dt", [](Pack& p) { p.Replace("game/config/config.cfg.xml", "0.01", "0.02"); },
+         "config/config.cfg.xml:4: V16 app/@dt: the step is not 0.01 s"},
+        {"cheats", [](Pack& p) { p.Replace("game/config/config.cfg.xml", "cheats_enabled=\"false\"", "cheats_enabled=\"true\""); },
+         "config/config.cfg.xml:8: V16 debug/@cheats_enabled: cheats are on in the shipped configuration"},
+        {"acceleration", [](Pack& p) { p.Replace("game/config/config_user.cfg.xml", "acceleration=\"false\"", "acceleration=\"true\""); },
+         "config/config_user.cfg.xml:4: V16 options/@acceleration: the acceleration option is on in the shipped defaults"},
+        {"missing_key", [](Pack& p) { p.Replace("game/config/config_user.cfg.xml", "    full_screen=\"false\"\r\n", ""); },
+         "config/config_user.cfg.xml: V16 options/@full_screen: missing (every key the program reads is shipped)"},
+        {"not_a_number", [](Pack& p) { p.Replace("game/config/config_user.cfg.xml", "\"50\"", "\"loud\""); },
+         "config/config_user.cfg.xml:8: V16 options/@music_volume: \"loud\" does not convert to a whole number"},
+    };
+    for (const Case& c : cases) {
+        test_support::TempFolder temp;
+        Pack pack;
+        c.edit(pack);
+        Make(temp, pack);
+        const tool_test::ToolRun run = Check(temp, {"--stamp", temp.file("checked.stamp")});
+        EXPECT_EQ(run.exitCode, 1) << c.name;
+        EXPECT_EQ(run.err, c.message + "\n") << c.name;
+        EXPECT_FALSE(temp.exists("checked.stamp")) << c.name;
+    }
+}
+
+TEST(ContentcheckTest, XmlSourcesAreCheckedWhereTheyAreWritten) {
+    test_support::TempFolder temp;
+    temp.write("content/xml/good.xml", "<language lang=\"en\"/>\n");
+    temp.write("content/xml/bad.xml", "<a>\n<b k=\"1\">\n</a>\n");
+    EXPECT_EQ(tool_test::RunTool(HARVORA_CONTENTCHECK_TOOL, temp, {"--xml-only", temp.file("content/xml/good.xml")}).exitCode, 0);
+    const tool_test::ToolRun run = tool_test::RunTool(HARVORA_CONTENTCHECK_TOOL, temp,
+                                                      {"--xml-only", temp.file("content/xml/good.xml"), temp.file("content/xml/bad.xml")});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, temp.file("content/xml/bad.xml") + ":3: V2 bad.xml: End 'a' Doesn't Match Start 'b'\n");
+}
+
+}  // namespace

@@ -1,0 +1,94 @@
+// contentcheck: checks the game folder the content build made, with the game's own readers.
+//
+//     contentcheck [--loose] [--stamp <file>] <game folder>
+//     contentcheck --xml-only <file>...
+//
+// The first form checks the layout (V1), every XML document of xml.pak (V2) and the shipped
+// configuration (V16); --loose accepts loose copies of archived files that equal their entry;
+// on success it writes the stamp file. The second form checks XML files taken verbatim into
+// the archive (V2) where they are written, so a fault names the source line. Every finding is
+// printed as "file:line: V<n> <id>: text"; any finding ends the run with code 1.
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "framework/media/PakInterface.h"
+#include "tools/contentcheck/archive_listing.h"
+#include "tools/contentcheck/config_check.h"
+#include "tools/contentcheck/findings.h"
+#include "tools/contentcheck/layout_check.h"
+#include "tools/contentcheck/xml_check.h"
+#include "tools/tool_output/OutputFile.h"
+
+namespace {
+
+int Usage() {
+    std::fprintf(stderr,
+                 "usage: contentcheck [--loose] [--stamp <file>] <game folder>\n"
+                 "       contentcheck --xml-only <file>...\n");
+    return 2;
+}
+
+int Report(const harvora::tools::Findings& findings) {
+    for (const harvora::tools::Finding& finding : findings.All()) std::fprintf(stderr, "%s\n", finding.Message().c_str());
+    return findings.Empty() ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    harvora::tools::Findings findings;
+    if (!args.empty() && args[0] == "--xml-only") {
+        if (args.size() < 2) return Usage();
+        Lumo::PakInterface reader;  // no archive: the reader opens the files on disk
+        for (std::size_t i = 1; i < args.size(); ++i) {
+            std::string bytes;
+            if (!harvora::tools::ReadArchiveEntry(reader, args[i], bytes)) {
+                findings.Add(args[i], 0, "V2", args[i], "cannot be read");
+                continue;
+            }
+            harvora::tools::CheckXmlDocument(args[i], args[i], bytes, findings);
+        }
+        return Report(findings);
+    }
+
+    bool loose = false;
+    std::string stamp;
+    std::string folder;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--loose") {
+            loose = true;
+        } else if (args[i] == "--stamp" && i + 1 < args.size()) {
+            stamp = args[++i];
+        } else if (folder.empty() && !args[i].empty() && args[i][0] != '-') {
+            folder = args[i];
+        } else {
+            return Usage();
+        }
+    }
+    if (folder.empty()) return Usage();
+
+    const harvora::tools::LayoutResult layout = harvora::tools::CheckLayout(folder, loose, findings);
+    Lumo::PakInterface xmlReader;
+    if (xmlReader.AddArchive(folder + "/xml.pak")) {
+        for (const std::string& entry : layout.xmlEntries) {
+            if (entry.size() < 4 || entry.compare(entry.size() - 4, 4, ".xml") != 0) continue;
+            std::string bytes;
+            if (!harvora::tools::ReadArchiveEntry(xmlReader, entry, bytes)) {
+                findings.Add("xml.pak", 0, "V2", entry, "cannot be read whole");
+                continue;
+            }
+            harvora::tools::CheckXmlDocument(entry, entry, bytes, findings);
+        }
+    }
+    harvora::tools::CheckConfiguration(folder, findings);
+    const int code = Report(findings);
+    if (code == 0 && !stamp.empty() && !tool_output::WriteOutput(stamp, "checked\n")) {
+        std::fprintf(stderr, "contentcheck: cannot write %s\n", stamp.c_str());
+        return 1;
+    }
+    return code;
+}
