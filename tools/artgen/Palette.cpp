@@ -1,10 +1,8 @@
 #include "tools/artgen/Palette.h"
 
 #include <cctype>
-#include <sstream>
 
-#include "tools/artgen/ArtError.h"
-#include "tools/artgen/TextLines.h"
+#include "tools/table_reader/table_reader.h"
 
 namespace artgen {
 
@@ -28,20 +26,17 @@ bool IsHexColour(const std::string& value) {
 }  // namespace
 
 Palette Palette::Read(const std::string& path) {
+    using harvora::tools::TableFormat;
     Palette palette;
-    for (const TextLine& line : ReadTextLines(path)) {
-        if (IsBlankOrComment(line.text)) continue;
-        std::istringstream fields(line.text);
-        std::string name, value, extra;
-        fields >> name >> value;
-        if (fields >> extra || value.empty()) throw ErrorAt(path, line.number, "expected \"name #RRGGBB\"");
-        if (!IsName(name)) throw ErrorAt(path, line.number, "colour name \"" + name + "\" is not lower case a-z, 0-9, _");
-        if (!IsHexColour(value)) throw ErrorAt(path, line.number, "colour \"" + value + "\" is not #RRGGBB");
+    for (const harvora::tools::TableLine& line : harvora::tools::ReadTable(path, {TableFormat::Split::Tabs, 2, 2})) {
+        const std::string& name = line.fields[0];
+        std::string value = line.fields[1];
+        if (!IsName(name)) line.Fail("colour name \"" + name + "\" is not lower case a-z, 0-9, _");
+        if (!IsHexColour(value)) line.Fail("colour \"" + value + "\" is not #RRGGBB");
         for (char& c : value) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        if (!palette.colours_.emplace(name, value).second)
-            throw ErrorAt(path, line.number, "colour \"" + name + "\" is defined twice");
+        if (!palette.colours_.emplace(name, value).second) line.Fail("colour \"" + name + "\" is defined twice");
     }
-    if (palette.colours_.empty()) throw ArtError(path + ": the palette has no colour");
+    if (palette.colours_.empty()) throw harvora::tools::TableError(path, 0, "the palette has no colour");
     return palette;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// The named colours every piece of generated art is drawn with: one "name<TAB>#RRGGBB" a
-// line; empty lines and lines starting with '#' followed by a space are comments.
+// The named colours every piece of generated art is drawn with: a line table of
+// "name<TAB>#RRGGBB" records.
 #include <map>
 #include <string>
 
@@ -8,7 +8,7 @@ namespace artgen {
 
 class Palette {
 public:
-    // Reads the palette file; throws ArtError naming file and line for a bad line.
+    // Reads the palette file; a bad line throws a TableError naming file and line.
     static Palette Read(const std::string& path);
 
     bool Has(const std::string& name) const { return colours_.count(name) != 0; }

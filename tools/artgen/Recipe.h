@@ -1,5 +1,5 @@
 #pragma once
-// A recipe file: images built from a few flat shapes.
+// A recipe file: images built from a few flat shapes, one record a line.
 //
 //     image <name> <width> <height> [frames=<n>]
 //     rect x=2 y=2 w=24 h=24 r=5 fill=cream stroke=ink
@@ -54,7 +54,8 @@ struct ArtImage {
 
 class Recipe {
 public:
-    // Reads and checks a recipe file against the palette; throws ArtError with file:line.
+    // Reads and checks a recipe file against the palette; a fault throws a TableError with
+    // file and line.
     static Recipe Read(const std::string& path, const Palette& palette);
 
     const std::vector<ArtImage>& Images() const { return images_; }

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "tools/artgen/ArtError.h"
 #include "tools/artgen/Palette.h"
 #include "tools/artgen/Recipe.h"
 #include "tools/artgen/SvgWriter.h"
-#include "tools/tool_output/OutputFile.h"
+#include "tools/table_reader/table_reader.h"
+#include "tools/table_reader/tool_output.h"
 
 int main(int argc, char** argv) {
     if (argc < 4) {
@@ -27,19 +27,19 @@ int main(int argc, char** argv) {
         std::vector<const artgen::ArtImage*> chosen;
         for (int i = 4; i < argc; ++i) {
             const artgen::ArtImage* image = recipe.Find(argv[i]);
-            if (!image) throw artgen::ArtError(std::string(argv[2]) + ": no image \"" + argv[i] + "\"");
+            if (!image) throw harvora::tools::TableError(argv[2], 0, std::string("no image \"") + argv[i] + "\"");
             chosen.push_back(image);
         }
         if (argc == 4)
             for (const artgen::ArtImage& image : recipe.Images()) chosen.push_back(&image);
         for (const artgen::ArtImage* image : chosen) {
             const std::string path = std::string(argv[3]) + "/" + image->name + ".svg";
-            if (!tool_output::WriteOutput(path, artgen::WriteSvg(*image, recipe, palette))) {
+            if (!harvora::tools::WriteOutput(path, artgen::WriteSvg(*image, recipe, palette))) {
                 std::fprintf(stderr, "artgen: cannot write %s\n", path.c_str());
                 return 1;
             }
         }
-    } catch (const artgen::ArtError& error) {
+    } catch (const harvora::tools::TableError& error) {
         std::fprintf(stderr, "artgen: %s\n", error.what());
         return 1;
     }

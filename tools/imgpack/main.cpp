@@ -11,9 +11,11 @@
 //                        each, linking the picture's own name to its rectangle
 //
 // Pictures are read with the game's own loaders; PNG and JPEG files are written with its own
-// writers. A picture a format would change (transparency in a JPEG or a JPEG 2000 file), an
-// output name the game's loader would not try, or a picture the loaders refuse stops the run
-// with a message before anything is written.
+// writers, JPEG 2000 files with the platform's lossless encoder. A picture a format would
+// change (transparency in a JPEG or a JPEG 2000 file), an output name the game's loader
+// would not try, or a picture the loaders refuse stops the run with a message before
+// anything is written.
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -22,10 +24,10 @@
 #include <vector>
 
 #include "framework/media/ImageLib.h"
+#include "platform/jpeg2000.h"
 #include "tools/imgpack/AtlasLayout.h"
-#include "tools/imgpack/J2kWriter.h"
 #include "tools/imgpack/TgaWriter.h"
-#include "tools/tool_output/OutputFile.h"
+#include "tools/table_reader/tool_output.h"
 
 namespace {
 
@@ -61,12 +63,15 @@ void RequireExtension(const std::string& output, const std::string& extension) {
     if (Extension(output) != extension) throw Failure{output + ": the file name must end in \"" + extension + "\""};
 }
 
+// Through one of the game's own writers, which replace a file safely and keep a backup of
+// the old one: an output keeps none.
 void Write(const std::string& path, const std::function<bool(const std::string&)>& writer) {
-    if (!tool_output::WriteOutputWith(path, writer)) throw Failure{path + ": cannot be written"};
+    if (!harvora::tools::MakeOutputFolder(path) || !writer(path)) throw Failure{path + ": cannot be written"};
+    harvora::tools::DropBackup(path);
 }
 
 void WriteBytes(const std::string& path, const std::string& bytes) {
-    if (!tool_output::WriteOutput(path, bytes)) throw Failure{path + ": cannot be written"};
+    if (!harvora::tools::WriteOutput(path, bytes)) throw Failure{path + ": cannot be written"};
 }
 
 // The picture's alpha as an opaque grey picture: the game's loader takes an alpha file's
@@ -106,10 +111,20 @@ void PackOne(const std::string& mode, const std::string& input, const std::strin
         RequireExtension(output, "." + mode);
         const Lumo::ImagePtr image = Load(input);
         RequireOpaque(*image, input, "JPEG 2000");
-        const auto encoded =
-            imgpack::EncodeJ2k(*image, mode == "jp2" ? imgpack::J2kContainer::Jp2 : imgpack::J2kContainer::CodeStream);
-        if (!encoded) throw Failure{output + ": OpenJPEG could not encode the picture"};
-        WriteBytes(output, *encoded);
+        // The game's reader makes every JPEG 2000 picture opaque: colour planes only.
+        platform::jpeg2000::Planes planes;
+        planes.width = image->GetWidth();
+        planes.height = image->GetHeight();
+        planes.components.assign(3, std::vector<std::int32_t>());
+        const std::size_t count = static_cast<std::size_t>(planes.width) * planes.height;
+        for (std::size_t i = 0; i < count; ++i)
+            for (int c = 0; c < 3; ++c)
+                planes.components[c].push_back(static_cast<std::int32_t>((image->GetBits()[i] >> (16 - 8 * c)) & 0xFF));
+        std::string error;
+        const auto encoded = platform::jpeg2000::encode_lossless(
+            planes, mode == "jp2" ? platform::jpeg2000::Container::Jp2 : platform::jpeg2000::Container::CodeStream, error);
+        if (!encoded) throw Failure{output + ": " + error};
+        WriteBytes(output, std::string(encoded->begin(), encoded->end()));
     } else {
         throw Failure{"unknown format \"" + mode + "\""};
     }

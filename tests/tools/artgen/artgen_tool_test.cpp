@@ -6,18 +6,17 @@
 #include <vector>
 
 #include "tests/support/temp_folder.h"
-#include "tests/support/tool_run.h"
+#include "tests/tools/tool_run.h"
 
 namespace {
 
-using test_support::RunToolIn;
 using test_support::TempFolder;
-using test_support::ToolResult;
+using tool_test::ToolRun;
 
 const char kPalette[] = "# test colours\nink\t#4a3728\nsun\t#F6C945\nsky\t#9FD3F0\n";
 
-ToolResult RunArtgen(const TempFolder& temp, const std::vector<std::string>& arguments) {
-    return RunToolIn(temp, HARVORA_ARTGEN_TOOL, arguments);
+ToolRun RunArtgen(const TempFolder& temp, const std::vector<std::string>& arguments) {
+    return tool_test::RunTool(HARVORA_ARTGEN_TOOL, temp, arguments);
 }
 
 TEST(ArtgenToolTest, WritesTheShapesOfEachImageAsSvg) {
@@ -31,7 +30,7 @@ TEST(ArtgenToolTest, WritesTheShapesOfEachImageAsSvg) {
                "image bar 20 4 frames=3\n"
                "rect x=0 y=0 w=0~20 h=4 r=1 fill=sky>sun opacity=0.5\n"
                "use image=dot dx=-1 dy=0\n");
-    const ToolResult run = RunArtgen(temp, {temp.file("palette.txt"), temp.file("art.txt"), temp.file("out")});
+    const ToolRun run = RunArtgen(temp, {temp.file("palette.txt"), temp.file("art.txt"), temp.file("out")});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(temp.read("out/dot.svg"),
               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -59,7 +58,7 @@ TEST(ArtgenToolTest, TheShippedRecipesGiveTheSameBytesEveryRun) {
     ASSERT_FALSE(recipes.empty());
     for (const std::string& recipe : recipes) {
         for (const char* out : {"first", "second"}) {
-            const ToolResult run = RunArtgen(temp, {art + "/palette.txt", recipe, temp.file(out)});
+            const ToolRun run = RunArtgen(temp, {art + "/palette.txt", recipe, temp.file(out)});
             ASSERT_EQ(run.exitCode, 0) << recipe << ": " << run.err;
         }
     }
@@ -85,22 +84,23 @@ TEST(ArtgenToolTest, AFaultyRecipeNamesFileAndLineAndWritesNothing) {
         {"image a 4 4\nrect x=0 y=0 w=1 h=one fill=sun\n", ":2: \"h\" is not a number or a range a~b: \"one\""},
         {"image a 4 4\nstar x=0 fill=sun\n", ":2: unknown shape \"star\""},
         {"image a 4 4\ncircle cx=1 cy=1 r=1\n", ":2: \"circle\" has neither fill nor stroke"},
-        {"image a 4 4\npath d=\"M0 0 L4 4/><x\" stroke=ink\n", ":2: \"d\" holds the character '/'"},
+        {"image a 4 4\npath d=M0,0L4,4/><x stroke=ink\n", ":2: \"d\" holds the character '/'"},
         {"image a 4 4\nuse image=b\n", ":2: \"use\" names no earlier image \"b\""},
         {"image a 4 4\nuse image=a\n", ":2: image \"a\" uses itself"},
         {"image a 0 4\n", ":1: the size of \"a\" is not two whole numbers from 1 to 1024"},
         {"image a 4 400 frames=3\n", ":1: the frames of \"a\" are taller than 1024 together"},
         {"image a 4 4\nline x1=0 y1=0 x2=4 y2=4 stroke=ink\nimage a 4 4\n", ":3: image \"a\" is defined twice"},
         {"image a 4 4\nrect x=0 y=0 w=1 h=1 fill=sun opacity=2\n", ":2: \"opacity\" lies outside 0..1"},
-        {"image a 4 4\nrect x=0 x=1 y=0 w=1 h=1 fill=sun\n", ":2: \"x\" is given twice"},
-        {"image a 4 4\npoly points=\"0,0 4,4 stroke=ink\n", ":2: a quote is not closed"},
+        {"image a 4 4\nrect x=0 x=1 y=0 w=1 h=1 fill=sun\n", ":2: key \"x\" given twice"},
+        {"image a 4 4\ncircle cx=1 cy=1 r=1 w=3 fill=sun\n", ":2: unknown key \"w\""},
+        {"image a 4 4\npoly points=0,0,4,4,\"4,0\" stroke=ink\n", ":2: \"points\" holds the character '\"'"},
     };
     for (const BadRecipe& bad : cases) {
         TempFolder temp;
         temp.write("palette.txt", kPalette);
         // A good image after the fault: nothing at all is written.
         const std::string recipe = temp.write("art.txt", std::string(bad.recipe) + "image ok 2 2\ncircle cx=1 cy=1 r=1 fill=sun\n");
-        const ToolResult run = RunArtgen(temp, {temp.file("palette.txt"), recipe, temp.file("out")});
+        const ToolRun run = RunArtgen(temp, {temp.file("palette.txt"), recipe, temp.file("out")});
         EXPECT_EQ(run.exitCode, 1) << bad.recipe;
         EXPECT_NE(run.err.find("artgen: " + recipe + bad.message), std::string::npos)
             << bad.recipe << "\ngot: " << run.err;
@@ -111,8 +111,8 @@ TEST(ArtgenToolTest, AFaultyRecipeNamesFileAndLineAndWritesNothing) {
 TEST(ArtgenToolTest, AFaultyPaletteOrUnknownImageIsRefused) {
     TempFolder temp;
     temp.write("art.txt", "image a 2 2\ncircle cx=1 cy=1 r=1 fill=sun\n");
-    const std::string palette = temp.write("palette.txt", "sun #F6C945\nsky #9FD3F\n");
-    ToolResult run = RunArtgen(temp, {palette, temp.file("art.txt"), temp.file("out")});
+    const std::string palette = temp.write("palette.txt", "sun\t#F6C945\nsky\t#9FD3F\n");
+    ToolRun run = RunArtgen(temp, {palette, temp.file("art.txt"), temp.file("out")});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.err.find(palette + ":2: colour \"#9FD3F\" is not #RRGGBB"), std::string::npos) << run.err;
 

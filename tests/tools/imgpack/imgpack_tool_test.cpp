@@ -13,17 +13,16 @@
 #include "framework/media/ImageLib.h"
 #include "framework/media/ImageLinkTable.h"
 #include "tests/support/temp_folder.h"
-#include "tests/support/tool_run.h"
+#include "tests/tools/tool_run.h"
 
 namespace {
 
 using Lumo::ImageLib::Image;
-using test_support::RunToolIn;
 using test_support::TempFolder;
-using test_support::ToolResult;
+using tool_test::ToolRun;
 
-ToolResult RunImgpack(const TempFolder& temp, const std::vector<std::string>& arguments) {
-    return RunToolIn(temp, HARVORA_IMGPACK_TOOL, arguments);
+ToolRun RunImgpack(const TempFolder& temp, const std::vector<std::string>& arguments) {
+    return tool_test::RunTool(HARVORA_IMGPACK_TOOL, temp, arguments);
 }
 
 // Flat areas, a soft gradient and a hard edge, like the rendered art; alpha falls across
@@ -103,7 +102,7 @@ TEST(ImgpackToolTest, EachFormatReadsBackThroughTheGameLoaders) {
         TempFolder temp;
         const Image source = TestPicture(70, 45, c.opaque);
         const std::string input = WritePicture(temp, "in.png", source);
-        const ToolResult run = RunImgpack(temp, {c.mode, input, temp.file(c.output)});
+        const ToolRun run = RunImgpack(temp, {c.mode, input, temp.file(c.output)});
         ASSERT_EQ(run.exitCode, 0) << run.err;
         EXPECT_FALSE(temp.exists(std::string(c.output) + ".bak"));
         const Lumo::ImagePtr loaded = Lumo::LoadImageByName(temp.file(c.output), false);
@@ -129,7 +128,7 @@ TEST(ImgpackToolTest, AJpegWithAlphaGetsItsCompanionAndLoadsWithIt) {
     TempFolder temp;
     const Image source = TestPicture(40, 30, false);
     const std::string input = WritePicture(temp, "in.png", source);
-    const ToolResult run = RunImgpack(temp, {"jpeg-alpha", input, temp.file("out/mayor.jpg")});
+    const ToolRun run = RunImgpack(temp, {"jpeg-alpha", input, temp.file("out/mayor.jpg")});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     ASSERT_TRUE(temp.exists("out/_mayor.png"));
     ExpectEightBitRgbaNotInterlaced(temp.read("out/_mayor.png"));
@@ -159,7 +158,7 @@ TEST(ImgpackToolTest, ASixteenBitGreyPngIsNormalisedToEightBitRgba) {
     ASSERT_TRUE(png_image_write_to_file(&description, input.c_str(), 0, samples.data(), 0, nullptr));
     ASSERT_EQ(temp.read("grey16.png")[24], 16);
 
-    const ToolResult run = RunImgpack(temp, {"png", input, temp.file("out.png")});
+    const ToolRun run = RunImgpack(temp, {"png", input, temp.file("out.png")});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     ExpectEightBitRgbaNotInterlaced(temp.read("out.png"));
     const Lumo::ImagePtr before = Lumo::LoadPngImage(input);
@@ -175,7 +174,7 @@ TEST(ImgpackToolTest, ATgaStoresItsBottomRowFirst) {
     const std::uint32_t bottom[] = {0xFFA0B0C0, 0x40D0E0F0, 0x11223344};
     std::copy(top, top + 3, source.GetBits());
     std::copy(bottom, bottom + 3, source.GetBits() + 3);
-    const ToolResult run = RunImgpack(temp, {"tga", WritePicture(temp, "in.png", source), temp.file("talk.tga")});
+    const ToolRun run = RunImgpack(temp, {"tga", WritePicture(temp, "in.png", source), temp.file("talk.tga")});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const std::string tga = temp.read("talk.tga");
     ASSERT_EQ(tga.size(), 18u + 6 * 4);
@@ -196,7 +195,7 @@ TEST(ImgpackToolTest, AtlasLinksShowEachPictureInsideTheTexture) {
     const char* names[] = {"sun.png", "drop.png", "heart_bar.png", "waterpot.png"};
     std::vector<std::string> arguments = {"atlas", temp.file("hud/atlas.png")};
     for (int i = 0; i < 4; ++i) arguments.push_back(WritePicture(temp, std::string("in/") + names[i], pictures[i]));
-    const ToolResult run = RunImgpack(temp, arguments);
+    const ToolRun run = RunImgpack(temp, arguments);
     ASSERT_EQ(run.exitCode, 0) << run.err;
 
     const Lumo::ImagePtr atlas = Lumo::LoadPngImage(temp.file("hud/atlas.png"));
@@ -259,7 +258,7 @@ TEST(ImgpackToolTest, WhatTheGameCouldNotShowAsMadeIsRefusedAndNothingWritten) {
         std::vector<std::string> arguments;
         for (const std::string& argument : c.arguments)
             arguments.push_back(argument[0] == '@' ? temp.path() + argument.substr(1) : argument);
-        const ToolResult run = RunImgpack(temp, arguments);
+        const ToolRun run = RunImgpack(temp, arguments);
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
         EXPECT_FALSE(temp.exists("out"));
