@@ -173,6 +173,9 @@ Recipe Recipe::Read(const std::string& path, const Palette& palette) {
         Shape shape = ParseShape(*rule, line, recipe, palette);
         if (shape.kind == ShapeKind::Use && shape.text == recipe.images_.back().name)
             line.Fail("image \"" + shape.text + "\" uses itself");
+        if (recipe.images_.back().frames == 1)
+            for (const auto& [key, number] : shape.numbers)
+                if (number.first != number.last) line.Fail("\"" + key + "\" changes over frames the image does not have");
         shape.line = line.number;
         recipe.images_.back().shapes.push_back(std::move(shape));
     }

@@ -13,7 +13,7 @@
 #include "tools/artgen/Recipe.h"
 #include "tools/artgen/SvgWriter.h"
 #include "tools/table_reader/table_reader.h"
-#include "tools/table_reader/tool_output.h"
+#include "tools/tool_output/OutputFile.h"
 
 int main(int argc, char** argv) {
     if (argc < 4) {
@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
             for (const artgen::ArtImage& image : recipe.Images()) chosen.push_back(&image);
         for (const artgen::ArtImage* image : chosen) {
             const std::string path = std::string(argv[3]) + "/" + image->name + ".svg";
-            if (!harvora::tools::WriteOutput(path, artgen::WriteSvg(*image, recipe, palette))) {
+            if (!tool_output::WriteOutput(path, artgen::WriteSvg(*image, recipe, palette))) {
                 std::fprintf(stderr, "artgen: cannot write %s\n", path.c_str());
                 return 1;
             }

@@ -27,7 +27,7 @@
 #include "platform/jpeg2000.h"
 #include "tools/imgpack/AtlasLayout.h"
 #include "tools/imgpack/TgaWriter.h"
-#include "tools/table_reader/tool_output.h"
+#include "tools/tool_output/OutputFile.h"
 
 namespace {
 
@@ -63,15 +63,12 @@ void RequireExtension(const std::string& output, const std::string& extension) {
     if (Extension(output) != extension) throw Failure{output + ": the file name must end in \"" + extension + "\""};
 }
 
-// Through one of the game's own writers, which replace a file safely and keep a backup of
-// the old one: an output keeps none.
 void Write(const std::string& path, const std::function<bool(const std::string&)>& writer) {
-    if (!harvora::tools::MakeOutputFolder(path) || !writer(path)) throw Failure{path + ": cannot be written"};
-    harvora::tools::DropBackup(path);
+    if (!tool_output::WriteOutputWith(path, writer)) throw Failure{path + ": cannot be written"};
 }
 
 void WriteBytes(const std::string& path, const std::string& bytes) {
-    if (!harvora::tools::WriteOutput(path, bytes)) throw Failure{path + ": cannot be written"};
+    if (!tool_output::WriteOutput(path, bytes)) throw Failure{path + ": cannot be written"};
 }
 
 // The picture's alpha as an opaque grey picture: the game's loader takes an alpha file's

@@ -91,6 +91,7 @@ TEST(ArtgenToolTest, AFaultyRecipeNamesFileAndLineAndWritesNothing) {
         {"image a 4 400 frames=3\n", ":1: the frames of \"a\" are taller than 1024 together"},
         {"image a 4 4\nline x1=0 y1=0 x2=4 y2=4 stroke=ink\nimage a 4 4\n", ":3: image \"a\" is defined twice"},
         {"image a 4 4\nrect x=0 y=0 w=1 h=1 fill=sun opacity=2\n", ":2: \"opacity\" lies outside 0..1"},
+        {"image a 4 4\nrect x=0 y=0 w=1~4 h=1 fill=sun\n", ":2: \"w\" changes over frames the image does not have"},
         {"image a 4 4\nrect x=0 x=1 y=0 w=1 h=1 fill=sun\n", ":2: key \"x\" given twice"},
         {"image a 4 4\ncircle cx=1 cy=1 r=1 w=3 fill=sun\n", ":2: unknown key \"w\""},
         {"image a 4 4\npoly points=0,0,4,4,\"4,0\" stroke=ink\n", ":2: \"points\" holds the character '\"'"},
