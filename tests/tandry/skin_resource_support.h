@@ -1,7 +1,8 @@
 #pragma once
 // Shared by the tests of skin resources, spots and tooltips: a media host whose image files
 // are small images that the test registers (no disk, no decoder), counting every load by path,
-// and exact-pixel helpers for 32-bit images.
+// a sandbox with the property managers and a resource manager, and exact-pixel helpers for
+// 32-bit images.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -9,9 +10,16 @@
 #include <vector>
 
 #include "framework/display/DDImage.h"
+#include "framework/display/Graphics.h"
 #include "framework/display/MemoryImage.h"
 #include "framework/display/SharedImageRef.h"
 #include "framework/media/MediaHost.h"
+#include "framework/media/ResourceManager.h"
+#include "platform/files.h"
+#include "tandry/control.h"
+#include "tandry/property_manager_registry.h"
+#include "tests/support/temp_folder.h"
+#include "tests/tandry/tandry_test_support.h"
 
 namespace skin_test_support {
 
@@ -32,6 +40,16 @@ inline std::uint32_t coordinate_pixel(int x, int y) {
 
 inline std::uint32_t pixel_at(Lumo::MemoryImage& image, int x, int y) {
     return image.GetBits()[static_cast<std::size_t>(y) * image.GetWidth() + x];
+}
+
+// The pixels of a clear width x height image after the control was drawn into it at (x, y).
+inline std::vector<std::uint32_t> rendered_pixels(tovek::tandry::Control& control, int width, int height, int x = 0,
+                                                  int y = 0) {
+    Lumo::MemoryImage target;
+    fill_image(target, width, height, [](int, int) { return 0u; });
+    Lumo::Graphics graphics(&target);
+    control.render_at(graphics, x, y);
+    return std::vector<std::uint32_t>(target.GetBits(), target.GetBits() + width * height);
 }
 
 // Installs itself as the media and image host while it lives.
@@ -96,6 +114,34 @@ public:
 private:
     std::map<std::string, std::pair<int, int>> files_;
     std::map<std::string, Lumo::SharedImage> shared_;
+};
+
+// While it lives: a temporary folder as the current folder and writable root, the two
+// property managers published, an image file host and a resource manager over it.
+class ResourceSandbox {
+public:
+    explicit ResourceSandbox(const char* name) : temp(name), old_directory_(platform::current_directory()) {
+        platform::set_current_directory(temp.file(""));
+        registry.add(tovek::tandry::common_property_manager_id, temp.file("common_properties.xml"));
+        registry.add(tovek::tandry::lang_property_manager_id, temp.file("lang_properties.xml"));
+        tovek::tandry::set_property_manager_registry(&registry);
+    }
+    ~ResourceSandbox() {
+        tovek::tandry::set_property_manager_registry(nullptr);
+        registry.suppress_saving();
+        platform::set_current_directory(old_directory_);
+    }
+    ResourceSandbox(const ResourceSandbox&) = delete;
+    ResourceSandbox& operator=(const ResourceSandbox&) = delete;
+
+    test_support::TempFolder temp;
+    tovek::tandry::PropertyManagerRegistry registry;
+    ImageFileHost host;
+    Lumo::ResourceManager resources{nullptr};
+
+private:
+    std::string old_directory_;
+    tandry_test::ScopedWritableRoot root_{temp.file("user")};
 };
 
 }  // namespace skin_test_support

@@ -5,15 +5,11 @@
 #include <string>
 
 #include "framework/media/ResourceManager.h"
-#include "platform/files.h"
 #include "tandry/path_manager.h"
-#include "tandry/property_manager_registry.h"
 #include "tandry/property_value_types.h"
 #include "tandry/skin.h"
 #include "tests/framework/widgets/fixed_font.h"
-#include "tests/support/temp_folder.h"
 #include "tests/tandry/skin_resource_support.h"
-#include "tests/tandry/tandry_test_support.h"
 
 // The mesh-animation library's types as this test's loader makes them.
 namespace tovek::tandry::a3d {
@@ -82,14 +78,8 @@ const char* resource_manifest_xml = R"(<ResourceManifest>
 class SkinResources : public ::testing::Test {
 protected:
     void SetUp() override {
-        old_directory_ = platform::current_directory();
-        platform::set_current_directory(temp_.file(""));
-        temp_.write("skin.xml", resource_skin_xml);
-        temp_.write("resources.xml", resource_manifest_xml);
-        root_ = std::make_unique<tandry_test::ScopedWritableRoot>(temp_.file("user"));
-        registry_.add(common_property_manager_id, temp_.file("common_properties.xml"));
-        registry_.add(lang_property_manager_id, temp_.file("lang_properties.xml"));
-        set_property_manager_registry(&registry_);
+        sandbox_.temp.write("skin.xml", resource_skin_xml);
+        sandbox_.temp.write("resources.xml", resource_manifest_xml);
         Lumo::SetResourceFontFactory(&fonts_);
         set_mesh_animation_loader(&meshes_);
         set_language("ru");
@@ -102,9 +92,6 @@ protected:
         set_load_on_demand(false);
         set_mesh_animation_loader(nullptr);
         Lumo::SetResourceFontFactory(nullptr);
-        set_property_manager_registry(nullptr);
-        registry_.suppress_saving();
-        platform::set_current_directory(old_directory_);
     }
     std::string property(const std::string& group, const std::string& key) {
         auto* found = lang_property_manager()->find_properties(group);
@@ -112,14 +99,12 @@ protected:
         return item ? item->value() : "<none>";
     }
 
-    test_support::TempFolder temp_{"harvora-skin-res"};
-    std::string old_directory_;
-    std::unique_ptr<tandry_test::ScopedWritableRoot> root_;
-    PropertyManagerRegistry registry_;
-    ImageFileHost host_;
+    skin_test_support::ResourceSandbox sandbox_{"harvora-skin-res"};
+    test_support::TempFolder& temp_ = sandbox_.temp;
+    ImageFileHost& host_ = sandbox_.host;
+    Lumo::ResourceManager& resources_ = sandbox_.resources;
     FixedFontFactory fonts_;
     CountingMeshLoader meshes_;
-    Lumo::ResourceManager resources_{nullptr};
     std::unique_ptr<Skin> skin_;
 };
 

@@ -4,26 +4,18 @@
 #include <string>
 #include <vector>
 
-#include "framework/display/Graphics.h"
 #include "framework/display/MemoryImage.h"
-#include "framework/media/ResourceManager.h"
 #include "framework/widgets/WidgetFlags.h"
-#include "platform/files.h"
 #include "tandry/control_impl.h"
-#include "tandry/property_manager_registry.h"
 #include "tandry/skin.h"
 #include "tandry/static_controls.h"
-#include "tests/support/temp_folder.h"
 #include "tests/tandry/skin_resource_support.h"
-#include "tests/tandry/tandry_test_support.h"
 
 namespace {
 
 using namespace tovek::tandry;
 using skin_test_support::coordinate_pixel;
 using skin_test_support::fill_image;
-using skin_test_support::ImageFileHost;
-using skin_test_support::pixel_at;
 using tovek::math::Dimensions2I;
 
 const char* statics_skin_xml = R"(<root>
@@ -41,18 +33,13 @@ const char* statics_manifest_xml = R"(<ResourceManifest>
 class StaticControls : public ::testing::Test {
 protected:
     void SetUp() override {
-        old_directory_ = platform::current_directory();
-        platform::set_current_directory(temp_.file(""));
-        registry_.add(common_property_manager_id, temp_.file("common.xml"));
-        registry_.add(lang_property_manager_id, temp_.file("lang.xml"));
-        set_property_manager_registry(&registry_);
-        set_skin_file(temp_.write("skin_en.xml", statics_skin_xml));
-        set_resource_list(temp_.write("resources.xml", statics_manifest_xml));
+        set_skin_file(sandbox_.temp.write("skin_en.xml", statics_skin_xml));
+        set_resource_list(sandbox_.temp.write("resources.xml", statics_manifest_xml));
         set_language("en");
-        host_.add_file("data/img/logo.png", 6, 6);
-        host_.add_file("data/img/other.png", 2, 2);
-        host_.add_file("data/img/icon.png", 5, 5);
-        create_skin(&resources_);
+        sandbox_.host.add_file("data/img/logo.png", 6, 6);
+        sandbox_.host.add_file("data/img/other.png", 2, 2);
+        sandbox_.host.add_file("data/img/icon.png", 5, 5);
+        create_skin(&sandbox_.resources);
         skin()->load_resources("Common");
     }
     void TearDown() override {
@@ -60,17 +47,9 @@ protected:
         set_skin_file("");
         set_resource_list("properties/resources.xml");
         set_language("");
-        set_property_manager_registry(nullptr);
-        registry_.suppress_saving();
-        platform::set_current_directory(old_directory_);
     }
-    // The control drawn at (x, y) into a clear 8 x 8 image.
-    std::vector<std::uint32_t> drawn(Control& control, int x = 0, int y = 0) {
-        Lumo::MemoryImage target;
-        fill_image(target, 8, 8, [](int, int) { return 0u; });
-        Lumo::Graphics graphics(&target);
-        control.render_at(graphics, x, y);
-        return std::vector<std::uint32_t>(target.GetBits(), target.GetBits() + 64);
+    static std::vector<std::uint32_t> drawn(Control& control, int x = 0, int y = 0) {
+        return skin_test_support::rendered_pixels(control, 8, 8, x, y);
     }
     // An 8 x 8 frame holding the coordinate image cut to width x height at (x, y).
     static std::vector<std::uint32_t> cut_image(int x, int y, int width, int height) {
@@ -81,11 +60,7 @@ protected:
         return pixels;
     }
 
-    test_support::TempFolder temp_{"harvora-statics"};
-    std::string old_directory_;
-    PropertyManagerRegistry registry_;
-    ImageFileHost host_;
-    Lumo::ResourceManager resources_{nullptr};
+    skin_test_support::ResourceSandbox sandbox_{"harvora-statics"};
 };
 
 TEST_F(StaticControls, ImageOfThePathValueCutToTheSkinSize) {

@@ -7,14 +7,10 @@
 
 #include "framework/display/Graphics.h"
 #include "framework/display/MemoryImage.h"
-#include "framework/media/ResourceManager.h"
 #include "framework/widgets/WidgetManager.h"
-#include "platform/files.h"
 #include "tandry/control_impl.h"
-#include "tandry/property_manager_registry.h"
 #include "tandry/skin.h"
 #include "tandry/tooltip.h"
-#include "tests/support/temp_folder.h"
 #include "tests/tandry/skin_resource_support.h"
 
 namespace {
@@ -22,7 +18,6 @@ namespace {
 using namespace tovek::tandry;
 using skin_test_support::coordinate_pixel;
 using skin_test_support::fill_image;
-using skin_test_support::ImageFileHost;
 using skin_test_support::pixel_at;
 using tovek::math::Dimensions2I;
 using tovek::math::Point2I;
@@ -42,23 +37,15 @@ const char* tooltip_manifest_xml = R"(<ResourceManifest><Resources id="Common">
 class TooltipTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        old_directory_ = platform::current_directory();
-        platform::set_current_directory(temp_.file(""));
-        registry_.add(common_property_manager_id, temp_.file("common.xml"));
-        registry_.add(lang_property_manager_id, temp_.file("lang.xml"));
-        set_property_manager_registry(&registry_);
-        set_common_skin_file(temp_.write("common_skin.xml", tooltip_skin_xml));
-        host_.add_file("data/img/small.png", 6, 6);
-        host_.add_file("data/img/huge.png", 6, 6);
-        ASSERT_TRUE(resources_.ReadManifestFile(temp_.write("resources.xml", tooltip_manifest_xml)));
-        create_common_skin_and_load(&resources_, "Common");
+        set_common_skin_file(sandbox_.temp.write("common_skin.xml", tooltip_skin_xml));
+        sandbox_.host.add_file("data/img/small.png", 6, 6);
+        sandbox_.host.add_file("data/img/huge.png", 6, 6);
+        ASSERT_TRUE(sandbox_.resources.ReadManifestFile(sandbox_.temp.write("resources.xml", tooltip_manifest_xml)));
+        create_common_skin_and_load(&sandbox_.resources, "Common");
     }
     void TearDown() override {
         release_common_skin();
         set_common_skin_file("");
-        set_property_manager_registry(nullptr);
-        registry_.suppress_saving();
-        platform::set_current_directory(old_directory_);
     }
     static std::shared_ptr<Control> content_of(int width, int height) {
         auto content = std::make_shared<Control>();
@@ -68,11 +55,7 @@ protected:
     // The tooltip drawn into a clear image of its size.
     static std::vector<std::uint32_t> frame_pixels(Tooltip& tooltip) {
         const Dimensions2I size = tooltip.dimensions();
-        Lumo::MemoryImage target;
-        fill_image(target, size.width, size.height, [](int, int) { return 0u; });
-        Lumo::Graphics graphics(&target);
-        tooltip.render_at(graphics, 0, 0);
-        return std::vector<std::uint32_t>(target.GetBits(), target.GetBits() + size.width * size.height);
+        return skin_test_support::rendered_pixels(tooltip, size.width, size.height);
     }
     // The 6 x 6 coordinate image, mirrored as asked.
     static std::vector<std::uint32_t> frame_image(bool mirror_x, bool mirror_y) {
@@ -83,11 +66,7 @@ protected:
         return pixels;
     }
 
-    test_support::TempFolder temp_{"harvora-tooltip"};
-    std::string old_directory_;
-    PropertyManagerRegistry registry_;
-    ImageFileHost host_;
-    Lumo::ResourceManager resources_{nullptr};
+    skin_test_support::ResourceSandbox sandbox_{"harvora-tooltip"};
 };
 
 TEST_F(TooltipTest, LayoutFollowsContentAndPaddings) {
