@@ -13,6 +13,7 @@
 #include "framework/display/MemoryImage.h"
 #include "framework/media/ImageLib.h"
 #include "tandry/control.h"
+#include "tandry/control_impl.h"
 #include "tandry/edit_box.h"
 #include "tandry/image_button.h"
 #include "tandry/list_box.h"
