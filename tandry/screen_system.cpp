@@ -10,6 +10,7 @@
 #include "tandry/control_impl.h"
 #include "tandry/events.h"
 #include "tandry/root_control.h"
+#include "tandry/tooltip.h"
 
 namespace tovek::tandry {
 
@@ -303,7 +304,11 @@ void ScreenSystem::place_tooltip(Control& tooltip, int px, int py) const {
     int y = py - (size.height - 2);
     if (y < 0)
         y = 0;
-    tooltip.set_position(math::Point2I(x, y));
+    // A framed tooltip may be shifted back by its own offset (a balloon's pointer).
+    math::Point2I offset(0, 0);
+    if (const auto* framed = dynamic_cast<const Tooltip*>(&tooltip))
+        offset = framed->offset();
+    tooltip.set_position(math::Point2I(x - offset.x, y - offset.y));
 }
 
 void ScreenSystem::attach(screens::Screen* screen, bool modal) {

@@ -17,6 +17,7 @@
 #include "tandry/control.h"
 #include "tandry/control_impl.h"
 #include "tandry/events.h"
+#include "tandry/tooltip.h"
 
 namespace {
 
@@ -227,6 +228,18 @@ TEST_F(TooltipHover, TheDeepestControlsTooltipShowsCentredAboveThePointAndInside
         EXPECT_EQ(manager_.popupWidget, c.tip->widget());
         EXPECT_EQ(c.tip->position(), c.at);
     }
+
+    // A framed tooltip is shifted back by its offset.
+    auto framed = std::make_shared<Tooltip>("root/no_frame", panel_tip);
+    framed->set_offset(Point2I(5, -3));
+    panel.set_tooltip(framed);
+    system_.hide_tooltip();
+    hover(400, 300);
+    ASSERT_EQ(system_.tooltip(), framed);
+    EXPECT_EQ(framed->position(), Point2I(380 - 5, 282 + 3));
+    system_.hide_tooltip();
+    EXPECT_FALSE(framed->is_shown());
+    panel.set_tooltip(panel_tip);
 
     // A hover inside the shown tooltip keeps it; a move that leaves it closes it.
     hover(750, 30);
