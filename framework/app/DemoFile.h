@@ -13,8 +13,9 @@ namespace Lumo {
 
 inline constexpr std::uint32_t kDemoFileMagic = 0x42BEEF78;
 inline constexpr std::int32_t kDemoFileVersion = 2;
-// Larger files are refused unread: hours of input take a few megabytes.
-inline constexpr std::size_t kMaxDemoFileBytes = 256u * 1024u * 1024u;
+// Larger files are refused unread: hours of input take a few megabytes, and every bit
+// position of a log this size still fits an int.
+inline constexpr std::size_t kMaxDemoFileBytes = 64u * 1024u * 1024u;
 
 struct DemoFileContents {
     std::int32_t version = kDemoFileVersion;

@@ -61,8 +61,8 @@ bool DemoTransferRelay::TakeTransferRecord(int transferId, int& result, std::str
 
 void DemoTransferRelay::WriteTransferRecord(int transferId, int result, const std::string& body)
 {
-    // The log is the main thread's; a transfer polled elsewhere takes the application's lock.
-    std::lock_guard<CriticalSection> guard(application_.lock);
+    // Transfers are polled on the main thread while a demo is recorded (the crash report's
+    // upload, polled on its own thread, runs only after the recording has ended).
     DemoRecord record;
     record.kind = demo_kind::kTransfer;
     record.transferId = static_cast<std::uint32_t>(transferId);

@@ -6,6 +6,8 @@
 #include "app_test_support.h"
 #include "framework/app/DemoRecords.h"
 #include "framework/app/HTTPTransfer.h"
+#include "platform/debug.h"
+#include "platform/files.h"
 #include "platform/window_messages.h"
 #include "tests/support/temp_folder.h"
 
@@ -84,6 +86,45 @@ TEST_F(DemoPlaybackTest, QuietUpdatesAndMouseMovesAreLoggedCompactly)
     ASSERT_GT(file.size(), logBytes + 4);
     EXPECT_EQ(file.substr(file.size() - logBytes - 4, 4), std::string("\x32\0\0\0", 4)) << "the length: 50 updates";
     EXPECT_EQ(file.substr(file.size() - logBytes), logged);
+}
+
+TEST_F(DemoPlaybackTest, RelayedTextIsCutTheSameWhenLoggedAndWhenReplayed)
+{
+    test_support::TempFolder temp("demo-relay");
+    TestApp& app = MakeApp();
+    app.recordingDemo = true;
+    app.demoFileName = temp.path() + "/relay.dmo";
+    app.StartDemo();
+    std::string text(40000, 'q');
+    app.DemoRelayString(text);
+    EXPECT_EQ(text.size(), Lumo::Buffer::kMaxStringLength) << "the program goes on with what was logged";
+
+    // Played back, the logged text replaces whatever the program has now.
+    log_.SetData(app.demoBuffer.GetData(), app.demoBuffer.GetDataLength());
+    app.recordingDemo = false;
+    app_.reset();
+    TestApp& player = MakeApp();
+    Play(player);
+    std::string now = "other";
+    player.DemoRelayString(now);
+    EXPECT_EQ(now, std::string(Lumo::Buffer::kMaxStringLength, 'q'));
+}
+
+TEST_F(DemoPlaybackTest, AFailedSaveIsLoggedAndLeavesNothing)
+{
+    test_support::TempFolder temp("demo-save");
+    std::vector<std::string> output;
+    platform::set_debug_output_sink([&output](std::string_view text) { output.emplace_back(text); });
+    TestApp& app = MakeApp();
+    app.recordingDemo = true;
+    app.demoFileName = temp.path() + "/missing-folder/run.dmo";
+    app.StartDemo();
+    app.SaveDemoFile();
+    platform::set_debug_output_sink({});
+    app.recordingDemo = false;
+    EXPECT_FALSE(platform::exists(app.demoFileName));
+    ASSERT_FALSE(output.empty());
+    EXPECT_NE(output.back().find("missing-folder/run.dmo"), std::string::npos) << output.back();
 }
 
 TEST_F(DemoPlaybackTest, EveryKindReachesWhatItDrivesAtItsUpdate)

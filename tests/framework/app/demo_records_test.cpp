@@ -73,6 +73,13 @@ TEST(DemoRecordBits, EveryKindIsWrittenAsTheFormatSaysAndReadsBack)
          "0000 0 01001 10000000 00000000 00000000 00000000 01011110"},
         {"transfer result", 1, MakeRecord(false, kind::kTransfer, 0, 0, false, 0, "x", 7),
          "1000 0 10001 11100000000000000000000000000000 00000000 10000000 00000000 00011110"},
+        {"activated", 0, MakeRecord(false, kind::kActivate, 0, 0, true, 0), "0000 0 10000 1"},
+        {"closed", 0, MakeRecord(false, kind::kClose, 0, 0, false, 0), "0000 0 01100"},
+        {"mouse entered", 0, MakeRecord(false, kind::kMouseEnter, 0, 0, false, 0), "0000 0 11100"},
+        {"mouse left", 2, MakeRecord(false, kind::kMouseLeave, 0, 0, false, 0), "0100 0 00010"},
+        {"loading done", 0, MakeRecord(false, kind::kLoadingDone, 0, 0, false, 0), "0000 0 10010"},
+        {"failed registry write", 0, MakeRecord(false, kind::kRegistryWrite, 0, 0, false, 0), "0000 0 00110 0"},
+        {"narrow character", 0, MakeRecord(false, kind::kChar, 0, 0, false, 0xE9), "0000 0 10100 0 10010111"},
         {"key up after 40 quiet updates", 40, MakeRecord(false, kind::kKeyUp, 0, 0, false, 13),
          "1111 0 11111 1111 0 11111 0101 0 00100 10110000"},
     };
