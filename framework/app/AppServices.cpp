@@ -151,10 +151,6 @@ std::map<std::string, std::string> LumoAppBase::AddCrashReportFields() { return 
 
 std::string LumoAppBase::GetCrashReportAttachment() { return std::string(); }
 
-// --- Developer keys --------------------------------------------------------------------------------
-
-bool LumoAppBase::OnDebugKeyDown(int) { return false; }
-
 // --- Demos ---------------------------------------------------------------------------------------
 
 void LumoAppBase::StepDemoPlayback() {}
