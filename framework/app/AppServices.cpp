@@ -1,6 +1,5 @@
 // Services around the loop: message boxes, web pages, the state text, and the operations
-// whose work arrives with dialogs, developer keys and demos (until then they report that
-// nothing was done).
+// whose work arrives with demos (until then they report that nothing was done).
 #include "framework/display/AppDisplay.h"
 #include "framework/base/FormatString.h"
 #include "framework/app/LumoAppBase.h"
