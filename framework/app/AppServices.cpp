@@ -1,6 +1,5 @@
-// Services around the loop: message boxes, web pages, the state text, and the operations
-// whose work arrives with dialogs and developer keys (until then they report that nothing
-// was done).
+// Services around the loop: message boxes, web pages, the state text and the crash report's
+// fields.
 #include "framework/display/AppDisplay.h"
 #include "framework/base/FormatString.h"
 #include "framework/app/LumoAppBase.h"
@@ -150,9 +149,5 @@ std::string LumoAppBase::DescribeProgramState()
 std::map<std::string, std::string> LumoAppBase::AddCrashReportFields() { return {}; }
 
 std::string LumoAppBase::GetCrashReportAttachment() { return std::string(); }
-
-// --- Developer keys --------------------------------------------------------------------------------
-
-bool LumoAppBase::OnDebugKeyDown(int) { return false; }
 
 }  // namespace Lumo
