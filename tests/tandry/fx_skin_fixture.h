@@ -31,6 +31,7 @@ protected:
         tovek::tandry::set_language("en");
         tovek::tandry::set_skin_file(temp_.write("skin_en.xml", main_xml));
         tovek::tandry::set_common_skin_file(temp_.write("common_skin.xml", common_xml));
+        tovek::tandry::set_resource_list("properties/resources.xml");
         tovek::tandry::create_skin(resources);
         tovek::tandry::create_common_skin(nullptr);
         made_ = true;
@@ -42,6 +43,7 @@ protected:
         tovek::tandry::release_common_skin();
         tovek::tandry::set_skin_file("");
         tovek::tandry::set_common_skin_file("");
+        tovek::tandry::set_resource_list("");
         tovek::tandry::set_language("");
         tovek::tandry::set_property_manager_registry(nullptr);
         registry_.suppress_saving();
