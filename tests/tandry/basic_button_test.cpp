@@ -127,6 +127,18 @@ TEST_F(BasicButtonTest, EventSequencesGiveNotificationsSoundsAndClicks) {
     }
 }
 
+TEST_F(BasicButtonTest, AClickMayDeleteItsButton) {
+    ControlWorld world(button_skin_xml);
+    auto button = std::make_unique<BasicButton>(nullptr, "root/play");
+    button->set_on_click([&] { button.reset(); });
+    EventFeed feed;
+    button->on_event(feed.move(15, 15));
+    button->on_event(feed.make<SelectPressEvent>(15, 15));
+    BasicButton* raw = button.get();
+    EXPECT_TRUE(raw->on_event(feed.make<SelectReleaseEvent>(15, 15)).value);
+    EXPECT_EQ(button, nullptr);
+}
+
 TEST_F(BasicButtonTest, OnlyCursorEventsAreWanted) {
     ControlWorld world(button_skin_xml);
     BasicButton button(nullptr, "root/play");
