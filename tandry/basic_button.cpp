@@ -175,10 +175,13 @@ EventResult BasicButton::on_event(const events::Event& event) {
     if (const auto* release = dynamic_cast<const SelectReleaseEvent*>(&event)) {
         if (!impl_->selected)
             return false;
+        // A click often closes what holds the button: it may be gone after each call.
+        LivenessRef<Control> self(this);
         on_deselected();
-        if (contains(release->cursor_position()) && impl_->on_click)
+        if (self.alive() && contains(release->cursor_position()) && impl_->on_click)
             impl_->on_click();
-        impl_->selected = false;
+        if (self.alive())
+            impl_->selected = false;
         return true;
     }
     return false;

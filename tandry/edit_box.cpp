@@ -3,7 +3,7 @@
 #include "framework/display/Graphics.h"
 #include "framework/widgets/WidgetManager.h"
 #include "tandry/skin.h"
-#include "tandry/widget_colors.h"
+#include "tandry/widget_skin.h"
 #include "tandry/widget_registry.h"
 
 namespace tovek::tandry {
@@ -82,17 +82,10 @@ EditBox::~EditBox() {
 void EditBox::load_skin() {
     const std::string& path = impl_->skin_path;
     if (Skin* main_skin = skin()) {
-        const math::Point2I where = main_skin->position(path);
-        const math::Dimensions2I size = main_skin->dimensions(path);
-        Resize(where.x, where.y, size.width, size.height);
+        place_widget(*this, *main_skin, path);
         SetFont(main_skin->find_font(path + "/font"));
         impl_->background = main_skin->find_image(path);
-        write_widget_color(*this, kColorBackground, Lumo::Color(0, 0, 0, 0));
-        write_widget_color(*this, kColorOutline, Lumo::Color(0, 0, 0, 0));
-        if (!impl_->background) {
-            read_widget_color(*this, kColorBackground, *main_skin, path + "/background");
-            read_widget_color(*this, kColorOutline, *main_skin, path + "/border");
-        }
+        read_frame_colors(*this, *main_skin, path, impl_->background != nullptr);
         read_widget_color(*this, kColorText, *main_skin, path + "/text");
         read_widget_color(*this, kColorSelection, *main_skin, path + "/hilite");
         read_widget_color(*this, kColorSelectedText, *main_skin, path + "/hilite_text");

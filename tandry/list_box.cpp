@@ -9,7 +9,7 @@
 #include "framework/widgets/WidgetManager.h"
 #include "tandry/scroll_bar.h"
 #include "tandry/skin.h"
-#include "tandry/widget_colors.h"
+#include "tandry/widget_skin.h"
 #include "tandry/widget_registry.h"
 
 namespace tovek::tandry {
@@ -88,16 +88,9 @@ void ListBox::load_skin() {
     const std::string& path = impl_->skin_path;
     if (Skin* main_skin = skin()) {
         font = main_skin->font(path + "/font");
-        const math::Point2I where = main_skin->position(path);
-        const math::Dimensions2I size = main_skin->dimensions(path);
-        Resize(where.x, where.y, size.width, size.height);
+        place_widget(*this, *main_skin, path);
         impl_->background = main_skin->find_image(path + "/background");
-        write_widget_color(*this, kColorBackground, Lumo::Color(0, 0, 0, 0));
-        write_widget_color(*this, kColorOutline, Lumo::Color(0, 0, 0, 0));
-        if (!impl_->background) {
-            read_widget_color(*this, kColorBackground, *main_skin, path + "/background");
-            read_widget_color(*this, kColorOutline, *main_skin, path + "/border");
-        }
+        read_frame_colors(*this, *main_skin, path, impl_->background != nullptr);
         read_widget_color(*this, kColorText, *main_skin, path + "/text");
         read_widget_color(*this, kColorHiliteText, *main_skin, path + "/hilite");
         read_widget_color(*this, kColorSelectedFill, *main_skin, path + "/select");

@@ -2,6 +2,7 @@
 
 #include "tandry/skin.h"
 #include "tandry/widget_registry.h"
+#include "tandry/widget_skin.h"
 
 namespace tovek::tandry {
 
@@ -57,11 +58,8 @@ Slidebar::Slidebar(Lumo::WidgetContainer* parent, const std::string& skin_path)
 Slidebar::Slidebar(Lumo::WidgetContainer* parent, const std::string& skin_path, Looks looks)
     : Slider(looks.track, looks.thumb, slidebar_registry().add(this), slidebar_registry().listener()),
       impl_(new Impl{skin_path, {}, parent, this}) {
-    if (Skin* main_skin = skin()) {
-        const math::Point2I where = main_skin->position(skin_path);
-        const math::Dimensions2I size = main_skin->dimensions(skin_path);
-        Resize(where.x, where.y, size.width, size.height);
-    }
+    if (Skin* main_skin = skin())
+        place_widget(*this, *main_skin, skin_path);
     if (parent)
         parent->AddChild(this);
 }

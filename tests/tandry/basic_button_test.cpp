@@ -56,16 +56,16 @@ protected:
     }
 };
 
-struct Step {
+struct ButtonStep {
     char kind;  // 'm' move, 'p' select press, 'r' select release
     int x;
     int y;
     bool taken = false;  // a control above took the event first
 };
 
-struct SequenceCase {
+struct ButtonSequenceCase {
     const char* name;
-    std::vector<Step> steps;
+    std::vector<ButtonStep> steps;
     Log notifications;  // and "click"
     std::string answers;  // 'h' handled, '-' not, one per step
     Log sounds;
@@ -73,7 +73,7 @@ struct SequenceCase {
 };
 
 // The button covers (10, 10) to (29, 19).
-const std::vector<SequenceCase> sequence_cases = {
+const std::vector<ButtonSequenceCase> button_sequence_cases = {
     {"hover_and_leave", {{'m', 15, 15}, {'m', 16, 15}, {'m', 40, 15}},
      {"activated", "deactivated"}, "hh-", {"play_activated", "play_deactivated"}, 0},
     {"click_inside", {{'m', 15, 15}, {'p', 15, 15}, {'r', 15, 15}},
@@ -94,7 +94,7 @@ const std::vector<SequenceCase> sequence_cases = {
 
 TEST_F(BasicButtonTest, EventSequencesGiveNotificationsSoundsAndClicks) {
     ControlWorld world(button_skin_xml);
-    for (const SequenceCase& c : sequence_cases) {
+    for (const ButtonSequenceCase& c : button_sequence_cases) {
         SCOPED_TRACE(c.name);
         sound_->loadedNames.clear();
         LoggingButton button(nullptr, "root/play");
@@ -105,7 +105,7 @@ TEST_F(BasicButtonTest, EventSequencesGiveNotificationsSoundsAndClicks) {
         Control above;
         EventFeed feed;
         std::string answers;
-        for (const Step& step : c.steps) {
+        for (const ButtonStep& step : c.steps) {
             auto deliver = [&](auto event) {
                 if (step.taken)
                     event.set_processed_by(&above);
@@ -125,6 +125,18 @@ TEST_F(BasicButtonTest, EventSequencesGiveNotificationsSoundsAndClicks) {
         EXPECT_EQ(button.state(), c.final_state);
         EXPECT_FALSE(button.is_selected());
     }
+}
+
+TEST_F(BasicButtonTest, AClickMayDeleteItsButton) {
+    ControlWorld world(button_skin_xml);
+    auto button = std::make_unique<BasicButton>(nullptr, "root/play");
+    button->set_on_click([&] { button.reset(); });
+    EventFeed feed;
+    button->on_event(feed.move(15, 15));
+    button->on_event(feed.make<SelectPressEvent>(15, 15));
+    BasicButton* raw = button.get();
+    EXPECT_TRUE(raw->on_event(feed.make<SelectReleaseEvent>(15, 15)).value);
+    EXPECT_EQ(button, nullptr);
 }
 
 TEST_F(BasicButtonTest, OnlyCursorEventsAreWanted) {

@@ -1,7 +1,6 @@
-// A screen of one of each control, driven by hover, press and release events offered the way
-// the dispatcher offers them (topmost control first, the first taker marked), with the
-// notifications, the sounds on a recording sound manager and the frames compared with golden
-// pictures. HARVORA_UPDATE_GOLDEN=1 rewrites the pictures.
+// A screen of one of each control in a widget manager, driven by mouse messages through the
+// screen system's dispatcher, with the notifications, the sounds on a recording sound manager
+// and the frames compared with golden pictures. HARVORA_UPDATE_GOLDEN=1 rewrites the pictures.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -12,11 +11,14 @@
 #include "framework/display/Graphics.h"
 #include "framework/display/MemoryImage.h"
 #include "framework/media/ImageLib.h"
+#include "framework/widgets/WidgetManager.h"
+#include "platform/window_messages.h"
 #include "tandry/control.h"
 #include "tandry/control_impl.h"
 #include "tandry/edit_box.h"
 #include "tandry/image_button.h"
 #include "tandry/list_box.h"
+#include "tandry/screen_system.h"
 #include "tandry/slidebar.h"
 #include "tandry/static_text.h"
 #include "tandry/string_button.h"
@@ -29,7 +31,6 @@ namespace {
 
 using namespace tovek::tandry;
 using tandry_test::ControlWorld;
-using tandry_test::EventFeed;
 
 const char* screen_skin_xml = R"(<root><screen>
   <play position="10; 10" dimensions="40; 20"><sound path="snd/play_%state%"/></play>
@@ -89,15 +90,26 @@ protected:
         SoundFixture::TearDown();
     }
 
-    // Offered to every control, topmost first; the first that takes it is marked.
-    template <class E>
-    void offer(E event, const std::vector<Control*>& controls) {
-        for (Control* control : controls) {
-            if (!control->is_enabled() || !control->wants_event(event).value)
-                continue;
-            if (control->on_event(event).value && !event.processed_by())
-                event.set_processed_by(control);
-        }
+    // As the application's window procedure does: the widget manager routes the raw mouse and
+    // the dispatcher turns the message into events.
+    void send(std::uint32_t message, int x, int y) {
+        system_.process_message(message, 0, static_cast<std::int32_t>(platform::make_lparam(x, y)));
+    }
+    void move(int x, int y) {
+        manager_.OnMouseMove(x, y);
+        send(platform::msg::MouseMove, x, y);
+    }
+    void press(int x, int y) {
+        manager_.OnMouseDown(x, y, 1);
+        send(platform::msg::LButtonDown, x, y);
+    }
+    void release(int x, int y) {
+        manager_.OnMouseUp(x, y, 1);
+        send(platform::msg::LButtonUp, x, y);
+    }
+    void click(int x, int y) {
+        press(x, y);
+        release(x, y);
     }
     Log sounds() const {
         Log names;
@@ -129,7 +141,8 @@ protected:
     tandry_test::TestResources resources_;
     std::vector<std::unique_ptr<Lumo::MemoryImage>> images_;
     std::unique_ptr<ControlWorld> world_;
-    EventFeed feed_;
+    Lumo::WidgetManager manager_{nullptr};
+    tovek::tandry::ScreenSystem system_{&manager_, nullptr};
 };
 
 TEST_F(ControlsScreenTest, OneOfEachControlAnswersHoverPressAndRelease) {
@@ -147,7 +160,10 @@ TEST_F(ControlsScreenTest, OneOfEachControlAnswersHoverPressAndRelease) {
         names.add_line(line);
     name.set_text(L"Dora");
     volume.set_value_percent(40);
-    const std::vector<Control*> topmost_first = {&quit, &ok, &music, &play, &title, &root};
+    manager_.width = screen_width;
+    manager_.height = screen_height;
+    manager_.SetMouseRects(Lumo::Rect(0, 0, screen_width, screen_height), Lumo::Rect(0, 0, screen_width, screen_height));
+    manager_.AddChild(root.widget());
 
     Log log;
     play.set_on_click([&] { log.push_back("play clicked"); });
@@ -158,28 +174,28 @@ TEST_F(ControlsScreenTest, OneOfEachControlAnswersHoverPressAndRelease) {
 
     expect_frame(root, "controls_screen_idle");
 
-    offer(feed_.move(20, 15), topmost_first);
+    move(20, 15);
     EXPECT_TRUE(play.is_active());
     expect_frame(root, "controls_screen_hover");
 
-    offer(feed_.make<SelectPressEvent>(20, 15), topmost_first);
-    offer(feed_.make<SelectReleaseEvent>(20, 15), topmost_first);
-    offer(feed_.move(65, 15), topmost_first);
-    offer(feed_.make<SelectPressEvent>(65, 15), topmost_first);
-    offer(feed_.make<SelectReleaseEvent>(65, 15), topmost_first);
-    offer(feed_.move(102, 12), topmost_first);
-    offer(feed_.make<SelectPressEvent>(102, 12), topmost_first);
+    click(20, 15);
+    move(65, 15);
+    click(65, 15);
+    move(102, 12);
+    press(102, 12);
     expect_frame(root, "controls_screen_pressed");
-    offer(feed_.make<SelectReleaseEvent>(102, 12), topmost_first);
-    offer(feed_.move(102, 42), topmost_first);
-    offer(feed_.make<SelectPressEvent>(102, 42), topmost_first);
-    offer(feed_.make<SelectReleaseEvent>(150, 42), topmost_first);
-    names.listener->OnListItemClicked(names.id, 1, 1);
+    release(102, 12);
+    move(102, 42);
+    press(102, 42);
+    move(150, 42);  // dragged off the button and released there: no click
+    release(150, 42);
+    move(30, 85);   // the second line of the list
+    click(30, 85);
 
     EXPECT_EQ(log, (Log{"play clicked", "music on", "ok clicked", "name 1"}));
     EXPECT_EQ(sounds(), (Log{"play_activated", "play_selected", "play_deselected", "play_deactivated",
                              "ok_activated", "ok_selected", "ok_deselected", "quit_activated", "ok_deactivated",
-                             "quit_selected", "quit_deselected"}));
+                             "quit_selected", "quit_deactivated", "quit_deselected"}));
     EXPECT_TRUE(music.is_checked());
     expect_frame(root, "controls_screen_after");
 }

@@ -26,9 +26,9 @@ const char* push_skin_xml = R"(<root>
 </root>)";
 const char* push_texts_xml = R"(<root><ok label="OK"/><other label="Cancel"/><self>Hi</self></root>)";
 
-constexpr std::uint32_t red = 0xFFFF0000u;
-constexpr std::uint32_t green = 0xFF00FF00u;
-constexpr std::uint32_t blue = 0xFF0000FFu;
+constexpr std::uint32_t push_red = 0xFFFF0000u;
+constexpr std::uint32_t push_green = 0xFF00FF00u;
+constexpr std::uint32_t push_blue = 0xFF0000FFu;
 
 class StringPushButtonTest : public tandry_test::SoundFixture {
 protected:
@@ -63,7 +63,7 @@ TEST_F(StringPushButtonTest, StyleGivesTheLooksAndTheTextSize) {
     EXPECT_EQ(button.dimensions(), Dimensions2I(12, 10));
     EXPECT_TRUE(button.is_layout_editable());
     // The fixed font fills a 5 x 8 cell per character from the top.
-    EXPECT_EQ(shown(button, 0, 0), red);
+    EXPECT_EQ(shown(button, 0, 0), push_red);
     EXPECT_EQ(shown(button, 5, 0), 0u);
     EXPECT_EQ(shown(button, 0, 8), 0u);
 
@@ -74,27 +74,27 @@ TEST_F(StringPushButtonTest, StyleGivesTheLooksAndTheTextSize) {
         look_at_click = shown(button, 0, 0);
     });
     button.on_event(feed_.move(6, 7));
-    EXPECT_EQ(shown(button, 0, 0), green);
+    EXPECT_EQ(shown(button, 0, 0), push_green);
     button.on_event(feed_.make<SelectPressEvent>(6, 7));
     // The active look at half size about the centre (6, 5): cells now start at x 3, y 3.
     EXPECT_EQ(shown(button, 0, 0), 0u);
-    EXPECT_TRUE(tandry_test::near_colour(shown(button, 3, 3), green));
+    EXPECT_TRUE(tandry_test::near_colour(shown(button, 3, 3), push_green));
     EXPECT_EQ(shown(button, 9, 8), 0u);
     button.on_event(feed_.make<SelectReleaseEvent>(6, 7));
     EXPECT_EQ(clicks, 1);
-    EXPECT_EQ(look_at_click, green);
+    EXPECT_EQ(look_at_click, push_green);
 
     // A new label while hovered shows the normal look until the next notification.
     button.set_label(L"Yes!");
     EXPECT_EQ(button.dimensions(), Dimensions2I(24, 10));
-    EXPECT_EQ(shown(button, 0, 0), red);
+    EXPECT_EQ(shown(button, 0, 0), push_red);
 
     Lumo::MemoryImage canvas;
     canvas.CreateEmpty(30, 12);
     Lumo::Graphics graphics(&canvas);
     button.disable();
     button.on_draw(graphics);
-    EXPECT_TRUE(tandry_test::near_colour(tandry_test::pixel(canvas, 1, 1), blue));
+    EXPECT_TRUE(tandry_test::near_colour(tandry_test::pixel(canvas, 1, 1), push_blue));
 }
 
 TEST_F(StringPushButtonTest, LabelPathSkinPathAndEmptyLabels) {

@@ -32,14 +32,14 @@ public:
     std::vector<int> alphas;
 };
 
-std::vector<std::wstring> lines_of(TextSpot& spot) {
+std::vector<std::wstring> text_spot_lines(TextSpot& spot) {
     std::vector<std::wstring> lines;
     for (int i = 0; i < spot.line_count(); ++i)
         lines.push_back(spot.line(static_cast<unsigned>(i)));
     return lines;
 }
 
-struct LayoutCase {
+struct TextLayoutCase {
     const wchar_t* text;
     int width;
     bool break_words;
@@ -48,7 +48,7 @@ struct LayoutCase {
 };
 
 TEST(TextSpotLayout, BreaksAtLineFeedsSpacesAndInsideWords) {
-    const std::vector<LayoutCase> cases = {
+    const std::vector<TextLayoutCase> cases = {
         {L"one two three", 70, true, {L"one two", L"three"}, {70, 20}},
         {L"one two three", 69, true, {L"one", L"two", L"three"}, {50, 30}},
         {L"abcdef", 25, true, {L"ab", L"cd", L"ef"}, {20, 30}},
@@ -62,14 +62,14 @@ TEST(TextSpotLayout, BreaksAtLineFeedsSpacesAndInsideWords) {
         {L"fits", 40, true, {L"fits"}, {40, 10}},
     };
     TenPixelFont font;
-    for (const LayoutCase& c : cases) {
+    for (const TextLayoutCase& c : cases) {
         SCOPED_TRACE(testing::PrintToString(std::wstring(c.text)) + " at " + std::to_string(c.width));
         TextSpot spot;
         spot.set_font(&font);
         spot.set_break_words(c.break_words);
         spot.set_dimensions({c.width, 100});
         spot.set_text(c.text);
-        EXPECT_EQ(lines_of(spot), c.lines);
+        EXPECT_EQ(text_spot_lines(spot), c.lines);
         EXPECT_EQ(spot.text_size(), c.size);
     }
 }
