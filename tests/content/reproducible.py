@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
-"""Makes the content twice into two temporary folders, with the build's own commands, and
-checks that both give the same bytes, and the same bytes as the build's game folder.
+"""Makes the content again into a temporary folder, with the build's own commands, and checks
+that it gives the same bytes as the build made: every file of the stage trees and of the
+game folder's content.
 
 The commands are those ninja runs for the target harvora_content; the stage trees and the
-game folder of the build are replaced by the temporary ones. Between the two runs a second
-passes, so every file time differs.
+game folder of the build are replaced by the temporary ones. The build made its files
+earlier, so every file time differs.
 
     tests/content/reproducible.py <build folder>
 """
@@ -48,28 +49,26 @@ def main():
     commands, patterns = content_commands(build)
     if not any("harvora_pak" in c for c in commands):
         sys.exit("no pack command among the content commands")
-    with tempfile.TemporaryDirectory() as first, tempfile.TemporaryDirectory() as second:
-        make(build, commands, patterns, first)
+    with tempfile.TemporaryDirectory() as again:
         time.sleep(1.1)
-        make(build, commands, patterns, second)
-        made = files_under(first)
+        make(build, commands, patterns, again)
+        made = files_under(again)
         failures = []
-        if made != files_under(second):
-            failures.append(f"the two runs made different files: {sorted(made ^ files_under(second))}")
         for name in sorted(made):
             if name.endswith(".bak"):
                 failures.append(f"a backup file was left: {name}")
-            elif name in files_under(second) and not filecmp.cmp(os.path.join(first, name),
-                                                                 os.path.join(second, name), shallow=False):
-                failures.append(f"differs between the runs: {name}")
+            elif name.endswith(".stamp"):
+                continue
+            elif not os.path.isfile(os.path.join(build, name)):
+                failures.append(f"not made by the build: {name}")
+            elif not filecmp.cmp(os.path.join(again, name), os.path.join(build, name), shallow=False):
+                failures.append(f"differs from the build's own: {name}")
         for archive in ("game/main.pak", "game/xml.pak"):
             if archive not in made:
                 failures.append(f"not made: {archive}")
-            elif not filecmp.cmp(os.path.join(first, archive), os.path.join(build, archive), shallow=False):
-                failures.append(f"differs from the build's own: {archive}")
         if failures:
             sys.exit("\n".join(failures))
-        print(f"{len(commands)} content commands, {len(made)} files, the same bytes twice")
+        print(f"{len(commands)} content commands, {len(made)} files, the same bytes as the build's")
 
 
 if __name__ == "__main__":

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -57,15 +58,26 @@ struct Pack {
     }
 };
 
+// Packs one stage tree of the pack, or takes the archive an earlier case made of the same
+// files (most cases change one tree only, and every run of the tool costs a process).
+std::string Archive(const test_support::TempFolder& temp, const Pack& pack, const std::string& tree) {
+    static std::map<std::string, std::string> made;  // the tree's files, serialised -> archive
+    std::string key;
+    for (const auto& [path, bytes] : pack.files)
+        if (path.rfind("stage-" + tree + "/", 0) == 0) key += path + '\0' + bytes + '\0';
+    if (const auto found = made.find(key); found != made.end()) return found->second;
+    const tool_test::ToolRun run = tool_test::RunTool(
+        HARVORA_PAK_TOOL, temp, {"--quiet", temp.file("stage-" + tree), temp.file("game/" + tree + ".pak")});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    return made[key] = temp.read("game/" + tree + ".pak");
+}
+
 void Make(const test_support::TempFolder& temp, const Pack& pack) {
     temp.make_folder("stage-main/data");
     temp.make_folder("stage-xml/xml");
+    temp.make_folder("game");
     for (const auto& [path, bytes] : pack.files) temp.write(path, bytes);
-    for (const char* tree : {"main", "xml"}) {
-        const tool_test::ToolRun run = tool_test::RunTool(
-            HARVORA_PAK_TOOL, temp, {"--quiet", temp.file(std::string("stage-") + tree), temp.file(std::string("game/") + tree + ".pak")});
-        ASSERT_EQ(run.exitCode, 0) << run.err;
-    }
+    for (const char* tree : {"main", "xml"}) temp.write(std::string("game/") + tree + ".pak", Archive(temp, pack, tree));
 }
 
 tool_test::ToolRun Check(const test_support::TempFolder& temp, std::vector<std::string> options = {}) {
