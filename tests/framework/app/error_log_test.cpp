@@ -4,6 +4,7 @@
 
 #include "framework/app/ErrorLog.h"
 #include "platform/clock.h"
+#include "platform/files.h"
 #include "platform/message_box.h"
 #include "platform/wall_clock.h"
 #include "tests/framework/app/app_data_scope.h"
