@@ -60,6 +60,13 @@ public:
         PlaySampleContent();
     }
 
+    // The demonstration dialog's answers (2000 + id for OK, 3000 + id for Cancel) close it.
+    void OnButtonClicked(int id) override
+    {
+        if (id == 2000 + kDemoDialog || id == 3000 + kDemoDialog)
+            CloseDialogById(kDemoDialog);
+    }
+
     // Plays the sample content's test sound and first tune when the content tools made them;
     // without them (or without an audio device) the program stays silent.
     void PlaySampleContent()
