@@ -187,6 +187,29 @@ TEST_F(InHouseApp, TheWindowIsCentredAndTheScreensReachTheApplicationsCursor) {
     EXPECT_EQ(platform::window_position(app.mainWindow), (platform::Point{352, 274}));
 }
 
+TEST_F(InHouseApp, AnApplicationInactiveForFiveSecondsSleepsEachUpdate) {
+    HarnessApp& app = start(R"(dt="0.01")");
+    const auto update_ms = [&] {
+        const std::uint32_t before = platform::tick_count();
+        app.RunOneUpdate();
+        return platform::tick_count() - before;
+    };
+    app.hasFocus = true;
+    for (int i = 0; i < 5; ++i) update_ms();
+    const std::uint32_t active = update_ms();
+    app.hasFocus = false;
+    std::uint32_t inactive_for = 0;
+    while (inactive_for <= 5000) {
+        const std::uint32_t spent = update_ms();
+        EXPECT_EQ(spent, active) << "after " << inactive_for << " ms";
+        inactive_for += spent;
+    }
+    EXPECT_EQ(update_ms(), active + 10);
+    app.hasFocus = true;
+    update_ms();
+    EXPECT_EQ(update_ms(), active);
+}
+
 TEST_F(InHouseApp, ACloseTheApplicationRefusesNeverReachesTheFramework) {
     HarnessApp& app = start("");
     app.closable = false;
