@@ -60,6 +60,16 @@ public:
 
     void BeforeFrame(Lumo::LumoAppBase& app) override
     {
+        // A run that stops advancing (a playback waiting for a loading thread that never
+        // ends, say) is ended after a while of real time, and the outcome says so.
+        const auto now = std::chrono::steady_clock::now();
+        if (app.updateCount != lastUpdate_) {
+            lastUpdate_ = app.updateCount;
+            lastProgress_ = now;
+        } else if (now - lastProgress_ > kStallLimit && !app.shutdown) {
+            outcome.stalled = true;
+            app.Shutdown();
+        }
         // The recording starts once the loading thread is done, so that loading completes at
         // the same update in every recording (the clock is manual, the thread is not).
         if (script_ != nullptr)
@@ -73,8 +83,11 @@ public:
     DemoOutcome outcome;
 
 private:
+    static constexpr std::chrono::seconds kStallLimit{30};
     const DemoScript* script_;
     int maxUpdates_;
+    int lastUpdate_ = -1;
+    std::chrono::steady_clock::time_point lastProgress_ = std::chrono::steady_clock::now();
 };
 
 std::string ReadAll(const fs::path& path)

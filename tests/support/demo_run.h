@@ -99,6 +99,8 @@ struct DemoOutcome {
     std::map<std::string, std::string> files;
     // Playback reached the end of the demo.
     bool demoExhausted = false;
+    // No update ran for 30 s of real time, so the run was ended.
+    bool stalled = false;
 };
 
 DemoOutcome RecordDemoRun(const DemoAppFactory& factory, const DemoScript& script, const DemoRunSettings& settings,

@@ -282,6 +282,7 @@ TEST_F(DemoEndToEndTest, PlaybackRepeatsTheRecordedRunFrameForFrame)
     EXPECT_EQ(gSketchWorld.tint, 3) << "the setting read gives the recorded value";
     EXPECT_TRUE(gSketchWorld.cleared);
     EXPECT_TRUE(played.demoExhausted || played.updates == recorded.updates);
+    EXPECT_FALSE(played.stalled);
     EXPECT_EQ(played.updates, recorded.updates);
     EXPECT_EQ(played.frameChecksums, recorded.frameChecksums);
     EXPECT_EQ(played.lastFrame, recorded.lastFrame);

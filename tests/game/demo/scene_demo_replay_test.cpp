@@ -120,6 +120,7 @@ TEST(SceneDemoReplay, PlaybackShowsTheSameFramesAsTheRecording)
     gSceneResult = SceneResult{};
     const test_support::DemoOutcome played =
         test_support::PlayDemoRun(test_support::DemoRunFactory<SceneApp>(), settings, demo);
+    EXPECT_FALSE(played.stalled);
     EXPECT_EQ(played.updates, recorded.updates);
     EXPECT_EQ(played.frameChecksums, recorded.frameChecksums);
     EXPECT_EQ(played.lastFrame, recorded.lastFrame);
