@@ -82,6 +82,19 @@ Image AlphaPicture(const Image& image) {
     return alpha;
 }
 
+// Red, green and blue planes: the game's reader makes every JPEG 2000 picture opaque.
+platform::jpeg2000::Planes ColourPlanes(const Image& image) {
+    platform::jpeg2000::Planes planes;
+    planes.width = image.GetWidth();
+    planes.height = image.GetHeight();
+    const std::size_t count = static_cast<std::size_t>(planes.width) * planes.height;
+    planes.components.assign(3, std::vector<std::int32_t>(count));
+    for (std::size_t i = 0; i < count; ++i)
+        for (std::size_t c = 0; c < 3; ++c)
+            planes.components[c][i] = static_cast<std::int32_t>((image.GetBits()[i] >> (16 - 8 * c)) & 0xFF);
+    return planes;
+}
+
 std::string AlphaCompanionPath(const std::string& output) {
     const std::filesystem::path path(output);
     return (path.parent_path() / ("_" + path.stem().string() + ".png")).string();
@@ -108,18 +121,10 @@ void PackOne(const std::string& mode, const std::string& input, const std::strin
         RequireExtension(output, "." + mode);
         const Lumo::ImagePtr image = Load(input);
         RequireOpaque(*image, input, "JPEG 2000");
-        // The game's reader makes every JPEG 2000 picture opaque: colour planes only.
-        platform::jpeg2000::Planes planes;
-        planes.width = image->GetWidth();
-        planes.height = image->GetHeight();
-        planes.components.assign(3, std::vector<std::int32_t>());
-        const std::size_t count = static_cast<std::size_t>(planes.width) * planes.height;
-        for (std::size_t i = 0; i < count; ++i)
-            for (int c = 0; c < 3; ++c)
-                planes.components[c].push_back(static_cast<std::int32_t>((image->GetBits()[i] >> (16 - 8 * c)) & 0xFF));
         std::string error;
         const auto encoded = platform::jpeg2000::encode_lossless(
-            planes, mode == "jp2" ? platform::jpeg2000::Container::Jp2 : platform::jpeg2000::Container::CodeStream, error);
+            ColourPlanes(*image),
+            mode == "jp2" ? platform::jpeg2000::Container::Jp2 : platform::jpeg2000::Container::CodeStream, error);
         if (!encoded) throw Failure{output + ": " + error};
         WriteBytes(output, std::string(encoded->begin(), encoded->end()));
     } else {
