@@ -9,6 +9,7 @@ earlier, so every file time differs.
 
     tests/content/reproducible.py <build folder>
 """
+import concurrent.futures
 import filecmp
 import os
 import re
@@ -27,13 +28,50 @@ def content_commands(build):
     return [line for line in listed if any(p.search(line) for p in patterns)], patterns
 
 
+def staged_paths(command, roots):
+    """The paths under the staged roots that a command names (what it reads or writes there)."""
+    tokens = re.split(r"[\s\"'=]+", command)
+    return {t.rstrip("/") for t in tokens if any(t == r or t.startswith(r + "/") for r in roots)}
+
+
+def overlaps(a, b):
+    return any(x == y or x.startswith(y + "/") or y.startswith(x + "/") for x in a for y in b)
+
+
 def make(build, commands, patterns, root):
+    """Runs the commands, several at once: a command waits for every earlier command that names
+    a path it names, or a folder above or below one (ninja lists them in an order that keeps
+    each command after what it needs)."""
+    roots = [os.path.join(root, path) for path in STAGED]
+    rewritten = []
     for command in commands:
         for path, pattern in zip(STAGED, patterns):
             command = pattern.sub(os.path.join(root, path).replace("\\", "\\\\"), command)
-        run = subprocess.run(["bash", "-c", command], cwd=build, capture_output=True, text=True)
-        if run.returncode != 0:
-            sys.exit(f"failed: {command}\n{run.stdout}{run.stderr}")
+        rewritten.append(command)
+    paths = [staged_paths(c, roots) for c in rewritten]
+    needs = [{j for j in range(i) if overlaps(paths[i], paths[j])} for i in range(len(rewritten))]
+
+    def run(command):
+        return command, subprocess.run(["bash", "-c", command], cwd=build, capture_output=True, text=True)
+
+    done, running, failed = set(), {}, None
+    with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count() or 2) as pool:
+        waiting = list(range(len(rewritten)))
+        while waiting or running:
+            for i in [i for i in waiting if needs[i] <= done] if failed is None else []:
+                waiting.remove(i)
+                running[pool.submit(run, rewritten[i])] = i
+            if not running:
+                break
+            finished, _ = concurrent.futures.wait(running, return_when=concurrent.futures.FIRST_COMPLETED)
+            for future in finished:
+                i = running.pop(future)
+                command, result = future.result()
+                if result.returncode != 0 and failed is None:
+                    failed = f"failed: {command}\n{result.stdout}{result.stderr}"
+                done.add(i)
+    if failed is not None:
+        sys.exit(failed)
 
 
 def files_under(root):
