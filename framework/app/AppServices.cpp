@@ -151,8 +151,4 @@ std::map<std::string, std::string> LumoAppBase::AddCrashReportFields() { return 
 
 std::string LumoAppBase::GetCrashReportAttachment() { return std::string(); }
 
-// --- Developer keys --------------------------------------------------------------------------------
-
-bool LumoAppBase::OnDebugKeyDown(int) { return false; }
-
 }  // namespace Lumo

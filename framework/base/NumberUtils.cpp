@@ -91,6 +91,10 @@ bool ParseDouble(std::wstring_view text, double& value) {
 std::wstring FormatThousands(std::int32_t value) {
     if (value < 0)
         return std::wstring();
+    return FormatThousands(static_cast<std::uint64_t>(value));
+}
+
+std::wstring FormatThousands(std::uint64_t value) {
     const std::wstring digits = std::to_wstring(value);
     std::wstring result;
     result.reserve(digits.size() + digits.size() / 3);

@@ -20,6 +20,8 @@ bool ParseDouble(std::wstring_view text, double& value);
 // Decimal digits with ',' before every group of three from the right: 1234567 gives
 // "1,234,567". The value is a count: a negative one gives the empty string.
 std::wstring FormatThousands(std::int32_t value);
+// The same for byte counts and totals beyond the int range.
+std::wstring FormatThousands(std::uint64_t value);
 
 // v cut toward zero and kept inside the int range; NaN gives 0.
 int TruncateToInt(double v);
