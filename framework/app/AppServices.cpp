@@ -1,6 +1,5 @@
-// Services around the loop: message boxes, web pages, the state text, and the operations
-// whose work arrives with dialogs and developer keys (until then they report that nothing
-// was done).
+// Services around the loop: message boxes, web pages, the state text and the crash report's
+// additions (none in the base).
 #include "framework/display/AppDisplay.h"
 #include "framework/base/FormatString.h"
 #include "framework/app/LumoAppBase.h"

@@ -7,7 +7,6 @@
 #include "framework/app/BugReportUpload.h"
 #include "framework/app/HTTPTransfer.h"
 #include "framework/app/LumoAppBase.h"
-#include "platform/clipboard.h"
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/message_box.h"
@@ -93,7 +92,7 @@ void HandleCrash(CrashRecord record)
     const std::string title = CrashReportTitle(record);
     const std::string report = BuildCrashReport(record);
     if (application != nullptr)
-        platform::set_clipboard_text(report);
+        application->SetClipboardText(report);
 
     std::string folder = GetAppDataFolder();
     if (folder.empty()) {

@@ -22,6 +22,7 @@
 #include "platform/wall_clock.h"
 #include "tests/framework/app/app_data_scope.h"
 #include "tests/framework/app/app_test_support.h"
+#include "tests/framework/app/fixed_time.h"
 #include "tests/support/recorded_message_boxes.h"
 
 namespace {
@@ -294,14 +295,7 @@ TEST(ImageDumpTest, ThumbnailsSampleTheNearestPixel)
 
 TEST(ImageDumpTest, DateTextAsTheListHeadingShowsIt)
 {
-    platform::LocalTime time;
-    time.year = 2026;
-    time.month = 12;
-    time.day = 5;
-    time.weekday = 6;
-    time.hour = 9;
-    time.minute = 3;
-    time.second = 27;
+    platform::LocalTime time = apptest::MakeLocalTime(2026, 12, 5, 6, 9, 3, 27);
     EXPECT_EQ(Lumo::FormatDumpDate(time), "Sat Dec  5 09:03:27 2026");
     time.day = 25;
     time.month = 1;
@@ -317,15 +311,7 @@ TEST_F(DebugKeysTest, ShiftF11DumpsEveryImageLargestFirst)
     const std::string outside = appData.temp.write("outside/keep.txt", "precious");
     ASSERT_EQ(::symlink(appData.temp.file("outside").c_str(), appData.temp.file("_dump/link").c_str()), 0);
 
-    platform::LocalTime time;
-    time.year = 2026;
-    time.month = 12;
-    time.day = 5;
-    time.weekday = 6;
-    time.hour = 9;
-    time.minute = 3;
-    time.second = 27;
-    platform::ScopedFixedLocalTime fixed(time);
+    platform::ScopedFixedLocalTime fixed(apptest::MakeLocalTime(2026, 12, 5, 6, 9, 3, 27));
 
     apptest::TestApp& app = MakeApp(false);
     std::vector<std::uint32_t> opaque(16 * 16, 0xFF336699u);

@@ -8,21 +8,14 @@
 #include "platform/wall_clock.h"
 #include "tests/framework/app/app_data_scope.h"
 #include "tests/framework/app/app_test_support.h"
+#include "tests/framework/app/fixed_time.h"
 #include "tests/support/recorded_message_boxes.h"
 
 namespace {
 
 platform::LocalTime TimeOfDay(int hour, int minute, int second)
 {
-    platform::LocalTime time;
-    time.year = 2026;
-    time.month = 12;
-    time.day = 12;
-    time.weekday = 6;
-    time.hour = hour;
-    time.minute = minute;
-    time.second = second;
-    return time;
+    return apptest::MakeLocalTime(2026, 12, 12, 6, hour, minute, second);
 }
 
 TEST(ErrorLogFileTest, FirstWriteTruncatesLaterWritesAppendEachWithTimeAndTick)

@@ -120,6 +120,10 @@ TEST(FormatThousandsTest, Table) {
         {-1, L""},       {-5000, L""},     {2147483647, L"2,147,483,647"},            {12, L"12"},
     };
     for (const auto& c : cases) EXPECT_EQ(Lumo::FormatThousands(c.value), c.text) << c.value;
+    // Byte totals beyond the int range.
+    EXPECT_EQ(Lumo::FormatThousands(std::uint64_t{2147483648u}), L"2,147,483,648");
+    EXPECT_EQ(Lumo::FormatThousands(std::uint64_t{18446744073709551615u}), L"18,446,744,073,709,551,615");
+    EXPECT_EQ(Lumo::FormatThousands(std::uint64_t{0}), L"0");
 }
 
 TEST(FormatToStringTest, LengthsAroundEveryGrowthStep) {
