@@ -1,7 +1,7 @@
 // The clipboard as the application offers it: narrow text (a byte per character) for the
 // framework's callers and wide text for the widgets, both UTF-8 at the platform. While a
 // demo plays back the real clipboard is neither read nor written: the run must not depend on
-// what the user copied meanwhile.
+// what the user copied meanwhile, so reads give what the recording read.
 #include "framework/app/LumoAppBase.h"
 #include "platform/clipboard.h"
 #include "platform/utf8.h"

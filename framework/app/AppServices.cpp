@@ -1,5 +1,5 @@
 // Services around the loop: message boxes, web pages, the state text and the crash report's
-// fields.
+// additions (none in the base).
 #include "framework/display/AppDisplay.h"
 #include "framework/base/FormatString.h"
 #include "framework/app/LumoAppBase.h"

@@ -285,14 +285,15 @@ public:
     virtual bool ScreenSaverMessageFilter(platform::WindowId window, std::uint32_t message, platform::WParam wParam,
                                           platform::LParam lParam, platform::LResult& result);
     // The clipboard as narrow text (a byte per character; characters it cannot hold are read
-    // as '?'). Nothing is written, and nothing read, while a demo plays back.
+    // as '?'). While a demo plays back the desktop's clipboard is neither written nor read.
     void SetClipboardText(const std::string& text);
     std::string GetClipboardText();
-    // What the clipboard reads give: the desktop's text in UTF-8, or "" during playback.
+    // What the clipboard reads give: the desktop's text in UTF-8, logged while a demo is
+    // recorded; playback gives the logged text instead.
     std::string ClipboardTextUtf8();
-    // The developer keys' outputs: the next numbered PNG of the screen, the HTML list of
-    // every image in memory, the video-memory report. Each writes below the application-data
-    // folder only and is refused (false) without one.
+    // The developer keys' outputs: the next numbered PNG of the screen and the HTML list of
+    // every image in memory (both written below the application-data folder only, refused
+    // with false without one), and the video-memory report.
     bool SaveScreenshot();
     bool DumpImages();
     void ShowVideoStats();
