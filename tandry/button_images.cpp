@@ -26,4 +26,33 @@ std::unique_ptr<Lumo::MemoryImage> scaled_about_centre(Lumo::MemoryImage& source
     return image;
 }
 
+void RenderedLooks::render(int width, int height, float select_scale, const Painter& paint) {
+    auto paint_look = [&](Look look) {
+        auto image = blank_image(width, height);
+        if (image) {
+            Lumo::Graphics graphics(image.get());
+            Lumo::Font* font = fonts[look] ? fonts[look] : fonts[normal_look];
+            paint(graphics, *font, colors[look]);
+        }
+        return image;
+    };
+    normal = paint_look(normal_look);
+    active = paint_look(active_look);
+    disabled = paint_look(disabled_look);
+    selected = active ? scaled_about_centre(*active, select_scale) : nullptr;
+    current = normal.get();
+}
+
+void RenderedLooks::clear() {
+    normal.reset();
+    active.reset();
+    selected.reset();
+    disabled.reset();
+    current = nullptr;
+}
+
+Lumo::MemoryImage* RenderedLooks::shown(bool enabled) const {
+    return !enabled && disabled ? disabled.get() : current;
+}
+
 }  // namespace tovek::tandry

@@ -56,20 +56,10 @@ private:
 };
 
 struct StringButton::Impl {
-    std::unique_ptr<Lumo::MemoryImage> normal;
-    std::unique_ptr<Lumo::MemoryImage> active;
-    std::unique_ptr<Lumo::MemoryImage> selected;
-    std::unique_ptr<Lumo::MemoryImage> disabled;
+    RenderedLooks looks;
     std::shared_ptr<Lumo::Image> back_image_share;  // keeps a back image from a file alive
     Lumo::Image* back_image = nullptr;
     math::Vector2I back_offset{0, 0};
-    Lumo::MemoryImage* current = nullptr;
-    Lumo::Font* normal_font = nullptr;
-    Lumo::Font* active_font = nullptr;
-    Lumo::Font* disabled_font = nullptr;
-    Lumo::Color normal_color;
-    Lumo::Color active_color;
-    Lumo::Color disabled_color;
     float select_scale = 0.95f;
     TextSpot label;
     bool rendered = false;
@@ -82,8 +72,6 @@ struct StringButton::Impl {
     std::string label_path;
     int edit_cursor = -1;
     bool editing = false;
-
-    PushButtonLooks<Lumo::MemoryImage> looks() const { return {normal.get(), active.get(), selected.get()}; }
 };
 
 StringButton::StringButton(Control* parent, const std::string& skin_path, const std::string& style_path,
@@ -146,15 +134,15 @@ void StringButton::load_style(const std::string& skin_path, const std::string& s
                          fonts->load_disabled_font(name);
                      }));
     const Lumo::Color white(255, 255, 255, 255);
-    auto colour_setter = [this](Lumo::Color Impl::*field) {
-        return updater<const Lumo::Color&>([this, field](const Lumo::Color& color) {
-            impl_.get()->*field = color;
+    auto colour_setter = [this](RenderedLooks::Look look) {
+        return updater<const Lumo::Color&>([this, look](const Lumo::Color& color) {
+            impl_->looks.colors[look] = color;
             impl_->rendered = false;
         });
     };
-    style.get_color("normal_color", white, colour_setter(&Impl::normal_color));
-    style.get_color("active_color", white, colour_setter(&Impl::active_color));
-    style.get_color("disabled_color", white, colour_setter(&Impl::disabled_color));
+    style.get_color("normal_color", white, colour_setter(RenderedLooks::normal_look));
+    style.get_color("active_color", white, colour_setter(RenderedLooks::active_look));
+    style.get_color("disabled_color", white, colour_setter(RenderedLooks::disabled_look));
     style.get_float("on_select_scale", 0.95f, updater<float>([this](float scale) {
                         impl_->select_scale = scale;
                         impl_->rendered = false;
@@ -174,15 +162,15 @@ const std::wstring& StringButton::label() const { return impl_->label.text(); }
 void StringButton::refresh() { render_state_images(); }
 
 void StringButton::set_normal_font(Lumo::Font* font) {
-    impl_->normal_font = font;
+    impl_->looks.fonts[RenderedLooks::normal_look] = font;
     impl_->rendered = false;
 }
 void StringButton::set_active_font(Lumo::Font* font) {
-    impl_->active_font = font;
+    impl_->looks.fonts[RenderedLooks::active_look] = font;
     impl_->rendered = false;
 }
 void StringButton::set_disabled_font(Lumo::Font* font) {
-    impl_->disabled_font = font;
+    impl_->looks.fonts[RenderedLooks::disabled_look] = font;
     impl_->rendered = false;
 }
 void StringButton::set_back_image(Lumo::Image* image) {
@@ -213,7 +201,7 @@ void StringButton::set_editing(bool editing) { impl_->editing = editing; }
 void StringButton::disable_dimensions_property() { impl_->write_dimensions = false; }
 RectanglePropertyHolder& StringButton::holder() { return *impl_->holder; }
 TextSpot& StringButton::label_spot() { return impl_->label; }
-Lumo::MemoryImage* StringButton::current_image() const { return impl_->current; }
+Lumo::MemoryImage* StringButton::current_image() const { return impl_->looks.current; }
 
 // Takes the edit marker out of the skin text.
 void StringButton::end_edit() {
@@ -231,9 +219,10 @@ void StringButton::end_edit() {
 
 void StringButton::render_state_images() {
     Impl& d = *impl_;
-    if (d.normal_font) {
+    Lumo::Font* normal_font = d.looks.fonts[RenderedLooks::normal_look];
+    if (normal_font) {
         TextSpot& label = d.label;
-        label.set_font(d.normal_font);
+        label.set_font(normal_font);
         if (d.align == "center") {
             label.set_dimensions(dimensions());
         } else {
@@ -241,27 +230,14 @@ void StringButton::render_state_images() {
             label.fit_to_text();
         }
         const math::Dimensions2I box = label.dimensions();
-        d.normal.reset();
-        d.active.reset();
-        d.selected.reset();
-        d.disabled.reset();
-        d.current = nullptr;
+        d.looks.clear();
         if (box.width > 0 && box.height > 0) {
-            auto draw_look = [&](Lumo::Font* font, const Lumo::Color& color) {
-                auto image = blank_image(box.width, box.height);
-                if (image) {
-                    Lumo::Graphics graphics(image.get());
-                    label.set_font(font ? font : d.normal_font);
-                    label.set_color(color);
-                    label.draw(graphics);
-                }
-                return image;
-            };
-            d.normal = draw_look(d.normal_font, d.normal_color);
-            d.active = draw_look(d.active_font, d.active_color);
-            d.disabled = draw_look(d.disabled_font, d.disabled_color);
-            d.selected = d.active ? scaled_about_centre(*d.active, d.select_scale) : nullptr;
-            d.current = d.normal.get();
+            d.looks.render(box.width, box.height, d.select_scale,
+                           [&](Lumo::Graphics& graphics, Lumo::Font& font, const Lumo::Color& color) {
+                               label.set_font(&font);
+                               label.set_color(color);
+                               label.draw(graphics);
+                           });
             math::Dimensions2I size = box;
             if (d.back_image) {
                 size.width = std::max(size.width, d.back_image->GetWidth());
@@ -283,7 +259,7 @@ void StringButton::render_if_stale() {
 void StringButton::on_draw(Lumo::Graphics& graphics) {
     render_if_stale();
     Impl& d = *impl_;
-    Lumo::MemoryImage* image = !is_enabled() && d.disabled ? d.disabled.get() : d.current;
+    Lumo::MemoryImage* image = d.looks.shown(is_enabled());
     if (!image)
         return;
     if (d.back_image)
@@ -295,32 +271,32 @@ void StringButton::on_draw(Lumo::Graphics& graphics) {
 }
 
 void StringButton::show(Lumo::MemoryImage* image) {
-    impl_->current = image;
+    impl_->looks.current = image;
     invalidate();
 }
 
 void StringButton::on_selected() {
     render_if_stale();
     BasicButton::on_selected();
-    show(impl_->looks().after_selected());
+    show(impl_->looks.push_looks().after_selected());
 }
 
 void StringButton::on_deselected() {
     render_if_stale();
     BasicButton::on_deselected();
-    show(impl_->looks().after_deselected(*this));
+    show(impl_->looks.push_looks().after_deselected(*this));
 }
 
 void StringButton::on_activated() {
     render_if_stale();
     BasicButton::on_activated();
-    show(impl_->looks().after_activated(*this));
+    show(impl_->looks.push_looks().after_activated(*this));
 }
 
 void StringButton::on_deactivated() {
     render_if_stale();
     BasicButton::on_deactivated();
-    show(impl_->looks().after_deactivated());
+    show(impl_->looks.push_looks().after_deactivated());
 }
 
 // ---- in-place editing ----

@@ -9,21 +9,9 @@
 namespace tovek::tandry {
 
 struct StringPushButton::Impl {
-    std::unique_ptr<Lumo::MemoryImage> normal;
-    std::unique_ptr<Lumo::MemoryImage> active;
-    std::unique_ptr<Lumo::MemoryImage> selected;
-    std::unique_ptr<Lumo::MemoryImage> disabled;
-    Lumo::MemoryImage* current = nullptr;
-    Lumo::Font* font = nullptr;
-    Lumo::Font* active_font = nullptr;
-    Lumo::Font* disabled_font = nullptr;
-    Lumo::Color normal_color;
-    Lumo::Color active_color;
-    Lumo::Color disabled_color;
+    RenderedLooks looks;
     float select_scale = 0.95f;
     std::wstring label;
-
-    PushButtonLooks<Lumo::MemoryImage> looks() const { return {normal.get(), active.get(), selected.get()}; }
 };
 
 StringPushButton::StringPushButton(Control* parent) : BasicButton(parent, ""), impl_(std::make_unique<Impl>()) {
@@ -56,12 +44,12 @@ void StringPushButton::load_skin(const std::string& skin_path) {
     Skin* main_skin = skin();
     if (!main_skin)
         return;
-    impl_->font = main_skin->font(skin_path + "/font");
-    impl_->active_font = main_skin->find_font(skin_path + "/active_font");
-    impl_->disabled_font = main_skin->find_font(skin_path + "/disabled_font");
-    impl_->normal_color = main_skin->color(skin_path + "/normal");
-    impl_->active_color = main_skin->color(skin_path + "/active");
-    impl_->disabled_color = main_skin->color(skin_path + "/disabled");
+    impl_->looks.fonts[RenderedLooks::normal_look] = main_skin->font(skin_path + "/font");
+    impl_->looks.fonts[RenderedLooks::active_look] = main_skin->find_font(skin_path + "/active_font");
+    impl_->looks.fonts[RenderedLooks::disabled_look] = main_skin->find_font(skin_path + "/disabled_font");
+    impl_->looks.colors[RenderedLooks::normal_look] = main_skin->color(skin_path + "/normal");
+    impl_->looks.colors[RenderedLooks::active_look] = main_skin->color(skin_path + "/active");
+    impl_->looks.colors[RenderedLooks::disabled_look] = main_skin->color(skin_path + "/disabled");
     if (main_skin->key_exist(skin_path, "on_select_scale"))
         impl_->select_scale = main_skin->get_float(skin_path, "on_select_scale");
     impl_->label = main_skin->text(skin_path);
@@ -85,27 +73,27 @@ void StringPushButton::load_style(const std::string& skin_path, const std::strin
 }
 
 void StringPushButton::set_font(Lumo::Font* font) {
-    impl_->font = font;
+    impl_->looks.fonts[RenderedLooks::normal_look] = font;
     render();
 }
 void StringPushButton::set_active_font(Lumo::Font* font) {
-    impl_->active_font = font;
+    impl_->looks.fonts[RenderedLooks::active_look] = font;
     render();
 }
 void StringPushButton::set_disabled_font(Lumo::Font* font) {
-    impl_->disabled_font = font;
+    impl_->looks.fonts[RenderedLooks::disabled_look] = font;
     render();
 }
 void StringPushButton::set_normal_color(const Lumo::Color& color) {
-    impl_->normal_color = color;
+    impl_->looks.colors[RenderedLooks::normal_look] = color;
     render();
 }
 void StringPushButton::set_active_color(const Lumo::Color& color) {
-    impl_->active_color = color;
+    impl_->looks.colors[RenderedLooks::active_look] = color;
     render();
 }
 void StringPushButton::set_disabled_color(const Lumo::Color& color) {
-    impl_->disabled_color = color;
+    impl_->looks.colors[RenderedLooks::disabled_look] = color;
     render();
 }
 void StringPushButton::set_select_scale(float scale) {
@@ -119,62 +107,53 @@ void StringPushButton::set_label(const std::wstring& label) {
 
 const std::wstring& StringPushButton::label() const { return impl_->label; }
 
-Lumo::MemoryImage* StringPushButton::current_image() const { return impl_->current; }
+Lumo::MemoryImage* StringPushButton::current_image() const { return impl_->looks.current; }
 
 void StringPushButton::render() {
-    Lumo::Font* font = impl_->font;
+    Impl& d = *impl_;
+    Lumo::Font* font = d.looks.fonts[RenderedLooks::normal_look];
     if (!font)
         return;
-    const int width = font->MeasureString(impl_->label);
+    const int width = font->MeasureString(d.label);
     const int height = font->GetHeight();
     const int baseline = font->GetAscent();
     // Every look has the normal font's size and baseline: a larger font is cut at the edges.
-    auto draw_look = [&](Lumo::Font* look_font, const Lumo::Color& color) {
-        auto image = blank_image(width, height);
-        if (image) {
-            Lumo::Graphics graphics(image.get());
-            (look_font ? look_font : font)
-                ->DrawString(&graphics, 0, baseline, impl_->label, color, Lumo::Rect(0, 0, width, height));
-        }
-        return image;
-    };
-    impl_->normal = draw_look(font, impl_->normal_color);
-    impl_->active = draw_look(impl_->active_font, impl_->active_color);
-    impl_->disabled = draw_look(impl_->disabled_font, impl_->disabled_color);
-    impl_->selected = impl_->active ? scaled_about_centre(*impl_->active, impl_->select_scale) : nullptr;
+    d.looks.render(width, height, d.select_scale,
+                   [&](Lumo::Graphics& graphics, Lumo::Font& look_font, const Lumo::Color& color) {
+                       look_font.DrawString(&graphics, 0, baseline, d.label, color, Lumo::Rect(0, 0, width, height));
+                   });
     set_dimensions({width, height});
-    show(impl_->normal.get());
+    show(d.looks.normal.get());
 }
 
 void StringPushButton::show(Lumo::MemoryImage* image) {
-    impl_->current = image;
+    impl_->looks.current = image;
     invalidate();
 }
 
 void StringPushButton::on_draw(Lumo::Graphics& graphics) {
-    Lumo::MemoryImage* image = !is_enabled() && impl_->disabled ? impl_->disabled.get() : impl_->current;
-    if (image)
+    if (Lumo::MemoryImage* image = impl_->looks.shown(is_enabled()))
         graphics.DrawImage(image, 0, 0);
 }
 
 void StringPushButton::on_selected() {
     BasicButton::on_selected();
-    show(impl_->looks().after_selected());
+    show(impl_->looks.push_looks().after_selected());
 }
 
 void StringPushButton::on_deselected() {
     BasicButton::on_deselected();
-    show(impl_->looks().after_deselected(*this));
+    show(impl_->looks.push_looks().after_deselected(*this));
 }
 
 void StringPushButton::on_activated() {
     BasicButton::on_activated();
-    show(impl_->looks().after_activated(*this));
+    show(impl_->looks.push_looks().after_activated(*this));
 }
 
 void StringPushButton::on_deactivated() {
     BasicButton::on_deactivated();
-    show(impl_->looks().after_deactivated());
+    show(impl_->looks.push_looks().after_deactivated());
 }
 
 }  // namespace tovek::tandry

@@ -71,6 +71,30 @@ TEST_F(ScrollBarTest, UnattachedBarScrollsNothingAndNeverCallsAMissingListener) 
     bar.downButton->OnMouseDown(1, 1, 1);
     EXPECT_EQ(bar.value, 3);
     EXPECT_EQ(bar.attached_list(), nullptr);
+
+    // The framework part is built before it has a listener: nothing it does may need one.
+    Lumo::ScrollbarWidget bare(0, nullptr);
+    bare.ResizeScrollbar(0, 0, 10, 50);
+    bare.SetMaxValue(10);
+    bare.SetPageSize(2);
+    bare.SetValue(4);
+    bare.ScrollToBottom();
+    bare.OnButtonPressed(0);
+    bare.OnButtonHeld(1);
+    bare.OnMouseButtonDown(5, 30, 0, 1);
+    for (int i = 0; i < 30; ++i)
+        bare.Update();
+    bare.OnMouseButtonUp(5, 30, 0, 1);
+    EXPECT_GE(bare.value, 0);
+    EXPECT_LE(bare.value, 8);
+    Lumo::ScrollbuttonWidget arrow(1, nullptr, 1);
+    arrow.OnMouseEnter();
+    arrow.OnMouseButtonDown(1, 1, 0, 1);
+    arrow.pressed = true;
+    arrow.hovered = true;
+    arrow.Update();
+    arrow.OnMouseButtonUp(1, 1, 0, 1);
+    arrow.OnMouseLeave();
 }
 
 TEST_F(ScrollBarTest, AttachTakesTheListsRangeAndASecondListTakesTheBarAway) {
