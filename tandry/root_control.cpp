@@ -6,6 +6,7 @@
 #include "framework/media/PakFileFunctions.h"
 #include "tandry/basic_screen.h"
 #include "tandry/control_impl.h"
+#include "tandry/inactive_screen_drawer.h"
 #include "tandry/mesh_animation_loader.h"
 #include "tandry/screen_system.h"
 #include "tandry/skin.h"
@@ -32,7 +33,7 @@ bool file_exists(const std::string& path) { return Lumo::PakFileExists(path); }
 void set_inactive_screen_drawer_maker(InactiveScreenDrawerMaker maker) { drawer_maker() = std::move(maker); }
 
 std::shared_ptr<Control> create_inactive_screen_drawer(BasicScreen* screen) {
-    return drawer_maker() ? drawer_maker()(screen) : nullptr;
+    return drawer_maker() ? drawer_maker()(screen) : make_inactive_screen_drawer(screen);
 }
 
 void set_background_animation_driver(BackgroundAnimationDriver* driver) { installed_driver = driver; }

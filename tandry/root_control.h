@@ -39,7 +39,8 @@ void set_background_animation_driver(BackgroundAnimationDriver* driver);
 BackgroundAnimationDriver* background_animation_driver();
 
 // Makes the drawer that shows a screen while another covers it; empty when the skin enables
-// none for the screen. Without an installed maker every answer is empty.
+// none for the screen. The common skin's drawer unless a maker is installed (tests install
+// their own; null puts the skin's back).
 using InactiveScreenDrawerMaker = std::function<std::shared_ptr<Control>(BasicScreen*)>;
 void set_inactive_screen_drawer_maker(InactiveScreenDrawerMaker maker);
 std::shared_ptr<Control> create_inactive_screen_drawer(BasicScreen* screen);
