@@ -13,6 +13,7 @@
 #include "framework/media/PakFileFunctions.h"
 #include "framework/media/PakWriter.h"
 #include "platform/clipboard.h"
+#include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/message_pump.h"
 #include "platform/window.h"
@@ -90,6 +91,25 @@ TEST(AppPakFilesTest, WithoutAReaderFilesComeFromTheDisk)
     EXPECT_EQ(Lumo::PakTell(file), 9);
     EXPECT_EQ(Lumo::PakSeek(file, -2, SEEK_END), 0);
     EXPECT_EQ(Lumo::PakRead(buffer, 4, 1, file), 0u) << "only whole elements count";
+    EXPECT_EQ(Lumo::PakClose(file), 0);
+}
+
+TEST(AppPakFilesTest, APositionBeyondTheIntRangeIsAFailedTell)
+{
+    ASSERT_EQ(Lumo::LookupPakInterface(), nullptr);
+    test_support::TempFolder temp;
+    const std::string path = temp.file("sparse.bin");
+    {
+        platform::File file = platform::File::open(path, platform::Access::Write, platform::Disposition::CreateNew);
+        ASSERT_TRUE(file.valid());
+        ASSERT_TRUE(file.truncate(3ll << 30));  // 3 GiB, no blocks written
+    }
+    Lumo::PakFile* file = Lumo::PakOpen(path, "rb");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(Lumo::PakSeek(file, 0, SEEK_END), 0);
+    EXPECT_EQ(Lumo::PakTell(file), -1);
+    EXPECT_EQ(Lumo::PakSeek(file, 12, SEEK_SET), 0);
+    EXPECT_EQ(Lumo::PakTell(file), 12);
     EXPECT_EQ(Lumo::PakClose(file), 0);
 }
 

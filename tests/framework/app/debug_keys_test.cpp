@@ -17,6 +17,7 @@
 #include "framework/display/MemoryImage.h"
 #include "framework/display/TexturePieces.h"
 #include "framework/media/ImageLib.h"
+#include "platform/files.h"
 #include "platform/message_box.h"
 #include "platform/virtual_keys.h"
 #include "platform/wall_clock.h"
