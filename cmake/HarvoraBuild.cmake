@@ -27,6 +27,15 @@ macro(harvora_find_dependencies)
   pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
   pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
   pkg_check_modules(UNWIND REQUIRED IMPORTED_TARGET libunwind)
+  # libunwind also exports the _Unwind_* entry points of exception handling. Loaded ahead of
+  # the compiler's unwinder it takes over every throw, and masks and restores signals with
+  # system calls as it walks, which makes each exception several times dearer. The
+  # compiler's unwinder is named first so that throws keep it; libunwind serves only the
+  # crash handler's stack walks (unw_*).
+  if(NOT TARGET harvora_unwind)
+    add_library(harvora_unwind INTERFACE)
+    target_link_libraries(harvora_unwind INTERFACE gcc_s PkgConfig::UNWIND)
+  endif()
   pkg_check_modules(OPENJPEG REQUIRED IMPORTED_TARGET libopenjp2)
   pkg_check_modules(OPENMPT REQUIRED IMPORTED_TARGET libopenmpt)
   pkg_check_modules(MPG123 REQUIRED IMPORTED_TARGET libmpg123)

@@ -1,5 +1,6 @@
 #include "platform/crash.h"
 
+#include <dlfcn.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -245,6 +246,29 @@ TEST(CaptureStackTest, DescribeFrameForms) {
     const std::string text = platform::describe_frame(frames[0]);
     EXPECT_EQ(text.rfind("test_platform+0x", 0), 0u) << text;
     EXPECT_NE(text.find(" (anonymous namespace)::capture_here(int, int)+0x"), std::string::npos) << text;
+}
+
+// The library the loader binds a symbol to, as every other library sees it.
+std::string library_defining(const char* symbol) {
+    Dl_info info{};
+    void* address = dlsym(RTLD_DEFAULT, symbol);
+    if (address == nullptr || dladdr(address, &info) == 0 || info.dli_fname == nullptr) return "(none)";
+    return info.dli_fname;
+}
+
+// libunwind, loaded for the stack walks above, also defines the entry points that throwing
+// goes through. Whichever library the loader finds first serves every throw, and libunwind's
+// version masks signals with system calls on the way, which made exception-heavy parsers
+// several times slower; the compiler's unwinder must be found first.
+TEST(ExceptionUnwinder, ThrowsGoThroughTheCompilersUnwinder) {
+    EXPECT_FALSE(platform::capture_stack(0, 4).empty());
+    // Sanitizer runtimes wrap the raising call itself, so the entries checked are those the
+    // unwinding of every frame goes through.
+    for (const char* entry : {"_Unwind_Resume", "_Unwind_GetLanguageSpecificData", "_Unwind_SetIP"}) {
+        const std::string library = library_defining(entry);
+        EXPECT_NE(library.find("libgcc_s"), std::string::npos) << entry << " comes from " << library;
+    }
+    EXPECT_THROW(throw std::runtime_error("unwound"), std::runtime_error);
 }
 
 }  // namespace
