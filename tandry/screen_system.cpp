@@ -316,10 +316,11 @@ void ScreenSystem::attach(screens::Screen* screen, bool modal) {
     auto* basic = dynamic_cast<BasicScreen*>(screen);
     if (!basic)
         return;
-    if (widget_manager_ && widget_manager_->HasChild(basic->control()->widget())) {
+    Lumo::Widget* const root = basic->control()->widget();
+    if (widget_manager_ && widget_manager_->HasChild(root) && widget_manager_->GetChildren().back() != root) {
         // A stacked screen pushed again comes to the top of the tree as it does of the stack:
         // its controls see input and hovers before those of the screens it now covers.
-        widget_manager_->RemoveChild(basic->control()->widget());
+        widget_manager_->RemoveChild(root);
         if (widget_manager_->HasChild(basic->overlay()->widget()))
             widget_manager_->RemoveChild(basic->overlay()->widget());
     }
