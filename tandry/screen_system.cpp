@@ -10,6 +10,7 @@
 #include "tandry/control_impl.h"
 #include "tandry/events.h"
 #include "tandry/root_control.h"
+#include "tandry/static_controls.h"
 #include "tandry/tooltip.h"
 
 namespace tovek::tandry {
@@ -315,6 +316,14 @@ void ScreenSystem::attach(screens::Screen* screen, bool modal) {
     auto* basic = dynamic_cast<BasicScreen*>(screen);
     if (!basic)
         return;
+    Lumo::Widget* const root = basic->control()->widget();
+    if (widget_manager_ && widget_manager_->HasChild(root) && widget_manager_->GetChildren().back() != root) {
+        // A stacked screen pushed again comes to the top of the tree as it does of the stack:
+        // its controls see input and hovers before those of the screens it now covers.
+        widget_manager_->RemoveChild(root);
+        if (widget_manager_->HasChild(basic->overlay()->widget()))
+            widget_manager_->RemoveChild(basic->overlay()->widget());
+    }
     basic->attach_overlay();
     if (widget_manager_)
         widget_manager_->AddChild(basic->control()->widget());

@@ -263,6 +263,22 @@ TEST_F(BasicScreens, AModalPushAddsOverlayAndRootAboveTheMenuAndAPopTakesThemOut
     EXPECT_EQ(dialog.control()->widget()->flagsMod.removeFlags, 63) << "a covered or popped root takes no pass";
 }
 
+TEST_F(BasicScreens, AStackedScreenPushedAgainComesToTheTopOfTheTreeAndSeesInputFirst) {
+    LoggedScreen menu(&system_, "root/menu", "menu", &log_);
+    LoggedScreen other(&system_, "root/bare", "other", &log_);
+    KeyTaker escape_taker(other.control(), 27);
+    system_.push_screen(&menu);
+    system_.push_screen(&other);
+    system_.calculate();
+    system_.push_screen(&menu);  // back to the menu; the other screen stays below it
+    system_.calculate();
+    EXPECT_EQ(tree(), (std::vector<Lumo::Widget*>{other.overlay()->widget(), other.control()->widget(),
+                                                  menu.overlay()->widget(), menu.control()->widget()}));
+    log_.clear();
+    key(27);
+    EXPECT_EQ(log_, (Log{"menu escape"})) << "the covered screen's controls come after the top screen's root";
+}
+
 TEST_F(BasicScreens, TheOverlayDimsLessForEachModalScreenBelowWhenTheScreenIsMade) {
     LoggedScreen menu(&system_, "root/menu", "menu", nullptr);
     EXPECT_EQ(menu.overlay()->color().alpha, 128);
