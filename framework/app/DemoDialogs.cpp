@@ -152,9 +152,11 @@ void DemoJumpToTimeDialog::OnDialogButtonClicked(int, int buttonId)
 void DemoJumpToTimeDialog::Jump()
 {
     const std::string text = NarrowString(edit_->text.substr(0, kMaxJumpTextChars));
-    if (!app_.registryKey.empty()) {
-        std::string valueName;
-        const std::string key = app_.RegistryKeyPath(kJumpTimeValue, &valueName);
+    std::string valueName;
+    const std::string key = app_.registryKey.empty() ? std::string() : app_.RegistryKeyPath(kJumpTimeValue, &valueName);
+    // The text is remembered only where the program keeps its settings already; the dialog
+    // never creates their key.
+    if (!key.empty() && app_.GetSettingsStore().key_exists(key)) {
         app_.GetSettingsStore().set(key, valueName, platform::SettingType::String, text.data(), text.size());
     }
     if (const std::optional<int> seconds = ParseDemoJumpSeconds(text)) {

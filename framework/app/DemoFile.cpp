@@ -55,20 +55,20 @@ void PutU32(std::vector<std::uint8_t>& out, std::uint32_t value)
 }
 
 // The marker block: a count, then per marker its name (a 16-bit length and the bytes) and
-// its update number. Every marker counted must be there.
+// its update number. Every marker counted must be there. The block is read as the bit buffer
+// reads: a block too short for its count counts the bytes it has (an empty block holds no
+// markers), and a negative name length is an empty name.
 bool DecodeMarkers(const std::uint8_t* data, std::size_t size, std::list<std::pair<std::string, int>>& markers)
 {
     Buffer block;
     block.SetData(data, size);
-    if (DemoBitsLeft(block) < 32)
-        return false;
     const std::int32_t count = block.ReadLong();
     if (count < 0)
         return false;
     std::int32_t read = 0;
     while (read < count && DemoBitsLeft(block) >= 16) {
-        const std::int16_t nameLength = block.ReadShort();
-        if (nameLength < 0 || (static_cast<std::int64_t>(nameLength) + 4) * 8 > DemoBitsLeft(block))
+        const std::int16_t nameLength = std::max<std::int16_t>(block.ReadShort(), 0);
+        if ((static_cast<std::int64_t>(nameLength) + 4) * 8 > DemoBitsLeft(block))
             return false;
         std::string name(static_cast<std::size_t>(nameLength), '\0');
         block.ReadBytes(name.data(), name.size());

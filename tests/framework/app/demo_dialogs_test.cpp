@@ -193,5 +193,24 @@ TEST_F(DemoKeysTest, JumpToTimeCountsBackFromTheEndAndKeepsItsTextUnlogged)
     EXPECT_EQ(app.demoBuffer.GetDataBitSize(), logBits) << "the dialog's settings are not logged";
 }
 
+TEST_F(DemoKeysTest, JumpToTimeCreatesNoSettingsKey)
+{
+    test_support::TempFolder temp("demo-jump-nokey");
+    TestApp& app = MakePlayer();
+    app.settingsFile = temp.path() + "/settings.ini";
+    app.registryKey = "HarvoraTests\\NoKey";
+    const std::string key = app.RegistryKeyPath("DemoJumpTime", nullptr);
+    ASSERT_FALSE(app.GetSettingsStore().key_exists(key));
+
+    app.HandleDemoPlaybackKey('j');
+    auto* dialog = dynamic_cast<Lumo::DemoJumpToTimeDialog*>(app.FindDialog(Lumo::kDemoJumpToTimeDialogId));
+    ASSERT_NE(dialog, nullptr);
+    dialog->Edit()->SetText(L"0:09", true);
+    dialog->OnDialogButtonClicked(Lumo::kDemoJumpToTimeDialogId, Lumo::Dialog::kFirstButtonId);
+    EXPECT_EQ(app.fastForwardToUpdate, 100000 - 10 * 100) << "the jump itself happens";
+    EXPECT_FALSE(app.GetSettingsStore().key_exists(key)) << "no key is made for the text";
+    app.ProcessDeleteQueue();
+}
+
 }  // namespace
 }  // namespace apptest

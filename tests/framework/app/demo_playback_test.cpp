@@ -212,6 +212,33 @@ TEST_F(DemoPlaybackTest, EveryKindReachesWhatItDrivesAtItsUpdate)
     app.widgetManager->RemoveChild(&probe);
 }
 
+TEST_F(DemoPlaybackTest, ActivationAndTheMouseLeavingAreReplayed)
+{
+    TestApp& app = MakeApp();
+    ProbeWidget probe(0, 0, 50, 30);
+    app.widgetManager->AddChild(&probe);
+    Lumo::DemoRecord moveTo = Kind(kinds::kMouseTo);
+    moveTo.x = 10;
+    moveTo.y = 10;
+    Add(0, moveTo);
+    Add(0, Kind(kinds::kMouseLeave));
+    Add(0, Kind(kinds::kActivate, false));
+    Play(app);
+    app.mouseInWindow = true;
+    app.active = true;
+    app.urlPending = true;
+    app.pendingUrl = "https://example.org/";
+
+    app.StepDemoPlayback();
+    EXPECT_EQ(probe.enters, 1);
+    EXPECT_EQ(probe.leaves, 1) << "the mouse leaves the widget it was over";
+    EXPECT_FALSE(app.mouseInWindow);
+    EXPECT_FALSE(app.active);
+    EXPECT_EQ(app.openedUrls, std::vector<std::string>{"https://example.org/"})
+        << "losing the activation while a page opens counts as the page opened";
+    app.widgetManager->RemoveChild(&probe);
+}
+
 TEST_F(DemoPlaybackTest, ADamagedLogStopsPlaybackWhereItBreaks)
 {
     TestApp& app = MakeApp();

@@ -68,6 +68,10 @@ TEST(DemoRecordBits, EveryKindIsWrittenAsTheFormatSaysAndReadsBack)
         {"minimised", 0, MakeRecord(false, kind::kMinimize, 0, 0, true, 0), "0000 0 01000 10000000"},
         {"registry read", 0, MakeRecord(false, kind::kRegistryRead, 0, 0, true, 4, "\xAB\xCD"),
          "0000 0 11010 1 00100000 00000000 00000000 00000000 01000000 00000000 00000000 00000000 11010101 10110011"},
+        {"file read of one byte", 0, MakeRecord(false, kind::kFileRead, 0, 0, true, 0, "A"),
+         "0000 0 11110 1 10000000 00000000 00000000 00000000 10000010"},
+        {"middle button down", 0, MakeRecord(true, mouse::kButton, 0, 0, true, 3), "0000 1 1 1 110"},
+        {"registry write", 15, MakeRecord(false, kind::kRegistryWrite, 0, 0, true, 0), "1111 0 00110 1"},
         {"failed file read", 0, MakeRecord(false, kind::kFileRead, 0, 0, false, 0), "0000 0 11110 0"},
         {"relayed data", 0, MakeRecord(false, kind::kRelayBuffer, 0, 0, false, 0, "z"),
          "0000 0 01001 10000000 00000000 00000000 00000000 01011110"},
@@ -237,6 +241,14 @@ TEST(DemoFileFormat, DamagedFilesAreRefusedAsATable)
          Concat(Concat(Concat(HeaderOf(2, "1.0"), Bytes({10, 0, 0, 0, 1, 0, 0, 0, 0x40, 0, 'a', 'b', 'c', 'd'})), length),
                 kOneKeyRecord),
          Lumo::DemoFileStatus::Invalid},
+        {"an empty marker block holds no markers",
+         Concat(Concat(Concat(HeaderOf(2, "1.0"), Bytes({0, 0, 0, 0})), length), kOneKeyRecord), Lumo::DemoFileStatus::Ok},
+        {"a marker block shorter than its count holds no markers",
+         Concat(Concat(Concat(HeaderOf(2, "1.0"), Bytes({2, 0, 0, 0, 0, 0})), length), kOneKeyRecord),
+         Lumo::DemoFileStatus::Ok},
+        {"a count in a short block still needs its markers",
+         Concat(Concat(Concat(HeaderOf(2, "1.0"), Bytes({1, 0, 0, 0, 1})), length), kOneKeyRecord),
+         Lumo::DemoFileStatus::Invalid},
         {"no records", Concat(Concat(HeaderOf(2, "1.0"), noMarkers), length), Lumo::DemoFileStatus::Invalid},
         {"records cut inside a record",
          Concat(Concat(Concat(HeaderOf(2, "1.0"), noMarkers), length), Bytes({0x00, 0x00, 0x00, 0x00})),
@@ -250,8 +262,15 @@ TEST(DemoFileFormat, DamagedFilesAreRefusedAsATable)
         Lumo::DemoFileContents contents;
         EXPECT_EQ(Lumo::DecodeDemoFile(bytes.data(), bytes.size(), "1.0", contents), c.status);
     }
-    // Beyond the size cap nothing is read at all.
+    // A negative name length reads as an empty name, as the bit buffer reads strings.
     Lumo::DemoFileContents contents;
+    const std::vector<std::uint8_t> emptyName = Concat(
+        Concat(Concat(HeaderOf(2, "1.0"), Bytes({10, 0, 0, 0, 1, 0, 0, 0, 0xFF, 0xFF, 7, 0, 0, 0})), length),
+        kOneKeyRecord);
+    ASSERT_EQ(Lumo::DecodeDemoFile(emptyName.data(), emptyName.size(), "1.0", contents), Lumo::DemoFileStatus::Ok);
+    EXPECT_EQ(contents.markers, (std::list<std::pair<std::string, int>>{{"", 7}}));
+
+    // Beyond the size cap nothing is read at all.
     EXPECT_EQ(Lumo::DecodeDemoFile(good.data(), Lumo::kMaxDemoFileBytes + 1, "1.0", contents),
               Lumo::DemoFileStatus::Invalid);
 }
