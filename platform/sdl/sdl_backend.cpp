@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <optional>
@@ -25,6 +26,7 @@
 #include "platform/sdl/sdl_libraries.h"
 #include "platform/sdl/sdl_message_box.h"
 #include "platform/sdl/x11_errors.h"
+#include "platform/sdl/x11_gl_probe.h"
 #include "platform/video_backend.h"
 
 namespace platform::detail {
@@ -91,6 +93,8 @@ public:
     }
 
 private:
+    static bool windows_for_gl();
+
     struct Window {
         SDL_Window* window = nullptr;
         SDL_Renderer* renderer = nullptr;
@@ -195,6 +199,9 @@ std::unique_ptr<VideoBackend> make_sdl_backend() {
     // The desktop's screen saver may start as usual; the program watches the idle time itself.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+    // The software renderer draws into the window's own X image; left to itself SDL would
+    // put an OpenGL renderer under that image, with the cost the software path avoids.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     x11::install_error_handlers();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         x11::remove_error_handlers();
@@ -202,6 +209,7 @@ std::unique_ptr<VideoBackend> make_sdl_backend() {
     }
     // The window system's own events, to see a window destroyed by another program.
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    x11::forget_gl_probe();
     return std::make_unique<SdlBackend>();
 }
 
@@ -228,16 +236,24 @@ namespace {
 
 }  // namespace
 
+bool SdlBackend::windows_for_gl() {
+    const char* allow = std::getenv("HARVORA_ALLOW_SOFTWARE_GL");
+    return (allow != nullptr && std::string(allow) == "1") || x11::hardware_gl_possible();
+}
+
 bool SdlBackend::create_window(WindowId id, const WindowDesc& desc, CreatedWindow& created) {
     Uint32 flags = SDL_WINDOW_HIDDEN;
     if (desc.style == WindowStyle::Borderless) flags |= SDL_WINDOW_BORDERLESS;
     if (desc.maximize_box || desc.scalable) flags |= SDL_WINDOW_RESIZABLE;
     const int x = desc.position ? desc.position->x : static_cast<int>(SDL_WINDOWPOS_CENTERED);
     const int y = desc.position ? desc.position->y : static_cast<int>(SDL_WINDOWPOS_CENTERED);
-    // Windows are made for OpenGL where it can be had: the 3-D device takes them over, and
-    // SDL's OpenGL renderer would otherwise destroy the window and make it again.
-    SDL_Window* window =
-        SDL_CreateWindow(desc.title.c_str(), x, y, desc.client.width, desc.client.height, flags | SDL_WINDOW_OPENGL);
+    // Windows are made for OpenGL where a graphics card's can be had: the 3-D device takes
+    // them over, and SDL's OpenGL renderer would otherwise destroy the window and make it
+    // again. On a software rasteriser (which the 3-D device refuses too) they are presented
+    // through SDL's software renderer.
+    SDL_Window* window = nullptr;
+    if (windows_for_gl())
+        window = SDL_CreateWindow(desc.title.c_str(), x, y, desc.client.width, desc.client.height, flags | SDL_WINDOW_OPENGL);
     if (!window) window = SDL_CreateWindow(desc.title.c_str(), x, y, desc.client.width, desc.client.height, flags);
     if (!window) return false;
     windows_[id].window = window;
@@ -514,7 +530,10 @@ bool SdlBackend::ensure_renderer(Window& w) {
     const Uint32 vsync = vsync_ ? SDL_RENDERER_PRESENTVSYNC : 0;
     // The window was made with the flags the accelerated renderer needs, so SDL does not have
     // to make it again; the software renderer draws into the same window when that fails.
-    w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_ACCELERATED | vsync);
+    // A window made without OpenGL gets the software renderer at once: asked for an
+    // accelerated one, SDL would make the window again for OpenGL.
+    if (SDL_GetWindowFlags(w.window) & SDL_WINDOW_OPENGL)
+        w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_ACCELERATED | vsync);
     if (!w.renderer) w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_SOFTWARE);
     return w.renderer != nullptr;
 }
@@ -533,6 +552,9 @@ Uint32 same_layout_format(const PixelFormat& format) {
 bool renderer_takes(SDL_Renderer* renderer, Uint32 format) {
     SDL_RendererInfo info{};
     if (format == 0 || SDL_GetRendererInfo(renderer, &info) != 0) return false;
+    // SDL's software blitter widens 16-bit channels by shifting (white comes out 0xF8FCF8);
+    // the converter's tables widen them exactly, as a GL texture does.
+    if ((info.flags & SDL_RENDERER_SOFTWARE) != 0 && SDL_BITSPERPIXEL(format) == 16) return false;
     return std::find(info.texture_formats, info.texture_formats + info.num_texture_formats, format) !=
            info.texture_formats + info.num_texture_formats;
 }

@@ -20,6 +20,7 @@
 #include "platform/video.h"
 #include "platform/virtual_keys.h"
 #include "platform/window.h"
+#include "tests/support/scoped_env.h"
 #include "video_test_support.h"
 #include "x11_other_client.h"
 
@@ -378,6 +379,37 @@ TEST_F(SdlSmoke, FirstPresentKeepsTheWindowItWasGiven) {
     const auto ms = [](auto from, auto to) { return std::chrono::duration<double, std::milli>(to - from).count(); };
     std::printf("first frame %.0f ms after the video started (video %.0f, window %.0f, first present %.0f)\n",
                 ms(start, shown), ms(start, video_started), ms(video_started, window_made), ms(window_made, shown));
+}
+
+// The virtual display has no graphics card's OpenGL: windows are made without it and shown
+// through SDL's software renderer, which needs no GL library or context before the first
+// frame. Asked to allow software GL, windows are made for OpenGL again.
+TEST_F(SdlSmoke, WithoutACardsOpenGlWindowsUseTheSoftwareRenderer) {
+    for (const bool allow : {false, true}) {
+        SCOPED_TRACE(allow ? "software GL allowed" : "software GL not allowed");
+        test_support::ScopedEnv env("HARVORA_ALLOW_SOFTWARE_GL", allow ? "1" : nullptr);
+        const char* title = allow ? "smoke gl allowed" : "smoke software";
+        WindowDesc desc;
+        desc.title = title;
+        desc.client = {320, 240};
+        const WindowId window = create_window(desc);
+        ASSERT_NE(window, 0u);
+        SDL_Window* sdl = sdl_window_titled(title);
+        ASSERT_NE(sdl, nullptr);
+        EXPECT_EQ((SDL_GetWindowFlags(sdl) & SDL_WINDOW_OPENGL) != 0, allow);
+        auto surface = Surface::create(320, 240, PixelFormat::xrgb8888());
+        surface->fill_rect(nullptr, pack_pixel(PixelFormat::xrgb8888(), 0x123456));
+        ASSERT_TRUE(present(window, *surface));
+        SDL_RendererInfo info{};
+        ASSERT_EQ(SDL_GetRendererInfo(SDL_GetRenderer(sdl), &info), 0) << SDL_GetError();
+        if (!allow) {
+            EXPECT_STREQ(info.name, "software");
+        }
+        const auto shown = read_window_pixels(window);
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(shown->at(160, 120), 0xFF123456u);
+        destroy_window(window);
+    }
 }
 
 TEST_F(SdlSmoke, EachFormatAndChangedPartsReachTheWindow) {
