@@ -3,8 +3,8 @@
 //     contentcheck [--loose] [--stamp <file>] <game folder>
 //     contentcheck --xml-only <file>...
 //
-// The first form checks the layout (V1), every XML document of xml.pak (V2) and the shipped
-// configuration (V16); --loose accepts loose copies of archived files that equal their entry;
+// The first form checks the layout (V1), every XML document of xml.pak (V2), the shipped
+// configuration (V16) and the resource lists (V3); --loose accepts loose copies of archived files that equal their entry;
 // on success it writes the stamp file. The second form checks XML files taken verbatim into
 // the archive (V2) where they are written, so a fault names the source line. Every finding is
 // printed as "file:line: V<n> <id>: text"; any finding ends the run with code 1.
@@ -18,7 +18,9 @@
 #include "tools/contentcheck/archive_listing.h"
 #include "tools/contentcheck/config_check.h"
 #include "tools/contentcheck/findings.h"
+#include "tools/contentcheck/game_files.h"
 #include "tools/contentcheck/layout_check.h"
+#include "tools/contentcheck/manifest_check.h"
 #include "tools/contentcheck/xml_check.h"
 #include "tools/tool_output/OutputFile.h"
 
@@ -72,19 +74,28 @@ int main(int argc, char** argv) {
     if (folder.empty()) return Usage();
 
     const harvora::tools::LayoutResult layout = harvora::tools::CheckLayout(folder, loose, findings);
-    Lumo::PakInterface xmlReader;
-    if (xmlReader.AddArchive(folder + "/xml.pak")) {
-        for (const std::string& entry : layout.xmlEntries) {
-            if (entry.size() < 4 || entry.compare(entry.size() - 4, 4, ".xml") != 0) continue;
-            std::string bytes;
-            if (!harvora::tools::ReadArchiveEntry(xmlReader, entry, bytes)) {
-                findings.Add("xml.pak", 0, "V2", entry, "cannot be read whole");
-                continue;
+    {
+        Lumo::PakInterface xmlReader;
+        if (xmlReader.AddArchive(folder + "/xml.pak")) {
+            for (const std::string& entry : layout.xmlEntries) {
+                if (entry.size() < 4 || entry.compare(entry.size() - 4, 4, ".xml") != 0) continue;
+                std::string bytes;
+                if (!harvora::tools::ReadArchiveEntry(xmlReader, entry, bytes)) {
+                    findings.Add("xml.pak", 0, "V2", entry, "cannot be read whole");
+                    continue;
+                }
+                harvora::tools::CheckXmlDocument(entry, entry, bytes, findings);
             }
-            harvora::tools::CheckXmlDocument(entry, entry, bytes, findings);
         }
     }
     harvora::tools::CheckConfiguration(folder, findings);
+    {
+        harvora::tools::GameFiles game(folder);
+        if (!game.Ready())
+            findings.Add(folder, 0, "V3", folder, "the game folder cannot be read as the game reads it");
+        else
+            harvora::tools::CheckManifests(findings);
+    }
     const int code = Report(findings);
     if (code == 0 && !stamp.empty() && !tool_output::WriteOutput(stamp, "checked\n")) {
         std::fprintf(stderr, "contentcheck: cannot write %s\n", stamp.c_str());
