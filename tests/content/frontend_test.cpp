@@ -4,7 +4,9 @@
 // sounds, cursors and window icon load, and the game folder is unchanged afterwards.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -73,6 +75,58 @@ int InkedPixels(Lumo::MemoryImage& picture) {
     const std::uint32_t* bits = picture.GetBits();
     for (int i = 0; i < picture.GetWidth() * picture.GetHeight(); ++i) inked += bits[i] != 0xFF000000u;
     return inked;
+}
+
+
+// The Debian packages the shipped pictures and glyphs are made with.
+const char* const kSpecimenPackages[] = {"librsvg2-bin", "libfreetype6", "fonts-dejavu-core"};
+
+std::string InstalledVersion(const std::string& package, const test_support::TempFolder& temp) {
+    const std::string out = temp.file("version.txt");
+    const std::string command = "dpkg-query -W -f='${Version}' " + package + " > '" + out + "' 2>/dev/null";
+    if (std::system(command.c_str()) != 0) return "";
+    return FileBytes(out);
+}
+
+// "package version" lines of the packages as installed.
+std::string SpecimenVersions(const test_support::TempFolder& temp) {
+    std::string lines;
+    for (const char* package : kSpecimenPackages) lines += std::string(package) + " " + InstalledVersion(package, temp) + "\n";
+    return lines;
+}
+
+// The shipped look in one picture: each font (the system font aside: its face is whatever the
+// machine's font configuration picks), the frames, the dialog roll and the eight check looks.
+void DrawSpecimen(Lumo::MemoryImage& picture) {
+    Skin& main = *skin();
+    Lumo::Graphics g(&picture);
+    int y = 8;
+    for (const char* id : {"FONT_SANS12", "FONT_SANS14", "FONT_BOLD16", "FONT_BOLD16_SHADOW", "FONT_BOLD20", "FONT_SERIF28",
+                           "root/loading/font", "root/credits/font"}) {
+        Lumo::Font* font = main.font(id);
+        g.SetFont(font);
+        g.SetColor(Lumo::Color(244, 228, 193));
+        g.DrawString(L"Meadowbrook Valley: Caf\u00E9 cr\u00E8me \u00C0\u00C9\u00D5\u00DC\u00DF\u00F1\u00BF 0123", 8, y + font->GetAscent());
+        y += font->GetHeight() + 2;
+    }
+    g.SetFont(main.font("FONT_DIGITS"));
+    g.DrawString(L"+120% x3 -45", 8, y + main.font("FONT_DIGITS")->GetAscent());
+    int x = 8;
+    for (const char* frame : {"root/tooltip", "root/tutorial/baloon", "root/buy_shop_item_screen/rubber_back",
+                              "root/buy_shop_item_screen/buy_veg_baloon"}) {
+        Lumo::Image* image = main.image(frame);
+        g.DrawImage(image, x, 300);
+        x += image->GetWidth() + 8;
+    }
+    x = 8;
+    for (const char* look : {"normal", "active", "selected", "disabled", "checked-normal", "checked-active", "checked-selected",
+                             "checked-disabled"}) {
+        g.DrawImage(main.image(std::string("root/options/fullscreen/") + look), x, 400);
+        x += 40;
+    }
+    const std::shared_ptr<Lumo::Image> roll = main.shared_image("data/main_menu/dialog_roll");
+    ASSERT_NE(roll, nullptr);
+    g.DrawImage(roll.get(), 372, 232);
 }
 
 class frontend : public ::testing::Test {
@@ -189,6 +243,41 @@ TEST_F(frontend, TheShippedFrontEndLoadsDrawsAndLeavesTheGameFolderAlone) {
         const auto icon = Lumo::LoadImageByName("data/images/app_icon.png", false);
         ASSERT_NE(icon, nullptr);
         EXPECT_EQ(icon->GetWidth(), 64);
+
+        // The specimen against its golden picture, made with the package versions beside it.
+        Lumo::MemoryImage specimen;
+        specimen.CreateEmpty(800, 600);
+        std::fill(specimen.GetBits(), specimen.GetBits() + 800 * 600, 0xFF4A3728u);
+        specimen.MarkBitsChanged();
+        DrawSpecimen(specimen);
+        const std::string golden = std::string(HARVORA_TEST_FIXTURES) + "/content/frontend_specimen.png";
+        const std::string versions_file = std::string(HARVORA_TEST_FIXTURES) + "/content/frontend_specimen_versions.txt";
+        const std::string versions = SpecimenVersions(temp_);
+        const char* update = std::getenv("HARVORA_UPDATE_GOLDEN");
+        if (update != nullptr && std::string(update) == "1") {
+            tovek::create_file_directories(golden);
+            ASSERT_TRUE(Lumo::WritePngImage(golden, 800, 600, specimen.GetBits()));
+            ASSERT_TRUE(platform::write_file_atomic(versions_file, versions));
+        }
+        std::string mismatch;
+        const std::string recorded = FileBytes(versions_file);
+        for (const char* package : kSpecimenPackages) {
+            const std::string line = std::string(package) + " " + InstalledVersion(package, temp_) + "\n";
+            if (recorded.find(line) == std::string::npos) mismatch += std::string(" ") + package;
+        }
+        if (mismatch.empty()) {
+            const auto expected = Lumo::LoadPngImage(golden);
+            ASSERT_NE(expected, nullptr) << golden;
+            ASSERT_EQ(expected->GetWidth(), 800);
+            ASSERT_EQ(expected->GetHeight(), 600);
+            int differing = 0;
+            for (int i = 0; i < 800 * 600; ++i) differing += expected->GetBits()[i] != specimen.GetBits()[i];
+            if (differing != 0) Lumo::WritePngImage(temp_.file("specimen_actual.png"), 800, 600, specimen.GetBits());
+            EXPECT_EQ(differing, 0) << "pixels differ from " << golden;
+        } else {
+            std::cout << "The specimen comparison is skipped: other versions of" << mismatch << " than recorded in "
+                      << versions_file << std::endl;
+        }
 
         release_skin();
         release_common_skin();
