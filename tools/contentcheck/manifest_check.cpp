@@ -89,18 +89,17 @@ std::string PlayedPath(const Res& record) {
 
 }  // namespace
 
-void CheckManifests(Findings& findings) {
+bool CheckManifests(Lumo::ResourceManager& manager, Findings& findings) {
     std::map<std::string, std::vector<EntryLine>> lines;
-    Lumo::ResourceManager manager(nullptr);
     for (const char* manifest : kManifests) {
         if (!Lumo::PakFileExists(manifest)) {
             findings.Add(ArchiveName(manifest), 0, "V3", manifest, "missing");
-            continue;
+            return false;
         }
         WalkManifest(manifest, lines, findings);
         if (!manager.ReadManifestFile(manifest)) {
             AddReadError(manager.GetLastErrorText(), ArchiveName(manifest), findings);
-            return;
+            return false;
         }
     }
 
@@ -157,6 +156,7 @@ void CheckManifests(Findings& findings) {
             }
         }
     }
+    return true;
 }
 
 }  // namespace harvora::tools

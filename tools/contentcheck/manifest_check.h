@@ -11,8 +11,14 @@
 
 #include "tools/contentcheck/findings.h"
 
+namespace Lumo {
+class ResourceManager;
+}
+
 namespace harvora::tools {
 
-void CheckManifests(Findings& findings);
+// Reads the lists into the manager, which the later checks look ids up in; false when the
+// manager could not read them.
+bool CheckManifests(Lumo::ResourceManager& manager, Findings& findings);
 
 }  // namespace harvora::tools

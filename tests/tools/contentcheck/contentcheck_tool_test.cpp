@@ -51,12 +51,19 @@ struct Pack {
         {"stage-main/data/sounds/click.wav", "RIFF"},
         {"stage-main/data/images/dot.png", std::string(kPng, sizeof kPng - 1)},
         {"stage-main/data/en/images/flag.png", std::string(kPng, sizeof kPng - 1)},
+        {"stage-main/data/images/logo.png", std::string(kPng, sizeof kPng - 1)},
         {"stage-xml/xml/resource.xml", kManifest},
         {"stage-xml/xml/resource_en.xml", kLanguageManifest},
         {"stage-xml/xml/language_id.xml", "<language lang=\"en\"/>"},
         {"stage-xml/xml/groups.xml", "<!-- the groups -->\n<resources>\n  <group id=\"Common\"/>\n</resources>\n"},
         {"stage-xml/xml/properties.xml", "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n\r\n"},
         {"stage-xml/xml/locations/items.xml", "<weapons/>\n<items/>\n"},
+        {"stage-xml/xml/en/skin_en.xml",
+         "<root>\n  <menu>\n    <play position=\"10; 20\" dimensions=\"100, 30\"/>\n  </menu>\n"
+         "  <logo path=\"data/images/logo.png\"/>\n  <bar play_time=\"1.0\"/>\n</root>\n"},
+        {"required.txt",
+         "# what the screens read\nimage DOT Common\nfont root/font/default Common\nsound SOUND_CLICK root/menu\n"
+         "text root/app/@title root/menu\nbox root/menu/play root/menu\nfile root/logo root/logo\nanim root/bar Loading\n"},
         {"stage-xml/xml/en/en.xml", "\xEF\xBB\xBF<root>\n<app title=\"Caf\xC3\xA9\"/>\n</root>\n"},
         {"game/play.url", "[InternetShortcut]\r\nURL=\r\n"},
         {"game/website.url", "[InternetShortcut]\r\nURL=https://harvora.example.org/\r\n"},
@@ -107,6 +114,8 @@ void Make(const test_support::TempFolder& temp, const Pack& pack) {
 }
 
 tool_test::ToolRun Check(const test_support::TempFolder& temp, std::vector<std::string> options = {}) {
+    options.push_back("--required");
+    options.push_back(temp.file("required.txt"));
     options.push_back(temp.file("game"));
     return tool_test::RunTool(HARVORA_CONTENTCHECK_TOOL, temp, options);
 }
@@ -164,7 +173,8 @@ TEST(ContentcheckTest, EachFaultIsFoundWithFileLineAndId) {
         {"two_tops", [](Pack& p) { p.Set("stage-xml/xml/publisher.xml", "<path folder=\"sample\"/>\n<path/>\n"); },
          "xml\\publisher.xml: V2 publisher.xml: 2 top-level elements (one, but in items, skills and property files)"},
         {"no_bom", [](Pack& p) { p.Set("stage-xml/xml/en/en.xml", "<root/>\n"); },
-         "xml\\en\\en.xml:1: V2 en.xml: no UTF-8 byte-order mark"},
+         "xml\\en\\en.xml:1: V2 en.xml: no UTF-8 byte-order mark\n"
+         "xml\\en\\en.xml: V6 root/app/@title: the text is missing (read by root/menu)"},
         {"beyond_latin1", [](Pack& p) { p.Replace("stage-xml/xml/en/en.xml", "Caf\xC3\xA9", "\xC4\x80"); },
          "xml\\en\\en.xml:2: V2 en.xml: character U+0100 is outside U+0020 to U+00FF"},
         {"euro", [](Pack& p) { p.Replace("stage-xml/xml/en/en.xml", "Caf\xC3\xA9", "\xE2\x82\xAC"); },
@@ -189,6 +199,18 @@ TEST(ContentcheckTest, EachFaultIsFoundWithFileLineAndId) {
          "xml\\resource.xml:8: V3 root/font/default: \"FONT_DIGITS\" is not a font declared before it or in a group loaded before"},
         {"packed_widths", [](Pack& p) { p.Remove("game/data/fonts/digits_widths.txt"); p.Set("stage-main/data/fonts/digits_widths.txt", "6 14\n"); },
          "xml\\resource.xml:9: V3 FONT_DIGITS: the width file \"data/fonts/digits_widths.txt\" is not loose beside the program (width files are read from disk)"},
+        {"undeclared", [](Pack& p) { p.Replace("stage-xml/xml/resource.xml", "id=\"DOT\"", "id=\"DOTS\""); },
+         "xml\\resource.xml: V4 DOT: no image of this id is declared (read by Common)"},
+        {"loaded_later", [](Pack& p) { p.Replace("required.txt", "image DOT", "image root/credits/flag"); },
+         "xml\\resource.xml: V4 root/credits/flag: declared in \"credits\", which is not loaded by then (read by Common)"},
+        {"pair_with_blank", [](Pack& p) { p.Replace("stage-xml/xml/en/skin_en.xml", "10; 20", "10 20"); },
+         "xml\\en\\skin_en.xml:3: V5 root/menu/play/@position: \"10 20\" is not two whole numbers split by ';' or ',' (read by root/menu)"},
+        {"logo_path", [](Pack& p) { p.Replace("stage-xml/xml/en/skin_en.xml", "\"data/images/logo.png", "\"images/logo.png"); },
+         "xml\\en\\skin_en.xml:5: V5 root/logo/@path: \"images/logo.png\" is not a file of the game (the path is opened as written) (read by root/logo)"},
+        {"no_play_time", [](Pack& p) { p.Replace("stage-xml/xml/en/skin_en.xml", "play_time", "speed"); },
+         "xml\\en\\skin_en.xml: V5 root/bar/@play_time: missing (read by Loading)"},
+        {"no_text", [](Pack& p) { p.Replace("stage-xml/xml/en/en.xml", "<app title", "<app name"); },
+         "xml\\en\\en.xml: V6 root/app/@title: the text is missing (read by root/menu)"},
         {"dt", [](Pack& p) { p.Replace("game/config/config.cfg.xml", "0.01", "0.02"); },
          "config/config.cfg.xml:4: V16 app/@dt: the step is not 0.01 s"},
         {"cheats", [](Pack& p) { p.Replace("game/config/config.cfg.xml", "cheats_enabled=\"false\"", "cheats_enabled=\"true\""); },
