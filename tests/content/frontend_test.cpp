@@ -1,0 +1,290 @@
+// The front-end content as the game meets it: the in-house application starts in a copy of
+// the built game folder from the shipped configuration, reads the resource lists, skins and
+// texts, and loads every front-end group; every font draws its Latin-1 line, the button
+// sounds, cursors and window icon load, and the game folder is unchanged afterwards.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "framework/display/Font.h"
+#include "framework/display/Graphics.h"
+#include "framework/display/MemoryImage.h"
+#include "framework/media/AppMediaServices.h"
+#include "framework/media/ImageLib.h"
+#include "framework/media/PakFileFunctions.h"
+#include "framework/media/PakInterface.h"
+#include "framework/media/ResourceManager.h"
+#include "framework/media/SoundManager.h"
+#include "platform/files.h"
+#include "platform/video.h"
+#include "tandry/app.h"
+#include "tandry/resource_manager.h"
+#include "tandry/screen_system.h"
+#include "tandry/skin.h"
+#include "tandry/writable_copy.h"
+#include "foundation/path.h"
+#include "tests/support/scoped_env.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace tovek::tandry;
+
+std::string FileBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Every file below the folder with its bytes.
+std::map<std::string, std::string> FolderBytes(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        if (entry.is_regular_file()) files[fs::relative(entry.path(), folder).generic_string()] = FileBytes(entry.path());
+    return files;
+}
+
+class FrontendApp : public App {
+public:
+    ScreenSystem* screen_system() override {
+        if (!screens) screens = std::make_unique<ScreenSystem>(widgetManager.get(), resource_manager());
+        return screens.get();
+    }
+    bool should_quit() override { return false; }
+    std::unique_ptr<ScreenSystem> screens;
+};
+
+// The Latin-1 line every front-end font must draw.
+std::wstring Latin1Line() {
+    std::wstring line;
+    for (wchar_t c = 0x20; c <= 0x7E; ++c) line += c;
+    for (wchar_t c = 0xA0; c <= 0xFF; ++c) line += c;
+    return line;
+}
+
+// How many pixels of the picture the drawing changed.
+int InkedPixels(Lumo::MemoryImage& picture) {
+    int inked = 0;
+    const std::uint32_t* bits = picture.GetBits();
+    for (int i = 0; i < picture.GetWidth() * picture.GetHeight(); ++i) inked += bits[i] != 0xFF000000u;
+    return inked;
+}
+
+
+// The Debian packages the shipped pictures and glyphs are made with.
+const char* const kSpecimenPackages[] = {"librsvg2-bin", "libfreetype6", "fonts-dejavu-core"};
+
+std::string InstalledVersion(const std::string& package, const test_support::TempFolder& temp) {
+    const std::string out = temp.file("version.txt");
+    const std::string command = "dpkg-query -W -f='${Version}' " + package + " > '" + out + "' 2>/dev/null";
+    if (std::system(command.c_str()) != 0) return "";
+    return FileBytes(out);
+}
+
+// "package version" lines of the packages as installed.
+std::string SpecimenVersions(const test_support::TempFolder& temp) {
+    std::string lines;
+    for (const char* package : kSpecimenPackages) lines += std::string(package) + " " + InstalledVersion(package, temp) + "\n";
+    return lines;
+}
+
+// The shipped look in one picture: each font (the system font aside: its face is whatever the
+// machine's font configuration picks), the frames, the dialog roll and the eight check looks.
+void DrawSpecimen(Lumo::MemoryImage& picture) {
+    Skin& main = *skin();
+    Lumo::Graphics g(&picture);
+    int y = 8;
+    for (const char* id : {"FONT_SANS12", "FONT_SANS14", "FONT_BOLD16", "FONT_BOLD16_SHADOW", "FONT_BOLD20", "FONT_SERIF28",
+                           "root/loading/font", "root/credits/font"}) {
+        Lumo::Font* font = main.font(id);
+        g.SetFont(font);
+        g.SetColor(Lumo::Color(244, 228, 193));
+        g.DrawString(L"Meadowbrook Valley: Caf\u00E9 cr\u00E8me \u00C0\u00C9\u00D5\u00DC\u00DF\u00F1\u00BF 0123", 8, y + font->GetAscent());
+        y += font->GetHeight() + 2;
+    }
+    g.SetFont(main.font("FONT_DIGITS"));
+    g.DrawString(L"+120% x3 -45", 8, y + main.font("FONT_DIGITS")->GetAscent());
+    int x = 8;
+    for (const char* frame : {"root/tooltip", "root/tutorial/baloon", "root/buy_shop_item_screen/rubber_back",
+                              "root/buy_shop_item_screen/buy_veg_baloon"}) {
+        Lumo::Image* image = main.image(frame);
+        g.DrawImage(image, x, 300);
+        x += image->GetWidth() + 8;
+    }
+    x = 8;
+    for (const char* look : {"normal", "active", "selected", "disabled", "checked-normal", "checked-active", "checked-selected",
+                             "checked-disabled"}) {
+        g.DrawImage(main.image(std::string("root/options/fullscreen/") + look), x, 400);
+        x += 40;
+    }
+    const std::shared_ptr<Lumo::Image> roll = main.shared_image("data/main_menu/dialog_roll");
+    ASSERT_NE(roll, nullptr);
+    g.DrawImage(roll.get(), 372, 232);
+}
+
+class frontend : public ::testing::Test {
+protected:
+    frontend()
+        : env_({{"XDG_CONFIG_HOME", temp_.make_folder("config")},
+                {"XDG_DATA_HOME", temp_.make_folder("data")},
+                {"XDG_RUNTIME_DIR", temp_.make_folder("run")}}),
+          working_folder_(platform::current_directory()) {}
+    void SetUp() override {
+        platform::stop_video();
+        ASSERT_TRUE(platform::start_video(platform::Backend::Headless));
+        set_writable_root(temp_.make_folder("writable"));
+        fs::copy(HARVORA_GAME_FOLDER, game_, fs::copy_options::recursive);
+        fs::remove(game_ / "harvora");
+        before_ = FolderBytes(game_);
+    }
+    void TearDown() override {
+        release_skin();
+        release_common_skin();
+        platform::stop_video();
+        set_writable_root("");
+        platform::set_current_directory(working_folder_);
+    }
+
+    test_support::TempFolder temp_{"content-frontend"};
+    test_support::ScopedEnv env_;
+    std::string working_folder_;
+    fs::path game_ = fs::path(temp_.path()) / "game";
+    std::map<std::string, std::string> before_;
+};
+
+TEST_F(frontend, TheShippedFrontEndLoadsDrawsAndLeavesTheGameFolderAlone) {
+    Lumo::MediaServices media;
+    Lumo::SetAppMedia(&media);
+    {
+        FrontendApp app;
+        app.commandLineParsed = true;
+        app.want3D = false;
+        app.width = 800;
+        app.height = 600;
+        app.preferredWidth = 800;
+        app.preferredHeight = 600;
+        app.productName = "HarvoraContentTest";
+        app.changeDirTo = game_.string();
+        app.set_language_properties_path("xml/properties_en.xml");
+        // The application reads its configuration beside the program; the shipped file, as it is.
+        const std::string copy = writable_copy_path(app.app_config_path());
+        tovek::create_file_directories(copy);
+        ASSERT_TRUE(platform::write_file_atomic(copy, FileBytes(game_ / "config/config.cfg.xml")));
+        app.Initialize();
+        ASSERT_TRUE(app.initialized);
+        EXPECT_EQ(app.update_step_ms(), 10);
+        ASSERT_TRUE(media.AddArchive("xml.pak"));
+
+        set_language("en");
+        set_resource_list("xml/resource.xml");
+        set_skin_file("xml/en/skin_en.xml");
+        set_common_skin_file("xml/common_skin.xml");
+        set_text_file("xml/en/en.xml");
+        create_skin(app.resource_manager());
+        create_common_skin(app.resource_manager());
+        EXPECT_FALSE(app.resource_manager()->HasError()) << app.resource_manager()->GetLastErrorText();
+        EXPECT_EQ(skin()->text("root/app/@title"), L"Harvora - Meadowbrook Valley");
+        EXPECT_EQ(skin()->text("root/credits/@t9"), L"%end%");
+        EXPECT_EQ(skin()->text("root/credits/@t7").find(L"Caf\u00E9"), 0u);
+        // The logo screen opens the path as written.
+        EXPECT_EQ(skin()->string_value("root/logo/publisher_large", "path"), "data/images/logo/publisher_large.png");
+
+        for (const char* group : {"Loading", "Common", "root/main_menu", "root/options", "root/select_user", "root/new_user", "credits"}) {
+            EXPECT_NO_THROW(skin()->load_resources(group)) << group;
+            EXPECT_GT(app.resource_manager()->CountGroupResources(group), 0) << group;
+        }
+        EXPECT_EQ(skin()->image("root/loading/progress")->GetHeight(), 560);
+        EXPECT_EQ(skin()->image("root/options/background")->GetWidth(), 440);
+        EXPECT_NE(skin()->image("root/tutorial/baloon"), nullptr);
+
+        const std::wstring line = Latin1Line();
+        for (const char* id : {"root/loading/font", "FONT_SANS12", "FONT_SANS14", "FONT_BOLD16", "FONT_BOLD16_SHADOW",
+                               "FONT_BOLD20", "FONT_SERIF28", "FONT_SYS14", "root/font/default", "root/button/normal/font",
+                               "root/button/normal/active_font", "root/select_user/list_box/font", "root/highscores/font",
+                               "root/tutorial/text_font", "root/credits/font"}) {
+            Lumo::Font* font = skin()->font(id);
+            ASSERT_NE(font, nullptr) << id;
+            const int width = font->MeasureString(line);
+            EXPECT_GT(width, static_cast<int>(line.size()) * 3) << id;
+            Lumo::MemoryImage picture;
+            picture.CreateEmpty(width + 8, font->GetHeight() + 8);
+            std::fill(picture.GetBits(), picture.GetBits() + picture.GetWidth() * picture.GetHeight(), 0xFF000000u);
+            picture.MarkBitsChanged();
+            Lumo::Graphics g(&picture);
+            g.SetFont(font);
+            g.SetColor(Lumo::Color(255, 255, 255));
+            g.DrawString(line, 4, 4 + font->GetAscent());
+            EXPECT_GT(InkedPixels(picture), static_cast<int>(line.size()) * 4) << id;
+        }
+        // The digit strip holds only its own characters.
+        EXPECT_GT(skin()->font("FONT_DIGITS")->MeasureString(L"+120%"), 20);
+
+        EXPECT_GE(app.resource_manager()->GetSoundOrThrow("SOUND_CLICK"), 0);
+        for (const char* state : {"activated", "deactivated", "selected", "deselected"})
+            EXPECT_GE(app.GetSoundManager()->LoadSoundByName(std::string("data/sounds/buttons/simple_button_") + state), 0)
+                << state;
+        EXPECT_GE(app.GetSoundManager()->LoadSoundByName(skin()->get_path("root/sounds/slider")), 0);
+        EXPECT_LT(app.GetSoundManager()->LoadSoundByName("data/sounds/buttons/no_such_sound"), 0);
+
+        for (const char* cursor : {"normal", "gather_product", "select", "select_helper", "pour", "attack", "buy", "sell",
+                                   "attack_hoe", "talk"}) {
+            const auto picture = Lumo::LoadImageByName(std::string("data/cursors/") + cursor, false);
+            ASSERT_NE(picture, nullptr) << cursor;
+            EXPECT_EQ(picture->GetWidth(), 32) << cursor;
+            EXPECT_EQ(picture->GetHeight(), 32) << cursor;
+        }
+        const auto icon = Lumo::LoadImageByName("data/images/app_icon.png", false);
+        ASSERT_NE(icon, nullptr);
+        EXPECT_EQ(icon->GetWidth(), 64);
+
+        // The specimen against its golden picture, made with the package versions beside it.
+        Lumo::MemoryImage specimen;
+        specimen.CreateEmpty(800, 600);
+        std::fill(specimen.GetBits(), specimen.GetBits() + 800 * 600, 0xFF4A3728u);
+        specimen.MarkBitsChanged();
+        DrawSpecimen(specimen);
+        const std::string golden = std::string(HARVORA_TEST_FIXTURES) + "/content/frontend_specimen.png";
+        const std::string versions_file = std::string(HARVORA_TEST_FIXTURES) + "/content/frontend_specimen_versions.txt";
+        const std::string versions = SpecimenVersions(temp_);
+        const char* update = std::getenv("HARVORA_UPDATE_GOLDEN");
+        if (update != nullptr && std::string(update) == "1") {
+            tovek::create_file_directories(golden);
+            ASSERT_TRUE(Lumo::WritePngImage(golden, 800, 600, specimen.GetBits()));
+            ASSERT_TRUE(platform::write_file_atomic(versions_file, versions));
+        }
+        std::string mismatch;
+        const std::string recorded = FileBytes(versions_file);
+        for (const char* package : kSpecimenPackages) {
+            const std::string line = std::string(package) + " " + InstalledVersion(package, temp_) + "\n";
+            if (recorded.find(line) == std::string::npos) mismatch += std::string(" ") + package;
+        }
+        if (mismatch.empty()) {
+            const auto expected = Lumo::LoadPngImage(golden);
+            ASSERT_NE(expected, nullptr) << golden;
+            ASSERT_EQ(expected->GetWidth(), 800);
+            ASSERT_EQ(expected->GetHeight(), 600);
+            int differing = 0;
+            for (int i = 0; i < 800 * 600; ++i) differing += expected->GetBits()[i] != specimen.GetBits()[i];
+            if (differing != 0) Lumo::WritePngImage(temp_.file("specimen_actual.png"), 800, 600, specimen.GetBits());
+            EXPECT_EQ(differing, 0) << "pixels differ from " << golden;
+        } else {
+            std::cout << "The specimen comparison is skipped: other versions of" << mismatch << " than recorded in "
+                      << versions_file << std::endl;
+        }
+
+        release_skin();
+        release_common_skin();
+    }
+    Lumo::SetAppMedia(nullptr);
+    platform::set_current_directory(working_folder_);
+    EXPECT_TRUE(FolderBytes(game_) == before_) << "the game folder changed";
+}
+
+}  // namespace

@@ -1,0 +1,33 @@
+#pragma once
+// The game folder as the game itself sees it: the current folder is the game folder and one
+// archive reader, registered for the whole process, holds main.pak and xml.pak, so names such
+// as "xml/resource.xml" and "data/fonts/sans12.txt" resolve the way they do in play (archive
+// entries first, then loose files). The language of xml/language_id.xml is made current for
+// the language forms of data paths. Everything is put back when the object goes.
+#include <memory>
+#include <string>
+
+#include "framework/media/PakInterface.h"
+
+namespace harvora::tools {
+
+class GameFiles {
+public:
+    explicit GameFiles(const std::string& gameFolder);
+    ~GameFiles();
+    GameFiles(const GameFiles&) = delete;
+    GameFiles& operator=(const GameFiles&) = delete;
+
+    // False when the folder could not be entered or the reader was not the registered one.
+    bool Ready() const { return ready_; }
+    const std::string& Language() const { return language_; }
+
+private:
+    std::string previousFolder_;
+    std::string previousLanguage_;
+    std::string language_;
+    std::unique_ptr<Lumo::PakInterface> reader_;
+    bool ready_ = false;
+};
+
+}  // namespace harvora::tools

@@ -1,0 +1,114 @@
+#include "tools/contentcheck/required_check.h"
+
+#include "framework/media/PakFileFunctions.h"
+#include "framework/media/ResourceManager.h"
+#include "framework/media/XMLParser.h"
+#include "tandry/skin.h"
+#include "tools/table_reader/table_reader.h"
+
+namespace harvora::tools {
+
+namespace {
+
+// Loading is loaded first, Common next, every other group after both.
+int Rank(const std::string& group) { return group == "Loading" ? 0 : group == "Common" ? 1 : 2; }
+
+bool LoadedBy(const std::string& declared, const std::string& screen) {
+    return declared == screen || Rank(declared) < Rank(screen);
+}
+
+// The line of the file where the element of the skin path carries the attribute (read with
+// the framework's reader); 0 when it is not there.
+int AttributeLine(const std::string& file, const std::string& path, const std::string& key) {
+    Lumo::XMLParser parser;
+    if (!parser.OpenFile(file)) return 0;
+    Lumo::XMLElement element;
+    const std::wstring wideKey(key.begin(), key.end());
+    while (parser.ReadNextElement(element)) {
+        if (element.kind != Lumo::ElementKind::StartTag) continue;
+        std::wstring full = element.path.empty() ? element.value : element.path + L"/" + element.value;
+        if (std::string(full.begin(), full.end()) == path && element.attributes.count(wideKey)) return parser.GetCurrentLine();
+    }
+    return 0;
+}
+
+bool WholePair(const std::string& text) {
+    const std::size_t cut = text.find_first_of(";,");
+    if (cut == std::string::npos) return false;
+    auto trimmed = [](std::string part) {
+        part.erase(0, part.find_first_not_of(' '));
+        part.erase(part.find_last_not_of(' ') + 1);
+        return part;
+    };
+    long value = 0;
+    return ParseInteger(trimmed(text.substr(0, cut)), -100000, 100000, value) &&
+           ParseInteger(trimmed(text.substr(cut + 1)), -100000, 100000, value);
+}
+
+std::string ArchiveName(std::string path) {
+    for (char& c : path)
+        if (c == '/') c = '\\';
+    return path;
+}
+
+}  // namespace
+
+void CheckRequired(const std::string& requiredList, const Lumo::ResourceManager* resources, const std::string& language,
+                   Findings& findings) {
+    std::vector<TableLine> lines;
+    try {
+        lines = ReadTable(requiredList, TableFormat{TableFormat::Split::Blanks, 3, 3});
+    } catch (const TableError& error) {
+        findings.Add(error.file(), error.line(), "V4", "required ids", error.what());
+        return;
+    }
+    const std::string skinFile = "xml/" + language + "/skin_" + language + ".xml";
+    const std::string textFile = "xml/" + language + "/" + language + ".xml";
+    const tovek::tandry::Skin skin(nullptr, skinFile, language, textFile, false);
+
+    for (const TableLine& line : lines) {
+        const std::string& kind = line.fields[0];
+        const std::string& path = line.fields[1];
+        const std::string& screen = line.fields[2];
+        const std::string reader = " (read by " + screen + ")";
+        if (kind == "image" || kind == "font" || kind == "sound") {
+            if (!resources) continue;
+            const auto& map = kind == "image"  ? resources->GetImageMap()
+                              : kind == "font" ? resources->GetFontMap()
+                                               : resources->GetSoundMap();
+            const auto found = map.find(path);
+            if (found == map.end())
+                findings.Add("xml\\resource.xml", 0, "V4", path, "no " + kind + " of this id is declared" + reader);
+            else if (!LoadedBy(found->second->group, screen))
+                findings.Add("xml\\resource.xml", 0, "V4", path,
+                             "declared in \"" + found->second->group + "\", which is not loaded by then" + reader);
+        } else if (kind == "text") {
+            if (!skin.text_exist(path)) findings.Add(ArchiveName(textFile), 0, "V6", path, "the text is missing" + reader);
+        } else if (kind == "place" || kind == "box" || kind == "anim" || kind == "file") {
+            std::vector<std::string> keys;
+            if (kind == "place") keys = {"position"};
+            if (kind == "box") keys = {"position", "dimensions"};
+            if (kind == "anim") keys = {"play_time"};
+            if (kind == "file") keys = {"path"};
+            for (const std::string& key : keys) {
+                const std::string value = skin.raw_value(path, key);
+                auto fault = [&](const std::string& text) {
+                    findings.Add(ArchiveName(skinFile), AttributeLine(skinFile, path, key), "V5", path + "/@" + key, text + reader);
+                };
+                double number = 0;
+                if (value.empty())
+                    fault("missing");
+                else if ((key == "position" || key == "dimensions") && !WholePair(value))
+                    fault("\"" + value + "\" is not two whole numbers split by ';' or ','");
+                else if (key == "play_time" && !(ParseNumber(value, 0.001, 3600, number)))
+                    fault("\"" + value + "\" is not a play time in seconds");
+                else if (key == "path" && !Lumo::PakFileExists(value))
+                    fault("\"" + value + "\" is not a file of the game (the path is opened as written)");
+            }
+        } else {
+            findings.Add(line.file, line.number, "V4", path, "unknown kind \"" + kind + "\"");
+        }
+    }
+}
+
+}  // namespace harvora::tools
