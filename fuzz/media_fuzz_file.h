@@ -11,13 +11,14 @@
 
 #include "platform/files.h"
 #include "platform/folders.h"
+#include "fuzz/scratch_root.h"
 
 namespace media_fuzz {
 
 class Scratch {
 public:
     Scratch() {
-        folder_ = platform::temp_folder() + "/harvora-fuzz-" + std::to_string(::getpid());
+        folder_ = fuzz_support::scratch_root() + "/harvora-fuzz-" + std::to_string(::getpid());
         platform::make_directories(folder_);
     }
     ~Scratch() { platform::remove_tree(folder_); }

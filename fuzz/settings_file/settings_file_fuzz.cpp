@@ -17,6 +17,7 @@
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/settings.h"
+#include "fuzz/scratch_root.h"
 
 namespace {
 
@@ -31,20 +32,11 @@ void Check(bool condition, const char* what) {
     }
 }
 
-// A folder on a memory file system where the machine has one: every run saves three times,
-// and each save syncs the file and its folder, which on a disk costs tens of milliseconds and
-// held the target to about a dozen runs a second. The saves still go through the same atomic
-// replacement; only the sync becomes cheap.
-std::string ScratchRoot() {
-    const char* memory = "/dev/shm";
-    return ::access(memory, W_OK | X_OK) == 0 ? memory : platform::temp_folder();
-}
-
 // XDG_CONFIG_HOME points at a folder made once for the process and removed at its end.
 class ConfigFolder {
 public:
     ConfigFolder() {
-        folder_ = ScratchRoot() + "/harvora-fuzz-settings-" + std::to_string(::getpid());
+        folder_ = fuzz_support::scratch_root() + "/harvora-fuzz-settings-" + std::to_string(::getpid());
         platform::make_directories(folder_);
         ::setenv("XDG_CONFIG_HOME", folder_.c_str(), 1);
     }
