@@ -24,7 +24,7 @@ std::string EncodeTga(const Lumo::ImageLib::Image& image) {
     out += '\0';  // no image ID
     out += '\0';  // no colour map
     out += static_cast<char>(kUncompressedTrueColor);
-    out.append(5, '\0');  // colour map specification
+    out.append(5, '\0');  // colour map origin, length and entry size: none
     PutWord(out, 0);      // x origin
     PutWord(out, 0);      // y origin
     PutWord(out, static_cast<unsigned>(width));
