@@ -14,6 +14,7 @@
 #include "framework/display/MemoryImage.h"
 #include "framework/display/SharedImageRef.h"
 #include "framework/media/MediaHost.h"
+#include "tests/framework/media/media_test_util.h"
 #include "framework/media/ResourceManager.h"
 #include "platform/files.h"
 #include "tandry/control.h"
@@ -53,7 +54,7 @@ inline std::vector<std::uint32_t> rendered_pixels(tovek::tandry::Control& contro
 }
 
 // Installs itself as the media and image host while it lives.
-class ImageFileHost : public Lumo::MediaHost {
+class ImageFileHost : public media_test::QuietImageHostOf<Lumo::MediaHost> {
 public:
     ImageFileHost() {
         Lumo::SetMediaHost(this);
@@ -99,15 +100,6 @@ public:
 
     void ShowErrorBox(const std::string&) override {}
     Lumo::SoundManager* GetSoundManager() override { return nullptr; }
-    void AddMemoryImage(Lumo::MemoryImage*) override {}
-    void RemoveMemoryImage(Lumo::MemoryImage*) override {}
-    void Remove3DData(Lumo::MemoryImage*) override {}
-    bool Is3DAccelerated() const override { return false; }
-    const Lumo::NativeDisplay* GetNativeDisplay() const override { return nullptr; }
-    Lumo::D3DInterface* Get3DInterface() const override { return nullptr; }
-    void CleanSharedImages() override {}
-    void MarkSharedImagesDirty() override {}
-    void ReleaseImageLink(Lumo::MemoryImage*) override {}
 
     std::map<std::string, int> loads;  // CreateImageFromFile calls by path
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "framework/media/MediaHost.h"
+#include "tests/framework/media/media_test_util.h"
 #include "framework/base/PathUtils.h"
 #include "framework/base/StringUtils.h"
 #include "framework/display/MemoryImage.h"
@@ -17,7 +18,7 @@
 namespace font_test {
 
 // Installs itself as the media host (and image host) for its lifetime.
-class FontTestApp : public Lumo::MediaHost {
+class FontTestApp : public media_test::QuietImageHostOf<Lumo::MediaHost> {
 public:
     FontTestApp()
     {
@@ -30,15 +31,6 @@ public:
         Lumo::SetImageHost(nullptr);
     }
 
-    void AddMemoryImage(Lumo::MemoryImage*) override {}
-    void RemoveMemoryImage(Lumo::MemoryImage*) override {}
-    void Remove3DData(Lumo::MemoryImage*) override {}
-    bool Is3DAccelerated() const override { return false; }
-    const Lumo::NativeDisplay* GetNativeDisplay() const override { return nullptr; }
-    Lumo::D3DInterface* Get3DInterface() const override { return nullptr; }
-    void CleanSharedImages() override {}
-    void MarkSharedImagesDirty() override {}
-    void ReleaseImageLink(Lumo::MemoryImage*) override {}
     Lumo::DDImage* CreateImageFromFile(const std::string&, bool) override { return nullptr; }
     Lumo::SoundManager* GetSoundManager() override { return nullptr; }
 

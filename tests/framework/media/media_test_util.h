@@ -12,9 +12,11 @@
 
 namespace media_test {
 
-// An image host with no display behind it that does nothing it is asked; the tests' hosts
-// override what they look at.
-class QuietImageHost : public Lumo::ImageHost {
+// Image-host operations that do nothing, with no display behind them, over either host
+// interface (the image host or the media host built on it); the tests' hosts override what
+// they look at.
+template <class Host>
+class QuietImageHostOf : public Host {
 public:
     void AddMemoryImage(Lumo::MemoryImage*) override {}
     void RemoveMemoryImage(Lumo::MemoryImage*) override {}
@@ -27,6 +29,8 @@ public:
     void MarkSharedImagesDirty() override {}
     void ReleaseImageLink(Lumo::MemoryImage*) override {}
 };
+
+using QuietImageHost = QuietImageHostOf<Lumo::ImageHost>;
 
 inline std::vector<std::uint8_t> Bytes(std::string_view text) {
     return std::vector<std::uint8_t>(text.begin(), text.end());
