@@ -23,11 +23,7 @@ bool has_matching_files(const std::string& path) {
 }
 
 bool resource_file_exists(const std::string& path) {
-    Lumo::PakFile* file = Lumo::PakFOpen(path, "r");
-    if (!file)
-        return false;
-    Lumo::PakFClose(file);
-    return true;
+    return Lumo::PakFOpen(path, "r") != nullptr;
 }
 
 }  // namespace tovek::tandry

@@ -43,12 +43,11 @@ MusicPlayer::MusicPlayer() : state_(std::make_unique<State>()) {}
 MusicPlayer::~MusicPlayer() = default;
 
 bool MusicPlayer::load_playlist(const std::string& file_name) {
-    Lumo::PakFile* file = Lumo::PakFOpen(file_name, "r");
+    const Lumo::PakFilePtr file = Lumo::PakFOpen(file_name, "r");
     if (file == nullptr) return false;
     std::string text;
     std::array<char, 1024> buffer{};
-    while (Lumo::PakFGetS(buffer.data(), static_cast<int>(buffer.size()), file) != nullptr) text += buffer.data();
-    Lumo::PakFClose(file);
+    while (Lumo::PakFGetS(buffer.data(), static_cast<int>(buffer.size()), file.get()) != nullptr) text += buffer.data();
     state_->playlist_file = file_name;
     state_->songs = parse_playlist_lines(text);
     return true;

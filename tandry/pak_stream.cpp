@@ -10,16 +10,12 @@ bool PakIFStreamBuf::open(const std::string& file_name) {
     return file_ != nullptr;
 }
 
-void PakIFStreamBuf::close() {
-    if (file_)
-        Lumo::PakFClose(file_);
-    file_ = nullptr;
-}
+void PakIFStreamBuf::close() { file_.reset(); }
 
 std::streamsize PakIFStreamBuf::xsgetn(char* buffer, std::streamsize count) {
     if (!file_ || count <= 0)
         return 0;
-    return static_cast<std::streamsize>(Lumo::PakFRead(buffer, 1, static_cast<std::size_t>(count), file_));
+    return static_cast<std::streamsize>(Lumo::PakFRead(buffer, 1, static_cast<std::size_t>(count), file_.get()));
 }
 
 PakIFStreamBuf::pos_type PakIFStreamBuf::seekoff(off_type offset, std::ios_base::seekdir direction,
@@ -27,9 +23,9 @@ PakIFStreamBuf::pos_type PakIFStreamBuf::seekoff(off_type offset, std::ios_base:
     if (!file_)
         return pos_type(off_type(-1));
     const int origin = direction == std::ios_base::beg ? 0 : direction == std::ios_base::cur ? 1 : 2;
-    if (Lumo::PakFSeek(file_, static_cast<long>(offset), origin) != 0)
+    if (Lumo::PakFSeek(file_.get(), static_cast<long>(offset), origin) != 0)
         return pos_type(off_type(-1));
-    return pos_type(off_type(Lumo::PakFTell(file_)));
+    return pos_type(off_type(Lumo::PakFTell(file_.get())));
 }
 
 PakIFStreamBuf::pos_type PakIFStreamBuf::seekpos(pos_type position, std::ios_base::openmode mode) {

@@ -10,15 +10,12 @@
 #include <string>
 
 #include "foundation/object_stream.h"
-
-namespace Lumo {
-struct PakFile;
-}
+#include "framework/media/PakInterface.h"
 
 namespace tovek::tandry {
 
 // Every read and seek goes straight to the file; there is no buffer of its own, so
-// single-character reads report the end. The destructor does not close the file.
+// single-character reads report the end. The file closes with close() or with the buffer.
 class PakIFStreamBuf : public std::streambuf {
 public:
     PakIFStreamBuf() = default;
@@ -38,7 +35,7 @@ protected:
     pos_type seekpos(pos_type position, std::ios_base::openmode mode) override;
 
 private:
-    Lumo::PakFile* file_ = nullptr;
+    Lumo::PakFilePtr file_;
 };
 
 namespace detail {

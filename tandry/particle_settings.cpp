@@ -67,14 +67,13 @@ bool parse_particle_settings(const std::uint8_t* bytes, std::size_t size, Partic
 bool load_particle_settings(const std::string& file_name, ParticleEmitterSettings& settings,
                             ParticleMotionUnits units) {
     settings = ParticleEmitterSettings{};
-    Lumo::PakFile* file = Lumo::PakFOpen(file_name, "rb");
+    const Lumo::PakFilePtr file = Lumo::PakFOpen(file_name, "rb");
     if (!file) {
         warning_log.default_stream() << "Particle settings '" << file_name << "' cannot be opened" << std::endl;
         return false;
     }
     std::uint8_t bytes[particle_settings_size] = {};
-    const std::size_t got = Lumo::PakFRead(bytes, 1, sizeof bytes, file);
-    Lumo::PakFClose(file);
+    const std::size_t got = Lumo::PakFRead(bytes, 1, sizeof bytes, file.get());
     if (!parse_particle_settings(bytes, got, settings, units)) {
         warning_log.default_stream() << "Particle settings '" << file_name
                                      << "' refused: shorter than 128 bytes or holding a value that is not a number"

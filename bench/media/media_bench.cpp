@@ -91,9 +91,8 @@ void BM_PakRead(benchmark::State& state) {
     Lumo::PakInterface& reader = Files().LargeReader();
     std::vector<std::uint8_t> out(kLargeEntry);
     for (auto _ : state) {
-        Lumo::PakFile* file = reader.FOpen("big.bin", "rb");
-        benchmark::DoNotOptimize(reader.FRead(out.data(), 1, out.size(), file));
-        reader.FClose(file);
+        Lumo::PakFilePtr file = reader.FOpen("big.bin", "rb");
+        benchmark::DoNotOptimize(reader.FRead(out.data(), 1, out.size(), file.get()));
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(kLargeEntry));
@@ -102,14 +101,13 @@ BENCHMARK(BM_PakRead)->Unit(benchmark::kMillisecond);
 
 void BM_MemcpyReference(benchmark::State& state) {
     Lumo::PakInterface& reader = Files().LargeReader();
-    Lumo::PakFile* file = reader.FOpen("big.bin", "rb");
+    Lumo::PakFilePtr file = reader.FOpen("big.bin", "rb");
     const std::uint8_t* mapped = file->entry->archive->view.data() + file->entry->start;
     std::vector<std::uint8_t> out(kLargeEntry);
     for (auto _ : state) {
         std::memcpy(out.data(), mapped, kLargeEntry);
         benchmark::ClobberMemory();
     }
-    reader.FClose(file);
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(kLargeEntry));
 }
 BENCHMARK(BM_MemcpyReference)->Unit(benchmark::kMillisecond);
@@ -128,9 +126,8 @@ void BM_PakLookup(benchmark::State& state) {
     }
     std::size_t next = 0;
     for (auto _ : state) {
-        Lumo::PakFile* file = reader.FOpen(requests[next++ & 4095], "rb");
-        benchmark::DoNotOptimize(file);
-        reader.FClose(file);
+        Lumo::PakFilePtr file = reader.FOpen(requests[next++ & 4095], "rb");
+        benchmark::DoNotOptimize(file.get());
     }
     state.SetItemsProcessed(state.iterations());
 }

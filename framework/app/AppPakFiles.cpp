@@ -8,7 +8,7 @@ namespace Lumo {
 
 // The media layer's file functions already choose between the registered reader and the
 // disk; these give them the application's names and integer widths.
-PakFile* PakOpen(std::string_view path, std::string_view mode) { return PakFOpen(path, mode); }
+PakFilePtr PakOpen(std::string_view path, std::string_view mode) { return PakFOpen(path, mode); }
 
 int PakClose(PakFile* file) { return PakFClose(file); }
 

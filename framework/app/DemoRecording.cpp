@@ -294,16 +294,14 @@ bool LumoAppBase::ReadWholeFile(const std::string& path, Buffer& buffer, bool no
 
     DemoRecord record;
     record.kind = demo_kind::kFileRead;
-    PakFile* file = PakFOpen(path, "rb");
-    if (file != nullptr) {
-        PakFSeek(file, 0, SEEK_END);
-        const long size = PakFTell(file);
-        PakFSeek(file, 0, SEEK_SET);
+    if (const PakFilePtr file = PakFOpen(path, "rb")) {
+        PakFSeek(file.get(), 0, SEEK_END);
+        const long size = PakFTell(file.get());
+        PakFSeek(file.get(), 0, SEEK_SET);
         if (size > 0) {
             record.bytes.resize(static_cast<std::size_t>(size));
-            record.bytes.resize(PakFRead(record.bytes.data(), 1, record.bytes.size(), file));
+            record.bytes.resize(PakFRead(record.bytes.data(), 1, record.bytes.size(), file.get()));
         }
-        PakFClose(file);
         record.flag = true;
         buffer.Clear();
         buffer.WriteBytes(record.bytes.data(), record.bytes.size());

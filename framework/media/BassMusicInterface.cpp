@@ -3,7 +3,6 @@
 #include "framework/base/StringUtils.h"
 #include "framework/media/BassInstance.h"
 #include "framework/media/PakFileFunctions.h"
-#include "framework/media/ScopedPakFile.h"
 
 namespace Lumo {
 
@@ -15,7 +14,7 @@ int ToLibraryVolume(double volume) { return static_cast<int>(volume * 100); }
 
 platform::SharedBytes ReadSongFile(const std::string& path)
 {
-    ScopedPakFile file(PakFOpen(path, "rb"));
+    const PakFilePtr file = PakFOpen(path, "rb");
     if (!file || PakFSeek(file.get(), 0, SEEK_END) != 0) return nullptr;
     const long size = PakFTell(file.get());
     if (size <= 0 || static_cast<std::uint64_t>(size) > platform::kMaxSongFileBytes) return nullptr;

@@ -11,7 +11,6 @@
 #include "framework/media/DSoundManager.h"
 #include "framework/media/PakByteSource.h"
 #include "framework/media/PakFileFunctions.h"
-#include "framework/media/ScopedPakFile.h"
 #include "framework/media/WaveHeader.h"
 #include "platform/audio_decoders.h"
 #include "platform/files.h"
@@ -108,7 +107,7 @@ bool DSoundManager::LoadSoundFile(std::uint32_t soundId, const std::string& name
 
 bool DSoundManager::ReadWaveSound(std::uint32_t soundId, const std::string& path)
 {
-    ScopedPakFile file(PakFOpen(path, "rb"));
+    const PakFilePtr file = PakFOpen(path, "rb");
     if (!file) return false;
     std::uint8_t header[12];
     if (!ReadExact(file.get(), header, 12) || std::memcmp(header, "RIFF", 4) != 0 ||
@@ -186,7 +185,7 @@ bool DSoundManager::DecodeOggSound(std::uint32_t soundId, const std::string& pat
 
 bool DSoundManager::ReadAuSound(std::uint32_t soundId, const std::string& path)
 {
-    ScopedPakFile file(PakFOpen(path, "rb"));
+    const PakFilePtr file = PakFOpen(path, "rb");
     if (!file) return false;
     std::uint8_t header[24];
     if (!ReadExact(file.get(), header, 24) || std::memcmp(header, ".snd", 4) != 0) return false;
@@ -272,7 +271,7 @@ bool DSoundManager::GetFileLastWriteTime(const std::string& path, std::uint64_t&
     auto info = platform::file_info(file);
     if (!info || !info->is_regular) {
         // Only in an archive: the archive's own time, so a new archive makes caches stale.
-        ScopedPakFile pak(PakFOpen(path, "rb"));
+        const PakFilePtr pak = PakFOpen(path, "rb");
         if (!pak || pak.get()->entry == nullptr || pak.get()->entry->archive == nullptr) return false;
         info = platform::file_info(pak.get()->entry->archive->path);
         if (!info) return false;

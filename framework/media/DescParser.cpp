@@ -121,18 +121,18 @@ void DescParserW::RemoveDefinition(const std::wstring& name) { definitions.erase
 bool DescParserW::ReadDescriptor(const std::string& fileName)
 {
     errorText.clear();
-    PakFile* file = PakFOpen(fileName, "rb");
+    PakFilePtr file = PakFOpen(fileName, "rb");
     if (file == nullptr)
         return false;
     std::vector<std::uint8_t> bytes;
     std::uint8_t chunk[4096];
     for (;;) {
-        const std::size_t got = PakFRead(chunk, 1, sizeof chunk, file);
+        const std::size_t got = PakFRead(chunk, 1, sizeof chunk, file.get());
         bytes.insert(bytes.end(), chunk, chunk + got);
         if (got < sizeof chunk)
             break;
     }
-    PakFClose(file);
+    file.reset();  // closed before the statements run: they may read further files
     const std::wstring text = DecodeDescriptorBytes(bytes);
     CharSource source(text);
     return RunStatements(source);

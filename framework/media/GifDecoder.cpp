@@ -8,7 +8,7 @@
 #include "framework/display/ImageLimits.h"
 #include "framework/media/GifDecoder.h"
 #include "framework/media/ImageLib.h"
-#include "framework/media/ScopedPakFile.h"
+#include "framework/media/PakFileFunctions.h"
 
 namespace Lumo {
 
@@ -184,7 +184,7 @@ std::size_t ReadGifSubBlock(PakFile* file, std::uint8_t* buffer) {
 }
 
 ImagePtr LoadGifImage(std::string_view path) {
-    ScopedPakFile scoped(PakFOpen(path, "rb"));
+    const PakFilePtr scoped = PakFOpen(path, "rb");
     if (!scoped) return nullptr;
     PakFile* file = scoped.get();
 

@@ -7,7 +7,7 @@
 
 #include "framework/media/DisplayImageFactory.h"
 #include "framework/media/ImageLib.h"
-#include "framework/media/ScopedPakFile.h"
+#include "framework/media/PakFileFunctions.h"
 
 namespace Lumo {
 
@@ -18,7 +18,7 @@ constexpr std::size_t kLinkFileLimit = 1024;
 // The link file's text, or nothing when there is no link file.
 std::optional<std::string> ReadLinkFile(const std::string& linkPath) {
     if (!PakFileExists(linkPath)) return std::nullopt;
-    ScopedPakFile file(PakFOpen(linkPath, "rb"));
+    const PakFilePtr file = PakFOpen(linkPath, "rb");
     if (!file) return std::nullopt;
     std::string text(kLinkFileLimit, '\0');
     text.resize(PakFRead(text.data(), 1, text.size(), file.get()));

@@ -5,7 +5,6 @@
 
 #include "framework/media/ImageLib.h"
 #include "framework/media/PakFileFunctions.h"
-#include "framework/media/ScopedPakFile.h"
 #include "platform/jpeg2000.h"
 
 namespace Lumo {
@@ -35,7 +34,7 @@ private:
 }  // namespace
 
 ImagePtr LoadJ2kImage(std::string_view path) {
-    ScopedPakFile file(PakFOpen(path, "rb"));
+    const PakFilePtr file = PakFOpen(path, "rb");
     if (!file) return nullptr;
     PakByteSource source(file.get());
     const auto picture = platform::jpeg2000::decode(source, IsLoadedSizeAllowed);

@@ -20,7 +20,7 @@
 #include "framework/display/ImageLimits.h"
 #include "framework/media/ImageLib.h"
 #include "framework/media/JpegSource.h"
-#include "framework/media/ScopedPakFile.h"
+#include "framework/media/PakFileFunctions.h"
 #include "platform/debug.h"
 #include "platform/files.h"
 
@@ -211,7 +211,7 @@ void SetPakJpegSource(jpeg_decompress_struct* info, PakFile* file) {
 }
 
 ImagePtr LoadJpegImage(std::string_view path) {
-    ScopedPakFile file(PakFOpen(path, "rb"));
+    const PakFilePtr file = PakFOpen(path, "rb");
     if (!file) return nullptr;
 
     ErrorManager errors;

@@ -1,6 +1,7 @@
 #include "framework/media/PakByteSource.h"
 
 #include <limits>
+#include <utility>
 
 #include "framework/media/PakFileFunctions.h"
 
@@ -10,32 +11,29 @@ namespace {
 
 class PakByteSource final : public platform::ByteSource {
 public:
-    explicit PakByteSource(PakFile* file) : file_(file) {}
-    ~PakByteSource() override { PakFClose(file_); }
-    PakByteSource(const PakByteSource&) = delete;
-    PakByteSource& operator=(const PakByteSource&) = delete;
+    explicit PakByteSource(PakFilePtr file) : file_(std::move(file)) {}
 
-    std::size_t read(void* out, std::size_t bytes) override { return PakFRead(out, 1, bytes, file_); }
+    std::size_t read(void* out, std::size_t bytes) override { return PakFRead(out, 1, bytes, file_.get()); }
 
     bool seek(std::int64_t offset, int whence) override
     {
         if (offset > std::numeric_limits<long>::max() || offset < std::numeric_limits<long>::min()) return false;
-        return PakFSeek(file_, static_cast<long>(offset), whence) == 0;
+        return PakFSeek(file_.get(), static_cast<long>(offset), whence) == 0;
     }
 
-    std::int64_t tell() override { return PakFTell(file_); }
+    std::int64_t tell() override { return PakFTell(file_.get()); }
 
 private:
-    PakFile* file_;
+    PakFilePtr file_;
 };
 
 }  // namespace
 
 std::unique_ptr<platform::ByteSource> OpenPakByteSource(const std::string& path)
 {
-    PakFile* file = PakFOpen(path, "rb");
+    PakFilePtr file = PakFOpen(path, "rb");
     if (file == nullptr) return nullptr;
-    return std::make_unique<PakByteSource>(file);
+    return std::make_unique<PakByteSource>(std::move(file));
 }
 
 }  // namespace Lumo

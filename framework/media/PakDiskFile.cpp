@@ -43,10 +43,10 @@ std::FILE* Open(std::string_view name, std::string_view mode) {
     return std::fopen(path.c_str(), systemMode.c_str());
 }
 
-PakFile* OpenPakFile(std::string_view name, std::string_view mode) {
+PakFilePtr OpenPakFile(std::string_view name, std::string_view mode) {
     std::FILE* file = Open(name, mode);
     if (!file) return nullptr;
-    return new PakFile{nullptr, 0, file, mode.find_first_of("bB") == std::string_view::npos};
+    return PakFilePtr(new PakFile{nullptr, 0, file, mode.find_first_of("bB") == std::string_view::npos});
 }
 
 bool Exists(std::string_view name) {

@@ -6,9 +6,7 @@
 #include <cstdio>
 #include <string_view>
 
-namespace Lumo {
-struct PakFile;
-}
+#include "framework/media/PakInterface.h"
 
 namespace Lumo::pak_disk {
 
@@ -18,7 +16,7 @@ bool IsReadMode(std::string_view mode);
 // Opens a disk file; null when it cannot be opened.
 std::FILE* Open(std::string_view name, std::string_view mode);
 // The same as a new PakFile (text mode unless the mode has a 'b'); null on failure.
-PakFile* OpenPakFile(std::string_view name, std::string_view mode);
+PakFilePtr OpenPakFile(std::string_view name, std::string_view mode);
 // True when a file or folder of that name exists on disk (found ignoring case).
 bool Exists(std::string_view name);
 

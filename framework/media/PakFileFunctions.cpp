@@ -26,7 +26,7 @@ void UnregisterPakInterface(PakInterfaceBase* reader) {
     gPakInterface.compare_exchange_strong(expected, nullptr, std::memory_order_acq_rel);
 }
 
-PakFile* PakFOpen(std::string_view name, std::string_view mode) {
+PakFilePtr PakFOpen(std::string_view name, std::string_view mode) {
     if (PakInterfaceBase* reader = LookupPakInterface()) return reader->FOpen(name, mode);
     return pak_disk::OpenPakFile(name, mode);
 }
@@ -38,6 +38,8 @@ int PakFClose(PakFile* file) {
     delete file;
     return result;
 }
+
+void PakFileCloser::operator()(PakFile* file) const { PakFClose(file); }
 
 int PakFSeek(PakFile* file, long offset, int origin) {
     if (PakInterfaceBase* reader = LookupPakInterface()) return reader->FSeek(file, offset, origin);

@@ -18,7 +18,9 @@ bool RegisterPakInterface(PakInterfaceBase* reader);
 // Clears the registration when it holds this reader.
 void UnregisterPakInterface(PakInterfaceBase* reader);
 
-PakFile* PakFOpen(std::string_view name, std::string_view mode);
+// The open file, or empty when it cannot be opened; it closes when its owner lets it go.
+PakFilePtr PakFOpen(std::string_view name, std::string_view mode);
+// Closes a file that its owner gave up with release(); the close's result (EOF for no file).
 int PakFClose(PakFile* file);
 int PakFSeek(PakFile* file, long offset, int origin);
 long PakFTell(PakFile* file);

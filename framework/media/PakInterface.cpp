@@ -243,9 +243,9 @@ const PakEntry* PakInterface::FindEntry(std::string_view name) const {
     return it == entries_.end() ? nullptr : it->second;
 }
 
-PakFile* PakInterface::FOpen(std::string_view name, std::string_view mode) {
+PakFilePtr PakInterface::FOpen(std::string_view name, std::string_view mode) {
     if (pak_disk::IsReadMode(mode)) {
-        if (const PakEntry* entry = FindEntry(name)) return new PakFile{entry, 0, nullptr};
+        if (const PakEntry* entry = FindEntry(name)) return PakFilePtr(new PakFile{entry, 0, nullptr});
     } else if (FindEntry(name) && !pak_disk::Exists(name)) {
         return nullptr;  // nothing is ever written through an archive
     }

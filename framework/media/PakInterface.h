@@ -57,6 +57,15 @@ struct PakFile {
     bool textMode = false;
 };
 
+// Closes an open file through the file functions (PakFClose): by the registered reader, else
+// as a plain disk file. Every reader makes and frees its files alike, so it does not matter
+// which reader opened the file.
+struct PakFileCloser {
+    void operator()(PakFile* file) const;
+};
+// An open file that its owner closes by letting it go.
+using PakFilePtr = std::unique_ptr<PakFile, PakFileCloser>;
+
 // What the find operations report about one name.
 struct PakFindData {
     std::uint32_t attributes = 0;
@@ -78,12 +87,13 @@ struct PakFindState {
     std::size_t nextDiskMatch = 0;
 };
 
-// The file-access interface. Open files and searches belong to the caller until closed.
+// The file-access interface. An open file belongs to the caller and closes when it lets it go
+// (FClose closes one given up with release()); a search belongs to the caller until FindClose.
 class PakInterfaceBase {
 public:
     virtual ~PakInterfaceBase() = default;
 
-    virtual PakFile* FOpen(std::string_view name, std::string_view mode) = 0;
+    virtual PakFilePtr FOpen(std::string_view name, std::string_view mode) = 0;
     virtual int FClose(PakFile* file) = 0;
     virtual int FSeek(PakFile* file, long offset, int origin) = 0;
     virtual long FTell(PakFile* file) = 0;
@@ -119,7 +129,7 @@ public:
     // working folder loses that prefix.
     static std::string NormalizeArchivePath(std::string_view name);
 
-    PakFile* FOpen(std::string_view name, std::string_view mode) override;
+    PakFilePtr FOpen(std::string_view name, std::string_view mode) override;
     int FClose(PakFile* file) override;
     int FSeek(PakFile* file, long offset, int origin) override;
     long FTell(PakFile* file) override;

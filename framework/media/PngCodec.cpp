@@ -13,7 +13,7 @@
 
 #include "framework/display/ImageLimits.h"
 #include "framework/media/ImageLib.h"
-#include "framework/media/ScopedPakFile.h"
+#include "framework/media/PakFileFunctions.h"
 #include "platform/debug.h"
 #include "platform/files.h"
 
@@ -107,7 +107,7 @@ bool WritePngData(png_structp png, png_infop info, int width, int height, png_by
 }  // namespace
 
 ImagePtr LoadPngImage(std::string_view path) {
-    ScopedPakFile file(PakFOpen(path, "rb"));
+    const PakFilePtr file = PakFOpen(path, "rb");
     if (!file) return nullptr;
     PngReadStruct reader;
     if (!reader.ok()) return nullptr;

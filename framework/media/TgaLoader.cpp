@@ -7,7 +7,6 @@
 #include "framework/display/ImageLimits.h"
 #include "framework/media/ImageLib.h"
 #include "framework/media/PakFileFunctions.h"
-#include "framework/media/ScopedPakFile.h"
 
 namespace Lumo {
 
@@ -19,7 +18,7 @@ constexpr std::uint8_t kUncompressedTrueColor = 2;
 }  // namespace
 
 ImagePtr LoadTgaImage(std::string_view path) {
-    ScopedPakFile scoped(PakFOpen(path, "rb"));
+    const PakFilePtr scoped = PakFOpen(path, "rb");
     if (!scoped) return nullptr;
     PakFile* file = scoped.get();
 

@@ -20,10 +20,7 @@ XMLParser::XMLParser() = default;
 
 XMLParser::~XMLParser() { CloseFile(); }
 
-void XMLParser::CloseFile() {
-    if (file_) PakFClose(file_);
-    file_ = nullptr;
-}
+void XMLParser::CloseFile() { file_.reset(); }
 
 void XMLParser::Fail(std::wstring_view text) {
     failed_ = true;
@@ -71,7 +68,7 @@ bool XMLParser::OpenFile(std::string_view fileName) {
 int XMLParser::ReadByte() {
     if (bufferPosition_ < bufferEnd_) return buffer_[bufferPosition_++];
     if (!file_ || fileEnded_) return kNoChar;
-    const std::size_t got = PakFRead(buffer_.data(), 1, buffer_.size(), file_);
+    const std::size_t got = PakFRead(buffer_.data(), 1, buffer_.size(), file_.get());
     bufferPosition_ = bufferEnd_ = 0;
     if (got == 0) {
         fileEnded_ = true;

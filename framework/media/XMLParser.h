@@ -93,7 +93,7 @@ private:
     std::wstring errorText_;
     bool failed_ = false;
     std::int32_t currentLine_ = 0;
-    PakFile* file_ = nullptr;
+    PakFilePtr file_;
     std::vector<char16_t> pushback_;
     std::wstring currentPath_;
     Reader reader_ = Reader::Utf8;

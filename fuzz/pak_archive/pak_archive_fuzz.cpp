@@ -11,31 +11,27 @@
 namespace {
 
 void ReadEntry(Lumo::PakInterface& reader, const std::string& name) {
-    Lumo::PakFile* file = reader.FOpen(name, "rb");
-    if (!file || !file->entry) {
-        if (file) reader.FClose(file);
-        return;
-    }
+    Lumo::PakFilePtr file = reader.FOpen(name, "rb");
+    if (!file || !file->entry) return;
     const long size = static_cast<long>(file->entry->size);
     std::vector<char> buffer(static_cast<std::size_t>(size) + 3);
-    media_fuzz::Check(reader.FRead(buffer.data(), 1, buffer.size(), file) == static_cast<std::size_t>(size),
+    media_fuzz::Check(reader.FRead(buffer.data(), 1, buffer.size(), file.get()) == static_cast<std::size_t>(size),
                       "FRead reads the whole entry");
-    media_fuzz::Check(reader.FEof(file) != 0, "at the end after reading everything");
-    reader.FSeek(file, 0, SEEK_SET);
+    media_fuzz::Check(reader.FEof(file.get()) != 0, "at the end after reading everything");
+    reader.FSeek(file.get(), 0, SEEK_SET);
     long taken = 0;
-    while (reader.FGetC(file) != -1) ++taken;
+    while (reader.FGetC(file.get()) != -1) ++taken;
     media_fuzz::Check(taken <= size, "FGetC stays inside the entry");
-    reader.FSeek(file, -3, SEEK_END);
-    media_fuzz::Check(reader.FTell(file) == (size >= 3 ? size - 3 : 0), "seeking from the end clamps");
-    reader.FSeek(file, 0, SEEK_SET);
+    reader.FSeek(file.get(), -3, SEEK_END);
+    media_fuzz::Check(reader.FTell(file.get()) == (size >= 3 ? size - 3 : 0), "seeking from the end clamps");
+    reader.FSeek(file.get(), 0, SEEK_SET);
     char line[17];
-    while (reader.FGetS(line, sizeof line, file)) {
+    while (reader.FGetS(line, sizeof line, file.get())) {
     }
-    reader.FSeek(file, 1, SEEK_SET);
-    while (reader.FGetWC(file) != 0xFFFF) {
+    reader.FSeek(file.get(), 1, SEEK_SET);
+    while (reader.FGetWC(file.get()) != 0xFFFF) {
     }
-    reader.UnGetC('x', file);
-    reader.FClose(file);
+    reader.UnGetC('x', file.get());
 }
 
 void Walk(Lumo::PakInterface& reader, const std::string& folder, int depth) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -75,6 +77,22 @@ TEST(PakStream, BufferSeeksAndShortReads) {
     EXPECT_EQ(buffer.sgetc(), std::char_traits<char>::eof());  // no single-character reads
     buffer.close();
     EXPECT_FALSE(buffer.is_open());
+}
+
+// A buffer that goes while it holds a file closes it: the stream is not the only way to let go.
+TEST(PakStream, BufferClosesTheFileItStillHolds) {
+    test_support::TempFolder temp("harvora-pak");
+    const std::string file = temp.write("one.bin", "a");
+    const auto openDescriptors = [] {
+        return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {});
+    };
+    const auto before = openDescriptors();
+    {
+        PakIFStreamBuf buffer;
+        ASSERT_TRUE(buffer.open(file));
+        EXPECT_EQ(openDescriptors(), before + 1);
+    }
+    EXPECT_EQ(openDescriptors(), before);
 }
 
 }  // namespace

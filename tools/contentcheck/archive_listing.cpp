@@ -15,11 +15,10 @@ void ListFolder(Lumo::PakInterface& reader, const std::string& folder, std::vect
             ListFolder(reader, path + "\\", names);
             continue;
         }
-        Lumo::PakFile* file = reader.FOpen(path, "rb");
+        Lumo::PakFilePtr file = reader.FOpen(path, "rb");
         // The reader also opens an archive whole under the archive's own name, from its start:
         // that is no entry of the archive.
         if (file != nullptr && file->entry != nullptr && file->entry->start != 0) names.push_back(file->entry->name);
-        if (file != nullptr) reader.FClose(file);
     }
     if (state != nullptr) reader.FindClose(state);
 }
@@ -33,13 +32,12 @@ std::vector<std::string> ListArchiveEntries(Lumo::PakInterface& reader) {
 }
 
 bool ReadArchiveEntry(Lumo::PakInterface& reader, const std::string& name, std::string& bytes) {
-    Lumo::PakFile* file = reader.FOpen(name, "rb");
+    Lumo::PakFilePtr file = reader.FOpen(name, "rb");
     if (file == nullptr) return false;
     bytes.clear();
     char buffer[65536];
-    while (const std::size_t got = reader.FRead(buffer, 1, sizeof buffer, file)) bytes.append(buffer, got);
+    while (const std::size_t got = reader.FRead(buffer, 1, sizeof buffer, file.get())) bytes.append(buffer, got);
     const bool whole = file->entry == nullptr || bytes.size() == static_cast<std::size_t>(file->entry->size);
-    reader.FClose(file);
     return whole;
 }
 

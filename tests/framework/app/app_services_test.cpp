@@ -80,18 +80,18 @@ TEST(AppPakFilesTest, WithoutAReaderFilesComeFromTheDisk)
     const std::string path = temp.write("plain.bin", "0123456789");
 
     EXPECT_EQ(Lumo::PakOpen(temp.file("missing.bin"), "rb"), nullptr);
-    Lumo::PakFile* file = Lumo::PakOpen(path, "rb");
+    Lumo::PakFilePtr file = Lumo::PakOpen(path, "rb");
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(file->entry, nullptr);
     EXPECT_EQ(file->position, 0);
-    EXPECT_EQ(Lumo::PakSeek(file, 3, SEEK_SET), 0);
+    EXPECT_EQ(Lumo::PakSeek(file.get(), 3, SEEK_SET), 0);
     char buffer[8] = {};
-    EXPECT_EQ(Lumo::PakRead(buffer, 2, 3, file), 3u);
+    EXPECT_EQ(Lumo::PakRead(buffer, 2, 3, file.get()), 3u);
     EXPECT_EQ(std::string(buffer, 6), "345678");
-    EXPECT_EQ(Lumo::PakTell(file), 9);
-    EXPECT_EQ(Lumo::PakSeek(file, -2, SEEK_END), 0);
-    EXPECT_EQ(Lumo::PakRead(buffer, 4, 1, file), 0u) << "only whole elements count";
-    EXPECT_EQ(Lumo::PakClose(file), 0);
+    EXPECT_EQ(Lumo::PakTell(file.get()), 9);
+    EXPECT_EQ(Lumo::PakSeek(file.get(), -2, SEEK_END), 0);
+    EXPECT_EQ(Lumo::PakRead(buffer, 4, 1, file.get()), 0u) << "only whole elements count";
+    EXPECT_EQ(Lumo::PakClose(file.release()), 0);
 }
 
 TEST(AppPakFilesTest, APositionBeyondTheIntRangeIsAFailedTell)
@@ -104,13 +104,13 @@ TEST(AppPakFilesTest, APositionBeyondTheIntRangeIsAFailedTell)
         ASSERT_TRUE(file.valid());
         ASSERT_TRUE(file.truncate(3ll << 30));  // 3 GiB, no blocks written
     }
-    Lumo::PakFile* file = Lumo::PakOpen(path, "rb");
+    Lumo::PakFilePtr file = Lumo::PakOpen(path, "rb");
     ASSERT_NE(file, nullptr);
-    EXPECT_EQ(Lumo::PakSeek(file, 0, SEEK_END), 0);
-    EXPECT_EQ(Lumo::PakTell(file), -1);
-    EXPECT_EQ(Lumo::PakSeek(file, 12, SEEK_SET), 0);
-    EXPECT_EQ(Lumo::PakTell(file), 12);
-    EXPECT_EQ(Lumo::PakClose(file), 0);
+    EXPECT_EQ(Lumo::PakSeek(file.get(), 0, SEEK_END), 0);
+    EXPECT_EQ(Lumo::PakTell(file.get()), -1);
+    EXPECT_EQ(Lumo::PakSeek(file.get(), 12, SEEK_SET), 0);
+    EXPECT_EQ(Lumo::PakTell(file.get()), 12);
+    EXPECT_EQ(Lumo::PakClose(file.release()), 0);
 }
 
 TEST(AppPakFilesTest, WithAReaderArchiveFilesOpenToo)
@@ -126,20 +126,20 @@ TEST(AppPakFilesTest, WithAReaderArchiveFilesOpenToo)
         Lumo::PakInterface reader;
         ASSERT_EQ(Lumo::LookupPakInterface(), &reader);
         ASSERT_TRUE(reader.AddArchive(archive));
-        Lumo::PakFile* packed = Lumo::PakOpen("packed/inner.txt", "rb");
+        Lumo::PakFilePtr packed = Lumo::PakOpen("packed/inner.txt", "rb");
         ASSERT_NE(packed, nullptr);
         EXPECT_NE(packed->entry, nullptr);
-        EXPECT_EQ(Lumo::PakSeek(packed, 1, SEEK_SET), 0);
+        EXPECT_EQ(Lumo::PakSeek(packed.get(), 1, SEEK_SET), 0);
         char buffer[4] = {};
-        EXPECT_EQ(Lumo::PakRead(buffer, 1, 4, packed), 4u);
+        EXPECT_EQ(Lumo::PakRead(buffer, 1, 4, packed.get()), 4u);
         EXPECT_EQ(std::string(buffer, 4), "bcde");
-        EXPECT_EQ(Lumo::PakTell(packed), 5);
-        EXPECT_EQ(Lumo::PakClose(packed), 0);
+        EXPECT_EQ(Lumo::PakTell(packed.get()), 5);
+        EXPECT_EQ(Lumo::PakClose(packed.release()), 0);
 
-        Lumo::PakFile* file = Lumo::PakOpen(loose, "rb");
+        Lumo::PakFilePtr file = Lumo::PakOpen(loose, "rb");
         ASSERT_NE(file, nullptr);
         EXPECT_EQ(file->entry, nullptr);
-        EXPECT_EQ(Lumo::PakClose(file), 0);
+        EXPECT_EQ(Lumo::PakClose(file.release()), 0);
     }
     EXPECT_EQ(Lumo::LookupPakInterface(), nullptr);
     EXPECT_EQ(Lumo::PakOpen("packed/inner.txt", "rb"), nullptr) << "the archive went with its reader";

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,7 +16,7 @@
 
 namespace {
 
-using Lumo::PakFile;
+using Lumo::PakFilePtr;
 using Lumo::PakInterface;
 using media_test::BuiltArchive;
 using media_test::RawArchive;
@@ -34,12 +37,11 @@ protected:
     }
 
     std::string ReadAll(PakInterface& reader, const std::string& name) {
-        PakFile* file = reader.FOpen(name, "rb");
+        PakFilePtr file = reader.FOpen(name, "rb");
         if (!file) return "<missing>";
         std::string out;
         char buffer[7];
-        for (std::size_t n; (n = reader.FRead(buffer, 1, sizeof buffer, file)) > 0;) out.append(buffer, n);
-        reader.FClose(file);
+        for (std::size_t n; (n = reader.FRead(buffer, 1, sizeof buffer, file.get())) > 0;) out.append(buffer, n);
         return out;
     }
 
@@ -107,24 +109,22 @@ TEST_F(PakTest, OpenFileKeepsItsEntryWhenALaterArchiveTakesTheName) {
     temp_.write("main.pak", BuiltArchive({{"SHARED.TXT", "xy"}}));
     PakInterface reader;
     ASSERT_TRUE(reader.AddArchive("xml.pak"));
-    PakFile* atEnd = reader.FOpen("shared.txt", "rb");
-    PakFile* atStart = reader.FOpen("shared.txt", "rb");
+    PakFilePtr atEnd = reader.FOpen("shared.txt", "rb");
+    PakFilePtr atStart = reader.FOpen("shared.txt", "rb");
     ASSERT_NE(atEnd, nullptr);
     ASSERT_NE(atStart, nullptr);
-    ASSERT_EQ(reader.FSeek(atEnd, 0, SEEK_END), 0);
-    ASSERT_EQ(reader.FTell(atEnd), 31);
+    ASSERT_EQ(reader.FSeek(atEnd.get(), 0, SEEK_END), 0);
+    ASSERT_EQ(reader.FTell(atEnd.get()), 31);
 
     ASSERT_TRUE(reader.AddArchive("main.pak"));
     char buffer[64] = {};
     // A file left at the end of the old entry reads nothing, not what lies past the new one.
-    EXPECT_EQ(reader.FRead(buffer, 1, 16, atEnd), 0u);
-    EXPECT_EQ(reader.FTell(atEnd), 31);
-    EXPECT_TRUE(reader.FEof(atEnd));
+    EXPECT_EQ(reader.FRead(buffer, 1, 16, atEnd.get()), 0u);
+    EXPECT_EQ(reader.FTell(atEnd.get()), 31);
+    EXPECT_TRUE(reader.FEof(atEnd.get()));
     // A file opened before goes on reading what it opened.
-    EXPECT_EQ(reader.FRead(buffer, 1, sizeof buffer, atStart), 31u);
+    EXPECT_EQ(reader.FRead(buffer, 1, sizeof buffer, atStart.get()), 31u);
     EXPECT_EQ(std::string(buffer, 31), "the first archive's longer text");
-    reader.FClose(atEnd);
-    reader.FClose(atStart);
     // New opens find the later archive's entry.
     EXPECT_EQ(ReadAll(reader, "shared.txt"), "xy");
 }
@@ -161,20 +161,19 @@ TEST_F(PakTest, OpenModes) {
         {"missing.txt", "rb", false, false},
     };
     for (const Case& c : cases) {
-        PakFile* file = reader.FOpen(c.name, c.mode);
+        PakFilePtr file = reader.FOpen(c.name, c.mode);
         EXPECT_EQ(file != nullptr, c.opens) << c.name << " " << c.mode;
         if (file) {
             EXPECT_EQ(file->entry != nullptr, c.fromArchive) << c.name << " " << c.mode;
-            EXPECT_EQ(reader.FClose(file), 0);
+            EXPECT_EQ(reader.FClose(file.release()), 0);
         }
     }
     EXPECT_FALSE(temp_.exists("in_archive.txt")) << "a write mode created a disk file for an archive name";
 
     // A write mode for a name that is nowhere yet makes a disk file.
-    PakFile* created = reader.FOpen("new.txt", "wb");
+    PakFilePtr created = reader.FOpen("new.txt", "wb");
     ASSERT_NE(created, nullptr);
     EXPECT_EQ(created->entry, nullptr);
-    reader.FClose(created);
     EXPECT_TRUE(temp_.exists("new.txt"));
 }
 
@@ -182,7 +181,7 @@ TEST_F(PakTest, SeekTellAndEndOfFile) {
     temp_.write("main.pak", BuiltArchive({{"ten.bin", "0123456789"}}));
     PakInterface reader;
     ASSERT_TRUE(reader.AddArchive("main.pak"));
-    PakFile* file = reader.FOpen("ten.bin", "rb");
+    PakFilePtr file = reader.FOpen("ten.bin", "rb");
     ASSERT_NE(file, nullptr);
 
     struct Case {
@@ -197,11 +196,10 @@ TEST_F(PakTest, SeekTellAndEndOfFile) {
         {0x7fffffffL, SEEK_CUR, 10, true}, {-0x7fffffffL - 1, SEEK_CUR, 0, false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(reader.FSeek(file, c.offset, c.origin), 0);
-        EXPECT_EQ(reader.FTell(file), c.position) << c.offset << " from " << c.origin;
-        EXPECT_EQ(reader.FEof(file) != 0, c.eof) << c.offset << " from " << c.origin;
+        EXPECT_EQ(reader.FSeek(file.get(), c.offset, c.origin), 0);
+        EXPECT_EQ(reader.FTell(file.get()), c.position) << c.offset << " from " << c.origin;
+        EXPECT_EQ(reader.FEof(file.get()) != 0, c.eof) << c.offset << " from " << c.origin;
     }
-    reader.FClose(file);
 }
 
 TEST_F(PakTest, ReadsWholeElementsAndKeepsCarriageReturns) {
@@ -209,34 +207,32 @@ TEST_F(PakTest, ReadsWholeElementsAndKeepsCarriageReturns) {
     PakInterface reader;
     ASSERT_TRUE(reader.AddArchive("main.pak"));
 
-    PakFile* file = reader.FOpen("ten.bin", "rb");
+    PakFilePtr file = reader.FOpen("ten.bin", "rb");
     char buffer[16] = {};
-    EXPECT_EQ(reader.FRead(buffer, 4, 3, file), 2u);
+    EXPECT_EQ(reader.FRead(buffer, 4, 3, file.get()), 2u);
     EXPECT_EQ(std::string(buffer, 10), "0123456789");
-    EXPECT_EQ(reader.FTell(file), 10);
-    EXPECT_EQ(reader.FRead(buffer, 1, 1, file), 0u);
-    reader.FSeek(file, 0, SEEK_SET);
-    EXPECT_EQ(reader.FRead(buffer, 0, 5, file), 0u);
-    EXPECT_EQ(reader.FTell(file), 0) << "an element size of 0 reads nothing";
+    EXPECT_EQ(reader.FTell(file.get()), 10);
+    EXPECT_EQ(reader.FRead(buffer, 1, 1, file.get()), 0u);
+    reader.FSeek(file.get(), 0, SEEK_SET);
+    EXPECT_EQ(reader.FRead(buffer, 0, 5, file.get()), 0u);
+    EXPECT_EQ(reader.FTell(file.get()), 0) << "an element size of 0 reads nothing";
     // An element count whose byte size overflows reads what is there.
-    EXPECT_EQ(reader.FRead(buffer, 2, static_cast<std::size_t>(-1) / 2 + 2, file), 5u);
-    EXPECT_EQ(reader.FTell(file), 10);
-    reader.FClose(file);
+    EXPECT_EQ(reader.FRead(buffer, 2, static_cast<std::size_t>(-1) / 2 + 2, file.get()), 5u);
+    EXPECT_EQ(reader.FTell(file.get()), 10);
 
     file = reader.FOpen("crlf.txt", "rb");
-    EXPECT_EQ(reader.FRead(buffer, 1, 16, file), 4u);
+    EXPECT_EQ(reader.FRead(buffer, 1, 16, file.get()), 4u);
     EXPECT_EQ(std::string(buffer, 4), "a\r\nb");
-    reader.FSeek(file, 0, SEEK_SET);
+    reader.FSeek(file.get(), 0, SEEK_SET);
     std::vector<int> chars;
-    for (int i = 0; i < 5; ++i) chars.push_back(reader.FGetC(file));
+    for (int i = 0; i < 5; ++i) chars.push_back(reader.FGetC(file.get()));
     EXPECT_EQ(chars, (std::vector<int>{'a', '\n', 'b', -1, -1}));
     // Stepping back after the end reaches the last byte that is really there.
-    EXPECT_EQ(reader.UnGetC('z', file), 'z');
-    EXPECT_EQ(reader.FGetC(file), 'b');
-    reader.FSeek(file, 0, SEEK_SET);
-    EXPECT_EQ(reader.UnGetC('q', file), 'q');
-    EXPECT_EQ(reader.FTell(file), 0);
-    reader.FClose(file);
+    EXPECT_EQ(reader.UnGetC('z', file.get()), 'z');
+    EXPECT_EQ(reader.FGetC(file.get()), 'b');
+    reader.FSeek(file.get(), 0, SEEK_SET);
+    EXPECT_EQ(reader.UnGetC('q', file.get()), 'q');
+    EXPECT_EQ(reader.FTell(file.get()), 0);
 }
 
 TEST_F(PakTest, LineReads) {
@@ -245,42 +241,38 @@ TEST_F(PakTest, LineReads) {
     ASSERT_TRUE(reader.AddArchive("main.pak"));
     char buffer[16];
 
-    PakFile* file = reader.FOpen("letters.txt", "r");
-    ASSERT_EQ(reader.FGetS(buffer, 4, file), buffer);
+    PakFilePtr file = reader.FOpen("letters.txt", "r");
+    ASSERT_EQ(reader.FGetS(buffer, 4, file.get()), buffer);
     EXPECT_STREQ(buffer, "abc");
-    ASSERT_EQ(reader.FGetS(buffer, 4, file), buffer);
+    ASSERT_EQ(reader.FGetS(buffer, 4, file.get()), buffer);
     EXPECT_STREQ(buffer, "def");
-    EXPECT_EQ(reader.FGetS(buffer, 4, file), nullptr);
-    reader.FClose(file);
+    EXPECT_EQ(reader.FGetS(buffer, 4, file.get()), nullptr);
 
     file = reader.FOpen("x.txt", "r");
-    ASSERT_EQ(reader.FGetS(buffer, 16, file), buffer);
+    ASSERT_EQ(reader.FGetS(buffer, 16, file.get()), buffer);
     EXPECT_STREQ(buffer, "x\n");
-    reader.FClose(file);
 
     file = reader.FOpen("two.txt", "r");
-    ASSERT_EQ(reader.FGetS(buffer, 16, file), buffer);
+    ASSERT_EQ(reader.FGetS(buffer, 16, file.get()), buffer);
     EXPECT_STREQ(buffer, "one\n");
-    ASSERT_EQ(reader.FGetS(buffer, 16, file), buffer);
+    ASSERT_EQ(reader.FGetS(buffer, 16, file.get()), buffer);
     EXPECT_STREQ(buffer, "two");
-    EXPECT_EQ(reader.FGetS(buffer, 0, file), nullptr);
-    reader.FSeek(file, 0, SEEK_SET);
-    ASSERT_EQ(reader.FGetS(buffer, 1, file), buffer);
+    EXPECT_EQ(reader.FGetS(buffer, 0, file.get()), nullptr);
+    reader.FSeek(file.get(), 0, SEEK_SET);
+    ASSERT_EQ(reader.FGetS(buffer, 1, file.get()), buffer);
     EXPECT_STREQ(buffer, "") << "room for the terminator only";
-    reader.FClose(file);
 }
 
 TEST_F(PakTest, WideReads) {
     temp_.write("main.pak", BuiltArchive({{"w.txt", std::string("A\0\r\0\xff\xfe" "B", 7)}}));
     PakInterface reader;
     ASSERT_TRUE(reader.AddArchive("main.pak"));
-    PakFile* file = reader.FOpen("w.txt", "rb");
-    EXPECT_EQ(reader.FGetWC(file), u'A');
-    EXPECT_EQ(reader.FGetWC(file), 0xFEFF) << "the carriage return unit is skipped";
+    PakFilePtr file = reader.FOpen("w.txt", "rb");
+    EXPECT_EQ(reader.FGetWC(file.get()), u'A');
+    EXPECT_EQ(reader.FGetWC(file.get()), 0xFEFF) << "the carriage return unit is skipped";
     // One byte left is no unit: the end of the file.
-    EXPECT_EQ(reader.FGetWC(file), 0xFFFF);
-    EXPECT_TRUE(reader.FEof(file));
-    reader.FClose(file);
+    EXPECT_EQ(reader.FGetWC(file.get()), 0xFFFF);
+    EXPECT_TRUE(reader.FEof(file.get()));
 }
 
 TEST_F(PakTest, FindReportsArchiveNamesThenDiskNames) {
@@ -446,19 +438,19 @@ TEST_F(PakTest, FileFunctionsUseTheRegisteredReader) {
     PakInterface reader;
     ASSERT_TRUE(reader.AddArchive("main.pak"));
 
-    PakFile* file = Lumo::PakFOpen("ARCHIVED.TXT", "r");
+    PakFilePtr file = Lumo::PakFOpen("ARCHIVED.TXT", "r");
     ASSERT_NE(file, nullptr);
     char line[16];
-    ASSERT_NE(Lumo::PakFGetS(line, sizeof line, file), nullptr);
+    ASSERT_NE(Lumo::PakFGetS(line, sizeof line, file.get()), nullptr);
     EXPECT_STREQ(line, "line\n");
-    EXPECT_EQ(Lumo::PakFGetC(file), 'r');
-    EXPECT_EQ(Lumo::PakUnGetC('r', file), 'r');
-    EXPECT_EQ(Lumo::PakFTell(file), 6);
+    EXPECT_EQ(Lumo::PakFGetC(file.get()), 'r');
+    EXPECT_EQ(Lumo::PakUnGetC('r', file.get()), 'r');
+    EXPECT_EQ(Lumo::PakFTell(file.get()), 6);
     char rest[4];
-    EXPECT_EQ(Lumo::PakFRead(rest, 1, 4, file), 4u);
-    EXPECT_TRUE(Lumo::PakFEof(file));
-    EXPECT_EQ(Lumo::PakFSeek(file, 0, SEEK_SET), 0);
-    EXPECT_EQ(Lumo::PakFClose(file), 0);
+    EXPECT_EQ(Lumo::PakFRead(rest, 1, 4, file.get()), 4u);
+    EXPECT_TRUE(Lumo::PakFEof(file.get()));
+    EXPECT_EQ(Lumo::PakFSeek(file.get(), 0, SEEK_SET), 0);
+    EXPECT_EQ(Lumo::PakFClose(file.release()), 0);
 
     EXPECT_TRUE(Lumo::PakFileExists("archived.txt"));
     EXPECT_TRUE(Lumo::PakFileExists("loose.TXT"));
@@ -467,9 +459,9 @@ TEST_F(PakTest, FileFunctionsUseTheRegisteredReader) {
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(file->entry, nullptr);
     char loose[5];
-    EXPECT_EQ(Lumo::PakFRead(loose, 1, 5, file), 5u);
+    EXPECT_EQ(Lumo::PakFRead(loose, 1, 5, file.get()), 5u);
     EXPECT_EQ(std::string(loose, 5), "loose");
-    EXPECT_EQ(Lumo::PakFClose(file), 0);
+    EXPECT_EQ(Lumo::PakFClose(file.release()), 0);
 }
 
 TEST_F(PakTest, WithoutAReaderTheFunctionsWorkOnDiskFiles) {
@@ -480,31 +472,59 @@ TEST_F(PakTest, WithoutAReaderTheFunctionsWorkOnDiskFiles) {
     EXPECT_TRUE(Lumo::PakFileExists("folder"));
     EXPECT_FALSE(Lumo::PakFileExists("folder/other.txt"));
 
-    PakFile* file = Lumo::PakFOpen("folder\\name.txt", "rb");
+    PakFilePtr file = Lumo::PakFOpen("folder\\name.txt", "rb");
     ASSERT_NE(file, nullptr);
     char line[16];
-    ASSERT_NE(Lumo::PakFGetS(line, sizeof line, file), nullptr);
+    ASSERT_NE(Lumo::PakFGetS(line, sizeof line, file.get()), nullptr);
     EXPECT_STREQ(line, "ab\r\n") << "disk files are read as they are";
-    EXPECT_EQ(Lumo::PakFGetC(file), 'c');
-    EXPECT_EQ(Lumo::PakUnGetC('c', file), 'c');
-    EXPECT_EQ(Lumo::PakFGetC(file), 'c');
-    EXPECT_EQ(Lumo::PakFTell(file), 5);
-    EXPECT_EQ(Lumo::PakFGetC(file), 'd');
-    EXPECT_EQ(Lumo::PakFGetWC(file), 0x1234);
-    EXPECT_EQ(Lumo::PakFGetWC(file), 0xFFFF);
-    EXPECT_TRUE(Lumo::PakFEof(file));
-    EXPECT_EQ(Lumo::PakFSeek(file, 1, SEEK_SET), 0);
+    EXPECT_EQ(Lumo::PakFGetC(file.get()), 'c');
+    EXPECT_EQ(Lumo::PakUnGetC('c', file.get()), 'c');
+    EXPECT_EQ(Lumo::PakFGetC(file.get()), 'c');
+    EXPECT_EQ(Lumo::PakFTell(file.get()), 5);
+    EXPECT_EQ(Lumo::PakFGetC(file.get()), 'd');
+    EXPECT_EQ(Lumo::PakFGetWC(file.get()), 0x1234);
+    EXPECT_EQ(Lumo::PakFGetWC(file.get()), 0xFFFF);
+    EXPECT_TRUE(Lumo::PakFEof(file.get()));
+    EXPECT_EQ(Lumo::PakFSeek(file.get(), 1, SEEK_SET), 0);
     char two[2];
-    EXPECT_EQ(Lumo::PakFRead(two, 1, 2, file), 2u);
+    EXPECT_EQ(Lumo::PakFRead(two, 1, 2, file.get()), 2u);
     EXPECT_EQ(std::string(two, 2), "b\r");
-    EXPECT_EQ(Lumo::PakFClose(file), 0);
+    EXPECT_EQ(Lumo::PakFClose(file.release()), 0);
 
     EXPECT_EQ(Lumo::PakFOpen("missing.txt", "rb"), nullptr);
     // Writing goes to disk as it would with the C library.
     file = Lumo::PakFOpen("written.txt", "wb");
     ASSERT_NE(file, nullptr);
-    EXPECT_EQ(Lumo::PakFClose(file), 0);
+    EXPECT_EQ(Lumo::PakFClose(file.release()), 0);
     EXPECT_TRUE(temp_.exists("written.txt"));
+}
+
+// A file closes when its owner lets it go: through the registered reader, through the disk
+// fallback, and also when the reader that opened it is gone by then.
+TEST_F(PakTest, AnOpenFileClosesWhenItsOwnerLetsItGo) {
+    temp_.write("loose.txt", "x");
+    const auto openDescriptors = [] {
+        return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {});
+    };
+    for (bool withReader : {false, true}) {
+        std::unique_ptr<PakInterface> reader = withReader ? std::make_unique<PakInterface>() : nullptr;
+        const auto before = openDescriptors();
+        PakFilePtr file = Lumo::PakFOpen("loose.txt", "rb");
+        ASSERT_NE(file, nullptr);
+        EXPECT_EQ(openDescriptors(), before + 1) << withReader;
+        file.reset();
+        EXPECT_EQ(openDescriptors(), before) << withReader;
+    }
+    const auto before = openDescriptors();
+    PakFilePtr outlived;
+    {
+        PakInterface reader;
+        outlived = reader.FOpen("loose.txt", "rb");
+    }
+    ASSERT_NE(outlived, nullptr);
+    ASSERT_EQ(Lumo::LookupPakInterface(), nullptr);
+    outlived.reset();
+    EXPECT_EQ(openDescriptors(), before);
 }
 
 TEST_F(PakTest, FoldersDoNotOpenAsFiles) {
@@ -512,14 +532,12 @@ TEST_F(PakTest, FoldersDoNotOpenAsFiles) {
     for (bool withReader : {false, true}) {
         std::unique_ptr<PakInterface> reader = withReader ? std::make_unique<PakInterface>() : nullptr;
         for (const char* mode : {"r", "rb", "r+b", "a"}) {
-            PakFile* file = Lumo::PakFOpen("folder", mode);
+            PakFilePtr file = Lumo::PakFOpen("folder", mode);
             EXPECT_EQ(file, nullptr) << withReader << " " << mode;
-            if (file) Lumo::PakFClose(file);
         }
         EXPECT_TRUE(Lumo::PakFileExists("folder")) << "a folder still exists";
-        PakFile* inside = Lumo::PakFOpen("folder/inside.txt", "rb");
+        PakFilePtr inside = Lumo::PakFOpen("folder/inside.txt", "rb");
         EXPECT_NE(inside, nullptr);
-        if (inside) Lumo::PakFClose(inside);
     }
 }
 
@@ -527,14 +545,13 @@ TEST_F(PakTest, DiskFilesInTextModeReadCrLfAsLineFeeds) {
     temp_.write("text.txt", "ab\r\ncd\re\r\n\r\n");
     auto lines = [](const char* mode) {
         std::vector<std::string> out;
-        PakFile* file = Lumo::PakFOpen("text.txt", mode);
+        PakFilePtr file = Lumo::PakFOpen("text.txt", mode);
         char line[16];
-        while (Lumo::PakFGetS(line, sizeof line, file)) out.push_back(line);
-        Lumo::PakFSeek(file, 0, SEEK_SET);
+        while (Lumo::PakFGetS(line, sizeof line, file.get())) out.push_back(line);
+        Lumo::PakFSeek(file.get(), 0, SEEK_SET);
         std::string chars;
-        for (int c; (c = Lumo::PakFGetC(file)) != -1;) chars += static_cast<char>(c);
+        for (int c; (c = Lumo::PakFGetC(file.get())) != -1;) chars += static_cast<char>(c);
         out.push_back(chars);
-        Lumo::PakFClose(file);
         return out;
     };
     using Lines = std::vector<std::string>;

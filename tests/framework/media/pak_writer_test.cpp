@@ -86,13 +86,12 @@ TEST(PakWriterTest, FolderRoundTripsThroughTheReader) {
     Lumo::PakInterface reader;
     ASSERT_TRUE(reader.AddArchive(temp.file("out/content.pak")));
     for (const Lumo::PakWriterEntry& entry : writer.Entries()) {
-        Lumo::PakFile* file = reader.FOpen(entry.name, "rb");
+        Lumo::PakFilePtr file = reader.FOpen(entry.name, "rb");
         ASSERT_NE(file, nullptr) << entry.name;
         std::vector<std::uint8_t> read(entry.data.size() + 1);
-        EXPECT_EQ(reader.FRead(read.data(), 1, read.size(), file), entry.data.size()) << entry.name;
+        EXPECT_EQ(reader.FRead(read.data(), 1, read.size(), file.get()), entry.data.size()) << entry.name;
         read.resize(entry.data.size());
         EXPECT_EQ(read, entry.data) << entry.name;
-        reader.FClose(file);
     }
 }
 

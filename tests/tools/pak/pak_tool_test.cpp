@@ -21,11 +21,10 @@ ToolRun RunTool(const test_support::TempFolder& temp, const std::vector<std::str
 }
 
 std::string ReadEntry(Lumo::PakInterface& reader, const std::string& name) {
-    Lumo::PakFile* file = reader.FOpen(name, "rb");
+    Lumo::PakFilePtr file = reader.FOpen(name, "rb");
     if (!file) return "<missing>";
     std::string text(1024, '\0');
-    text.resize(reader.FRead(text.data(), 1, text.size(), file));
-    reader.FClose(file);
+    text.resize(reader.FRead(text.data(), 1, text.size(), file.get()));
     return text;
 }
 
@@ -133,11 +132,10 @@ TEST(PakToolTest, SourceDateEpochGivesTheSameArchiveWhateverTheFileTimes) {
     Lumo::PakInterface reader;
     ASSERT_TRUE(reader.AddArchive(temp.file("new.pak")));
     EXPECT_EQ(ReadEntry(reader, "data\\sub\\b.txt"), "beta");
-    Lumo::PakFile* file = reader.FOpen("data\\a.txt", "rb");
+    Lumo::PakFilePtr file = reader.FOpen("data\\a.txt", "rb");
     ASSERT_NE(file, nullptr);
     ASSERT_NE(file->entry, nullptr);
     EXPECT_EQ(file->entry->fileTime, 946684800ULL * 10000000ULL + Lumo::kFileTimeUnixEpoch);
-    reader.FClose(file);
 }
 
 TEST(PakToolTest, AnUnreadableSourceDateEpochIsRefused) {
