@@ -26,7 +26,7 @@ std::shared_ptr<Lumo::Image> load_image_file(const std::string& path) {
     Lumo::MediaHost* host = Lumo::GetMediaHost();
     if (!host)
         return nullptr;
-    return std::shared_ptr<Lumo::Image>(host->CreateImageFromFile(path, true));
+    return host->CreateImageFromFile(path, true);
 }
 
 // The cached entry for the path, else the loader's result for the language-specific form, else

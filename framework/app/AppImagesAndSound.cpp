@@ -62,41 +62,39 @@ void LumoAppBase::DeleteImagesDerivedData()
         image->DeleteAllDerivedData();
 }
 
-DDImage* LumoAppBase::CreateImageFromFile(const std::string& path, bool commitBits)
+std::unique_ptr<DDImage> LumoAppBase::CreateImageFromFile(const std::string& path, bool commitBits)
 {
     if (media_ == nullptr)
         return nullptr;
-    if (DDImage* linked = media_->ResolveImageLink(path, commitBits))
+    if (std::unique_ptr<DDImage> linked = media_->ResolveImageLink(path, commitBits))
         return linked;
     std::vector<std::uint32_t> pixels;
     int imageWidth = 0;
     int imageHeight = 0;
     if (!media_->LoadImagePixels(path, pixels, imageWidth, imageHeight))
         return nullptr;
-    auto* image = new DDImage();
+    auto image = std::make_unique<DDImage>();
     image->SetFilePath(path);
-    if (!image->SetBits(pixels.data(), imageWidth, imageHeight, commitBits)) {
-        delete image;
+    if (!image->SetBits(pixels.data(), imageWidth, imageHeight, commitBits))
         return nullptr;
-    }
     return image;
 }
 
-DDImage* LumoAppBase::DuplicateImageRect(Image* image, const Rect& rect)
+std::unique_ptr<DDImage> LumoAppBase::DuplicateImageRect(Image* image, const Rect& rect)
 {
     if (image == nullptr)
         return nullptr;
-    auto* copy = new DDImage();
+    auto copy = std::make_unique<DDImage>();
     copy->CreateEmpty(rect.width, rect.height);
     {
-        Graphics graphics(copy);
+        Graphics graphics(copy.get());
         graphics.DrawImage(image, -rect.x, -rect.y);
     }
     copy->CopyAttributes(*image);
     return copy;
 }
 
-DDImage* LumoAppBase::DuplicateImage(Image* image)
+std::unique_ptr<DDImage> LumoAppBase::DuplicateImage(Image* image)
 {
     if (image == nullptr)
         return nullptr;
@@ -125,14 +123,14 @@ SharedImageRef LumoAppBase::AcquireSharedImage(const std::string& path, const st
     if (inserted) {
         // The file is read outside the lock; only the map is guarded.
         // A name beginning with '!' is a slot the program fills itself; nothing is read.
-        DDImage* image = nullptr;
+        std::unique_ptr<DDImage> image;
         if (!path.empty() && path[0] == '!')
-            image = new DDImage();
+            image = std::make_unique<DDImage>();
         else
             image = CreateImageFromFile(path, false);
         {
             std::lock_guard<std::mutex> loading(sharedImageLoadingMutex_);
-            entry->image = image;
+            entry->image = image.release();  // the map's entry owns its image
             sharedImagesLoading_.erase(entry);
         }
         sharedImageLoaded_.notify_all();

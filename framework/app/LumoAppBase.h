@@ -347,13 +347,13 @@ public:
     virtual void ReapplyImageOptions();
     virtual void DeleteImagesDisplayData();
     virtual void DeleteImagesDerivedData();
-    // The image of a link file, else the file's pixels in a new surface image; null when the
+    // The image of a link file, else the file's pixels in a new surface image; empty when the
     // file cannot be read.
-    DDImage* CreateImageFromFile(const std::string& path, bool commitBits) override;
+    std::unique_ptr<DDImage> CreateImageFromFile(const std::string& path, bool commitBits) override;
     // A new surface image holding a copy of the rectangle of `image` (its rows, columns and
-    // animation information too); the caller owns it.
-    DDImage* DuplicateImageRect(Image* image, const Rect& rect);
-    DDImage* DuplicateImage(Image* image);
+    // animation information too); empty for no image.
+    std::unique_ptr<DDImage> DuplicateImageRect(Image* image, const Rect& rect);
+    std::unique_ptr<DDImage> DuplicateImage(Image* image);
     virtual void PlaySamplePanned(int soundId, int pan);
     virtual void PlaySample(int soundId);
     virtual double GetMasterVolume();

@@ -38,8 +38,8 @@ public:
     // destructor does this last).
     virtual void DeleteArchiveReader() = 0;
 
-    // The image a link file makes of the path, or null when the path has no usable link.
-    virtual DDImage* ResolveImageLink(const std::string& path, bool commitBits) = 0;
+    // The new image a link file makes of the path, or empty when the path has no usable link.
+    virtual std::unique_ptr<DDImage> ResolveImageLink(const std::string& path, bool commitBits) = 0;
     // One linked image of `texture` is gone.
     virtual void ReleaseLinkedTexture(MemoryImage* texture) = 0;
     // The file's pixels (0xAARRGGBB, top row first, alpha files merged); false when the file

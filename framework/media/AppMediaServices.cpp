@@ -36,9 +36,9 @@ bool MediaServices::AddArchive(const std::string& path)
 
 void MediaServices::DeleteArchiveReader() { reader_.reset(); }
 
-DDImage* MediaServices::ResolveImageLink(const std::string& path, bool commitBits)
+std::unique_ptr<DDImage> MediaServices::ResolveImageLink(const std::string& path, bool commitBits)
 {
-    return ImageLinkTable::Instance().ResolveImageLink(path, commitBits).release();
+    return ImageLinkTable::Instance().ResolveImageLink(path, commitBits);
 }
 
 void MediaServices::ReleaseLinkedTexture(MemoryImage* texture)

@@ -31,7 +31,7 @@ public:
     bool AddArchive(const std::string& path) override;
     // Deletes the reader AddArchive made (a reader registered by someone else stays).
     void DeleteArchiveReader() override;
-    DDImage* ResolveImageLink(const std::string& path, bool commitBits) override;
+    std::unique_ptr<DDImage> ResolveImageLink(const std::string& path, bool commitBits) override;
     void ReleaseLinkedTexture(MemoryImage* texture) override;
     bool LoadImagePixels(const std::string& path, std::vector<std::uint32_t>& pixels, int& width,
                          int& height) override;

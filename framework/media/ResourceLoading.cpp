@@ -372,7 +372,7 @@ bool ResourceManager::LoadFontEntry(FontRes* record)
             std::lock_guard lock(stateMutex_);
             picture = record->fontImage;
         }
-        if (picture == nullptr && GetMediaHost() != nullptr) picture = GetMediaHost()->CreateImageFromFile(record->imagePath, true);
+        if (picture == nullptr && GetMediaHost() != nullptr) picture = GetMediaHost()->CreateImageFromFile(record->imagePath, true).release();
         if (picture == nullptr) return RecordError(FormatToString("Failed to load image: %s", record->imagePath.c_str()));
         {
             std::lock_guard lock(stateMutex_);

@@ -72,12 +72,12 @@ public:
     // A file of the given size with coordinate pixels.
     void add_file(const std::string& path, int width, int height) { files_[path] = {width, height}; }
 
-    Lumo::DDImage* CreateImageFromFile(const std::string& path, bool) override {
+    std::unique_ptr<Lumo::DDImage> CreateImageFromFile(const std::string& path, bool) override {
         ++loads[path];
         const auto file = files_.find(path);
         if (file == files_.end())
             return nullptr;
-        auto* image = new Lumo::DDImage();
+        auto image = std::make_unique<Lumo::DDImage>();
         fill_image(*image, file->second.first, file->second.second, coordinate_pixel);
         image->SetFilePath(path);
         return image;
@@ -91,7 +91,7 @@ public:
         Lumo::SharedImage& entry = shared_[path];
         const bool made = entry.image == nullptr;
         if (made)
-            entry.image = CreateImageFromFile(path, true);
+            entry.image = CreateImageFromFile(path, true).release();
         if (created)
             *created = made;
         ref = &entry;

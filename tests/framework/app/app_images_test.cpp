@@ -11,6 +11,7 @@
 
 #include "framework/display/DDImage.h"
 #include "framework/display/Graphics.h"
+#include "framework/display/ImageLimits.h"
 #include "framework/media/AppMediaServices.h"
 #include "framework/media/ImageLib.h"
 #include "startup_test_support.h"
@@ -66,6 +67,11 @@ TEST_F(AppImagesTest, FilesBecomeSurfaceImagesAndLinksComeFirst)
     EXPECT_EQ(media_.linkRequests, (std::vector<std::string>{"images/tree.png", "images/linked.png"}));
 
     EXPECT_EQ(app.CreateImageFromFile("images/missing.png", false), nullptr);
+    // Pixels too many for any image give no image, and the one begun for them is gone again.
+    media_.pictures["images/huge.png"] = FakeMedia::Picture{Lumo::kMaxImageSide + 1, 1, {}};
+    const std::size_t registered = app.memoryImages.size();
+    EXPECT_EQ(app.CreateImageFromFile("images/huge.png", false), nullptr);
+    EXPECT_EQ(app.memoryImages.size(), registered);
 
     Lumo::MemoryImage* atlas = tree.get();
     app.ReleaseImageLink(atlas);

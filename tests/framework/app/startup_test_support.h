@@ -104,13 +104,13 @@ public:
         return archiveAdds;
     }
     void DeleteArchiveReader() override { events.push_back("delete archive reader"); }
-    Lumo::DDImage* ResolveImageLink(const std::string& path, bool) override
+    std::unique_ptr<Lumo::DDImage> ResolveImageLink(const std::string& path, bool) override
     {
         linkRequests.push_back(path);
         const auto it = links.find(path);
         if (it == links.end())
             return nullptr;
-        auto* image = new Lumo::DDImage();
+        auto image = std::make_unique<Lumo::DDImage>();
         image->CreateEmpty(it->second.width, it->second.height);
         return image;
     }

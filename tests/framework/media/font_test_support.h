@@ -12,6 +12,7 @@
 #include "tests/framework/media/media_test_util.h"
 #include "framework/base/PathUtils.h"
 #include "framework/base/StringUtils.h"
+#include "framework/display/DDImage.h"
 #include "framework/display/MemoryImage.h"
 #include "framework/media/DescParser.h"
 
@@ -31,7 +32,7 @@ public:
         Lumo::SetImageHost(nullptr);
     }
 
-    Lumo::DDImage* CreateImageFromFile(const std::string&, bool) override { return nullptr; }
+    std::unique_ptr<Lumo::DDImage> CreateImageFromFile(const std::string&, bool) override { return nullptr; }
     Lumo::SoundManager* GetSoundManager() override { return nullptr; }
 
     void ShowErrorBox(const std::string& text) override { errors.push_back(text); }
