@@ -77,6 +77,18 @@ int InkedPixels(Lumo::MemoryImage& picture) {
     return inked;
 }
 
+// A line of the font in black on a white picture of its own.
+std::unique_ptr<Lumo::MemoryImage> DrawnLine(Lumo::Font* font, const std::wstring& text) {
+    auto picture = std::make_unique<Lumo::MemoryImage>();
+    picture->CreateEmpty(font->MeasureString(text) + 16, font->GetHeight() + 16);
+    std::fill(picture->GetBits(), picture->GetBits() + picture->GetWidth() * picture->GetHeight(), 0xFFFFFFFFu);
+    picture->MarkBitsChanged();
+    Lumo::Graphics g(picture.get());
+    g.SetFont(font);
+    g.SetColor(Lumo::Color(0, 0, 0));
+    g.DrawString(text, 8, 8 + font->GetAscent());
+    return picture;
+}
 
 // The Debian packages the shipped pictures and glyphs are made with.
 const char* const kSpecimenPackages[] = {"librsvg2-bin", "libfreetype6", "fonts-dejavu-core"};
@@ -222,6 +234,29 @@ TEST_F(frontend, TheShippedFrontEndLoadsDrawsAndLeavesTheGameFolderAlone) {
             g.SetColor(Lumo::Color(255, 255, 255));
             g.DrawString(line, 4, 4 + font->GetAscent());
             EXPECT_GT(InkedPixels(picture), static_cast<int>(line.size()) * 4) << id;
+        }
+        // The shadow font is the bold font with its shadow layer drawn: dark pixels where the
+        // plain line leaves the background, each one right of and below a pixel the plain
+        // line inks (the layer's offset 1,1). Black glyphs mark every pixel they touch at
+        // least as strongly as the layer's black at 0.6 does.
+        {
+            const std::wstring text = L"Meadowbrook Valley";
+            const std::uint32_t white = 0xFFFFFFFFu;
+            const auto plain = DrawnLine(skin()->font("FONT_BOLD16"), text);
+            const auto shadowed = DrawnLine(skin()->font("FONT_BOLD16_SHADOW"), text);
+            ASSERT_EQ(shadowed->GetWidth(), plain->GetWidth());
+            const int width = plain->GetWidth();
+            int shadowOnly = 0;
+            int offsetByOne = 0;
+            for (int y = 1; y < plain->GetHeight(); ++y)
+                for (int x = 1; x < width; ++x) {
+                    const int at = y * width + x;
+                    if (plain->GetBits()[at] != white || shadowed->GetBits()[at] == white) continue;
+                    ++shadowOnly;
+                    offsetByOne += plain->GetBits()[at - width - 1] != white;
+                }
+            EXPECT_GT(shadowOnly, static_cast<int>(text.size()) * 4) << "the shadow layer draws nothing";
+            EXPECT_EQ(offsetByOne, shadowOnly) << "shadow pixels away from the layer's offset 1,1";
         }
         // The digit strip holds only its own characters.
         EXPECT_GT(skin()->font("FONT_DIGITS")->MeasureString(L"+120%"), 20);
