@@ -18,9 +18,16 @@ GameFiles::GameFiles(const std::string& gameFolder)
     if (tovek::tandry::xml::XmlNodeReader("xml/language_id.xml").get_attribute("language", "lang", lang))
         language_.assign(lang.begin(), lang.end());
     tovek::tandry::set_language(language_);
+    previousProperties_ = tovek::tandry::property_manager_registry();
+    properties_.suppress_saving();
+    properties_.add(tovek::tandry::common_property_manager_id, "xml/properties.xml");
+    properties_.add(tovek::tandry::lang_property_manager_id, LanguagePropertiesFile());
+    tovek::tandry::set_property_manager_registry(&properties_);
 }
 
 GameFiles::~GameFiles() {
+    if (tovek::tandry::property_manager_registry() == &properties_)
+        tovek::tandry::set_property_manager_registry(previousProperties_);
     tovek::tandry::set_language(previousLanguage_);
     reader_.reset();
     platform::set_current_directory(previousFolder_);
