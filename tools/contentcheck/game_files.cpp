@@ -11,8 +11,10 @@ GameFiles::GameFiles(const std::string& gameFolder)
     : previousFolder_(platform::current_directory()), previousLanguage_(tovek::tandry::language()) {
     if (!platform::set_current_directory(gameFolder)) return;
     reader_ = std::make_unique<Lumo::PakInterface>();
-    reader_->AddArchive("main.pak");
+    // In the game's order: the application adds xml.pak, the framework's start main.pak, and a
+    // name in both is read from the archive added last.
     reader_->AddArchive("xml.pak");
+    reader_->AddArchive("main.pak");
     ready_ = Lumo::LookupPakInterface() == reader_.get();
     std::wstring lang;
     if (tovek::tandry::xml::XmlNodeReader("xml/language_id.xml").get_attribute("language", "lang", lang))
