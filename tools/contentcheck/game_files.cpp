@@ -1,5 +1,6 @@
 #include "tools/contentcheck/game_files.h"
 
+#include "framework/media/PakByteSource.h"
 #include "framework/media/PakFileFunctions.h"
 #include "platform/files.h"
 #include "tandry/skin.h"
@@ -33,6 +34,15 @@ GameFiles::~GameFiles() {
     tovek::tandry::set_language(previousLanguage_);
     reader_.reset();
     platform::set_current_directory(previousFolder_);
+}
+
+bool ReadGameFile(const std::string& name, std::string& bytes) {
+    const std::unique_ptr<platform::ByteSource> source = Lumo::OpenPakByteSource(name);
+    if (!source) return false;
+    bytes.clear();
+    char block[65536];
+    while (const std::size_t got = source->read(block, sizeof block)) bytes.append(block, got);
+    return true;
 }
 
 }  // namespace harvora::tools

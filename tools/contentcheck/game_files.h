@@ -35,4 +35,8 @@ private:
     bool ready_ = false;
 };
 
+// The whole file as the game reads it (an archive entry, else a file on disk); false when it
+// cannot be opened.
+bool ReadGameFile(const std::string& name, std::string& bytes);
+
 }  // namespace harvora::tools

@@ -6,8 +6,8 @@
 
 #include "framework/media/ImageLib.h"
 #include "framework/media/ImageLinkTable.h"
-#include "framework/media/PakByteSource.h"
 #include "tools/contentcheck/attribute_line.h"
+#include "tools/contentcheck/game_files.h"
 #include "tools/table_reader/table_reader.h"
 
 namespace harvora::tools {
@@ -36,30 +36,10 @@ bool IsPicture(const std::string& extension) {
 
 std::string Size(int width, int height) { return std::to_string(width) + " x " + std::to_string(height); }
 
-// The first bytes of a file of the game.
-std::string Head(const std::string& name, std::size_t count) {
-    std::string bytes(count, '\0');
-    const std::unique_ptr<platform::ByteSource> source = Lumo::OpenPakByteSource(name);
-    bytes.resize(source ? source->read(bytes.data(), count) : 0);
-    return bytes;
-}
-
-std::string ReadText(const std::string& name) {
-    std::string text;
-    const std::unique_ptr<platform::ByteSource> source = Lumo::OpenPakByteSource(name);
-    char block[4096];
-    while (source)
-        if (const std::size_t got = source->read(block, sizeof block); got > 0)
-            text.append(block, got);
-        else
-            break;
-    return text;
-}
-
 // A PNG's header chunk comes first: its bit depth at byte 24, its interlace method at byte 28.
 std::string PngLayoutFault(const std::string& entry) {
-    const std::string head = Head(entry, 29);
-    if (head.size() < 29 || head.compare(12, 4, "IHDR") != 0) return "its header cannot be read";
+    std::string head;
+    if (!ReadGameFile(entry, head) || head.size() < 29 || head.compare(12, 4, "IHDR") != 0) return "its header cannot be read";
     if (head[24] != 8) return std::to_string(static_cast<unsigned char>(head[24])) + " bits a channel, not 8";
     if (head[28] != 0) return "interlaced";
     return {};
@@ -140,7 +120,9 @@ void CheckLinks(const std::vector<std::string>& mainEntries, Findings& findings)
     for (const std::string& entry : mainEntries) {
         if (SplitExtension(entry).extension != ".ilnk") continue;
         auto fault = [&](const std::string& text) { findings.Add("main.pak", 0, "V14", entry, text); };
-        const Lumo::ImageLinkInfo link = Lumo::ImageLinkTable::ParseImageLink(ReadText(entry));
+        std::string text;
+        ReadGameFile(entry, text);
+        const Lumo::ImageLinkInfo link = Lumo::ImageLinkTable::ParseImageLink(text);
         const std::string texture = entry.substr(0, entry.find_last_of('\\') + 1) + link.texture;
         const Lumo::ImagePtr picture = link.texture.empty() ? nullptr : Lumo::LoadImageByName(texture, false);
         if (!picture) {

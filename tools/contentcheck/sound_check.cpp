@@ -5,9 +5,9 @@
 #include <iterator>
 #include <map>
 
-#include "framework/media/PakByteSource.h"
 #include "framework/media/WaveHeader.h"
 #include "platform/audio_decoders.h"
+#include "tools/contentcheck/game_files.h"
 
 namespace harvora::tools {
 
@@ -25,20 +25,11 @@ int LoadOrder(const std::string& entry) {
     return -1;
 }
 
-bool ReadWhole(const std::string& name, std::vector<std::uint8_t>& bytes) {
-    const std::unique_ptr<platform::ByteSource> source = Lumo::OpenPakByteSource(name);
-    if (!source) return false;
-    bytes.clear();
-    std::uint8_t block[65536];
-    while (const std::size_t got = source->read(block, sizeof block)) bytes.insert(bytes.end(), block, block + got);
-    return true;
-}
-
 // Whether a "fmt " chunk comes before the data the game plays. The reader starts from 16-bit
 // mono 22050 Hz and takes every "fmt " it meets until "data": put a format that no file of the
 // game has in front of the file's own chunks, and the platform's reader still reports it when
 // none of the file's chunks before its data replaced it.
-bool FormatBeforeData(const std::vector<std::uint8_t>& bytes, const platform::WavLayout& layout) {
+bool FormatBeforeData(const std::string& bytes, const platform::WavLayout& layout) {
     static const platform::PcmFormat marker{2, 1001, 8};
     std::vector<std::uint8_t> probe;
     Lumo::AppendWaveStart(probe, 0, marker);
@@ -53,9 +44,10 @@ void CheckWave(const std::string& entry, SoundProbe& sounds, Findings& findings)
         fault("the game's reader refuses it (a RIFF WAVE of PCM, 8 or 16 bits, 1 or 2 channels)");
         return;
     }
-    std::vector<std::uint8_t> bytes;
+    std::string bytes;
     platform::WavLayout layout;
-    if (!ReadWhole(entry, bytes) || !platform::parse_wav(bytes.data(), bytes.size(), layout)) {
+    if (!ReadGameFile(entry, bytes) ||
+        !platform::parse_wav(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), layout)) {
         fault("cannot be read whole as a RIFF WAVE");
         return;
     }
