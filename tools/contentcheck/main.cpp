@@ -20,18 +20,8 @@
 
 #include "framework/media/PakInterface.h"
 #include "tools/contentcheck/archive_listing.h"
-#include "tools/contentcheck/config_check.h"
-#include "tools/contentcheck/cursor_check.h"
 #include "tools/contentcheck/findings.h"
-#include "tools/contentcheck/game_files.h"
-#include "tools/contentcheck/image_check.h"
-#include "tools/contentcheck/layout_check.h"
-#include "tools/contentcheck/manifest_check.h"
-#include "tools/contentcheck/required_check.h"
-#include "tools/contentcheck/sound_check.h"
-#include "tools/contentcheck/sound_probe.h"
-#include "framework/media/ResourceManager.h"
-#include "platform/files.h"
+#include "tools/contentcheck/game_folder_check.h"
 #include "tools/contentcheck/xml_check.h"
 #include "tools/tool_output/OutputFile.h"
 
@@ -90,40 +80,7 @@ int main(int argc, char** argv) {
     }
     if (folder.empty()) return Usage();
 
-    const harvora::tools::LayoutResult layout = harvora::tools::CheckLayout(folder, loose, findings);
-    {
-        Lumo::PakInterface xmlReader;
-        if (xmlReader.AddArchive(folder + "/xml.pak")) {
-            for (const std::string& entry : layout.xmlEntries) {
-                if (entry.size() < 4 || entry.compare(entry.size() - 4, 4, ".xml") != 0) continue;
-                std::string bytes;
-                if (!harvora::tools::ReadArchiveEntry(xmlReader, entry, bytes)) {
-                    findings.Add("xml.pak", 0, "V2", entry, "cannot be read whole");
-                    continue;
-                }
-                harvora::tools::CheckXmlDocument(entry, entry, bytes, findings);
-            }
-        }
-    }
-    harvora::tools::CheckConfiguration(folder, findings);
-    // The lists are read once the current folder is the game folder.
-    for (std::string* list : {&required, &images})
-        if (!list->empty() && (*list)[0] != '/') *list = platform::current_directory() + "/" + *list;
-    {
-        harvora::tools::GameFiles game(folder);
-        if (!game.Ready())
-            findings.Add(folder, 0, "V3", folder, "the game folder cannot be read as the game reads it");
-        else {
-            harvora::tools::SoundProbe sounds;
-            if (!sounds.Ready()) findings.Add(folder, 0, "V12", folder, "no headless sound output: the sounds cannot be loaded");
-            Lumo::ResourceManager resources(nullptr);
-            const bool read = harvora::tools::CheckManifests(resources, sounds, findings);
-            harvora::tools::CheckRequired(required, read ? &resources : nullptr, game.Language(), sounds, findings);
-            harvora::tools::CheckCursors(layout.mainEntries, game.LanguagePropertiesFile(), findings);
-            harvora::tools::CheckSounds(layout.mainEntries, sounds, findings);
-            harvora::tools::CheckImages(images, layout.mainEntries, findings);
-        }
-    }
+    harvora::tools::CheckGameFolder(folder, loose, {required, images}, findings);
     const int code = Report(findings);
     if (code == 0 && !stamp.empty() && !tool_output::WriteOutput(stamp, "checked\n")) {
         std::fprintf(stderr, "contentcheck: cannot write %s\n", stamp.c_str());

@@ -5,6 +5,7 @@
 #include <zlib.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -12,6 +13,8 @@
 #include "framework/media/ImageLib.h"
 #include "framework/media/PakWriter.h"
 #include "tests/support/temp_folder.h"
+#include "tools/contentcheck/findings.h"
+#include "tools/contentcheck/game_folder_check.h"
 #include "tests/tools/tool_run.h"
 
 namespace {
@@ -181,6 +184,17 @@ void Make(const test_support::TempFolder& temp, const Pack& pack) {
     for (const char* tree : {"main", "xml"}) temp.write(std::string("game/") + tree + ".pak", Archive(temp, tree));
 }
 
+// What the checks find in the pack's game folder, a message a line as the tool prints them.
+// The cases run the checks in this process: a tool start per case would cost more than the
+// checks themselves (the tests above and below run the tool).
+std::string FindingsOf(const test_support::TempFolder& temp) {
+    harvora::tools::Findings findings;
+    harvora::tools::CheckGameFolder(temp.file("game"), false, {temp.file("required.txt"), temp.file("images.tsv")}, findings);
+    std::string messages;
+    for (const harvora::tools::Finding& finding : findings.All()) messages += finding.Message() + "\n";
+    return messages;
+}
+
 tool_test::ToolRun Check(const test_support::TempFolder& temp, std::vector<std::string> options = {}) {
     options.push_back("--required");
     options.push_back(temp.file("required.txt"));
@@ -203,7 +217,11 @@ TEST(ContentcheckTest, AGoodGameFolderPassesAndIsStamped) {
     EXPECT_EQ(Check(temp, {"--loose"}).exitCode, 0);
     EXPECT_EQ(Check(temp).err, "xml/language_id.xml: V1 xml/language_id.xml: lies loose beside its entry in xml.pak\n");
     temp.write("game/xml/language_id.xml", "<language lang=\"de\"/>");
-    EXPECT_EQ(Check(temp, {"--loose"}).err, "xml/language_id.xml: V1 xml/language_id.xml: differs from its entry in xml.pak\n");
+    std::filesystem::remove(temp.file("checked.stamp"));
+    const tool_test::ToolRun bad = Check(temp, {"--loose", "--stamp", temp.file("checked.stamp")});
+    EXPECT_EQ(bad.exitCode, 1);
+    EXPECT_EQ(bad.err, "xml/language_id.xml: V1 xml/language_id.xml: differs from its entry in xml.pak\n");
+    EXPECT_FALSE(temp.exists("checked.stamp")) << "a folder with a finding is not stamped";
 }
 
 TEST(ContentcheckTest, EachFaultIsFoundWithFileLineAndId) {
@@ -344,13 +362,10 @@ TEST(ContentcheckTest, EachFaultIsFoundWithFileLineAndId) {
         Pack pack;
         c.edit(pack);
         Make(temp, pack);
-        const tool_test::ToolRun run = Check(temp, {"--stamp", temp.file("checked.stamp")});
-        EXPECT_EQ(run.exitCode, 1) << c.name;
         std::string expected = c.message + "\n";
         for (std::size_t at = expected.find("$images"); at != std::string::npos; at = expected.find("$images"))
             expected.replace(at, 7, temp.file("images.tsv"));
-        EXPECT_EQ(run.err, expected) << c.name;
-        EXPECT_FALSE(temp.exists("checked.stamp")) << c.name;
+        EXPECT_EQ(FindingsOf(temp), expected) << c.name;
     }
 }
 
