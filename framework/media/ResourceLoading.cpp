@@ -385,7 +385,9 @@ bool ResourceManager::LoadFontEntry(FontRes* record)
         imageFont = true;
     }
     if (font == nullptr) return RecordError(FormatToString("Failed to load font: %s", record->path.c_str()));
-    if (imageFont && !record->tags.empty()) factory->ApplyTags(font, SplitTags(record->tags));
+    // A "!ref:" copy of an image font is an image font too: its own tags select its layers
+    // (a copy of the bold font with the tag of its shadow layer draws the shadow).
+    if ((imageFont || reference) && !record->tags.empty()) factory->ApplyTags(font, SplitTags(record->tags));
     {
         std::lock_guard lock(stateMutex_);
         record->font = font;

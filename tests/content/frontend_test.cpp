@@ -4,6 +4,7 @@
 // sounds, cursors and window icon load, and the game folder is unchanged afterwards.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -28,6 +29,7 @@
 #include "tandry/resource_manager.h"
 #include "tandry/screen_system.h"
 #include "tandry/skin.h"
+#include "tandry/tandry_property_holder.h"
 #include "tandry/writable_copy.h"
 #include "foundation/path.h"
 #include "tests/support/scoped_env.h"
@@ -77,6 +79,18 @@ int InkedPixels(Lumo::MemoryImage& picture) {
     return inked;
 }
 
+// A line of the font in black on a white picture of its own.
+std::unique_ptr<Lumo::MemoryImage> DrawnLine(Lumo::Font* font, const std::wstring& text) {
+    auto picture = std::make_unique<Lumo::MemoryImage>();
+    picture->CreateEmpty(font->MeasureString(text) + 16, font->GetHeight() + 16);
+    std::fill(picture->GetBits(), picture->GetBits() + picture->GetWidth() * picture->GetHeight(), 0xFFFFFFFFu);
+    picture->MarkBitsChanged();
+    Lumo::Graphics g(picture.get());
+    g.SetFont(font);
+    g.SetColor(Lumo::Color(0, 0, 0));
+    g.DrawString(text, 8, 8 + font->GetAscent());
+    return picture;
+}
 
 // The Debian packages the shipped pictures and glyphs are made with.
 const char* const kSpecimenPackages[] = {"librsvg2-bin", "libfreetype6", "fonts-dejavu-core"};
@@ -173,6 +187,9 @@ TEST_F(frontend, TheShippedFrontEndLoadsDrawsAndLeavesTheGameFolderAlone) {
         app.productName = "HarvoraContentTest";
         app.changeDirTo = game_.string();
         app.set_language_properties_path("xml/properties_en.xml");
+        // As the game's application does before its start: the XML archive first, so the
+        // property managers opened at the start read their files (main.pak comes next).
+        ASSERT_TRUE(media.AddArchive((game_ / "xml.pak").string()));
         // The application reads its configuration beside the program; the shipped file, as it is.
         const std::string copy = writable_copy_path(app.app_config_path());
         tovek::create_file_directories(copy);
@@ -180,7 +197,6 @@ TEST_F(frontend, TheShippedFrontEndLoadsDrawsAndLeavesTheGameFolderAlone) {
         app.Initialize();
         ASSERT_TRUE(app.initialized);
         EXPECT_EQ(app.update_step_ms(), 10);
-        ASSERT_TRUE(media.AddArchive("xml.pak"));
 
         set_language("en");
         set_resource_list("xml/resource.xml");
@@ -223,6 +239,29 @@ TEST_F(frontend, TheShippedFrontEndLoadsDrawsAndLeavesTheGameFolderAlone) {
             g.DrawString(line, 4, 4 + font->GetAscent());
             EXPECT_GT(InkedPixels(picture), static_cast<int>(line.size()) * 4) << id;
         }
+        // The shadow font is the bold font with its shadow layer drawn: dark pixels where the
+        // plain line leaves the background, each one right of and below a pixel the plain
+        // line inks (the layer's offset 1,1). Black glyphs mark every pixel they touch at
+        // least as strongly as the layer's black at 0.6 does.
+        {
+            const std::wstring text = L"Meadowbrook Valley";
+            const std::uint32_t white = 0xFFFFFFFFu;
+            const auto plain = DrawnLine(skin()->font("FONT_BOLD16"), text);
+            const auto shadowed = DrawnLine(skin()->font("FONT_BOLD16_SHADOW"), text);
+            ASSERT_EQ(shadowed->GetWidth(), plain->GetWidth());
+            const int width = plain->GetWidth();
+            int shadowOnly = 0;
+            int offsetByOne = 0;
+            for (int y = 1; y < plain->GetHeight(); ++y)
+                for (int x = 1; x < width; ++x) {
+                    const int at = y * width + x;
+                    if (plain->GetBits()[at] != white || shadowed->GetBits()[at] == white) continue;
+                    ++shadowOnly;
+                    offsetByOne += plain->GetBits()[at - width - 1] != white;
+                }
+            EXPECT_GT(shadowOnly, static_cast<int>(text.size()) * 4) << "the shadow layer draws nothing";
+            EXPECT_EQ(offsetByOne, shadowOnly) << "shadow pixels away from the layer's offset 1,1";
+        }
         // The digit strip holds only its own characters.
         EXPECT_GT(skin()->font("FONT_DIGITS")->MeasureString(L"+120%"), 20);
 
@@ -239,6 +278,16 @@ TEST_F(frontend, TheShippedFrontEndLoadsDrawsAndLeavesTheGameFolderAlone) {
             ASSERT_NE(picture, nullptr) << cursor;
             EXPECT_EQ(picture->GetWidth(), 32) << cursor;
             EXPECT_EQ(picture->GetHeight(), 32) << cursor;
+            // The hot spot, read as the cursor manager reads it (an offset added to the mouse
+            // position), lies on the drawing: a pixel of it, or one next to it, is not clear.
+            TandryPropertyHolder spot(std::string("root/cursors/") + cursor, false);
+            const tovek::math::Vector2I offset = spot.get_vector("offset", {1, 1});
+            ASSERT_TRUE(offset.x <= 0 && offset.x > -32 && offset.y <= 0 && offset.y > -32) << cursor;
+            int drawn = 0;
+            for (int y = std::max(-offset.y - 1, 0); y <= std::min(-offset.y + 1, 31); ++y)
+                for (int x = std::max(-offset.x - 1, 0); x <= std::min(-offset.x + 1, 31); ++x)
+                    drawn += (picture->GetBits()[y * 32 + x] >> 24) != 0;
+            EXPECT_GT(drawn, 0) << cursor << ": the hot spot lies off the drawing";
         }
         const auto icon = Lumo::LoadImageByName("data/images/app_icon.png", false);
         ASSERT_NE(icon, nullptr);

@@ -55,7 +55,8 @@ def make(build, commands, patterns, root):
         return command, subprocess.run(["bash", "-c", command], cwd=build, capture_output=True, text=True)
 
     done, running, failed = set(), {}, None
-    with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count() or 2) as pool:
+    # As many at once as this process may use processors (a run pinned to two gets two).
+    with concurrent.futures.ThreadPoolExecutor(max_workers=len(os.sched_getaffinity(0)) or 2) as pool:
         waiting = list(range(len(rewritten)))
         while waiting or running:
             for i in [i for i in waiting if needs[i] <= done] if failed is None else []:

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "framework/media/PakInterface.h"
+#include "tandry/property_manager_registry.h"
 
 namespace harvora::tools {
 
@@ -21,13 +22,21 @@ public:
     // False when the folder could not be entered or the reader was not the registered one.
     bool Ready() const { return ready_; }
     const std::string& Language() const { return language_; }
+    // The language manager's file: "xml/properties_<language>.xml".
+    std::string LanguagePropertiesFile() const { return "xml/properties_" + language_ + ".xml"; }
 
 private:
     std::string previousFolder_;
     std::string previousLanguage_;
     std::string language_;
     std::unique_ptr<Lumo::PakInterface> reader_;
+    tovek::tandry::PropertyManagerRegistry properties_;
+    tovek::tandry::PropertyManagerRegistry* previousProperties_ = nullptr;
     bool ready_ = false;
 };
+
+// The whole file as the game reads it (an archive entry, else a file on disk); false when it
+// cannot be opened.
+bool ReadGameFile(const std::string& name, std::string& bytes);
 
 }  // namespace harvora::tools

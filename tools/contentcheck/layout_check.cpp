@@ -123,6 +123,7 @@ LayoutResult CheckLayout(const std::string& gameFolder, bool loose, Findings& fi
         }
     }
     LayoutResult result;
+    result.mainEntries = archives[0].entries;
     result.xmlEntries = archives[1].entries;
     return result;
 }

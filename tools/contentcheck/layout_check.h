@@ -13,7 +13,8 @@
 namespace harvora::tools {
 
 struct LayoutResult {
-    std::vector<std::string> xmlEntries;  // the entries of xml.pak, as stored
+    std::vector<std::string> mainEntries;  // the entries of main.pak, as stored
+    std::vector<std::string> xmlEntries;   // the entries of xml.pak, as stored
 };
 
 LayoutResult CheckLayout(const std::string& gameFolder, bool loose, Findings& findings);

@@ -1,11 +1,14 @@
 // contentcheck: checks the game folder the content build made, with the game's own readers.
 //
-//     contentcheck [--loose] [--required <list>] [--stamp <file>] <game folder>
+//     contentcheck [--loose] [--required <list>] [--images <list>] [--stamp <file>] <game folder>
 //     contentcheck --xml-only <file>...
 //
 // The first form checks the layout (V1), every XML document of xml.pak (V2), the shipped
-// configuration (V16), the resource lists (V3) and what the screens read (V4, V5, V6; the
-// list is tools/contentcheck/required.txt unless --required names another); --loose accepts loose copies of archived files that equal their entry;
+// configuration (V16), the resource lists (V3), what the screens read (V4, V5, V6, V12; the
+// list is tools/contentcheck/required.txt unless --required names another), the cursors' hot
+// spots (V7), the sounds (V12) and the pictures (V14; the picture list is
+// content/art/images.tsv unless --images names another); --loose accepts loose copies of
+// archived files that equal their entry;
 // on success it writes the stamp file. The second form checks XML files taken verbatim into
 // the archive (V2) where they are written, so a fault names the source line. Every finding is
 // printed as "file:line: V<n> <id>: text"; any finding ends the run with code 1.
@@ -17,14 +20,8 @@
 
 #include "framework/media/PakInterface.h"
 #include "tools/contentcheck/archive_listing.h"
-#include "tools/contentcheck/config_check.h"
 #include "tools/contentcheck/findings.h"
-#include "tools/contentcheck/game_files.h"
-#include "tools/contentcheck/layout_check.h"
-#include "tools/contentcheck/manifest_check.h"
-#include "tools/contentcheck/required_check.h"
-#include "framework/media/ResourceManager.h"
-#include "platform/files.h"
+#include "tools/contentcheck/game_folder_check.h"
 #include "tools/contentcheck/xml_check.h"
 #include "tools/tool_output/OutputFile.h"
 
@@ -32,7 +29,7 @@ namespace {
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: contentcheck [--loose] [--required <list>] [--stamp <file>] <game folder>\n"
+                 "usage: contentcheck [--loose] [--required <list>] [--images <list>] [--stamp <file>] <game folder>\n"
                  "       contentcheck --xml-only <file>...\n");
     return 2;
 }
@@ -64,12 +61,15 @@ int main(int argc, char** argv) {
     bool loose = false;
     std::string stamp;
     std::string required = HARVORA_CONTENTCHECK_REQUIRED;
+    std::string images = HARVORA_CONTENTCHECK_IMAGES;
     std::string folder;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--loose") {
             loose = true;
         } else if (args[i] == "--required" && i + 1 < args.size()) {
             required = args[++i];
+        } else if (args[i] == "--images" && i + 1 < args.size()) {
+            images = args[++i];
         } else if (args[i] == "--stamp" && i + 1 < args.size()) {
             stamp = args[++i];
         } else if (folder.empty() && !args[i].empty() && args[i][0] != '-') {
@@ -80,34 +80,7 @@ int main(int argc, char** argv) {
     }
     if (folder.empty()) return Usage();
 
-    const harvora::tools::LayoutResult layout = harvora::tools::CheckLayout(folder, loose, findings);
-    {
-        Lumo::PakInterface xmlReader;
-        if (xmlReader.AddArchive(folder + "/xml.pak")) {
-            for (const std::string& entry : layout.xmlEntries) {
-                if (entry.size() < 4 || entry.compare(entry.size() - 4, 4, ".xml") != 0) continue;
-                std::string bytes;
-                if (!harvora::tools::ReadArchiveEntry(xmlReader, entry, bytes)) {
-                    findings.Add("xml.pak", 0, "V2", entry, "cannot be read whole");
-                    continue;
-                }
-                harvora::tools::CheckXmlDocument(entry, entry, bytes, findings);
-            }
-        }
-    }
-    harvora::tools::CheckConfiguration(folder, findings);
-    // The list is read once the current folder is the game folder.
-    if (!required.empty() && required[0] != '/') required = platform::current_directory() + "/" + required;
-    {
-        harvora::tools::GameFiles game(folder);
-        if (!game.Ready())
-            findings.Add(folder, 0, "V3", folder, "the game folder cannot be read as the game reads it");
-        else {
-            Lumo::ResourceManager resources(nullptr);
-            const bool read = harvora::tools::CheckManifests(resources, findings);
-            harvora::tools::CheckRequired(required, read ? &resources : nullptr, game.Language(), findings);
-        }
-    }
+    harvora::tools::CheckGameFolder(folder, loose, {required, images}, findings);
     const int code = Report(findings);
     if (code == 0 && !stamp.empty() && !tool_output::WriteOutput(stamp, "checked\n")) {
         std::fprintf(stderr, "contentcheck: cannot write %s\n", stamp.c_str());

@@ -10,6 +10,7 @@
 #include "framework/media/XMLParser.h"
 #include "platform/files.h"
 #include "tandry/resource_manager.h"
+#include "tools/contentcheck/attribute_line.h"
 
 namespace harvora::tools {
 
@@ -24,13 +25,6 @@ struct EntryLine {
     std::string file;
     int line = 0;
 };
-
-std::string ArchiveName(const std::string& path) {
-    std::string name = path;
-    for (char& c : name)
-        if (c == '/') c = '\\';
-    return name;
-}
 
 // One walk over a list with the framework's reader: the lines of the entries, and a group
 // that does not begin with SetDefaults.
@@ -72,13 +66,6 @@ void AddReadError(const std::string& error, const std::string& fallbackFile, Fin
 // Loading is loaded first, Common next, every other group after both.
 int LoadRank(const std::string& group) { return group == "Loading" ? 0 : group == "Common" ? 1 : 2; }
 
-bool FileFound(const std::string& path, const char* const* extensions) {
-    if (Lumo::PakFileExists(path)) return true;
-    for (const char* const* extension = extensions; *extension; ++extension)
-        if (Lumo::PakFileExists(path + *extension)) return true;
-    return false;
-}
-
 // The record's path after the in-house manager's choice of its language form.
 std::string PlayedPath(const Res& record) {
     Lumo::ResourceManager::FontRes copy;
@@ -89,7 +76,7 @@ std::string PlayedPath(const Res& record) {
 
 }  // namespace
 
-bool CheckManifests(Lumo::ResourceManager& manager, Findings& findings) {
+bool CheckManifests(Lumo::ResourceManager& manager, SoundProbe& sounds, Findings& findings) {
     std::map<std::string, std::vector<EntryLine>> lines;
     for (const char* manifest : kManifests) {
         if (!Lumo::PakFileExists(manifest)) {
@@ -116,8 +103,6 @@ bool CheckManifests(Lumo::ResourceManager& manager, Findings& findings) {
                 if (const Lumo::ResourceManager::ResList* entries = manager.GetGroupEntries(record->group))
                     groups[record->group].assign(entries->begin(), entries->end());
 
-    static const char* const kSoundExtensions[] = {".wav", ".ogg", ".au", ".mp3", nullptr};
-    static const char* const kNoExtensions[] = {nullptr};
     for (const auto& [group, entries] : groups) {
         const std::vector<EntryLine>& where = lines[group];
         for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -129,7 +114,7 @@ bool CheckManifests(Lumo::ResourceManager& manager, Findings& findings) {
             if (record.kind == Lumo::ResourceManager::kImageRes) {
                 if (!Lumo::LoadImageByName(path, false)) fault("no image decodes at \"" + record.path + "\"");
             } else if (record.kind == Lumo::ResourceManager::kSoundRes) {
-                if (!FileFound(path, kSoundExtensions)) fault("no sound file at \"" + record.path + "\"");
+                if (!sounds.LoadsByName(path)) fault("no sound loads at \"" + record.path + "\" as the game loads it");
             } else {
                 const auto& font = static_cast<const Lumo::ResourceManager::FontRes&>(record);
                 if (font.systemFont) continue;
@@ -150,7 +135,7 @@ bool CheckManifests(Lumo::ResourceManager& manager, Findings& findings) {
                     if (!Lumo::LoadImageByName(font.imagePath, false)) fault("no strip image decodes at \"" + font.imagePath + "\"");
                     if (!platform::exists(path))
                         fault("the width file \"" + font.path + "\" is not loose beside the program (width files are read from disk)");
-                } else if (!FileFound(path, kNoExtensions)) {
+                } else if (!Lumo::PakFileExists(path)) {
                     fault("no font descriptor at \"" + record.path + "\"");
                 }
             }

@@ -2,8 +2,10 @@
 
 #include "framework/media/PakFileFunctions.h"
 #include "framework/media/ResourceManager.h"
-#include "framework/media/XMLParser.h"
+#include "tandry/basic_button.h"
 #include "tandry/skin.h"
+#include "tandry/tandry_property_holder.h"
+#include "tools/contentcheck/attribute_line.h"
 #include "tools/table_reader/table_reader.h"
 
 namespace harvora::tools {
@@ -17,20 +19,8 @@ bool LoadedBy(const std::string& declared, const std::string& screen) {
     return declared == screen || Rank(declared) < Rank(screen);
 }
 
-// The line of the file where the element of the skin path carries the attribute (read with
-// the framework's reader); 0 when it is not there.
-int AttributeLine(const std::string& file, const std::string& path, const std::string& key) {
-    Lumo::XMLParser parser;
-    if (!parser.OpenFile(file)) return 0;
-    Lumo::XMLElement element;
-    const std::wstring wideKey(key.begin(), key.end());
-    while (parser.ReadNextElement(element)) {
-        if (element.kind != Lumo::ElementKind::StartTag) continue;
-        std::wstring full = element.path.empty() ? element.value : element.path + L"/" + element.value;
-        if (std::string(full.begin(), full.end()) == path && element.attributes.count(wideKey)) return parser.GetCurrentLine();
-    }
-    return 0;
-}
+// The states a button plays a sound for, each in place of "%state%".
+const char* const kButtonStates[] = {"activated", "deactivated", "selected", "deselected"};
 
 bool WholePair(const std::string& text) {
     const std::size_t cut = text.find_first_of(";,");
@@ -45,16 +35,10 @@ bool WholePair(const std::string& text) {
            ParseInteger(trimmed(text.substr(cut + 1)), -100000, 100000, value);
 }
 
-std::string ArchiveName(std::string path) {
-    for (char& c : path)
-        if (c == '/') c = '\\';
-    return path;
-}
-
 }  // namespace
 
 void CheckRequired(const std::string& requiredList, const Lumo::ResourceManager* resources, const std::string& language,
-                   Findings& findings) {
+                   SoundProbe& sounds, Findings& findings) {
     std::vector<TableLine> lines;
     try {
         lines = ReadTable(requiredList, TableFormat{TableFormat::Split::Blanks, 3, 3});
@@ -64,7 +48,8 @@ void CheckRequired(const std::string& requiredList, const Lumo::ResourceManager*
     }
     const std::string skinFile = "xml/" + language + "/skin_" + language + ".xml";
     const std::string textFile = "xml/" + language + "/" + language + ".xml";
-    const tovek::tandry::Skin skin(nullptr, skinFile, language, textFile, false);
+    const std::string propertiesFile = "xml/properties_" + language + ".xml";
+    tovek::tandry::Skin skin(nullptr, skinFile, language, textFile, false);
 
     for (const TableLine& line : lines) {
         const std::string& kind = line.fields[0];
@@ -105,6 +90,23 @@ void CheckRequired(const std::string& requiredList, const Lumo::ResourceManager*
                 else if (key == "path" && !Lumo::PakFileExists(value))
                     fault("\"" + value + "\" is not a file of the game (the path is opened as written)");
             }
+        } else if (kind == "sound_file") {
+            const std::string name = skin.raw_value(path, "path").empty() ? std::string() : skin.get_path(path);
+            if (name.empty() || !sounds.LoadsByName(name))
+                findings.Add(ArchiveName(skinFile), AttributeLine(skinFile, path, "path"), "V12", path + "/@path",
+                             (name.empty() ? std::string("missing") : "\"" + name + "\" does not load as the game loads a sound") +
+                                 reader);
+        } else if (kind == "button_sounds") {
+            tovek::tandry::TandryPropertyHolder style(path, false);
+            const std::string pattern = style.get_string("sound_path", "");
+            auto fault = [&](const std::string& text) {
+                findings.Add(ArchiveName(propertiesFile), AttributeLine(propertiesFile, path, "sound_path"), "V12",
+                             path + "/@sound_path", text + reader);
+            };
+            if (pattern.empty()) fault("missing");
+            for (const char* state : kButtonStates)
+                if (!pattern.empty() && !sounds.LoadsByName(tovek::tandry::expand_state_sound(pattern, state)))
+                    fault("\"" + tovek::tandry::expand_state_sound(pattern, state) + "\" does not load as the game loads a sound");
         } else {
             findings.Add(line.file, line.number, "V4", path, "unknown kind \"" + kind + "\"");
         }

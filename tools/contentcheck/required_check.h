@@ -6,11 +6,16 @@
 // - V5 "place" (a position), "box" (a position and a size), "anim" (a play time), "file" (a
 //   "path" naming a file of the game as written): the main skin holds it, pairs as two whole
 //   numbers split by ';' or ',' ("10 20" would read as 10, 0);
-// - V6 "text": the language's text file holds the text.
-// Runs inside GameFiles: the current folder is the game folder.
+// - V6 "text": the language's text file holds the text;
+// - V12 "sound_file" (a skin entry whose "path" names a sound, under the skin's data folder)
+//   and "button_sounds" (a text-button style of the language's property file whose
+//   "sound_path" names its sounds, "%state%" standing for each of the four button states):
+//   the sounds load as the game loads a sound by name.
+// Runs inside GameFiles: the current folder is the game folder, its property managers open.
 #include <string>
 
 #include "tools/contentcheck/findings.h"
+#include "tools/contentcheck/sound_probe.h"
 
 namespace Lumo {
 class ResourceManager;
@@ -20,6 +25,6 @@ namespace harvora::tools {
 
 // Without resources (the lists could not be read) the ids are left alone.
 void CheckRequired(const std::string& requiredList, const Lumo::ResourceManager* resources, const std::string& language,
-                   Findings& findings);
+                   SoundProbe& sounds, Findings& findings);
 
 }  // namespace harvora::tools

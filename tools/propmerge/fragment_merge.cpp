@@ -1,8 +1,11 @@
 #include "tools/propmerge/fragment_merge.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <regex>
+#include <set>
 #include <vector>
 
 #include "framework/media/XMLParser.h"
@@ -42,12 +45,31 @@ void CheckBytes(const std::string& path, const std::string& text) {
     }
 }
 
+// The game's XML reader keeps the later of two values of one name in a tag, silently: a key
+// set twice in one element is refused where it is set the second time.
+void CheckKeysOnce(const std::string& path, const std::string& text) {
+    static const std::regex startTag(R"(<[A-Za-z_][^<>]*>)");
+    static const std::regex attribute(R"(([^\s=<>]+)\s*=\s*"[^"]*")");
+    const std::sregex_iterator end;
+    for (auto tag = std::sregex_iterator(text.begin(), text.end(), startTag); tag != end; ++tag) {
+        const std::string body = tag->str();
+        std::set<std::string> keys;
+        for (auto key = std::sregex_iterator(body.begin(), body.end(), attribute); key != end; ++key) {
+            if (keys.insert((*key)[1]).second) continue;
+            const auto at = text.begin() + tag->position() + key->position();
+            throw TableError(path, 1 + static_cast<int>(std::count(text.begin(), at, '\n')),
+                             "key \"" + (*key)[1].str() + "\" set twice in one element");
+        }
+    }
+}
+
 }  // namespace
 
 void FragmentMerge::Add(const std::string& path) {
     const std::string text = ReadWhole(path);
     if (ReadFragmentHeader(path, text) != wanted_) return;
     CheckBytes(path, text);
+    CheckKeysOnce(path, text);
 
     Lumo::XMLParser parser;
     if (!parser.OpenFile(path)) throw TableError(path, 0, "cannot be read");

@@ -32,8 +32,8 @@ public:
     // Adds the fragment's groups when its header names the wanted manager; a fragment of
     // the other manager is passed over. Throws a TableError naming the file and the line of
     // the first fault: a bad header, a byte that is not printable ASCII, '&', an XML error,
-    // text between elements, a name the property file cannot hold, or a group already
-    // defined (by this or an earlier fragment).
+    // text between elements, a name the property file cannot hold, a key set twice in one
+    // element, or a group already defined (by this or an earlier fragment).
     void Add(const std::string& path);
 
 private:

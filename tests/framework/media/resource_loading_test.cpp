@@ -135,7 +135,7 @@ const char* kMenu =
     "<SetDefaults path=\"\" idprefix=\"FONT_\"/>"
     "<Font path=\"!sys:Arial\" id=\"SYS\" size=\"12\" bold=\"1\"/>"
     "<Font path=\"fonts/main.txt\" id=\"MAIN\" tags=\"bold, outline\"/>"
-    "<Font path=\"!ref:FONT_MAIN\" id=\"COPY\"/>"
+    "<Font path=\"!ref:FONT_MAIN\" id=\"COPY\" tags=\"shadow\"/>"
     "</Resources>"
     "<Resources id=\"game\"><SetDefaults path=\"\" idprefix=\"\"/><Sound path=\"snd/boom\" id=\"GAME_BOOM\"/></Resources>";
 
@@ -164,7 +164,9 @@ TEST_F(ResourceLoadingTest, GroupCountsAndEntryByEntryLoading)
     EXPECT_EQ(static_cast<TestFont*>(rm.GetFontOrThrow("FONT_SYS"))->name, "sys:Arial:12:bold");
     auto* main = static_cast<TestFont*>(rm.GetFontOrThrow("FONT_MAIN"));
     EXPECT_EQ(main->tags, (std::vector<std::string>{"bold", "outline"}));
-    EXPECT_EQ(static_cast<TestFont*>(rm.GetFontOrThrow("FONT_COPY"))->name, "image:fonts/main.txt+clone");
+    auto* copy = static_cast<TestFont*>(rm.GetFontOrThrow("FONT_COPY"));
+    EXPECT_EQ(copy->name, "image:fonts/main.txt+clone");
+    EXPECT_EQ(copy->tags, (std::vector<std::string>{"shadow"}));  // a copy takes its own tags
     // Loaded already: a second walk loads nothing.
     rm.BeginGroupLoad("menu");
     EXPECT_FALSE(rm.LoadNextEntry());

@@ -2,12 +2,19 @@
 // one edit per case, each found with its file, line and id.
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
+#include <cstdint>
+#include <filesystem>
 #include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "framework/media/ImageLib.h"
+#include "framework/media/PakWriter.h"
 #include "tests/support/temp_folder.h"
+#include "tools/contentcheck/findings.h"
+#include "tools/contentcheck/game_folder_check.h"
 #include "tests/tools/tool_run.h"
 
 namespace {
@@ -24,6 +31,57 @@ const char kUserConfig[] =
 
 // A 1 x 1 picture.
 const char kPng[] = "\x89\x50\x4E\x47\x0D\x0A\x1A\x0A\x00\x00\x00\x0D\x49\x48\x44\x52\x00\x00\x00\x01\x00\x00\x00\x01\x08\x06\x00\x00\x00\x1F\x15\xC4\x89\x00\x00\x00\x0D\x49\x44\x41\x54\x78\x9C\x63\xF8\xCF\xC0\xF0\x1F\x00\x05\x00\x01\xFF\x89\x99\x3D\x1D\x00\x00\x00\x00\x49\x45\x4E\x44\xAE\x42\x60\x82";
+const std::string kPicture(kPng, sizeof kPng - 1);
+
+std::string Be32(std::uint32_t value) {
+    return {static_cast<char>(value >> 24), static_cast<char>(value >> 16), static_cast<char>(value >> 8), static_cast<char>(value)};
+}
+std::string Le(std::uint32_t value, int bytes) {
+    std::string out;
+    for (int i = 0; i < bytes; ++i) out += static_cast<char>(value >> (8 * i));
+    return out;
+}
+
+// A grey PNG of one row, black, of the bit depth and interlacing given.
+std::string GreyPng(std::uint32_t width, int bitDepth, bool interlaced) {
+    auto chunk = [](const std::string& type, const std::string& data) {
+        const std::string body = type + data;
+        return Be32(static_cast<std::uint32_t>(data.size())) + body +
+               Be32(static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()))));
+    };
+    const std::string row = std::string(1, '\0') + std::string(width * static_cast<std::uint32_t>(bitDepth) / 8, '\0');
+    std::string packed(compressBound(static_cast<uLong>(row.size())), '\0');
+    uLongf packedSize = static_cast<uLongf>(packed.size());
+    compress(reinterpret_cast<Bytef*>(packed.data()), &packedSize, reinterpret_cast<const Bytef*>(row.data()), static_cast<uLong>(row.size()));
+    packed.resize(packedSize);
+    const std::string header = Be32(width) + Be32(1) + std::string{static_cast<char>(bitDepth), 0, 0, 0, static_cast<char>(interlaced)};
+    return std::string("\x89PNG\r\n\x1A\n", 8) + chunk("IHDR", header) + chunk("IDAT", packed) + chunk("IEND", "");
+}
+
+// A RIFF WAVE of two silent samples, its "fmt " before its "data" or after it.
+std::string Wave(int bits = 16, int channels = 1, bool formatFirst = true) {
+    const std::string format = "fmt " + Le(16, 4) + Le(1, 2) + Le(static_cast<std::uint32_t>(channels), 2) + Le(22050, 4) +
+                               Le(static_cast<std::uint32_t>(22050 * channels * bits / 8), 4) +
+                               Le(static_cast<std::uint32_t>(channels * bits / 8), 2) + Le(static_cast<std::uint32_t>(bits), 2);
+    const std::string data = "data" + Le(4, 4) + std::string(4, '\0');
+    return "RIFF" + Le(36 + 12, 4) + "WAVE" + (formatFirst ? format + data : data + format);
+}
+
+// A Sun AU sound of four samples in the encoding given.
+std::string Au(std::uint32_t encoding) { return ".snd" + Be32(24) + Be32(4) + Be32(encoding) + Be32(8000) + Be32(1) + std::string(4, '\x80'); }
+
+// A JPEG of the size, through the framework's writer.
+std::string Jpeg(const test_support::TempFolder& temp, int width, int height) {
+    const std::vector<std::uint32_t> bits(static_cast<std::size_t>(width * height), 0xFF808080u);
+    EXPECT_TRUE(Lumo::WriteJpegImage(temp.file("made.jpg"), width, height, bits.data(), 85));
+    return temp.read("made.jpg");
+}
+
+// The language's property file: a button style and a cursor's hot spot.
+const char kLanguageProperties[] =
+    "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n\r\n<root>\r\n  <button>\r\n    <normal\r\n"
+    "      sound_path=\"data/sounds/buttons/b_%state%\"\r\n    />\r\n  </button>\r\n  <cursors>\r\n    <normal\r\n"
+    "      offset=\"-4; -2\"\r\n    />\r\n  </cursors>\r\n</root>\r\n";
 
 // The resource lists: a font, its copy, a picture and a sound, each group with its defaults.
 const char kManifest[] =
@@ -48,10 +106,21 @@ const char kLanguageManifest[] =
 struct Pack {
     std::vector<std::pair<std::string, std::string>> files{
         {"stage-main/data/fonts/sans.txt", "CreateLayer Main;\n"},
-        {"stage-main/data/sounds/click.wav", "RIFF"},
-        {"stage-main/data/images/dot.png", std::string(kPng, sizeof kPng - 1)},
-        {"stage-main/data/en/images/flag.png", std::string(kPng, sizeof kPng - 1)},
-        {"stage-main/data/images/logo.png", std::string(kPng, sizeof kPng - 1)},
+        {"stage-main/data/sounds/click.wav", Wave()},
+        {"stage-main/data/sounds/tick.au", Au(2)},
+        {"stage-main/data/sounds/buttons/b_activated.wav", Wave()},
+        {"stage-main/data/sounds/buttons/b_deactivated.wav", Wave(8)},
+        {"stage-main/data/sounds/buttons/b_selected.wav", Wave(16, 2)},
+        {"stage-main/data/sounds/buttons/b_deselected.au", Au(1)},
+        {"stage-main/data/images/dot.png", kPicture},
+        {"stage-main/data/images/atlas.png", kPicture},
+        {"stage-main/data/images/part.ilnk", "texture=atlas.png\r\nrect=0,0,1,1\r\n"},
+        {"stage-main/data/en/images/flag.png", kPicture},
+        {"stage-main/data/images/logo.png", kPicture},
+        {"stage-main/data/cursors/normal.png", kPicture},
+        {"stage-xml/xml/properties_en.xml", kLanguageProperties},
+        {"images.tsv", "# output\tsource\twidth\theight\tsteps\ndata/images/dot.png\tsvg/dot.svg\t1\t1\tpng\n"
+                       "data/cursors/normal.png\tsvg/normal.svg\t1\t1\tpng\n"},
         {"stage-xml/xml/resource.xml", kManifest},
         {"stage-xml/xml/resource_en.xml", kLanguageManifest},
         {"stage-xml/xml/language_id.xml", "<language lang=\"en\"/>"},
@@ -60,10 +129,12 @@ struct Pack {
         {"stage-xml/xml/locations/items.xml", "<weapons/>\n<items/>\n"},
         {"stage-xml/xml/en/skin_en.xml",
          "<root>\n  <menu>\n    <play position=\"10; 20\" dimensions=\"100, 30\"/>\n  </menu>\n"
-         "  <logo path=\"data/images/logo.png\"/>\n  <bar play_time=\"1.0\"/>\n</root>\n"},
+         "  <logo path=\"data/images/logo.png\"/>\n  <bar play_time=\"1.0\"/>\n  <sounds>\n    <slider path=\"sounds/tick\"/>\n"
+         "  </sounds>\n</root>\n"},
         {"required.txt",
          "# what the screens read\nimage DOT Common\nfont root/font/default Common\nsound SOUND_CLICK root/menu\n"
-         "text root/app/@title root/menu\nbox root/menu/play root/menu\nfile root/logo root/logo\nanim root/bar Loading\n"},
+         "text root/app/@title root/menu\nbox root/menu/play root/menu\nfile root/logo root/logo\nanim root/bar Loading\n"
+         "sound_file root/sounds/slider root/options\nbutton_sounds root/button/normal Common\n"},
         {"stage-xml/xml/en/en.xml", "\xEF\xBB\xBF<root>\n<app title=\"Caf\xC3\xA9\"/>\n</root>\n"},
         {"game/play.url", "[InternetShortcut]\r\nURL=\r\n"},
         {"game/website.url", "[InternetShortcut]\r\nURL=https://harvora.example.org/\r\n"},
@@ -82,6 +153,11 @@ struct Pack {
             }
         files.emplace_back(path, bytes);
     }
+    std::string Get(const std::string& path) const {
+        for (const auto& [name, content] : files)
+            if (name == path) return content;
+        return {};
+    }
     void Remove(const std::string& path) {
         std::erase_if(files, [&](const auto& file) { return file.first == path; });
     }
@@ -91,18 +167,13 @@ struct Pack {
     }
 };
 
-// Packs one stage tree of the pack, or takes the archive an earlier case made of the same
-// files (most cases change one tree only, and every run of the tool costs a process).
-std::string Archive(const test_support::TempFolder& temp, const Pack& pack, const std::string& tree) {
-    static std::map<std::string, std::string> made;  // the tree's files, serialised -> archive
-    std::string key;
-    for (const auto& [path, bytes] : pack.files)
-        if (path.rfind("stage-" + tree + "/", 0) == 0) key += path + '\0' + bytes + '\0';
-    if (const auto found = made.find(key); found != made.end()) return found->second;
-    const tool_test::ToolRun run = tool_test::RunTool(
-        HARVORA_PAK_TOOL, temp, {"--quiet", temp.file("stage-" + tree), temp.file("game/" + tree + ".pak")});
-    EXPECT_EQ(run.exitCode, 0) << run.err;
-    return made[key] = temp.read("game/" + tree + ".pak");
+// One stage tree of the pack as an archive, made with the framework's writer as harvora_pak
+// makes it (in this process: a tool run per case would cost more than the check itself).
+std::string Archive(const test_support::TempFolder& temp, const std::string& tree) {
+    Lumo::PakWriter writer;
+    EXPECT_TRUE(writer.AddFolder(temp.file("stage-" + tree))) << writer.ErrorText();
+    const std::vector<std::uint8_t> bytes = writer.Build();
+    return std::string(bytes.begin(), bytes.end());
 }
 
 void Make(const test_support::TempFolder& temp, const Pack& pack) {
@@ -110,12 +181,25 @@ void Make(const test_support::TempFolder& temp, const Pack& pack) {
     temp.make_folder("stage-xml/xml");
     temp.make_folder("game");
     for (const auto& [path, bytes] : pack.files) temp.write(path, bytes);
-    for (const char* tree : {"main", "xml"}) temp.write(std::string("game/") + tree + ".pak", Archive(temp, pack, tree));
+    for (const char* tree : {"main", "xml"}) temp.write(std::string("game/") + tree + ".pak", Archive(temp, tree));
+}
+
+// What the checks find in the pack's game folder, a message a line as the tool prints them.
+// The cases run the checks in this process: a tool start per case would cost more than the
+// checks themselves (the tests above and below run the tool).
+std::string FindingsOf(const test_support::TempFolder& temp) {
+    harvora::tools::Findings findings;
+    harvora::tools::CheckGameFolder(temp.file("game"), false, {temp.file("required.txt"), temp.file("images.tsv")}, findings);
+    std::string messages;
+    for (const harvora::tools::Finding& finding : findings.All()) messages += finding.Message() + "\n";
+    return messages;
 }
 
 tool_test::ToolRun Check(const test_support::TempFolder& temp, std::vector<std::string> options = {}) {
     options.push_back("--required");
     options.push_back(temp.file("required.txt"));
+    options.push_back("--images");
+    options.push_back(temp.file("images.tsv"));
     options.push_back(temp.file("game"));
     return tool_test::RunTool(HARVORA_CONTENTCHECK_TOOL, temp, options);
 }
@@ -133,7 +217,11 @@ TEST(ContentcheckTest, AGoodGameFolderPassesAndIsStamped) {
     EXPECT_EQ(Check(temp, {"--loose"}).exitCode, 0);
     EXPECT_EQ(Check(temp).err, "xml/language_id.xml: V1 xml/language_id.xml: lies loose beside its entry in xml.pak\n");
     temp.write("game/xml/language_id.xml", "<language lang=\"de\"/>");
-    EXPECT_EQ(Check(temp, {"--loose"}).err, "xml/language_id.xml: V1 xml/language_id.xml: differs from its entry in xml.pak\n");
+    std::filesystem::remove(temp.file("checked.stamp"));
+    const tool_test::ToolRun bad = Check(temp, {"--loose", "--stamp", temp.file("checked.stamp")});
+    EXPECT_EQ(bad.exitCode, 1);
+    EXPECT_EQ(bad.err, "xml/language_id.xml: V1 xml/language_id.xml: differs from its entry in xml.pak\n");
+    EXPECT_FALSE(temp.exists("checked.stamp")) << "a folder with a finding is not stamped";
 }
 
 TEST(ContentcheckTest, EachFaultIsFoundWithFileLineAndId) {
@@ -152,7 +240,7 @@ TEST(ContentcheckTest, EachFaultIsFoundWithFileLineAndId) {
          "licenses/content.txt: V1 licenses/content.txt: missing beside the program"},
         {"upper_case", [](Pack& p) { p.Set("stage-main/data/Sounds2/a.wav", "x"); },
          "main.pak: V1 data\\Sounds2\\a.wav: the name is not lower case"},
-        {"in_both", [](Pack& p) { p.Set("stage-xml/data/sounds/click.wav", "x"); },
+        {"in_both", [](Pack& p) { p.Set("stage-xml/data/sounds/click.wav", Wave()); },
          "xml.pak: V1 data\\sounds\\click.wav: lies outside xml\\ of its archive\n"
          "xml.pak: V1 data\\sounds\\click.wav: is also in main.pak"},
         {"stray_loose", [](Pack& p) { p.Set("game/data/images/a.png", "x"); },
@@ -188,11 +276,12 @@ TEST(ContentcheckTest, EachFaultIsFoundWithFileLineAndId) {
          "xml\\resource.xml:10: V3 resource list: Resource already defined."},
         {"no_picture", [](Pack& p) { p.Remove("stage-main/data/images/dot.png"); },
          "xml\\resource.xml:9: V3 FONT_DIGITS: no strip image decodes at \"data/images/dot.png\"\n"
-         "xml\\resource.xml:10: V3 DOT: no image decodes at \"data/images/dot\""},
+         "xml\\resource.xml:10: V3 DOT: no image decodes at \"data/images/dot\"\n"
+         "$images:2: V14 data/images/dot.png: no picture of main.pak decodes here with the game's loader"},
         {"no_language_form", [](Pack& p) { p.Remove("stage-main/data/en/images/flag.png"); },
          "xml\\resource_en.xml:4: V3 root/credits/flag: no image decodes at \"data/images/flag.png\""},
         {"no_sound", [](Pack& p) { p.Remove("stage-main/data/sounds/click.wav"); },
-         "xml\\resource.xml:11: V3 SOUND_CLICK: no sound file at \"data/sounds/click\""},
+         "xml\\resource.xml:11: V3 SOUND_CLICK: no sound loads at \"data/sounds/click\" as the game loads it"},
         {"no_descriptor", [](Pack& p) { p.Remove("stage-main/data/fonts/sans.txt"); },
          "xml\\resource.xml:4: V3 FONT_SANS: no font descriptor at \"data/fonts/sans.txt\""},
         {"ref_too_early", [](Pack& p) { p.Replace("stage-xml/xml/resource.xml", "!ref:FONT_SANS", "!ref:FONT_DIGITS"); },
@@ -211,6 +300,52 @@ TEST(ContentcheckTest, EachFaultIsFoundWithFileLineAndId) {
          "xml\\en\\skin_en.xml: V5 root/bar/@play_time: missing (read by Loading)"},
         {"no_text", [](Pack& p) { p.Replace("stage-xml/xml/en/en.xml", "<app title", "<app name"); },
          "xml\\en\\en.xml: V6 root/app/@title: the text is missing (read by root/menu)"},
+        {"cursor_outside", [](Pack& p) { p.Replace("stage-xml/xml/properties_en.xml", "-4; -2", "4; -2"); },
+         "xml\\properties_en.xml:12: V7 root/cursors/normal/@offset: \"4; -2\" does not put the hot spot inside the 32 x 32 picture (two whole numbers, each from -31 to 0)"},
+        {"cursor_far", [](Pack& p) { p.Replace("stage-xml/xml/properties_en.xml", "-4; -2", "-4; -32"); },
+         "xml\\properties_en.xml:12: V7 root/cursors/normal/@offset: \"-4; -32\" does not put the hot spot inside the 32 x 32 picture (two whole numbers, each from -31 to 0)"},
+        {"cursor_unset", [](Pack& p) { p.Replace("stage-xml/xml/properties_en.xml", "      offset=\"-4; -2\"\r\n", ""); },
+         "xml\\properties_en.xml: V7 root/cursors/normal/@offset: missing: the hot spot of data/cursors/normal would be its top left corner"},
+        {"wave_data_first", [](Pack& p) { p.Set("stage-main/data/sounds/click.wav", Wave(16, 2, false)); },
+         "main.pak: V12 data\\sounds\\click.wav: its \"data\" chunk comes before its \"fmt \" chunk (the game plays it as 16-bit mono 22050 Hz)"},
+        {"wave_24_bits", [](Pack& p) { p.Set("stage-main/data/sounds/click.wav", Wave(24)); },
+         "xml\\resource.xml:11: V3 SOUND_CLICK: no sound loads at \"data/sounds/click\" as the game loads it\n"
+         "main.pak: V12 data\\sounds\\click.wav: the game's reader refuses it (a RIFF WAVE of PCM, 8 or 16 bits, 1 or 2 channels)"},
+        {"two_formats", [](Pack& p) { p.Set("stage-main/data/sounds/click.au", Au(2)); },
+         "main.pak: V12 data\\sounds\\click.au: the same sound as data\\sounds\\click.wav, which the game loads first: this one never plays"},
+        {"bad_ogg", [](Pack& p) { p.Set("stage-main/data/sounds/moo.ogg", "OggS"); },
+         "main.pak: V12 data\\sounds\\moo.ogg: does not decode as Ogg Vorbis with the game's reader"},
+        {"au_encoding", [](Pack& p) { p.Set("stage-main/data/sounds/tick.au", Au(3)); },
+         "xml\\en\\skin_en.xml:8: V12 root/sounds/slider/@path: \"data/sounds/tick\" does not load as the game loads a sound (read by root/options)\n"
+         "main.pak: V12 data\\sounds\\tick.au: the game's reader refuses it (an AU sound of encoding 1, mu-law, or 2, 8-bit linear; 1 or 2 channels)"},
+        {"not_played", [](Pack& p) { p.Set("stage-main/data/sounds/moo.mp3", "ID3"); },
+         "main.pak: V12 data\\sounds\\moo.mp3: is not a sound the game plays from an archive (.wav, .ogg, .au)"},
+        {"button_sound", [](Pack& p) { p.Remove("stage-main/data/sounds/buttons/b_selected.wav"); },
+         "xml\\properties_en.xml:7: V12 root/button/normal/@sound_path: \"data/sounds/buttons/b_selected\" does not load as the game loads a sound (read by Common)"},
+        {"row_size", [](Pack& p) { p.Replace("images.tsv", "dot.svg\t1\t1", "dot.svg\t2\t1"); },
+         "$images:2: V14 data/images/dot.png: decodes at 1 x 1, the list gives 2 x 1"},
+        {"row_missing", [](Pack& p) { p.Remove("stage-main/data/cursors/normal.png"); },
+         "$images:3: V14 data/cursors/normal.png: no picture of main.pak decodes here with the game's loader"},
+        {"alpha_size", [](Pack& p) { test_support::TempFolder made; p.Set("stage-main/data/images/mayor.jpg", Jpeg(made, 2, 2));
+                                     p.Set("stage-main/data/images/_mayor.png", kPicture); },
+         "main.pak: V14 data\\images\\_mayor.png: the alpha of data\\images\\mayor.jpg is 1 x 1, the picture 2 x 2 (the game drops it)"},
+        {"alpha_missing", [](Pack& p) { test_support::TempFolder made; p.Set("stage-main/data/images/mayor.jpg", Jpeg(made, 2, 2));
+                                        p.Set("images.tsv", p.Get("images.tsv") + "data/images/mayor.jpg\tsvg/mayor.svg\t2\t2\tjpeg-alpha\n"); },
+         "$images:4: V14 data/images/mayor.jpg: its alpha companion data/images/_mayor.png does not decode"},
+        {"two_extensions", [](Pack& p) { p.Set("stage-main/data/images/dot.tga", std::string("\0\0\2\0\0\0\0\0\0\0\0\0\1\0\1\0\x20\x08", 18) + "\xFF\xFF\xFF\xFF"); },
+         "main.pak: V14 data\\images\\dot.tga: shares its name with data\\images\\dot.png (a name without extension loads only one of them)"},
+        {"undecodable", [](Pack& p) { p.Set("stage-main/data/images/scores.jp2", "\0\0\0\x0CjP  "); },
+         "main.pak: V14 data\\images\\scores.jp2: does not decode with the game's .jp2 reader"},
+        {"too_large", [](Pack& p) { p.Set("stage-main/data/images/wide.png", GreyPng(1025, 8, false)); },
+         "main.pak: V14 data\\images\\wide.png: 1025 x 1 is larger than 1024 x 1024"},
+        {"deep_png", [](Pack& p) { p.Set("stage-main/data/images/deep.png", GreyPng(1, 16, false)); },
+         "main.pak: V14 data\\images\\deep.png: a PNG of 8 bits, not interlaced: 16 bits a channel, not 8"},
+        {"interlaced_png", [](Pack& p) { p.Set("stage-main/data/images/laced.png", GreyPng(1, 8, true)); },
+         "main.pak: V14 data\\images\\laced.png: a PNG of 8 bits, not interlaced: interlaced"},
+        {"link_outside", [](Pack& p) { p.Replace("stage-main/data/images/part.ilnk", "rect=0,0,1,1", "rect=0,0,2,1"); },
+         "main.pak: V14 data\\images\\part.ilnk: the rectangle 0,0,2,1 leaves its 1 x 1 texture"},
+        {"link_texture", [](Pack& p) { p.Replace("stage-main/data/images/part.ilnk", "atlas.png", "atlas2.png"); },
+         "main.pak: V14 data\\images\\part.ilnk: its texture \"atlas2.png\" does not decode"},
         {"dt", [](Pack& p) { p.Replace("game/config/config.cfg.xml", "0.01", "0.02"); },
          "config/config.cfg.xml:4: V16 app/@dt: the step is not 0.01 s"},
         {"cheats", [](Pack& p) { p.Replace("game/config/config.cfg.xml", "cheats_enabled=\"false\"", "cheats_enabled=\"true\""); },
@@ -227,10 +362,10 @@ TEST(ContentcheckTest, EachFaultIsFoundWithFileLineAndId) {
         Pack pack;
         c.edit(pack);
         Make(temp, pack);
-        const tool_test::ToolRun run = Check(temp, {"--stamp", temp.file("checked.stamp")});
-        EXPECT_EQ(run.exitCode, 1) << c.name;
-        EXPECT_EQ(run.err, c.message + "\n") << c.name;
-        EXPECT_FALSE(temp.exists("checked.stamp")) << c.name;
+        std::string expected = c.message + "\n";
+        for (std::size_t at = expected.find("$images"); at != std::string::npos; at = expected.find("$images"))
+            expected.replace(at, 7, temp.file("images.tsv"));
+        EXPECT_EQ(FindingsOf(temp), expected) << c.name;
     }
 }
 

@@ -87,6 +87,8 @@ TEST(PropmergeTest, FaultsAreRefusedWithFileAndLineAndWriteNothing) {
          "y.prop.xml:2: byte 0xC3 is not printable ASCII"},
         {"bad_name", "<fragment manager=\"lang\">\n<root>\n\n<9lives k=\"1\"/></root></fragment>",
          "y.prop.xml:4: \"9lives\" cannot be an element name"},
+        {"key_twice", "<fragment manager=\"lang\">\n<root>\n<b k=\"1\"\n   k=\"2\"/></root></fragment>",
+         "y.prop.xml:4: key \"k\" set twice in one element"},
         {"bad_key", "<fragment manager=\"lang\">\n<root -k=\"1\"/></fragment>", "y.prop.xml:2: \"-k\" cannot be a key"},
         {"entity", "<fragment manager=\"lang\">\n<root k=\"a &amp; b\"/></fragment>", "y.prop.xml:2: '&'"},
         {"text", "<fragment manager=\"lang\">\n<root>words</root></fragment>", "y.prop.xml:2: text \"words\""},

@@ -1,0 +1,56 @@
+#include "tools/contentcheck/game_folder_check.h"
+
+#include "framework/media/PakInterface.h"
+#include "framework/media/ResourceManager.h"
+#include "platform/files.h"
+#include "tools/contentcheck/archive_listing.h"
+#include "tools/contentcheck/config_check.h"
+#include "tools/contentcheck/cursor_check.h"
+#include "tools/contentcheck/game_files.h"
+#include "tools/contentcheck/image_check.h"
+#include "tools/contentcheck/layout_check.h"
+#include "tools/contentcheck/manifest_check.h"
+#include "tools/contentcheck/required_check.h"
+#include "tools/contentcheck/sound_check.h"
+#include "tools/contentcheck/sound_probe.h"
+#include "tools/contentcheck/xml_check.h"
+
+namespace harvora::tools {
+
+void CheckGameFolder(const std::string& folder, bool loose, GameFolderLists lists, Findings& findings) {
+    const LayoutResult layout = CheckLayout(folder, loose, findings);
+    {
+        Lumo::PakInterface xmlReader;
+        if (xmlReader.AddArchive(folder + "/xml.pak")) {
+            for (const std::string& entry : layout.xmlEntries) {
+                if (entry.size() < 4 || entry.compare(entry.size() - 4, 4, ".xml") != 0) continue;
+                std::string bytes;
+                if (!ReadArchiveEntry(xmlReader, entry, bytes)) {
+                    findings.Add("xml.pak", 0, "V2", entry, "cannot be read whole");
+                    continue;
+                }
+                CheckXmlDocument(entry, entry, bytes, findings);
+            }
+        }
+    }
+    CheckConfiguration(folder, findings);
+    // The lists are read once the current folder is the game folder.
+    for (std::string* list : {&lists.required, &lists.images})
+        if (!list->empty() && (*list)[0] != '/') *list = platform::current_directory() + "/" + *list;
+
+    GameFiles game(folder);
+    if (!game.Ready()) {
+        findings.Add(folder, 0, "V3", folder, "the game folder cannot be read as the game reads it");
+        return;
+    }
+    SoundProbe sounds;
+    if (!sounds.Ready()) findings.Add(folder, 0, "V12", folder, "no headless sound output: the sounds cannot be loaded");
+    Lumo::ResourceManager resources(nullptr);
+    const bool read = CheckManifests(resources, sounds, findings);
+    CheckRequired(lists.required, read ? &resources : nullptr, game.Language(), sounds, findings);
+    CheckCursors(layout.mainEntries, game.LanguagePropertiesFile(), findings);
+    CheckSounds(layout.mainEntries, sounds, findings);
+    CheckImages(lists.images, layout.mainEntries, findings);
+}
+
+}  // namespace harvora::tools
