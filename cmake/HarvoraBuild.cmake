@@ -56,11 +56,18 @@ function(harvora_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
 endfunction()
 
-# harvora_library(<name> [SUBDIRS dir...] [DEPS target...] [PRIVATE_DEPS target...])
+# harvora_library(<name> [SUBDIRS dir...] [DEPS target...] [PRIVATE_DEPS target...]
+#                 [SEPARATE file-or-glob...])
 # One static library per layer: every .cpp/.c of the calling folder (and of SUBDIRS).
-# The target is harvora_<name>; includes are rooted at the repository top.
+# The target is harvora_<name>; includes are rooted at the repository top. With
+# HARVORA_UNITY_BUILD the sources are compiled several to a unit, so names local to one file
+# (anonymous namespaces, statics) must differ across the files of a library; SEPARATE names
+# the files (relative to the folder, globs allowed) that must be compiled alone: those
+# including system headers that define macros, those compiled for another instruction set, and
+# those whose static objects act (install a hook) when the linker takes the file into a program,
+# which it must do only for the file's own symbols, not for a neighbour's in the same unit.
 function(harvora_library name)
-  cmake_parse_arguments(ARG "" "" "SUBDIRS;DEPS;PRIVATE_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SUBDIRS;DEPS;PRIVATE_DEPS;SEPARATE" ${ARGN})
   set(patterns ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
   foreach(sub IN LISTS ARG_SUBDIRS)
     list(APPEND patterns ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/*.c)
@@ -74,6 +81,14 @@ function(harvora_library name)
   add_library(harvora_${name} STATIC ${sources})
   target_include_directories(harvora_${name} PUBLIC ${HARVORA_ROOT})
   target_link_libraries(harvora_${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  set_target_properties(harvora_${name} PROPERTIES UNITY_BUILD ${HARVORA_UNITY_BUILD} UNITY_BUILD_BATCH_SIZE 8)
+  foreach(pattern IN LISTS ARG_SEPARATE)
+    file(GLOB separate CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${pattern})
+    if(NOT separate)
+      message(FATAL_ERROR "harvora_library(${name}): SEPARATE ${pattern} names no file")
+    endif()
+    set_source_files_properties(${separate} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endforeach()
   harvora_warnings(harvora_${name})
 endfunction()
 
@@ -104,12 +119,26 @@ function(harvora_test name)
   add_executable(test_${name} ${sources} ${ARG_SOURCES})
   target_link_libraries(test_${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
   target_compile_definitions(test_${name} PRIVATE HARVORA_TEST_FIXTURES="${HARVORA_ROOT}/tests/fixtures"
-                                                  HARVORA_SOURCE_ROOT="${HARVORA_ROOT}")
-  target_precompile_headers(test_${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+                                                  HARVORA_SOURCE_ROOT="${HARVORA_ROOT}" _REENTRANT)
+  # Every test program includes the one GoogleTest header compiled once for all of them.
+  if(NOT TARGET harvora_test_pch)
+    file(WRITE ${CMAKE_BINARY_DIR}/harvora_test_pch.cpp "")
+    add_library(harvora_test_pch OBJECT ${CMAKE_BINARY_DIR}/harvora_test_pch.cpp)
+    target_link_libraries(harvora_test_pch PRIVATE GTest::gtest GTest::gmock Threads::Threads)
+    # The header is used only where the same macros are defined as when it was compiled:
+    # SDL's flags bring _REENTRANT to some programs, so all have it.
+    target_compile_definitions(harvora_test_pch PRIVATE HARVORA_TEST_FIXTURES="${HARVORA_ROOT}/tests/fixtures"
+                                                        HARVORA_SOURCE_ROOT="${HARVORA_ROOT}" _REENTRANT)
+    target_precompile_headers(harvora_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+    target_compile_options(harvora_test_pch PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+    harvora_cache_with_pch(harvora_test_pch)
+    harvora_warnings(harvora_test_pch)
+  endif()
+  target_precompile_headers(test_${name} REUSE_FROM harvora_test_pch)
   # Test files are compiled several to a unit, so names local to one file (in an anonymous
   # namespace) must differ across the files of a folder; shared helpers go in a header.
   # GCC takes those included files for headers and would warn about their fixtures.
-  set_target_properties(test_${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  set_target_properties(test_${name} PROPERTIES UNITY_BUILD ${HARVORA_UNITY_BUILD} UNITY_BUILD_BATCH_SIZE 8)
   target_compile_options(test_${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   harvora_cache_with_pch(test_${name})
   harvora_warnings(test_${name})
@@ -169,7 +198,12 @@ function(harvora_fuzz name)
     target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
     set(replay_args -runs=0)
   else()
-    add_executable(fuzz_${name} ${ARG_SOURCES} ${HARVORA_ROOT}/fuzz/replay_main.cpp)
+    # One replay program body, compiled once for every target.
+    if(NOT TARGET harvora_fuzz_replay_main)
+      add_library(harvora_fuzz_replay_main OBJECT ${HARVORA_ROOT}/fuzz/replay_main.cpp)
+      harvora_warnings(harvora_fuzz_replay_main)
+    endif()
+    add_executable(fuzz_${name} ${ARG_SOURCES} $<TARGET_OBJECTS:harvora_fuzz_replay_main>)
     set(replay_args)
   endif()
   target_link_libraries(fuzz_${name} PRIVATE ${ARG_LIBS})

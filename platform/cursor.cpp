@@ -6,17 +6,8 @@ namespace platform {
 
 using detail::video_state;
 
-namespace {
-
-detail::VideoBackend* started_backend() {
-    if (!detail::backend()) start_video();
-    return detail::backend();
-}
-
-}  // namespace
-
 CursorId system_cursor(SystemCursor shape) {
-    detail::VideoBackend* backend = started_backend();
+    detail::VideoBackend* backend = detail::started_backend();
     if (!backend) return 0;
     auto& state = video_state();
     CursorId id;
@@ -35,7 +26,7 @@ CursorId system_cursor(SystemCursor shape) {
 CursorId create_cursor(const std::uint32_t* argb, int width, int height, Point hotspot) {
     if (!argb || width < 1 || height < 1 || width > 256 || height > 256) return 0;
     if (!Rect{0, 0, width, height}.contains(hotspot)) return 0;
-    detail::VideoBackend* backend = started_backend();
+    detail::VideoBackend* backend = detail::started_backend();
     if (!backend) return 0;
     auto& state = video_state();
     CursorId id;
@@ -67,7 +58,7 @@ bool destroy_cursor(CursorId cursor) {
 }
 
 bool set_cursor(CursorId cursor) {
-    detail::VideoBackend* backend = started_backend();
+    detail::VideoBackend* backend = detail::started_backend();
     if (!backend) return false;
     auto& state = video_state();
     {
@@ -86,7 +77,7 @@ CursorId current_cursor() {
 }
 
 void show_cursor(bool show) {
-    detail::VideoBackend* backend = started_backend();
+    detail::VideoBackend* backend = detail::started_backend();
     if (!backend) return;
     {
         auto& state = video_state();

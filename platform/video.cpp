@@ -111,10 +111,12 @@ void stop_video() {
 
 bool video_started() { return detail::backend() != nullptr; }
 
-Backend video_backend() {
-    if (!detail::backend()) start_video();
-    return detail::backend()->kind();
+detail::VideoBackend* detail::started_backend() {
+    if (!backend()) start_video();
+    return backend();
 }
+
+Backend video_backend() { return detail::started_backend()->kind(); }
 
 const char* backend_name(Backend backend) { return backend == Backend::Sdl ? "sdl" : "headless"; }
 

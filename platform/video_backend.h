@@ -129,6 +129,8 @@ public:
 
 // The running backend, or null before start_video() / after stop_video().
 VideoBackend* backend();
+// The running backend, started with the default choice when none runs yet.
+VideoBackend* started_backend();
 
 std::unique_ptr<VideoBackend> make_sdl_backend();  // null when SDL cannot start its video
 std::unique_ptr<VideoBackend> make_headless_backend();

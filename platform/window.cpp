@@ -19,15 +19,10 @@ detail::VideoBackend* backend_for(WindowId window) {
     return state.backend.get();
 }
 
-detail::VideoBackend* started_backend() {
-    if (!detail::backend()) start_video();
-    return detail::backend();
-}
-
 }  // namespace
 
 WindowId create_window(const WindowDesc& desc) {
-    detail::VideoBackend* backend = started_backend();
+    detail::VideoBackend* backend = detail::started_backend();
     if (!backend) return 0;
     if (desc.client.width < 1 || desc.client.height < 1 || desc.client.width > 16384 || desc.client.height > 16384)
         return 0;
@@ -286,17 +281,17 @@ Point cursor_position() {
 }
 
 Size desktop_size() {
-    auto* backend = started_backend();
+    auto* backend = detail::started_backend();
     return backend ? backend->desktop_size() : Size{};
 }
 
 Rect desktop_work_area() {
-    auto* backend = started_backend();
+    auto* backend = detail::started_backend();
     return backend ? backend->work_area() : Rect{};
 }
 
 int display_refresh_rate() {
-    auto* backend = started_backend();
+    auto* backend = detail::started_backend();
     return backend ? backend->refresh_rate() : 0;
 }
 

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   # build tools
-  build-essential cmake ninja-build pkg-config clang ccache python3
+  build-essential cmake ninja-build pkg-config clang ccache mold python3
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # libraries the program calls
   libsdl2-dev libpng-dev libjpeg-dev zlib1g-dev libvorbisidec-dev libboost-dev libx11-dev

@@ -27,5 +27,8 @@ std::wstring FormatThousands(std::uint64_t value);
 int TruncateToInt(double v);
 // v kept inside the int range.
 int ClampToInt(long long v);
+// v cut toward zero, for the drawing code's coordinates, which are finite and far inside the
+// 64-bit range when they get here.
+inline std::int64_t TruncateToInt64(double v) { return static_cast<std::int64_t>(v); }
 
 }  // namespace Lumo

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "framework/base/NumberUtils.h"
 #include "framework/display/DDImage.h"
 #include "framework/display/DDInterface.h"
 #include "framework/display/SurfaceDraw.h"
@@ -128,12 +129,10 @@ struct Plotter {
     }
 };
 
-inline std::int64_t Trunc(double v) { return static_cast<std::int64_t>(v); }
-
 // One direction of the error-term walk: a along the major axis, b along the minor one;
 // plot(a, b) draws one pixel. The walk starts at the end with the smaller a and stops when
 // a step of b leaves the line's bounding box. The major start after the first pixel is
-// Trunc(a1) + 1, or Trunc(a1 + 1) when `startRoundsAfterAdding` (the two differ below 0).
+// TruncateToInt64(a1) + 1, or TruncateToInt64(a1 + 1) when `startRoundsAfterAdding` (the two differ below 0).
 template <class Plot>
 void WalkMajor(double a1, double b1, double a2, double b2, bool fractionalStart, bool startRoundsAfterAdding,
                const Plot& plot)
@@ -153,16 +152,16 @@ void WalkMajor(double a1, double b1, double a2, double b2, bool fractionalStart,
         db = -db;
         step = -1;
     }
-    std::int64_t a = Trunc(a1);
-    std::int64_t b = Trunc(b1);
+    std::int64_t a = TruncateToInt64(a1);
+    std::int64_t b = TruncateToInt64(b1);
     std::int64_t error = fractionalStart
-                             ? Trunc(static_cast<double>(Trunc(2 * db)) * (b1 - static_cast<double>(Trunc(b1))) +
-                                     static_cast<double>(Trunc(2 * db - da)))
-                             : Trunc(2 * db - da);
-    const std::int64_t diagonal = Trunc(2 * (db - da));
-    const std::int64_t straight = Trunc(2 * db);
+                             ? TruncateToInt64(static_cast<double>(TruncateToInt64(2 * db)) * (b1 - static_cast<double>(TruncateToInt64(b1))) +
+                                     static_cast<double>(TruncateToInt64(2 * db - da)))
+                             : TruncateToInt64(2 * db - da);
+    const std::int64_t diagonal = TruncateToInt64(2 * (db - da));
+    const std::int64_t straight = TruncateToInt64(2 * db);
     plot(a, b);
-    for (a = startRoundsAfterAdding ? Trunc(a1 + 1) : Trunc(a1) + 1; static_cast<double>(a) <= a2; ++a) {
+    for (a = startRoundsAfterAdding ? TruncateToInt64(a1 + 1) : TruncateToInt64(a1) + 1; static_cast<double>(a) <= a2; ++a) {
         if (error > 0) {
             error += diagonal;
             b += step;
@@ -269,7 +268,7 @@ void SmoothLine(const Target& t, double x1, double y1, double x2, double y2, con
         *p = static_cast<Pixel>(blend(*p, w));
     };
 
-    std::int64_t x1i = Trunc(x1), y1i = Trunc(y1), x2i = Trunc(x2), y2i = Trunc(y2);
+    std::int64_t x1i = TruncateToInt64(x1), y1i = TruncateToInt64(y1), x2i = TruncateToInt64(x2), y2i = TruncateToInt64(y2);
     if (y1i > y2i) {
         std::swap(x1i, x2i);
         std::swap(y1i, y2i);
@@ -287,7 +286,7 @@ void SmoothLine(const Target& t, double x1, double y1, double x2, double y2, con
         dir = -1;
     }
     std::uint32_t acc = static_cast<std::uint32_t>(
-        Trunc(std::fabs(x1 - static_cast<double>(x1i)) * std::fabs(y1 - static_cast<double>(y1i)) * 65536.0));
+        TruncateToInt64(std::fabs(x1 - static_cast<double>(x1i)) * std::fabs(y1 - static_cast<double>(y1i)) * 65536.0));
     const bool xMajor = dxi >= dyi;
     // When both ends lie in one pixel row (column) the minor delta may run backwards; the
     // walk only ever steps forwards, so such a line keeps to its row instead of wrapping the

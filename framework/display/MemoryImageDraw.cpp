@@ -5,6 +5,7 @@
 #include <limits>
 #include <type_traits>
 
+#include "framework/base/NumberUtils.h"
 #include "framework/display/BlendMath.h"
 #include "framework/display/BlitKernels.h"
 #include "framework/display/ClampTable.h"
@@ -46,8 +47,6 @@ bool ClipLineToImage(double& x1, double& y1, double& x2, double& y2, int w, int 
     return IsFiniteLine(x1, y1, x2, y2);
 }
 
-inline std::int64_t Trunc(double v) { return static_cast<std::int64_t>(v); }
-
 // The midpoint walk of the one-pixel lines. `plot` receives every pixel.
 template <class Plot>
 void WalkLine(double x1, double y1, double x2, double y2, bool additive, bool translucent, Plot plot)
@@ -69,22 +68,22 @@ void WalkLine(double x1, double y1, double x2, double y2, bool additive, bool tr
 
     std::int64_t err;
     if (additive) {
-        err = Trunc(2 * dMinor - dMajor);
+        err = TruncateToInt64(2 * dMinor - dMajor);
     } else {
-        const double fraction = (translucent && xMajor) ? x1 - static_cast<double>(Trunc(x1))
-                                                        : minorStart - static_cast<double>(Trunc(minorStart));
-        err = Trunc(static_cast<double>(Trunc(2 * dMinor)) * fraction + static_cast<double>(Trunc(2 * dMinor - dMajor)));
+        const double fraction = (translucent && xMajor) ? x1 - static_cast<double>(TruncateToInt64(x1))
+                                                        : minorStart - static_cast<double>(TruncateToInt64(minorStart));
+        err = TruncateToInt64(static_cast<double>(TruncateToInt64(2 * dMinor)) * fraction + static_cast<double>(TruncateToInt64(2 * dMinor - dMajor)));
     }
-    const std::int64_t sameStep = Trunc(2 * dMinor);
-    const std::int64_t diagonalStep = Trunc(2 * (dMinor - dMajor));
-    const std::int64_t minorA = Trunc(xMajor ? y1 : x1);
-    const std::int64_t minorB = Trunc(xMajor ? y2 : x2);
+    const std::int64_t sameStep = TruncateToInt64(2 * dMinor);
+    const std::int64_t diagonalStep = TruncateToInt64(2 * (dMinor - dMajor));
+    const std::int64_t minorA = TruncateToInt64(xMajor ? y1 : x1);
+    const std::int64_t minorB = TruncateToInt64(xMajor ? y2 : x2);
     const std::int64_t minorLow = std::min(minorA, minorB);
     const std::int64_t minorHigh = std::max(minorA, minorB);
 
     std::int64_t minor = minorA;
-    plot(Trunc(x1), Trunc(y1));
-    for (std::int64_t m = Trunc(majorStart + 1); static_cast<double>(m) <= majorEnd; ++m) {
+    plot(TruncateToInt64(x1), TruncateToInt64(y1));
+    for (std::int64_t m = TruncateToInt64(majorStart + 1); static_cast<double>(m) <= majorEnd; ++m) {
         if (err < 1) {
             err += sameStep;
         } else {
@@ -427,22 +426,22 @@ void MemoryImage::DrawLine(double x1, double y1, double x2, double y2, const Col
     if (y1 == y2) {
         const double lo = std::min(x1, x2);
         const double hi = std::max(x1, x2);
-        const auto left = Trunc(lo);
+        const auto left = TruncateToInt64(lo);
         FillRect(Rect(static_cast<int>(std::clamp<std::int64_t>(left, INT32_MIN / 2, INT32_MAX / 2)),
-                      static_cast<int>(std::clamp<std::int64_t>(Trunc(y1), INT32_MIN / 2, INT32_MAX / 2)),
-                      static_cast<int>(std::clamp<std::int64_t>(Trunc(hi) - left + 1, 0, INT32_MAX / 2)),
-                      static_cast<int>(Trunc(y2 - y1 + 1))),
+                      static_cast<int>(std::clamp<std::int64_t>(TruncateToInt64(y1), INT32_MIN / 2, INT32_MAX / 2)),
+                      static_cast<int>(std::clamp<std::int64_t>(TruncateToInt64(hi) - left + 1, 0, INT32_MAX / 2)),
+                      static_cast<int>(TruncateToInt64(y2 - y1 + 1))),
                  color, drawMode);
         return;
     }
     if (x1 == x2) {
         const double lo = std::min(y1, y2);
         const double hi = std::max(y1, y2);
-        const auto top = Trunc(lo);
-        FillRect(Rect(static_cast<int>(std::clamp<std::int64_t>(Trunc(x1), INT32_MIN / 2, INT32_MAX / 2)),
+        const auto top = TruncateToInt64(lo);
+        FillRect(Rect(static_cast<int>(std::clamp<std::int64_t>(TruncateToInt64(x1), INT32_MIN / 2, INT32_MAX / 2)),
                       static_cast<int>(std::clamp<std::int64_t>(top, INT32_MIN / 2, INT32_MAX / 2)),
-                      static_cast<int>(Trunc(x2 - x1 + 1)),
-                      static_cast<int>(std::clamp<std::int64_t>(Trunc(hi) - top + 1, 0, INT32_MAX / 2))),
+                      static_cast<int>(TruncateToInt64(x2 - x1 + 1)),
+                      static_cast<int>(std::clamp<std::int64_t>(TruncateToInt64(hi) - top + 1, 0, INT32_MAX / 2))),
                  color, drawMode);
         return;
     }
@@ -530,10 +529,10 @@ void MemoryImage::DrawLineSmooth(double x1, double y1, double x2, double y2, con
         std::swap(x1, x2);
         std::swap(y1, y2);
     }
-    std::int64_t x = Trunc(x1);
-    std::int64_t y = Trunc(y1);
-    const std::int64_t xEnd = Trunc(x2);
-    const std::int64_t yEnd = Trunc(y2);
+    std::int64_t x = TruncateToInt64(x1);
+    std::int64_t y = TruncateToInt64(y1);
+    const std::int64_t xEnd = TruncateToInt64(x2);
+    const std::int64_t yEnd = TruncateToInt64(y2);
     std::int64_t n = xEnd - x;
     const int dir = n < 0 ? -1 : 1;
     n = n < 0 ? -n : n;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <new>
 
+#include "framework/base/NumberUtils.h"
 #include "framework/display/BlendMath.h"
 #include "framework/display/MemoryImage.h"
 
@@ -46,8 +47,6 @@ inline void AddCell(Cell& cell, const Cell& from, std::int32_t w)
     cell.r += from.r * w;
     cell.a += from.a * w;
 }
-
-inline std::int64_t Trunc(double v) { return static_cast<std::int64_t>(v); }
 
 // The source of a stretch: the image, the part that may be read, and its texels.
 struct StretchSource {
@@ -139,15 +138,15 @@ void SmoothStretch(std::uint32_t* dst, int dstWidth, const Texels& texels, int s
     if (static_cast<double>(D.width) <= R.width) {
         const double k = D.width / R.width;
         const double start = (static_cast<double>(x0) - R.x) * k + 1;
-        const auto whole = static_cast<std::int32_t>(Trunc(257 * k));
+        const auto whole = static_cast<std::int32_t>(TruncateToInt64(257 * k));
         for (std::int64_t i = 0; i < cw; ++i) {
             const double pos = static_cast<double>(i) * k + start;
             const double end = pos + k;
-            const std::int64_t a = Trunc(pos);
-            const std::int64_t b = Trunc(end);
+            const std::int64_t a = TruncateToInt64(pos);
+            const std::int64_t b = TruncateToInt64(end);
             const std::int64_t col = x0 + i;
-            const auto w1 = a == b ? whole : static_cast<std::int32_t>(Trunc((static_cast<double>(b) - pos) * 257));
-            const auto w2 = static_cast<std::int32_t>(Trunc((end - static_cast<double>(b)) * 257));
+            const auto w1 = a == b ? whole : static_cast<std::int32_t>(TruncateToInt64((static_cast<double>(b) - pos) * 257));
+            const auto w2 = static_cast<std::int32_t>(TruncateToInt64((end - static_cast<double>(b)) * 257));
             for (std::int64_t r = 0; r < ch; ++r) {
                 Cell* row = first.get() + static_cast<std::size_t>(r) * rowCells;
                 const std::uint32_t p = texel(col, y0 + r);
@@ -161,8 +160,8 @@ void SmoothStretch(std::uint32_t* dst, int dstWidth, const Texels& texels, int s
         const double e = D.width == 1 ? R.width / D.width : (R.width - 1) / (D.width - 1);
         for (int i = 1; i <= D.width; ++i) {
             const double sx = R.x + (i - 1) * e;
-            const std::int64_t c = Trunc(sx);
-            const auto wl = static_cast<std::int32_t>(Trunc((1 - (sx - static_cast<double>(c))) * 257));
+            const std::int64_t c = TruncateToInt64(sx);
+            const auto wl = static_cast<std::int32_t>(TruncateToInt64((1 - (sx - static_cast<double>(c))) * 257));
             const std::int32_t wr = 257 - wl;
             const std::int64_t left = std::clamp(c, x0, lastCol);
             const std::int64_t right = std::clamp(c + 1, x0, lastCol);
@@ -180,15 +179,15 @@ void SmoothStretch(std::uint32_t* dst, int dstWidth, const Texels& texels, int s
     if (static_cast<double>(D.height) <= R.height) {
         const double k = D.height / R.height;
         const double start = (static_cast<double>(y0) - R.y) * k + 1;
-        const auto whole = static_cast<std::int32_t>(Trunc(256 * k));
+        const auto whole = static_cast<std::int32_t>(TruncateToInt64(256 * k));
         for (std::int64_t r = 0; r < ch; ++r) {
             const double pos = static_cast<double>(r) * k + start;
             const double end = pos + k;
             const auto a = static_cast<std::int64_t>(std::floor(pos));
             const auto b = static_cast<std::int64_t>(std::floor(end));
             const Cell* from = first.get() + static_cast<std::size_t>(r) * rowCells;
-            const auto w1 = a == b ? whole : static_cast<std::int32_t>(Trunc((static_cast<double>(b) - pos) * 256));
-            const auto w2 = static_cast<std::int32_t>(Trunc((end - static_cast<double>(b)) * 256));
+            const auto w1 = a == b ? whole : static_cast<std::int32_t>(TruncateToInt64((static_cast<double>(b) - pos) * 256));
+            const auto w2 = static_cast<std::int32_t>(TruncateToInt64((end - static_cast<double>(b)) * 256));
             if (a >= 0 && a < secondRows) {
                 Cell* to = second.get() + static_cast<std::size_t>(a) * rowCells;
                 for (std::size_t j = 0; j < rowCells; ++j)
@@ -202,11 +201,11 @@ void SmoothStretch(std::uint32_t* dst, int dstWidth, const Texels& texels, int s
         }
     } else {
         const double e = D.height == 1 ? R.height / D.height : (R.height - 1) / (D.height - 1);
-        const double offset = R.y - static_cast<double>(Trunc(R.y));
+        const double offset = R.y - static_cast<double>(TruncateToInt64(R.y));
         for (int i = 1; i <= D.height; ++i) {
             const double sy = offset + (i - 1) * e;
-            const std::int64_t rr = Trunc(sy);
-            const auto wt = static_cast<std::int32_t>(Trunc((1 - (sy - static_cast<double>(rr))) * 256));
+            const std::int64_t rr = TruncateToInt64(sy);
+            const auto wt = static_cast<std::int32_t>(TruncateToInt64((1 - (sy - static_cast<double>(rr))) * 256));
             const std::int32_t wb = 256 - wt;
             const std::int64_t upper = std::clamp<std::int64_t>(rr, 0, ch - 1);
             const std::int64_t lower = std::clamp<std::int64_t>(rr + 1, 0, ch - 1);
@@ -247,13 +246,13 @@ void NearestStretch(std::uint32_t* dst, int dstWidth, const Texels& texels, int 
     const std::int64_t rowLow = readable.y, rowHigh = std::int64_t{readable.y} + readable.height - 1;
     double yPos = R.y;
     for (int i = 0; i < D.height; ++i) {
-        const std::int64_t sy = std::clamp(Trunc(yPos), rowLow, rowHigh);
+        const std::int64_t sy = std::clamp(TruncateToInt64(yPos), rowLow, rowHigh);
         const std::size_t base = static_cast<std::size_t>(sy) * static_cast<std::size_t>(srcStride);
         std::uint32_t* row = dst + static_cast<std::size_t>(D.y + i) * static_cast<std::size_t>(dstWidth) +
                              static_cast<std::size_t>(D.x);
         double xPos = R.x;
         for (int j = 0; j < D.width; ++j) {
-            const std::int64_t sx = std::clamp(Trunc(xPos), colLow, colHigh);
+            const std::int64_t sx = std::clamp(TruncateToInt64(xPos), colLow, colHigh);
             std::uint32_t& d = mirror ? row[D.width - 1 - j] : row[j];
             d = pixel(d, texels[base + static_cast<std::size_t>(sx)]);
             xPos += stepX;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 
+#include "framework/base/StringUtils.h"
 #include "framework/media/PakDiskFile.h"
 #include "framework/media/PakFileFunctions.h"
 #include "platform/debug.h"
@@ -15,12 +16,6 @@ namespace {
 char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
-std::string UpperKey(std::string_view name) {
-    std::string key(name);
-    for (char& c : key) c = AsciiUpper(c);
-    return key;
-}
 
 // Reads the unscrambled bytes of a mapped archive from front to back; every read fails once
 // the bytes run out, so a damaged directory never reads past the mapping.
@@ -141,7 +136,7 @@ bool PakInterface::AddArchive(std::string_view path) {
     std::string_view ownName = path;
     if (std::size_t slash = ownName.find_last_of('/'); slash != std::string_view::npos) ownName.remove_prefix(slash + 1);
     if (std::size_t backslash = ownName.find_last_of('\\'); backslash != std::string_view::npos) ownName.remove_prefix(backslash + 1);
-    SetEntry(UpperKey(ownName), PakEntry{added, std::string(ownName), 0, 0, static_cast<std::int64_t>(fileSize)});
+    SetEntry(StringToUpper(ownName), PakEntry{added, std::string(ownName), 0, 0, static_cast<std::int64_t>(fileSize)});
 
     ArchiveCursor cursor(data, fileSize);
     std::uint32_t magic = 0, version = 0;
@@ -188,7 +183,7 @@ bool PakInterface::AddArchive(std::string_view path) {
             platform::debug_output("pak: " + std::string(path) + ": data of " + record.name + " lies past the end\n");
             continue;
         }
-        std::string key = UpperKey(record.name);
+        std::string key = StringToUpper(record.name);
         SetEntry(std::move(key), PakEntry{added, std::move(record.name), record.fileTime, start, record.size});
     }
     return true;

@@ -4,19 +4,13 @@
 #include <limits>
 #include <optional>
 
+#include "framework/base/StringUtils.h"
 #include "framework/media/PakInterface.h"
 #include "platform/files.h"
 
 namespace Lumo {
 
 namespace {
-
-std::string UpperKey(std::string_view name) {
-    std::string key(name);
-    for (char& c : key)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return key;
-}
 
 // Why a stored name could not be opened again, or empty when it can.
 std::string NameProblem(const std::string& name) {
@@ -34,7 +28,7 @@ std::string NameProblem(const std::string& name) {
         if (end == std::string::npos) break;
         start = end + 1;
     }
-    if (PakInterface::NormalizeArchivePath(name) != UpperKey(name)) return "name does not open itself";
+    if (PakInterface::NormalizeArchivePath(name) != StringToUpper(name)) return "name does not open itself";
     return {};
 }
 
@@ -56,7 +50,7 @@ bool PakWriter::AddFile(std::string_view name, std::vector<std::uint8_t> data, s
         return Fail("cannot store \"" + stored + "\": " + problem);
     if (data.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
         return Fail("cannot store \"" + stored + "\": larger than 2 GiB");
-    const std::string key = UpperKey(stored);
+    const std::string key = StringToUpper(stored);
     auto at = std::lower_bound(keys_.begin(), keys_.end(), key);
     if (at != keys_.end() && *at == key) return Fail("cannot store \"" + stored + "\": another name differs only in case");
     keys_.insert(at, key);

@@ -28,7 +28,7 @@ constexpr wchar_t kCharCut = 24;
 constexpr wchar_t kCharPaste = 22;
 constexpr wchar_t kCharUndo = 26;
 
-constexpr int kMargin = 4;
+constexpr int kEditMargin = 4;
 
 }  // namespace
 
@@ -335,8 +335,8 @@ void EditWidget::ShowCaretAtCursor(bool bigStep)
     if (font == nullptr)
         return;
     const int lastIndex = std::max(0, static_cast<int>(GetDisplayString().size()) - 1);
-    while (width > 2 * kMargin &&
-           MeasureDisplayPrefix(cursor) - MeasureDisplayPrefix(firstVisible) >= width - 2 * kMargin) {
+    while (width > 2 * kEditMargin &&
+           MeasureDisplayPrefix(cursor) - MeasureDisplayPrefix(firstVisible) >= width - 2 * kEditMargin) {
         const int before = firstVisible;
         firstVisible = std::min(firstVisible + step, lastIndex);
         MarkDirty();
@@ -413,9 +413,9 @@ void EditWidget::Draw(Graphics* g)
 
         std::unique_ptr<Graphics> plain(g->CreateCopy());
         plain->SetFont(font);
-        plain->ClipRect(kMargin, 0, width - 2 * kMargin, height);
+        plain->ClipRect(kEditMargin, 0, width - 2 * kEditMargin, height);
         plain->SetColor(GetColor(kColorText));
-        plain->DrawString(visible, kMargin, baseline);
+        plain->DrawString(visible, kEditMargin, baseline);
 
         const int scrolled = MeasureDisplayPrefix(start);
         int c = MeasureDisplayPrefix(cursor) - scrolled;
@@ -424,21 +424,21 @@ void EditWidget::Draw(Graphics* g)
             h = MeasureDisplayPrefix(anchor) - scrolled;
         if (!showingCursor)
             c += 2;
-        const int inner = std::max(0, width - 2 * kMargin);
+        const int inner = std::max(0, width - 2 * kEditMargin);
         c = std::clamp(c, 0, inner);
         h = std::clamp(h, 0, inner);
 
         std::unique_ptr<Graphics> marked(g->CreateCopy());
         marked->SetFont(font);
-        marked->ClipRect(std::min(c, h) + kMargin, (height - fontHeight) / 2, std::abs(h - c), fontHeight);
+        marked->ClipRect(std::min(c, h) + kEditMargin, (height - fontHeight) / 2, std::abs(h - c), fontHeight);
         if (focused || showSelectionWithoutFocus) {
             marked->SetColor(GetColor(kColorSelection));
-            marked->FillRect(std::min(c, h) + kMargin, (height - fontHeight) / 2, std::abs(h - c), fontHeight);
+            marked->FillRect(std::min(c, h) + kEditMargin, (height - fontHeight) / 2, std::abs(h - c), fontHeight);
             marked->SetColor(GetColor(kColorSelectedText));
         } else {
             marked->SetColor(GetColor(kColorText));
         }
-        marked->DrawString(visible, kMargin, baseline);
+        marked->DrawString(visible, kEditMargin, baseline);
     }
     g->SetColor(GetColor(kColorOutline));
     g->DrawRect(0, 0, width - 1, height - 1);

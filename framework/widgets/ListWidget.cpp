@@ -22,7 +22,7 @@ const int kListColors[][3] = {
     {255, 255, 255},  // text of the selected line
 };
 
-constexpr int kMargin = 4;
+constexpr int kListMargin = 4;
 constexpr int kWheelLines = 5;
 
 }  // namespace
@@ -260,7 +260,7 @@ int ListWidget::LineAt(int, int py) const
     // Rows without height hold no line.
     if (rowHeight < 1)
         return -1;
-    const double line = static_cast<double>(py - kMargin) / rowHeight + position;
+    const double line = static_cast<double>(py - kListMargin) / rowHeight + position;
     const int index = static_cast<int>(line);
     if (line < 0 || index < 0 || index >= static_cast<int>(lines.size()))
         return -1;
@@ -290,17 +290,17 @@ void ListWidget::Draw(Graphics* g)
     g->FillRect(0, 0, width, height);
     if (font != nullptr) {
         std::unique_ptr<Graphics> text(g->CreateCopy());
-        text->ClipRect(kMargin, kMargin, width - 2 * kMargin, height - 2 * kMargin);
+        text->ClipRect(kListMargin, kListMargin, width - 2 * kListMargin, height - 2 * kListMargin);
         text->SetFont(font);
         std::unique_ptr<Graphics> rows(g->CreateCopy());
-        rows->ClipRect(0, kMargin, width, height - 2 * kMargin);
+        rows->ClipRect(0, kListMargin, width, height - 2 * kListMargin);
 
         const int rowHeight = GetRowHeight();
         const int textOffset = itemHeight != -1 ? (itemHeight - font->GetHeight()) / 2 : 0;
         const int first = static_cast<int>(position);
         const int last = std::min(GetLineCount() - 1, first + static_cast<int>(pageSize) + 1);
         for (int i = std::max(first, 0); i <= last; ++i) {
-            const int rowTop = static_cast<int>((i - position) * rowHeight) + kMargin;
+            const int rowTop = static_cast<int>((i - position) * rowHeight) + kListMargin;
             if (i == selectedIndex || (i == hiliteIndex && fillHilitedRow)) {
                 rows->SetColor(GetColor(kColorSelectedFill));
                 rows->FillRect(0, rowTop, width, rowHeight);
@@ -313,11 +313,11 @@ void ListWidget::Draw(Graphics* g)
             else
                 text->SetColor(at < lineColors.size() ? lineColors[at] : GetColor(kColorText));
             const std::wstring& line = lines[at];
-            int textX = kMargin;
+            int textX = kListMargin;
             if (justification == 1)
                 textX = (width - font->MeasureString(line)) / 2;
             else if (justification != 0)
-                textX = width - font->MeasureString(line) - kMargin;
+                textX = width - font->MeasureString(line) - kListMargin;
             text->DrawString(line, textX, rowTop + font->GetAscent() + textOffset);
         }
     }
