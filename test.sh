@@ -11,7 +11,10 @@ cd "$(dirname "$0")"
 build=${HARVORA_TEST_BUILD_DIR:-build/debug}
 jobs=$(nproc)
 
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DHARVORA_SANITIZE=ON -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
+# Line tables only (-g1): enough for the sanitizers' stack traces, and a seventh less to
+# compile than full debug information. Configure a tree of your own for a debugger.
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DHARVORA_SANITIZE=ON -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
+  -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 >/dev/null
 cmake --build "$build" -j "$jobs"
 # Benchmarks are programs only in optimised builds; here their sources are compiled only.
 cmake --build "$build" -j "$jobs" --target harvora_bench_compile
