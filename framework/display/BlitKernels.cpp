@@ -78,8 +78,14 @@ void PortableFill(std::uint32_t* dst, std::ptrdiff_t pitch, int width, int heigh
         FillRow(dst + y * pitch, width, value);
 }
 
+void PortableFill16(std::uint16_t* dst, std::ptrdiff_t pitch, int width, int height, std::uint16_t value)
+{
+    for (int y = 0; y < height; ++y)
+        FillRow16(dst + y * pitch, width, value);
+}
+
 // Rows that happen to be opaque take the division-free form, which gives the same pixels.
-void PortableOverFull(const BlitArea& area)
+void PortableOverFull(const BlitArea& area, const std::uint8_t*)
 {
     if (area.mirror) {
         MirroredRows(area, blend::OverFull);
@@ -135,9 +141,9 @@ void PortableAddTintedAlpha(const BlitArea& area, const AddTint& t)
         });
 }
 
-const BlitKernelSet kPortable{"portable",        PortableFill,     PortableOverOpaqueRuns,
-                              PortableOverFull,  PortableAddPlain, PortableAddAlpha,
-                              PortableAddTinted, PortableAddTintedAlpha};
+const BlitKernelSet kPortable{"portable",       PortableFill,      PortableFill16,         PortableOverOpaqueRuns,
+                              PortableOverFull, PortableAddPlain,  PortableAddAlpha,       PortableAddTinted,
+                              PortableAddTintedAlpha, nullptr};
 
 bool ProcessorHasAvx2()
 {

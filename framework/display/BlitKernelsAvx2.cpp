@@ -15,8 +15,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <limits>
 
-#define LUMO_AVX2 __attribute__((target("avx2")))
+#include "framework/display/RotatedSpanAvx2.h"
+#include "framework/display/TargetClones.h"
 
 namespace Lumo::kernels {
 
@@ -49,6 +52,8 @@ struct V8 {
     LUMO_AVX2 static T AddSaturate8(T a, T b) { return _mm256_adds_epu8(a, b); }
     LUMO_AVX2 static T Equal32(T a, T b) { return _mm256_cmpeq_epi32(a, b); }
     LUMO_AVX2 static T Select(T no, T yes, T mask) { return _mm256_blendv_epi8(no, yes, mask); }
+    // Whether every lane of a comparison's result is set.
+    LUMO_AVX2 static bool All(T mask) { return _mm256_movemask_epi8(mask) == -1; }
     LUMO_AVX2 static T Reverse(T v)
     {
         return _mm256_permutevar8x32_epi32(v, _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0));
@@ -95,6 +100,9 @@ struct V4 {
     LUMO_AVX2 static T AddSaturate8(T a, T b) { return _mm_adds_epu8(a, b); }
     LUMO_AVX2 static T Equal32(T a, T b) { return _mm_cmpeq_epi32(a, b); }
     LUMO_AVX2 static T Select(T no, T yes, T mask) { return _mm_blendv_epi8(no, yes, mask); }
+    // V2 and V1 load zeros into the lanes they do not move, which count as transparent
+    // source and destination pixels here.
+    LUMO_AVX2 static bool All(T mask) { return _mm_movemask_epi8(mask) == 0xFFFF; }
     LUMO_AVX2 static T Reverse(T v) { return _mm_shuffle_epi32(v, 0x1B); }
     LUMO_AVX2 static T AlphaPairs(T v)
     {
@@ -167,11 +175,19 @@ struct BlendRule {
 // 1..255: a quotient that is not whole lies at least 1/255 from the next whole number,
 // far more than the rounding moves it, so truncating gives the integer quotient. Both
 // were checked against the integer formulas for every (Da, Sa).
+// Blocks whose source pixels are all transparent stay as they are; over a block of opaque
+// destination pixels out is 255 and the weight Sa, which is the run-table blend (with
+// Sa = 0 it gives the destination back), so no division is needed there.
 struct FullRule {
     template <class V>
     LUMO_AVX2 typename V::T Apply(typename V::T d, typename V::T s) const
     {
         using T = typename V::T;
+        const T alphaByte = V::Set(0xFF000000);
+        if (V::All(V::Equal32(V::And(s, alphaByte), V::Zero())))
+            return d;
+        if (V::All(V::Equal32(V::And(d, alphaByte), alphaByte)))
+            return BlendRule{}.Apply<V>(d, s);
         const T sa = V::ShiftRight32(s, 24);
         const T da = V::ShiftRight32(d, 24);
         const T x = V::MulLow16(V::Sub32(V::Set(255), da), sa);
@@ -370,8 +386,23 @@ LUMO_AVX2 inline void RunSpan(std::uint32_t* row, int width, const std::uint32_t
         Span(row + at, src + at, n, rule);
 }
 
-template <bool kMirror>
-LUMO_AVX2 void OverOpaqueRuns(const BlitArea& area, const std::uint8_t* runs)
+// The rules a run-driven blit applies: to long runs of opaque and of translucent source
+// pixels, and to stretches of short runs; long transparent runs are left alone.
+struct OpaqueDestinationRules {
+    CopyRule opaque;
+    BlendRule translucent;
+    MixedRule mixed;
+};
+// On a destination with alpha an opaque source pixel has out alpha 255 and weight 255
+// whatever the destination's alpha: the run-table blend with its own alpha.
+struct FullBlendRules {
+    BlendRule opaque;
+    FullRule translucent;
+    FullRule mixed;
+};
+
+template <bool kMirror, class Rules>
+LUMO_AVX2 void RunDriven(const BlitArea& area, const std::uint8_t* runs, const Rules& rules)
 {
     const int width = area.width;
     for (int y = 0; y < area.height; ++y) {
@@ -384,9 +415,9 @@ LUMO_AVX2 void OverOpaqueRuns(const BlitArea& area, const std::uint8_t* runs)
             if (n >= kWholeRun) {
                 const std::uint32_t alpha = src[i] >> 24;
                 if (alpha == 255)
-                    RunSpan<kMirror>(row, width, src, i, n, CopyRule{});
+                    RunSpan<kMirror>(row, width, src, i, n, rules.opaque);
                 else if (alpha != 0)
-                    RunSpan<kMirror>(row, width, src, i, n, BlendRule{});
+                    RunSpan<kMirror>(row, width, src, i, n, rules.translucent);
                 i += n;
                 continue;
             }
@@ -397,18 +428,24 @@ LUMO_AVX2 void OverOpaqueRuns(const BlitArea& area, const std::uint8_t* runs)
                     break;
                 j += m;
             }
-            RunSpan<kMirror>(row, width, src, i, j - i, MixedRule{});
+            RunSpan<kMirror>(row, width, src, i, j - i, rules.mixed);
             i = j;
         }
     }
 }
 
-LUMO_AVX2 void Avx2OverOpaqueRuns(const BlitArea& area, const std::uint8_t* runs)
+template <class Rules>
+LUMO_AVX2 void RunDriven(const BlitArea& area, const std::uint8_t* runs, const Rules& rules)
 {
     if (area.mirror)
-        OverOpaqueRuns<true>(area, runs);
+        RunDriven<true>(area, runs, rules);
     else
-        OverOpaqueRuns<false>(area, runs);
+        RunDriven<false>(area, runs, rules);
+}
+
+LUMO_AVX2 void Avx2OverOpaqueRuns(const BlitArea& area, const std::uint8_t* runs)
+{
+    RunDriven(area, runs, OpaqueDestinationRules{});
 }
 
 // Whether the processor has the fast string stores (ERMS), which fill long spans faster
@@ -426,7 +463,8 @@ bool HasFastStringStores()
 constexpr int kStringFillPixels = 16384;
 
 // Vector stores land on whole 32-byte blocks: an unaligned first and last block, aligned
-// ones between them, so no store straddles two cache lines.
+// ones between them, so no store straddles two cache lines. Every store is a vector, string
+// or byte-copy store, so the words may lie in memory of another pixel type.
 LUMO_AVX2 void FillSpan(std::uint32_t* d, int n, std::uint32_t value, bool stringStores)
 {
     if (stringStores && n >= kStringFillPixels) {
@@ -436,7 +474,7 @@ LUMO_AVX2 void FillSpan(std::uint32_t* d, int n, std::uint32_t value, bool strin
     }
     if (n < 8) {
         for (int i = 0; i < n; ++i)
-            d[i] = value;
+            std::memcpy(d + i, &value, sizeof value);
         return;
     }
     const __m256i v = V8::Set(value);
@@ -454,14 +492,53 @@ LUMO_AVX2 void FillSpan(std::uint32_t* d, int n, std::uint32_t value, bool strin
     V8::Store(end - 8, v);
 }
 
+// Rows that follow each other without a gap are filled as one span.
+template <class Pixel, class Span>
+LUMO_AVX2 inline void FillRows(Pixel* dst, std::ptrdiff_t pitch, int width, int height, const Span& span)
+{
+    if (pitch == width && static_cast<std::int64_t>(width) * height <= std::numeric_limits<int>::max()) {
+        span(dst, width * height);
+        return;
+    }
+    for (int y = 0; y < height; ++y)
+        span(dst + y * pitch, width);
+}
+
 LUMO_AVX2 void Avx2Fill(std::uint32_t* dst, std::ptrdiff_t pitch, int width, int height, std::uint32_t value)
 {
     const bool stringStores = HasFastStringStores();
-    for (int y = 0; y < height; ++y)
-        FillSpan(dst + y * pitch, width, value, stringStores);
+    FillRows(dst, pitch, width, height, [&](std::uint32_t* d, int n) { FillSpan(d, n, value, stringStores); });
 }
 
-LUMO_AVX2 void Avx2OverFull(const BlitArea& area) { EachRow(area, FullRule{}); }
+// 16-bit pixels in pairs: a lone pixel before a 4-byte boundary and one after the last
+// pair are stored as 16-bit values, the pairs between as doubled words.
+LUMO_AVX2 void Avx2Fill16(std::uint16_t* dst, std::ptrdiff_t pitch, int width, int height, std::uint16_t value)
+{
+    const bool stringStores = HasFastStringStores();
+    const std::uint32_t pair = value | (std::uint32_t{value} << 16);
+    FillRows(dst, pitch, width, height, [&](std::uint16_t* d, int n) {
+        if (n < 32) {
+            for (int i = 0; i < n; ++i)
+                d[i] = value;
+            return;
+        }
+        if ((reinterpret_cast<std::uintptr_t>(d) & 2) != 0) {
+            *d++ = value;
+            --n;
+        }
+        FillSpan(reinterpret_cast<std::uint32_t*>(d), n / 2, pair, stringStores);
+        if ((n & 1) != 0)
+            d[n - 1] = value;
+    });
+}
+
+LUMO_AVX2 void Avx2OverFull(const BlitArea& area, const std::uint8_t* runs)
+{
+    if (runs != nullptr)
+        RunDriven(area, runs, FullBlendRules{});
+    else
+        EachRow(area, FullRule{});
+}
 
 LUMO_AVX2 void Avx2AddPlain(const BlitArea& area) { EachAddRow(area, AddPlainRule{}); }
 LUMO_AVX2 void Avx2AddAlpha(const BlitArea& area) { EachAddRow(area, AddAlphaRule{}); }
@@ -477,8 +554,9 @@ LUMO_AVX2 void Avx2AddTintedAlpha(const BlitArea& area, const AddTint& tint)
     EachAddRow(area, AddTintedAlphaRule{PairTint(tint), tint.g});
 }
 
-const BlitKernelSet kAvx2{"avx2",       Avx2Fill,     Avx2OverOpaqueRuns, Avx2OverFull,
-                          Avx2AddPlain, Avx2AddAlpha, Avx2AddTinted,      Avx2AddTintedAlpha};
+const BlitKernelSet kAvx2{"avx2",        Avx2Fill,           Avx2Fill16,           Avx2OverOpaqueRuns, Avx2OverFull,
+                          Avx2AddPlain,  Avx2AddAlpha,       Avx2AddTinted,        Avx2AddTintedAlpha,
+                          Avx2RotatedNormalSpan};
 
 }  // namespace
 

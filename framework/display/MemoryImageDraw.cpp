@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <limits>
 #include <type_traits>
 
 #include "framework/display/BlendMath.h"
@@ -273,18 +272,20 @@ void BlitNormalResolved(MemoryImage& self, const blend::ResolvedSource& resolved
         return;
     const int dstWidth = self.GetWidth();
     if (IsOpaqueWhite(color)) {
-        const std::uint8_t* runs = nullptr;
-        if (!self.HasTransparency() && !self.HasTranslucency())
-            runs = src->GetAlphaRunLengths();
+        const bool opaqueDestination = !self.HasTransparency() && !self.HasTranslucency();
         kernels::BlitArea area;
-        if (runs != nullptr && KernelArea(self, dst, *src, clip, mirror, area))
-            kernels::Kernels().overOpaqueRuns(area, runs + clip.sy * area.srcPitch + clip.sx);
-        else if (runs != nullptr)
+        if (KernelArea(self, dst, *src, clip, mirror, area)) {
+            const std::uint8_t* runs = src->GetAlphaRunLengths();
+            const std::uint8_t* areaRuns = runs != nullptr ? runs + clip.sy * area.srcPitch + clip.sx : nullptr;
+            if (opaqueDestination && areaRuns != nullptr)
+                kernels::Kernels().overOpaqueRuns(area, areaRuns);
+            else
+                kernels::Kernels().overFull(area, areaRuns);
+        } else if (const std::uint8_t* runs = opaqueDestination ? src->GetAlphaRunLengths() : nullptr) {
             BlitRowsWith(dst, dstWidth, *src, clip, mirror, RunTableRows{runs});
-        else if (KernelArea(self, dst, *src, clip, mirror, area))
-            kernels::Kernels().overFull(area);
-        else
+        } else {
             BlitRowsWith(dst, dstWidth, *src, clip, mirror, FullBlendRows{});
+        }
     } else {
         const std::uint32_t ta = blend::Channel(color.alpha);
         if (color.red == color.green && color.green == color.blue) {
@@ -357,12 +358,7 @@ void MemoryImage::FillRect(const Rect& rect, const Color& color, int)
     const std::size_t width = static_cast<std::size_t>(GetWidth());
     std::uint32_t* first = bits + static_cast<std::size_t>(r.y) * width + static_cast<std::size_t>(r.x);
     if (a == 255) {
-        // Rows as wide as the image follow each other: one long row.
-        if (static_cast<std::size_t>(r.width) == width &&
-            static_cast<std::int64_t>(r.width) * r.height <= std::numeric_limits<int>::max())
-            kernels::Kernels().fill(first, 0, r.width * r.height, 1, s);
-        else
-            kernels::Kernels().fill(first, static_cast<std::ptrdiff_t>(width), r.width, r.height, s);
+        kernels::Kernels().fill(first, static_cast<std::ptrdiff_t>(width), r.width, r.height, s);
     } else {
         for (int y = 0; y < r.height; ++y)
             FillBlendRow(first + static_cast<std::size_t>(y) * width, r.width, s, a);

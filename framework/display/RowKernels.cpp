@@ -38,6 +38,12 @@ LUMO_TARGET_CLONES void FillOpaqueRow(std::uint32_t* row, int count, std::uint32
     }
 }
 
+LUMO_TARGET_CLONES void FillRow16(std::uint16_t* row, int count, std::uint16_t value)
+{
+    for (int i = 0; i < count; ++i)
+        row[i] = value;
+}
+
 LUMO_TARGET_CLONES bool RowIsOpaque(const std::uint32_t* row, int count)
 {
     std::uint32_t all = 0xFFFFFFFFu;

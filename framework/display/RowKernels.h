@@ -9,6 +9,8 @@ namespace Lumo::kernels {
 
 // row[i] = value.
 void FillRow(std::uint32_t* row, int count, std::uint32_t value);
+// The same with 16-bit stores only, for rows read back as 16-bit pixels.
+void FillRow16(std::uint16_t* row, int count, std::uint16_t value);
 // Fill blend of colour s with alpha a over a row whose pixels are all opaque.
 void FillOpaqueRow(std::uint32_t* row, int count, std::uint32_t s, std::uint32_t a);
 // True when every pixel has alpha 255.
