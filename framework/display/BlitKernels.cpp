@@ -35,12 +35,11 @@ std::uint32_t RunTablePixel(std::uint32_t d, std::uint32_t s)
     return alpha == 255 ? s : (alpha == 0 ? d : blend::OverOpaqueRun(d, s));
 }
 
-void PortableOverOpaqueRuns(const BlitArea& area, const std::uint8_t* runs)
+// Long opaque runs copied, long transparent runs skipped, the stretches between them
+// handed to `mixedRow`, which applies the whole rule pixel by pixel.
+template <class MixedRow>
+void RunsWithMixedRows(const BlitArea& area, const std::uint8_t* runs, MixedRow mixedRow)
 {
-    if (area.mirror) {
-        MirroredRows(area, RunTablePixel);
-        return;
-    }
     const int width = area.width;
     for (int y = 0; y < area.height; ++y) {
         std::uint32_t* row = area.dst + y * area.dstPitch;
@@ -66,10 +65,33 @@ void PortableOverOpaqueRuns(const BlitArea& area, const std::uint8_t* runs)
                     break;
                 j += m;
             }
-            OverOpaqueMixedRow(row + i, src + i, j - i);
+            mixedRow(row + i, src + i, j - i);
             i = j;
         }
     }
+}
+
+void PortableOverOpaqueRuns(const BlitArea& area, const std::uint8_t* runs)
+{
+    if (area.mirror)
+        MirroredRows(area, RunTablePixel);
+    else
+        RunsWithMixedRows(area, runs, OverOpaqueMixedRow);
+}
+
+std::uint32_t PremultipliedPixel(std::uint32_t d, std::uint32_t s)
+{
+    std::uint32_t out = d;
+    OverPremultipliedMixedRow(&out, &s, 1);
+    return out;
+}
+
+void PortableOverPremultipliedRuns(const BlitArea& area, const std::uint8_t* runs)
+{
+    if (area.mirror)
+        MirroredRows(area, PremultipliedPixel);
+    else
+        RunsWithMixedRows(area, runs, OverPremultipliedMixedRow);
 }
 
 void PortableFill(std::uint32_t* dst, std::ptrdiff_t pitch, int width, int height, std::uint32_t value)
@@ -85,7 +107,7 @@ void PortableFill16(std::uint16_t* dst, std::ptrdiff_t pitch, int width, int hei
 }
 
 // Rows that happen to be opaque take the division-free form, which gives the same pixels.
-void PortableOverFull(const BlitArea& area, const std::uint8_t*)
+void PortableOverFull(const BlitArea& area)
 {
     if (area.mirror) {
         MirroredRows(area, blend::OverFull);
@@ -141,9 +163,17 @@ void PortableAddTintedAlpha(const BlitArea& area, const AddTint& t)
         });
 }
 
-const BlitKernelSet kPortable{"portable",       PortableFill,      PortableFill16,         PortableOverOpaqueRuns,
-                              PortableOverFull, PortableAddPlain,  PortableAddAlpha,       PortableAddTinted,
-                              PortableAddTintedAlpha, nullptr};
+const BlitKernelSet kPortable{"portable",
+                              PortableFill,
+                              PortableFill16,
+                              PortableOverOpaqueRuns,
+                              PortableOverPremultipliedRuns,
+                              PortableOverFull,
+                              PortableAddPlain,
+                              PortableAddAlpha,
+                              PortableAddTinted,
+                              PortableAddTintedAlpha,
+                              nullptr};
 
 bool ProcessorHasAvx2()
 {

@@ -47,11 +47,16 @@ struct BlitKernelSet {
     // (`runs` lines up with `src` and has its pitch): opaque runs are copied, transparent
     // runs left alone, translucent pixels blended by the run-table rule.
     void (*overOpaqueRuns)(const BlitArea& area, const std::uint8_t* runs);
+    // Untinted blit of display-format pixels (colour premultiplied by alpha a in the top
+    // byte, 0 where transparent) onto a 32-bit surface, driven by the source's alpha run
+    // table like overOpaqueRuns: opaque runs copied, transparent runs left alone, every
+    // other pixel D becomes s + ((D & 0xFF00FF) * (256 - a) >> 8 & 0xFF00FF)
+    // + ((D & 0xFF00) * (256 - a) >> 8 & 0xFF00).
+    void (*overPremultipliedRuns)(const BlitArea& area, const std::uint8_t* runs);
     // Untinted blit onto a destination that may carry alpha: the full blend, with the out
     // alpha and source weight of each pixel pair; transparent source pixels leave the
-    // destination. `runs` (the source's alpha run table as above, or null) may be used to
-    // skip transparent runs and to blend opaque ones without the division.
-    void (*overFull)(const BlitArea& area, const std::uint8_t* runs);
+    // destination.
+    void (*overFull)(const BlitArea& area);
     // The four additive rules: untinted or tinted, with or without the source's alpha.
     void (*addPlain)(const BlitArea& area);
     void (*addAlpha)(const BlitArea& area);

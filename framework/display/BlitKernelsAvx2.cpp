@@ -50,6 +50,9 @@ struct V8 {
     LUMO_AVX2 static T ShiftRight16(T a, int n) { return _mm256_srli_epi16(a, n); }
     LUMO_AVX2 static T ShiftLeft16(T a, int n) { return _mm256_slli_epi16(a, n); }
     LUMO_AVX2 static T AddSaturate8(T a, T b) { return _mm256_adds_epu8(a, b); }
+    LUMO_AVX2 static T SubSaturate8(T a, T b) { return _mm256_subs_epu8(a, b); }
+    LUMO_AVX2 static T Min8(T a, T b) { return _mm256_min_epu8(a, b); }
+    LUMO_AVX2 static T Sub8(T a, T b) { return _mm256_sub_epi8(a, b); }
     LUMO_AVX2 static T Equal32(T a, T b) { return _mm256_cmpeq_epi32(a, b); }
     LUMO_AVX2 static T Select(T no, T yes, T mask) { return _mm256_blendv_epi8(no, yes, mask); }
     // Whether every lane of a comparison's result is set.
@@ -98,6 +101,9 @@ struct V4 {
     LUMO_AVX2 static T ShiftRight16(T a, int n) { return _mm_srli_epi16(a, n); }
     LUMO_AVX2 static T ShiftLeft16(T a, int n) { return _mm_slli_epi16(a, n); }
     LUMO_AVX2 static T AddSaturate8(T a, T b) { return _mm_adds_epu8(a, b); }
+    LUMO_AVX2 static T SubSaturate8(T a, T b) { return _mm_subs_epu8(a, b); }
+    LUMO_AVX2 static T Min8(T a, T b) { return _mm_min_epu8(a, b); }
+    LUMO_AVX2 static T Sub8(T a, T b) { return _mm_sub_epi8(a, b); }
     LUMO_AVX2 static T Equal32(T a, T b) { return _mm_cmpeq_epi32(a, b); }
     LUMO_AVX2 static T Select(T no, T yes, T mask) { return _mm_blendv_epi8(no, yes, mask); }
     // V2 and V1 load zeros into the lanes they do not move, which count as transparent
@@ -168,6 +174,19 @@ struct BlendRule {
     }
 };
 
+// The run-table blend of opaque source pixels (weight 255, out alpha 255), which is the
+// full blend's too whatever the destination's alpha. Per channel it is (D + 255 * S) >> 8
+// for red and green and (255 * S) >> 8 for blue, that is S less one where S exceeds D (or
+// 0 for blue): a byte subtraction, no product.
+template <class V>
+LUMO_AVX2 inline typename V::T OpaqueOver(typename V::T d, typename V::T s)
+{
+    using T = typename V::T;
+    const T under = V::And(d, V::Set(0x00FFFF00));
+    const T borrow = V::Min8(V::SubSaturate8(s, under), V::Set(0x01010101));
+    return V::Or(V::Sub8(s, borrow), V::Set(0xFF000000));
+}
+
 // The full blend: out = Da + ((255 - Da) * Sa) / 255, weight = (Sa * 255) / out, the
 // colour mixed with that weight and the alpha out; a transparent source pixel leaves the
 // destination. (255 - Da) * Sa is below 2^16, where x / 255 = (x + 1 + (x >> 8)) >> 8.
@@ -175,17 +194,21 @@ struct BlendRule {
 // 1..255: a quotient that is not whole lies at least 1/255 from the next whole number,
 // far more than the rounding moves it, so truncating gives the integer quotient. Both
 // were checked against the integer formulas for every (Da, Sa).
-// Blocks whose source pixels are all transparent stay as they are; over a block of opaque
-// destination pixels out is 255 and the weight Sa, which is the run-table blend (with
-// Sa = 0 it gives the destination back), so no division is needed there.
+// Blocks whose source pixels are all transparent stay as they are, blocks of opaque source
+// pixels take the opaque form above; over a block of opaque destination pixels out is 255
+// and the weight Sa, which is the run-table blend (with Sa = 0 it gives the destination
+// back), so no division is needed there.
 struct FullRule {
     template <class V>
     LUMO_AVX2 typename V::T Apply(typename V::T d, typename V::T s) const
     {
         using T = typename V::T;
         const T alphaByte = V::Set(0xFF000000);
-        if (V::All(V::Equal32(V::And(s, alphaByte), V::Zero())))
+        const T sourceAlpha = V::And(s, alphaByte);
+        if (V::All(V::Equal32(sourceAlpha, V::Zero())))
             return d;
+        if (V::All(V::Equal32(sourceAlpha, alphaByte)))
+            return OpaqueOver<V>(d, s);
         if (V::All(V::Equal32(V::And(d, alphaByte), alphaByte)))
             return BlendRule{}.Apply<V>(d, s);
         const T sa = V::ShiftRight32(s, 24);
@@ -196,6 +219,24 @@ struct FullRule {
         const T weight = V::Divide32(V::Sub32(V::ShiftLeft32(sa, 8), sa), out);
         const T weights = V::Or(weight, V::ShiftLeft32(weight, 16));
         const T blended = V::Or(MixColour<V>(d, s, weights), V::ShiftLeft32(out, 24));
+        return V::Select(blended, d, V::Equal32(sa, V::Zero()));
+    }
+};
+
+// Display-format source over a 32-bit surface: S + D scaled per lane by 256 - Sa (an
+// opaque source pixel gives S itself), a transparent source pixel leaves D. Each lane
+// product of a destination byte and 256 - Sa is at most 255 * 256; red's and blue's
+// products, cut to their top bytes, are the scalar pair's bytes, green's high byte is green.
+struct PremultipliedRule {
+    template <class V>
+    LUMO_AVX2 typename V::T Apply(typename V::T d, typename V::T s) const
+    {
+        using T = typename V::T;
+        const T sa = V::ShiftRight32(s, 24);
+        const T keep = V::Sub16(V::Set(0x01000100), V::Or(sa, V::ShiftLeft32(sa, 16)));
+        const T pair = V::ShiftRight16(V::MulLow16(V::And(d, V::Set(0x00FF00FF)), keep), 8);
+        const T green = V::And(V::MulLow16(V::ShiftRight16(d, 8), keep), V::Set(0x0000FF00));
+        const T blended = V::Add32(V::Add32(pair, s), green);
         return V::Select(blended, d, V::Equal32(sa, V::Zero()));
     }
 };
@@ -393,12 +434,10 @@ struct OpaqueDestinationRules {
     BlendRule translucent;
     MixedRule mixed;
 };
-// On a destination with alpha an opaque source pixel has out alpha 255 and weight 255
-// whatever the destination's alpha: the run-table blend with its own alpha.
-struct FullBlendRules {
-    BlendRule opaque;
-    FullRule translucent;
-    FullRule mixed;
+struct PremultipliedRules {
+    CopyRule opaque;
+    PremultipliedRule translucent;
+    PremultipliedRule mixed;
 };
 
 template <bool kMirror, class Rules>
@@ -446,6 +485,11 @@ LUMO_AVX2 void RunDriven(const BlitArea& area, const std::uint8_t* runs, const R
 LUMO_AVX2 void Avx2OverOpaqueRuns(const BlitArea& area, const std::uint8_t* runs)
 {
     RunDriven(area, runs, OpaqueDestinationRules{});
+}
+
+LUMO_AVX2 void Avx2OverPremultipliedRuns(const BlitArea& area, const std::uint8_t* runs)
+{
+    RunDriven(area, runs, PremultipliedRules{});
 }
 
 // Whether the processor has the fast string stores (ERMS), which fill long spans faster
@@ -532,13 +576,7 @@ LUMO_AVX2 void Avx2Fill16(std::uint16_t* dst, std::ptrdiff_t pitch, int width, i
     });
 }
 
-LUMO_AVX2 void Avx2OverFull(const BlitArea& area, const std::uint8_t* runs)
-{
-    if (runs != nullptr)
-        RunDriven(area, runs, FullBlendRules{});
-    else
-        EachRow(area, FullRule{});
-}
+LUMO_AVX2 void Avx2OverFull(const BlitArea& area) { EachRow(area, FullRule{}); }
 
 LUMO_AVX2 void Avx2AddPlain(const BlitArea& area) { EachAddRow(area, AddPlainRule{}); }
 LUMO_AVX2 void Avx2AddAlpha(const BlitArea& area) { EachAddRow(area, AddAlphaRule{}); }
@@ -554,8 +592,16 @@ LUMO_AVX2 void Avx2AddTintedAlpha(const BlitArea& area, const AddTint& tint)
     EachAddRow(area, AddTintedAlphaRule{PairTint(tint), tint.g});
 }
 
-const BlitKernelSet kAvx2{"avx2",        Avx2Fill,           Avx2Fill16,           Avx2OverOpaqueRuns, Avx2OverFull,
-                          Avx2AddPlain,  Avx2AddAlpha,       Avx2AddTinted,        Avx2AddTintedAlpha,
+const BlitKernelSet kAvx2{"avx2",
+                          Avx2Fill,
+                          Avx2Fill16,
+                          Avx2OverOpaqueRuns,
+                          Avx2OverPremultipliedRuns,
+                          Avx2OverFull,
+                          Avx2AddPlain,
+                          Avx2AddAlpha,
+                          Avx2AddTinted,
+                          Avx2AddTintedAlpha,
                           Avx2RotatedNormalSpan};
 
 }  // namespace

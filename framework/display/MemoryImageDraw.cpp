@@ -272,20 +272,18 @@ void BlitNormalResolved(MemoryImage& self, const blend::ResolvedSource& resolved
         return;
     const int dstWidth = self.GetWidth();
     if (IsOpaqueWhite(color)) {
-        const bool opaqueDestination = !self.HasTransparency() && !self.HasTranslucency();
+        const std::uint8_t* runs = nullptr;
+        if (!self.HasTransparency() && !self.HasTranslucency())
+            runs = src->GetAlphaRunLengths();
         kernels::BlitArea area;
-        if (KernelArea(self, dst, *src, clip, mirror, area)) {
-            const std::uint8_t* runs = src->GetAlphaRunLengths();
-            const std::uint8_t* areaRuns = runs != nullptr ? runs + clip.sy * area.srcPitch + clip.sx : nullptr;
-            if (opaqueDestination && areaRuns != nullptr)
-                kernels::Kernels().overOpaqueRuns(area, areaRuns);
-            else
-                kernels::Kernels().overFull(area, areaRuns);
-        } else if (const std::uint8_t* runs = opaqueDestination ? src->GetAlphaRunLengths() : nullptr) {
+        if (runs != nullptr && KernelArea(self, dst, *src, clip, mirror, area))
+            kernels::Kernels().overOpaqueRuns(area, runs + clip.sy * area.srcPitch + clip.sx);
+        else if (runs != nullptr)
             BlitRowsWith(dst, dstWidth, *src, clip, mirror, RunTableRows{runs});
-        } else {
+        else if (KernelArea(self, dst, *src, clip, mirror, area))
+            kernels::Kernels().overFull(area);
+        else
             BlitRowsWith(dst, dstWidth, *src, clip, mirror, FullBlendRows{});
-        }
     } else {
         const std::uint32_t ta = blend::Channel(color.alpha);
         if (color.red == color.green && color.green == color.blue) {

@@ -20,6 +20,10 @@ void CopyRow(std::uint32_t* dst, const std::uint32_t* src, int count);
 // The whole run-table rule over a stretch of mixed pixels of an opaque destination:
 // opaque source pixels are copied, transparent ones leave the destination, the rest blend.
 void OverOpaqueMixedRow(std::uint32_t* dst, const std::uint32_t* src, int count);
+// The same over a 32-bit surface from display-format pixels (premultiplied colour, alpha
+// on top): a transparent source pixel leaves the destination, any other one is added to
+// the destination scaled by 256 - alpha (which for an opaque one is a copy).
+void OverPremultipliedMixedRow(std::uint32_t* dst, const std::uint32_t* src, int count);
 // The full blend over destination pixels that are all opaque (weight = source alpha).
 void OverOnOpaqueRow(std::uint32_t* dst, const std::uint32_t* src, int count);
 // Additive rules: untinted with and without the source alpha, tinted (tr, tg, tb the tint
