@@ -37,6 +37,7 @@ struct V8 {
     LUMO_AVX2 static T Add16(T a, T b) { return _mm256_add_epi16(a, b); }
     LUMO_AVX2 static T Add32(T a, T b) { return _mm256_add_epi32(a, b); }
     LUMO_AVX2 static T Sub32(T a, T b) { return _mm256_sub_epi32(a, b); }
+    LUMO_AVX2 static T Max32(T a, T b) { return _mm256_max_epi32(a, b); }
     LUMO_AVX2 static T ShiftRight32(T a, int n) { return _mm256_srli_epi32(a, n); }
     LUMO_AVX2 static T ShiftLeft32(T a, int n) { return _mm256_slli_epi32(a, n); }
     // n / d truncated, for 0 <= n < 2^24 and d > 0 (see the full-blend rule).
@@ -89,6 +90,7 @@ struct V4 {
     LUMO_AVX2 static T Add16(T a, T b) { return _mm_add_epi16(a, b); }
     LUMO_AVX2 static T Add32(T a, T b) { return _mm_add_epi32(a, b); }
     LUMO_AVX2 static T Sub32(T a, T b) { return _mm_sub_epi32(a, b); }
+    LUMO_AVX2 static T Max32(T a, T b) { return _mm_max_epi32(a, b); }
     LUMO_AVX2 static T ShiftRight32(T a, int n) { return _mm_srli_epi32(a, n); }
     LUMO_AVX2 static T ShiftLeft32(T a, int n) { return _mm_slli_epi32(a, n); }
     LUMO_AVX2 static T Divide32(T n, T d)
@@ -189,7 +191,7 @@ LUMO_AVX2 inline typename V::T OpaqueOver(typename V::T d, typename V::T s)
 
 // The full blend: out = Da + ((255 - Da) * Sa) / 255, weight = (Sa * 255) / out, the
 // colour mixed with that weight and the alpha out; a transparent source pixel leaves the
-// destination. (255 - Da) * Sa is below 2^16, where x / 255 = (x + 1 + (x >> 8)) >> 8.
+// destination. (255 - Da) * Sa is below 2^16, where x / 255 = (x * 0x8081) >> 23.
 // The weight's quotient is an exactly rounded float division of integers below 2^16 by
 // 1..255: a quotient that is not whole lies at least 1/255 from the next whole number,
 // far more than the rounding moves it, so truncating gives the integer quotient. Both
@@ -214,12 +216,12 @@ struct FullRule {
         const T sa = V::ShiftRight32(s, 24);
         const T da = V::ShiftRight32(d, 24);
         const T x = V::MulLow16(V::Sub32(V::Set(255), da), sa);
-        const T out = V::Add32(da, V::ShiftRight32(V::Add32(V::Add32(x, V::Set(1)), V::ShiftRight32(x, 8)), 8));
-        // 0 / 0 when both alphas are 0: that pixel keeps the destination below.
-        const T weight = V::Divide32(V::Sub32(V::ShiftLeft32(sa, 8), sa), out);
+        const T out = V::Add32(da, V::ShiftRight32(V::MulHigh16(x, V::Set(0x8081)), 7));
+        // out is 0 only where both alphas are; dividing by at least 1 gives those pixels
+        // weight 0, which keeps the destination's colour, and out keeps its alpha.
+        const T weight = V::Divide32(V::MulLow16(sa, V::Set(255)), V::Max32(out, V::Set(1)));
         const T weights = V::Or(weight, V::ShiftLeft32(weight, 16));
-        const T blended = V::Or(MixColour<V>(d, s, weights), V::ShiftLeft32(out, 24));
-        return V::Select(blended, d, V::Equal32(sa, V::Zero()));
+        return V::Or(MixColour<V>(d, s, weights), V::ShiftLeft32(out, 24));
     }
 };
 
