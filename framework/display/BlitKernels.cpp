@@ -5,6 +5,7 @@
 
 #include "framework/display/BlendMath.h"
 #include "framework/display/RowKernels.h"
+#include "framework/raster/Avx2Lanes.h"
 
 namespace Lumo::kernels {
 
@@ -174,16 +175,6 @@ const BlitKernelSet kPortable{"portable",
                               PortableAddTinted,
                               PortableAddTintedAlpha,
                               nullptr};
-
-bool ProcessorHasAvx2()
-{
-#if defined(__x86_64__) && defined(__GNUC__)
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2");
-#else
-    return false;
-#endif
-}
 
 const BlitKernelSet* SetFor(KernelLevel level)
 {

@@ -20,6 +20,7 @@
 
 #include "framework/display/RotatedSpanAvx2.h"
 #include "framework/display/TargetClones.h"
+#include "framework/raster/Avx2Lanes.h"
 
 namespace Lumo::kernels {
 

@@ -15,8 +15,3 @@
 #define LUMO_TARGET_CLONES
 #endif
 
-// LUMO_AVX2 builds one function for AVX2 on x86-64; it may only run where the processor
-// has it (the kernel sets check once).
-#if defined(__x86_64__) && defined(__GNUC__)
-#define LUMO_AVX2 __attribute__((target("avx2")))
-#endif
