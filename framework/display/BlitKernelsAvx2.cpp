@@ -208,10 +208,10 @@ struct FullRule {
         using T = typename V::T;
         const T alphaByte = V::Set(0xFF000000);
         const T sourceAlpha = V::And(s, alphaByte);
-        if (V::All(V::Equal32(sourceAlpha, V::Zero())))
-            return d;
         if (V::All(V::Equal32(sourceAlpha, alphaByte)))
             return OpaqueOver<V>(d, s);
+        if (V::All(V::Equal32(sourceAlpha, V::Zero())))
+            return d;
         if (V::All(V::Equal32(V::And(d, alphaByte), alphaByte)))
             return BlendRule{}.Apply<V>(d, s);
         const T sa = V::ShiftRight32(s, 24);
