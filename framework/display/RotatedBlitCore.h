@@ -160,8 +160,8 @@ inline bool NarrowSpan(std::int64_t rowPos, std::int64_t step, std::int64_t size
 
 // Walks the plan's box: for every destination pixel whose four source texels lie inside
 // the part, calls write(pixel, sample), or once a row write.Span(first pixel, count,
-// texels, plan, u, v, du, dv) where the writer has it. The destination is width x height pixels and
-// rowAt(y) gives its row y; the box is kept to it.
+// texels, plan, u, v, du, dv) where the writer has it. The destination is width x height
+// pixels and rowAt(y) gives its row y; the box is kept to it.
 template <class Pixel, class RowAt, class Texels, class Writer>
 void RotateRows(int destWidth, int destHeight, RowAt rowAt, const Texels& texels, const Plan& plan, double angle,
                 Writer write)

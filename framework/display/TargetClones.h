@@ -14,4 +14,3 @@
 #ifndef LUMO_TARGET_CLONES
 #define LUMO_TARGET_CLONES
 #endif
-
