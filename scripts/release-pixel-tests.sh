@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the display tests optimised (-O2 by default, no sanitizers) and runs those that write
 # and read pixels through rows of one width while the surface has another: 16-bit fills at
-# every alignment, lines, colour keys taken from and read back through 16- and 32-bit rows.
+# every alignment (through every kernel set), lines, colour keys taken from and read back
+# through 16- and 32-bit rows; and the blit and fill kernels against their reference rules.
 # Aliasing mistakes there are undefined behaviour that only an optimiser turns into wrong
 # pixels, which the sanitizer build of ./test.sh does not show. Uses build/release-tests.
 #
@@ -19,6 +20,6 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_REL
 cmake --build "$build" --target test_framework_display "$@"
 
 export HARVORA_HEADLESS=1
-export GTEST_FILTER=${GTEST_FILTER:-SurfaceFill.*:SurfaceLine.*:SurfaceImage.*:SurfaceStretch*.*}
+export GTEST_FILTER=${GTEST_FILTER:-SurfaceFill.*:SurfaceLine.*:SurfaceImage.*:SurfaceStretch*.*:*/SurfaceFillKernels.*:*/SurfaceBlitKernels.*:*/BlitKernels.*}
 "$(find "$build/tests" -name test_framework_display -type f -perm -u+x | head -n1)" --gtest_brief=1
 echo "release-pixel-tests: the pixel paths pass at $optimise"

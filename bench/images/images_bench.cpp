@@ -215,6 +215,9 @@ const bool kNotes =
                                                "turned square's bounding square); vs_pixman_job per call; "
                                                "vs_pixman_clipped with pixman clipped to the turned square, a "
                                                "rectangle a row") &&
+    benchsupport::Note("BM_AlphaBlitFullBlend", "not the same work: ours blends unpremultiplied pixels and divides by "
+                                                "each pixel's out alpha; pixman's premultiplied OVER needs no "
+                                                "division and copies opaque source pixels") &&
     benchsupport::Note("BM_SmoothStretch", "different filters: ours is the two-pass filtered stretch, pixman's "
                                            "bilinear");
 

@@ -47,6 +47,11 @@ public:
             for (const auto& [name, counter] : run.counters)
                 kept[name] = counter.value;
             order_.push_back(run.benchmark_name());
+            // Pairings name a benchmark as it was registered, without the settings (such as
+            // a minimum time) that the full name carries after it.
+            const std::string& function = run.run_name.function_name;
+            const std::string& args = run.run_name.args;
+            counters_.emplace(args.empty() ? function : function + "/" + args, kept);
         }
     }
 

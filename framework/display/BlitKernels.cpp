@@ -5,6 +5,7 @@
 
 #include "framework/display/BlendMath.h"
 #include "framework/display/RowKernels.h"
+#include "framework/raster/Avx2Lanes.h"
 
 namespace Lumo::kernels {
 
@@ -35,12 +36,11 @@ std::uint32_t RunTablePixel(std::uint32_t d, std::uint32_t s)
     return alpha == 255 ? s : (alpha == 0 ? d : blend::OverOpaqueRun(d, s));
 }
 
-void PortableOverOpaqueRuns(const BlitArea& area, const std::uint8_t* runs)
+// Long opaque runs copied, long transparent runs skipped, the stretches between them
+// handed to `mixedRow`, which applies the whole rule pixel by pixel.
+template <class MixedRow>
+void RunsWithMixedRows(const BlitArea& area, const std::uint8_t* runs, MixedRow mixedRow)
 {
-    if (area.mirror) {
-        MirroredRows(area, RunTablePixel);
-        return;
-    }
     const int width = area.width;
     for (int y = 0; y < area.height; ++y) {
         std::uint32_t* row = area.dst + y * area.dstPitch;
@@ -66,16 +66,45 @@ void PortableOverOpaqueRuns(const BlitArea& area, const std::uint8_t* runs)
                     break;
                 j += m;
             }
-            OverOpaqueMixedRow(row + i, src + i, j - i);
+            mixedRow(row + i, src + i, j - i);
             i = j;
         }
     }
+}
+
+void PortableOverOpaqueRuns(const BlitArea& area, const std::uint8_t* runs)
+{
+    if (area.mirror)
+        MirroredRows(area, RunTablePixel);
+    else
+        RunsWithMixedRows(area, runs, OverOpaqueMixedRow);
+}
+
+std::uint32_t PremultipliedPixel(std::uint32_t d, std::uint32_t s)
+{
+    std::uint32_t out = d;
+    OverPremultipliedMixedRow(&out, &s, 1);
+    return out;
+}
+
+void PortableOverPremultipliedRuns(const BlitArea& area, const std::uint8_t* runs)
+{
+    if (area.mirror)
+        MirroredRows(area, PremultipliedPixel);
+    else
+        RunsWithMixedRows(area, runs, OverPremultipliedMixedRow);
 }
 
 void PortableFill(std::uint32_t* dst, std::ptrdiff_t pitch, int width, int height, std::uint32_t value)
 {
     for (int y = 0; y < height; ++y)
         FillRow(dst + y * pitch, width, value);
+}
+
+void PortableFill16(std::uint16_t* dst, std::ptrdiff_t pitch, int width, int height, std::uint16_t value)
+{
+    for (int y = 0; y < height; ++y)
+        FillRow16(dst + y * pitch, width, value);
 }
 
 // Rows that happen to be opaque take the division-free form, which gives the same pixels.
@@ -135,19 +164,17 @@ void PortableAddTintedAlpha(const BlitArea& area, const AddTint& t)
         });
 }
 
-const BlitKernelSet kPortable{"portable",        PortableFill,     PortableOverOpaqueRuns,
-                              PortableOverFull,  PortableAddPlain, PortableAddAlpha,
-                              PortableAddTinted, PortableAddTintedAlpha};
-
-bool ProcessorHasAvx2()
-{
-#if defined(__x86_64__) && defined(__GNUC__)
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2");
-#else
-    return false;
-#endif
-}
+const BlitKernelSet kPortable{"portable",
+                              PortableFill,
+                              PortableFill16,
+                              PortableOverOpaqueRuns,
+                              PortableOverPremultipliedRuns,
+                              PortableOverFull,
+                              PortableAddPlain,
+                              PortableAddAlpha,
+                              PortableAddTinted,
+                              PortableAddTintedAlpha,
+                              nullptr};
 
 const BlitKernelSet* SetFor(KernelLevel level)
 {

@@ -1,5 +1,5 @@
 #pragma once
-// Whole-rectangle loops of the opaque fill, the untinted blits (run table and full blend)
+// Whole-rectangle loops of the opaque fills (32 and 16 bits), the untinted blits (run table and full blend)
 // and the additive blits, for sources in 32-bit form, straight or mirrored. Two builds
 // exist: portable loops, and on x86-64 hand-written AVX2 ones, chosen once by what the
 // processor offers. Both give exactly the pixels of the per-pixel rules in BlendMath.h
@@ -27,14 +27,32 @@ struct AddTint {
     std::uint32_t r = 0, g = 0, b = 0;
 };
 
+// One span of destination pixels of the untinted normal-mode rotated blit: `count`
+// pixels from `dst`, pixel k sampled bilinearly at the 16.16 source position
+// (u + k * du, v + k * dv) of `texels` (`stride` pixels a row; the 2 x 2 block under every
+// position lies inside) and composited by the rotated blit's normal rule.
+using RotatedNormalSpan = void (*)(std::uint32_t* dst, int count, const std::uint32_t* texels, std::ptrdiff_t stride,
+                                   std::int32_t u, std::int32_t v, std::int32_t du, std::int32_t dv);
+
 struct BlitKernelSet {
     const char* name;
-    // Sets `height` rows of `width` pixels, `pitch` pixels apart, to `value`.
+    // Sets `height` rows of `width` pixels, `pitch` pixels apart, to `value`; rows that
+    // follow each other without a gap may be filled as one.
     void (*fill)(std::uint32_t* dst, std::ptrdiff_t pitch, int width, int height, std::uint32_t value);
+    // The same for 16-bit pixels (pitch in 16-bit pixels). Only 16-bit values are written
+    // through 16-bit pointers; wider stores go through vector or string instructions, which
+    // the compiler may not take for plain accesses of another type.
+    void (*fill16)(std::uint16_t* dst, std::ptrdiff_t pitch, int width, int height, std::uint16_t value);
     // Untinted blit onto an opaque destination, driven by the source's alpha run table
     // (`runs` lines up with `src` and has its pitch): opaque runs are copied, transparent
     // runs left alone, translucent pixels blended by the run-table rule.
     void (*overOpaqueRuns)(const BlitArea& area, const std::uint8_t* runs);
+    // Untinted blit of display-format pixels (colour premultiplied by alpha a in the top
+    // byte, 0 where transparent) onto a 32-bit surface, driven by the source's alpha run
+    // table like overOpaqueRuns: opaque runs copied, transparent runs left alone, every
+    // other pixel D becomes s + ((D & 0xFF00FF) * (256 - a) >> 8 & 0xFF00FF)
+    // + ((D & 0xFF00) * (256 - a) >> 8 & 0xFF00).
+    void (*overPremultipliedRuns)(const BlitArea& area, const std::uint8_t* runs);
     // Untinted blit onto a destination that may carry alpha: the full blend, with the out
     // alpha and source weight of each pixel pair; transparent source pixels leave the
     // destination.
@@ -44,6 +62,8 @@ struct BlitKernelSet {
     void (*addAlpha)(const BlitArea& area);
     void (*addTinted)(const BlitArea& area, const AddTint& tint);
     void (*addTintedAlpha)(const BlitArea& area, const AddTint& tint);
+    // Null where the rotated blit's own per-pixel loop is the fastest there is.
+    RotatedNormalSpan rotatedNormal;
 };
 
 enum class KernelLevel { kPortable, kAvx2 };

@@ -15,8 +15,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <limits>
 
-#define LUMO_AVX2 __attribute__((target("avx2")))
+#include "framework/display/RotatedSpanAvx2.h"
+#include "framework/display/TargetClones.h"
+#include "framework/raster/Avx2Lanes.h"
 
 namespace Lumo::kernels {
 
@@ -34,6 +38,7 @@ struct V8 {
     LUMO_AVX2 static T Add16(T a, T b) { return _mm256_add_epi16(a, b); }
     LUMO_AVX2 static T Add32(T a, T b) { return _mm256_add_epi32(a, b); }
     LUMO_AVX2 static T Sub32(T a, T b) { return _mm256_sub_epi32(a, b); }
+    LUMO_AVX2 static T Max32(T a, T b) { return _mm256_max_epi32(a, b); }
     LUMO_AVX2 static T ShiftRight32(T a, int n) { return _mm256_srli_epi32(a, n); }
     LUMO_AVX2 static T ShiftLeft32(T a, int n) { return _mm256_slli_epi32(a, n); }
     // n / d truncated, for 0 <= n < 2^24 and d > 0 (see the full-blend rule).
@@ -47,8 +52,13 @@ struct V8 {
     LUMO_AVX2 static T ShiftRight16(T a, int n) { return _mm256_srli_epi16(a, n); }
     LUMO_AVX2 static T ShiftLeft16(T a, int n) { return _mm256_slli_epi16(a, n); }
     LUMO_AVX2 static T AddSaturate8(T a, T b) { return _mm256_adds_epu8(a, b); }
+    LUMO_AVX2 static T SubSaturate8(T a, T b) { return _mm256_subs_epu8(a, b); }
+    LUMO_AVX2 static T Min8(T a, T b) { return _mm256_min_epu8(a, b); }
+    LUMO_AVX2 static T Sub8(T a, T b) { return _mm256_sub_epi8(a, b); }
     LUMO_AVX2 static T Equal32(T a, T b) { return _mm256_cmpeq_epi32(a, b); }
     LUMO_AVX2 static T Select(T no, T yes, T mask) { return _mm256_blendv_epi8(no, yes, mask); }
+    // Whether every lane of a comparison's result is set.
+    LUMO_AVX2 static bool All(T mask) { return _mm256_movemask_epi8(mask) == -1; }
     LUMO_AVX2 static T Reverse(T v)
     {
         return _mm256_permutevar8x32_epi32(v, _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0));
@@ -81,6 +91,7 @@ struct V4 {
     LUMO_AVX2 static T Add16(T a, T b) { return _mm_add_epi16(a, b); }
     LUMO_AVX2 static T Add32(T a, T b) { return _mm_add_epi32(a, b); }
     LUMO_AVX2 static T Sub32(T a, T b) { return _mm_sub_epi32(a, b); }
+    LUMO_AVX2 static T Max32(T a, T b) { return _mm_max_epi32(a, b); }
     LUMO_AVX2 static T ShiftRight32(T a, int n) { return _mm_srli_epi32(a, n); }
     LUMO_AVX2 static T ShiftLeft32(T a, int n) { return _mm_slli_epi32(a, n); }
     LUMO_AVX2 static T Divide32(T n, T d)
@@ -93,8 +104,14 @@ struct V4 {
     LUMO_AVX2 static T ShiftRight16(T a, int n) { return _mm_srli_epi16(a, n); }
     LUMO_AVX2 static T ShiftLeft16(T a, int n) { return _mm_slli_epi16(a, n); }
     LUMO_AVX2 static T AddSaturate8(T a, T b) { return _mm_adds_epu8(a, b); }
+    LUMO_AVX2 static T SubSaturate8(T a, T b) { return _mm_subs_epu8(a, b); }
+    LUMO_AVX2 static T Min8(T a, T b) { return _mm_min_epu8(a, b); }
+    LUMO_AVX2 static T Sub8(T a, T b) { return _mm_sub_epi8(a, b); }
     LUMO_AVX2 static T Equal32(T a, T b) { return _mm_cmpeq_epi32(a, b); }
     LUMO_AVX2 static T Select(T no, T yes, T mask) { return _mm_blendv_epi8(no, yes, mask); }
+    // V2 and V1 load zeros into the lanes they do not move, which count as transparent
+    // source and destination pixels here.
+    LUMO_AVX2 static bool All(T mask) { return _mm_movemask_epi8(mask) == 0xFFFF; }
     LUMO_AVX2 static T Reverse(T v) { return _mm_shuffle_epi32(v, 0x1B); }
     LUMO_AVX2 static T AlphaPairs(T v)
     {
@@ -160,26 +177,69 @@ struct BlendRule {
     }
 };
 
+// The run-table blend of opaque source pixels (weight 255, out alpha 255), which is the
+// full blend's too whatever the destination's alpha. Per channel it is (D + 255 * S) >> 8
+// for red and green and (255 * S) >> 8 for blue, that is S less one where S exceeds D (or
+// 0 for blue): a byte subtraction, no product.
+template <class V>
+LUMO_AVX2 inline typename V::T OpaqueOver(typename V::T d, typename V::T s)
+{
+    using T = typename V::T;
+    const T under = V::And(d, V::Set(0x00FFFF00));
+    const T borrow = V::Min8(V::SubSaturate8(s, under), V::Set(0x01010101));
+    return V::Or(V::Sub8(s, borrow), V::Set(0xFF000000));
+}
+
 // The full blend: out = Da + ((255 - Da) * Sa) / 255, weight = (Sa * 255) / out, the
 // colour mixed with that weight and the alpha out; a transparent source pixel leaves the
-// destination. (255 - Da) * Sa is below 2^16, where x / 255 = (x + 1 + (x >> 8)) >> 8.
+// destination. (255 - Da) * Sa is below 2^16, where x / 255 = (x * 0x8081) >> 23.
 // The weight's quotient is an exactly rounded float division of integers below 2^16 by
 // 1..255: a quotient that is not whole lies at least 1/255 from the next whole number,
 // far more than the rounding moves it, so truncating gives the integer quotient. Both
 // were checked against the integer formulas for every (Da, Sa).
+// Blocks whose source pixels are all transparent stay as they are, blocks of opaque source
+// pixels take the opaque form above; over a block of opaque destination pixels out is 255
+// and the weight Sa, which is the run-table blend (with Sa = 0 it gives the destination
+// back), so no division is needed there.
 struct FullRule {
     template <class V>
     LUMO_AVX2 typename V::T Apply(typename V::T d, typename V::T s) const
     {
         using T = typename V::T;
+        const T alphaByte = V::Set(0xFF000000);
+        const T sourceAlpha = V::And(s, alphaByte);
+        if (V::All(V::Equal32(sourceAlpha, alphaByte)))
+            return OpaqueOver<V>(d, s);
+        if (V::All(V::Equal32(sourceAlpha, V::Zero())))
+            return d;
+        if (V::All(V::Equal32(V::And(d, alphaByte), alphaByte)))
+            return BlendRule{}.Apply<V>(d, s);
         const T sa = V::ShiftRight32(s, 24);
         const T da = V::ShiftRight32(d, 24);
         const T x = V::MulLow16(V::Sub32(V::Set(255), da), sa);
-        const T out = V::Add32(da, V::ShiftRight32(V::Add32(V::Add32(x, V::Set(1)), V::ShiftRight32(x, 8)), 8));
-        // 0 / 0 when both alphas are 0: that pixel keeps the destination below.
-        const T weight = V::Divide32(V::Sub32(V::ShiftLeft32(sa, 8), sa), out);
+        const T out = V::Add32(da, V::ShiftRight32(V::MulHigh16(x, V::Set(0x8081)), 7));
+        // out is 0 only where both alphas are; dividing by at least 1 gives those pixels
+        // weight 0, which keeps the destination's colour, and out keeps its alpha.
+        const T weight = V::Divide32(V::MulLow16(sa, V::Set(255)), V::Max32(out, V::Set(1)));
         const T weights = V::Or(weight, V::ShiftLeft32(weight, 16));
-        const T blended = V::Or(MixColour<V>(d, s, weights), V::ShiftLeft32(out, 24));
+        return V::Or(MixColour<V>(d, s, weights), V::ShiftLeft32(out, 24));
+    }
+};
+
+// Display-format source over a 32-bit surface: S + D scaled per lane by 256 - Sa (an
+// opaque source pixel gives S itself), a transparent source pixel leaves D. Each lane
+// product of a destination byte and 256 - Sa is at most 255 * 256; red's and blue's
+// products, cut to their top bytes, are the scalar pair's bytes, green's high byte is green.
+struct PremultipliedRule {
+    template <class V>
+    LUMO_AVX2 typename V::T Apply(typename V::T d, typename V::T s) const
+    {
+        using T = typename V::T;
+        const T sa = V::ShiftRight32(s, 24);
+        const T keep = V::Sub16(V::Set(0x01000100), V::Or(sa, V::ShiftLeft32(sa, 16)));
+        const T pair = V::ShiftRight16(V::MulLow16(V::And(d, V::Set(0x00FF00FF)), keep), 8);
+        const T green = V::And(V::MulLow16(V::ShiftRight16(d, 8), keep), V::Set(0x0000FF00));
+        const T blended = V::Add32(V::Add32(pair, s), green);
         return V::Select(blended, d, V::Equal32(sa, V::Zero()));
     }
 };
@@ -370,8 +430,21 @@ LUMO_AVX2 inline void RunSpan(std::uint32_t* row, int width, const std::uint32_t
         Span(row + at, src + at, n, rule);
 }
 
-template <bool kMirror>
-LUMO_AVX2 void OverOpaqueRuns(const BlitArea& area, const std::uint8_t* runs)
+// The rules a run-driven blit applies: to long runs of opaque and of translucent source
+// pixels, and to stretches of short runs; long transparent runs are left alone.
+struct OpaqueDestinationRules {
+    CopyRule opaque;
+    BlendRule translucent;
+    MixedRule mixed;
+};
+struct PremultipliedRules {
+    CopyRule opaque;
+    PremultipliedRule translucent;
+    PremultipliedRule mixed;
+};
+
+template <bool kMirror, class Rules>
+LUMO_AVX2 void RunDriven(const BlitArea& area, const std::uint8_t* runs, const Rules& rules)
 {
     const int width = area.width;
     for (int y = 0; y < area.height; ++y) {
@@ -384,9 +457,9 @@ LUMO_AVX2 void OverOpaqueRuns(const BlitArea& area, const std::uint8_t* runs)
             if (n >= kWholeRun) {
                 const std::uint32_t alpha = src[i] >> 24;
                 if (alpha == 255)
-                    RunSpan<kMirror>(row, width, src, i, n, CopyRule{});
+                    RunSpan<kMirror>(row, width, src, i, n, rules.opaque);
                 else if (alpha != 0)
-                    RunSpan<kMirror>(row, width, src, i, n, BlendRule{});
+                    RunSpan<kMirror>(row, width, src, i, n, rules.translucent);
                 i += n;
                 continue;
             }
@@ -397,18 +470,29 @@ LUMO_AVX2 void OverOpaqueRuns(const BlitArea& area, const std::uint8_t* runs)
                     break;
                 j += m;
             }
-            RunSpan<kMirror>(row, width, src, i, j - i, MixedRule{});
+            RunSpan<kMirror>(row, width, src, i, j - i, rules.mixed);
             i = j;
         }
     }
 }
 
-LUMO_AVX2 void Avx2OverOpaqueRuns(const BlitArea& area, const std::uint8_t* runs)
+template <class Rules>
+LUMO_AVX2 void RunDriven(const BlitArea& area, const std::uint8_t* runs, const Rules& rules)
 {
     if (area.mirror)
-        OverOpaqueRuns<true>(area, runs);
+        RunDriven<true>(area, runs, rules);
     else
-        OverOpaqueRuns<false>(area, runs);
+        RunDriven<false>(area, runs, rules);
+}
+
+LUMO_AVX2 void Avx2OverOpaqueRuns(const BlitArea& area, const std::uint8_t* runs)
+{
+    RunDriven(area, runs, OpaqueDestinationRules{});
+}
+
+LUMO_AVX2 void Avx2OverPremultipliedRuns(const BlitArea& area, const std::uint8_t* runs)
+{
+    RunDriven(area, runs, PremultipliedRules{});
 }
 
 // Whether the processor has the fast string stores (ERMS), which fill long spans faster
@@ -426,7 +510,8 @@ bool HasFastStringStores()
 constexpr int kStringFillPixels = 16384;
 
 // Vector stores land on whole 32-byte blocks: an unaligned first and last block, aligned
-// ones between them, so no store straddles two cache lines.
+// ones between them, so no store straddles two cache lines. Every store is a vector, string
+// or byte-copy store, so the words may lie in memory of another pixel type.
 LUMO_AVX2 void FillSpan(std::uint32_t* d, int n, std::uint32_t value, bool stringStores)
 {
     if (stringStores && n >= kStringFillPixels) {
@@ -436,7 +521,7 @@ LUMO_AVX2 void FillSpan(std::uint32_t* d, int n, std::uint32_t value, bool strin
     }
     if (n < 8) {
         for (int i = 0; i < n; ++i)
-            d[i] = value;
+            std::memcpy(d + i, &value, sizeof value);
         return;
     }
     const __m256i v = V8::Set(value);
@@ -454,11 +539,44 @@ LUMO_AVX2 void FillSpan(std::uint32_t* d, int n, std::uint32_t value, bool strin
     V8::Store(end - 8, v);
 }
 
+// Rows that follow each other without a gap are filled as one span.
+template <class Pixel, class Span>
+LUMO_AVX2 inline void FillRows(Pixel* dst, std::ptrdiff_t pitch, int width, int height, const Span& span)
+{
+    if (pitch == width && static_cast<std::int64_t>(width) * height <= std::numeric_limits<int>::max()) {
+        span(dst, width * height);
+        return;
+    }
+    for (int y = 0; y < height; ++y)
+        span(dst + y * pitch, width);
+}
+
 LUMO_AVX2 void Avx2Fill(std::uint32_t* dst, std::ptrdiff_t pitch, int width, int height, std::uint32_t value)
 {
     const bool stringStores = HasFastStringStores();
-    for (int y = 0; y < height; ++y)
-        FillSpan(dst + y * pitch, width, value, stringStores);
+    FillRows(dst, pitch, width, height, [&](std::uint32_t* d, int n) { FillSpan(d, n, value, stringStores); });
+}
+
+// 16-bit pixels in pairs: a lone pixel before a 4-byte boundary and one after the last
+// pair are stored as 16-bit values, the pairs between as doubled words.
+LUMO_AVX2 void Avx2Fill16(std::uint16_t* dst, std::ptrdiff_t pitch, int width, int height, std::uint16_t value)
+{
+    const bool stringStores = HasFastStringStores();
+    const std::uint32_t pair = value | (std::uint32_t{value} << 16);
+    FillRows(dst, pitch, width, height, [&](std::uint16_t* d, int n) {
+        if (n < 32) {
+            for (int i = 0; i < n; ++i)
+                d[i] = value;
+            return;
+        }
+        if ((reinterpret_cast<std::uintptr_t>(d) & 2) != 0) {
+            *d++ = value;
+            --n;
+        }
+        FillSpan(reinterpret_cast<std::uint32_t*>(d), n / 2, pair, stringStores);
+        if ((n & 1) != 0)
+            d[n - 1] = value;
+    });
 }
 
 LUMO_AVX2 void Avx2OverFull(const BlitArea& area) { EachRow(area, FullRule{}); }
@@ -477,8 +595,17 @@ LUMO_AVX2 void Avx2AddTintedAlpha(const BlitArea& area, const AddTint& tint)
     EachAddRow(area, AddTintedAlphaRule{PairTint(tint), tint.g});
 }
 
-const BlitKernelSet kAvx2{"avx2",       Avx2Fill,     Avx2OverOpaqueRuns, Avx2OverFull,
-                          Avx2AddPlain, Avx2AddAlpha, Avx2AddTinted,      Avx2AddTintedAlpha};
+const BlitKernelSet kAvx2{"avx2",
+                          Avx2Fill,
+                          Avx2Fill16,
+                          Avx2OverOpaqueRuns,
+                          Avx2OverPremultipliedRuns,
+                          Avx2OverFull,
+                          Avx2AddPlain,
+                          Avx2AddAlpha,
+                          Avx2AddTinted,
+                          Avx2AddTintedAlpha,
+                          Avx2RotatedNormalSpan};
 
 }  // namespace
 

@@ -5,9 +5,9 @@
 // the source holds its colours premultiplied in the surface's own layout.
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 
 #include "framework/display/BlendMath.h"
+#include "framework/display/BlitKernels.h"
 #include "framework/display/DDImage.h"
 #include "framework/display/DDInterface.h"
 #include "framework/display/SurfaceDraw.h"
@@ -58,15 +58,6 @@ bool WithDisplayValues(MemoryImage& src, const NativeDisplay& display, Body body
 }
 
 // --- Row kernels --------------------------------------------------------------------------------
-
-LUMO_TARGET_CLONES void BlendRun32(std::uint32_t* d, const std::uint32_t* s, int n)
-{
-    for (int k = 0; k < n; ++k) {
-        const std::uint32_t v = d[k];
-        const std::uint32_t i = 256 - (s[k] >> 24);
-        d[k] = ((((v & 0xFF00FF) * i) >> 8) & 0xFF00FF) + s[k] + ((((v & 0xFF00) * i) >> 8) & 0xFF00);
-    }
-}
 
 LUMO_TARGET_CLONES void BlendRun565(std::uint16_t* d, const std::uint32_t* s, int n)
 {
@@ -214,10 +205,25 @@ struct CopyOp {
 };
 
 // Path B untinted (and the mirrored normal blit): opaque runs copied, transparent runs
-// skipped, translucent pixels blended.
+// skipped, translucent pixels blended; 32-bit rows straight from the display-format pixels
+// go to the kernel set.
 template <class Pixel, class Values>
 void AlphaRunBlend(const Target& t, const Placement& p, const Values& values, const std::uint8_t* runs)
 {
+    if constexpr (sizeof(Pixel) == 4) {
+        if (const std::uint32_t* direct = values.Direct()) {
+            kernels::BlitArea area;
+            area.dst = t.Row<std::uint32_t>(p.dy) + p.dx;
+            area.dstPitch = t.pitch / 4;
+            area.src = direct + p.SrcIndex(0);
+            area.srcPitch = static_cast<std::ptrdiff_t>(p.srcStride);
+            area.width = p.width;
+            area.height = p.height;
+            area.mirror = p.mirror;
+            kernels::Kernels().overPremultipliedRuns(area, runs + p.SrcIndex(0));
+            return;
+        }
+    }
     const Translucent blend{t.bitCount, t.bitCount == 16 ? t.SpreadMask() : 0, t.r, t.g, t.b};
     const bool fast565 = t.bitCount == 16 && blend.spreadMask == surface::kSpread565;
     ForEachRun(p, runs, [&](int y, int column, std::size_t at, int length) {
@@ -228,25 +234,19 @@ void AlphaRunBlend(const Target& t, const Placement& p, const Values& values, co
         Pixel* row = t.Row<Pixel>(y);
         const std::uint32_t* direct = values.Direct();
         if (alpha == 255) {
-            if (direct != nullptr && !p.mirror) {
-                if constexpr (sizeof(Pixel) == 4)
-                    std::memcpy(row + column, direct + at, static_cast<std::size_t>(length) * 4);
-                else
+            if constexpr (sizeof(Pixel) == 2) {
+                if (direct != nullptr && !p.mirror) {
                     CopyRun565(row + column, direct + at, length);
-                return;
+                    return;
+                }
             }
             ApplyRun(row, column, p.mirror, values, at, length, CopyOp{});
             return;
         }
-        if (direct != nullptr && !p.mirror) {
-            if constexpr (sizeof(Pixel) == 4) {
-                BlendRun32(row + column, direct + at, length);
+        if constexpr (sizeof(Pixel) == 2) {
+            if (direct != nullptr && !p.mirror && fast565) {
+                BlendRun565(row + column, direct + at, length);
                 return;
-            } else {
-                if (fast565) {
-                    BlendRun565(row + column, direct + at, length);
-                    return;
-                }
             }
         }
         ApplyRun(row, column, p.mirror, values, at, length, blend);

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "framework/base/NumberUtils.h"
+#include "framework/display/BlitKernels.h"
 #include "framework/display/DDImage.h"
 #include "framework/display/DDInterface.h"
 #include "framework/display/SurfaceDraw.h"
@@ -40,20 +41,6 @@ bool ByteLanes(const Target& t)
 }
 
 // --- Row kernels of the fills ----------------------------------------------------------------
-
-LUMO_TARGET_CLONES void FillRow32(std::uint32_t* row, int count, std::uint32_t value)
-{
-    for (int i = 0; i < count; ++i)
-        row[i] = value;
-}
-
-// 16-bit stores only: the rows are read back as 16-bit pixels, and wider stores into them
-// would let the optimiser reorder the two accesses as unrelated.
-LUMO_TARGET_CLONES void FillRow16(std::uint16_t* row, int count, std::uint16_t value)
-{
-    for (int i = 0; i < count; ++i)
-        row[i] = value;
-}
 
 // S + the destination scaled by w = 256 - a, per byte lane (k = 0).
 LUMO_TARGET_CLONES void BlendRowLanes(std::uint32_t* row, int count, std::uint32_t s, std::uint32_t w)
@@ -343,11 +330,13 @@ bool DDImage::FillRectNormal(const Rect& rect, const Color& color)
         const std::uint32_t a = Clamp255(color.alpha);
         if (a == 255) {
             const std::uint32_t value = t.bitCount == 16 ? Convert(t, color, RoundedUp) : Convert(t, color, Truncated);
-            for (int y = r.y; y < r.y + r.height; ++y) {
-                if (t.bitCount == 16)
-                    FillRow16(t.Row<std::uint16_t>(y) + r.x, r.width, static_cast<std::uint16_t>(value));
-                else
-                    FillRow32(t.Row<std::uint32_t>(y) + r.x, r.width, value);
+            const kernels::BlitKernelSet& k = kernels::Kernels();
+            const std::ptrdiff_t bytes = t.bitCount / 8;
+            if (t.bitCount == 16) {
+                k.fill16(t.Row<std::uint16_t>(r.y) + r.x, t.pitch / bytes, r.width, r.height,
+                         static_cast<std::uint16_t>(value));
+            } else {
+                k.fill(t.Row<std::uint32_t>(r.y) + r.x, t.pitch / bytes, r.width, r.height, value);
             }
             return;
         }

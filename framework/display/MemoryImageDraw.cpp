@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <limits>
 #include <type_traits>
 
 #include "framework/base/NumberUtils.h"
@@ -356,12 +355,7 @@ void MemoryImage::FillRect(const Rect& rect, const Color& color, int)
     const std::size_t width = static_cast<std::size_t>(GetWidth());
     std::uint32_t* first = bits + static_cast<std::size_t>(r.y) * width + static_cast<std::size_t>(r.x);
     if (a == 255) {
-        // Rows as wide as the image follow each other: one long row.
-        if (static_cast<std::size_t>(r.width) == width &&
-            static_cast<std::int64_t>(r.width) * r.height <= std::numeric_limits<int>::max())
-            kernels::Kernels().fill(first, 0, r.width * r.height, 1, s);
-        else
-            kernels::Kernels().fill(first, static_cast<std::ptrdiff_t>(width), r.width, r.height, s);
+        kernels::Kernels().fill(first, static_cast<std::ptrdiff_t>(width), r.width, r.height, s);
     } else {
         for (int y = 0; y < r.height; ++y)
             FillBlendRow(first + static_cast<std::size_t>(y) * width, r.width, s, a);

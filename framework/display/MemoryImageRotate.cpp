@@ -1,8 +1,11 @@
 // The rotated, bilinear-filtered blit of MemoryImage (also the float-position plain blit).
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <type_traits>
 
 #include "framework/display/BlendMath.h"
+#include "framework/display/BlitKernels.h"
 #include "framework/display/ClampTable.h"
 #include "framework/display/MemoryImage.h"
 #include "framework/display/RotatedBlitCore.h"
@@ -45,12 +48,26 @@ inline std::uint32_t CompositeNormal(std::uint32_t d, std::uint32_t a, std::uint
 }
 
 struct NormalPlain {
+    // The kernel set's span for 32-bit source bits, when it has one.
+    kernels::RotatedNormalSpan span = nullptr;
     void operator()(std::uint32_t& d, const Sample& s) const
     {
         if (s.coverage == 0)
             return;
         const Sums c = ColorSums(s, s.w);
         d = CompositeNormal(d, s.coverage, c.r >> 8, c.g >> 8, c.b >> 8);
+    }
+    template <class Texels>
+    bool Span(std::uint32_t* dst, int count, const Texels& texels, const rotated::Plan& plan, std::int32_t u,
+              std::int32_t v, std::int32_t du, std::int32_t dv) const
+    {
+        if constexpr (std::is_same_v<Texels, blend::BitsTexels>) {
+            if (span != nullptr) {
+                span(dst, count, texels.bits + plan.origin, static_cast<std::ptrdiff_t>(plan.stride), u, v, du, dv);
+                return true;
+            }
+        }
+        return false;
     }
 };
 
@@ -155,7 +172,7 @@ void MemoryImage::BlitRotated(Image* source, float x, float y, const Rect& srcRe
         };
         if (drawMode == kDrawModeNormal) {
             if (white)
-                rows(NormalPlain{});
+                rows(NormalPlain{kernels::Kernels().rotatedNormal});
             else
                 rows(NormalTinted{cr, cg, cb, ca});
         } else if (white) {

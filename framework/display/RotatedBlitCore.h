@@ -159,8 +159,9 @@ inline bool NarrowSpan(std::int64_t rowPos, std::int64_t step, std::int64_t size
 }
 
 // Walks the plan's box: for every destination pixel whose four source texels lie inside
-// the part, calls write(pixel, sample). The destination is width x height pixels and
-// rowAt(y) gives its row y; the box is kept to it.
+// the part, calls write(pixel, sample), or once a row write.Span(first pixel, count,
+// texels, plan, u, v, du, dv) where the writer has it. The destination is width x height
+// pixels and rowAt(y) gives its row y; the box is kept to it.
 template <class Pixel, class RowAt, class Texels, class Writer>
 void RotateRows(int destWidth, int destHeight, RowAt rowAt, const Texels& texels, const Plan& plan, double angle,
                 Writer write)
@@ -199,6 +200,11 @@ void RotateRows(int destWidth, int destHeight, RowAt rowAt, const Texels& texels
         auto u = static_cast<std::int32_t>(uRow + first * cosFix);
         auto v = static_cast<std::int32_t>(vRow + first * sinFix);
         Pixel* row = rowAt(static_cast<int>(rowY)) + boxX;
+        // A writer may take whole spans; false leaves the span to the loop below.
+        if constexpr (requires { write.Span(row, 0, texels, plan, u, v, cosFix, sinFix); }) {
+            if (write.Span(row + first, static_cast<int>(last - first + 1), texels, plan, u, v, cosFix, sinFix))
+                continue;
+        }
         for (std::int64_t k = first; k <= last; ++k) {
             assert(u >= 0 && (u >> 16) < srcW - 1 && v >= 0 && (v >> 16) < srcH - 1);
             write(row[k], Fetch(texels, plan.origin, plan.stride, u, v));

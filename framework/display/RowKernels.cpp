@@ -38,6 +38,12 @@ LUMO_TARGET_CLONES void FillOpaqueRow(std::uint32_t* row, int count, std::uint32
     }
 }
 
+LUMO_TARGET_CLONES void FillRow16(std::uint16_t* row, int count, std::uint16_t value)
+{
+    for (int i = 0; i < count; ++i)
+        row[i] = value;
+}
+
 LUMO_TARGET_CLONES bool RowIsOpaque(const std::uint32_t* row, int count)
 {
     std::uint32_t all = 0xFFFFFFFFu;
@@ -62,6 +68,17 @@ LUMO_TARGET_CLONES void OverOpaqueMixedRow(std::uint32_t* __restrict dst, const 
                                       (((((d & 0xFF00) * ia) >> 8) + (((s & 0xFF00) * sa) >> 8)) & 0xFF00);
         const std::uint32_t kept = sa == 0 ? d : blended;
         dst[i] = sa == 255 ? s : kept;
+    }
+}
+
+LUMO_TARGET_CLONES void OverPremultipliedMixedRow(std::uint32_t* __restrict dst, const std::uint32_t* __restrict src,
+                                                  int count)
+{
+    for (int i = 0; i < count; ++i) {
+        const std::uint32_t d = dst[i], s = src[i];
+        const std::uint32_t keep = 256 - (s >> 24);
+        const std::uint32_t blended = ((((d & 0xFF00FF) * keep) >> 8) & 0xFF00FF) + s + ((((d & 0xFF00) * keep) >> 8) & 0xFF00);
+        dst[i] = (s >> 24) == 0 ? d : blended;
     }
 }
 

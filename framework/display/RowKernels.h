@@ -9,6 +9,8 @@ namespace Lumo::kernels {
 
 // row[i] = value.
 void FillRow(std::uint32_t* row, int count, std::uint32_t value);
+// The same with 16-bit stores only, for rows read back as 16-bit pixels.
+void FillRow16(std::uint16_t* row, int count, std::uint16_t value);
 // Fill blend of colour s with alpha a over a row whose pixels are all opaque.
 void FillOpaqueRow(std::uint32_t* row, int count, std::uint32_t s, std::uint32_t a);
 // True when every pixel has alpha 255.
@@ -18,6 +20,10 @@ void CopyRow(std::uint32_t* dst, const std::uint32_t* src, int count);
 // The whole run-table rule over a stretch of mixed pixels of an opaque destination:
 // opaque source pixels are copied, transparent ones leave the destination, the rest blend.
 void OverOpaqueMixedRow(std::uint32_t* dst, const std::uint32_t* src, int count);
+// The same over a 32-bit surface from display-format pixels (premultiplied colour, alpha
+// on top): a transparent source pixel leaves the destination, any other one is added to
+// the destination scaled by 256 - alpha (which for an opaque one is a copy).
+void OverPremultipliedMixedRow(std::uint32_t* dst, const std::uint32_t* src, int count);
 // The full blend over destination pixels that are all opaque (weight = source alpha).
 void OverOnOpaqueRow(std::uint32_t* dst, const std::uint32_t* src, int count);
 // Additive rules: untinted with and without the source alpha, tinted (tr, tg, tb the tint

@@ -13,6 +13,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "framework/raster/BilinearSpans.h"
 #include "framework/raster/FourPixelComposite.h"
 #include "framework/raster/PixelFormats.h"
 #include "framework/raster/TextureSampling.h"
@@ -42,6 +43,13 @@ struct TexturedKernel {
     static constexpr bool kDestinationAlpha = std::is_same_v<Format, FormatArgb8888>;
     static constexpr bool kFourAtATime =
         (kDestinationAlpha || std::is_same_v<Format, FormatRgb888>) && kBlend && !kModulated;
+
+    // Unmodulated bilinear drawing into 32-bit pixels has whole-span builds.
+    static constexpr bool kWholeSpans =
+        kBilinear && !kModulated && (kDestinationAlpha || std::is_same_v<Format, FormatRgb888>);
+    static constexpr BilinearSpanKind kSpanKind =
+        !kBlend ? BilinearSpanKind::kStore
+                : (kDestinationAlpha ? BilinearSpanKind::kBlendArgb : BilinearSpanKind::kBlendRgb);
 
     using Pixel = typename Format::Pixel;
     static constexpr const auto& kFields = TexturedFields<kVertexColor>::kList;
@@ -164,6 +172,12 @@ struct TexturedKernel {
                 qb += dqb;
             }
         } else {
+            if constexpr (kWholeSpans) {
+                if (BilinearSpansEnabled()) {
+                    DrawBilinearSpan(kSpanKind, pixel, count, u, v, du, dv, kernel.texture);
+                    return;
+                }
+            }
 #if defined(HARVORA_RASTER_FOUR_PIXELS)
             if constexpr (kFourAtATime) {
                 for (; count >= 4; count -= 4, pixel += 4) {

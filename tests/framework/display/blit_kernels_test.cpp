@@ -3,6 +3,7 @@
 // random sprites of many widths, clips, alpha mixes, tints and modes.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <iterator>
 #include <string>
@@ -12,6 +13,8 @@
 #include "framework/display/BlitKernels.h"
 #include "framework/display/MemoryImage.h"
 #include "image_test_support.h"
+#include "kernel_level_support.h"
+#include "rotation_reference.h"
 
 using namespace Lumo;
 using imagetest::MakeImage;
@@ -20,31 +23,9 @@ using kernels::KernelLevel;
 
 namespace {
 
-// Makes one kernel set current for the life of a test; the best one comes back after.
-class ScopedKernelLevel {
-public:
-    explicit ScopedKernelLevel(KernelLevel level) : used_(kernels::UseKernelLevel(level)) {}
-    ~ScopedKernelLevel() { kernels::UseKernelLevel(kernels::BestKernelLevel()); }
-    bool Used() const { return used_; }
+using kerneltest::ScopedKernelLevel;
 
-private:
-    bool used_;
-};
-
-std::string LevelName(const testing::TestParamInfo<KernelLevel>& info)
-{
-    return info.param == KernelLevel::kAvx2 ? "Avx2" : "Portable";
-}
-
-class BlitKernels : public testing::TestWithParam<KernelLevel> {
-protected:
-    void SetUp() override
-    {
-        if (!level_.Used())
-            GTEST_SKIP() << "this processor or build has no such kernel set";
-    }
-    ScopedKernelLevel level_{GetParam()};
-};
+class BlitKernels : public kerneltest::EveryKernelLevel {};
 
 using imagetest::kWhite;
 
@@ -372,7 +353,46 @@ TEST_P(BlitKernels, OpaqueFillsWriteExactlyTheirRectangle)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, BlitKernels, testing::Values(KernelLevel::kPortable, KernelLevel::kAvx2), LevelName);
+// The untinted normal-mode rotated blit, whose spans a kernel set may draw whole, against
+// the reference: a source with sprite-like alphas above and opaque art below, over a
+// destination opaque on the left and of random alphas on the right, so that spans cross
+// from one kind to the other, at angles and sub-pixel places that give spans of every
+// length, with clips that cut them.
+TEST_P(BlitKernels, RotatedBlitMatchesTheReference)
+{
+    const int sw = 70, sh = 50, dw = 150, dh = 120;
+    Pixels src = imagetest::RandomPixels(static_cast<std::size_t>(sw * sh), 77, true);
+    for (std::size_t i = static_cast<std::size_t>(sw * sh / 2); i < src.size(); ++i)
+        src[i] |= 0xFF000000u;
+    Pixels dest = imagetest::RandomPixels(static_cast<std::size_t>(dw * dh), 78);
+    for (int y = 0; y < dh; ++y) {
+        for (int x = 0; x < dw / 2 + y % 9; ++x)
+            dest[static_cast<std::size_t>(y * dw + x)] |= 0xFF000000u;
+    }
+    const double angles[] = {0.0, 17.0 * M_PI / 180.0, -0.7, M_PI / 2, 3.5};
+    const struct {
+        float x, y;
+    } places[] = {{40, 30}, {41.375f, 29.5f}, {-20.25f, 70.75f}};
+    const Rect clips[] = {Rect(0, 0, dw, dh), Rect(37, 11, 61, 83)};
+    for (const double angle : angles) {
+        for (const auto& place : places) {
+            for (const Rect& clip : clips) {
+                const rotationref::RotateCall call{place.x, place.y, Rect(3, 2, 64, 47), clip, kWhite, 0,
+                                                   angle,   31.5f,   20.0f};
+                auto destination = MakeImage(dw, dh, dest);
+                auto source = MakeImage(sw, sh, src);
+                destination->BlitRotated(source.get(), call.x, call.y, call.src, call.clip, call.color, call.mode,
+                                         call.angle, call.cx, call.cy);
+                const Pixels got = imagetest::Snapshot(*destination);
+                const Pixels want = rotationref::Expected(dest, dw, src, sw, call);
+                ASSERT_EQ(got, want) << "angle " << angle << " at " << place.x << "," << place.y << " clip " << clip.x
+                                     << ": " << FirstDifference(got, want, dw);
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, BlitKernels, kerneltest::KernelLevels(), kerneltest::LevelName);
 
 TEST(BlitKernelChoice, PortableAlwaysRunsAndTheBestIsInUse)
 {

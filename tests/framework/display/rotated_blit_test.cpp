@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "framework/display/ClampTable.h"
 #include "framework/display/MemoryImage.h"
 #include "image_test_support.h"
 #include "rotation_reference.h"
@@ -13,72 +12,6 @@ using namespace Lumo;
 using imagetest::MakeImage;
 using imagetest::Pixels;
 using rotationref::RotateCall;
-
-namespace {
-
-using I64 = std::int64_t;
-using U32 = std::uint32_t;
-
-Pixels RefRotate(Pixels dest, int dw, const Pixels& src, int sw, const RotateCall& c)
-{
-    const bool white = IsOpaqueWhite(c.color);
-    const U32 cr = static_cast<U32>(c.color.red), cg = static_cast<U32>(c.color.green);
-    const U32 cb = static_cast<U32>(c.color.blue), ca = static_cast<U32>(c.color.alpha);
-    rotationref::Walk(dest, dw, c.clip, src, sw, c, [&](U32& d, const U32 (&p)[4], U32 fx, U32 fy) {
-        const U32 b[4] = {((0x10000 - fx) * (0x10000 - fy)) >> 16, ((0x10000 - fy) * fx) >> 16,
-                          ((0x10000 - fx) * fy) >> 16, (fx * fy) >> 16};
-        U32 w[4], a = 0, SR = 0, SG = 0, SB = 0;
-        for (int i = 0; i < 4; ++i) {
-            w[i] = ((p[i] >> 24) * b[i]) >> 16;
-            a += w[i];
-            SR += ((p[i] >> 16) & 255) * w[i];
-            SG += ((p[i] >> 8) & 255) * w[i];
-            SB += (p[i] & 255) * w[i];
-        }
-        const U32 dA = d >> 24, dR = (d >> 16) & 255, dG = (d >> 8) & 255, dB = d & 255;
-        if (c.mode == 0) {
-            U32 R8 = SR >> 8, G8 = SG >> 8, B8 = SB >> 8, cov = a;
-            if (!white) {
-                U32 tw, ta = 0, tR = 0, tG = 0, tB = 0;
-                for (int i = 0; i < 4; ++i) {
-                    tw = (w[i] * ca) >> 8;
-                    ta += tw;
-                    tR += ((p[i] >> 16) & 255) * tw;
-                    tG += ((p[i] >> 8) & 255) * tw;
-                    tB += (p[i] & 255) * tw;
-                }
-                cov = ta;
-                R8 = (tR * (cr + 1)) >> 16;
-                G8 = ((tG >> 8) * (cg + 1)) >> 8;
-                B8 = ((tB >> 8) * (cb + 1)) >> 8;
-            }
-            if (cov == 0)
-                return;
-            if (cov > 250) {
-                d = 0xFF000000 | (R8 << 16) | (G8 << 8) | B8;
-                return;
-            }
-            const U32 n = 256 - (((256 - cov) * (256 - dA)) >> 8);
-            auto ch = [&](U32 c8, U32 dc) { return ((c8 * 256 + (256 - cov) * ((dc * dA) >> 8)) / n) & 0xFF; };
-            d = ((n - 1) << 24) | (ch(R8, dR) << 16) | (ch(G8, dG) << 8) | ch(B8, dB);
-        } else {
-            if (a == 0)
-                return;
-            U32 addR = SR >> 8, addG = SG >> 8, addB = SB >> 8;
-            if (!white) {
-                const U32 kR = cr * ca / 255, kG = cg * ca / 255, kB = cb * ca / 255;
-                addR = ((SR >> 8) * kR) >> 8;
-                addG = (SG * kG) >> 16;
-                addB = (SB * kB) >> 16;
-            }
-            d = (d & 0xFF000000) | (U32{kClampTable[dR + addR]} << 16) | (U32{kClampTable[dG + addG]} << 8) |
-                kClampTable[dB + addB];
-        }
-    });
-    return dest;
-}
-
-}  // namespace
 
 TEST(RotatedBlit, MatchesTheReferenceAcrossAnglesOffsetsAndModes)
 {
@@ -106,7 +39,7 @@ TEST(RotatedBlit, MatchesTheReferenceAcrossAnglesOffsetsAndModes)
                         }
                         destination->BlitRotated(source.get(), call.x, call.y, call.src, call.clip, call.color,
                                                  call.mode, call.angle, call.cx, call.cy);
-                        ASSERT_EQ(imagetest::Snapshot(*destination), RefRotate(dest, dw, src, sw, call))
+                        ASSERT_EQ(imagetest::Snapshot(*destination), rotationref::Expected(dest, dw, src, sw, call))
                             << "angle " << angle << " at " << place.x << "," << place.y << " colour "
                             << color.ToInt() << " mode " << mode << " palette " << palette;
                         ++checked;
@@ -236,6 +169,6 @@ TEST(RotatedBlit, SeededRandomCallsStayInBounds)
         const RotateCall call{x, y, sr, Rect(0, 0, 48, 40), Color(255, 255, 255), static_cast<int>(i % 2), angle, cx, cy};
         const Pixels before = imagetest::Snapshot(*dest);
         dest->BlitRotated(source.get(), x, y, sr, call.clip, call.color, call.mode, angle, cx, cy);
-        ASSERT_EQ(imagetest::Snapshot(*dest), RefRotate(before, 48, src, 31, call)) << i;
+        ASSERT_EQ(imagetest::Snapshot(*dest), rotationref::Expected(before, 48, src, 31, call)) << i;
     }
 }

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "framework/display/ClampTable.h"
 #include "framework/display/Color.h"
 #include "framework/display/Rect.h"
 
@@ -94,6 +95,69 @@ void Walk(std::vector<std::uint32_t>& dest, int dw, const Lumo::Rect& clip, cons
             pixel(d, p, (static_cast<U32>(u) & 0xFFFE) + 1, (static_cast<U32>(v) & 0xFFFE) + 1);
         }
     }
+}
+
+using U32 = std::uint32_t;
+
+// The destination after the blit, from the pixel rules of both draw modes, tinted or not.
+inline std::vector<std::uint32_t> Expected(std::vector<std::uint32_t> dest, int dw, const std::vector<std::uint32_t>& src,
+                                          int sw, const RotateCall& c)
+{
+    const bool white = Lumo::IsOpaqueWhite(c.color);
+    const U32 cr = static_cast<U32>(c.color.red), cg = static_cast<U32>(c.color.green);
+    const U32 cb = static_cast<U32>(c.color.blue), ca = static_cast<U32>(c.color.alpha);
+    Walk(dest, dw, c.clip, src, sw, c, [&](U32& d, const U32 (&p)[4], U32 fx, U32 fy) {
+        const U32 b[4] = {((0x10000 - fx) * (0x10000 - fy)) >> 16, ((0x10000 - fy) * fx) >> 16,
+                          ((0x10000 - fx) * fy) >> 16, (fx * fy) >> 16};
+        U32 w[4], a = 0, SR = 0, SG = 0, SB = 0;
+        for (int i = 0; i < 4; ++i) {
+            w[i] = ((p[i] >> 24) * b[i]) >> 16;
+            a += w[i];
+            SR += ((p[i] >> 16) & 255) * w[i];
+            SG += ((p[i] >> 8) & 255) * w[i];
+            SB += (p[i] & 255) * w[i];
+        }
+        const U32 dA = d >> 24, dR = (d >> 16) & 255, dG = (d >> 8) & 255, dB = d & 255;
+        if (c.mode == 0) {
+            U32 R8 = SR >> 8, G8 = SG >> 8, B8 = SB >> 8, cov = a;
+            if (!white) {
+                U32 tw, ta = 0, tR = 0, tG = 0, tB = 0;
+                for (int i = 0; i < 4; ++i) {
+                    tw = (w[i] * ca) >> 8;
+                    ta += tw;
+                    tR += ((p[i] >> 16) & 255) * tw;
+                    tG += ((p[i] >> 8) & 255) * tw;
+                    tB += (p[i] & 255) * tw;
+                }
+                cov = ta;
+                R8 = (tR * (cr + 1)) >> 16;
+                G8 = ((tG >> 8) * (cg + 1)) >> 8;
+                B8 = ((tB >> 8) * (cb + 1)) >> 8;
+            }
+            if (cov == 0)
+                return;
+            if (cov > 250) {
+                d = 0xFF000000 | (R8 << 16) | (G8 << 8) | B8;
+                return;
+            }
+            const U32 n = 256 - (((256 - cov) * (256 - dA)) >> 8);
+            auto ch = [&](U32 c8, U32 dc) { return ((c8 * 256 + (256 - cov) * ((dc * dA) >> 8)) / n) & 0xFF; };
+            d = ((n - 1) << 24) | (ch(R8, dR) << 16) | (ch(G8, dG) << 8) | ch(B8, dB);
+        } else {
+            if (a == 0)
+                return;
+            U32 addR = SR >> 8, addG = SG >> 8, addB = SB >> 8;
+            if (!white) {
+                const U32 kR = cr * ca / 255, kG = cg * ca / 255, kB = cb * ca / 255;
+                addR = ((SR >> 8) * kR) >> 8;
+                addG = (SG * kG) >> 16;
+                addB = (SB * kB) >> 16;
+            }
+            d = (d & 0xFF000000) | (U32{Lumo::kClampTable[dR + addR]} << 16) | (U32{Lumo::kClampTable[dG + addG]} << 8) |
+                Lumo::kClampTable[dB + addB];
+        }
+    });
+    return dest;
 }
 
 }  // namespace rotationref

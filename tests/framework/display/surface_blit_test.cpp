@@ -4,11 +4,13 @@
 // formulas.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "display_test_support.h"
 #include "framework/display/Graphics.h"
 #include "foundation/game_random.h"
+#include "kernel_level_support.h"
 
 using namespace Lumo;
 using displaytest::DisplayRig;
@@ -248,6 +250,67 @@ TEST(SurfaceBlit, EveryLayoutPathAndMode)
         }
     }
 }
+
+// The untinted blit of cached display-format pixels onto 8-8-8 surfaces, whose rows a kernel
+// set may draw whole, through every kernel set: runs of every class from one pixel to
+// longer than a vector block, at several widths and offsets, straight and mirrored.
+class SurfaceBlitKernels : public kerneltest::EveryKernelLevel {};
+
+TEST_P(SurfaceBlitKernels, DisplayFormatRunsMatchTheReference)
+{
+    const int sw = 83, sh = 7, dw = 100, dh = 9;
+    Pixels art;
+    tovek::GameRandom random(31);
+    while (art.size() < static_cast<std::size_t>(sw * sh)) {
+        const U32 r = static_cast<U32>(random.next());
+        const U32 kind = r % 3;
+        const int length = 1 + static_cast<int>((r >> 8) % (r % 4 == 0 ? 40 : 6));
+        for (int k = 0; k < length; ++k) {
+            const U32 alpha = kind == 0 ? 0 : (kind == 1 ? 255 : 1 + (r * 7 + static_cast<U32>(k) * 13) % 254);
+            art.push_back((alpha << 24) | ((r * 2654435761u + static_cast<U32>(k) * 40503u) & 0xFFFFFF));
+        }
+    }
+    art.resize(static_cast<std::size_t>(sw * sh));
+    DisplayRig rig(platform::PixelFormat::xrgb8888(), 128, 16);
+    ASSERT_EQ(rig.Start(), kDisplayOk);
+    const PixelLayout f = LayoutOf(platform::PixelFormat::xrgb8888());
+    DDImage* source = rig.MakeImage(sw, sh, art);
+    DDImage* target = rig.MakeFilled(dw, dh, 0xFF000000);
+    // Some target pixels carry a top byte, as an opaque copy leaves them: a transparent
+    // source pixel keeps it.
+    Pixels backdrop = Backdrop(f, dw * dh);
+    for (std::size_t i = 0; i < backdrop.size(); i += 3)
+        backdrop[i] |= 0xFF000000u;
+    const struct {
+        Rect src;
+        int dx, dy;
+        bool mirror;
+    } cases[] = {{Rect(0, 0, 83, 7), 3, 1, false}, {Rect(5, 1, 61, 5), 17, 2, false}, {Rect(2, 0, 9, 7), 0, 0, false},
+                 {Rect(0, 0, 83, 7), 11, 2, true}, {Rect(7, 2, 45, 4), 1, 0, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("source " + std::to_string(c.src.x) + " width " + std::to_string(c.src.width) +
+                     (c.mirror ? " mirrored" : ""));
+        DisplayRig::WriteSurface(*target, backdrop);
+        if (c.mirror)
+            target->BlitMirrored(source, c.dx, c.dy, c.src, Color(255, 255, 255), kDrawModeNormal);
+        else
+            target->BlitImage(source, c.dx, c.dy, c.src, Color(255, 255, 255), kDrawModeNormal);
+        for (int y = 0; y < dh; ++y) {
+            for (int x = 0; x < dw; ++x) {
+                const U32 d = backdrop[static_cast<std::size_t>(y * dw + x)];
+                U32 want = d;
+                const int col = x - c.dx, row = y - c.dy;
+                if (col >= 0 && col < c.src.width && row >= 0 && row < c.src.height) {
+                    const int sx = c.src.x + (c.mirror ? c.src.width - 1 - col : col);
+                    want = RefUntinted(f, d, DisplayValue(f, art[static_cast<std::size_t>((c.src.y + row) * sw + sx)]));
+                }
+                ASSERT_EQ(DisplayRig::SurfacePixel(*target, x, y), want) << x << "," << y;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, SurfaceBlitKernels, kerneltest::KernelLevels(), kerneltest::LevelName);
 
 TEST(SurfaceBlit, StatedResults)
 {

@@ -10,6 +10,7 @@
 
 #include "display_test_support.h"
 #include "foundation/game_random.h"
+#include "kernel_level_support.h"
 
 using namespace Lumo;
 using displaytest::DisplayRig;
@@ -173,6 +174,50 @@ TEST(SurfaceFill, SixteenBitRowsAtEveryAlignment)
         }
     }
 }
+
+// Opaque fills through every kernel set: rows starting at every pixel alignment, short and
+// long, and whole surfaces whose rows follow each other (one span, past the length where
+// string stores take over), each read back pixel by pixel through the surface's own view.
+class SurfaceFillKernels : public kerneltest::EveryKernelLevel {};
+
+TEST_P(SurfaceFillKernels, OpaqueFillsWriteExactlyTheirRectangle)
+{
+    const struct {
+        platform::PixelFormat format;
+        std::uint32_t backdrop, white;
+    } layouts[] = {{platform::PixelFormat::rgb565(), 0x1234, 0xFFFF},
+                   {platform::PixelFormat::xrgb8888(), 0x00123456, 0x00FEFEFE}};
+    for (const auto& layout : layouts) {
+        DisplayRig rig(layout.format);
+        ASSERT_EQ(rig.Start(), kDisplayOk);
+        for (const auto& [w, h] : {std::pair{97, 3}, std::pair{256, 161}}) {
+            std::vector<Rect> rects{Rect(0, 0, w, h), Rect(1, 0, w - 2, h), Rect(0, 1, w, h - 2)};
+            for (int x = 0; x < 4; ++x)
+                for (const int width : {31, 32, 33, 64, 65, 90})
+                    rects.emplace_back(x, 1, width, 1);
+            DDImage* image = rig.MakeFilled(w, h, 0xFF000000);
+            for (const Rect& r : rects) {
+                SCOPED_TRACE(std::to_string(layout.format.bits_per_pixel) + " bits, " + std::to_string(w) + "x" +
+                             std::to_string(h) + " rect " + std::to_string(r.x) + "," + std::to_string(r.y) + " " +
+                             std::to_string(r.width) + "x" + std::to_string(r.height));
+                DisplayRig::FillSurface(*image, layout.backdrop);
+                image->FillRect(r, Color(255, 255, 255), 0);
+                int wrong = 0;
+                std::string first;
+                for (int y = 0; y < h; ++y)
+                    for (int px = 0; px < w; ++px) {
+                        const bool inside = px >= r.x && px < r.x + r.width && y >= r.y && y < r.y + r.height;
+                        if (DisplayRig::SurfacePixel(*image, px, y) != (inside ? layout.white : layout.backdrop) &&
+                            wrong++ == 0)
+                            first = std::to_string(px) + "," + std::to_string(y);
+                    }
+                ASSERT_EQ(wrong, 0) << "first wrong pixel at " << first;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, SurfaceFillKernels, kerneltest::KernelLevels(), kerneltest::LevelName);
 
 // The pixels a line touched: positions where the surface changed from black.
 std::set<std::pair<int, int>> Touched(DDImage& image)

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "framework/raster/BilinearSpans.h"
 #include "framework/raster/TriangleDrawTable.h"
 #include "tests/framework/raster/raster_test_support.h"
 #include "tests/framework/raster/reference_model.h"
@@ -161,6 +162,37 @@ TEST(VariantsReference, OpaqueDestinationsMatchTheReference)
                 pixel |= 0xFF000000u;
             }
             ASSERT_EQ(DrawReal(entry, c), DrawReference(entry, c, stats)) << "entry " << entry << " case " << n;
+        }
+    }
+}
+
+// The unmodulated bilinear entries into 32-bit pixels draw whole spans at once where the
+// processor has AVX2; drawn both ways, over destinations with alpha and opaque ones, they
+// match the reference.
+TEST(VariantsReference, BilinearSpansDrawnBothWaysMatchTheReference)
+{
+    DrawTableScope scope;
+    struct Restore {
+        bool was = raster::BilinearSpansEnabled();
+        ~Restore() { raster::EnableBilinearSpans(was); }
+    } restore;
+    raster_reference::WalkStats stats;
+    for (const bool spans : {false, true}) {
+        if (!raster::EnableBilinearSpans(spans)) {
+            continue;  // this processor or build has no whole-span drawing
+        }
+        for (int entry : {17, 25, 49, 57}) {
+            Random random(CaseSeed(entry) ^ 0xB111);
+            for (int n = 0; n < kCasesPerEntry; ++n) {
+                Case c = RandomCase(random, false);
+                if (n % 2 == 0) {
+                    for (uint32_t& pixel : c.destination) {
+                        pixel |= 0xFF000000u;
+                    }
+                }
+                ASSERT_EQ(DrawReal(entry, c), DrawReference(entry, c, stats))
+                    << "entry " << entry << " case " << n << (spans ? " whole spans" : " pixel by pixel");
+            }
         }
     }
 }
