@@ -17,6 +17,7 @@
 #include "game/demo/WidgetDemo.h"
 #include "platform/files.h"
 #include "platform/folders.h"
+#include "platform/startup_times.h"
 #include "platform/video.h"
 
 namespace {
@@ -97,6 +98,7 @@ private:
 
 int main()
 {
+    platform::mark_startup("main");
     // A crash from here on writes the call stack into the log and a dump beside it.
     tovek::install_crash_filter();
     if (!platform::start_video()) {

@@ -12,12 +12,21 @@ namespace platform {
 namespace {
 
 constexpr std::size_t kMaxCapturedSamples = std::size_t{Mixer::kOutputRate} * 2 * 600;
+// The oldest samples go a minute's worth at a time: trimming the full buffer at every pump would
+// move its hundred megabytes once per update.
+constexpr std::size_t kCaptureTrimSamples = std::size_t{Mixer::kOutputRate} * 2 * 60;
+// The program's sound users open the output one after another as it starts. Without a device
+// every attempt costs the system's device scan (and a wait for SDL's device-watch thread as the
+// attempt is given up), so a failed attempt stands as the answer for this long.
+constexpr std::uint32_t kFailedOpenStandsMs = 2000;
 
 struct OutputState {
     std::recursive_mutex mutex;  // recursive: the last user may let go of the mixer while pumping
     std::weak_ptr<Mixer> mixer;
     bool headless = false;
     bool device_available = true;
+    bool device_open_failed = false;
+    std::uint32_t device_failed_tick = 0;
     std::uint32_t last_tick = 0;
     std::uint64_t elapsed_ms = 0;
     std::uint64_t frames_mixed = 0;
@@ -41,7 +50,7 @@ void capture(OutputState& s, Mixer& mixer, std::size_t frames)
     const std::size_t start = s.captured.size();
     s.captured.resize(start + frames * 2);
     mixer.mix(s.captured.data() + start, frames);
-    if (s.captured.size() > kMaxCapturedSamples)
+    if (s.captured.size() >= kMaxCapturedSamples + kCaptureTrimSamples)
         s.captured.erase(s.captured.begin(),
                          s.captured.begin() + static_cast<std::ptrdiff_t>(s.captured.size() - kMaxCapturedSamples));
 }
@@ -71,8 +80,11 @@ std::shared_ptr<Mixer> open_audio_output()
         s.frames_mixed = 0;
         s.captured.clear();
     } else {
+        if (s.device_open_failed && tick_count() - s.device_failed_tick < kFailedOpenStandsMs) return nullptr;
         auto raw = std::make_unique<Mixer>();
         auto device = detail::open_sdl_audio(*raw);
+        s.device_open_failed = !device;
+        s.device_failed_tick = tick_count();
         if (!device) return nullptr;
         // The device stops calling the mixer before the mixer goes.
         mixer = std::shared_ptr<Mixer>(raw.release(), [device = std::shared_ptr<detail::SdlAudioDevice>(std::move(device))](

@@ -34,8 +34,8 @@ void pump_audio();
 // Mixes exactly `frames` frames into the capture buffer, whatever the clock says (tests).
 void mix_audio(std::size_t frames);
 
-// The captured frames (left, right interleaved) since the last take; the buffer keeps at most
-// the last ten minutes.
+// The captured frames (left, right interleaved) since the last take; the buffer keeps the last
+// ten minutes at least and eleven at most.
 std::vector<std::int16_t> take_captured_audio();
 
 }  // namespace platform::headless

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/pixel_convert.h"
+#include "platform/startup_times.h"
 #include "platform/video_state.h"
 
 namespace platform {
@@ -90,11 +91,14 @@ bool present(WindowId window, const Surface& surface, std::span<const Rect> chan
     }
     const detail::FrameView view{surface.bits(), surface.pitch(), surface.width(), surface.height(), surface.format()};
     if (!backend->present(window, view, parts)) return false;
-    std::lock_guard lock(state.mutex);
-    auto it = state.windows.find(window);
-    if (it == state.windows.end()) return false;
-    keep_frame(it->second, surface, parts);
-    ++it->second.frame_count;
+    {
+        std::lock_guard lock(state.mutex);
+        auto it = state.windows.find(window);
+        if (it == state.windows.end()) return false;
+        keep_frame(it->second, surface, parts);
+        ++it->second.frame_count;
+    }
+    mark_first_present();
     return true;
 }
 

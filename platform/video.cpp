@@ -8,6 +8,7 @@
 #include "platform/close_signals.h"
 #include "platform/cursor.h"
 #include "platform/message_pump.h"
+#include "platform/startup_times.h"
 #include "platform/video_state.h"
 
 namespace platform {
@@ -68,6 +69,7 @@ bool start_video(std::optional<Backend> choice) {
     detail::install_close_signals();
     // The arrow shows until the program chooses another cursor.
     set_cursor(system_cursor(SystemCursor::Arrow));
+    mark_startup("video");
     return true;
 }
 

@@ -1,6 +1,9 @@
 // The cursor thread: it keeps the display's software cursor on the mouse even while the main
 // loop is slow to draw. Normally the next frame draws the cursor at its new place; only when
 // that frame is overdue does the thread draw the cursor itself.
+#include <chrono>
+#include <mutex>
+
 #include "framework/display/AppDisplay.h"
 #include "framework/app/LumoAppBase.h"
 #include "platform/clock.h"
@@ -13,6 +16,9 @@ namespace Lumo {
 namespace {
 
 constexpr std::uint32_t kCursorPollMs = 10;
+// While the system draws the cursor the thread only looks now and then whether the program has
+// switched to a drawn one: the frames draw it at its place from then on anyway.
+constexpr std::uint32_t kSystemCursorPollMs = 100;
 // How far past a frame period the next present may be before the thread draws the cursor.
 constexpr std::uint32_t kLateSlackMs = 5;
 
@@ -31,8 +37,13 @@ void LumoAppBase::LaunchCursorThread()
 
 void LumoAppBase::JoinCursorThread()
 {
-    if (cursorThread_.joinable() && cursorThread_.get_id() != std::this_thread::get_id())
+    if (cursorThread_.joinable() && cursorThread_.get_id() != std::this_thread::get_id()) {
+        {
+            std::lock_guard lock(cursorPauseMutex_);
+        }
+        cursorPauseEnd_.notify_all();
         cursorThread_.join();
+    }
 }
 
 void LumoAppBase::CursorThreadMain()
@@ -42,11 +53,12 @@ void LumoAppBase::CursorThreadMain()
     platform::set_current_thread_priority(platform::ThreadPriority::AboveNormal);
     // The poll follows the real mouse, so it waits in real time whatever clock the program
     // runs on (a test's manual clock must not be moved by this thread).
-    platform::SystemClock realTime;
     platform::Point last{0, 0};
     while (!shutdown) {
         CursorThreadStep(last);
-        realTime.sleep(kCursorPollMs);
+        const std::uint32_t pause = systemCursorShown ? kSystemCursorPollMs : kCursorPollMs;
+        std::unique_lock lock(cursorPauseMutex_);
+        cursorPauseEnd_.wait_for(lock, std::chrono::milliseconds(pause), [this] { return shutdown.load(); });
     }
     cursorThreadRunning = false;
 }

@@ -20,6 +20,7 @@
 #include "platform/folders.h"
 #include "platform/message_pump.h"
 #include "platform/single_instance.h"
+#include "platform/startup_times.h"
 #include "platform/threads.h"
 #include "platform/video.h"
 #include "platform/window.h"
@@ -132,6 +133,7 @@ void LumoAppBase::Initialize()
     }
 
     CreateMainWindow();
+    platform::mark_startup("main_window");
     if (playingDemo)
         ReadDemoScreenMode();
 
@@ -141,10 +143,12 @@ void LumoAppBase::Initialize()
     if (musicInterface == nullptr)
         musicInterface = CreateMusicInterface(invisibleWindow);
     SetMusicVolume(musicVolume);
+    platform::mark_startup("sound");
     if (screenSaverMode)
         SetCursor(kCursorNone);
 
     OnInitFinished();
+    platform::mark_startup("scene");
     initialized = true;
 }
 

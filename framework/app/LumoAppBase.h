@@ -602,7 +602,8 @@ public:
     bool loadingInProgress = false;
     std::atomic<bool> shutdownRequested{false};
     std::atomic<bool> cursorThreadRunning{false};
-    bool systemCursorShown = true;
+    // Read by the cursor thread, which has nothing to keep up while the system draws the cursor.
+    std::atomic<bool> systemCursorShown{true};
     bool customCursorsEnabled = false;
     bool customCursorDirty = false;
     bool lastRunEndedCleanly = true;
@@ -724,6 +725,9 @@ private:
 
     std::thread loadingThread_;
     std::thread cursorThread_;
+    // Wakes the cursor thread from its pause when the application shuts down.
+    std::mutex cursorPauseMutex_;
+    std::condition_variable cursorPauseEnd_;
     std::unique_ptr<platform::SettingsStore> settingsStore_;
     // The media library installed when the application was made (null without one).
     AppMedia* media_ = nullptr;

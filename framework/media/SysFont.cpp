@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <mutex>
 #include <vector>
 
 #include "framework/media/MediaHost.h"
@@ -48,10 +49,16 @@ Rect InkBox(const std::vector<std::uint8_t>& coverage, int stride, const Rect& a
 
 }  // namespace
 
+struct SysFont::RenderFont {
+    std::once_flag built;
+    std::unique_ptr<ImageFont> font;
+};
+
 SysFont::SysFont(MediaHost* application, const std::string& faceName, int pointSize, int charSet, bool bold,
                  bool italic, bool underline)
     : app_(application), faceName_(faceName), pointSize_(pointSize), charSet_(charSet), bold_(bold),
-      italic_(italic), underline_(underline), pixelSize_(PointsToPixels(pointSize, kDotsPerInch))
+      italic_(italic), underline_(underline), pixelSize_(PointsToPixels(pointSize, kDotsPerInch)),
+      renderFont_(std::make_shared<RenderFont>())
 {
     platform::RasterFontRequest request;
     request.family = faceName;
@@ -78,7 +85,7 @@ std::unique_ptr<SysFont> SysFont::SysFontFixedDpi(const std::string& faceName, i
 SysFont::SysFont(const SysFont& other)
     : Font(other), app_(other.app_), faceName_(other.faceName_), pointSize_(other.pointSize_),
       charSet_(other.charSet_), bold_(other.bold_), italic_(other.italic_), underline_(other.underline_),
-      pixelSize_(other.pixelSize_), raster_(other.raster_)
+      pixelSize_(other.pixelSize_), raster_(other.raster_), renderFont_(other.renderFont_)
 {
 }
 
@@ -110,9 +117,10 @@ void SysFont::DrawString(Graphics* g, int x, int y, const std::wstring& text, co
 
 ImageFont* SysFont::GetRenderFont()
 {
-    if (!renderFont_ && raster_)
-        BuildRenderFont();
-    return renderFont_.get();
+    if (!raster_)
+        return nullptr;
+    std::call_once(renderFont_->built, [this] { BuildRenderFont(); });
+    return renderFont_->font.get();
 }
 
 void SysFont::BuildRenderFont()
@@ -162,8 +170,9 @@ void SysFont::BuildRenderFont()
         bits[i] = (static_cast<std::uint32_t>(coverage[i]) << 24) | 0x00FFFFFF;
     image->MarkBitsChanged();
 
-    renderFont_ = ImageFont::ImageFontFromImage(image.release(), true);
-    FontLayer& layer = renderFont_->GetFontData()->layers.front();
+    auto& renderFont = renderFont_->font;
+    renderFont = ImageFont::ImageFontFromImage(image.release(), true);
+    FontLayer& layer = renderFont->GetFontData()->layers.front();
     layer.ascent = ascent;
     layer.explicitHeight = height;
     for (int b = 0; b < 256; ++b) {
@@ -178,8 +187,8 @@ void SysFont::BuildRenderFont()
         data.imageRect = ink;
         data.offset = Point{ink.x - cellRect.x - margin, ink.y - cellRect.y - top};
     }
-    renderFont_->BuildActiveLayers();
-    renderFont_->SetLayersValid(true);
+    renderFont->BuildActiveLayers();
+    renderFont->SetLayersValid(true);
 }
 
 }  // namespace Lumo

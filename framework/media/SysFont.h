@@ -38,7 +38,7 @@ public:
                     const Rect& clip) override;
     Font* Clone() override;
 
-    // The font drawing goes through; built on first use.
+    // The font drawing goes through; built on first use, shared with the clones.
     ImageFont* GetRenderFont();
     // The advance of one character: 0 below 32; a character above 255 as its low byte.
     int CharAdvance(wchar_t c);
@@ -57,7 +57,10 @@ private:
     bool underline_;
     int pixelSize_;
     std::shared_ptr<platform::RasterFont> raster_;
-    std::unique_ptr<ImageFont> renderFont_;
+    // Shared with the clones (every widget keeps its own clone of a font): the glyph image is
+    // made once for all of them.
+    struct RenderFont;
+    std::shared_ptr<RenderFont> renderFont_;
 };
 
 }  // namespace Lumo

@@ -183,6 +183,26 @@ void pin_loaded_libraries() {
     for (const std::string& path : paths) dlopen(path.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
 }
 
+// Without a session bus address libdbus starts a bus of its own for the program (a fork of the
+// whole process and a search for dbus-launch) the first time SDL asks for the session bus, as
+// its video starts, for input methods and the screen saver. Nothing listens on such a private
+// bus, so while the video starts the address says there is none; SDL keeps that answer, and the
+// variable is taken away again before anything else could see it.
+class NoPrivateSessionBus {
+public:
+    NoPrivateSessionBus() : set_(std::getenv("DBUS_SESSION_BUS_ADDRESS") == nullptr) {
+        if (set_) setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
+    }
+    ~NoPrivateSessionBus() {
+        if (set_) unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    }
+    NoPrivateSessionBus(const NoPrivateSessionBus&) = delete;
+    NoPrivateSessionBus& operator=(const NoPrivateSessionBus&) = delete;
+
+private:
+    bool set_;
+};
+
 }  // namespace
 
 void pin_libraries_if_asked() {
@@ -203,7 +223,12 @@ std::unique_ptr<VideoBackend> make_sdl_backend() {
     // put an OpenGL renderer under that image, with the cost the software path avoids.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     x11::install_error_handlers();
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    bool started;
+    {
+        NoPrivateSessionBus no_private_bus;
+        started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    }
+    if (!started) {
         x11::remove_error_handlers();
         return nullptr;
     }

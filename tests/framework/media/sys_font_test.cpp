@@ -85,6 +85,16 @@ TEST_F(SysFontTest, CloneMeasuresTheSameAndStartsWithoutRenderFont)
     EXPECT_NE(sysClone->GetRenderFont(), nullptr);
 }
 
+TEST_F(SysFontTest, ClonesMadeBeforeTheFirstDrawShareOneRenderFont)
+{
+    auto font = Make(11);
+    std::unique_ptr<Lumo::Font> clone(font->Clone());
+    Lumo::ImageFont* render = static_cast<SysFont*>(clone.get())->GetRenderFont();
+    ASSERT_NE(render, nullptr);
+    EXPECT_EQ(font->GetRenderFont(), render);
+    EXPECT_NE(Make(11)->GetRenderFont(), render) << "a font made anew builds its own";
+}
+
 TEST_F(SysFontTest, StripLayout)
 {
     auto font = Make(10);
