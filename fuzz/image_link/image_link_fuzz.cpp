@@ -4,7 +4,9 @@
 // Every input gets a table of its own: the process-wide table keeps each link file it has
 // read for the life of the process, so it would either read only the first input under a
 // name or grow with every input (and libFuzzer, seeing more allocations than releases,
-// would scan the whole heap for leaks after each run).
+// would scan the whole heap for leaks after each run). A link may name any file as its
+// texture, the link file itself included, so textures keep to the small picture size the
+// picture targets use.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -12,6 +14,7 @@
 
 #include "framework/media/ImageLinkTable.h"
 #include "fuzz/media_fuzz_file.h"
+#include "fuzz/picture_file_fuzz.h"
 
 namespace {
 
@@ -30,6 +33,7 @@ std::vector<std::uint8_t> Texture() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const std::string texture = [] {
+        Lumo::SetMaxLoadedPixels(media_fuzz::kFuzzMaxPixels);
         const std::vector<std::uint8_t> bytes = Texture();
         return media_fuzz::scratch().Write("atlas.tga", bytes.data(), bytes.size());
     }();
