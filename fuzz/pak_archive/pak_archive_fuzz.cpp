@@ -8,6 +8,7 @@
 // path, as fuzz/run_campaign.sh does.
 #include <cstddef>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -45,7 +46,11 @@ void ReadEntry(Lumo::PakInterface& reader, const std::string& name) {
     reader.FClose(file);
 }
 
-void Walk(Lumo::PakInterface& reader, const std::string& folder, int depth) {
+// Walks every folder once: a folder name such as ".." or "//" names a folder already walked
+// (the search pattern is normalised), and walking it again made the walk grow with the
+// power of the depth.
+void Walk(Lumo::PakInterface& reader, const std::string& folder, int depth, std::set<std::string>& walked) {
+    if (!walked.insert(Lumo::PakInterface::NormalizeArchivePath(folder)).second) return;
     Lumo::PakFindData data;
     Lumo::PakFindState* state = reader.FindFirstFile(folder + "*", data);
     if (!state) return;
@@ -53,7 +58,7 @@ void Walk(Lumo::PakInterface& reader, const std::string& folder, int depth) {
     int reported = 0;
     while (!state->onDisk) {
         if (data.attributes & Lumo::kPakAttributeDirectory) {
-            if (depth < 4) Walk(reader, folder + data.fileName + "\\", depth + 1);
+            if (depth < 4) Walk(reader, folder + data.fileName + "\\", depth + 1, walked);
         } else {
             ReadEntry(reader, folder + data.fileName);
         }
@@ -83,6 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const WorkingFolder inside(media_fuzz::scratch().folder());
     Lumo::PakInterface reader;
     reader.AddArchive(path);
-    Walk(reader, "", 0);
+    std::set<std::string> walked;
+    Walk(reader, "", 0, walked);
     return 0;
 }
