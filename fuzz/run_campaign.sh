@@ -47,7 +47,9 @@ if ! grep -q '^HARVORA_LIBFUZZER:BOOL=ON' "$build/CMakeCache.txt"; then
 fi
 cmake --build "$build" -j "$jobs" --target "${targets[@]/#/fuzz_}"
 
-campaign=$build/campaign
+# Absolute, so that a crash inside a target that works in a folder of its own (pak_archive)
+# still leaves its input here.
+campaign=$(cd "$build" && pwd)/campaign
 mkdir -p "$campaign"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
@@ -60,7 +62,7 @@ fuzz_one() {
   binary=$(find "$build/fuzz" -name "fuzz_$target" -type f -perm -u+x | head -n1)
   found=$campaign/$target.new
   log=$campaign/$target.log
-  corpus=fuzz/corpus/$target
+  corpus=$PWD/fuzz/corpus/$target
   mkdir -p "$found" "$corpus"
   local status=0
   "$binary" "$found" "$corpus" -max_total_time="$seconds" -runs="$([ "$runs" -gt 0 ] && echo "$runs" || echo -1)" \

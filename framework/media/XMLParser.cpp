@@ -48,13 +48,13 @@ bool XMLParser::OpenFile(std::string_view fileName) {
         Fail(L"Unable to open file " + WidenString(fileName));
         return false;
     }
-    buffer_.resize(kBlockSize);
+    if (!buffer_) buffer_ = std::make_unique_for_overwrite<std::uint8_t[]>(kBlockSize);
 
     // The mark stays in the stream; the chosen reader passes over it.
     reader_ = Reader::Byte;
     ReadByte();
     if (bufferEnd_ > 0) bufferPosition_ = 0;
-    const std::uint8_t* mark = buffer_.data();
+    const std::uint8_t* mark = buffer_.get();
     if (bufferEnd_ >= 2 && ((mark[0] == 0xFF && mark[1] == 0xFE) || (mark[0] == 0xFE && mark[1] == 0xFF)))
         reader_ = Reader::Utf16;
     else if (bufferEnd_ >= 3 && mark[0] == 0xEF && mark[1] == 0xBB && mark[2] == 0xBF)
@@ -68,7 +68,7 @@ bool XMLParser::OpenFile(std::string_view fileName) {
 int XMLParser::ReadByte() {
     if (bufferPosition_ < bufferEnd_) return buffer_[bufferPosition_++];
     if (!file_ || fileEnded_) return kNoChar;
-    const std::size_t got = PakFRead(buffer_.data(), 1, buffer_.size(), file_.get());
+    const std::size_t got = PakFRead(buffer_.get(), 1, kBlockSize, file_.get());
     bufferPosition_ = bufferEnd_ = 0;
     if (got == 0) {
         fileEnded_ = true;

@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -100,8 +101,10 @@ private:
     bool firstChar_ = true;
     bool byteSwap_ = false;
 
-    // The document is read in large blocks; the characters are taken from here.
-    std::vector<std::uint8_t> buffer_;
+    // The document is read in large blocks; the characters are taken from here. Made once
+    // per parser and left unfilled: only the bytes a read brings in are ever looked at, and
+    // most documents are a small part of one block.
+    std::unique_ptr<std::uint8_t[]> buffer_;
     std::size_t bufferPosition_ = 0;
     std::size_t bufferEnd_ = 0;
     bool fileEnded_ = false;

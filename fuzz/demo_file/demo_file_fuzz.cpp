@@ -51,15 +51,20 @@ void Play(const std::vector<std::uint8_t>& records, int demoLength) {
     int stillSteps = 0;
     for (int step = 0; step < kMaxSteps && !app.shutdown && stillSteps < 3; ++step) {
         app.StepDemoPlayback();
-        // The logged operations take their records at the update they ran at.
-        int value = 0;
-        app.ReadRegistryInteger("Value", value);
-        app.WriteRegistryInteger("Value", step);
-        std::string text = "text";
-        app.DemoRelayString(text);
-        Check(text.size() <= Lumo::Buffer::kMaxStringLength, "relayed text within the cap");
-        Lumo::Buffer file;
-        app.ReadWholeFile("fuzz.bin", file, false);
+        // The logged operations take their records at the update they ran at. Playback has
+        // just handled every record of its own that is due, so a record is left for them only
+        // when it is due now; on the other updates, waiting for a record logged further on,
+        // they would take nothing.
+        if (app.updateCount == app.demoLastRecordUpdate && !app.demoExhausted) {
+            int value = 0;
+            app.ReadRegistryInteger("Value", value);
+            app.WriteRegistryInteger("Value", step);
+            std::string text = "text";
+            app.DemoRelayString(text);
+            Check(text.size() <= Lumo::Buffer::kMaxStringLength, "relayed text within the cap");
+            Lumo::Buffer file;
+            app.ReadWholeFile("fuzz.bin", file, false);
+        }
         const int before = app.updateCount;
         app.TryUpdate();
         stillSteps = app.updateCount == before ? stillSteps + 1 : 0;

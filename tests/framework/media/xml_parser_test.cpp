@@ -61,9 +61,8 @@ struct Outcome {
     int line = 0;
 };
 
-Outcome ParseFile(const std::string& path) {
+Outcome ParseWith(XMLParser& parser, const std::string& path) {
     Outcome outcome;
-    XMLParser parser;
     if (!parser.OpenFile(path)) {
         outcome.error = Show(parser.GetErrorText());
         outcome.line = parser.GetCurrentLine();
@@ -75,6 +74,11 @@ Outcome ParseFile(const std::string& path) {
     if (parser.HasFailed()) outcome.error = Show(parser.GetErrorText());
     outcome.line = parser.GetCurrentLine();
     return outcome;
+}
+
+Outcome ParseFile(const std::string& path) {
+    XMLParser parser;
+    return ParseWith(parser, path);
 }
 
 struct DocumentCase {
@@ -243,6 +247,33 @@ TEST(XMLParserTest, DerivedParsersLearnTheEncoding) {
     Utf8AwareParser plain;
     ASSERT_TRUE(plain.OpenFile(temp.write("b.xml", "<a/>")));
     EXPECT_FALSE(plain.ReadsUtf8());
+}
+
+TEST(XMLParserTest, ReusedParserSeesOnlyTheNewDocument) {
+    // The read block keeps the bytes of the last document behind the new one's end.
+    test_support::TempFolder temp;
+    std::string big = kUtf8Mark + "<list>";
+    while (big.size() < 70 * 1024) big += "<item a=\"1\">text</item>";
+    big += "</list>";
+    Utf8AwareParser parser;
+    const Outcome first = ParseWith(parser, temp.write("big.xml", big));
+    EXPECT_EQ(first.error, "");
+    EXPECT_TRUE(parser.ReadsUtf8());
+
+    const Outcome small = ParseWith(parser, temp.write("small.xml", "<b/>"));
+    EXPECT_EQ(small.elements, (std::vector<std::string>{"S||b", "E|b|b"}));
+    EXPECT_EQ(small.error, "");
+    EXPECT_FALSE(parser.ReadsUtf8()) << "no mark in the new document";
+
+    // Two bytes: shorter than a mark, with the old document's mark still in the block.
+    const Outcome tiny = ParseWith(parser, temp.write("tiny.xml", "<c"));
+    EXPECT_FALSE(parser.ReadsUtf8());
+    EXPECT_TRUE(tiny.elements.empty());
+    EXPECT_NE(tiny.error, "") << "a document that stops inside a tag fails";
+
+    const Outcome empty = ParseWith(parser, temp.write("empty.xml", ""));
+    EXPECT_TRUE(empty.elements.empty());
+    EXPECT_EQ(empty.error, "");
 }
 
 TEST(XMLParserTest, ReadsDocumentsFromAnArchive) {
