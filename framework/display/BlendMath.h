@@ -125,6 +125,16 @@ inline std::uint32_t AddChannels(std::uint32_t d, std::uint32_t r, std::uint32_t
            Sat((d & 0xFF) + b);
 }
 
+// Each byte of d plus the same byte of `add`, saturating at 255, four bytes at once: the
+// low seven bits of each byte are added without carries between bytes, the top bits by
+// exclusive or, and every byte that overflowed is set to 255.
+inline std::uint32_t AddBytesSaturated(std::uint32_t d, std::uint32_t add)
+{
+    const std::uint32_t sum = ((d & 0x7F7F7F7Fu) + (add & 0x7F7F7F7Fu)) ^ ((d ^ add) & 0x80808080u);
+    const std::uint32_t overflow = ((d & add) | ((d | add) & ~sum)) & 0x80808080u;
+    return sum | ((overflow >> 7) * 0xFFu);
+}
+
 // The four additive rules: untinted or tinted, with the source's alpha weighting its
 // colour (a source with translucency) or not.
 struct AddPlain {

@@ -101,6 +101,16 @@ void PortableFill(std::uint32_t* dst, std::ptrdiff_t pitch, int width, int heigh
         FillRow(dst + y * pitch, width, value);
 }
 
+void PortableAddBytes(std::uint32_t* dst, std::ptrdiff_t pitch, int width, int height, std::uint32_t add,
+                      std::uint32_t keep)
+{
+    for (int y = 0; y < height; ++y) {
+        std::uint32_t* row = dst + y * pitch;
+        for (int i = 0; i < width; ++i)
+            row[i] = blend::AddBytesSaturated(row[i], add) & keep;
+    }
+}
+
 void PortableFill16(std::uint16_t* dst, std::ptrdiff_t pitch, int width, int height, std::uint16_t value)
 {
     for (int y = 0; y < height; ++y)
@@ -174,6 +184,7 @@ const BlitKernelSet kPortable{"portable",
                               PortableAddAlpha,
                               PortableAddTinted,
                               PortableAddTintedAlpha,
+                              PortableAddBytes,
                               nullptr};
 
 const BlitKernelSet* SetFor(KernelLevel level)

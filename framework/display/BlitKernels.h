@@ -62,6 +62,11 @@ struct BlitKernelSet {
     void (*addAlpha)(const BlitArea& area);
     void (*addTinted)(const BlitArea& area, const AddTint& tint);
     void (*addTintedAlpha)(const BlitArea& area, const AddTint& tint);
+    // The additive fill of surfaces whose colour channels are whole bytes: every pixel of
+    // `height` rows of `width` (`pitch` pixels apart) gains `add` byte by byte, each byte
+    // saturating at 255, and keeps only the bits of `keep`.
+    void (*addBytes)(std::uint32_t* dst, std::ptrdiff_t pitch, int width, int height, std::uint32_t add,
+                     std::uint32_t keep);
     // Null where the rotated blit's own per-pixel loop is the fastest there is.
     RotatedNormalSpan rotatedNormal;
 };

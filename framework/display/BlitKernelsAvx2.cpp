@@ -18,6 +18,7 @@
 #include <cstring>
 #include <limits>
 
+#include "framework/display/BlendMath.h"
 #include "framework/display/RotatedSpanAvx2.h"
 #include "framework/display/TargetClones.h"
 #include "framework/raster/Avx2Lanes.h"
@@ -579,6 +580,23 @@ LUMO_AVX2 void Avx2Fill16(std::uint16_t* dst, std::ptrdiff_t pitch, int width, i
     });
 }
 
+LUMO_AVX2 void Avx2AddBytes(std::uint32_t* dst, std::ptrdiff_t pitch, int width, int height, std::uint32_t add,
+                            std::uint32_t keep)
+{
+    const __m256i addAll = _mm256_set1_epi32(static_cast<int>(add));
+    const __m256i keepAll = _mm256_set1_epi32(static_cast<int>(keep));
+    for (int y = 0; y < height; ++y) {
+        std::uint32_t* row = dst + y * pitch;
+        int i = 0;
+        for (; i + 8 <= width; i += 8) {
+            __m256i* at = reinterpret_cast<__m256i*>(row + i);
+            _mm256_storeu_si256(at, _mm256_and_si256(_mm256_adds_epu8(_mm256_loadu_si256(at), addAll), keepAll));
+        }
+        for (; i < width; ++i)
+            row[i] = blend::AddBytesSaturated(row[i], add) & keep;
+    }
+}
+
 LUMO_AVX2 void Avx2OverFull(const BlitArea& area) { EachRow(area, FullRule{}); }
 
 LUMO_AVX2 void Avx2AddPlain(const BlitArea& area) { EachAddRow(area, AddPlainRule{}); }
@@ -605,6 +623,7 @@ const BlitKernelSet kAvx2{"avx2",
                           Avx2AddAlpha,
                           Avx2AddTinted,
                           Avx2AddTintedAlpha,
+                          Avx2AddBytes,
                           Avx2RotatedNormalSpan};
 
 }  // namespace

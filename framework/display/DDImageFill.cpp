@@ -368,6 +368,14 @@ bool DDImage::FillRectAdditive(const Rect& rect, const Color& color)
             return;
         const Rect r = rect.Intersection(Rect(0, 0, t.width, t.height));
         const Additive add(t, *display, color);
+        if (ByteLanes(t)) {
+            // Tables that fit 8-bit channels clamp at 255: a saturating add of each byte.
+            if (r.width > 0 && r.height > 0)
+                kernels::Kernels().addBytes(t.Row<std::uint32_t>(r.y) + r.x, t.pitch / 4, r.width, r.height,
+                                            (add.rs << t.r.shift) | (add.gs << t.g.shift) | (add.bs << t.b.shift),
+                                            t.r.mask | t.g.mask | t.b.mask);
+            return;
+        }
         ByDepth(t, [&](auto pixel) {
             using Pixel = decltype(pixel);
             for (int y = r.y; y < r.y + r.height; ++y) {

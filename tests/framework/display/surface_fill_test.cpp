@@ -217,6 +217,41 @@ TEST_P(SurfaceFillKernels, OpaqueFillsWriteExactlyTheirRectangle)
     }
 }
 
+// Additive fills of 32-bit surfaces go through the kernel sets: every start and length
+// around the vector width, with saturating and non-saturating colours, against the
+// per-channel rule, and the fourth byte of each filled pixel cleared as the rule leaves it.
+TEST_P(SurfaceFillKernels, AdditiveFillsOfWholeByteChannels)
+{
+    for (const auto& layout : Layouts()) {
+        if (layout.format.bits_per_pixel != 32)
+            continue;
+        DisplayRig rig(layout.format);
+        ASSERT_EQ(rig.Start(), kDisplayOk);
+        const Masks k = MasksOf(layout.format);
+        constexpr int kWidth = 40;
+        auto backdrop = Backdrop(k, kWidth * 2);
+        backdrop[kWidth + 2] |= 0xFF000000u;  // a fourth byte that the fill must clear
+        for (const Color& color : {Color(255, 255, 255), Color(40, 180, 90, 200), Color(1, 254, 128), Color(0, 0, 0)}) {
+            for (int x = 0; x < 3; ++x) {
+                for (const int width : {1, 7, 8, 9, 16, 17, 31, 37}) {
+                    SCOPED_TRACE(std::string(layout.name) + " colour " + std::to_string(color.ToInt()) + " from " +
+                                 std::to_string(x) + " width " + std::to_string(width));
+                    DDImage* image = rig.MakeFilled(kWidth, 2, 0xFF000000);
+                    DisplayRig::WriteSurface(*image, backdrop);
+                    image->FillRect(Rect(x, 1, width, 1), color, 1);
+                    for (int y = 0; y < 2; ++y)
+                        for (int px = 0; px < kWidth; ++px) {
+                            const U64 d = backdrop[static_cast<std::size_t>(y * kWidth + px)];
+                            const bool inside = y == 1 && px >= x && px < x + width;
+                            ASSERT_EQ(DisplayRig::SurfacePixel(*image, px, y), inside ? RefAdd(k, d, color) : d)
+                                << px << "," << y;
+                        }
+                }
+            }
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Levels, SurfaceFillKernels, kerneltest::KernelLevels(), kerneltest::LevelName);
 
 // The pixels a line touched: positions where the surface changed from black.
