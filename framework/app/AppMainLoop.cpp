@@ -300,7 +300,10 @@ bool LumoAppBase::ProcessFrame(bool allowSleep)
             if (hasPendingDraw) {
                 DrawFrame();
             } else {
-                const int ms = static_cast<int>(stepMs - timeAccumulator);
+                // A rest under a millisecond is waited as a whole one: truncated to nothing,
+                // it would have the loop spin on the clock until the rest ran out.
+                const double rest = stepMs - timeAccumulator;
+                const int ms = rest > 0.0 ? std::max(static_cast<int>(rest), 1) : 0;
                 if (ms > 0) {
                     if (!allowSleep) {
                         sleepRequestMs_ = static_cast<std::uint32_t>(ms);

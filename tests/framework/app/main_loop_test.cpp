@@ -201,6 +201,26 @@ TEST_F(MainLoopTest, UpdateStepWaitsForTheNextUpdateInsteadOfSpinning)
     EXPECT_EQ(Now(), static_cast<std::uint32_t>(kStartMs + 100));
 }
 
+// Updates tied to a 60 Hz refresh are 16.67 ms apart: the last two thirds of a millisecond
+// before one is due are waited, not spun through.
+TEST_F(MainLoopTest, AFractionalStepWaitsOutItsLastMillisecond)
+{
+    TestApp& app = MakeWindowlessApp();
+    app.vsyncUpdates = true;
+    app.refreshRate = 60;
+    app.physicallyWindowed = true;
+    app.waitForVSync = false;
+    app.ResetFrameTiming();
+    int steps = 0;
+    while (app.updateCount < 10 && steps < 1000) {
+        app.UpdateStep(nullptr);
+        ++steps;
+    }
+    EXPECT_GE(app.updateCount, 10);
+    EXPECT_LT(steps, 100);
+    EXPECT_EQ(Now(), static_cast<std::uint32_t>(kStartMs + 117));
+}
+
 TEST_F(MainLoopTest, StateMachineCyclesThroughItsStates)
 {
     TestApp& app = MakeWindowlessApp();
