@@ -41,6 +41,17 @@ protected:
         return app.updateCount - updates;
     }
 
+    // Runs update steps until `updates` updates have run (at most 1000 steps); the steps taken.
+    static int StepsUntilUpdates(TestApp& app, int updates)
+    {
+        int steps = 0;
+        while (app.updateCount < updates && steps < 1000) {
+            app.UpdateStep(nullptr);
+            ++steps;
+        }
+        return steps;
+    }
+
     std::uint32_t Now() { return platform::tick_count(); }
 };
 
@@ -191,11 +202,7 @@ TEST_F(MainLoopTest, UpdateStepWaitsForTheNextUpdateInsteadOfSpinning)
     TestApp& app = MakeWindowlessApp();
     app.ResetFrameTiming();
     // Ten update steps of 10 ms each: the loop waits out the time in between.
-    int steps = 0;
-    while (app.updateCount < 10 && steps < 1000) {
-        app.UpdateStep(nullptr);
-        ++steps;
-    }
+    const int steps = StepsUntilUpdates(app, 10);
     EXPECT_EQ(app.updateCount, 10);
     EXPECT_LT(steps, 100);
     EXPECT_EQ(Now(), static_cast<std::uint32_t>(kStartMs + 100));
@@ -211,11 +218,7 @@ TEST_F(MainLoopTest, AFractionalStepWaitsOutItsLastMillisecond)
     app.physicallyWindowed = true;
     app.waitForVSync = false;
     app.ResetFrameTiming();
-    int steps = 0;
-    while (app.updateCount < 10 && steps < 1000) {
-        app.UpdateStep(nullptr);
-        ++steps;
-    }
+    const int steps = StepsUntilUpdates(app, 10);
     EXPECT_GE(app.updateCount, 10);
     EXPECT_LT(steps, 100);
     EXPECT_EQ(Now(), static_cast<std::uint32_t>(kStartMs + 117));
