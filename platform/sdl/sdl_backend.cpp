@@ -261,10 +261,7 @@ namespace {
 
 }  // namespace
 
-bool SdlBackend::windows_for_gl() {
-    const char* allow = std::getenv("HARVORA_ALLOW_SOFTWARE_GL");
-    return (allow != nullptr && std::string(allow) == "1") || x11::hardware_gl_possible();
-}
+bool SdlBackend::windows_for_gl() { return x11::software_gl_allowed() || x11::hardware_gl_possible(); }
 
 bool SdlBackend::create_window(WindowId id, const WindowDesc& desc, CreatedWindow& created) {
     Uint32 flags = SDL_WINDOW_HIDDEN;

@@ -20,6 +20,7 @@
 
 #include "platform/presentation.h"
 #include "platform/sdl/sdl_libraries.h"
+#include "platform/sdl/x11_gl_probe.h"
 #include "platform/video_state.h"
 
 namespace platform::detail {
@@ -254,8 +255,7 @@ public:
             return kDeviceNotAvailable;
         pin_libraries_if_asked();
         const char* renderer = reinterpret_cast<const char*>(gl_.GetString(GL_RENDERER));
-        const char* allow = std::getenv("HARVORA_ALLOW_SOFTWARE_GL");
-        if (is_software_gl_renderer(renderer) && !(allow != nullptr && std::string(allow) == "1"))
+        if (is_software_gl_renderer(renderer) && !x11::software_gl_allowed())
             return kDeviceNotAvailable;
         SDL_GL_SetSwapInterval(present_vsync() ? 1 : 0);
         if (!make_target()) return kDeviceNotAvailable;

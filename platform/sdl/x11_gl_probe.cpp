@@ -5,7 +5,9 @@
 
 #include <X11/Xlib.h>
 
+#include <cstdlib>
 #include <optional>
+#include <string_view>
 
 namespace platform::detail::x11 {
 
@@ -41,5 +43,10 @@ bool hardware_gl_possible() {
 }
 
 void forget_gl_probe() { answer.reset(); }
+
+bool software_gl_allowed() {
+    const char* allow = std::getenv("HARVORA_ALLOW_SOFTWARE_GL");
+    return allow != nullptr && std::string_view(allow) == "1";
+}
 
 }  // namespace platform::detail::x11

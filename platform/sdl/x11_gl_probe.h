@@ -14,4 +14,8 @@ bool hardware_gl_possible();
 // Forgets the answer (the video stopped).
 void forget_gl_probe();
 
+// Whether OpenGL on a software rasteriser may be used all the same (HARVORA_ALLOW_SOFTWARE_GL=1):
+// for windows and for the 3-D device alike.
+bool software_gl_allowed();
+
 }  // namespace platform::detail::x11
