@@ -52,8 +52,9 @@ struct Recorder {
     Recorder()
     {
         const char* target = std::getenv("HARVORA_STARTUP_TIMES");
+        if (target == nullptr || *target == '\0') return;
         const std::optional<double> start = process_start_ms();
-        if (target == nullptr || *target == '\0' || !start) return;
+        if (!start) return;
         path = target;
         start_ms = *start;
         milestones.push_back({"process_start", 0.0, 0.0});
