@@ -7,6 +7,7 @@
 #include "framework/media/ImageLib.h"
 #include "framework/media/ImageLinkTable.h"
 #include "tools/contentcheck/attribute_line.h"
+#include "tools/contentcheck/check_list.h"
 #include "tools/contentcheck/game_files.h"
 #include "tools/table_reader/table_reader.h"
 
@@ -48,14 +49,9 @@ std::string PngLayoutFault(const std::string& entry) {
 using Sizes = std::map<std::string, std::pair<int, int>>;  // archive name -> decoded width and height
 
 void CheckRows(const std::string& imageList, const Sizes& sizes, Findings& findings) {
-    std::vector<TableLine> rows;
-    try {
-        rows = ReadTable(imageList, TableFormat{TableFormat::Split::Tabs, 5, 5});
-    } catch (const TableError& error) {
-        findings.Add(error.file(), error.line(), "V14", "picture list", error.what());
-        return;
-    }
-    for (const TableLine& row : rows) {
+    const auto rows = ReadCheckList(imageList, TableFormat{TableFormat::Split::Tabs, 5, 5}, "V14", "picture list", findings);
+    if (!rows) return;
+    for (const TableLine& row : *rows) {
         const std::string& output = row.fields[0];
         auto fault = [&](const std::string& text) { findings.Add(row.file, row.number, "V14", output, text); };
         long width = 0;

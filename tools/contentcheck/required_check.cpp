@@ -6,6 +6,7 @@
 #include "tandry/skin.h"
 #include "tandry/tandry_property_holder.h"
 #include "tools/contentcheck/attribute_line.h"
+#include "tools/contentcheck/check_list.h"
 #include "tools/table_reader/table_reader.h"
 
 namespace harvora::tools {
@@ -39,19 +40,14 @@ bool WholePair(const std::string& text) {
 
 void CheckRequired(const std::string& requiredList, const Lumo::ResourceManager* resources, const std::string& language,
                    SoundProbe& sounds, Findings& findings) {
-    std::vector<TableLine> lines;
-    try {
-        lines = ReadTable(requiredList, TableFormat{TableFormat::Split::Blanks, 3, 3});
-    } catch (const TableError& error) {
-        findings.Add(error.file(), error.line(), "V4", "required ids", error.what());
-        return;
-    }
+    const auto lines = ReadCheckList(requiredList, TableFormat{TableFormat::Split::Blanks, 3, 3}, "V4", "required ids", findings);
+    if (!lines) return;
     const std::string skinFile = "xml/" + language + "/skin_" + language + ".xml";
     const std::string textFile = "xml/" + language + "/" + language + ".xml";
     const std::string propertiesFile = "xml/properties_" + language + ".xml";
     tovek::tandry::Skin skin(nullptr, skinFile, language, textFile, false);
 
-    for (const TableLine& line : lines) {
+    for (const TableLine& line : *lines) {
         const std::string& kind = line.fields[0];
         const std::string& path = line.fields[1];
         const std::string& screen = line.fields[2];

@@ -5,6 +5,7 @@
 #include <zlib.h>
 
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -322,6 +323,10 @@ TEST(ContentcheckTest, EachFaultIsFoundWithFileLineAndId) {
          "main.pak: V12 data\\sounds\\moo.mp3: is not a sound the game plays from an archive (.wav, .ogg, .au)"},
         {"button_sound", [](Pack& p) { p.Remove("stage-main/data/sounds/buttons/b_selected.wav"); },
          "xml\\properties_en.xml:7: V12 root/button/normal/@sound_path: \"data/sounds/buttons/b_selected\" does not load as the game loads a sound (read by Common)"},
+        {"required_line", [](Pack& p) { p.Replace("required.txt", "image DOT Common", "image DOT"); },
+         "$required:2: V4 required ids: 2 fields where 3 belong"},
+        {"picture_row", [](Pack& p) { p.Replace("images.tsv", "dot.svg\t1\t1", "dot.svg\t1"); },
+         "$images:2: V14 picture list: 4 fields where 5 belong"},
         {"row_size", [](Pack& p) { p.Replace("images.tsv", "dot.svg\t1\t1", "dot.svg\t2\t1"); },
          "$images:2: V14 data/images/dot.png: decodes at 1 x 1, the list gives 2 x 1"},
         {"row_missing", [](Pack& p) { p.Remove("stage-main/data/cursors/normal.png"); },
@@ -363,8 +368,9 @@ TEST(ContentcheckTest, EachFaultIsFoundWithFileLineAndId) {
         c.edit(pack);
         Make(temp, pack);
         std::string expected = c.message + "\n";
-        for (std::size_t at = expected.find("$images"); at != std::string::npos; at = expected.find("$images"))
-            expected.replace(at, 7, temp.file("images.tsv"));
+        for (const auto& [name, file] : {std::pair{"$images", "images.tsv"}, std::pair{"$required", "required.txt"}})
+            for (std::size_t at = expected.find(name); at != std::string::npos; at = expected.find(name))
+                expected.replace(at, std::strlen(name), temp.file(file));
         EXPECT_EQ(FindingsOf(temp), expected) << c.name;
     }
 }
