@@ -7,17 +7,15 @@
 #include "tandry/tandry_property_holder.h"
 #include "tools/contentcheck/attribute_line.h"
 #include "tools/contentcheck/check_list.h"
+#include "tools/contentcheck/manifest_check.h"
 #include "tools/table_reader/table_reader.h"
 
 namespace harvora::tools {
 
 namespace {
 
-// Loading is loaded first, Common next, every other group after both.
-int Rank(const std::string& group) { return group == "Loading" ? 0 : group == "Common" ? 1 : 2; }
-
 bool LoadedBy(const std::string& declared, const std::string& screen) {
-    return declared == screen || Rank(declared) < Rank(screen);
+    return declared == screen || GroupLoadedBefore(declared, screen);
 }
 
 // The states a button plays a sound for, each in place of "%state%".
