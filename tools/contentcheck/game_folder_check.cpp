@@ -23,7 +23,7 @@ void CheckGameFolder(const std::string& folder, bool loose, GameFolderLists list
         Lumo::PakInterface xmlReader;
         if (xmlReader.AddArchive(folder + "/xml.pak")) {
             for (const std::string& entry : layout.xmlEntries) {
-                if (entry.size() < 4 || entry.compare(entry.size() - 4, 4, ".xml") != 0) continue;
+                if (!entry.ends_with(".xml")) continue;
                 std::string bytes;
                 if (!ReadArchiveEntry(xmlReader, entry, bytes)) {
                     findings.Add("xml.pak", 0, "V2", entry, "cannot be read whole");
