@@ -36,14 +36,14 @@ bool WholePair(const std::string& text) {
 
 }  // namespace
 
-void CheckRequired(const std::string& requiredList, const Lumo::ResourceManager* resources, const std::string& language,
+void CheckRequired(const std::string& requiredList, const Lumo::ResourceManager* resources, const GameFiles& game,
                    SoundProbe& sounds, Findings& findings) {
     const auto lines = ReadCheckList(requiredList, TableFormat{TableFormat::Split::Blanks, 3, 3}, "V4", "required ids", findings);
     if (!lines) return;
-    const std::string skinFile = "xml/" + language + "/skin_" + language + ".xml";
-    const std::string textFile = "xml/" + language + "/" + language + ".xml";
-    const std::string propertiesFile = "xml/properties_" + language + ".xml";
-    tovek::tandry::Skin skin(nullptr, skinFile, language, textFile, false);
+    const std::string skinFile = game.SkinFile();
+    const std::string textFile = game.TextFile();
+    const std::string propertiesFile = game.LanguagePropertiesFile();
+    tovek::tandry::Skin skin(nullptr, skinFile, game.Language(), textFile, false);
 
     for (const TableLine& line : *lines) {
         const std::string& kind = line.fields[0];
