@@ -13,6 +13,7 @@
 
 #include "framework/media/ImageLib.h"
 #include "framework/media/PakWriter.h"
+#include "tests/support/audio_fixtures.h"
 #include "tests/support/temp_folder.h"
 #include "tools/contentcheck/findings.h"
 #include "tools/contentcheck/game_folder_check.h"
@@ -37,11 +38,6 @@ const std::string kPicture(kPng, sizeof kPng - 1);
 std::string Be32(std::uint32_t value) {
     return {static_cast<char>(value >> 24), static_cast<char>(value >> 16), static_cast<char>(value >> 8), static_cast<char>(value)};
 }
-std::string Le(std::uint32_t value, int bytes) {
-    std::string out;
-    for (int i = 0; i < bytes; ++i) out += static_cast<char>(value >> (8 * i));
-    return out;
-}
 
 // A grey PNG of one row, black, of the bit depth and interlacing given.
 std::string GreyPng(std::uint32_t width, int bitDepth, bool interlaced) {
@@ -61,11 +57,9 @@ std::string GreyPng(std::uint32_t width, int bitDepth, bool interlaced) {
 
 // A RIFF WAVE of two silent samples, its "fmt " before its "data" or after it.
 std::string Wave(int bits = 16, int channels = 1, bool formatFirst = true) {
-    const std::string format = "fmt " + Le(16, 4) + Le(1, 2) + Le(static_cast<std::uint32_t>(channels), 2) + Le(22050, 4) +
-                               Le(static_cast<std::uint32_t>(22050 * channels * bits / 8), 4) +
-                               Le(static_cast<std::uint32_t>(channels * bits / 8), 2) + Le(static_cast<std::uint32_t>(bits), 2);
-    const std::string data = "data" + Le(4, 4) + std::string(4, '\0');
-    return "RIFF" + Le(36 + 12, 4) + "WAVE" + (formatFirst ? format + data : data + format);
+    const testaudio::Chunk format{"fmt ", testaudio::Fmt(channels, 22050, bits)};
+    const testaudio::Chunk data{"data", std::string(4, '\0')};
+    return testaudio::Riff(formatFirst ? std::vector{format, data} : std::vector{data, format});
 }
 
 // A Sun AU sound of four samples in the encoding given.
