@@ -24,6 +24,9 @@ public:
     const std::string& Language() const { return language_; }
     // The language manager's file: "xml/properties_<language>.xml".
     std::string LanguagePropertiesFile() const { return "xml/properties_" + language_ + ".xml"; }
+    // The main skin, "xml/<language>/skin_<language>.xml", and its texts, "xml/<language>/<language>.xml".
+    std::string SkinFile() const { return "xml/" + language_ + "/skin_" + language_ + ".xml"; }
+    std::string TextFile() const { return "xml/" + language_ + "/" + language_ + ".xml"; }
 
 private:
     std::string previousFolder_;

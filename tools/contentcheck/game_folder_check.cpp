@@ -23,7 +23,7 @@ void CheckGameFolder(const std::string& folder, bool loose, GameFolderLists list
         Lumo::PakInterface xmlReader;
         if (xmlReader.AddArchive(folder + "/xml.pak")) {
             for (const std::string& entry : layout.xmlEntries) {
-                if (entry.size() < 4 || entry.compare(entry.size() - 4, 4, ".xml") != 0) continue;
+                if (!entry.ends_with(".xml")) continue;
                 std::string bytes;
                 if (!ReadArchiveEntry(xmlReader, entry, bytes)) {
                     findings.Add("xml.pak", 0, "V2", entry, "cannot be read whole");
@@ -47,7 +47,7 @@ void CheckGameFolder(const std::string& folder, bool loose, GameFolderLists list
     if (!sounds.Ready()) findings.Add(folder, 0, "V12", folder, "no headless sound output: the sounds cannot be loaded");
     Lumo::ResourceManager resources(nullptr);
     const bool read = CheckManifests(resources, sounds, findings);
-    CheckRequired(lists.required, read ? &resources : nullptr, game.Language(), sounds, findings);
+    CheckRequired(lists.required, read ? &resources : nullptr, game, sounds, findings);
     CheckCursors(layout.mainEntries, game.LanguagePropertiesFile(), findings);
     CheckSounds(layout.mainEntries, sounds, findings);
     CheckImages(lists.images, layout.mainEntries, findings);

@@ -4,9 +4,11 @@
 #include <map>
 #include <memory>
 
+#include "foundation/path.h"
 #include "framework/media/ImageLib.h"
 #include "framework/media/ImageLinkTable.h"
 #include "tools/contentcheck/attribute_line.h"
+#include "tools/contentcheck/check_list.h"
 #include "tools/contentcheck/game_files.h"
 #include "tools/table_reader/table_reader.h"
 
@@ -17,17 +19,10 @@ namespace {
 constexpr int kLargestSide = 1024;
 const char* const kPictureExtensions[] = {".png", ".jpg", ".tga", ".gif", ".jp2", ".j2k"};
 
-struct Split {
-    std::string stem;       // the path without extension
-    std::string extension;  // ".png", or empty
-};
+tovek::SplitPath PartsOf(const std::string& path) { return tovek::split_path(std::string_view(path)); }
 
-Split SplitExtension(const std::string& path) {
-    const std::size_t dot = path.find_last_of('.');
-    const std::size_t separator = path.find_last_of("\\/");
-    if (dot == std::string::npos || (separator != std::string::npos && dot < separator)) return {path, ""};
-    return {path.substr(0, dot), path.substr(dot)};
-}
+// The folder of the path with its last separator ("" for a bare name).
+std::string FolderOf(const std::string& path) { return path.substr(0, path.find_last_of("\\/") + 1); }
 
 bool IsPicture(const std::string& extension) {
     return std::find_if(std::begin(kPictureExtensions), std::end(kPictureExtensions),
@@ -48,14 +43,9 @@ std::string PngLayoutFault(const std::string& entry) {
 using Sizes = std::map<std::string, std::pair<int, int>>;  // archive name -> decoded width and height
 
 void CheckRows(const std::string& imageList, const Sizes& sizes, Findings& findings) {
-    std::vector<TableLine> rows;
-    try {
-        rows = ReadTable(imageList, TableFormat{TableFormat::Split::Tabs, 5, 5});
-    } catch (const TableError& error) {
-        findings.Add(error.file(), error.line(), "V14", "picture list", error.what());
-        return;
-    }
-    for (const TableLine& row : rows) {
+    const auto rows = ReadCheckList(imageList, TableFormat{TableFormat::Split::Tabs, 5, 5}, "V14", "picture list", findings);
+    if (!rows) return;
+    for (const TableLine& row : *rows) {
         const std::string& output = row.fields[0];
         auto fault = [&](const std::string& text) { findings.Add(row.file, row.number, "V14", output, text); };
         long width = 0;
@@ -74,8 +64,7 @@ void CheckRows(const std::string& imageList, const Sizes& sizes, Findings& findi
             fault("decodes at " + Size(decodedWidth, decodedHeight) + ", the list gives " +
                   Size(static_cast<int>(width), static_cast<int>(height)));
         if (row.fields[4] == "jpeg-alpha") {
-            const std::size_t cut = output.find_last_of('/') + 1;
-            const std::string companion = output.substr(0, cut) + "_" + SplitExtension(output.substr(cut)).stem + ".png";
+            const std::string companion = FolderOf(output) + "_" + PartsOf(output).name.str() + ".png";
             if (sizes.find(ArchiveName(companion)) == sizes.end()) fault("its alpha companion " + companion + " does not decode");
         }
     }
@@ -86,27 +75,27 @@ Sizes CheckArchivePictures(const std::vector<std::string>& mainEntries, Findings
     std::map<std::string, std::string> byStem;  // path without extension -> the first picture of it
     Sizes sizes;
     for (const std::string& entry : mainEntries) {
-        const Split split = SplitExtension(entry);
-        if (!IsPicture(split.extension)) continue;
+        const std::string extension = PartsOf(entry).extension.str();
+        if (!IsPicture(extension)) continue;
         auto fault = [&](const std::string& text) { findings.Add("main.pak", 0, "V14", entry, text); };
-        const auto [first, added] = byStem.emplace(split.stem, entry);
+        const auto [first, added] = byStem.emplace(entry.substr(0, entry.size() - extension.size()), entry);
         if (!added) fault("shares its name with " + first->second + " (a name without extension loads only one of them)");
         const Lumo::ImagePtr picture = Lumo::LoadImageByName(entry, false);
         if (!picture) {
-            fault("does not decode with the game's " + split.extension + " reader");
+            fault("does not decode with the game's " + extension + " reader");
             continue;
         }
         sizes[entry] = {picture->GetWidth(), picture->GetHeight()};
         if (picture->GetWidth() > kLargestSide || picture->GetHeight() > kLargestSide)
             fault(Size(picture->GetWidth(), picture->GetHeight()) + " is larger than 1024 x 1024");
-        if (split.extension == ".png")
+        if (extension == ".png")
             if (const std::string layout = PngLayoutFault(entry); !layout.empty()) fault("a PNG of 8 bits, not interlaced: " + layout);
     }
     // An alpha companion "<folder>\_<name>.png" of the picture "<folder>\<name>.jpg".
     for (const auto& [entry, size] : sizes) {
-        const std::size_t cut = entry.find_last_of('\\') + 1;
-        if (entry.compare(cut, 1, "_") != 0 || SplitExtension(entry).extension != ".png") continue;
-        const std::string picture = entry.substr(0, cut) + SplitExtension(entry.substr(cut + 1)).stem + ".jpg";
+        const tovek::SplitPath parts = PartsOf(entry);
+        if (!parts.name.view().starts_with('_') || parts.extension.view() != ".png") continue;
+        const std::string picture = FolderOf(entry) + parts.name.str().substr(1) + ".jpg";
         const auto found = sizes.find(picture);
         if (found != sizes.end() && found->second != size)
             findings.Add("main.pak", 0, "V14", entry,
@@ -118,12 +107,12 @@ Sizes CheckArchivePictures(const std::vector<std::string>& mainEntries, Findings
 
 void CheckLinks(const std::vector<std::string>& mainEntries, Findings& findings) {
     for (const std::string& entry : mainEntries) {
-        if (SplitExtension(entry).extension != ".ilnk") continue;
+        if (PartsOf(entry).extension.view() != ".ilnk") continue;
         auto fault = [&](const std::string& text) { findings.Add("main.pak", 0, "V14", entry, text); };
         std::string text;
         ReadGameFile(entry, text);
         const Lumo::ImageLinkInfo link = Lumo::ImageLinkTable::ParseImageLink(text);
-        const std::string texture = entry.substr(0, entry.find_last_of('\\') + 1) + link.texture;
+        const std::string texture = FolderOf(entry) + link.texture;
         const Lumo::ImagePtr picture = link.texture.empty() ? nullptr : Lumo::LoadImageByName(texture, false);
         if (!picture) {
             fault("its texture \"" + link.texture + "\" does not decode");

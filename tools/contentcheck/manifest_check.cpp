@@ -63,9 +63,6 @@ void AddReadError(const std::string& error, const std::string& fallbackFile, Fin
         findings.Add(fallbackFile, 0, "V3", "resource list", error);
 }
 
-// Loading is loaded first, Common next, every other group after both.
-int LoadRank(const std::string& group) { return group == "Loading" ? 0 : group == "Common" ? 1 : 2; }
-
 // The record's path after the in-house manager's choice of its language form.
 std::string PlayedPath(const Res& record) {
     Lumo::ResourceManager::FontRes copy;
@@ -75,6 +72,11 @@ std::string PlayedPath(const Res& record) {
 }
 
 }  // namespace
+
+bool GroupLoadedBefore(const std::string& earlier, const std::string& later) {
+    auto rank = [](const std::string& group) { return group == "Loading" ? 0 : group == "Common" ? 1 : 2; };
+    return rank(earlier) < rank(later);
+}
 
 bool CheckManifests(Lumo::ResourceManager& manager, SoundProbe& sounds, Findings& findings) {
     std::map<std::string, std::vector<EntryLine>> lines;
@@ -127,7 +129,7 @@ bool CheckManifests(Lumo::ResourceManager& manager, SoundProbe& sounds, Findings
                         if (declared.group == group) {
                             for (std::size_t j = 0; j < i && !before; ++j) before = entries[j] == &declared;
                         } else {
-                            before = LoadRank(declared.group) < LoadRank(group);
+                            before = GroupLoadedBefore(declared.group, group);
                         }
                     }
                     if (!before) fault("\"" + target + "\" is not a font declared before it or in a group loaded before");

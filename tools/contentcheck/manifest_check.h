@@ -23,4 +23,8 @@ namespace harvora::tools {
 // manager could not read them.
 bool CheckManifests(Lumo::ResourceManager& manager, SoundProbe& sounds, Findings& findings);
 
+// Whether the group "earlier" is always loaded before the group "later": "Loading" first,
+// "Common" next, every other group after both.
+bool GroupLoadedBefore(const std::string& earlier, const std::string& later);
+
 }  // namespace harvora::tools

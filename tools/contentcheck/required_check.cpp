@@ -6,17 +6,16 @@
 #include "tandry/skin.h"
 #include "tandry/tandry_property_holder.h"
 #include "tools/contentcheck/attribute_line.h"
+#include "tools/contentcheck/check_list.h"
+#include "tools/contentcheck/manifest_check.h"
 #include "tools/table_reader/table_reader.h"
 
 namespace harvora::tools {
 
 namespace {
 
-// Loading is loaded first, Common next, every other group after both.
-int Rank(const std::string& group) { return group == "Loading" ? 0 : group == "Common" ? 1 : 2; }
-
 bool LoadedBy(const std::string& declared, const std::string& screen) {
-    return declared == screen || Rank(declared) < Rank(screen);
+    return declared == screen || GroupLoadedBefore(declared, screen);
 }
 
 // The states a button plays a sound for, each in place of "%state%".
@@ -37,21 +36,16 @@ bool WholePair(const std::string& text) {
 
 }  // namespace
 
-void CheckRequired(const std::string& requiredList, const Lumo::ResourceManager* resources, const std::string& language,
+void CheckRequired(const std::string& requiredList, const Lumo::ResourceManager* resources, const GameFiles& game,
                    SoundProbe& sounds, Findings& findings) {
-    std::vector<TableLine> lines;
-    try {
-        lines = ReadTable(requiredList, TableFormat{TableFormat::Split::Blanks, 3, 3});
-    } catch (const TableError& error) {
-        findings.Add(error.file(), error.line(), "V4", "required ids", error.what());
-        return;
-    }
-    const std::string skinFile = "xml/" + language + "/skin_" + language + ".xml";
-    const std::string textFile = "xml/" + language + "/" + language + ".xml";
-    const std::string propertiesFile = "xml/properties_" + language + ".xml";
-    tovek::tandry::Skin skin(nullptr, skinFile, language, textFile, false);
+    const auto lines = ReadCheckList(requiredList, TableFormat{TableFormat::Split::Blanks, 3, 3}, "V4", "required ids", findings);
+    if (!lines) return;
+    const std::string skinFile = game.SkinFile();
+    const std::string textFile = game.TextFile();
+    const std::string propertiesFile = game.LanguagePropertiesFile();
+    tovek::tandry::Skin skin(nullptr, skinFile, game.Language(), textFile, false);
 
-    for (const TableLine& line : lines) {
+    for (const TableLine& line : *lines) {
         const std::string& kind = line.fields[0];
         const std::string& path = line.fields[1];
         const std::string& screen = line.fields[2];

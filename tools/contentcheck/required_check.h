@@ -11,10 +11,11 @@
 //   and "button_sounds" (a text-button style of the language's property file whose
 //   "sound_path" names its sounds, "%state%" standing for each of the four button states):
 //   the sounds load as the game loads a sound by name.
-// Runs inside GameFiles: the current folder is the game folder, its property managers open.
+// Runs inside the GameFiles given: the current folder is the game folder, its property managers open.
 #include <string>
 
 #include "tools/contentcheck/findings.h"
+#include "tools/contentcheck/game_files.h"
 #include "tools/contentcheck/sound_probe.h"
 
 namespace Lumo {
@@ -24,7 +25,7 @@ class ResourceManager;
 namespace harvora::tools {
 
 // Without resources (the lists could not be read) the ids are left alone.
-void CheckRequired(const std::string& requiredList, const Lumo::ResourceManager* resources, const std::string& language,
+void CheckRequired(const std::string& requiredList, const Lumo::ResourceManager* resources, const GameFiles& game,
                    SoundProbe& sounds, Findings& findings);
 
 }  // namespace harvora::tools

@@ -18,10 +18,8 @@ const char* const kPlayedExtensions[] = {".wav", ".ogg", ".au"};
 
 // The place of the entry's extension in the loader's order; -1 for a format it never plays.
 int LoadOrder(const std::string& entry) {
-    for (int i = 0; i < static_cast<int>(std::size(kPlayedExtensions)); ++i) {
-        const std::size_t length = std::strlen(kPlayedExtensions[i]);
-        if (entry.size() > length && entry.compare(entry.size() - length, length, kPlayedExtensions[i]) == 0) return i;
-    }
+    for (int i = 0; i < static_cast<int>(std::size(kPlayedExtensions)); ++i)
+        if (entry.size() > std::strlen(kPlayedExtensions[i]) && entry.ends_with(kPlayedExtensions[i])) return i;
     return -1;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "foundation/path.h"
 #include "framework/media/DSoundManager.h"
 #include "platform/video.h"
 
@@ -13,10 +14,7 @@ namespace {
 constexpr std::uint32_t kProbeId = 0;
 
 std::string LowerExtension(const std::string& file) {
-    const std::size_t dot = file.find_last_of('.');
-    const std::size_t separator = file.find_last_of("\\/");
-    if (dot == std::string::npos || (separator != std::string::npos && dot < separator)) return {};
-    std::string extension = file.substr(dot);
+    std::string extension = tovek::split_path(std::string_view(file)).extension.str();
     for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return extension;
 }

@@ -45,8 +45,8 @@ std::vector<std::string> SplitFields(const TableLine& where, std::string_view te
 
 }  // namespace
 
-TableError::TableError(std::string file, int line, const std::string& text)
-    : std::runtime_error(Located(file, line, text)), file_(std::move(file)), line_(line) {}
+TableError::TableError(std::string file, int line, std::string text)
+    : std::runtime_error(Located(file, line, text)), file_(std::move(file)), line_(line), text_(std::move(text)) {}
 
 void TableLine::Fail(const std::string& text) const { throw TableError(file, number, text); }
 

@@ -12,16 +12,19 @@
 
 namespace harvora::tools {
 
-// A bad table or a bad value in it. what() is "file:line: text" (line 0: the file itself).
+// A bad table or a bad value in it. what() is "file:line: text" (line 0: the file itself);
+// text() is the text alone, for a report that names the place itself.
 class TableError : public std::runtime_error {
 public:
-    TableError(std::string file, int line, const std::string& text);
+    TableError(std::string file, int line, std::string text);
     const std::string& file() const { return file_; }
     int line() const { return line_; }
+    const std::string& text() const { return text_; }
 
 private:
     std::string file_;
     int line_;
+    std::string text_;
 };
 
 struct TableFormat {

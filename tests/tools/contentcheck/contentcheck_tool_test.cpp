@@ -5,6 +5,7 @@
 #include <zlib.h>
 
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "framework/media/ImageLib.h"
 #include "framework/media/PakWriter.h"
+#include "tests/support/audio_fixtures.h"
 #include "tests/support/temp_folder.h"
 #include "tools/contentcheck/findings.h"
 #include "tools/contentcheck/game_folder_check.h"
@@ -36,11 +38,6 @@ const std::string kPicture(kPng, sizeof kPng - 1);
 std::string Be32(std::uint32_t value) {
     return {static_cast<char>(value >> 24), static_cast<char>(value >> 16), static_cast<char>(value >> 8), static_cast<char>(value)};
 }
-std::string Le(std::uint32_t value, int bytes) {
-    std::string out;
-    for (int i = 0; i < bytes; ++i) out += static_cast<char>(value >> (8 * i));
-    return out;
-}
 
 // A grey PNG of one row, black, of the bit depth and interlacing given.
 std::string GreyPng(std::uint32_t width, int bitDepth, bool interlaced) {
@@ -60,11 +57,9 @@ std::string GreyPng(std::uint32_t width, int bitDepth, bool interlaced) {
 
 // A RIFF WAVE of two silent samples, its "fmt " before its "data" or after it.
 std::string Wave(int bits = 16, int channels = 1, bool formatFirst = true) {
-    const std::string format = "fmt " + Le(16, 4) + Le(1, 2) + Le(static_cast<std::uint32_t>(channels), 2) + Le(22050, 4) +
-                               Le(static_cast<std::uint32_t>(22050 * channels * bits / 8), 4) +
-                               Le(static_cast<std::uint32_t>(channels * bits / 8), 2) + Le(static_cast<std::uint32_t>(bits), 2);
-    const std::string data = "data" + Le(4, 4) + std::string(4, '\0');
-    return "RIFF" + Le(36 + 12, 4) + "WAVE" + (formatFirst ? format + data : data + format);
+    const testaudio::Chunk format{"fmt ", testaudio::Fmt(channels, 22050, bits)};
+    const testaudio::Chunk data{"data", std::string(4, '\0')};
+    return testaudio::Riff(formatFirst ? std::vector{format, data} : std::vector{data, format});
 }
 
 // A Sun AU sound of four samples in the encoding given.
@@ -322,6 +317,10 @@ TEST(ContentcheckTest, EachFaultIsFoundWithFileLineAndId) {
          "main.pak: V12 data\\sounds\\moo.mp3: is not a sound the game plays from an archive (.wav, .ogg, .au)"},
         {"button_sound", [](Pack& p) { p.Remove("stage-main/data/sounds/buttons/b_selected.wav"); },
          "xml\\properties_en.xml:7: V12 root/button/normal/@sound_path: \"data/sounds/buttons/b_selected\" does not load as the game loads a sound (read by Common)"},
+        {"required_line", [](Pack& p) { p.Replace("required.txt", "image DOT Common", "image DOT"); },
+         "$required:2: V4 required ids: 2 fields where 3 belong"},
+        {"picture_row", [](Pack& p) { p.Replace("images.tsv", "dot.svg\t1\t1", "dot.svg\t1"); },
+         "$images:2: V14 picture list: 4 fields where 5 belong"},
         {"row_size", [](Pack& p) { p.Replace("images.tsv", "dot.svg\t1\t1", "dot.svg\t2\t1"); },
          "$images:2: V14 data/images/dot.png: decodes at 1 x 1, the list gives 2 x 1"},
         {"row_missing", [](Pack& p) { p.Remove("stage-main/data/cursors/normal.png"); },
@@ -363,8 +362,9 @@ TEST(ContentcheckTest, EachFaultIsFoundWithFileLineAndId) {
         c.edit(pack);
         Make(temp, pack);
         std::string expected = c.message + "\n";
-        for (std::size_t at = expected.find("$images"); at != std::string::npos; at = expected.find("$images"))
-            expected.replace(at, 7, temp.file("images.tsv"));
+        for (const auto& [name, file] : {std::pair{"$images", "images.tsv"}, std::pair{"$required", "required.txt"}})
+            for (std::size_t at = expected.find(name); at != std::string::npos; at = expected.find(name))
+                expected.replace(at, std::strlen(name), temp.file(file));
         EXPECT_EQ(FindingsOf(temp), expected) << c.name;
     }
 }

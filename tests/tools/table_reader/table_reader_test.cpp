@@ -82,6 +82,9 @@ TEST(TableReaderTest, ValuesOutsideTheirRangeAreRefusedAtTheirLine) {
         ADD_FAILURE() << "a key given twice was taken";
     } catch (const TableError& error) {
         EXPECT_STREQ(error.what(), "f.txt:2: key \"size\" given twice");
+        EXPECT_EQ(error.file(), "f.txt");
+        EXPECT_EQ(error.line(), 2);
+        EXPECT_EQ(error.text(), "key \"size\" given twice") << "the text alone, for reports that give the place themselves";
     }
     EXPECT_THROW(harvora::tools::KeyValues(lines[0], 2, {"width"}), TableError);
     EXPECT_THROW(harvora::tools::KeyValues(lines[1], 1, {}), TableError);  // "0x10" has no '='
