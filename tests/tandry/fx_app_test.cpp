@@ -5,7 +5,6 @@
 // pictures of the tree and of the display's frame.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
@@ -95,20 +94,8 @@ displaytest::Picture fx_app_picture(int width, int height, std::uint32_t (*pixel
 
 // Matches the frame with the golden picture of that name, or writes it when asked to.
 void fx_app_expect_golden(const displaytest::Picture& picture, const std::string& name) {
-    const std::string golden_path = std::string(HARVORA_TEST_FIXTURES) + "/tandry/" + name + ".png";
-    const char* update = std::getenv("HARVORA_UPDATE_GOLDEN");
-    if (update != nullptr && std::string(update) == "1") {
-        ASSERT_TRUE(displaytest::WritePng(golden_path, picture));
-        return;
-    }
-    displaytest::Picture golden;
-    ASSERT_TRUE(displaytest::ReadPng(golden_path, golden)) << golden_path << " (HARVORA_UPDATE_GOLDEN=1 writes it)";
-    ASSERT_EQ(golden.width, picture.width);
-    ASSERT_EQ(golden.height, picture.height);
-    int differing = 0;
-    for (std::size_t i = 0; i < picture.argb.size(); ++i)
-        differing += (picture.argb[i] | 0xFF000000u) != (golden.argb[i] | 0xFF000000u);
-    EXPECT_EQ(differing, 0) << name;
+    EXPECT_EQ(displaytest::golden_difference(std::string(HARVORA_TEST_FIXTURES) + "/tandry/" + name + ".png", picture), "")
+        << name;
 }
 
 class FxScene : public BasicScreen {

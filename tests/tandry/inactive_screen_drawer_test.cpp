@@ -2,10 +2,8 @@
 // and of the display's frame.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <stdexcept>
 #include <string>
 
 #include "framework/display/Graphics.h"
@@ -207,17 +205,8 @@ TEST_F(InactiveDrawer, PicturesOfAScreenAndOfTheTree) {
 
     // Without an application the tree picture has no size; the golden picture is the screen's.
     displaytest::Picture shot{64, 48, std::vector<std::uint32_t>(picture->GetBits(), picture->GetBits() + 64 * 48)};
-    const std::string golden_path = std::string(HARVORA_TEST_FIXTURES) + "/tandry/inactive_menu_picture.png";
-    const char* update = std::getenv("HARVORA_UPDATE_GOLDEN");
-    if (update != nullptr && std::string(update) == "1") {
-        ASSERT_TRUE(displaytest::WritePng(golden_path, shot));
-    } else {
-        displaytest::Picture golden;
-        ASSERT_TRUE(displaytest::ReadPng(golden_path, golden)) << golden_path << " (HARVORA_UPDATE_GOLDEN=1 writes it)";
-        ASSERT_EQ(golden.argb.size(), shot.argb.size());
-        for (std::size_t i = 0; i < shot.argb.size(); ++i)
-            ASSERT_EQ(golden.argb[i] | 0xFF000000u, shot.argb[i] | 0xFF000000u) << i;
-    }
+    EXPECT_EQ(displaytest::golden_difference(std::string(HARVORA_TEST_FIXTURES) + "/tandry/inactive_menu_picture.png", shot),
+              "");
 }
 
 }  // namespace
