@@ -33,15 +33,17 @@ protected:
         platform::set_current_directory(working_folder_);
     }
 
-    // Starts the application at 320 x 240, shown unscaled (injected points are drawing points),
-    // without 3-D, with the given attributes of "app" in its configuration file.
-    void start_app(tovek::tandry::App& app, const char* product, const std::string& app_attributes) {
+    // Starts the application at the size (320 x 240 unless told), shown unscaled (injected
+    // points are drawing points), without 3-D, with the given attributes of "app" in its
+    // configuration file.
+    void start_app(tovek::tandry::App& app, const char* product, const std::string& app_attributes, int width = 320,
+                   int height = 240) {
         app.commandLineParsed = true;
         app.want3D = false;
-        app.width = 320;
-        app.height = 240;
-        app.preferredWidth = 320;
-        app.preferredHeight = 240;
+        app.width = width;
+        app.height = height;
+        app.preferredWidth = width;
+        app.preferredHeight = height;
         app.productName = product;
         app.changeDirTo = temp_.path();
         const std::string copy = tovek::tandry::writable_copy_path(app.app_config_path());

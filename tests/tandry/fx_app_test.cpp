@@ -12,14 +12,11 @@
 #include <vector>
 
 #include "foundation/helpers.h"
-#include "foundation/path.h"
 #include "framework/display/MemoryImage.h"
 #include "framework/media/AppMediaServices.h"
 #include "platform/clock.h"
-#include "platform/files.h"
 #include "platform/headless/headless_control.h"
 #include "platform/presentation.h"
-#include "platform/video.h"
 #include "platform/virtual_keys.h"
 #include "tandry/animation_spot.h"
 #include "tandry/app.h"
@@ -33,11 +30,9 @@
 #include "tandry/screen_system.h"
 #include "tandry/skin.h"
 #include "tandry/static_controls.h"
-#include "tandry/writable_copy.h"
 #include "tests/support/picture_files.h"
-#include "tests/support/scoped_env.h"
 #include "tests/support/temp_folder.h"
-#include "tests/tandry/tandry_test_support.h"
+#include "tests/tandry/app_test_support.h"
 
 namespace {
 
@@ -128,15 +123,6 @@ public:
 
 class FxApp : public App {
 public:
-    FxApp() {
-        commandLineParsed = true;
-        want3D = false;
-        width = 160;
-        height = 120;
-        preferredWidth = 160;
-        preferredHeight = 120;
-        productName = "TandryFxApp";
-    }
     ScreenSystem* screen_system() override {
         if (!screens)
             screens = std::make_unique<ScreenSystem>(widgetManager.get(), resource_manager());
@@ -146,26 +132,17 @@ public:
     std::unique_ptr<ScreenSystem> screens;
 };
 
-class FxApplication : public ::testing::Test {
+class FxApplication : public tandry_test::AppFixture {
 protected:
-    FxApplication()
-        : env_({{"XDG_CONFIG_HOME", temp_.make_folder("config")}, {"XDG_RUNTIME_DIR", temp_.make_folder("run")}}),
-          root_(temp_.make_folder("writable")),
-          working_folder_(platform::current_directory()) {}
     void SetUp() override {
         // Timers keep the counter frequency they saw first in the process; the manual clock
         // runs at that one, whatever ran before.
         clock_.set_counter_frequency(tovek::TickTimer::frequency());
-        platform::stop_video();
-        ASSERT_TRUE(platform::start_video(platform::Backend::Headless));
+        AppFixture::SetUp();
         Lumo::SetAppMedia(&media_);
         app_ = std::make_unique<FxApp>();
-        app_->changeDirTo = temp_.path();
-        const std::string config = writable_copy_path(app_->app_config_path());
-        tovek::create_file_directories(config);
-        ASSERT_TRUE(platform::write_file_atomic(config, R"(<root><app dt="0.01"/></root>)"));
-        app_->Initialize();
-        ASSERT_TRUE(app_->initialized);
+        start_app(*app_, "TandryFxApp", R"(dt="0.01")", 160, 120);
+        ASSERT_FALSE(HasFatalFailure());
         temp_.write("skin.xml", fx_app_skin_xml);
         temp_.write("common.xml", fx_app_common_xml);
         temp_.write("resources.xml", fx_app_manifest_xml);
@@ -209,8 +186,7 @@ protected:
         set_skin_file("");
         set_common_skin_file("");
         set_resource_list("");
-        platform::stop_video();
-        platform::set_current_directory(working_folder_);
+        AppFixture::TearDown();
     }
     void run(int updates) {
         for (int i = 0; i < updates; ++i)
@@ -239,12 +215,6 @@ protected:
         });
     }
 
-    test_support::TempFolder temp_{"tandry-fx-app"};
-    test_support::ScopedEnv env_;
-    tandry_test::ScopedWritableRoot root_;
-    std::string working_folder_;
-    platform::ManualClock clock_{9'000'000'000};
-    platform::ScopedClock scoped_clock_{clock_};
     Lumo::MediaServices media_;
     std::unique_ptr<FxApp> app_;
     std::shared_ptr<Lumo::Image> logo_image_;
