@@ -1,7 +1,7 @@
 #pragma once
 // Shared by the tests of the in-house application: a fixture with the headless window system,
 // a manual clock, temporary user folders and writable root (the working folder is put back
-// afterwards), and the start of an application with a given configuration.
+// afterwards), the start of an application with a given configuration, and its skins.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,6 +11,8 @@
 #include "platform/files.h"
 #include "platform/video.h"
 #include "tandry/app.h"
+#include "tandry/resource_manager.h"
+#include "tandry/skin.h"
 #include "tandry/writable_copy.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_folder.h"
@@ -51,6 +53,30 @@ protected:
         ASSERT_TRUE(platform::write_file_atomic(copy, "<root><app " + app_attributes + "/></root>"));
         app.Initialize();
         ASSERT_TRUE(app.initialized);
+    }
+
+    // Writes the main and common skins and the resource list into the application's folder and
+    // makes both skins on its resource manager, for screens of the application's size.
+    void make_skins(tovek::tandry::App& app, const std::string& skin_xml, const std::string& common_xml,
+                    const std::string& manifest_xml) {
+        temp_.write("skin.xml", skin_xml);
+        temp_.write("common.xml", common_xml);
+        temp_.write("resources.xml", manifest_xml);
+        tovek::tandry::set_skin_file("skin.xml");
+        tovek::tandry::set_common_skin_file("common.xml");
+        tovek::tandry::set_resource_list("resources.xml");
+        tovek::tandry::set_screen_dimensions(app.width, app.height);
+        tovek::tandry::create_skin(app.resource_manager());
+        tovek::tandry::create_common_skin(app.resource_manager());
+    }
+    // Releases both skins and forgets their files; before the application goes when the skins
+    // hold images it made.
+    void release_skins() {
+        tovek::tandry::release_skin();
+        tovek::tandry::release_common_skin();
+        tovek::tandry::set_skin_file("");
+        tovek::tandry::set_common_skin_file("");
+        tovek::tandry::set_resource_list("");
     }
 
     test_support::TempFolder temp_{"tandry-app"};

@@ -143,9 +143,6 @@ protected:
         app_ = std::make_unique<FxApp>();
         start_app(*app_, "TandryFxApp", R"(dt="0.01")", 160, 120);
         ASSERT_FALSE(HasFatalFailure());
-        temp_.write("skin.xml", fx_app_skin_xml);
-        temp_.write("common.xml", fx_app_common_xml);
-        temp_.write("resources.xml", fx_app_manifest_xml);
         temp_.write("data/fx/spark.psi", fx_app_spark_settings());
         temp_.make_folder("data/img");
         ASSERT_TRUE(displaytest::WritePng(temp_.file("data/img/spark.png"),
@@ -158,12 +155,7 @@ protected:
             return 0xFF000000u | static_cast<std::uint32_t>(8 * x) << 16 | static_cast<std::uint32_t>(10 * y) << 8 |
                    0x80u;
         })));
-        set_skin_file("skin.xml");
-        set_common_skin_file("common.xml");
-        set_resource_list("resources.xml");
-        set_screen_dimensions(160, 120);
-        create_skin(app_->resource_manager());
-        create_common_skin(app_->resource_manager());
+        make_skins(*app_, fx_app_skin_xml, fx_app_common_xml, fx_app_manifest_xml);
         // The bee image is four frames side by side.
         AnimationOptimizedData table;
         for (int i = 0; i < 4; ++i)
@@ -179,13 +171,9 @@ protected:
         scene_.reset();
         logos_.reset();
         logo_image_.reset();
-        release_skin();
-        release_common_skin();
+        release_skins();
         app_.reset();
         Lumo::SetAppMedia(nullptr);
-        set_skin_file("");
-        set_common_skin_file("");
-        set_resource_list("");
         AppFixture::TearDown();
     }
     void run(int updates) {
