@@ -74,13 +74,7 @@ public:
     // Covers the movie in black by the part of the logo that has not faded in.
     class Fader : public Lumo::Widget {
     public:
-        Fader() : cover(std::make_shared<Lumo::MemoryImage>()) {
-            const math::Dimensions2I size = window_size();
-            cover->CreateEmpty(size.width, size.height);
-            cover->ClearPixels();
-            Lumo::Graphics graphics(cover.get());
-            graphics.FillRect(0, 0, size.width, size.height);  // in the Graphics' default opaque black
-        }
+        Fader() : cover(filled_window_image(Lumo::Color(0, 0, 0, 255))) {}
         void Draw(Lumo::Graphics* graphics) override {
             Lumo::Image* destination = graphics ? graphics->GetDestImage() : nullptr;
             if (!destination)
