@@ -12,7 +12,9 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <numeric>
 #include <string>
+#include <vector>
 
 #include "framework/display/Font.h"
 #include "framework/display/Graphics.h"
@@ -102,10 +104,10 @@ std::string InstalledVersion(const std::string& package, const test_support::Tem
     return FileBytes(out);
 }
 
-// "package version" lines of the packages as installed.
-std::string SpecimenVersions(const test_support::TempFolder& temp) {
-    std::string lines;
-    for (const char* package : kSpecimenPackages) lines += std::string(package) + " " + InstalledVersion(package, temp) + "\n";
+// The "package version" line of each package above as installed, in the same order.
+std::vector<std::string> SpecimenVersionLines(const test_support::TempFolder& temp) {
+    std::vector<std::string> lines;
+    for (const char* package : kSpecimenPackages) lines.push_back(std::string(package) + " " + InstalledVersion(package, temp) + "\n");
     return lines;
 }
 
@@ -301,19 +303,17 @@ TEST_F(frontend, TheShippedFrontEndLoadsDrawsAndLeavesTheGameFolderAlone) {
         DrawSpecimen(specimen);
         const std::string golden = std::string(HARVORA_TEST_FIXTURES) + "/content/frontend_specimen.png";
         const std::string versions_file = std::string(HARVORA_TEST_FIXTURES) + "/content/frontend_specimen_versions.txt";
-        const std::string versions = SpecimenVersions(temp_);
+        const std::vector<std::string> versions = SpecimenVersionLines(temp_);
         const char* update = std::getenv("HARVORA_UPDATE_GOLDEN");
         if (update != nullptr && std::string(update) == "1") {
             tovek::create_file_directories(golden);
             ASSERT_TRUE(Lumo::WritePngImage(golden, 800, 600, specimen.GetBits()));
-            ASSERT_TRUE(platform::write_file_atomic(versions_file, versions));
+            ASSERT_TRUE(platform::write_file_atomic(versions_file, std::accumulate(versions.begin(), versions.end(), std::string())));
         }
         std::string mismatch;
         const std::string recorded = FileBytes(versions_file);
-        for (const char* package : kSpecimenPackages) {
-            const std::string line = std::string(package) + " " + InstalledVersion(package, temp_) + "\n";
-            if (recorded.find(line) == std::string::npos) mismatch += std::string(" ") + package;
-        }
+        for (std::size_t i = 0; i < versions.size(); ++i)
+            if (recorded.find(versions[i]) == std::string::npos) mismatch += std::string(" ") + kSpecimenPackages[i];
         if (mismatch.empty()) {
             const auto expected = Lumo::LoadPngImage(golden);
             ASSERT_NE(expected, nullptr) << golden;
