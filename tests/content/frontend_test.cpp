@@ -321,7 +321,6 @@ TEST_F(frontend, TheShippedFrontEndLoadsDrawsAndLeavesTheGameFolderAlone) {
             ASSERT_EQ(expected->GetHeight(), 600);
             int differing = 0;
             for (int i = 0; i < 800 * 600; ++i) differing += expected->GetBits()[i] != specimen.GetBits()[i];
-            if (differing != 0) Lumo::WritePngImage(temp_.file("specimen_actual.png"), 800, 600, specimen.GetBits());
             EXPECT_EQ(differing, 0) << "pixels differ from " << golden;
         } else {
             std::cout << "The specimen comparison is skipped: other versions of" << mismatch << " than recorded in "
