@@ -36,6 +36,7 @@
 #include "foundation/path.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_folder.h"
+#include "tests/tandry/app_test_support.h"
 
 namespace {
 
@@ -54,16 +55,6 @@ std::map<std::string, std::string> FolderBytes(const fs::path& folder) {
         if (entry.is_regular_file()) files[fs::relative(entry.path(), folder).generic_string()] = FileBytes(entry.path());
     return files;
 }
-
-class FrontendApp : public App {
-public:
-    ScreenSystem* screen_system() override {
-        if (!screens) screens = std::make_unique<ScreenSystem>(widgetManager.get(), resource_manager());
-        return screens.get();
-    }
-    bool should_quit() override { return false; }
-    std::unique_ptr<ScreenSystem> screens;
-};
 
 // The Latin-1 line every front-end font must draw.
 std::wstring Latin1Line() {
@@ -179,7 +170,7 @@ TEST_F(frontend, TheShippedFrontEndLoadsDrawsAndLeavesTheGameFolderAlone) {
     Lumo::MediaServices media;
     Lumo::SetAppMedia(&media);
     {
-        FrontendApp app;
+        tandry_test::ScreensApp app;
         app.commandLineParsed = true;
         app.want3D = false;
         app.width = 800;

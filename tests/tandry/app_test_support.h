@@ -1,9 +1,11 @@
 #pragma once
 // Shared by the tests of the in-house application: a fixture with the headless window system,
 // a manual clock, temporary user folders and writable root (the working folder is put back
-// afterwards), the start of an application with a given configuration, and its skins.
+// afterwards), the start of an application with a given configuration, and its skins; and an
+// application of screens that runs until the test ends.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "foundation/path.h"
@@ -12,6 +14,7 @@
 #include "platform/video.h"
 #include "tandry/app.h"
 #include "tandry/resource_manager.h"
+#include "tandry/screen_system.h"
 #include "tandry/skin.h"
 #include "tandry/writable_copy.h"
 #include "tests/support/scoped_env.h"
@@ -19,6 +22,18 @@
 #include "tests/tandry/tandry_test_support.h"
 
 namespace tandry_test {
+
+// Its screen system is made when first asked for; it never asks to quit.
+class ScreensApp : public tovek::tandry::App {
+public:
+    tovek::tandry::ScreenSystem* screen_system() override {
+        if (!screens)
+            screens = std::make_unique<tovek::tandry::ScreenSystem>(widgetManager.get(), resource_manager());
+        return screens.get();
+    }
+    bool should_quit() override { return false; }
+    std::unique_ptr<tovek::tandry::ScreenSystem> screens;
+};
 
 class AppFixture : public ::testing::Test {
 protected:

@@ -121,17 +121,6 @@ public:
     ParticleEmitter* spark = nullptr;
 };
 
-class FxApp : public App {
-public:
-    ScreenSystem* screen_system() override {
-        if (!screens)
-            screens = std::make_unique<ScreenSystem>(widgetManager.get(), resource_manager());
-        return screens.get();
-    }
-    bool should_quit() override { return false; }
-    std::unique_ptr<ScreenSystem> screens;
-};
-
 class FxApplication : public tandry_test::AppFixture {
 protected:
     void SetUp() override {
@@ -140,7 +129,7 @@ protected:
         clock_.set_counter_frequency(tovek::TickTimer::frequency());
         AppFixture::SetUp();
         Lumo::SetAppMedia(&media_);
-        app_ = std::make_unique<FxApp>();
+        app_ = std::make_unique<tandry_test::ScreensApp>();
         start_app(*app_, "TandryFxApp", R"(dt="0.01")", 160, 120);
         ASSERT_FALSE(HasFatalFailure());
         temp_.write("data/fx/spark.psi", fx_app_spark_settings());
@@ -204,7 +193,7 @@ protected:
     }
 
     Lumo::MediaServices media_;
-    std::unique_ptr<FxApp> app_;
+    std::unique_ptr<tandry_test::ScreensApp> app_;
     std::shared_ptr<Lumo::Image> logo_image_;
     std::unique_ptr<LogoFaderScreen> logos_;
     std::unique_ptr<FxScene> scene_;

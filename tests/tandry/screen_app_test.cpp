@@ -93,16 +93,6 @@ public:
     int pops = 0;
 };
 
-class ScreensApp : public App {
-public:
-    WholeAppScreens* screen_system() override {
-        if (!screens) screens = std::make_unique<WholeAppScreens>(widgetManager.get(), resource_manager());
-        return screens.get();
-    }
-    bool should_quit() override { return false; }
-    std::unique_ptr<WholeAppScreens> screens;
-};
-
 class ScreensApplication : public tandry_test::AppFixture {
 protected:
     void TearDown() override {
@@ -124,11 +114,11 @@ protected:
         platform::headless::inject(app_->mainWindow, platform::RawKey{key, false, {}, platform::KeyLocation::Standard});
     }
 
-    std::unique_ptr<ScreensApp> app_;
+    std::unique_ptr<tandry_test::ScreensApp> app_;
 };
 
 TEST_F(ScreensApplication, AModalDialogOverTheMenuTakesTheInputDrawsDimmedAboveItAndEscapeClosesIt) {
-    app_ = std::make_unique<ScreensApp>();
+    app_ = std::make_unique<tandry_test::ScreensApp>();
     start_app(*app_, "TandryScreensApp", R"(dt="0.01")");
     make_skins(*app_, app_skin_xml, "<root/>", app_manifest_xml);
 
