@@ -8,6 +8,7 @@
 #include "framework/display/MemoryImage.h"
 #include "framework/widgets/FlashWidget.h"
 #include "framework/widgets/Widget.h"
+#include "tandry/draw_utils.h"
 #include "tandry/events.h"
 #include "tandry/root_control.h"
 #include "tandry/skin.h"
@@ -22,8 +23,6 @@ math::Dimensions2I window_size() {
         return math::Dimensions2I(app->width, app->height);
     return screen_dimensions();
 }
-
-int alpha_of(float opacity) { return static_cast<int>(opacity * 255.0f + 0.5f); }
 
 // A window-sized picture filled with one colour.
 std::shared_ptr<Lumo::MemoryImage> filled_window_image(const Lumo::Color& color) {
@@ -66,7 +65,7 @@ void ImageLogoFaderObject::draw(Lumo::Graphics& graphics, float opacity) {
     const math::Dimensions2I size = window_size();
     const Lumo::Rect window(0, 0, size.width, size.height);
     destination->BlitStretched(image_.get(), window, Lumo::Rect(0, 0, image_->GetWidth(), image_->GetHeight()), window,
-                               Lumo::Color(255, 255, 255, alpha_of(opacity)), 0, true);
+                               white_with_alpha(opacity), 0, true);
 }
 
 class FlashLogoFaderObject::Impl {
@@ -74,19 +73,13 @@ public:
     // Covers the movie in black by the part of the logo that has not faded in.
     class Fader : public Lumo::Widget {
     public:
-        Fader() : cover(std::make_shared<Lumo::MemoryImage>()) {
-            const math::Dimensions2I size = window_size();
-            cover->CreateEmpty(size.width, size.height);
-            cover->ClearPixels();
-            Lumo::Graphics graphics(cover.get());
-            graphics.FillRect(0, 0, size.width, size.height);  // in the Graphics' default opaque black
-        }
+        Fader() : cover(filled_window_image(Lumo::Color(0, 0, 0, 255))) {}
         void Draw(Lumo::Graphics* graphics) override {
             Lumo::Image* destination = graphics ? graphics->GetDestImage() : nullptr;
             if (!destination)
                 return;
             destination->BlitImage(cover.get(), 0, 0, Lumo::Rect(0, 0, cover->GetWidth(), cover->GetHeight()),
-                                   Lumo::Color(255, 255, 255, alpha_of(1.0f - opacity)), 0);
+                                   white_with_alpha(1.0f - opacity), 0);
         }
 
         float opacity = 0.0f;

@@ -12,7 +12,9 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <numeric>
 #include <string>
+#include <vector>
 
 #include "framework/display/Font.h"
 #include "framework/display/Graphics.h"
@@ -34,6 +36,7 @@
 #include "foundation/path.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_folder.h"
+#include "tests/tandry/app_test_support.h"
 
 namespace {
 
@@ -52,16 +55,6 @@ std::map<std::string, std::string> FolderBytes(const fs::path& folder) {
         if (entry.is_regular_file()) files[fs::relative(entry.path(), folder).generic_string()] = FileBytes(entry.path());
     return files;
 }
-
-class FrontendApp : public App {
-public:
-    ScreenSystem* screen_system() override {
-        if (!screens) screens = std::make_unique<ScreenSystem>(widgetManager.get(), resource_manager());
-        return screens.get();
-    }
-    bool should_quit() override { return false; }
-    std::unique_ptr<ScreenSystem> screens;
-};
 
 // The Latin-1 line every front-end font must draw.
 std::wstring Latin1Line() {
@@ -102,10 +95,10 @@ std::string InstalledVersion(const std::string& package, const test_support::Tem
     return FileBytes(out);
 }
 
-// "package version" lines of the packages as installed.
-std::string SpecimenVersions(const test_support::TempFolder& temp) {
-    std::string lines;
-    for (const char* package : kSpecimenPackages) lines += std::string(package) + " " + InstalledVersion(package, temp) + "\n";
+// The "package version" line of each package above as installed, in the same order.
+std::vector<std::string> SpecimenVersionLines(const test_support::TempFolder& temp) {
+    std::vector<std::string> lines;
+    for (const char* package : kSpecimenPackages) lines.push_back(std::string(package) + " " + InstalledVersion(package, temp) + "\n");
     return lines;
 }
 
@@ -177,7 +170,7 @@ TEST_F(frontend, TheShippedFrontEndLoadsDrawsAndLeavesTheGameFolderAlone) {
     Lumo::MediaServices media;
     Lumo::SetAppMedia(&media);
     {
-        FrontendApp app;
+        tandry_test::ScreensApp app;
         app.commandLineParsed = true;
         app.want3D = false;
         app.width = 800;
@@ -301,19 +294,17 @@ TEST_F(frontend, TheShippedFrontEndLoadsDrawsAndLeavesTheGameFolderAlone) {
         DrawSpecimen(specimen);
         const std::string golden = std::string(HARVORA_TEST_FIXTURES) + "/content/frontend_specimen.png";
         const std::string versions_file = std::string(HARVORA_TEST_FIXTURES) + "/content/frontend_specimen_versions.txt";
-        const std::string versions = SpecimenVersions(temp_);
+        const std::vector<std::string> versions = SpecimenVersionLines(temp_);
         const char* update = std::getenv("HARVORA_UPDATE_GOLDEN");
         if (update != nullptr && std::string(update) == "1") {
             tovek::create_file_directories(golden);
             ASSERT_TRUE(Lumo::WritePngImage(golden, 800, 600, specimen.GetBits()));
-            ASSERT_TRUE(platform::write_file_atomic(versions_file, versions));
+            ASSERT_TRUE(platform::write_file_atomic(versions_file, std::accumulate(versions.begin(), versions.end(), std::string())));
         }
         std::string mismatch;
         const std::string recorded = FileBytes(versions_file);
-        for (const char* package : kSpecimenPackages) {
-            const std::string line = std::string(package) + " " + InstalledVersion(package, temp_) + "\n";
-            if (recorded.find(line) == std::string::npos) mismatch += std::string(" ") + package;
-        }
+        for (std::size_t i = 0; i < versions.size(); ++i)
+            if (recorded.find(versions[i]) == std::string::npos) mismatch += std::string(" ") + kSpecimenPackages[i];
         if (mismatch.empty()) {
             const auto expected = Lumo::LoadPngImage(golden);
             ASSERT_NE(expected, nullptr) << golden;
@@ -321,7 +312,6 @@ TEST_F(frontend, TheShippedFrontEndLoadsDrawsAndLeavesTheGameFolderAlone) {
             ASSERT_EQ(expected->GetHeight(), 600);
             int differing = 0;
             for (int i = 0; i < 800 * 600; ++i) differing += expected->GetBits()[i] != specimen.GetBits()[i];
-            if (differing != 0) Lumo::WritePngImage(temp_.file("specimen_actual.png"), 800, 600, specimen.GetBits());
             EXPECT_EQ(differing, 0) << "pixels differ from " << golden;
         } else {
             std::cout << "The specimen comparison is skipped: other versions of" << mismatch << " than recorded in "

@@ -5,7 +5,6 @@
 // pictures of the tree and of the display's frame.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
@@ -13,14 +12,11 @@
 #include <vector>
 
 #include "foundation/helpers.h"
-#include "foundation/path.h"
 #include "framework/display/MemoryImage.h"
 #include "framework/media/AppMediaServices.h"
 #include "platform/clock.h"
-#include "platform/files.h"
 #include "platform/headless/headless_control.h"
 #include "platform/presentation.h"
-#include "platform/video.h"
 #include "platform/virtual_keys.h"
 #include "tandry/animation_spot.h"
 #include "tandry/app.h"
@@ -34,11 +30,9 @@
 #include "tandry/screen_system.h"
 #include "tandry/skin.h"
 #include "tandry/static_controls.h"
-#include "tandry/writable_copy.h"
 #include "tests/support/picture_files.h"
-#include "tests/support/scoped_env.h"
 #include "tests/support/temp_folder.h"
-#include "tests/tandry/tandry_test_support.h"
+#include "tests/tandry/app_test_support.h"
 
 namespace {
 
@@ -95,20 +89,8 @@ displaytest::Picture fx_app_picture(int width, int height, std::uint32_t (*pixel
 
 // Matches the frame with the golden picture of that name, or writes it when asked to.
 void fx_app_expect_golden(const displaytest::Picture& picture, const std::string& name) {
-    const std::string golden_path = std::string(HARVORA_TEST_FIXTURES) + "/tandry/" + name + ".png";
-    const char* update = std::getenv("HARVORA_UPDATE_GOLDEN");
-    if (update != nullptr && std::string(update) == "1") {
-        ASSERT_TRUE(displaytest::WritePng(golden_path, picture));
-        return;
-    }
-    displaytest::Picture golden;
-    ASSERT_TRUE(displaytest::ReadPng(golden_path, golden)) << golden_path << " (HARVORA_UPDATE_GOLDEN=1 writes it)";
-    ASSERT_EQ(golden.width, picture.width);
-    ASSERT_EQ(golden.height, picture.height);
-    int differing = 0;
-    for (std::size_t i = 0; i < picture.argb.size(); ++i)
-        differing += (picture.argb[i] | 0xFF000000u) != (golden.argb[i] | 0xFF000000u);
-    EXPECT_EQ(differing, 0) << name;
+    EXPECT_EQ(displaytest::golden_difference(std::string(HARVORA_TEST_FIXTURES) + "/tandry/" + name + ".png", picture), "")
+        << name;
 }
 
 class FxScene : public BasicScreen {
@@ -139,49 +121,17 @@ public:
     ParticleEmitter* spark = nullptr;
 };
 
-class FxApp : public App {
-public:
-    FxApp() {
-        commandLineParsed = true;
-        want3D = false;
-        width = 160;
-        height = 120;
-        preferredWidth = 160;
-        preferredHeight = 120;
-        productName = "TandryFxApp";
-    }
-    ScreenSystem* screen_system() override {
-        if (!screens)
-            screens = std::make_unique<ScreenSystem>(widgetManager.get(), resource_manager());
-        return screens.get();
-    }
-    bool should_quit() override { return false; }
-    std::unique_ptr<ScreenSystem> screens;
-};
-
-class FxApplication : public ::testing::Test {
+class FxApplication : public tandry_test::AppFixture {
 protected:
-    FxApplication()
-        : env_({{"XDG_CONFIG_HOME", temp_.make_folder("config")}, {"XDG_RUNTIME_DIR", temp_.make_folder("run")}}),
-          root_(temp_.make_folder("writable")),
-          working_folder_(platform::current_directory()) {}
     void SetUp() override {
         // Timers keep the counter frequency they saw first in the process; the manual clock
         // runs at that one, whatever ran before.
         clock_.set_counter_frequency(tovek::TickTimer::frequency());
-        platform::stop_video();
-        ASSERT_TRUE(platform::start_video(platform::Backend::Headless));
+        AppFixture::SetUp();
         Lumo::SetAppMedia(&media_);
-        app_ = std::make_unique<FxApp>();
-        app_->changeDirTo = temp_.path();
-        const std::string config = writable_copy_path(app_->app_config_path());
-        tovek::create_file_directories(config);
-        ASSERT_TRUE(platform::write_file_atomic(config, R"(<root><app dt="0.01"/></root>)"));
-        app_->Initialize();
-        ASSERT_TRUE(app_->initialized);
-        temp_.write("skin.xml", fx_app_skin_xml);
-        temp_.write("common.xml", fx_app_common_xml);
-        temp_.write("resources.xml", fx_app_manifest_xml);
+        app_ = std::make_unique<tandry_test::ScreensApp>();
+        start_app(*app_, "TandryFxApp", R"(dt="0.01")", 160, 120);
+        ASSERT_FALSE(HasFatalFailure());
         temp_.write("data/fx/spark.psi", fx_app_spark_settings());
         temp_.make_folder("data/img");
         ASSERT_TRUE(displaytest::WritePng(temp_.file("data/img/spark.png"),
@@ -194,12 +144,7 @@ protected:
             return 0xFF000000u | static_cast<std::uint32_t>(8 * x) << 16 | static_cast<std::uint32_t>(10 * y) << 8 |
                    0x80u;
         })));
-        set_skin_file("skin.xml");
-        set_common_skin_file("common.xml");
-        set_resource_list("resources.xml");
-        set_screen_dimensions(160, 120);
-        create_skin(app_->resource_manager());
-        create_common_skin(app_->resource_manager());
+        make_skins(*app_, fx_app_skin_xml, fx_app_common_xml, fx_app_manifest_xml);
         // The bee image is four frames side by side.
         AnimationOptimizedData table;
         for (int i = 0; i < 4; ++i)
@@ -215,15 +160,10 @@ protected:
         scene_.reset();
         logos_.reset();
         logo_image_.reset();
-        release_skin();
-        release_common_skin();
+        release_skins();
         app_.reset();
         Lumo::SetAppMedia(nullptr);
-        set_skin_file("");
-        set_common_skin_file("");
-        set_resource_list("");
-        platform::stop_video();
-        platform::set_current_directory(working_folder_);
+        AppFixture::TearDown();
     }
     void run(int updates) {
         for (int i = 0; i < updates; ++i)
@@ -252,14 +192,8 @@ protected:
         });
     }
 
-    test_support::TempFolder temp_{"tandry-fx-app"};
-    test_support::ScopedEnv env_;
-    tandry_test::ScopedWritableRoot root_;
-    std::string working_folder_;
-    platform::ManualClock clock_{9'000'000'000};
-    platform::ScopedClock scoped_clock_{clock_};
     Lumo::MediaServices media_;
-    std::unique_ptr<FxApp> app_;
+    std::unique_ptr<tandry_test::ScreensApp> app_;
     std::shared_ptr<Lumo::Image> logo_image_;
     std::unique_ptr<LogoFaderScreen> logos_;
     std::unique_ptr<FxScene> scene_;

@@ -1,7 +1,7 @@
 #pragma once
-// Shared by the tests of particles and animation spots: a temporary working folder holding a
-// main and a common skin, property managers for both, and image files served by the test's
-// media host (see skin_resource_support.h).
+// Shared by the tests of particles, animation spots and the inactive-screen drawer: a temporary
+// working folder holding a main and a common skin, property managers for both, and image files
+// served by the test's media host (see skin_resource_support.h).
 #include <gtest/gtest.h>
 
 #include <memory>

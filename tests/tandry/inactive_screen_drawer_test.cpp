@@ -2,34 +2,27 @@
 // and of the display's frame.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <stdexcept>
 #include <string>
 
 #include "framework/display/Graphics.h"
 #include "framework/display/MemoryImage.h"
 #include "framework/widgets/WidgetManager.h"
-#include "platform/files.h"
 #include "tandry/basic_screen.h"
 #include "tandry/draw_utils.h"
 #include "tandry/inactive_screen_drawer.h"
-#include "tandry/property_manager_registry.h"
 #include "tandry/resource_manager.h"
 #include "tandry/root_control.h"
 #include "tandry/screen_system.h"
 #include "tandry/skin.h"
 #include "tandry/static_controls.h"
 #include "tests/support/picture_files.h"
-#include "tests/support/temp_folder.h"
-#include "tests/tandry/skin_resource_support.h"
-#include "tests/tandry/tandry_test_support.h"
+#include "tests/tandry/fx_skin_fixture.h"
 
 namespace {
 
 using namespace tovek::tandry;
-using skin_test_support::ImageFileHost;
 using skin_test_support::pixel_at;
 using tovek::math::Dimensions2I;
 using tovek::math::Point2I;
@@ -65,38 +58,15 @@ public:
     StaticFillRect patch;
 };
 
-class InactiveDrawer : public ::testing::Test {
+class InactiveDrawer : public fx_test::SkinFixture {
 protected:
     void SetUp() override {
-        old_directory_ = platform::current_directory();
-        platform::set_current_directory(temp_.file(""));
-        temp_.write("skin.xml", drawer_skin_xml);
-        temp_.write("common.xml", drawer_common_xml);
-        temp_.write("resources.xml", drawer_manifest_xml);
+        temp_.write("properties/resources.xml", drawer_manifest_xml);
         host_.add_file("data/img/menu.png", 64, 48);
-        registry_.add(common_property_manager_id, temp_.file("common_properties.xml"));
-        registry_.add(lang_property_manager_id, temp_.file("lang_properties.xml"));
-        set_property_manager_registry(&registry_);
-        set_skin_file("skin.xml");
-        set_common_skin_file("common.xml");
-        set_resource_list("resources.xml");
         set_screen_dimensions(64, 48);
-        create_skin(&resources_);
-        create_common_skin(&resources_);
-        set_inactive_screen_drawer_maker(make_inactive_screen_drawer);
+        make_skins(drawer_skin_xml, drawer_common_xml, &resources_);
         manager_.width = 64;
         manager_.height = 48;
-    }
-    void TearDown() override {
-        set_inactive_screen_drawer_maker(nullptr);
-        release_skin();
-        release_common_skin();
-        set_skin_file("");
-        set_common_skin_file("");
-        set_resource_list("");
-        set_property_manager_registry(nullptr);
-        registry_.suppress_saving();
-        platform::set_current_directory(old_directory_);
     }
     // One screen step and one widget update (0.01 s for the controls).
     void step() {
@@ -107,11 +77,7 @@ protected:
         return dynamic_cast<InactiveScreenDrawer_BlackAndWhite*>(screen.control()->inactive_drawer().get());
     }
 
-    test_support::TempFolder temp_{"tandry-inactive"};
-    std::string old_directory_;
-    ImageFileHost host_;
     ResourceManager resources_{&host_};
-    PropertyManagerRegistry registry_;
     Lumo::WidgetManager manager_{nullptr};
     ScreenSystem system_{&manager_, &resources_};
 };
@@ -207,17 +173,8 @@ TEST_F(InactiveDrawer, PicturesOfAScreenAndOfTheTree) {
 
     // Without an application the tree picture has no size; the golden picture is the screen's.
     displaytest::Picture shot{64, 48, std::vector<std::uint32_t>(picture->GetBits(), picture->GetBits() + 64 * 48)};
-    const std::string golden_path = std::string(HARVORA_TEST_FIXTURES) + "/tandry/inactive_menu_picture.png";
-    const char* update = std::getenv("HARVORA_UPDATE_GOLDEN");
-    if (update != nullptr && std::string(update) == "1") {
-        ASSERT_TRUE(displaytest::WritePng(golden_path, shot));
-    } else {
-        displaytest::Picture golden;
-        ASSERT_TRUE(displaytest::ReadPng(golden_path, golden)) << golden_path << " (HARVORA_UPDATE_GOLDEN=1 writes it)";
-        ASSERT_EQ(golden.argb.size(), shot.argb.size());
-        for (std::size_t i = 0; i < shot.argb.size(); ++i)
-            ASSERT_EQ(golden.argb[i] | 0xFF000000u, shot.argb[i] | 0xFF000000u) << i;
-    }
+    EXPECT_EQ(displaytest::golden_difference(std::string(HARVORA_TEST_FIXTURES) + "/tandry/inactive_menu_picture.png", shot),
+              "");
 }
 
 }  // namespace

@@ -93,25 +93,11 @@ public:
     int pops = 0;
 };
 
-class ScreensApp : public App {
-public:
-    WholeAppScreens* screen_system() override {
-        if (!screens) screens = std::make_unique<WholeAppScreens>(widgetManager.get(), resource_manager());
-        return screens.get();
-    }
-    bool should_quit() override { return false; }
-    std::unique_ptr<WholeAppScreens> screens;
-};
-
 class ScreensApplication : public tandry_test::AppFixture {
 protected:
     void TearDown() override {
         app_.reset();
-        release_skin();
-        release_common_skin();
-        set_skin_file("");
-        set_common_skin_file("");
-        set_resource_list("");
+        release_skins();
         AppFixture::TearDown();
     }
     void run(int updates) {
@@ -128,21 +114,13 @@ protected:
         platform::headless::inject(app_->mainWindow, platform::RawKey{key, false, {}, platform::KeyLocation::Standard});
     }
 
-    std::unique_ptr<ScreensApp> app_;
+    std::unique_ptr<tandry_test::ScreensApp> app_;
 };
 
 TEST_F(ScreensApplication, AModalDialogOverTheMenuTakesTheInputDrawsDimmedAboveItAndEscapeClosesIt) {
-    app_ = std::make_unique<ScreensApp>();
+    app_ = std::make_unique<tandry_test::ScreensApp>();
     start_app(*app_, "TandryScreensApp", R"(dt="0.01")");
-    temp_.write("skin.xml", app_skin_xml);
-    temp_.write("common.xml", "<root/>");
-    temp_.write("resources.xml", app_manifest_xml);
-    set_skin_file("skin.xml");
-    set_common_skin_file("common.xml");
-    set_resource_list("resources.xml");
-    set_screen_dimensions(320, 240);
-    create_skin(app_->resource_manager());
-    create_common_skin(app_->resource_manager());
+    make_skins(*app_, app_skin_xml, "<root/>", app_manifest_xml);
 
     WholeAppScreens* system = app_->screen_system();
     auto menu = std::make_unique<MenuScreen>(system);
