@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <iterator>
 #include <string>
@@ -349,6 +351,30 @@ TEST_P(BlitKernels, OpaqueFillsWriteExactlyTheirRectangle)
             ASSERT_EQ(got, want) << c.w << "x" << c.h << " rect " << r.x << "," << r.y << " " << r.width << "x"
                                  << r.height << ": " << FirstDifference(got, want, c.w);
             ASSERT_EQ(image->GetBits()[static_cast<std::size_t>(c.w * c.h)], kBitsGuardWord);
+        }
+    }
+}
+
+// The 16-bit fill kernel on rows that follow each other, which it may fill as one span (long
+// enough here for the string stores), and on rows a pitch apart, each starting on an even
+// and an odd pixel: exactly the rectangle's pixels change. Surfaces pad their rows, so only
+// this test reaches the single-span path.
+TEST_P(BlitKernels, SixteenBitFillOfRowsThatFollowEachOther)
+{
+    const int w = 256, h = 161;
+    for (const std::ptrdiff_t pitch : {std::ptrdiff_t{w}, std::ptrdiff_t{w + 3}}) {
+        for (const int start : {0, 1}) {
+            std::vector<std::uint16_t> pixels(static_cast<std::size_t>(pitch * h + 2), 0x1234);
+            kernels::Kernels().fill16(pixels.data() + start, pitch, w, h, 0xBEEF);
+            int wrong = 0;
+            std::size_t first = 0;
+            for (std::size_t i = 0; i < pixels.size(); ++i) {
+                const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(i) - start;
+                const bool inside = at >= 0 && at < pitch * h && at % pitch < w;
+                if (pixels[i] != (inside ? 0xBEEF : 0x1234) && wrong++ == 0)
+                    first = i;
+            }
+            ASSERT_EQ(wrong, 0) << "pitch " << pitch << " start " << start << ": first wrong pixel " << first;
         }
     }
 }
