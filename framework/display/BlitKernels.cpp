@@ -185,10 +185,8 @@ const BlitKernelSet* SetFor(KernelLevel level)
     switch (level) {
     case KernelLevel::kPortable:
         return &kPortable;
-    case KernelLevel::kAvx2: {
-        static const bool usable = ProcessorHasAvx2();
-        return usable ? Avx2Kernels() : nullptr;
-    }
+    case KernelLevel::kAvx2:
+        return ProcessorHasAvx2() ? Avx2Kernels() : nullptr;
     }
     return nullptr;
 }
