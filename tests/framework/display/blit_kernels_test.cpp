@@ -3,6 +3,7 @@
 // random sprites of many widths, clips, alpha mixes, tints and modes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "blend_reference.h"
+#include "framework/display/BlendMath.h"
 #include "framework/display/BlitKernels.h"
 #include "framework/display/MemoryImage.h"
 #include "image_test_support.h"
@@ -419,6 +421,27 @@ TEST_P(BlitKernels, RotatedBlitMatchesTheReference)
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, BlitKernels, kerneltest::KernelLevels(), kerneltest::LevelName);
+
+// The four-bytes-at-once saturating add of the additive fills against a clamped add of each
+// byte: every pair of byte values in every byte position, the neighbouring bytes carrying
+// and overflowing at the same time.
+TEST(BlendMath, AddBytesSaturatedClampsEveryBytePair)
+{
+    auto pack = [](std::uint32_t b0, std::uint32_t b1, std::uint32_t b2, std::uint32_t b3) {
+        return b0 | (b1 << 8) | (b2 << 16) | (b3 << 24);
+    };
+    for (std::uint32_t a = 0; a < 256; ++a) {
+        for (std::uint32_t b = 0; b < 256; ++b) {
+            const std::uint32_t d[4] = {a, b, 255 - a, a ^ b};
+            const std::uint32_t add[4] = {b, a, 255 - b, b};
+            std::uint32_t want = 0;
+            for (int k = 0; k < 4; ++k)
+                want |= std::min<std::uint32_t>(d[k] + add[k], 255) << (8 * k);
+            ASSERT_EQ(blend::AddBytesSaturated(pack(d[0], d[1], d[2], d[3]), pack(add[0], add[1], add[2], add[3])), want)
+                << a << " + " << b;
+        }
+    }
+}
 
 TEST(BlitKernelChoice, PortableAlwaysRunsAndTheBestIsInUse)
 {
