@@ -130,8 +130,10 @@ void SurfaceBlit(benchmark::State& state, const platform::PixelFormat& format, p
         });
 }
 
+// An opaque fill is pixman's SRC, a translucent one its OVER, an additive one its ADD (the
+// colour weighted by its alpha added with saturation, as ours does).
 void SurfaceFill(benchmark::State& state, const platform::PixelFormat& format, pixman_format_code_t pixmanFormat,
-                 int alpha)
+                 int alpha, DrawMode mode = kDrawModeNormal)
 {
     Rig rig(format);
     DDImage* screen = rig.display->GetScreenImage();
@@ -140,11 +142,11 @@ void SurfaceFill(benchmark::State& state, const platform::PixelFormat& format, p
     auto premul = [&](int c) { return static_cast<std::uint16_t>(c * 257 * alpha / 255); };
     const pixman_color_t pixmanColor{premul(40), premul(120), premul(200), static_cast<std::uint16_t>(alpha * 257)};
     const pixman_rectangle16_t rect{0, 0, kW, kH};
-    const pixman_op_t op = alpha == 255 ? PIXMAN_OP_SRC : PIXMAN_OP_OVER;
+    const pixman_op_t op = mode == kDrawModeAdditive ? PIXMAN_OP_ADD : (alpha == 255 ? PIXMAN_OP_SRC : PIXMAN_OP_OVER);
     benchsupport::ReportBesidePixman(
         state, static_cast<double>(kW * kH),
         [&] {
-            screen->FillRect(Rect(0, 0, kW, kH), color, kDrawModeNormal);
+            screen->FillRect(Rect(0, 0, kW, kH), color, mode);
             benchmark::ClobberMemory();
         },
         [&] {
@@ -179,6 +181,7 @@ BENCHMARK_CAPTURE(SurfaceFill, Opaque_888, k888, PIXMAN_x8r8g8b8, 255);
 BENCHMARK_CAPTURE(SurfaceFill, Opaque_565, k565, PIXMAN_r5g6b5, 255);
 BENCHMARK_CAPTURE(SurfaceFill, Translucent_888, k888, PIXMAN_x8r8g8b8, 128);
 BENCHMARK_CAPTURE(SurfaceFill, Translucent_565, k565, PIXMAN_r5g6b5, 128);
+BENCHMARK_CAPTURE(SurfaceFill, Additive_888, k888, PIXMAN_x8r8g8b8, 128, kDrawModeAdditive);
 BENCHMARK_CAPTURE(Present, Frame800x600_888, k888);
 BENCHMARK_CAPTURE(Present, Frame800x600_565, k565);
 

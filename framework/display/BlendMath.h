@@ -73,6 +73,22 @@ inline std::uint32_t OverOpaqueRun(std::uint32_t d, std::uint32_t s)
            (((((d & 0xFF00) * ia) >> 8) + (((s & 0xFF00) * sa) >> 8)) & 0xFF00);
 }
 
+// Colour s plus d's colour channels scaled by keep / 256, each cut to a byte before the
+// sum: the over rule of colours already weighted by their alpha (display-format pixels,
+// premultiplied fill colours), with keep = 256 - alpha. d's alpha byte adds nothing.
+inline std::uint32_t OverScaled(std::uint32_t d, std::uint32_t s, std::uint32_t keep)
+{
+    return s + ((((d & 0xFF00FF) * keep) >> 8) & 0xFF00FF) + ((((d & 0xFF00) * keep) >> 8) & 0xFF00);
+}
+
+// A display-format pixel s (colour premultiplied by its alpha, the alpha on top) over d; a
+// transparent s leaves d, an opaque one replaces it.
+inline std::uint32_t OverPremultiplied(std::uint32_t d, std::uint32_t s)
+{
+    const std::uint32_t sa = s >> 24;
+    return sa == 0 ? d : OverScaled(d, s, 256 - sa);
+}
+
 // Tinted blend with a grey tint (red = green = blue = g, alpha ta).
 struct GreyTint {
     std::uint32_t g;

@@ -80,17 +80,10 @@ void PortableOverOpaqueRuns(const BlitArea& area, const std::uint8_t* runs)
         RunsWithMixedRows(area, runs, OverOpaqueMixedRow);
 }
 
-std::uint32_t PremultipliedPixel(std::uint32_t d, std::uint32_t s)
-{
-    std::uint32_t out = d;
-    OverPremultipliedMixedRow(&out, &s, 1);
-    return out;
-}
-
 void PortableOverPremultipliedRuns(const BlitArea& area, const std::uint8_t* runs)
 {
     if (area.mirror)
-        MirroredRows(area, PremultipliedPixel);
+        MirroredRows(area, blend::OverPremultiplied);
     else
         RunsWithMixedRows(area, runs, OverPremultipliedMixedRow);
 }
@@ -192,10 +185,8 @@ const BlitKernelSet* SetFor(KernelLevel level)
     switch (level) {
     case KernelLevel::kPortable:
         return &kPortable;
-    case KernelLevel::kAvx2: {
-        static const bool usable = ProcessorHasAvx2();
-        return usable ? Avx2Kernels() : nullptr;
-    }
+    case KernelLevel::kAvx2:
+        return ProcessorHasAvx2() ? Avx2Kernels() : nullptr;
     }
     return nullptr;
 }

@@ -50,8 +50,7 @@ struct BlitKernelSet {
     // Untinted blit of display-format pixels (colour premultiplied by alpha a in the top
     // byte, 0 where transparent) onto a 32-bit surface, driven by the source's alpha run
     // table like overOpaqueRuns: opaque runs copied, transparent runs left alone, every
-    // other pixel D becomes s + ((D & 0xFF00FF) * (256 - a) >> 8 & 0xFF00FF)
-    // + ((D & 0xFF00) * (256 - a) >> 8 & 0xFF00).
+    // other pixel blended by blend::OverPremultiplied.
     void (*overPremultipliedRuns)(const BlitArea& area, const std::uint8_t* runs);
     // Untinted blit onto a destination that may carry alpha: the full blend, with the out
     // alpha and source weight of each pixel pair; transparent source pixels leave the

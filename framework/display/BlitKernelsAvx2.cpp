@@ -20,7 +20,6 @@
 
 #include "framework/display/BlendMath.h"
 #include "framework/display/RotatedSpanAvx2.h"
-#include "framework/display/TargetClones.h"
 #include "framework/raster/Avx2Lanes.h"
 
 namespace Lumo::kernels {

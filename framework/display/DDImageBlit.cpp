@@ -86,7 +86,7 @@ struct Translucent {
     {
         const std::uint32_t i = 256 - (s >> 24);
         if (bitCount == 32)
-            return ((((d & 0xFF00FF) * i) >> 8) & 0xFF00FF) + s + ((((d & 0xFF00) * i) >> 8) & 0xFF00);
+            return blend::OverScaled(d, s, i);
         if (spreadMask != 0)
             return (Fold(((Spread(d, spreadMask) * (i >> 3)) >> 5) & spreadMask) + s) & 0xFFFF;
         return (s + ((((d & r.mask) * i) >> 8) & r.mask) + ((((d & g.mask) * i) >> 8) & g.mask) +

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "framework/base/NumberUtils.h"
+#include "framework/display/BlendMath.h"
 #include "framework/display/BlitKernels.h"
 #include "framework/display/DDImage.h"
 #include "framework/display/DDInterface.h"
@@ -45,10 +46,8 @@ bool ByteLanes(const Target& t)
 // S + the destination scaled by w = 256 - a, per byte lane (k = 0).
 LUMO_TARGET_CLONES void BlendRowLanes(std::uint32_t* row, int count, std::uint32_t s, std::uint32_t w)
 {
-    for (int i = 0; i < count; ++i) {
-        const std::uint32_t d = row[i];
-        row[i] = s + ((((d & 0xFF00FF) * w) >> 8) & 0xFF00FF) + ((((d & 0xFF00) * w) >> 8) & 0xFF00);
-    }
+    for (int i = 0; i < count; ++i)
+        row[i] = blend::OverScaled(row[i], s, w);
 }
 
 // S + the destination scaled per channel with the rounding term k.

@@ -19,9 +19,8 @@ namespace Lumo::kernels {
 
 namespace {
 
+using lanes::Splat;
 using lanes::V;
-
-LUMO_AVX2 inline V Set(std::uint32_t v) { return lanes::Splat(v); }
 
 // The four texels under each lane's position, fetched for the lanes in `active` (the
 // others read nothing and hold 0).
@@ -47,23 +46,23 @@ LUMO_AVX2 inline lanes::Block FetchBlock(const std::uint32_t* texels, std::ptrdi
 template <int kShift>
 LUMO_AVX2 inline V DividedChannel(V d, V c, V da, V keep, __m256 n)
 {
-    const V dc = _mm256_and_si256(_mm256_srli_epi32(d, kShift), Set(0xFF));
-    const V c8 = _mm256_and_si256(_mm256_srli_epi32(c, kShift), Set(0xFF));
+    const V dc = _mm256_and_si256(_mm256_srli_epi32(d, kShift), Splat(0xFF));
+    const V c8 = _mm256_and_si256(_mm256_srli_epi32(c, kShift), Splat(0xFF));
     const V numerator =
         _mm256_add_epi32(_mm256_slli_epi32(c8, 8), _mm256_mullo_epi32(keep, _mm256_srli_epi32(_mm256_mullo_epi32(dc, da), 8)));
     const V q = _mm256_cvttps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(numerator), n));
-    return _mm256_slli_epi32(_mm256_and_si256(q, Set(0xFF)), kShift);
+    return _mm256_slli_epi32(_mm256_and_si256(q, Splat(0xFF)), kShift);
 }
 
 // The composite of colour c (C8 channels, no alpha byte) with coverage a over d.
 LUMO_AVX2 inline V Composite(V d, V c, V a, V active)
 {
     const V skip = _mm256_cmpeq_epi32(a, _mm256_setzero_si256());
-    const V store = _mm256_cmpgt_epi32(a, Set(250));
-    const V keep = _mm256_sub_epi32(Set(256), a);
+    const V store = _mm256_cmpgt_epi32(a, Splat(250));
+    const V keep = _mm256_sub_epi32(Splat(256), a);
     const V da = _mm256_srli_epi32(d, 24);
     const V blendLanes = _mm256_andnot_si256(_mm256_or_si256(skip, store), active);
-    const V translucentUnder = _mm256_andnot_si256(_mm256_cmpeq_epi32(da, Set(255)), blendLanes);
+    const V translucentUnder = _mm256_andnot_si256(_mm256_cmpeq_epi32(da, Splat(255)), blendLanes);
     V blended;
     if (_mm256_testz_si256(translucentUnder, translucentUnder)) {
         blended = lanes::OverOpaque(d, c, a);
@@ -71,13 +70,14 @@ LUMO_AVX2 inline V Composite(V d, V c, V a, V active)
         // The numerators stay below 2^17 and n lies in 1 .. 256: a quotient that is not whole
         // is at least 1 / n from the next whole number, far more than a float division's
         // rounding moves it, so truncating the float quotient gives the integer one.
-        const V n = _mm256_sub_epi32(Set(256), _mm256_srli_epi32(_mm256_mullo_epi32(keep, _mm256_sub_epi32(Set(256), da)), 8));
+        const V n =
+            _mm256_sub_epi32(Splat(256), _mm256_srli_epi32(_mm256_mullo_epi32(keep, _mm256_sub_epi32(Splat(256), da)), 8));
         const __m256 nf = _mm256_cvtepi32_ps(n);
         blended = _mm256_or_si256(
             _mm256_or_si256(DividedChannel<16>(d, c, da, keep, nf), DividedChannel<8>(d, c, da, keep, nf)),
-            _mm256_or_si256(DividedChannel<0>(d, c, da, keep, nf), _mm256_slli_epi32(_mm256_sub_epi32(n, Set(1)), 24)));
+            _mm256_or_si256(DividedChannel<0>(d, c, da, keep, nf), _mm256_slli_epi32(_mm256_sub_epi32(n, Splat(1)), 24)));
     }
-    const V stored = _mm256_or_si256(c, Set(0xFF000000u));
+    const V stored = _mm256_or_si256(c, Splat(0xFF000000u));
     return _mm256_blendv_epi8(_mm256_blendv_epi8(blended, stored, store), d, skip);
 }
 
@@ -85,8 +85,8 @@ LUMO_AVX2 inline V Composite(V d, V c, V a, V active)
 LUMO_AVX2 inline void EightPixels(std::uint32_t* dst, const std::uint32_t* texels, std::ptrdiff_t stride, V us, V vs,
                                   V active, bool full)
 {
-    const V index = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(vs, 16), Set(static_cast<std::uint32_t>(stride))),
-                                     _mm256_srli_epi32(us, 16));
+    const V rowStart = _mm256_mullo_epi32(_mm256_srli_epi32(vs, 16), Splat(static_cast<std::uint32_t>(stride)));
+    const V index = _mm256_add_epi32(rowStart, _mm256_srli_epi32(us, 16));
     const lanes::Block block = full ? FetchBlock<true>(texels, stride, index, active)
                                     : FetchBlock<false>(texels, stride, index, active);
     const lanes::Sample sample = lanes::Weigh(block, lanes::OddFraction(us), lanes::OddFraction(vs));

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "framework/display/BlendMath.h"
 #include "framework/display/TargetClones.h"
 
 namespace Lumo::kernels {
@@ -74,12 +75,8 @@ LUMO_TARGET_CLONES void OverOpaqueMixedRow(std::uint32_t* __restrict dst, const 
 LUMO_TARGET_CLONES void OverPremultipliedMixedRow(std::uint32_t* __restrict dst, const std::uint32_t* __restrict src,
                                                   int count)
 {
-    for (int i = 0; i < count; ++i) {
-        const std::uint32_t d = dst[i], s = src[i];
-        const std::uint32_t keep = 256 - (s >> 24);
-        const std::uint32_t blended = ((((d & 0xFF00FF) * keep) >> 8) & 0xFF00FF) + s + ((((d & 0xFF00) * keep) >> 8) & 0xFF00);
-        dst[i] = (s >> 24) == 0 ? d : blended;
-    }
+    for (int i = 0; i < count; ++i)
+        dst[i] = blend::OverPremultiplied(dst[i], src[i]);
 }
 
 LUMO_TARGET_CLONES void OverOnOpaqueRow(std::uint32_t* __restrict dst, const std::uint32_t* __restrict src, int count)

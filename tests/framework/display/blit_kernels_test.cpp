@@ -3,13 +3,17 @@
 // random sprites of many widths, clips, alpha mixes, tints and modes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "blend_reference.h"
+#include "framework/display/BlendMath.h"
 #include "framework/display/BlitKernels.h"
 #include "framework/display/MemoryImage.h"
 #include "image_test_support.h"
@@ -353,6 +357,30 @@ TEST_P(BlitKernels, OpaqueFillsWriteExactlyTheirRectangle)
     }
 }
 
+// The 16-bit fill kernel on rows that follow each other, which it may fill as one span (long
+// enough here for the string stores), and on rows a pitch apart, each starting on an even
+// and an odd pixel: exactly the rectangle's pixels change. Surfaces pad their rows, so only
+// this test reaches the single-span path.
+TEST_P(BlitKernels, SixteenBitFillOfRowsThatFollowEachOther)
+{
+    const int w = 256, h = 161;
+    for (const std::ptrdiff_t pitch : {std::ptrdiff_t{w}, std::ptrdiff_t{w + 3}}) {
+        for (const int start : {0, 1}) {
+            std::vector<std::uint16_t> pixels(static_cast<std::size_t>(pitch * h + 2), 0x1234);
+            kernels::Kernels().fill16(pixels.data() + start, pitch, w, h, 0xBEEF);
+            int wrong = 0;
+            std::size_t first = 0;
+            for (std::size_t i = 0; i < pixels.size(); ++i) {
+                const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(i) - start;
+                const bool inside = at >= 0 && at < pitch * h && at % pitch < w;
+                if (pixels[i] != (inside ? 0xBEEF : 0x1234) && wrong++ == 0)
+                    first = i;
+            }
+            ASSERT_EQ(wrong, 0) << "pitch " << pitch << " start " << start << ": first wrong pixel " << first;
+        }
+    }
+}
+
 // The untinted normal-mode rotated blit, whose spans a kernel set may draw whole, against
 // the reference: a source with sprite-like alphas above and opaque art below, over a
 // destination opaque on the left and of random alphas on the right, so that spans cross
@@ -393,6 +421,27 @@ TEST_P(BlitKernels, RotatedBlitMatchesTheReference)
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, BlitKernels, kerneltest::KernelLevels(), kerneltest::LevelName);
+
+// The four-bytes-at-once saturating add of the additive fills against a clamped add of each
+// byte: every pair of byte values in every byte position, the neighbouring bytes carrying
+// and overflowing at the same time.
+TEST(BlendMath, AddBytesSaturatedClampsEveryBytePair)
+{
+    auto pack = [](std::uint32_t b0, std::uint32_t b1, std::uint32_t b2, std::uint32_t b3) {
+        return b0 | (b1 << 8) | (b2 << 16) | (b3 << 24);
+    };
+    for (std::uint32_t a = 0; a < 256; ++a) {
+        for (std::uint32_t b = 0; b < 256; ++b) {
+            const std::uint32_t d[4] = {a, b, 255 - a, a ^ b};
+            const std::uint32_t add[4] = {b, a, 255 - b, b};
+            std::uint32_t want = 0;
+            for (int k = 0; k < 4; ++k)
+                want |= std::min<std::uint32_t>(d[k] + add[k], 255) << (8 * k);
+            ASSERT_EQ(blend::AddBytesSaturated(pack(d[0], d[1], d[2], d[3]), pack(add[0], add[1], add[2], add[3])), want)
+                << a << " + " << b;
+        }
+    }
+}
 
 TEST(BlitKernelChoice, PortableAlwaysRunsAndTheBestIsInUse)
 {

@@ -176,8 +176,8 @@ TEST(SurfaceFill, SixteenBitRowsAtEveryAlignment)
 }
 
 // Opaque fills through every kernel set: rows starting at every pixel alignment, short and
-// long, and whole surfaces whose rows follow each other (one span, past the length where
-// string stores take over), each read back pixel by pixel through the surface's own view.
+// long, and whole surfaces (whose rows are a padded pitch apart, so they are filled row by
+// row), each read back pixel by pixel through the surface's own view.
 class SurfaceFillKernels : public kerneltest::EveryKernelLevel {};
 
 TEST_P(SurfaceFillKernels, OpaqueFillsWriteExactlyTheirRectangle)
