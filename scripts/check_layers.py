@@ -28,18 +28,42 @@ LAYERS = {
                       "framework/media", "framework/widgets"],
 }
 FRAMEWORK = LAYERS["framework/app"] + ["framework/app"]
-LAYERS["tandry"] = FRAMEWORK
-for sub in ("tandry/gui", "tandry/a3d", "tandry/quests", "tandry/editor"):
-    LAYERS[sub] = FRAMEWORK + ["tandry"]
-LAYERS["game"] = FRAMEWORK + ["tandry", "tandry/gui", "tandry/a3d", "tandry/quests", "tandry/editor"]
-# The developer tools stand beside the game: they may use every library but the game's.
-LAYERS["tools"] = LAYERS["game"]
+# tandry is one library whose rooms stand on each other line by line, bottom up; a room uses
+# the rooms of the lines below its own.
+TANDRY_LINES = [
+    ["tandry/base", "tandry/xml", "tandry/audio"],
+    ["tandry/config"],
+    ["tandry/properties"],
+    ["tandry/skin"],
+    ["tandry/spots", "tandry/widgets"],
+    ["tandry/controls"],
+    ["tandry/buttons", "tandry/particles", "tandry/screens"],
+    ["tandry/app"],
+    # Libraries of their own above the rooms they use.
+    ["tandry/a3d", "tandry/quests", "tandry/editor"],
+]
+below = list(FRAMEWORK)
+for line in TANDRY_LINES:
+    for room in line:
+        LAYERS[room] = list(below)
+    below += line
+TANDRY_ROOMS = below[len(FRAMEWORK):]
+# Files directly in tandry/ (its CMakeLists.txt) stand over every room.
+LAYERS["tandry"] = FRAMEWORK + TANDRY_ROOMS
+# The game is one library (harvora_game) whose folders are its modules.
+LAYERS["game"] = FRAMEWORK + ["tandry"] + TANDRY_ROOMS
+# The programs under tools/ stand at the top beside the game's program: they may use every
+# library, the game's included.
+LAYERS["tools"] = LAYERS["game"] + ["game"]
 
 # Headers only platform/ may include: the services it stands in for.
 PLATFORM_ONLY = re.compile(
     r"^(SDL|SDL2/|X11/|GL/|GLES|EGL/|KHR/|alsa/|pulse/|sys/socket\.h|netdb\.h|netinet/|arpa/inet\.h|"
     r"fontconfig/|ft2build\.h|freetype/|dlfcn\.h|libunwind|unwind\.h|execinfo\.h|"
     r"vorbis/|tremor/|ivorbis|libopenmpt/|mpg123\.h|windows\.h)")
+
+# Encoder libraries the content tools may use to write sample files; the program never runs them.
+TOOL_ENCODER_HEADERS = re.compile(r"^(vorbis/vorbisenc\.h|vorbis/codec\.h|ogg/ogg\.h)$")
 
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc", ".c", ".inc")
 QUOTED_INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
@@ -108,7 +132,8 @@ def check_includes(root, folder, user_layer_of, system_headers_checked):
                         problems.append(f"{rel}:{number}: {user} includes {quoted.group(1)} from the layer above, {used}")
                     continue
                 angled = ANGLED_INCLUDE.match(line)
-                if angled and system_headers_checked and user != "platform" and PLATFORM_ONLY.match(angled.group(1)):
+                if (angled and system_headers_checked and user != "platform" and PLATFORM_ONLY.match(angled.group(1))
+                        and not (user == "tools" and TOOL_ENCODER_HEADERS.match(angled.group(1)))):
                     problems.append(f"{rel}:{number}: {user} includes <{angled.group(1)}>, which only platform/ may use")
     return problems
 
@@ -128,7 +153,8 @@ def check_links(root, folder, user_layer_of, targets):
         for call in LINK_CALLS.finditer(text):
             for name in TARGET_NAME.findall(call.group(2)):
                 used = targets.get(name)
-                if used is not None and not allowed(user, used):
+                # A room links the library it is part of (tandry's rooms are one library).
+                if used is not None and not allowed(user, used) and not user.startswith(used + "/"):
                     problems.append(f"{rel_dir}/CMakeLists.txt: {user} links {name} from the layer above, {used}")
     return problems
 

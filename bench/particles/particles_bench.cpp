@@ -11,8 +11,8 @@
 #include "bench/support/sprite_art.h"
 #include "framework/display/Graphics.h"
 #include "framework/display/MemoryImage.h"
-#include "tandry/particles.h"
-#include "tandry/particles_random.h"
+#include "tandry/particles/particles.h"
+#include "tandry/particles/particles_random.h"
 
 namespace {
 

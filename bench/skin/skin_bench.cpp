@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "tandry/property_manager_registry.h"
-#include "tandry/skin.h"
+#include "tandry/properties/property_manager_registry.h"
+#include "tandry/skin/skin.h"
 #include "tests/support/temp_folder.h"
 
 namespace {

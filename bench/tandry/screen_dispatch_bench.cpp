@@ -12,10 +12,10 @@
 #include "framework/display/Rect.h"
 #include "framework/widgets/WidgetManager.h"
 #include "platform/window_messages.h"
-#include "tandry/control.h"
-#include "tandry/control_impl.h"
-#include "tandry/events.h"
-#include "tandry/screen_system.h"
+#include "tandry/controls/control.h"
+#include "tandry/controls/control_impl.h"
+#include "tandry/controls/events.h"
+#include "tandry/screens/screen_system.h"
 
 namespace {
 

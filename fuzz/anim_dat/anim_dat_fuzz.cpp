@@ -7,7 +7,7 @@
 
 #include "fuzz/media_fuzz_file.h"
 #include "fuzz/quiet_log.h"
-#include "tandry/animation_data.h"
+#include "tandry/skin/animation_data.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz_support::quiet_log();

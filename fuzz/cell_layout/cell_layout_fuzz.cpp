@@ -11,10 +11,10 @@
 
 #include "fuzz/media_fuzz_file.h"
 #include "fuzz/quiet_log.h"
-#include "tandry/cell_layout.h"
-#include "tandry/control.h"
-#include "tandry/xml_node.h"
-#include "tandry/xml_text.h"
+#include "tandry/controls/cell_layout.h"
+#include "tandry/controls/control.h"
+#include "tandry/xml/xml_node.h"
+#include "tandry/xml/xml_text.h"
 
 namespace {
 

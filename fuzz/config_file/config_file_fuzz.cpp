@@ -7,10 +7,10 @@
 
 #include "fuzz/media_fuzz_file.h"
 #include "fuzz/quiet_log.h"
-#include "tandry/config_store.h"
-#include "tandry/config_value.h"
-#include "tandry/writable_copy.h"
-#include "tandry/xml_text.h"
+#include "tandry/config/config_store.h"
+#include "tandry/config/config_value.h"
+#include "tandry/base/writable_copy.h"
+#include "tandry/xml/xml_text.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "tandry/music_player.h"
+#include "tandry/audio/music_player.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);

@@ -8,8 +8,8 @@
 #include "fuzz/media_fuzz_file.h"
 #include "fuzz/quiet_log.h"
 #include "platform/files.h"
-#include "tandry/tandry_property_manager.h"
-#include "tandry/writable_copy.h"
+#include "tandry/properties/tandry_property_manager.h"
+#include "tandry/base/writable_copy.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz_support::quiet_log();

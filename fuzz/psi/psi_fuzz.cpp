@@ -8,7 +8,7 @@
 
 #include "fuzz/media_fuzz_file.h"
 #include "fuzz/quiet_log.h"
-#include "tandry/particle_settings.h"
+#include "tandry/particles/particle_settings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz_support::quiet_log();

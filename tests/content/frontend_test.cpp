@@ -27,16 +27,16 @@
 #include "framework/media/SoundManager.h"
 #include "platform/files.h"
 #include "platform/video.h"
-#include "tandry/app.h"
-#include "tandry/resource_manager.h"
-#include "tandry/screen_system.h"
-#include "tandry/skin.h"
-#include "tandry/tandry_property_holder.h"
-#include "tandry/writable_copy.h"
+#include "tandry/app/app.h"
+#include "tandry/skin/resource_manager.h"
+#include "tandry/screens/screen_system.h"
+#include "tandry/skin/skin.h"
+#include "tandry/properties/tandry_property_holder.h"
+#include "tandry/base/writable_copy.h"
 #include "foundation/path.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_folder.h"
-#include "tests/tandry/app_test_support.h"
+#include "tests/tandry/support/app_test_support.h"
 
 namespace {
 

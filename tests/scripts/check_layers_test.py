@@ -30,6 +30,10 @@ def clean_tree(root):
     write(root, "tests/framework/display/CMakeLists.txt",
           "harvora_test(framework_display LIBS harvora_framework_display)\n")
     write(root, "tests/framework/display/image_test.cpp", '#include <png.h>\n#include "framework/display/Image.h"\n')
+    write(root, "tandry/skin/skin.h", '#pragma once\n#include "tandry/base/paths.h"\n')
+    write(root, "tandry/base/paths.h", "#pragma once\n")
+    write(root, "tandry/screens/screen.cpp", '#include "tandry/skin/skin.h"\n')
+    write(root, "tools/pack/pack.cpp", '#include <vorbis/vorbisenc.h>\n#include "tandry/screens/screen.h"\n')
 
 
 def run_check(root):
@@ -66,6 +70,13 @@ class LayerCheck(unittest.TestCase):
              "tests/framework/display/CMakeLists.txt: framework/display links harvora_framework_app"),
             ("test includes upward", "tests/framework/display/scene_test.cpp", '#include "framework/app/App.h"\n',
              "tests/framework/display/scene_test.cpp:1: framework/display includes framework/app/App.h"),
+            ("tandry room includes a room above", "tandry/base/paths.h", '#pragma once\n#include "tandry/skin/skin.h"\n',
+             "tandry/base/paths.h:2: tandry/base includes tandry/skin/skin.h"),
+            ("tandry room includes a room of its own line", "tandry/skin/skin.cpp",
+             '#include "tandry/screens/screen.h"\n',
+             "tandry/skin/skin.cpp:1: tandry/skin includes tandry/screens/screen.h"),
+            ("encoder header in the program", "game/app/sound.cpp", '#include <vorbis/vorbisenc.h>\n',
+             "game/app/sound.cpp:1: game includes <vorbis/vorbisenc.h>"),
         ]
         for name, path, text, expected in cases:
             with self.subTest(name):

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "tandry/config_store.h"
+#include "tandry/config/config_store.h"
 
 namespace harvora::tools {
 

@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "tandry/tandry_property_holder.h"
+#include "tandry/properties/tandry_property_holder.h"
 #include "tools/contentcheck/attribute_line.h"
 
 namespace harvora::tools {

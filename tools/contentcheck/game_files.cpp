@@ -3,8 +3,8 @@
 #include "framework/media/PakByteSource.h"
 #include "framework/media/PakFileFunctions.h"
 #include "platform/files.h"
-#include "tandry/skin.h"
-#include "tandry/xml_node.h"
+#include "tandry/skin/skin.h"
+#include "tandry/xml/xml_node.h"
 
 namespace harvora::tools {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "framework/media/PakInterface.h"
-#include "tandry/property_manager_registry.h"
+#include "tandry/properties/property_manager_registry.h"
 
 namespace harvora::tools {
 

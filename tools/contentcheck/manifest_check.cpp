@@ -9,7 +9,7 @@
 #include "framework/media/ResourceManager.h"
 #include "framework/media/XMLParser.h"
 #include "platform/files.h"
-#include "tandry/resource_manager.h"
+#include "tandry/skin/resource_manager.h"
 #include "tools/contentcheck/attribute_line.h"
 
 namespace harvora::tools {

@@ -2,9 +2,9 @@
 
 #include "framework/media/PakFileFunctions.h"
 #include "framework/media/ResourceManager.h"
-#include "tandry/basic_button.h"
-#include "tandry/skin.h"
-#include "tandry/tandry_property_holder.h"
+#include "tandry/buttons/basic_button.h"
+#include "tandry/skin/skin.h"
+#include "tandry/properties/tandry_property_holder.h"
 #include "tools/contentcheck/attribute_line.h"
 #include "tools/contentcheck/check_list.h"
 #include "tools/contentcheck/manifest_check.h"

@@ -4,7 +4,7 @@
 
 #include "framework/base/StringUtils.h"
 #include "framework/media/XMLParser.h"
-#include "tandry/xml_node.h"
+#include "tandry/xml/xml_node.h"
 
 namespace harvora::tools {
 

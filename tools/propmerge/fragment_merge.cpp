@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "framework/media/XMLParser.h"
-#include "tandry/tandry_property_manager.h"
-#include "tandry/xml_text.h"
+#include "tandry/properties/tandry_property_manager.h"
+#include "tandry/xml/xml_text.h"
 #include "tools/table_reader/table_reader.h"
 
 namespace harvora::tools {

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tandry/tandry_property_manager.h"
+#include "tandry/properties/tandry_property_manager.h"
 #include "tools/propmerge/fragment_merge.h"
 #include "tools/table_reader/table_reader.h"
 #include "tools/tool_output/OutputFile.h"

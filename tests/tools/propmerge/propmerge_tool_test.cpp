@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tandry/tandry_property_manager.h"
+#include "tandry/properties/tandry_property_manager.h"
 #include "tests/support/temp_folder.h"
 #include "tests/tools/tool_run.h"
 

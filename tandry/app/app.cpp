@@ -1,0 +1,269 @@
+#include "tandry/app/app.h"
+
+#include <algorithm>
+#include <cfenv>
+#include <cmath>
+
+#include "foundation/log.h"
+#include "foundation/path.h"
+#include "foundation/profiler.h"
+#include "framework/media/AppMedia.h"
+#include "framework/media/DSoundManager.h"
+#include "framework/widgets/WidgetManager.h"
+#include "platform/clock.h"
+#include "platform/message_pump.h"
+#include "platform/mouse_tracking.h"
+#include "platform/virtual_keys.h"
+#include "platform/window.h"
+#include "tandry/app/app_layout_editor.h"
+#include "tandry/config/config_store.h"
+#include "tandry/config/config_values.h"
+#include "tandry/base/path_manager.h"
+#include "tandry/skin/resource_manager.h"
+#include "tandry/screens/screen_system.h"
+#include "tandry/skin/skin.h"
+
+namespace tovek::tandry {
+
+namespace msg = platform::msg;
+
+namespace {
+
+// A slow frame catches up at most this many steps; the rest of its time is dropped.
+constexpr std::int64_t max_steps_per_tick = 5;
+// An application left in the background this long gives the processor away each update.
+constexpr std::uint32_t idle_after_ms = 5000;
+constexpr std::uint32_t idle_sleep_ms = 10;
+
+// The window's input for the screens: mouse and key messages, the mouse moving over the frame,
+// and the program's own messages.
+bool is_screen_input(std::uint32_t message) {
+    return (message >= msg::MouseMove && message <= 0x020D) || (message >= msg::KeyDown && message <= 0x0108) ||
+           message == msg::NcMouseMove || message >= 0x8000;
+}
+
+std::string executable_name() {
+    PathBuffer module;
+    if (module_file_path(module) == 0)
+        return std::string();
+    const SplitPath parts = split_path(module.view());
+    return std::string(parts.name.begin(), parts.name.end());
+}
+
+}  // namespace
+
+platform::LResult app_window_proc(platform::WindowId window, std::uint32_t message, platform::WParam wparam,
+                                  platform::LParam lparam) {
+    auto* app = dynamic_cast<App*>(static_cast<Lumo::LumoAppBase*>(platform::window_user_data(window)));
+    if (!app)
+        return platform::default_window_proc(window, message, wparam, lparam);
+    return app->window_proc(window, message, wparam, lparam);
+}
+
+App::App() {
+    Lumo::AppMedia* media = Lumo::GetAppMedia();
+    if (resourceManager && media)
+        media->DeleteResourceManager(resourceManager);
+    resources_ = new ResourceManager(this);
+    resourceManager = resources_;
+    // The framework deletes the manager through the media library when it has one.
+    base_deletes_resources_ = media != nullptr;
+    set_property_manager_registry(&registry_);
+}
+
+App::~App() {
+    layout_editor_hooks().release_property_window();
+    if (window_subclassed_ && mainWindow != 0)
+        platform::set_window_proc(mainWindow, &Lumo::LumoAppBase::LumoWindowProc);
+    window_subclassed_ = false;
+    if (widgetManager) {
+        // Controls own their widgets: they are taken out of the tree, never deleted here.
+        widgetManager->RemoveChildren(false, false);
+        ScreenSystem::widget_manager_going(widgetManager.get());
+    }
+    if (user_config_loaded_)
+        user_config().save(user_config_path());
+    registry_.remove(common_property_manager_id);
+    registry_.remove(lang_property_manager_id);
+    if (property_manager_registry() == &registry_)
+        set_property_manager_registry(nullptr);
+    if (TandryVisualHoldersManager::instance() == &visual_holders_)
+        TandryVisualHoldersManager::set_instance(nullptr);
+    // Skins that load through this application's resource manager cannot outlive it: screens
+    // destroyed later would release their groups into a manager that is gone.
+    if (skin() && skin()->resource_manager() == resources_)
+        release_skin();
+    if (common_skin() && common_skin()->resource_manager() == resources_)
+        release_common_skin();
+    if (!base_deletes_resources_) {
+        delete resources_;
+        resourceManager = nullptr;
+    }
+}
+
+const std::string& App::app_config_path() {
+    if (!app_config_path_) {
+        const std::string& folder = process_folder();
+        app_config_path_ = folder.empty() ? std::string("_tovek.cfg.xml") : folder + "config\\" + config_name_ + ".cfg.xml";
+    }
+    return *app_config_path_;
+}
+
+const std::string& App::second_user_config_path() {
+    if (!second_user_config_path_) {
+        const std::string& folder = process_folder();
+        second_user_config_path_ =
+            folder.empty() ? std::string("_tovek.cfg.xml") : folder + "config\\" + config_name_ + "_user.cfg.xml";
+    }
+    return *second_user_config_path_;
+}
+
+const std::string& App::user_config_path() {
+    if (!user_config_path_) {
+        std::string name = config_name_;
+        if (name.empty())
+            name = executable_name();
+        if (name.empty())
+            name = "config";
+        user_config_path_ = user_file_path("config/" + name + "_user.cfg.xml");
+    }
+    return *user_config_path_;
+}
+
+void App::Initialize() {
+    if (!app_config().load(app_config_path()))
+        error_log.default_stream() << "Cannot load application configuration file" << std::endl;
+    if (app_config().load_values())
+        app_config().save(app_config_path());
+
+    if (!user_config().load(user_config_path()) && !user_config().load(second_user_config_path()))
+        error_log.default_stream() << "Cannot load user configuration file" << std::endl;
+    user_config().load_values();
+    user_config_loaded_ = true;
+    user_config().save(user_config_path());
+
+    float dt = config_dt();
+    if (!std::isfinite(dt) || dt <= 0.0f || dt > 1.0f) {
+        warning_log.default_stream() << "app/@dt " << dt << " is not a step between 0 and 1 second; " << default_dt
+                                     << " is used" << std::endl;
+        dt = default_dt;
+    }
+    update_step_ms_ = std::max<std::int64_t>(static_cast<std::int64_t>(dt * 1000.0 + 0.5), 1);
+
+    Lumo::LumoAppBase::Initialize();
+
+    screens_ = screen_system();
+    TandryVisualHoldersManager::set_instance(config_use_visual_property_holders() ? &visual_holders_ : nullptr);
+    registry_.add(common_property_manager_id, properties_path_);
+    registry_.add(lang_property_manager_id, language_properties_path_);
+    if (auto* sound = dynamic_cast<Lumo::DSoundManager*>(soundManager.get()))
+        sound->SetCacheFolder(user_file_path("cached"));
+}
+
+void App::CreateMainWindow() {
+    Lumo::LumoAppBase::CreateMainWindow();
+    const platform::WindowId window = mainWindow;
+    if (window == 0)
+        return;
+    // Runs again on every screen-mode change, each time on the new window.
+    platform::set_window_proc(window, &app_window_proc);
+    window_subclassed_ = true;
+    platform::track_mouse(window, platform::track::Hover | platform::track::Leave, -1);
+    if (windowed)
+        centre_window(window);
+}
+
+void App::centre_window(platform::WindowId window) {
+    const platform::Size desktop = platform::desktop_size();
+    const platform::Size client = platform::window_shown_size(window);
+    const platform::FrameInsets frame = platform::window_frame(window);
+    const int outer_width = client.width + frame.left + frame.right;
+    const int outer_height = client.height + frame.top + frame.bottom;
+    const int x = (desktop.width - outer_width) / 2;
+    const int y = (desktop.height - outer_height) / 2;
+    platform::set_window_position(window, platform::Point{x + frame.left, y + frame.top});
+}
+
+void App::RunMainLoop() { Lumo::LumoAppBase::RunMainLoop(); }
+
+bool App::RunOneUpdate() {
+    Lumo::LumoAppBase::RunOneUpdate();
+    tick();
+    const std::uint32_t now = platform::tick_count();
+    if (!IsActive()) {
+        if (!inactive_since_)
+            inactive_since_ = now;
+        if (now - *inactive_since_ > idle_after_ms)
+            platform::sleep_ms(idle_sleep_ms);
+    } else {
+        inactive_since_.reset();
+    }
+    return true;
+}
+
+void App::tick() {
+    ProfileNode scope("App_Impl_::tick()");
+    frame_stats_.tick();
+    frame_stats_.frame_timer().restart();
+    const std::int64_t now = clock_.elapsed_ms();
+    std::int64_t delta = now - last_clock_ms_;
+    if (accumulated_ms_ + delta >= update_step_ms_) {
+        delta = std::min(delta, max_steps_per_tick * update_step_ms_);
+        accumulated_ms_ += delta;
+        last_clock_ms_ = now;
+    }
+    while (accumulated_ms_ >= update_step_ms_) {
+        // Every step starts from the default floating-point state, whatever a library left.
+        std::fesetenv(FE_DFL_ENV);
+        accumulated_ms_ -= update_step_ms_;
+        // Messages queued while these are applied wait for the next step.
+        applying_.swap(queued_);
+        queued_.clear();
+        if (screens_) {
+            for (const MessageEntry& entry : applying_)
+                screens_->process_message(entry.message(), static_cast<std::int32_t>(entry.wparam()),
+                                          static_cast<std::int32_t>(entry.lparam()));
+        }
+        applying_.clear();
+        if (screens_)
+            screens_->calculate();
+    }
+    if (should_quit())
+        Shutdown();
+}
+
+void App::rearm_hover(platform::WindowId window) {
+    platform::track_mouse(window, platform::track::Hover, config_mouse_hover_time());
+}
+
+platform::LResult App::window_proc(platform::WindowId window, std::uint32_t message, platform::WParam wparam,
+                                   platform::LParam lparam) {
+    // The veto comes before the framework's procedure, which would queue the close.
+    if (message == msg::Close && wparam == 0 && !can_close())
+        return 0;
+    const platform::LResult result = Lumo::LumoAppBase::LumoWindowProc(window, message, wparam, lparam);
+    LayoutEditorHooks& editor = layout_editor_hooks();
+    switch (message) {
+    case msg::MouseMove:
+    case msg::MouseLeave:
+        rearm_hover(window);
+        break;
+    case msg::MouseHover:
+        if (screens_ && !editor.holders_overlay_shown())
+            screens_->process_message(message, static_cast<std::int32_t>(wparam), static_cast<std::int32_t>(lparam));
+        break;
+    case msg::KeyDown:
+        if (wparam == platform::vk::F9)
+            editor.toggle_property_window();
+        else if (wparam == 'H' && ctrlDown && TandryVisualHoldersManager::instance())
+            editor.toggle_holders_overlay();
+        break;
+    default:
+        break;
+    }
+    if (screens_ && !editor.holders_overlay_shown() && is_screen_input(message))
+        queued_.emplace_back(message, static_cast<std::uint32_t>(wparam), static_cast<std::uint32_t>(lparam));
+    return result;
+}
+
+}  // namespace tovek::tandry

@@ -1,0 +1,266 @@
+#include "tandry/buttons/image_button.h"
+
+#include <exception>
+#include "framework/display/Graphics.h"
+#include "framework/display/Image.h"
+#include "tandry/skin/skin.h"
+
+namespace tovek::tandry {
+
+namespace {
+
+Lumo::Image* find_look(const std::string& skin_path, const char* look) {
+    Skin* main_skin = skin();
+    return main_skin ? main_skin->find_image(skin_path + look) : nullptr;
+}
+
+}  // namespace
+
+// ---- ImagePushButton ----
+
+struct ImagePushButton::Impl {
+    PushButtonLooks<Lumo::Image> looks;
+    Lumo::Image* disabled = nullptr;
+    Lumo::Image* current = nullptr;
+};
+
+ImagePushButton::ImagePushButton() : impl_(std::make_unique<Impl>()) {}
+
+ImagePushButton::ImagePushButton(Control* parent, const std::string& skin_path)
+    : BasicButton(parent, skin_path), impl_(std::make_unique<Impl>()) {
+    if (skin_path.empty())
+        return;
+    impl_->looks.normal = find_look(skin_path, "/normal");
+    impl_->looks.active = find_look(skin_path, "/active");
+    impl_->looks.selected = find_look(skin_path, "/selected");
+    impl_->disabled = find_look(skin_path, "/disabled");
+    impl_->current = impl_->looks.normal;
+}
+
+ImagePushButton::~ImagePushButton() = default;
+
+void ImagePushButton::set_normal_image(Lumo::Image* image) {
+    impl_->looks.normal = image;
+    impl_->current = image;
+}
+void ImagePushButton::set_active_image(Lumo::Image* image) { impl_->looks.active = image; }
+void ImagePushButton::set_selected_image(Lumo::Image* image) { impl_->looks.selected = image; }
+void ImagePushButton::set_disabled_image(Lumo::Image* image) { impl_->disabled = image; }
+Lumo::Image* ImagePushButton::current_image() const { return impl_->current; }
+
+void ImagePushButton::show(Lumo::Image* image) {
+    impl_->current = image;
+    invalidate();
+}
+
+void ImagePushButton::on_draw(Lumo::Graphics& graphics) {
+    Lumo::Image* image = !is_enabled() && impl_->disabled ? impl_->disabled : impl_->current;
+    if (!image)
+        return;
+    const math::Dimensions2I size = dimensions();
+    graphics.DrawImageStretched(image, 0, 0, size.width, size.height);
+}
+
+void ImagePushButton::on_selected() {
+    BasicButton::on_selected();
+    show(impl_->looks.after_selected());
+}
+
+void ImagePushButton::on_deselected() {
+    BasicButton::on_deselected();
+    show(impl_->looks.after_deselected(*this));
+}
+
+void ImagePushButton::on_activated() {
+    BasicButton::on_activated();
+    show(impl_->looks.after_activated(*this));
+}
+
+void ImagePushButton::on_deactivated() {
+    BasicButton::on_deactivated();
+    show(impl_->looks.after_deactivated());
+}
+
+// ---- ImageCheckButton ----
+
+struct ImageCheckButton::Impl {
+    Lumo::Image* normal = nullptr;
+    Lumo::Image* active = nullptr;
+    Lumo::Image* selected = nullptr;
+    Lumo::Image* disabled = nullptr;
+    Lumo::Image* checked_normal = nullptr;
+    Lumo::Image* checked_active = nullptr;
+    Lumo::Image* checked_selected = nullptr;
+    Lumo::Image* checked_disabled = nullptr;
+    Lumo::Image* current = nullptr;
+    bool checked = false;
+    std::function<void(bool)> on_check_changed;
+};
+
+ImageCheckButton::ImageCheckButton(Control* parent, const std::string& skin_path)
+    : BasicButton(parent, skin_path), impl_(std::make_unique<Impl>()) {
+    impl_->normal = find_look(skin_path, "/normal");
+    impl_->active = find_look(skin_path, "/active");
+    impl_->selected = find_look(skin_path, "/selected");
+    impl_->disabled = find_look(skin_path, "/disabled");
+    impl_->checked_normal = find_look(skin_path, "/checked-normal");
+    impl_->checked_active = find_look(skin_path, "/checked-active");
+    impl_->checked_selected = find_look(skin_path, "/checked-selected");
+    impl_->checked_disabled = find_look(skin_path, "/checked-disabled");
+    impl_->current = impl_->normal;
+}
+
+ImageCheckButton::~ImageCheckButton() = default;
+
+void ImageCheckButton::set_normal_image(Lumo::Image* image) {
+    impl_->normal = image;
+    if (!impl_->current)
+        impl_->current = image;
+}
+void ImageCheckButton::set_active_image(Lumo::Image* image) { impl_->active = image; }
+void ImageCheckButton::set_selected_image(Lumo::Image* image) { impl_->selected = image; }
+void ImageCheckButton::set_disabled_image(Lumo::Image* image) { impl_->disabled = image; }
+void ImageCheckButton::set_checked_normal_image(Lumo::Image* image) { impl_->checked_normal = image; }
+void ImageCheckButton::set_checked_active_image(Lumo::Image* image) { impl_->checked_active = image; }
+void ImageCheckButton::set_checked_selected_image(Lumo::Image* image) { impl_->checked_selected = image; }
+void ImageCheckButton::set_checked_disabled_image(Lumo::Image* image) { impl_->checked_disabled = image; }
+Lumo::Image* ImageCheckButton::current_image() const { return impl_->current; }
+
+void ImageCheckButton::set_on_check_changed(std::function<void(bool)> callback) {
+    impl_->on_check_changed = std::move(callback);
+}
+
+bool ImageCheckButton::is_checked() const { return impl_->checked; }
+
+// Every change of look is marked for redrawing: a widget layer that redraws only dirty
+// widgets would otherwise never show the toggle.
+void ImageCheckButton::show(Lumo::Image* image) {
+    if (image == impl_->current)
+        return;
+    impl_->current = image;
+    invalidate();
+}
+
+void ImageCheckButton::set_checked(bool checked) {
+    if (checked == impl_->checked)
+        return;
+    impl_->checked = checked;
+    if (checked)
+        show(is_active() ? impl_->checked_active : impl_->checked_normal);
+    else
+        show(is_active() ? impl_->active : impl_->normal);
+    if (impl_->on_check_changed)
+        impl_->on_check_changed(checked);
+}
+
+void ImageCheckButton::on_draw(Lumo::Graphics& graphics) {
+    if (!is_enabled() && impl_->disabled) {
+        graphics.DrawImage(impl_->disabled, 0, 0);
+        return;
+    }
+    if (impl_->current)
+        graphics.DrawImage(impl_->current, 0, 0);
+}
+
+void ImageCheckButton::on_selected() {
+    BasicButton::on_selected();
+    show(impl_->checked ? impl_->checked_selected : impl_->selected);
+}
+
+void ImageCheckButton::on_deselected() {
+    BasicButton::on_deselected();
+    if (is_active())
+        set_checked(!impl_->checked);
+    else
+        show(impl_->checked ? impl_->checked_normal : impl_->normal);
+}
+
+void ImageCheckButton::on_activated() {
+    BasicButton::on_activated();
+    if (impl_->checked)
+        show(is_selected() ? impl_->checked_selected : impl_->checked_active);
+    else
+        show(is_selected() ? impl_->selected : impl_->active);
+}
+
+void ImageCheckButton::on_deactivated() {
+    BasicButton::on_deactivated();
+    show(impl_->checked ? impl_->checked_normal : impl_->normal);
+}
+
+// ---- Button ----
+
+struct Button::Impl {
+    bool pressed = false;
+    Lumo::Image* normal = nullptr;
+    Lumo::Image* active = nullptr;
+    Lumo::Image* downed = nullptr;
+    Lumo::Image* disabled = nullptr;
+    Lumo::Image* current = nullptr;
+    std::function<void()> on_click;
+};
+
+Button::Button(Control* parent, const std::string& skin_path)
+    : Control(parent, skin_path), impl_(std::make_unique<Impl>()) {
+    if (Skin* main_skin = skin()) {
+        try {
+            Lumo::Image* normal = main_skin->image(skin_path + "/normal");
+            Lumo::Image* active = main_skin->image(skin_path + "/active");
+            Lumo::Image* downed = main_skin->image(skin_path + "/downed");
+            Lumo::Image* disabled = main_skin->image(skin_path + "/disabled");
+            impl_->normal = normal;
+            impl_->active = active;
+            impl_->downed = downed;
+            impl_->disabled = disabled;
+        } catch (const std::exception&) {
+            // Reported by the skin; the button stays without looks but keeps working.
+        }
+    }
+    impl_->current = impl_->normal;
+}
+
+Button::~Button() = default;
+
+void Button::set_on_click(std::function<void()> callback) { impl_->on_click = std::move(callback); }
+
+Lumo::Image* Button::current_image() const { return impl_->current; }
+
+void Button::on_draw(Lumo::Graphics& graphics) {
+    Lumo::Image* image = !is_enabled() && impl_->disabled ? impl_->disabled : impl_->current;
+    if (image)
+        graphics.DrawImage(image, 0, 0);
+}
+
+void Button::on_mouse_enter() {
+    impl_->current = impl_->pressed ? impl_->downed : impl_->active;
+    invalidate();
+}
+
+void Button::on_mouse_leave() {
+    impl_->current = impl_->normal;
+    invalidate();
+}
+
+void Button::on_select_press(int, int) {
+    impl_->current = impl_->downed;
+    impl_->pressed = true;
+    invalidate();
+}
+
+void Button::on_select_release(int x, int y) {
+    const math::Point2I here = position();
+    const int px = x + here.x;
+    const int py = y + here.y;
+    const math::Point2I origin = absolute_position();
+    const math::Dimensions2I size = dimensions();
+    const bool inside =
+        px >= origin.x && px <= origin.x + size.width && py >= origin.y && py <= origin.y + size.height;
+    const bool clicked = inside && impl_->pressed;
+    impl_->current = inside ? impl_->active : impl_->normal;
+    impl_->pressed = false;
+    invalidate();
+    if (clicked && impl_->on_click)
+        impl_->on_click();
+}
+
+}  // namespace tovek::tandry

@@ -1,0 +1,102 @@
+#pragma once
+// A configuration file in memory. Keys have the form element path, "/@", attribute name
+// ("app/@dt", "options/@music_volume"); element paths are those below the file's root
+// element. Typed values (config_value.h) register on a store, put their default into it when
+// the file lacks the key, and read their value from it.
+//
+// Files are data files: load() reads the writable copy when there is one, else the named file;
+// save() writes only the writable copy (writable_copy.h). A file that did not parse is kept
+// beside as ".broken" before its copy is first written.
+#include <optional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "tandry/config/config_attribute.h"
+
+namespace tovek::tandry {
+
+class BasicConfigValue;
+
+class ConfigStore {
+public:
+    using Pair = std::pair<std::string, std::string>;  // attribute name, value text
+
+    ConfigStore() = default;
+    ConfigStore(const ConfigStore&) = delete;
+    ConfigStore& operator=(const ConfigStore&) = delete;
+
+    // Clears the elements (not the registered values) and reads the file. False when it cannot
+    // be opened, or did not parse (the elements read before the error stay; it is logged).
+    bool load(const std::string& file_name);
+    // Writes the elements to the file's writable copy, replacing it only when the whole text
+    // was written; false on failure (the old file kept) or while no writable root is set.
+    bool save(const std::string& file_name);
+    // The whole text that save() writes. Names that cannot stand in the file (xml_name.h) are
+    // left out; save() logs them.
+    std::string to_text() const;
+    // The file of the last load, for messages.
+    const std::string& file_name() const { return file_name_; }
+
+    void register_value(BasicConfigValue* value) { values_.push_back(value); }
+    // Every registered value's load, in registration order; true when any stored its default.
+    bool load_values();
+
+    bool contains(std::string_view key) const { return find_value(key) != nullptr; }
+    // The first pair of the attribute name in the key's element; null when there is none.
+    const Pair* find_value(std::string_view key) const;
+    // Appends the pair without looking for an existing one.
+    void insert_value(std::string_view key, std::string value);
+
+    // An existing pair gets the value's text (bool as "1" or "0"); a new one is inserted (bool
+    // as "true" or "false"). Numbers are written as ConfigAttribute writes them.
+    void set(std::string_view key, bool value);
+    void set(std::string_view key, int value);
+    void set(std::string_view key, float value);
+    // The text itself.
+    void set_text(std::string_view key, const std::string& text);
+
+    // The key's text converted; zero when the key is missing. A text that does not convert
+    // raises the ConfigAttribute failure.
+    template <class T>
+    T get(std::string_view key) const {
+        const Pair* pair = find_value(key);
+        return pair ? static_cast<T>(ConfigAttribute(pair->second)) : T{};
+    }
+    // Without the failure: nothing when the key is missing or its text does not convert.
+    template <class T>
+    std::optional<T> try_get(std::string_view key) const {
+        const Pair* pair = find_value(key);
+        if (!pair) return std::nullopt;
+        return ConfigAttribute(pair->second).try_as<T>();
+    }
+    std::optional<std::string> text(std::string_view key) const;
+
+    void set_bool(std::string_view key, bool value) { set(key, value); }
+    // The default when the key is missing; otherwise the text as a bool (raising when it is no
+    // bool).
+    bool get_bool(std::string_view key, bool default_value) const {
+        return contains(key) ? get<bool>(key) : default_value;
+    }
+
+    const std::map<std::string, std::vector<Pair>, std::less<>>& elements() const { return elements_; }
+
+private:
+    Pair* find_pair(std::string_view key);
+    std::string build_text(std::vector<std::string>* skipped) const;
+
+    std::vector<BasicConfigValue*> values_;
+    std::map<std::string, std::vector<Pair>, std::less<>> elements_;
+    std::string file_name_;
+    std::string loaded_path_;  // the file actually read
+    bool broken_ = false;      // it did not parse
+};
+
+// The two stores of the process: the application configuration and the user's. Both start
+// empty and hold the system's values (config_values.h) registered in their table order.
+ConfigStore& app_config();
+ConfigStore& user_config();
+
+}  // namespace tovek::tandry

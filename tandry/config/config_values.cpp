@@ -1,0 +1,57 @@
+// The stores and the system's values in one place, so that values register in the order of
+// this file whatever order the rest of the program is initialised in.
+#include "tandry/config/config_values.h"
+
+namespace tovek::tandry {
+
+namespace {
+
+struct Configuration {
+    ConfigStore app;
+    ConfigStore user;
+
+    ConfigValueReadOnly<float> dt{app, "app/@dt", 0.032f};
+    ConfigValueReadOnly<bool> use_visual_property_holders{app, "app/@use_visual_property_holders", false};
+    ConfigValueReadOnly<int> mouse_hover_time{app, "app/@mouse_hover_time", -1};
+    ConfigValueReadOnly<bool> show_load_progress{app, "debug/@show_load_progress", true};
+    ConfigValueReadOnly<bool> cheats_enabled{app, "debug/@cheats_enabled", false};
+    ConfigValueReadOnly<bool> debug_quests{app, "debug/@debug_quests", false};
+    ConfigValueReadOnly<bool> product_placement{app, "debug/@product_placement", false};
+
+    UserConfigValue<int> music_volume{user, "options/@music_volume", 50};
+    UserConfigValue<int> sound_volume{user, "options/@sound_volume", 100};
+    UserConfigValue<bool> full_screen{user, "options/@full_screen", true};
+    UserConfigValue<bool> acceleration{user, "options/@acceleration", true};
+    UserConfigValue<bool> custom_cursor{user, "options/@custom_cursor", true};
+    UserConfigValue<bool> game_warnings{user, "options/@game_warnings", true};
+    UserConfigValue<int> show_capacity{user, "options/@show_capacity", 1};
+};
+
+Configuration& configuration() {
+    static Configuration instance;
+    return instance;
+}
+
+}  // namespace
+
+ConfigStore& app_config() { return configuration().app; }
+ConfigStore& user_config() { return configuration().user; }
+
+float config_dt() { return configuration().dt.value(); }
+void set_config_dt(float dt) { configuration().dt.override_value(dt); }
+bool config_use_visual_property_holders() { return configuration().use_visual_property_holders.value(); }
+int config_mouse_hover_time() { return configuration().mouse_hover_time.value(); }
+bool config_show_load_progress() { return configuration().show_load_progress.value(); }
+bool config_cheats_enabled() { return configuration().cheats_enabled.value(); }
+bool config_debug_quests() { return configuration().debug_quests.value(); }
+bool config_product_placement() { return configuration().product_placement.value(); }
+
+UserConfigValue<int>& option_music_volume() { return configuration().music_volume; }
+UserConfigValue<int>& option_sound_volume() { return configuration().sound_volume; }
+UserConfigValue<bool>& option_full_screen() { return configuration().full_screen; }
+UserConfigValue<bool>& option_acceleration() { return configuration().acceleration; }
+UserConfigValue<bool>& option_custom_cursor() { return configuration().custom_cursor; }
+UserConfigValue<bool>& option_game_warnings() { return configuration().game_warnings; }
+UserConfigValue<int>& option_show_capacity() { return configuration().show_capacity; }
+
+}  // namespace tovek::tandry

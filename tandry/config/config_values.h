@@ -1,0 +1,35 @@
+#pragma once
+// The configuration values of the system. They register on app_config() and user_config() in
+// one fixed order (the order of their files' keys), whatever order the program's static
+// objects are made in. Each reads what the last load of its store gave.
+#include "tandry/config/config_value.h"
+
+namespace tovek::tandry {
+
+// "app/@dt": seconds per in-house update step (default 0.032).
+float config_dt();
+// Replaces the step held for "app/@dt" (the file is not changed).
+void set_config_dt(float dt);
+// "app/@use_visual_property_holders": the layout editor is on (default false).
+bool config_use_visual_property_holders();
+// "app/@mouse_hover_time": hover delay in milliseconds, -1 for the system's (default -1).
+int config_mouse_hover_time();
+// "debug/@show_load_progress" (default true): the logo screen comes first.
+bool config_show_load_progress();
+// "debug/@cheats_enabled" (default false).
+bool config_cheats_enabled();
+// "debug/@debug_quests" (default false).
+bool config_debug_quests();
+// "debug/@product_placement" (default false).
+bool config_product_placement();
+
+// The user's options.
+UserConfigValue<int>& option_music_volume();     // "options/@music_volume", 50
+UserConfigValue<int>& option_sound_volume();     // "options/@sound_volume", 100
+UserConfigValue<bool>& option_full_screen();     // "options/@full_screen", true
+UserConfigValue<bool>& option_acceleration();    // "options/@acceleration", true
+UserConfigValue<bool>& option_custom_cursor();   // "options/@custom_cursor", true
+UserConfigValue<bool>& option_game_warnings();   // "options/@game_warnings", true
+UserConfigValue<int>& option_show_capacity();    // "options/@show_capacity", 1
+
+}  // namespace tovek::tandry

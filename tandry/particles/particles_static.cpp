@@ -1,0 +1,44 @@
+#include "tandry/particles/particles_static.h"
+
+#include <algorithm>
+
+namespace tovek::tandry {
+
+StaticParticles::StaticParticles() { set_mouse_transparent(true); }
+
+StaticParticles::StaticParticles(Control* parent) : BasicStatic(parent, "") { set_mouse_transparent(true); }
+
+StaticParticles::~StaticParticles() = default;
+
+ParticleEmitter* StaticParticles::add_emitter(const std::string& skin_path, const math::Point2I& position) {
+    return group_.spawn_from_skin(skin_path, position);
+}
+
+ParticleEmitter* StaticParticles::add_emitter(const std::string& skin_path, float x, float y) {
+    return group_.spawn_from_skin(skin_path, x, y);
+}
+
+ParticleEmitter* StaticParticles::spawn(Lumo::Image* image, const ParticleEmitterSettings& settings, float x,
+                                        float y) {
+    return group_.spawn(image, settings, x, y);
+}
+
+void StaticParticles::update(float seconds) {
+    const bool had_emitters = group_.has_emitters();
+    group_.update(seconds);
+    if (had_emitters || group_.has_emitters())
+        invalidate();
+}
+
+void StaticParticles::on_draw(Lumo::Graphics& graphics) {
+    if (auto_update_) {
+        const std::int64_t elapsed = timer_.elapsed_ms();
+        if (elapsed > 5) {
+            update(static_cast<float>(std::min<std::int64_t>(elapsed, 100)) / 1000.0f);
+            timer_.restart();
+        }
+    }
+    group_.draw(graphics);
+}
+
+}  // namespace tovek::tandry

@@ -1,0 +1,49 @@
+#pragma once
+// A static control that shows particle emitters: it holds one emitter group (stepped by
+// update, or by itself on every draw when auto update is on) and draws it in its on_draw.
+// Clicks pass through it.
+//
+//     StaticParticles sparkles(&map_screen_root);
+//     sparkles.set_dimensions(screen_size);
+//     sparkles.add_emitter("root/map/marker_sparkle", marker_position);
+//     sparkles.set_auto_update(true);
+#include <string>
+
+#include "foundation/helpers.h"
+#include "tandry/particles/particles.h"
+#include "tandry/controls/static_controls.h"
+
+namespace tovek::tandry {
+
+class StaticParticles : public BasicStatic {
+public:
+    StaticParticles();
+    explicit StaticParticles(Control* parent);
+    ~StaticParticles() override;
+
+    // Starts the emitter the common skin describes at the path; null when it names no image
+    // or the group is full.
+    ParticleEmitter* add_emitter(const std::string& skin_path, const math::Point2I& position);
+    ParticleEmitter* add_emitter(const std::string& skin_path, float x, float y);
+    ParticleEmitter* spawn(Lumo::Image* image, const ParticleEmitterSettings& settings, float x, float y);
+    // Whether the handle is still one of the emitters (it is only compared).
+    bool is_alive(const ParticleEmitter* handle) const { return group_.is_alive(handle); }
+    void kill_all() { group_.kill_all(); }
+    bool has_emitters() const { return group_.has_emitters(); }
+
+    // While on, every draw first advances the particles by the time since the last advance:
+    // nothing when 5 ms or less have passed, at most 100 ms.
+    void set_auto_update(bool on) { auto_update_ = on; }
+    bool auto_update() const { return auto_update_; }
+    // Advances the particles, and asks for a redraw while there are (or were) emitters.
+    void update(float seconds);
+
+    void on_draw(Lumo::Graphics& graphics) override;
+
+private:
+    ParticleEmitterGroup group_{0.0f};
+    bool auto_update_ = false;
+    TickTimer timer_;
+};
+
+}  // namespace tovek::tandry

@@ -1,0 +1,260 @@
+// The in-house application on the headless window system: the update step from the
+// configuration, the fixed-step tick, the queue between the window procedure and the screens,
+// hover notices, the close veto, the layout editor's keys and what the application leaves
+// behind when it goes.
+#include "tandry/app/app.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/widgets/WidgetManager.h"
+#include "platform/files.h"
+#include "platform/headless/headless_control.h"
+#include "platform/message_pump.h"
+#include "platform/window.h"
+#include "platform/virtual_keys.h"
+#include "tandry/app/app_layout_editor.h"
+#include "tandry/config/config_store.h"
+#include "tandry/controls/control.h"
+#include "tandry/controls/control_impl.h"
+#include "tandry/screens/screen_system.h"
+#include "tandry/base/writable_copy.h"
+#include "tests/tandry/support/app_test_support.h"
+
+namespace {
+
+using namespace tovek::tandry;
+using AppScreenSystem = tovek::tandry::ScreenSystem;
+using tovek::math::Dimensions2I;
+namespace msg = platform::msg;
+
+class CountingScreens : public AppScreenSystem {
+public:
+    using AppScreenSystem::ScreenSystem;
+    int steps = 0;
+
+protected:
+    void on_calculate() override { ++steps; }
+};
+
+class KeyLog : public Control {
+public:
+    KeyLog() { set_dimensions(Dimensions2I(320, 240)); }
+    EventFilterResult wants_event(const events::Event&) override { return true; }
+    EventResult on_event(const events::Event& event) override {
+        if (const auto* key = dynamic_cast<const KeyPressEvent*>(&event)) keys.push_back(key->key_code());
+        return false;
+    }
+    std::vector<int> keys;
+};
+
+class HarnessApp : public App {
+public:
+    AppScreenSystem* screen_system() override {
+        if (!screens) screens = std::make_unique<CountingScreens>(widgetManager.get(), resource_manager());
+        return screens.get();
+    }
+    bool should_quit() override { return quit; }
+    bool can_close() override { return closable; }
+
+    std::unique_ptr<CountingScreens> screens;
+    bool quit = false;
+    bool closable = true;
+};
+
+class EditorProbe : public LayoutEditorHooks {
+public:
+    void toggle_property_window() override { ++property_window_toggles; }
+    void toggle_holders_overlay() override { ++overlay_toggles; }
+    bool holders_overlay_shown() const override { return overlay_shown; }
+    void release_property_window() override { ++releases; }
+    int property_window_toggles = 0;
+    int overlay_toggles = 0;
+    int releases = 0;
+    bool overlay_shown = false;
+};
+
+class InHouseApp : public tandry_test::AppFixture {
+protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        set_layout_editor_hooks(&editor_);
+    }
+    void TearDown() override {
+        app_.reset();
+        set_layout_editor_hooks(nullptr);
+        AppFixture::TearDown();
+    }
+    HarnessApp& start(const std::string& app_attributes) {
+        app_ = std::make_unique<HarnessApp>();
+        start_app(*app_, "TandryAppTest", app_attributes);
+        return *app_;
+    }
+    void pump() { platform::pump_messages(); }
+
+    EditorProbe editor_;
+    std::unique_ptr<HarnessApp> app_;
+};
+
+TEST_F(InHouseApp, TheUpdateStepComesFromDtAndUnusableValuesGiveTheDefault) {
+    struct Case {
+        const char* attributes;
+        std::int64_t step;
+        bool warned;
+    };
+    const Case cases[] = {
+        {R"(dt="0.01")", 10, false},  {R"(dt="0.0001")", 1, false}, {"", 32, false},
+        {R"(dt="0")", 32, true},      {R"(dt="-0.5")", 32, true},   {R"(dt="1.5")", 32, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.attributes);
+        tandry_test::LogCapture log;
+        EXPECT_EQ(start(c.attributes).update_step_ms(), c.step);
+        EXPECT_EQ(log.text().find("app/@dt") != std::string::npos, c.warned) << log.text();
+        app_.reset();
+    }
+}
+
+TEST_F(InHouseApp, ATickRunsTheElapsedStepsAtMostFiveAndKeepsMeasuringFromTheOlderReading) {
+    HarnessApp& app = start(R"(dt="0.01")");
+    app.tick();
+    const int before = app.screens->steps;
+    struct Step {
+        std::uint64_t advance_ms;
+        int steps;
+    };
+    const Step sequence[] = {{1000, 5}, {4, 0}, {6, 1}, {25, 2}, {5, 1}, {9, 0}};
+    int expected = before;
+    for (const Step& s : sequence) {
+        clock_.advance_ms(s.advance_ms);
+        app.tick();
+        expected += s.steps;
+        EXPECT_EQ(app.screens->steps, expected) << "after " << s.advance_ms << " ms";
+    }
+    app.quit = true;
+    app.tick();
+    EXPECT_TRUE(app.shutdown);
+}
+
+TEST_F(InHouseApp, WindowInputIsQueuedUntilTheNextStepAndHoverNoticesComeAtOnce) {
+    HarnessApp& app = start(R"(dt="0.01" mouse_hover_time="100")");
+    KeyLog log;
+    auto tip = std::make_shared<Control>();
+    tip->set_dimensions(Dimensions2I(20, 10));
+    log.set_tooltip(tip);
+    app.widgetManager->AddChild(log.widget());
+    const platform::WindowId window = app.mainWindow;
+
+    platform::headless::inject(window, platform::RawKey{'A', true, {}, platform::KeyLocation::Standard});
+    platform::headless::inject(window, platform::RawMouseMove{platform::Point{50, 60}, {}});
+    pump();
+    ASSERT_EQ(app.queued_messages().size(), 2u);  // the key, the mouse move
+    EXPECT_EQ(app.queued_messages()[0], MessageEntry(msg::KeyDown, 'A', app.queued_messages()[0].lparam()));
+    EXPECT_TRUE(log.keys.empty());
+    app.tick();
+    clock_.advance_ms(10);
+    app.tick();
+    EXPECT_EQ(log.keys, std::vector<int>{'A'});
+    EXPECT_TRUE(app.queued_messages().empty());
+
+    // The cursor rests: the hover notice reaches the screens without waiting for a step.
+    clock_.advance_ms(100);
+    pump();
+    ASSERT_EQ(app.screens->tooltip(), tip);
+    EXPECT_TRUE(app.queued_messages().empty());
+
+    // While the editor's overlay is shown nothing reaches the screens.
+    editor_.overlay_shown = true;
+    platform::headless::inject(window, platform::RawKey{'B', true, {}, platform::KeyLocation::Standard});
+    pump();
+    EXPECT_TRUE(app.queued_messages().empty());
+    app.widgetManager->RemoveChild(log.widget());
+}
+
+TEST_F(InHouseApp, TheWindowIsCentredAndTheScreensReachTheApplicationsCursor) {
+    HarnessApp& app = start("");
+    // The screens reach the application's cursor: hiding keeps the cursor shown before.
+    app.screens->set_cursor(3);
+    app.screens->set_cursor_visible(false);
+    EXPECT_EQ(app.GetCursor(), Lumo::WidgetHost::kCursorNone);
+    app.screens->set_cursor_visible(true);
+    EXPECT_EQ(app.screens->cursor(), 3);
+
+    // Desktop 1024 x 768, frame 4 / 24 / 4 / 4: outer 328 x 268 at (348, 250).
+    EXPECT_EQ(platform::window_position(app.mainWindow), (platform::Point{352, 274}));
+}
+
+TEST_F(InHouseApp, AnApplicationInactiveForFiveSecondsSleepsEachUpdate) {
+    HarnessApp& app = start(R"(dt="0.01")");
+    const auto update_ms = [&] {
+        const std::uint32_t before = platform::tick_count();
+        app.RunOneUpdate();
+        return platform::tick_count() - before;
+    };
+    app.hasFocus = true;
+    for (int i = 0; i < 5; ++i) update_ms();
+    const std::uint32_t active = update_ms();
+    app.hasFocus = false;
+    std::uint32_t inactive_for = 0;
+    while (inactive_for <= 5000) {
+        const std::uint32_t spent = update_ms();
+        EXPECT_EQ(spent, active) << "after " << inactive_for << " ms";
+        inactive_for += spent;
+    }
+    EXPECT_EQ(update_ms(), active + 10);
+    app.hasFocus = true;
+    update_ms();
+    EXPECT_EQ(update_ms(), active);
+}
+
+TEST_F(InHouseApp, ACloseTheApplicationRefusesNeverReachesTheFramework) {
+    HarnessApp& app = start("");
+    app.closable = false;
+    platform::send_message(app.mainWindow, msg::Close, 0, 0);
+    for (const platform::Message& m : app.deferredMessages) EXPECT_NE(m.code, msg::Close);
+    app.closable = true;
+    platform::send_message(app.mainWindow, msg::Close, 0, 0);
+    ASSERT_FALSE(app.deferredMessages.empty());
+    EXPECT_EQ(app.deferredMessages.back().code, msg::Close);
+}
+
+TEST_F(InHouseApp, F9AlwaysAndCtrlHOnlyWithThePublishedHoldersManagerReachTheEditor) {
+    for (const bool published : {false, true}) {
+        SCOPED_TRACE(published);
+        HarnessApp& app = start(published ? R"(use_visual_property_holders="true")" : "");
+        editor_ = EditorProbe();
+        const platform::WindowId window = app.mainWindow;
+        platform::send_message(window, msg::KeyDown, platform::vk::F9, 0);
+        platform::send_message(window, msg::KeyDown, 'H', 0);  // without Ctrl
+        platform::send_message(window, msg::KeyDown, platform::vk::Control, 0);
+        platform::send_message(window, msg::KeyDown, 'H', 0);
+        EXPECT_EQ(editor_.property_window_toggles, 1);
+        EXPECT_EQ(editor_.overlay_toggles, published ? 1 : 0);
+        app_.reset();
+        EXPECT_EQ(editor_.releases, 1);
+    }
+}
+
+TEST_F(InHouseApp, ControlsLeftInTheTreeOutliveTheApplicationUntouched) {
+    HarnessApp& app = start("");
+    auto root = std::make_unique<Control>();
+    Control child(root.get(), "");
+    app.widgetManager->AddChild(root->widget());
+    app_.reset();
+    EXPECT_EQ(child.parent(), root.get()) << "taken out whole, not deleted";
+    root.reset();
+}
+
+TEST_F(InHouseApp, AnApplicationThatNeverStartedLeavesTheUsersConfigurationAlone) {
+    auto app = std::make_unique<HarnessApp>();
+    const std::string copy = writable_copy_path(app->user_config_path());
+    tovek::create_file_directories(copy);
+    ASSERT_TRUE(platform::write_file_atomic(copy, R"(<root><options music_volume="7"/></root>)"));
+    app.reset();
+    EXPECT_EQ(temp_.read(copy), R"(<root><options music_volume="7"/></root>)");
+}
+
+}  // namespace

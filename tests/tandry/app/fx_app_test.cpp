@@ -1,0 +1,343 @@
+// A whole in-house application on the headless window system: a logo sequence run by the
+// application's tick to its finished callback, then a screen with particles and an animation
+// spot. The frames match golden pictures at fixed seeds and clock times
+// (HARVORA_UPDATE_GOLDEN=1 rewrites them). Skipping by click, unskippable logos, and the
+// pictures of the tree and of the display's frame.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "foundation/helpers.h"
+#include "framework/display/MemoryImage.h"
+#include "framework/media/AppMediaServices.h"
+#include "platform/clock.h"
+#include "platform/headless/headless_control.h"
+#include "platform/presentation.h"
+#include "platform/virtual_keys.h"
+#include "tandry/spots/animation_spot.h"
+#include "tandry/app/app.h"
+#include "tandry/screens/basic_screen.h"
+#include "tandry/screens/inactive_screen_drawer.h"
+#include "tandry/screens/logo_fader_screen.h"
+#include "tandry/particles/particles_random.h"
+#include "tandry/particles/particles_static.h"
+#include "tandry/skin/resource_manager.h"
+#include "tandry/screens/root_control.h"
+#include "tandry/screens/screen_system.h"
+#include "tandry/skin/skin.h"
+#include "tandry/controls/static_controls.h"
+#include "tests/support/picture_files.h"
+#include "tests/support/temp_folder.h"
+#include "tests/tandry/support/app_test_support.h"
+
+namespace {
+
+using namespace tovek::tandry;
+
+const char* fx_app_skin_xml = R"(<root>
+  <scene position="0; 0" dimensions="160; 120">
+    <bee position="100; 20" play_time="0.4" loop="true"/>
+  </scene>
+</root>)";
+
+const char* fx_app_common_xml = R"(<root>
+  <fx><spark path="img/spark.png" psi="fx/spark.psi" position="50; 70"/></fx>
+</root>)";
+
+const char* fx_app_manifest_xml = R"(<ResourceManifest>
+  <Resources id="Common"/>
+  <Resources id="root/scene"><Image id="root/scene/bee" path="data/img/bee.png" nopal="1"/></Resources>
+</ResourceManifest>)";
+
+// Settings: additive, 200 a second for 0.3 s, particles living 0.5 to 1 s, thrown up in a cone
+// at 40 to 80 pixels a second, falling, shrinking from yellow to red.
+std::string fx_app_spark_settings() {
+    std::string bytes(128, '\0');
+    auto put = [&bytes](std::size_t at, float value) { std::memcpy(&bytes[at], &value, 4); };
+    const std::int32_t emission = 200;
+    std::memcpy(&bytes[4], &emission, 4);
+    put(8, 0.3f);
+    put(12, 0.5f);
+    put(16, 1.0f);
+    put(24, 1.2f);
+    put(32, 40.0f);
+    put(36, 80.0f);
+    put(40, 60.0f);
+    put(44, 90.0f);
+    put(76, 2.0f);
+    put(80, 6.0f);
+    const float start[] = {1.0f, 0.9f, 0.2f, 1.0f}, end[] = {0.9f, 0.1f, 0.0f, 0.2f};
+    for (int i = 0; i < 4; ++i) {
+        put(88 + 4 * static_cast<std::size_t>(i), start[i]);
+        put(104 + 4 * static_cast<std::size_t>(i), end[i]);
+    }
+    put(120, 0.3f);
+    return bytes;
+}
+
+displaytest::Picture fx_app_picture(int width, int height, std::uint32_t (*pixel)(int, int)) {
+    displaytest::Picture picture{width, height, std::vector<std::uint32_t>(static_cast<std::size_t>(width * height))};
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            picture.argb[static_cast<std::size_t>(y * width + x)] = pixel(x, y);
+    return picture;
+}
+
+// Matches the frame with the golden picture of that name, or writes it when asked to.
+void fx_app_expect_golden(const displaytest::Picture& picture, const std::string& name) {
+    EXPECT_EQ(displaytest::golden_difference(std::string(HARVORA_TEST_FIXTURES) + "/tandry/" + name + ".png", picture), "")
+        << name;
+}
+
+class FxScene : public BasicScreen {
+public:
+    explicit FxScene(ScreenSystem* system)
+        : BasicScreen(system, "root/scene"), particles(control()) {
+        particles.set_dimensions(tovek::math::Dimensions2I(160, 120));
+        particle_random_seed(4242);
+        spark = particles.add_emitter("root/fx/spark", 50.0f, 70.0f);
+        load_animation_spot(bee, "root/scene/bee");
+        bee.play();
+    }
+    void on_calculate() override {
+        BasicScreen::on_calculate();
+        particles.update(0.01f);
+        if (bee.calculate(0.01f))
+            control()->invalidate();
+    }
+    // Below the particles, which are a control of the screen.
+    void on_draw(Lumo::Graphics& graphics) override {
+        graphics.SetColor(Lumo::Color(20, 40, 70));
+        graphics.FillRect(0, 0, 160, 120);
+        bee.draw(graphics);
+    }
+
+    StaticParticles particles;
+    AnimationSpot bee;
+    ParticleEmitter* spark = nullptr;
+};
+
+class FxApplication : public tandry_test::AppFixture {
+protected:
+    void SetUp() override {
+        // Timers keep the counter frequency they saw first in the process; the manual clock
+        // runs at that one, whatever ran before.
+        clock_.set_counter_frequency(tovek::TickTimer::frequency());
+        AppFixture::SetUp();
+        Lumo::SetAppMedia(&media_);
+        app_ = std::make_unique<tandry_test::ScreensApp>();
+        start_app(*app_, "TandryFxApp", R"(dt="0.01")", 160, 120);
+        ASSERT_FALSE(HasFatalFailure());
+        temp_.write("data/fx/spark.psi", fx_app_spark_settings());
+        temp_.make_folder("data/img");
+        ASSERT_TRUE(displaytest::WritePng(temp_.file("data/img/spark.png"),
+                                          fx_app_picture(4, 4, [](int, int) { return 0xFFFFFFFFu; })));
+        ASSERT_TRUE(displaytest::WritePng(temp_.file("data/img/bee.png"), fx_app_picture(40, 10, [](int x, int y) {
+            return 0xFF000000u | static_cast<std::uint32_t>(60 * (x / 10) + 40) << 16 |
+                   static_cast<std::uint32_t>(20 * y) << 8 | 0x30u;
+        })));
+        ASSERT_TRUE(displaytest::WritePng(temp_.file("data/img/logo.png"), fx_app_picture(32, 24, [](int x, int y) {
+            return 0xFF000000u | static_cast<std::uint32_t>(8 * x) << 16 | static_cast<std::uint32_t>(10 * y) << 8 |
+                   0x80u;
+        })));
+        make_skins(*app_, fx_app_skin_xml, fx_app_common_xml, fx_app_manifest_xml);
+        // The bee image is four frames side by side.
+        AnimationOptimizedData table;
+        for (int i = 0; i < 4; ++i)
+            table.add_frame({tovek::math::Point2I(0, 0),
+                             tovek::math::Rect2(tovek::math::Point2I(10 * i, 0), tovek::math::Dimensions2I(10, 10))});
+        table.set_frame_size(tovek::math::Dimensions2I(10, 10));
+        ASSERT_TRUE(table.save(temp_.file("data/img/bee_anim.dat")));
+        logo_image_ = skin()->shared_image("data/img/logo.png");
+        ASSERT_TRUE(logo_image_);
+    }
+    void TearDown() override {
+        // Images made by the application go before it.
+        scene_.reset();
+        logos_.reset();
+        logo_image_.reset();
+        release_skins();
+        app_.reset();
+        Lumo::SetAppMedia(nullptr);
+        AppFixture::TearDown();
+    }
+    void run(int updates) {
+        for (int i = 0; i < updates; ++i)
+            app_->RunOneUpdate();
+    }
+    displaytest::Picture frame() {
+        const auto shown = platform::last_presented_frame(app_->mainWindow);
+        if (!shown)
+            return {};
+        return displaytest::Picture{shown->width, shown->height, shown->argb};
+    }
+    // A logo screen of one logo that fades 0.05 s, stays 0.05 s and steps 0.01 s a frame.
+    void make_logos() {
+        logos_ = std::make_unique<LogoFaderScreen>(app_->screen_system());
+        logos_->add_image_logo(logo_image_);
+        logos_->set_fade_time(0.05f);
+        logos_->set_show_time(0.05f);
+        logos_->set_step(static_cast<float>(app_->update_step_ms()) / 1000.0f);
+        logos_->set_on_finished([this] {
+            ++finished_;
+            if (finished_ == 1) {
+                app_->screen_system()->pop_screen();
+                scene_ = std::make_unique<FxScene>(app_->screen_system());
+                app_->screen_system()->push_screen(scene_.get());
+            }
+        });
+    }
+
+    Lumo::MediaServices media_;
+    std::unique_ptr<tandry_test::ScreensApp> app_;
+    std::shared_ptr<Lumo::Image> logo_image_;
+    std::unique_ptr<LogoFaderScreen> logos_;
+    std::unique_ptr<FxScene> scene_;
+    int finished_ = 0;
+};
+
+TEST_F(FxApplication, LogoSequenceToItsCallbackThenParticlesAndAnAnimationSpot) {
+    make_logos();
+    app_->screen_system()->push_screen(logos_.get());
+    std::vector<int> phases;
+    for (int i = 0; i < 30 && finished_ == 0; ++i) {
+        run(1);
+        if (!phases.empty() && phases.back() == LogoFaderScreen::fading_in && logos_->phase() == LogoFaderScreen::showing)
+            fx_app_expect_golden(frame(), "fx_logo_shown");  // the draw that reached full opacity
+        if (phases.empty() || phases.back() != logos_->phase())
+            phases.push_back(logos_->phase());
+    }
+    EXPECT_EQ(phases, (std::vector<int>{LogoFaderScreen::fading_in, LogoFaderScreen::showing,
+                                        LogoFaderScreen::fading_out, LogoFaderScreen::idle}));
+    ASSERT_EQ(finished_, 1);
+    run(1);
+    ASSERT_TRUE(scene_);
+    EXPECT_TRUE(scene_->is_top());
+    run(20);
+    EXPECT_TRUE(scene_->particles.is_alive(scene_->spark));
+    fx_app_expect_golden(frame(), "fx_scene");
+
+    // The whole tree drawn into a picture; the display's frame drawn into an image.
+    const std::shared_ptr<Lumo::MemoryImage> tree = create_screen_image();
+    ASSERT_EQ(tree->GetWidth(), 160);
+    ASSERT_EQ(tree->GetHeight(), 120);
+    fx_app_expect_golden(displaytest::Picture{160, 120, std::vector<std::uint32_t>(tree->GetBits(), tree->GetBits() + 160 * 120)},
+                         "fx_scene_tree");
+    Lumo::MemoryImage captured;
+    captured.CreateEmpty(160, 120);
+    capture_screen(captured);
+    const displaytest::Picture shown = frame();
+    Lumo::MemoryImage shown_image, expected;
+    shown_image.SetBits(shown.argb.data(), shown.width, shown.height);
+    expected.CreateEmpty(160, 120);
+    Lumo::Graphics direct(&expected);
+    direct.DrawImage(&shown_image, 0, 0);
+    EXPECT_EQ(std::memcmp(captured.GetBits(), expected.GetBits(), 160 * 120 * 4), 0) << "the frame on the display";
+
+    Lumo::MemoryImage wrong;
+    wrong.CreateEmpty(100, 120);
+    EXPECT_THROW(capture_screen(wrong), std::runtime_error);
+
+    run(120);
+    EXPECT_FALSE(scene_->particles.is_alive(scene_->spark)) << "the burst ended and its particles died";
+}
+
+TEST_F(FxApplication, AClickSkipsTheLogosUnlessTheyAreUnskippable) {
+    make_logos();
+    logos_->set_show_time(10.0f);
+    app_->screen_system()->push_screen(logos_.get());
+    run(3);
+    const platform::WindowId window = app_->mainWindow;
+    platform::headless::inject(window, platform::RawMouseButton{platform::MouseButton::Left, true, {20, 20}, {}});
+    platform::headless::inject(window, platform::RawMouseButton{platform::MouseButton::Left, false, {20, 20}, {}});
+    run(2);
+    EXPECT_GE(finished_, 1) << "a click ends the sequence at once";
+    EXPECT_EQ(logos_->logo_count(), 0u);
+    run(2);
+    EXPECT_TRUE(scene_ && scene_->is_top());
+
+    // Unskippable: a key press changes nothing.
+    auto hold = std::make_unique<LogoFaderScreen>(app_->screen_system());
+    int held_finishes = 0;
+    hold->add_image_logo(logo_image_);
+    hold->set_fade_time(0.02f);
+    hold->set_show_time(0.02f);
+    hold->set_step(0.01f);
+    hold->make_unskippable();
+    hold->set_on_finished([&held_finishes] { ++held_finishes; });
+    app_->screen_system()->push_screen(hold.get());
+    run(2);
+    platform::headless::inject(window, platform::RawKey{platform::vk::Escape, true, {}, platform::KeyLocation::Standard});
+    platform::headless::inject(window, platform::RawKey{platform::vk::Escape, false, {}, platform::KeyLocation::Standard});
+    run(2);
+    EXPECT_EQ(held_finishes, 0);
+    EXPECT_EQ(hold->logo_count(), 1u);
+    run(10);
+    EXPECT_GE(held_finishes, 1) << "the logo ran its full course";
+    const int after = held_finishes;
+    run(3);
+    EXPECT_GT(held_finishes, after) << "and the callback runs on each later update while the screen stays";
+    app_->screen_system()->pop_screen();
+    run(1);
+}
+
+// Without a movie player the Flash logo is its black cover, faded out as the logo fades in.
+TEST_F(FxApplication, FlashLogoWithoutAPlayerShowsItsCover) {
+    FlashLogoFaderObject logo(temp_.file("data/logo.swf"));
+    std::vector<std::uint32_t> white(160 * 120, 0xFFFFFFFFu);
+    Lumo::MemoryImage drawn, expected, cover;
+    drawn.SetBits(white.data(), 160, 120);
+    expected.SetBits(white.data(), 160, 120);
+    std::vector<std::uint32_t> black(160 * 120, 0xFF000000u);
+    cover.SetBits(black.data(), 160, 120);
+    Lumo::Graphics graphics(&drawn);
+    logo.draw(graphics, 0.25f);
+    expected.BlitImage(&cover, 0, 0, Lumo::Rect(0, 0, 160, 120), Lumo::Color(255, 255, 255, 191), 0);
+    EXPECT_EQ(std::memcmp(drawn.GetBits(), expected.GetBits(), 160 * 120 * 4), 0);
+    EXPECT_NE(drawn.GetBits()[0], 0xFFFFFFFFu);
+}
+
+// The screen stepped by hand: each update after a draw takes one step off the phase.
+TEST_F(FxApplication, OpacityOfThePhases) {
+    LogoFaderScreen logos(app_->screen_system());
+    logos.add_image_logo(logo_image_);
+    Lumo::MemoryImage canvas;
+    canvas.CreateEmpty(160, 120);
+    Lumo::Graphics graphics(&canvas);
+    auto frame_step = [&] {
+        logos.on_calculate();
+        const float shown = logos.opacity();
+        logos.on_draw(graphics);
+        return shown;
+    };
+    EXPECT_NEAR(frame_step(), 0.016f, 1e-5);
+    for (int i = 2; i < 62; ++i)
+        frame_step();
+    EXPECT_NEAR(frame_step(), 0.992f, 1e-4);
+    EXPECT_EQ(logos.phase(), LogoFaderScreen::fading_in);
+    EXPECT_EQ(frame_step(), 1.0f) << "the 63rd step passes zero: held at 1";
+    EXPECT_EQ(logos.phase(), LogoFaderScreen::showing);
+    logos.on_calculate();
+    logos.on_calculate();  // no draw between: no step
+    EXPECT_EQ(logos.opacity(), 1.0f);
+    for (int i = 0; i < 63; ++i)
+        frame_step();
+    EXPECT_EQ(logos.phase(), LogoFaderScreen::fading_out);
+    for (int i = 0; i < 47; ++i)
+        frame_step();  // 2.0 - 47 x 0.032 = 0.496 left
+    EXPECT_NEAR(logos.opacity(), 0.248f, 1e-4);
+
+    // A fade of no time shows the logo whole.
+    LogoFaderScreen instant(app_->screen_system());
+    instant.add_image_logo(logo_image_);
+    instant.set_fade_time(0.0f);
+    instant.on_calculate();
+    EXPECT_EQ(instant.phase(), LogoFaderScreen::fading_in);
+    EXPECT_EQ(instant.opacity(), 1.0f);
+}
+
+}  // namespace

@@ -1,0 +1,337 @@
+// Configuration files and values: reading, the written form, typed values with their
+// defaults, bad texts, the writable copy, and the flat value map.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+
+#include <stdexcept>
+#include <string>
+
+#include "tandry/config/config_store.h"
+#include "tandry/config/config_value.h"
+#include "tandry/config/config_values.h"
+#include "tandry/base/writable_copy.h"
+#include "tandry/xml/xml_value_map.h"
+#include "tests/support/file_size_limit.h"
+#include "tests/support/temp_folder.h"
+#include "tests/tandry/support/tandry_test_support.h"
+
+namespace {
+
+using namespace tovek::tandry;
+
+const std::string head = "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n<root>\r\n";
+const std::string tail = "</root>\r\n";
+
+using ScopedRoot = tandry_test::ScopedWritableRoot;
+
+TEST(ConfigStore, WritesTheDocumentedForm) {
+    test_support::TempFolder temp;
+    ScopedRoot root(temp.path());
+    ConfigStore store;
+    store.set("app/@dt", 0.032f);
+    store.set("app/@mouse_hover_time", -1);
+    store.set("debug/@show_load_progress", true);
+    const std::string expected = head +
+                                 "  <app\r\n"
+                                 "    dt=\"0.0320000015\"\r\n"
+                                 "    mouse_hover_time=\"-1\"/>\r\n"
+                                 "  <debug\r\n"
+                                 "    show_load_progress=\"true\"/>\r\n" +
+                                 tail;
+    EXPECT_EQ(store.to_text(), expected);
+    ASSERT_TRUE(store.save(temp.file("config/config.cfg.xml")));
+    EXPECT_EQ(temp.read("config/config.cfg.xml"), expected);
+
+    ConfigStore again;
+    ASSERT_TRUE(again.load(temp.file("config/config.cfg.xml")));
+    EXPECT_EQ(again.to_text(), expected);
+    EXPECT_FLOAT_EQ(again.get<float>("app/@dt"), 0.032f);
+    EXPECT_EQ(again.get<int>("app/@mouse_hover_time"), -1);
+    EXPECT_EQ(again.get<int>("app/@missing"), 0);
+}
+
+TEST(ConfigStore, BoolsAreWrittenAsWordsWhenNewAndAsDigitsWhenChanged) {
+    ConfigStore store;
+    store.set_bool("options/@full_screen", true);
+    EXPECT_EQ(store.text("options/@full_screen"), "true");
+    store.set_bool("options/@full_screen", true);
+    EXPECT_EQ(store.text("options/@full_screen"), "1");
+    EXPECT_TRUE(store.get_bool("options/@full_screen", false));
+    store.set_bool("options/@full_screen", false);
+    EXPECT_EQ(store.text("options/@full_screen"), "0");
+    EXPECT_FALSE(store.get<bool>("options/@full_screen"));
+    EXPECT_TRUE(store.get_bool("options/@absent", true));
+}
+
+TEST(ConfigStore, TextsThatDoNotConvertRaiseWithTheirMessage) {
+    struct Case {
+        const char* text;
+        const char* message;
+        std::function<void(const ConfigStore&)> read;
+    };
+    const Case cases[] = {
+        {"yes", "Cannot convert value to bool", [](const ConfigStore& s) { s.get<bool>("a/@v"); }},
+        {"12x", "Cannot convert value to Int", [](const ConfigStore& s) { s.get<int>("a/@v"); }},
+        {"fast", "Cannot convert value to float", [](const ConfigStore& s) { s.get<float>("a/@v"); }},
+        {"-1", "Cannot convert value to UInt", [](const ConfigStore& s) { s.get<unsigned int>("a/@v"); }},
+    };
+    for (const Case& c : cases) {
+        ConfigStore store;
+        store.insert_value("a/@v", c.text);
+        try {
+            c.read(store);
+            ADD_FAILURE() << c.text << " converted";
+        } catch (const std::domain_error& e) {
+            EXPECT_STREQ(e.what(), c.message);
+        }
+    }
+}
+
+TEST(ConfigValues, MissingKeysGetTheirDefaultsAndBadTextsAreKept) {
+    test_support::TempFolder temp;
+    ScopedRoot root(temp.path());
+    const std::string file = temp.write("app.cfg.xml", "<root><debug cheats_enabled=\"1\" show=\"yes\"/></root>");
+    ConfigStore store;
+    ConfigValueReadOnly<bool> show(store, "debug/@show", true);
+    ConfigValueReadOnly<bool> cheats(store, "debug/@cheats_enabled", false);
+    ConfigValueReadOnly<float> dt(store, "app/@dt", 0.032f);
+    ConfigValueReadOnly<int> hover(store, "app/@mouse_hover_time", -1);
+    EXPECT_EQ(dt.value(), 0.0f) << "zero before the first load";
+    ASSERT_TRUE(store.load(file));
+    tandry_test::LogCapture log;
+    EXPECT_TRUE(store.load_values());
+    EXPECT_TRUE(show.value()) << "a text that is no bool gives the default";
+    EXPECT_NE(log.text().find("'debug/@show' cannot be read from the text 'yes'"), std::string::npos) << log.text();
+    EXPECT_NE(log.text().find("app.cfg.xml"), std::string::npos);
+    EXPECT_TRUE(cheats.value());
+    EXPECT_FLOAT_EQ(dt.value(), 0.032f);
+    EXPECT_EQ(hover.value(), -1);
+    ASSERT_TRUE(store.save(file));
+    const std::string written = temp.read("app.cfg.xml");
+    EXPECT_NE(written.find("cheats_enabled=\"1\""), std::string::npos) << "the user's text is kept";
+    EXPECT_NE(written.find("show=\"yes\""), std::string::npos);
+    EXPECT_NE(written.find("dt=\"0.0320000015\""), std::string::npos);
+
+    ConfigStore complete;
+    ConfigValueReadOnly<bool> same(complete, "debug/@cheats_enabled", false);
+    ASSERT_TRUE(complete.load(file));
+    EXPECT_FALSE(complete.load_values()) << "a complete file needs no default";
+}
+
+TEST(ConfigValues, UserValuesReadAndWriteThroughTheStore) {
+    ConfigStore store;
+    UserConfigValue<int> volume(store, "options/@music_volume", 50);
+    UserConfigValue<bool> full(store, "options/@full_screen", true);
+    EXPECT_TRUE(store.load_values());
+    EXPECT_EQ(volume.get(), 50);
+    EXPECT_EQ(store.text("options/@full_screen"), "true");
+    volume.set(70);
+    full.set(false);
+    EXPECT_EQ(volume.get(), 70);
+    EXPECT_FALSE(full.get());
+    EXPECT_EQ(store.text("options/@full_screen"), "0");
+    EXPECT_TRUE(store.load_values()) << "a user value's load always reports a change";
+}
+
+TEST(ConfigValues, TheSystemValuesRegisterInTheirTableOrder) {
+    test_support::TempFolder temp;
+    ScopedRoot root(temp.path());
+    EXPECT_FALSE(app_config().load(temp.file("missing.cfg.xml")));
+    EXPECT_TRUE(app_config().load_values());
+    EXPECT_EQ(app_config().to_text(), head +
+                                          "  <app\r\n"
+                                          "    dt=\"0.0320000015\"\r\n"
+                                          "    use_visual_property_holders=\"false\"\r\n"
+                                          "    mouse_hover_time=\"-1\"/>\r\n"
+                                          "  <debug\r\n"
+                                          "    show_load_progress=\"true\"\r\n"
+                                          "    cheats_enabled=\"false\"\r\n"
+                                          "    debug_quests=\"false\"\r\n"
+                                          "    product_placement=\"false\"/>\r\n" +
+                                          tail);
+    EXPECT_FLOAT_EQ(config_dt(), 0.032f);
+    EXPECT_FALSE(config_use_visual_property_holders());
+    EXPECT_EQ(config_mouse_hover_time(), -1);
+    EXPECT_TRUE(config_show_load_progress());
+    set_config_dt(0.01f);
+    EXPECT_FLOAT_EQ(config_dt(), 0.01f);
+
+    EXPECT_FALSE(user_config().load(temp.file("missing_user.cfg.xml")));
+    user_config().load_values();
+    EXPECT_EQ(option_music_volume().get(), 50);
+    EXPECT_EQ(option_sound_volume().get(), 100);
+    EXPECT_TRUE(option_custom_cursor().get());
+    EXPECT_EQ(option_show_capacity().get(), 1);
+}
+
+TEST(ConfigStore, ReadsRootAttributesRepeatedAndNestedElements) {
+    test_support::TempFolder temp;
+    ScopedRoot root(temp.path());
+    const std::string file = temp.write("c.xml",
+                                        "<config top=\"1\"><app a=\"first\"/><app a=\"second\" b=\"2\"/>"
+                                        "<outer><inner deep=\"x&amp;y\"/></outer><plain/></config>");
+    ConfigStore store;
+    ASSERT_TRUE(store.load(file));
+    EXPECT_EQ(store.text("config/@top"), "1") << "the root's own attributes stay under its name";
+    EXPECT_EQ(store.text("app/@a"), "first") << "the first pair of a name wins";
+    EXPECT_EQ(store.text("app/@b"), "2");
+    EXPECT_EQ(store.text("outer/inner/@deep"), "x&y");
+    EXPECT_EQ(store.to_text(), head +
+                                   "  <app\r\n"
+                                   "    a=\"first\"\r\n"
+                                   "    b=\"2\"/>\r\n"
+                                   "  <app\r\n"
+                                   "    a=\"second\"/>\r\n"
+                                   "  <config\r\n"
+                                   "    top=\"1\"/>\r\n"
+                                   "  <outer>\r\n"
+                                   "    <inner\r\n"
+                                   "      deep=\"x&amp;y\"/>\r\n"
+                                   "  </outer>\r\n" +
+                                   tail);
+    store.set_text("app/@quote", "say \"<hi>\"\nbye");
+    ASSERT_TRUE(store.save(file));
+    ConfigStore again;
+    ASSERT_TRUE(again.load(file));
+    EXPECT_EQ(again.to_text(), store.to_text()) << "names, values and repeated names read back as written";
+    EXPECT_EQ(again.text("app/@a"), "first");
+    EXPECT_EQ(again.text("app/@quote"), "say \"<hi>\"\nbye");
+}
+
+TEST(ConfigStore, DataFilesAreReadFromTheirCopyAndOnlyTheCopyIsWritten) {
+    test_support::TempFolder temp;
+    const std::string data_file = temp.write("data/config/app.cfg.xml", "<root><app v=\"shipped\"/></root>");
+    ConfigStore store;
+    ASSERT_TRUE(store.load(data_file));
+    EXPECT_FALSE(store.save(data_file)) << "without a writable root nothing is written";
+    {
+        ScopedRoot root(temp.file("user"));
+        store.set_text("app/@v", "changed");
+        ASSERT_TRUE(store.save(data_file));
+        EXPECT_EQ(temp.read("data/config/app.cfg.xml"), "<root><app v=\"shipped\"/></root>");
+        const std::string copy = writable_copy_path(data_file);
+        EXPECT_EQ(copy, temp.file("user") + data_file);
+        EXPECT_NE(temp.read(copy).find("v=\"changed\""), std::string::npos);
+        ConfigStore again;
+        ASSERT_TRUE(again.load(data_file));
+        EXPECT_EQ(again.text("app/@v"), "changed");
+        EXPECT_EQ(writable_copy_path("../outside.xml"), "");
+        EXPECT_EQ(writable_copy_path("xml/a.xml"), temp.file("user") + "/xml/a.xml");
+    }
+}
+
+TEST(ConfigStore, ADamagedFileIsKeptAsBrokenBeforeItIsWrittenAgain) {
+    test_support::TempFolder temp;
+    ScopedRoot root(temp.path());
+    const std::string damaged = "<root><app a=\"1\"/><debug b=\"2\"></root>";
+    const std::string file = temp.write("user.cfg.xml", damaged);
+    ConfigStore store;
+    EXPECT_FALSE(store.load(file));
+    EXPECT_EQ(store.text("app/@a"), "1") << "what was read before the damage stays";
+    ASSERT_TRUE(store.save(file));
+    EXPECT_EQ(temp.read("user.cfg.xml.broken"), damaged);
+    EXPECT_NE(temp.read("user.cfg.xml").find("a=\"1\""), std::string::npos);
+}
+
+TEST(ConfigStore, AFailedSaveLeavesTheOldFile) {
+    test_support::TempFolder temp;
+    ScopedRoot root(temp.path());
+    const std::string file = temp.write("c.cfg.xml", "<root><a v=\"old\"/></root>");
+    ConfigStore store;
+    ASSERT_TRUE(store.load(file));
+    store.set_text("a/@v", std::string(4096, 'n'));
+    {
+        test_support::FileSizeLimit full_disk(64);
+        EXPECT_FALSE(store.save(file));
+    }
+    EXPECT_EQ(temp.read("c.cfg.xml"), "<root><a v=\"old\"/></root>");
+    EXPECT_FALSE(temp.exists("c.cfg.xml.bak"));
+
+    temp.make_folder("c.cfg.xml.bak/blocker");  // the old file cannot become the backup
+    EXPECT_FALSE(store.save(file));
+    EXPECT_EQ(temp.read("c.cfg.xml"), "<root><a v=\"old\"/></root>");
+
+    if (::geteuid() != 0) {  // permissions do not stop the superuser
+        std::filesystem::remove_all(temp.file("c.cfg.xml.bak"));
+        ::chmod(temp.path().c_str(), S_IRUSR | S_IXUSR);
+        EXPECT_FALSE(store.save(file));
+        ::chmod(temp.path().c_str(), S_IRWXU);
+        EXPECT_EQ(temp.read("c.cfg.xml"), "<root><a v=\"old\"/></root>");
+    }
+}
+
+TEST(XmlValueMap, NumbersSiblingsEndingInADotAndRestartsInsideEachParent) {
+    test_support::TempFolder temp;
+    const std::string file = temp.write("list.xml",
+                                        "<root lang=\"en\"><item. v=\"a\"/><item. v=\"b\"/><item. v=\"c\"/>"
+                                        "<same v=\"1\"/><same v=\"2\"/>"
+                                        "<group. n=\"1\"><entry. v=\"x\"/><entry. v=\"y\"/></group.>"
+                                        "<group. n=\"2\"><entry. v=\"z\"/></group.></root>");
+    XmlValueMap map(file);
+    ASSERT_TRUE(map.loaded());
+    EXPECT_EQ(map.value("root/@lang"), "en");
+    EXPECT_EQ(map.value("item.00001/@v"), "a");
+    EXPECT_EQ(map.value("item.00002/@v"), "b");
+    EXPECT_EQ(map.value("item.00003/@v"), "c");
+    EXPECT_EQ(map.value("same/@v"), "2") << "the last value wins";
+    EXPECT_EQ(map.value("group.00001/entry.00002/@v"), "y");
+    EXPECT_EQ(map.value("group.00002/entry.00001/@v"), "z");
+    EXPECT_EQ(map.value("missing/@v", "fallback"), "fallback");
+    EXPECT_FALSE(map.contains("group.00002/entry.00002/@v"));
+    std::map<std::string, std::string> attributes;
+    map.element_attributes("group.00001", attributes);
+    EXPECT_EQ(attributes, (std::map<std::string, std::string>{{"n", "1"}}));
+
+    XmlValueMap missing;
+    EXPECT_FALSE(missing.load(temp.file("none.xml")));
+    EXPECT_FALSE(missing.loaded());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ConfigStore, NamesThatCannotStandInTheFileAreLeftOutAndLogged) {
+    test_support::TempFolder temp;
+    ScopedRoot root(temp.path());
+    ConfigStore store;
+    store.set_text("app/@good", "1");
+    store.set_text("app/@bad name", "2");
+    store.set_text("bad element/@x", "3");
+    store.set_text("app/@a=b", "4");
+    tandry_test::LogCapture log;
+    ASSERT_TRUE(store.save(temp.file("c.cfg.xml")));
+    EXPECT_NE(log.text().find("attribute 'bad name' of 'app'"), std::string::npos) << log.text();
+    EXPECT_NE(log.text().find("element 'bad element'"), std::string::npos);
+    ConfigStore again;
+    ASSERT_TRUE(again.load(temp.file("c.cfg.xml")));
+    EXPECT_EQ(again.to_text(), head + "  <app\r\n    good=\"1\"/>\r\n" + tail);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ConfigStore, TheLastValueOfAnElementReadsBackWhateverItEndsIn) {
+    test_support::TempFolder temp;
+    ScopedRoot root(temp.path());
+    ConfigStore store;
+    store.set_text("quotes/@first", "a");
+    store.set_text("quotes/@last", "Tom & Jerry; <friends>");
+    store.set_text("names/@slash", "ends in /");
+    store.set_text("names/inner/@slash", "also/");
+    ASSERT_TRUE(store.save(temp.file("c.cfg.xml")));
+    EXPECT_NE(temp.read("c.cfg.xml").find("last=\"Tom &amp; Jerry; &lt;friends>\"/>"), std::string::npos);
+    EXPECT_NE(temp.read("c.cfg.xml").find("slash=\"ends in /\"\r\n  >\r\n"), std::string::npos);
+    ConfigStore again;
+    ASSERT_TRUE(again.load(temp.file("c.cfg.xml")));
+    EXPECT_EQ(again.text("quotes/@last"), "Tom & Jerry; <friends>");
+    EXPECT_EQ(again.text("names/@slash"), "ends in /") << "a value ending in '/' before a nested element";
+    EXPECT_EQ(again.text("names/inner/@slash"), "also/");
+}
+
+}  // namespace

@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "platform/files.h"
+#include "tandry/base/directory_scan.h"
+#include "tandry/base/path_manager.h"
+#include "tandry/skin/resource_manager.h"
+#include "tandry/skin/skin.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+using namespace tovek::tandry;
+
+class LanguageScope {
+public:
+    explicit LanguageScope(const std::string& id) { set_language(id); }
+    ~LanguageScope() { set_language(""); }
+};
+
+// The folders are worked out once per process, so one test walks through them in order.
+TEST(PathManager, FoldersPostfixAndUserFiles) {
+    set_path_postfix("../outside");
+    EXPECT_EQ(path_postfix(), "") << "a climbing postfix is refused";
+    ASSERT_FALSE(process_folder().empty());
+    EXPECT_EQ(process_folder().back(), '/');
+    EXPECT_TRUE(std::filesystem::exists(process_folder() + "test_tandry_skin"));
+    EXPECT_EQ(product_folder(), "");
+    EXPECT_EQ(user_file_path("config_user.cfg.xml"), process_folder() + "config_user.cfg.xml");
+    EXPECT_NE(user_folder(), "/");
+    EXPECT_EQ(user_folder().back(), '/');
+
+    set_path_postfix("Harvora/Farm");
+    EXPECT_EQ(path_postfix(), "Harvora/Farm") << "stored";
+    EXPECT_EQ(product_folder(), "") << "but the folders stay as they were worked out";
+}
+
+TEST(PathManager, LanguageSpecificPaths) {
+    LanguageScope ru("ru");
+    struct Case {
+        std::string path, expected;
+    };
+    const Case cases[] = {
+        {"data/images/Zeda", "data/ru/images/zeda"},
+        {"Data/Sounds/Click.ogg", "data/ru/sounds/click.ogg"},
+        {"/opt/game/data\\images\\x", "data/ru\\images\\x"},
+        {"images/no_folder.png", "images/no_folder.png"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(apply_path_postfix(c.path), c.expected) << c.path;
+    for (const char* bad : {"", "r/u", "..", "ru ru"}) {
+        set_language(bad);
+        EXPECT_EQ(apply_path_postfix("data/images/x"), "data/images/x") << bad;
+    }
+}
+
+TEST(DirectoryScan, FilesMatchingAPathWithOrWithoutExtension) {
+    test_support::TempFolder temp("harvora-scan");
+    temp.write("sounds/click.ogg", "x");
+    temp.write("sounds/sub/keep.txt", "x");
+    const std::string base = temp.file("sounds/");
+    EXPECT_TRUE(has_matching_files(base + "click"));
+    EXPECT_TRUE(has_matching_files(base + "click.ogg"));
+    EXPECT_FALSE(has_matching_files(base + "click.wav"));
+    EXPECT_FALSE(has_matching_files(base + "sub")) << "folders are no files";
+    EXPECT_TRUE(resource_file_exists(base + "click.ogg"));
+    EXPECT_FALSE(resource_file_exists(base + "click"));
+    int folders = 0;
+    for (const auto& entry : DirectoryScan(base + "*", DirectoryScan::folders)) {
+        EXPECT_EQ(entry.name, "sub");
+        ++folders;
+    }
+    EXPECT_EQ(folders, 1);
+}
+
+class GroupLoad : public ::testing::Test {
+protected:
+    void SetUp() override {
+        temp_.write("data/sounds/click.ogg", "sound");
+        temp_.write("data/sounds/plain.ogg", "sound");
+        temp_.write("data/ru/sounds/click.ogg", "sound");
+        // Images need a display to load into; without one the entry fails.
+        temp_.write("resources.xml",
+                    "<ResourceManifest><Resources id=\"Common\"><SetDefaults path=\"data/sounds\" idprefix=\"SND_\"/>"
+                    "<Sound id=\"PLAIN\" path=\"plain\"/><Sound id=\"CLICK\" path=\"Click\"/></Resources>"
+                    "<Resources id=\"Broken\"><Image id=\"GONE\" path=\"data/none\"/></Resources></ResourceManifest>");
+        old_directory_ = platform::current_directory();
+        platform::set_current_directory(temp_.file(""));
+        ASSERT_TRUE(resources_.ReadManifestFile("resources.xml")) << resources_.GetLastErrorText();
+    }
+    void TearDown() override { platform::set_current_directory(old_directory_); }
+
+    test_support::TempFolder temp_{"harvora-group"};
+    std::string old_directory_;
+    ResourceManager resources_{nullptr};
+    LanguageScope ru_{"ru"};
+};
+
+TEST_F(GroupLoad, CountsEntriesAndPrefersLanguageFiles) {
+    EXPECT_EQ(resources_.start_group_load("Common"), 2);
+    std::atomic<bool> done{false};
+    int last_seen = 0;
+    bool counts_in_range = true;
+    std::string failure;
+    std::thread worker([&] {
+        try {
+            while (resources_.load_next()) {
+            }
+        } catch (const std::exception& error) {  // the loading screen keeps the text the same way
+            failure = error.what();
+        }
+        done = true;
+    });
+    while (!done) {  // the main thread reads the counters while the worker loads
+        const int loaded = resources_.loaded_count();
+        counts_in_range = counts_in_range && loaded >= last_seen && loaded <= resources_.total_count();
+        last_seen = loaded;
+    }
+    worker.join();
+    EXPECT_EQ(failure, "");
+    EXPECT_TRUE(counts_in_range);
+    EXPECT_EQ(resources_.loaded_count(), 2);
+    EXPECT_TRUE(resources_.IsGroupLoaded("Common"));
+    EXPECT_EQ(resources_.GetSoundMap().at("SND_CLICK")->path, "data/ru/sounds/click");
+    EXPECT_EQ(resources_.GetSoundMap().at("SND_PLAIN")->path, "data/sounds/plain");
+}
+
+TEST_F(GroupLoad, FailedEntryIsThrownWithTheManagersText) {
+    EXPECT_EQ(resources_.start_group_load("Broken"), 1);
+    try {
+        resources_.load_next();
+        FAIL() << "no error";
+    } catch (const std::exception& error) {
+        EXPECT_EQ(std::string(error.what()).rfind("Can't load resources", 0), 0u) << error.what();
+        EXPECT_NE(std::string(error.what()).find("data/none"), std::string::npos) << error.what();
+    }
+    EXPECT_EQ(resources_.start_group_load("Common"), 2) << "a new load clears the error";
+    while (resources_.load_next()) {
+    }
+    EXPECT_EQ(resources_.loaded_count(), 2);
+}
+
+TEST_F(GroupLoad, OnDemandLoadingCompletesTheGroupAtOnce) {
+    set_load_on_demand(true);
+    resources_.start_group_load("Common");
+    EXPECT_FALSE(resources_.load_next());
+    EXPECT_EQ(resources_.loaded_count(), resources_.total_count());
+    set_load_on_demand(false);
+}
+
+}  // namespace

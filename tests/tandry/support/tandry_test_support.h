@@ -1,0 +1,60 @@
+#pragma once
+// Shared by the tandry tests: the program's per-user data (where the global log goes) lives
+// in a temporary folder for the whole run, and a test can read what the log received.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "foundation/log_file_buf.h"
+#include "tandry/base/writable_copy.h"
+#include "tests/support/temp_folder.h"
+
+namespace tandry_test {
+
+class SandboxEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        folder_ = std::make_unique<test_support::TempFolder>("harvora-tandry");
+        ::setenv("XDG_DATA_HOME", folder_->make_folder("data").c_str(), 1);
+    }
+    void TearDown() override { folder_.reset(); }
+
+private:
+    std::unique_ptr<test_support::TempFolder> folder_;
+};
+
+// The writable root is the given folder while the object lives.
+class ScopedWritableRoot {
+public:
+    explicit ScopedWritableRoot(const std::string& root) { tovek::tandry::set_writable_root(root); }
+    ~ScopedWritableRoot() { tovek::tandry::set_writable_root(""); }
+    ScopedWritableRoot(const ScopedWritableRoot&) = delete;
+    ScopedWritableRoot& operator=(const ScopedWritableRoot&) = delete;
+};
+
+// Everything the global log received since the capture was made.
+class LogCapture {
+public:
+    LogCapture() : start_(all().size()) {}
+    std::string text() const {
+        const std::string everything = all();
+        return everything.size() > start_ ? everything.substr(start_) : std::string();
+    }
+
+private:
+    static std::string all() {
+        tovek::LogStream* stream = tovek::global_log_stream();
+        std::lock_guard<std::recursive_timed_mutex> guard(stream->buffer().lock());
+        stream->flush();
+        std::ifstream in(stream->buffer().file_path(), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    std::size_t start_;
+};
+
+}  // namespace tandry_test
