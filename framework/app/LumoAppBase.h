@@ -26,7 +26,7 @@
 #include <utility>
 #include <vector>
 
-#include "framework/app/DemoRecords.h"
+#include "framework/app/demo/DemoRecords.h"
 #include "framework/app/ScreenSaverFilter.h"
 #include "framework/base/Buffer.h"
 #include "framework/base/CriticalSection.h"

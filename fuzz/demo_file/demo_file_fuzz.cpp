@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/app/DemoFile.h"
-#include "framework/app/DemoRecords.h"
+#include "framework/app/demo/DemoFile.h"
+#include "framework/app/demo/DemoRecords.h"
 #include "framework/app/LumoAppBase.h"
 #include "platform/video.h"
 

@@ -6,7 +6,7 @@
 #include <iterator>
 #include <thread>
 
-#include "framework/app/DemoFile.h"
+#include "framework/app/demo/DemoFile.h"
 #include "framework/base/AppDataFolders.h"
 #include "framework/widgets/WidgetManager.h"
 #include "platform/clock.h"

@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "framework/app/BugReportUpload.h"
-#include "framework/app/CrashCatcher.h"
-#include "framework/app/CrashReport.h"
+#include "framework/app/net/BugReportUpload.h"
+#include "framework/app/crash/CrashCatcher.h"
+#include "framework/app/crash/CrashReport.h"
 #include "http_test_server.h"
 #include "platform/message_box.h"
 #include "tests/support/temp_folder.h"

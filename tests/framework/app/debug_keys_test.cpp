@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "framework/app/DebugKeys.h"
-#include "framework/app/ImageDump.h"
-#include "framework/app/Screenshots.h"
-#include "framework/app/VideoStats.h"
+#include "framework/app/devtools/DebugKeys.h"
+#include "framework/app/devtools/ImageDump.h"
+#include "framework/app/devtools/Screenshots.h"
+#include "framework/app/devtools/VideoStats.h"
 #include "framework/base/PerfProfiler.h"
 #include "framework/display/D3DInterface.h"
 #include "framework/display/MemoryImage.h"

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "app_test_support.h"
-#include "framework/app/DemoDialogs.h"
-#include "framework/app/DemoMarkers.h"
-#include "framework/app/DemoRecords.h"
+#include "framework/app/demo/DemoDialogs.h"
+#include "framework/app/demo/DemoMarkers.h"
+#include "framework/app/demo/DemoRecords.h"
 #include "framework/base/StringUtils.h"
 #include "framework/widgets/EditWidget.h"
 #include "framework/widgets/ListWidget.h"

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "app_test_support.h"
-#include "framework/app/DemoRecords.h"
-#include "framework/app/HTTPTransfer.h"
+#include "framework/app/demo/DemoRecords.h"
+#include "framework/app/net/HTTPTransfer.h"
 #include "platform/debug.h"
 #include "platform/files.h"
 #include "platform/window_messages.h"

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "app_test_support.h"
-#include "framework/app/DemoFile.h"
-#include "framework/app/DemoRecords.h"
+#include "framework/app/demo/DemoFile.h"
+#include "framework/app/demo/DemoRecords.h"
 #include "tests/support/temp_folder.h"
 
 namespace apptest {

@@ -6,8 +6,8 @@
 #include <memory>
 #include <thread>
 
-#include "framework/app/HTTPResponseParser.h"
-#include "framework/app/HTTPTransfer.h"
+#include "framework/app/net/HTTPResponseParser.h"
+#include "framework/app/net/HTTPTransfer.h"
 #include "http_test_server.h"
 #include "platform/tcp_connection.h"
 

@@ -1,7 +1,7 @@
 // The developer reload with no marked values: a warning box and no change.
 #include <gtest/gtest.h>
 
-#include "framework/app/ModValReload.h"
+#include "framework/app/devtools/ModValReload.h"
 #include "platform/message_box.h"
 
 namespace {

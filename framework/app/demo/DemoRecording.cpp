@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "framework/app/DemoFile.h"
-#include "framework/app/DemoTransferRelay.h"
+#include "framework/app/demo/DemoFile.h"
+#include "framework/app/demo/DemoTransferRelay.h"
 #include "framework/app/LumoAppBase.h"
 #include "framework/media/PakFileFunctions.h"
 #include "framework/widgets/WidgetManager.h"

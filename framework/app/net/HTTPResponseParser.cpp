@@ -1,4 +1,4 @@
-#include "framework/app/HTTPResponseParser.h"
+#include "framework/app/net/HTTPResponseParser.h"
 
 #include <cstdlib>
 

@@ -8,7 +8,7 @@
 #include <atomic>
 #include <string>
 
-#include "framework/app/CrashReport.h"
+#include "framework/app/crash/CrashReport.h"
 #include "platform/crash.h"
 
 namespace Lumo {

@@ -1,4 +1,4 @@
-#include "framework/app/ImageDump.h"
+#include "framework/app/devtools/ImageDump.h"
 
 #include <algorithm>
 #include <mutex>

@@ -1,8 +1,8 @@
-#include "framework/app/DemoFile.h"
+#include "framework/app/demo/DemoFile.h"
 
 #include <algorithm>
 
-#include "framework/app/DemoRecords.h"
+#include "framework/app/demo/DemoRecords.h"
 #include "framework/base/Buffer.h"
 
 namespace Lumo {

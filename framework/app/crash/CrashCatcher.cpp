@@ -1,11 +1,11 @@
-#include "framework/app/CrashCatcher.h"
+#include "framework/app/crash/CrashCatcher.h"
 
 #include <chrono>
 #include <thread>
 
 #include "framework/base/AppDataFolders.h"
-#include "framework/app/BugReportUpload.h"
-#include "framework/app/HTTPTransfer.h"
+#include "framework/app/net/BugReportUpload.h"
+#include "framework/app/net/HTTPTransfer.h"
 #include "framework/app/LumoAppBase.h"
 #include "platform/files.h"
 #include "platform/folders.h"

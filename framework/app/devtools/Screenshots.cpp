@@ -1,10 +1,10 @@
-#include "framework/app/Screenshots.h"
+#include "framework/app/devtools/Screenshots.h"
 
 #include <charconv>
 #include <climits>
 #include <cstdint>
 
-#include "framework/app/ImageMemory.h"
+#include "framework/app/devtools/ImageMemory.h"
 #include "framework/app/LumoAppBase.h"
 #include "framework/base/AppDataFolders.h"
 #include "framework/base/FileUtils.h"

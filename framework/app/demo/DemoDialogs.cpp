@@ -1,8 +1,8 @@
-#include "framework/app/DemoDialogs.h"
+#include "framework/app/demo/DemoDialogs.h"
 
 #include <algorithm>
 
-#include "framework/app/DemoMarkers.h"
+#include "framework/app/demo/DemoMarkers.h"
 #include "framework/app/LumoAppBase.h"
 #include "framework/base/StringUtils.h"
 #include "framework/display/Font.h"

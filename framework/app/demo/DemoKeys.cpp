@@ -1,6 +1,6 @@
 // The keys that steer demo playback (characters of the real keyboard while a demo plays) and
 // the two dialogs they open.
-#include "framework/app/DemoDialogs.h"
+#include "framework/app/demo/DemoDialogs.h"
 #include "framework/app/LumoAppBase.h"
 #include "platform/clock.h"
 

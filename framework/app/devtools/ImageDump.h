@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/app/ImageMemory.h"
+#include "framework/app/devtools/ImageMemory.h"
 #include "platform/wall_clock.h"
 
 namespace Lumo {

@@ -1,4 +1,4 @@
-#include "framework/app/BugReportUpload.h"
+#include "framework/app/net/BugReportUpload.h"
 
 namespace Lumo {
 

@@ -1,4 +1,4 @@
-#include "framework/app/DemoMarkers.h"
+#include "framework/app/demo/DemoMarkers.h"
 
 #include <cstdint>
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <utility>
 
-#include "framework/app/HTTPTransfer.h"
+#include "framework/app/net/HTTPTransfer.h"
 
 namespace Lumo {
 

@@ -1,4 +1,4 @@
-#include "framework/app/CrashReport.h"
+#include "framework/app/crash/CrashReport.h"
 
 #include <signal.h>
 

@@ -1,4 +1,4 @@
-#include "framework/app/ImageMemory.h"
+#include "framework/app/devtools/ImageMemory.h"
 
 #include "framework/display/D3DInterface.h"
 #include "framework/display/DDImage.h"

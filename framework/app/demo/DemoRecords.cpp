@@ -1,4 +1,4 @@
-#include "framework/app/DemoRecords.h"
+#include "framework/app/demo/DemoRecords.h"
 
 #include <algorithm>
 

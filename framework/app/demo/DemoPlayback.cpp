@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "foundation/game_random.h"
-#include "framework/app/DemoFile.h"
-#include "framework/app/DemoTransferRelay.h"
+#include "framework/app/demo/DemoFile.h"
+#include "framework/app/demo/DemoTransferRelay.h"
 #include "framework/app/LumoAppBase.h"
 #include "framework/base/MersenneRandom.h"
 #include "framework/widgets/WidgetManager.h"

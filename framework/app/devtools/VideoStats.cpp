@@ -1,8 +1,8 @@
-#include "framework/app/VideoStats.h"
+#include "framework/app/devtools/VideoStats.h"
 
 #include <mutex>
 
-#include "framework/app/ImageMemory.h"
+#include "framework/app/devtools/ImageMemory.h"
 #include "framework/app/LumoAppBase.h"
 #include "framework/base/FormatString.h"
 #include "framework/base/NumberUtils.h"

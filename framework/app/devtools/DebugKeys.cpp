@@ -1,7 +1,7 @@
-#include "framework/app/DebugKeys.h"
+#include "framework/app/devtools/DebugKeys.h"
 
 #include "framework/app/LumoAppBase.h"
-#include "framework/app/ModValReload.h"
+#include "framework/app/devtools/ModValReload.h"
 #include "framework/base/FormatString.h"
 #include "framework/base/PerfProfiler.h"
 #include "framework/base/PrecisionTimer.h"

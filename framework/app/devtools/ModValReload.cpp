@@ -1,4 +1,4 @@
-#include "framework/app/ModValReload.h"
+#include "framework/app/devtools/ModValReload.h"
 
 #include "platform/message_box.h"
 

@@ -1,8 +1,8 @@
-#include "framework/app/HTTPTransfer.h"
+#include "framework/app/net/HTTPTransfer.h"
 
 #include <chrono>
 
-#include "framework/app/HTTPResponseParser.h"
+#include "framework/app/net/HTTPResponseParser.h"
 #include "platform/crash.h"
 #include "platform/tcp_connection.h"
 
