@@ -4,6 +4,7 @@
 // its bytes.
 #include <ostream>
 
+#include "foundation/broken_file.h"
 #include "foundation/file_stream.h"
 #include "foundation/log.h"
 #include "foundation/path.h"
@@ -16,16 +17,6 @@ namespace {
 // The least one group (name length, property count) and one property (two lengths) take.
 constexpr std::int64_t min_group_bytes = 8;
 constexpr std::int64_t min_property_bytes = 8;
-
-// A file that cannot be read is kept beside, never deleted, so that nothing is lost.
-void move_aside(const std::string& file_name) {
-    const std::string broken = file_name + ".broken";
-    delete_file(broken);
-    if (move_file(file_name, broken)) {
-        error_log.default_stream() << "The damaged property file '" << file_name << "' was kept as '" << broken
-                                   << "'" << std::endl;
-    }
-}
 
 }  // namespace
 
@@ -72,6 +63,7 @@ bool PropertyManager::load(const std::string& file_name) {
         error_log.default_stream() << "The property file '" << file_name << "' cannot be read: " << e.what()
                                    << std::endl;
     }
+    // A file that cannot be read is kept beside, never deleted, so that nothing is lost.
     move_aside(file_name);
     return false;
 }

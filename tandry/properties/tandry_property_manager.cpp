@@ -3,6 +3,7 @@
 #include <map>
 #include <ostream>
 
+#include "foundation/broken_file.h"
 #include "foundation/log.h"
 #include "foundation/path.h"
 #include "foundation/value_text.h"
@@ -194,15 +195,8 @@ bool TandryPropertyManager::load(const std::string& file_name) {
         if (read_file(copy, damaged)) return true;
         if (damaged) {
             drop_groups();
-            const std::string broken = copy + ".broken";
-            platform::remove_file(broken);
-            if (platform::rename_file(copy, broken)) {
-                error_log.default_stream() << "The damaged property file '" << copy << "' was kept as '" << broken
-                                           << "'" << std::endl;
-            } else {
-                // It cannot be moved aside, so it must not be written over either.
-                save_refused_ = true;
-            }
+            // It cannot be moved aside, so it must not be written over either.
+            if (move_aside(copy).empty()) save_refused_ = true;
         }
         if (platform::to_system_path(copy) == platform::to_system_path(file_name)) return false;
     }

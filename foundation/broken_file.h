@@ -1,0 +1,19 @@
+#pragma once
+// Files that fail to load are never deleted: they are moved aside, beside themselves, so the
+// program can go on with defaults and nothing the user had is lost.
+//
+//     if (!read_scores(path)) move_aside(path);   // "scores.hs" -> "scores.hs.broken"
+#include <string>
+
+namespace tovek {
+
+// Moves the file to "<file>.broken"; when that name is taken (an earlier damaged copy), to the
+// first free "<file>.broken.2", "<file>.broken.3", ... so every damaged copy is kept. The move
+// is logged on the error channel with both names. Returns the new name, or empty when the file
+// could not be moved (it then stays where it was, and that is logged too).
+std::string move_aside(const std::string& file_name);
+
+// The name move_aside would give the file now.
+std::string free_broken_name(const std::string& file_name);
+
+}  // namespace tovek
