@@ -56,9 +56,10 @@ function(harvora_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
 endfunction()
 
-# harvora_library(<name> [SUBDIRS dir...] [DEPS target...] [PRIVATE_DEPS target...]
+# harvora_library(<name> [SUBDIRS dir...] [SUBDIRS_ONLY] [DEPS target...] [PRIVATE_DEPS target...]
 #                 [SEPARATE file-or-glob...])
-# One static library per layer: every .cpp/.c of the calling folder (and of SUBDIRS).
+# One static library per layer: every .cpp/.c of the calling folder (and of SUBDIRS; with
+# SUBDIRS_ONLY of SUBDIRS alone, for a folder that also holds a program).
 # The target is harvora_<name>; includes are rooted at the repository top. With
 # HARVORA_UNITY_BUILD the sources are compiled several to a unit, so names local to one file
 # (anonymous namespaces, statics) must differ across the files of a library; SEPARATE names
@@ -67,8 +68,11 @@ endfunction()
 # those whose static objects act (install a hook) when the linker takes the file into a program,
 # which it must do only for the file's own symbols, not for a neighbour's in the same unit.
 function(harvora_library name)
-  cmake_parse_arguments(ARG "" "" "SUBDIRS;DEPS;PRIVATE_DEPS;SEPARATE" ${ARGN})
-  set(patterns ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  cmake_parse_arguments(ARG "SUBDIRS_ONLY" "" "SUBDIRS;DEPS;PRIVATE_DEPS;SEPARATE" ${ARGN})
+  set(patterns)
+  if(NOT ARG_SUBDIRS_ONLY)
+    set(patterns ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  endif()
   foreach(sub IN LISTS ARG_SUBDIRS)
     list(APPEND patterns ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/*.c)
   endforeach()

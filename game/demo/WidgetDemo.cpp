@@ -5,7 +5,7 @@
 
 #include "framework/display/Font.h"
 #include "framework/widgets/WidgetHost.h"
-#include "framework/widgets/WidgetManager.h"
+#include "framework/widgets/WidgetContainer.h"
 
 namespace tovek::harvora {
 
@@ -31,8 +31,8 @@ void Paint(Lumo::MemoryImage& image, int width, int height, std::uint32_t face, 
 
 }  // namespace
 
-WidgetDemo::WidgetDemo(Lumo::WidgetManager* manager, Lumo::WidgetHost* host, std::function<void()> openDialog)
-    : manager_(manager),
+WidgetDemo::WidgetDemo(Lumo::WidgetContainer* parent, Lumo::WidgetHost* host, std::function<void()> openDialog)
+    : parent_(parent),
       openDialog_(std::move(openDialog)),
       listFont_(host != nullptr ? host->CreateSystemFont("DejaVu Sans", 9, 0, false, false, false) : nullptr),
       button_(kOpenDialogButton, this),
@@ -59,7 +59,7 @@ WidgetDemo::WidgetDemo(Lumo::WidgetManager* manager, Lumo::WidgetHost* host, std
     edit_.SetText(L"Type here", false);
 
     for (Lumo::Widget* widget : std::initializer_list<Lumo::Widget*>{&button_, &list_, &scrollbar_, &slider_, &edit_})
-        manager_->AddChild(widget);
+        parent_->AddChild(widget);
 }
 
 WidgetDemo::~WidgetDemo()

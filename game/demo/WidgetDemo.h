@@ -1,7 +1,8 @@
 #pragma once
 // The standard widgets on the demonstration scene: a button that opens a modal dialog, a
-// list with its scroll bar, a slider and an edit field. The demo owns them and takes them
-// out of the tree when it goes.
+// list with its scroll bar, a slider and an edit field, placed in a container of the widget
+// tree (the widget manager, or a screen's root). The demo owns them and takes them out of the
+// tree when it goes.
 #include <functional>
 #include <memory>
 #include <string>
@@ -16,7 +17,7 @@
 namespace Lumo {
 class Font;
 class WidgetHost;
-class WidgetManager;
+class WidgetContainer;
 }  // namespace Lumo
 
 namespace tovek::harvora {
@@ -24,7 +25,7 @@ namespace tovek::harvora {
 class WidgetDemo : public Lumo::ButtonListener, public Lumo::ScrollListener, public Lumo::ListListener {
 public:
     // `openDialog` opens the demo's modal dialog (the application does it).
-    WidgetDemo(Lumo::WidgetManager* manager, Lumo::WidgetHost* host, std::function<void()> openDialog);
+    WidgetDemo(Lumo::WidgetContainer* parent, Lumo::WidgetHost* host, std::function<void()> openDialog);
     ~WidgetDemo() override;
 
     void OnButtonClicked(int id) override;
@@ -37,7 +38,7 @@ public:
     Lumo::Slider& Slider() { return slider_; }
 
 private:
-    Lumo::WidgetManager* manager_;
+    Lumo::WidgetContainer* parent_;
     std::function<void()> openDialog_;
     std::unique_ptr<Lumo::Font> listFont_;
     Lumo::MemoryImage track_;

@@ -149,10 +149,15 @@ DemoOutcome Run(const DemoAppFactory& factory, const DemoScript* script, const D
             app->commandLineParsed = true;
             app->changeDirTo = root.path();
             app->ParseCommandLineText("\"-demofile=" + demoPath + "\" " + (script != nullptr ? "-record" : "-play"));
-            app->Initialize();
+            if (settings.start)
+                settings.start(*app);
+            else
+                app->Initialize();
             if (script == nullptr)
                 app->fastForwardToEnd = true;
             app->Run();
+            if (settings.finish)
+                settings.finish(*app);
             harness.outcome.demoExhausted = app->demoExhausted;
         }
     }

@@ -86,6 +86,10 @@ struct DemoRunSettings {
     std::string appDataTemplate;
     // A run that has not ended after this many updates is closed.
     int maxUpdates = 100000;
+    // A program's own start-up in place of the application's Initialize, and its shutdown
+    // after the main loop has returned (before the application goes).
+    std::function<void(Lumo::LumoAppBase& app)> start;
+    std::function<void(Lumo::LumoAppBase& app)> finish;
 };
 
 struct DemoOutcome {

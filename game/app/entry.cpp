@@ -1,0 +1,236 @@
+#include "game/app/entry.h"
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <exception>
+#include <memory>
+#include <ostream>
+#include <typeinfo>
+
+#include "foundation/error_report.h"
+#include "foundation/log.h"
+#include "foundation/log_levels.h"
+#include "framework/base/AppDataFolders.h"
+#include "game/app/app.h"
+#include "game/app/common_param.h"
+#include "game/app/options.h"
+#include "game/app/resource_cache.h"
+#include "game/app/url_shortcut.h"
+#include "platform/files.h"
+#include "platform/folders.h"
+#include "platform/message_box.h"
+#include "platform/shell.h"
+#include "platform/utf8.h"
+#include "platform/window.h"
+#include "tandry/base/path_manager.h"
+#include "tandry/base/startup_settings.h"
+#include "tandry/controls/control.h"
+#include "tandry/properties/property_manager_registry.h"
+#include "tandry/screens/basic_screen.h"
+#include "tandry/skin/skin.h"
+
+namespace tovek::harvora {
+
+namespace {
+
+const char* const installation_file = "play.url";
+const char* const app_data_subfolder = "\\Tovek\\Harvora\\";
+const char* const icon_file = "data/images/app_icon.png";
+const char* const menu_play_list = "data/music/menu_list.txt";
+
+// The type of the exception being handled, readable.
+std::string current_exception_type() {
+    const std::type_info* type = abi::__cxa_current_exception_type();
+    if (type == nullptr) return "unknown";
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(type->name(), nullptr, nullptr, &status),
+                                                std::free);
+    return status == 0 && name ? std::string(name.get()) : std::string(type->name());
+}
+
+std::string utf8_of(const std::wstring& text) {
+    std::u16string units;
+    units.reserve(text.size());
+    for (wchar_t c : text) units.push_back(static_cast<char16_t>(c));
+    return platform::utf16_to_utf8(units);
+}
+
+}  // namespace
+
+GameEntry::GameEntry(EntrySettings settings)
+    : settings_(std::move(settings)),
+      program_folder_(settings_.program_folder.empty() ? platform::executable_folder() : settings_.program_folder) {}
+
+GameEntry::~GameEntry() = default;
+
+void GameEntry::step(std::string_view name) const {
+    if (settings_.on_step) settings_.on_step(name);
+}
+
+int GameEntry::run() {
+    step("installation");
+    if (!installation_present()) return exit_failed;
+    step("log");
+    silence_log();
+    step("text_editing");
+    tandry::set_static_text_editable(true);
+    step("app");
+    std::unique_ptr<App> app =
+        settings_.make_app ? settings_.make_app(program_folder_) : std::make_unique<App>(program_folder_);
+    start(*app);
+    run_main_loop(*app);
+    shut_down(*app);
+    // The game session of the issue "The game world of one user" is destroyed here, before the
+    // application.
+    step("app_end");
+    app.reset();
+    return failed_ ? exit_failed : exit_normal;
+}
+
+bool GameEntry::installation_present() {
+    if (platform::exists(program_folder_ + "/" + installation_file)) return true;
+    platform::show_message_box("Error", "Some files are corrupt. The game may not run. \n\nPlease reinstall the game",
+                               platform::MessageBoxButtons::Ok, platform::MessageBoxIcon::Error);
+    return false;
+}
+
+void GameEntry::silence_log() {
+#ifdef NDEBUG
+    lower_log_limits(all_log_kinds, -2147483647);
+#else
+    lower_log_limits(log_kind_bit(log_info), -2147483647);
+#endif
+}
+
+void GameEntry::install_library_hooks(App&) {
+    // The live layout editor (tandry::set_layout_editor_hooks) and the mesh-animation player
+    // install themselves here once they exist; until then the in-house layer's defaults
+    // answer (no overlay shown, no background animation).
+}
+
+void GameEntry::start(App& app) {
+    if (!settings_.program_folder.empty()) app.changeDirTo = settings_.program_folder;
+    install_library_hooks(app);
+    step("initialize");
+    app.Initialize();
+    step("icon");
+    app.set_icon_file(icon_file);
+    step("data_folder");
+    Lumo::SetAppDataSubfolder(app_data_subfolder);
+    step("path_postfix");
+    std::string postfix = app.companyName + "/" + app.productName + "/";
+    if (const std::string& publisher = app.data_paths().publisher_folder(); !publisher.empty()) postfix += publisher + "/";
+    tandry::set_path_postfix(postfix);
+    step("properties");
+    load_property_files(app);
+    step("skins");
+    create_skins(app);
+    step("options");
+    apply_options(app);
+    step("title");
+    if (tandry::Skin* main_skin = tandry::skin()) {
+        app.title = main_skin->text("root/app/@title");
+        if (app.mainWindow != 0) platform::set_window_title(app.mainWindow, utf8_of(app.title));
+    }
+    step("session");
+    // The game session (GameSession, from the issue "The game world of one user") is made
+    // here on the application; until it exists there is none.
+    guarded(app, [&] {
+        step("first_screen");
+        // The logo screen (with "debug/@show_load_progress") or the main menu come with the
+        // issue "Game screens I"; until then the program's own first screen is shown.
+        if (settings_.first_screen) {
+            first_screen_ = settings_.first_screen(app);
+            if (first_screen_) app.zeda_screen_system().push_screen(first_screen_.get());
+        }
+        step("menu_music");
+        if (app.music_player().load_playlist(menu_play_list))
+            app.music_player().play();
+        else
+            warning_log.default_stream() << "The menu music list '" << menu_play_list
+                                         << "' cannot be read: the menus stay silent" << std::endl;
+    });
+}
+
+void GameEntry::run_main_loop(App& app) {
+    if (failed_) return;
+    step("run");
+    guarded(app, [&] { app.Run(); });
+}
+
+template <class Work>
+void GameEntry::guarded(App& app, Work work) {
+    try {
+        work();
+        return;
+    } catch (const std::exception& e) {
+        report_exception(e);
+    } catch (...) {
+        const std::string type = current_exception_type();
+        report_error(("An exception of the type '" + type + "' ended the game.").c_str(), type.c_str());
+    }
+    failed_ = true;
+    // The pre-shutdown callbacks run and the settings are kept as after a normal end.
+    app.Shutdown();
+}
+
+void GameEntry::load_property_files(App& app) {
+    DataPaths& paths = app.data_paths();
+    const std::string language_file = paths.language_properties_path();
+    app.set_language_properties_path(language_file);
+    if (tandry::TandryPropertyManager* manager = tandry::lang_property_manager()) manager->open(language_file);
+    const std::string common_file = paths.common_properties_path();
+    app.set_properties_path(common_file);
+    if (tandry::TandryPropertyManager* manager = tandry::common_property_manager()) manager->open(common_file);
+}
+
+void GameEntry::create_skins(App& app) {
+    DataPaths& paths = app.data_paths();
+    tandry::set_skin_file(paths.skin_file_path());
+    tandry::set_language(paths.language_id());
+    tandry::set_text_file(paths.text_file_path());
+    tandry::set_resource_list(data_folder() + "/resource.xml");
+    tandry::set_screen_dimensions(app.width, app.height);
+    // With the loading screen the resources load there; without it the common group now.
+    if (show_load_progress())
+        tandry::create_skin(app.resourceManager);
+    else
+        tandry::create_skin_and_load(app.resourceManager, "Common");
+    tandry::set_common_skin_file(data_folder() + "/common_skin.xml");
+    tandry::create_common_skin(app.resourceManager);
+}
+
+void GameEntry::shut_down(App& app) {
+    step("skin_caches");
+    if (tandry::Skin* main_skin = tandry::skin()) main_skin->clear_image_cache();
+    if (tandry::Skin* common = tandry::common_skin()) common->clear_image_cache();
+    step("screens");
+    // The global screens of the issue "Game screens I" are released here, in the order logo,
+    // loading, bug loading, main menu, credits; until then the first screen.
+    first_screen_.reset();
+    CommonParam::release_instance_holder();
+    step("full_screen");
+    set_full_screen_option(!app.windowed);
+    step("resource_cache");
+    ResourceManager::instance().clear();
+    step("high_scores");
+    app.high_scores().save_and_release();
+    step("play_url");
+    open_play_url();
+}
+
+void GameEntry::open_play_url() const {
+    const std::string path = program_folder_ + "/" + installation_file;
+    if (!platform::exists(path)) return;
+    const std::optional<std::string> url = read_url_shortcut(path);
+    if (!url || url->empty()) return;
+    if (!is_openable_url(*url)) {
+        warning_log.default_stream() << "'" << path << "' names '" << *url << "', which is not opened (https only)"
+                                     << std::endl;
+        return;
+    }
+    if (!platform::open_url(*url)) error_log.default_stream() << "'" << *url << "' could not be opened" << std::endl;
+}
+
+}  // namespace tovek::harvora

@@ -1,0 +1,237 @@
+// The program's entry: the start-up and shutdown steps in order, the missing installation, a
+// failure out of the first screen or the main loop, the address of "play.url" at exit, and the
+// window mode kept for the next start.
+#include "game/app/entry.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "framework/base/AppDataFolders.h"
+#include "game/app/app.h"
+#include "platform/headless/headless_control.h"
+#include "platform/message_box.h"
+#include "platform/shell.h"
+#include "platform/window.h"
+#include "tandry/properties/property_manager_registry.h"
+#include "tandry/skin/skin.h"
+#include "tests/game/app/game_app_test_support.h"
+#include "tests/support/recorded_message_boxes.h"
+
+namespace {
+
+using namespace tovek::harvora;
+
+// A first screen that runs an action at its first update and ends the game after a few.
+class ActingScreen : public game_app_test::FillScreen {
+public:
+    ActingScreen(App& app, std::function<void(App&)> action)
+        : FillScreen(app, 0xFF000000u, 3), app_(app), action_(std::move(action)) {}
+    void on_calculate() override {
+        if (calculations == 0 && action_) action_(app_);
+        FillScreen::on_calculate();
+    }
+
+private:
+    App& app_;
+    std::function<void(App&)> action_;
+};
+
+class EntryTest : public game_app_test::GameAppFixture {
+protected:
+    void SetUp() override {
+        GameAppFixture::SetUp();
+        platform::set_shell_open_hook([this](std::string_view target) {
+            opened_.emplace_back(target);
+            return true;
+        });
+    }
+    void TearDown() override {
+        platform::set_shell_open_hook({});
+        GameAppFixture::TearDown();
+    }
+
+    // An entry on the game folder whose first screen runs the action; the steps are recorded.
+    int run(std::function<void(App&)> action = {}, bool full_screen = false) {
+        EntrySettings settings;
+        settings.program_folder = game_.path();
+        settings.make_app = [this, full_screen](const std::string& folder) {
+            auto app = std::make_unique<App>(folder);
+            game_app_test::prepare_app(*app);
+            game_app_test::write_configuration(*app, true, full_screen);
+            made_ = app.get();
+            user_config_ = app->user_config_path();
+            return app;
+        };
+        settings.first_screen = [action](App& app) -> std::unique_ptr<tovek::tandry::BasicScreen> {
+            return std::make_unique<ActingScreen>(app, action);
+        };
+        settings.on_step = [this](std::string_view step) {
+            steps_.emplace_back(step);
+            if (step == "run") seen_at_run();
+        };
+        GameEntry entry(std::move(settings));
+        return entry.run();
+    }
+    void seen_at_run() {
+        title_ = platform::window_title(made_->mainWindow);
+        icon_ = platform::headless::window_icon(made_->mainWindow).has_value();
+        music_ = made_->music_player().is_playing() && made_->music_player().songs().size() == 1;
+        cursor_ = made_->cursor_manager().enabled();
+        skins_ = tovek::tandry::skin() != nullptr && tovek::tandry::common_skin() != nullptr;
+        data_root_ = made_->data_paths().data_root();
+        const auto& cursors = made_->cursor_manager().cursors();
+        cursor_offset_ = cursors.count("pour") ? cursors.at("pour")->offset.x : 99;
+    }
+
+    test_support::RecordedMessageBoxes boxes_;
+    std::vector<std::string> steps_;
+    std::vector<std::string> opened_;
+    App* made_ = nullptr;
+    std::string user_config_;
+    std::string title_;
+    bool icon_ = false;
+    bool music_ = false;
+    bool cursor_ = false;
+    bool skins_ = false;
+    int cursor_offset_ = 99;
+    std::string data_root_;
+};
+
+const std::vector<std::string> all_steps = {
+    "installation", "log",         "text_editing", "app",        "initialize",     "icon",
+    "data_folder",  "path_postfix", "properties",  "skins",      "options",        "title",
+    "session",      "first_screen", "menu_music",  "run",        "skin_caches",    "screens",
+    "full_screen",  "resource_cache", "high_scores", "play_url", "app_end",
+};
+
+TEST_F(EntryTest, TheStartUpAndShutdownStepsRunInOrder) {
+    EXPECT_EQ(run(), GameEntry::exit_normal);
+    EXPECT_EQ(steps_, all_steps);
+    EXPECT_EQ(title_, "Harvora test") << "the skin's title";
+    EXPECT_TRUE(icon_);
+    EXPECT_TRUE(music_) << "the menu play list plays";
+    EXPECT_TRUE(cursor_) << "the options were applied";
+    EXPECT_TRUE(skins_);
+    EXPECT_EQ(cursor_offset_, -2) << "the hot spot of \"pour\" from the language's properties";
+    EXPECT_NE(data_root_.find("\\Tovek\\Harvora\\"), std::string::npos) << data_root_;
+    EXPECT_TRUE(platform::shown_message_boxes().empty());
+    EXPECT_TRUE(opened_.empty()) << "the shipped address is empty";
+    EXPECT_EQ(Lumo::gApplication, nullptr) << "the application is gone";
+}
+
+TEST_F(EntryTest, WithoutPlayUrlABoxSaysSoAndNothingElseHappens) {
+    game_.remove("play.url");
+    EXPECT_EQ(run(), GameEntry::exit_failed);
+    EXPECT_EQ(steps_, std::vector<std::string>{"installation"});
+    EXPECT_EQ(made_, nullptr) << "no application, no window";
+    const auto boxes = platform::shown_message_boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, "Error");
+    EXPECT_EQ(boxes[0].text, "Some files are corrupt. The game may not run. \n\nPlease reinstall the game");
+    EXPECT_EQ(boxes[0].icon, platform::MessageBoxIcon::Error);
+}
+
+TEST_F(EntryTest, AFailureOfAnyKindIsReportedAndTheWholeShutdownRuns) {
+    const struct {
+        const char* what;
+        std::function<void(App&)> action;
+        const char* caption;
+        const char* text;
+    } cases[] = {
+        {"a standard exception", [](App&) { throw std::runtime_error("the meadow is gone"); }, "runtime_error",
+         "the meadow is gone"},
+        {"an integer", [](App&) { throw 42; }, "int", "int"},
+        {"a text", [](App&) { throw "plain text"; }, "char const*", "char const*"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        steps_.clear();
+        platform::clear_shown_message_boxes();
+        bool callback_ran = false;
+        auto action = [&, thrower = c.action](App& app) {
+            app.add_shutdown_callback([&] { callback_ran = true; });
+            thrower(app);
+        };
+        EXPECT_EQ(run(action), GameEntry::exit_failed);
+        std::vector<std::string> expected = all_steps;
+        EXPECT_EQ(steps_, expected) << "the loop's own failure: every step ran";
+        EXPECT_TRUE(callback_ran) << "the pre-shutdown callbacks ran";
+        const auto boxes = platform::shown_message_boxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].title.find(c.caption), std::string::npos) << boxes[0].title;
+        EXPECT_NE(boxes[0].text.find(c.text), std::string::npos) << boxes[0].text;
+        game_app_test::SandboxEnvironment::wipe();
+        platform::set_current_directory(working_folder_);
+    }
+}
+
+TEST_F(EntryTest, AFirstScreenThatCannotBeMadeEndsTheStartUpAndTheShutdownRuns) {
+    EntrySettings settings;
+    settings.program_folder = game_.path();
+    settings.make_app = [](const std::string& folder) {
+        auto app = std::make_unique<App>(folder);
+        game_app_test::prepare_app(*app);
+        game_app_test::write_configuration(*app);
+        return app;
+    };
+    settings.first_screen = [](App&) -> std::unique_ptr<tovek::tandry::BasicScreen> {
+        throw std::logic_error("no first screen");
+    };
+    settings.on_step = [this](std::string_view step) { steps_.emplace_back(step); };
+    GameEntry entry(std::move(settings));
+    EXPECT_EQ(entry.run(), GameEntry::exit_failed);
+    std::vector<std::string> expected = all_steps;
+    expected.erase(std::find(expected.begin(), expected.end(), "menu_music"));
+    expected.erase(std::find(expected.begin(), expected.end(), "run"));
+    EXPECT_EQ(steps_, expected);
+    ASSERT_EQ(platform::shown_message_boxes().size(), 1u);
+    EXPECT_NE(platform::shown_message_boxes()[0].text.find("no first screen"), std::string::npos);
+}
+
+TEST_F(EntryTest, OnlyAnHttpsAddressOfPlayUrlIsOpenedAtExit) {
+    const struct {
+        const char* file;
+        std::vector<std::string> opened;
+    } cases[] = {
+        {"[InternetShortcut]\r\nURL=\r\n", {}},
+        {"[InternetShortcut]\r\nURL=http://harvora.example/play\r\n", {}},
+        {"[InternetShortcut]\r\nURL=file:///bin/sh\r\n", {}},
+        {"[InternetShortcut]\r\n", {}},
+        {"[InternetShortcut]\r\nURL=https://harvora.example/play\r\n", {"https://harvora.example/play"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        opened_.clear();
+        game_.write("play.url", c.file);
+        EXPECT_EQ(run(), GameEntry::exit_normal);
+        EXPECT_EQ(opened_, c.opened);
+        game_app_test::SandboxEnvironment::wipe();
+        platform::set_current_directory(working_folder_);
+    }
+}
+
+TEST_F(EntryTest, TheWindowModeAtExitIsKeptForTheNextStart) {
+    const struct {
+        bool full_screen_at_start;
+        bool windowed_at_exit;
+        const char* stored;
+    } cases[] = {{false, false, "full_screen=\"1\""}, {true, true, "full_screen=\"0\""}, {false, true, "full_screen=\"0\""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.full_screen_at_start << c.windowed_at_exit);
+        const bool windowed = c.windowed_at_exit;
+        EXPECT_EQ(run([windowed](App& app) { app.ChangeScreenMode(windowed, false, false); }, c.full_screen_at_start),
+                  GameEntry::exit_normal);
+        test_support::TempFolder reader;
+        EXPECT_NE(reader.read(platform::to_system_path(user_config_)).find(c.stored), std::string::npos)
+            << reader.read(platform::to_system_path(user_config_));
+        game_app_test::SandboxEnvironment::wipe();
+        platform::set_current_directory(working_folder_);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,245 @@
+// User profiles and the user list: the files byte for byte, the folder numbers, and damaged
+// files, which are kept aside while nothing of any player is deleted or handed to another.
+#include "game/app/user_list.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/app/data_paths.h"
+#include "platform/message_box.h"
+#include "tests/game/app/game_app_test_support.h"
+#include "tests/support/file_size_limit.h"
+#include "tests/support/recorded_message_boxes.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+using namespace tovek::harvora;
+using game_app_test::int32;
+using game_app_test::stream_header;
+using game_app_test::text;
+
+class UserListTest : public ::testing::Test {
+protected:
+    test_support::TempFolder root_{"harvora-users"};
+    DataPaths paths_{[root = root_.path()] { return root; }};
+    test_support::RecordedMessageBoxes boxes_;
+
+    std::string file(const std::string& relative) const { return "profiles/" + relative; }
+    std::string read(const std::string& relative) const { return root_.read(file(relative)); }
+    bool exists(const std::string& relative) const { return root_.exists(file(relative)); }
+    void write(const std::string& relative, const std::string& bytes) const { root_.write(file(relative), bytes); }
+    static std::string users_file(std::int32_t next, const std::vector<std::pair<std::string, std::string>>& users) {
+        std::string bytes = stream_header() + int32(next) + int32(static_cast<std::int32_t>(users.size()));
+        for (const auto& [name, folder] : users) bytes += text(name) + text(folder);
+        return bytes;
+    }
+};
+
+TEST_F(UserListTest, TheFilesAreWrittenByteForByte) {
+    UserList users(paths_);
+    const auto ann = users.create_user("Ann");
+    const auto bo = users.create_user("Bo");
+    EXPECT_EQ(read("users.id"), users_file(2, {{"Ann", "0"}, {"Bo", "1"}}));
+    ASSERT_TRUE(users.set_last_user("Bo"));
+    EXPECT_EQ(read("last_logged_user.dat"), stream_header() + text("Bo"));
+    bo->add_seen_hint("shop");
+    bo->add_seen_hint("buy_water");
+    ASSERT_TRUE(users.save_user(*bo));
+    EXPECT_EQ(read("1/user.dat"), stream_header() + int32(0) + int32(2) + text("buy_water") + text("shop"));
+    EXPECT_FALSE(exists("0/user.dat")) << "written with the first save only";
+
+    UserList again(paths_);
+    EXPECT_EQ(again.entries(), (std::vector<std::pair<std::string, std::string>>{{"Ann", "0"}, {"Bo", "1"}}));
+    EXPECT_EQ(again.names(), (std::set<std::string>{"Ann", "Bo"}));
+    EXPECT_EQ(again.next_folder(), 2);
+    EXPECT_EQ(again.last_user(), "Bo");
+    const auto loaded = again.load_user("Bo");
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->folder(), "1");
+    EXPECT_TRUE(loaded->has_seen_hint("shop"));
+    EXPECT_TRUE(loaded->has_seen_hint("buy_water"));
+    EXPECT_FALSE(loaded->has_seen_hint("tutorial"));
+    EXPECT_EQ(again.load_user("Nobody"), nullptr);
+    EXPECT_TRUE(platform::shown_message_boxes().empty());
+}
+
+TEST_F(UserListTest, AFirstStartHasNothing) {
+    UserList users(paths_);
+    EXPECT_TRUE(users.entries().empty());
+    EXPECT_EQ(users.next_folder(), 0);
+    EXPECT_EQ(users.last_user(), "");
+    EXPECT_FALSE(exists("users.id")) << "nothing is written by reading";
+}
+
+TEST_F(UserListTest, FolderNumbersAreNeverUsedTwice) {
+    UserList users(paths_);
+    const auto first = users.create_user("First");
+    const auto second = users.create_user("Second");
+    EXPECT_EQ(first->folder(), "0");
+    EXPECT_EQ(second->folder(), "1");
+    ASSERT_TRUE(users.save_user(*first));
+    write("0/adventure.game", "first's game");
+    ASSERT_TRUE(users.save_user(*second));
+
+    users.remove_user("First");
+    EXPECT_EQ(users.entries(), (std::vector<std::pair<std::string, std::string>>{{"Second", "1"}}));
+    EXPECT_FALSE(exists("0")) << "the removed user's folder goes with its saves";
+    EXPECT_TRUE(exists("1/user.dat"));
+    EXPECT_EQ(users.create_user("Third")->folder(), "2");
+    EXPECT_EQ(users.names(), (std::set<std::string>{"Second", "Third"}));
+
+    // A numbered folder that appeared meanwhile is skipped.
+    root_.make_folder(file("3"));
+    EXPECT_EQ(users.create_user("Fourth")->folder(), "4");
+    users.remove_user("Nobody");
+    EXPECT_EQ(read("users.id"), users_file(5, {{"Second", "1"}, {"Third", "2"}, {"Fourth", "4"}})) << "saved in any case";
+}
+
+TEST_F(UserListTest, AUserWithoutItsDataFileKeepsItsFolderAndSaves) {
+    UserList users(paths_);
+    const auto ann = users.create_user("Ann");
+    ann->add_seen_hint("shop");
+    ASSERT_TRUE(users.save_user(*ann));
+    write("0/adventure.game", "Ann's game");
+
+    const struct {
+        const char* what;
+        std::string bytes;  // empty: the file is missing
+        bool damaged;
+    } cases[] = {
+        {"missing", "", false},
+        {"cut", stream_header() + int32(0) + int32(2) + text("shop"), true},
+        {"huge count", stream_header() + int32(0) + int32(1 << 30), true},
+        {"not a stream", "garbage", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        platform::clear_shown_message_boxes();
+        root_.write(file("0/user.dat.broken"), "");
+        std::filesystem::remove(root_.file(file("0/user.dat.broken")));
+        if (c.bytes.empty())
+            std::filesystem::remove(root_.file(file("0/user.dat")));
+        else
+            write("0/user.dat", c.bytes);
+        const auto loaded = users.load_user("Ann");
+        ASSERT_TRUE(loaded);
+        EXPECT_EQ(loaded->folder(), "0") << "never made again in another folder";
+        EXPECT_TRUE(loaded->seen_hints().empty());
+        EXPECT_EQ(read("0/adventure.game"), "Ann's game");
+        EXPECT_EQ(users.entries().size(), 1u);
+        EXPECT_EQ(users.next_folder(), 1);
+        EXPECT_EQ(exists("0/user.dat.broken"), c.damaged);
+        if (c.damaged) {
+            EXPECT_EQ(read("0/user.dat.broken"), c.bytes);
+        }
+        EXPECT_EQ(platform::shown_message_boxes().size(), c.damaged ? 1u : 0u);
+    }
+}
+
+TEST_F(UserListTest, ADamagedListKeepsWhatCameBeforeTheDamageAndNothingIsDeletedOrReused) {
+    const std::string whole = users_file(3, {{"Ann", "0"}, {"Bo", "2"}});
+    const struct {
+        const char* what;
+        std::string bytes;
+        std::vector<std::pair<std::string, std::string>> kept;
+        std::int32_t next;
+        bool broken;
+    } cases[] = {
+        {"cut in the second entry", whole.substr(0, whole.size() - 3), {{"Ann", "0"}}, 3, true},
+        {"huge count", stream_header() + int32(3) + int32(0x7FFFFFFF) + text("Ann") + text("0"), {}, 3, true},
+        {"negative count", stream_header() + int32(3) + int32(-4), {}, 3, true},
+        {"empty folder name", users_file(3, {{"Ann", "0"}, {"Eve", ""}, {"Bo", "2"}}), {{"Ann", "0"}}, 3, true},
+        {"folder ..", users_file(3, {{"Ann", "0"}, {"Eve", ".."}}), {{"Ann", "0"}}, 3, true},
+        {"folder 7a", users_file(3, {{"Eve", "7a"}, {"Ann", "0"}}), {}, 3, true},
+        {"folder of ten digits", users_file(3, {{"Eve", "1234567890"}}), {}, 3, true},
+        {"two users in one folder", users_file(3, {{"Ann", "0"}, {"Eve", "0"}}), {{"Ann", "0"}}, 3, true},
+        {"next below a user's folder", users_file(1, {{"Ann", "0"}, {"Bo", "2"}}), {{"Ann", "0"}, {"Bo", "2"}}, 3, true},
+        {"next below the folders on disk", users_file(1, {{"Ann", "0"}}), {{"Ann", "0"}}, 3, false},
+        {"whole", whole, {{"Ann", "0"}, {"Bo", "2"}}, 3, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test_support::TempFolder root("harvora-users-damaged");
+        DataPaths paths([folder = root.path()] { return folder; });
+        root.write("profiles/users.id", c.bytes);
+        root.write("profiles/users.id.broken", "an earlier damaged list");
+        for (const char* folder : {"0", "2"}) root.write(std::string("profiles/") + folder + "/adventure.game", folder);
+        root.write("other/keep.txt", "outside the profiles");
+        platform::clear_shown_message_boxes();
+
+        UserList users(paths);
+        EXPECT_EQ(users.entries(), c.kept);
+        EXPECT_EQ(users.next_folder(), c.next) << "past every folder in use";
+        EXPECT_EQ(root.exists("profiles/users.id.broken.2"), c.broken);
+        EXPECT_EQ(root.read("profiles/users.id.broken"), "an earlier damaged list");
+        if (c.broken) {
+            EXPECT_EQ(root.read("profiles/users.id.broken.2"), c.bytes);
+            ASSERT_EQ(platform::shown_message_boxes().size(), 1u);
+            EXPECT_NE(platform::shown_message_boxes()[0].text.find("users.id"), std::string::npos);
+        } else {
+            EXPECT_TRUE(platform::shown_message_boxes().empty());
+        }
+        const auto created = users.create_user("New");
+        ASSERT_TRUE(created);
+        EXPECT_EQ(created->folder(), std::to_string(c.next)) << "no folder on disk is reused";
+        users.remove_user("Eve");
+        for (const char* folder : {"0", "2"})
+            EXPECT_EQ(root.read(std::string("profiles/") + folder + "/adventure.game"), folder) << "nothing deleted";
+        EXPECT_EQ(root.read("other/keep.txt"), "outside the profiles");
+
+        UserList again(paths);
+        auto expected = c.kept;
+        expected.emplace_back("New", std::to_string(c.next));
+        EXPECT_EQ(again.entries(), expected) << "the list was written anew";
+    }
+}
+
+TEST_F(UserListTest, ADamagedLastUserFileIsKeptAsideAndGivesNoName) {
+    write("last_logged_user.dat", stream_header() + int32(50) + "Ann");
+    UserList users(paths_);
+    EXPECT_EQ(users.last_user(), "");
+    EXPECT_TRUE(exists("last_logged_user.dat.broken"));
+    EXPECT_EQ(platform::shown_message_boxes().size(), 1u);
+    EXPECT_TRUE(users.set_last_user("Ann"));
+    EXPECT_EQ(users.last_user(), "Ann");
+}
+
+TEST_F(UserListTest, FailedWritesAreReportedAndKeepTheOldFiles) {
+    UserList users(paths_);
+    const auto ann = users.create_user("Ann");
+    ann->add_seen_hint("shop");
+    ASSERT_TRUE(users.set_last_user("Ann"));
+    ASSERT_TRUE(users.save_user(*ann));
+    const std::string list = read("users.id");
+    const std::string last = read("last_logged_user.dat");
+    const std::string data = read("0/user.dat");
+    {
+        test_support::FileSizeLimit full_disk(8);
+        ann->add_seen_hint("well");
+        EXPECT_FALSE(users.save_list());
+        EXPECT_FALSE(users.set_last_user("Somebody else"));
+        EXPECT_FALSE(users.save_user(*ann));
+    }
+    EXPECT_EQ(read("users.id"), list);
+    EXPECT_EQ(read("last_logged_user.dat"), last);
+    EXPECT_EQ(read("0/user.dat"), data);
+
+    // A file where a user's folder would be: that number is skipped, and a save there fails.
+    root_.write(file("1"), "not a folder");
+    const auto bo = users.create_user("Bo");
+    EXPECT_EQ(bo->folder(), "2");
+    root_.write(file("2"), "not a folder");
+    EXPECT_FALSE(users.save_user(*bo));
+    EXPECT_FALSE(users.save_user(User("Odd", "..")));
+
+    DataPaths nowhere([] { return std::string(); });
+    UserList homeless(nowhere);
+    EXPECT_FALSE(homeless.save_list());
+    EXPECT_FALSE(homeless.set_last_user("Ann"));
+    EXPECT_FALSE(homeless.save_user(*ann));
+}
+
+}  // namespace
