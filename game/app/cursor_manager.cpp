@@ -51,7 +51,8 @@ void CursorManager::set_enabled(bool enabled) {
     } else {
         ResourceManager::instance().release_group(cursor_group);
     }
-    mark_changed();
+    // The last frame presented may still show the game's cursor.
+    app_.customCursorDirty = true;
 }
 
 void CursorManager::set_kind(int kind) {
