@@ -23,8 +23,7 @@ DisplayDemoScene::DisplayDemoScene(int width, int height) { Resize(0, 0, width, 
 
 DisplayDemoScene::~DisplayDemoScene() = default;
 
-void DisplayDemoScene::MakeImages()
-{
+void DisplayDemoScene::MakeImages() {
     // A soft disc: colour rings, alpha falling off towards the edge.
     std::vector<std::uint32_t> glow(static_cast<std::size_t>(kGlowSize * kGlowSize));
     const double r = kGlowSize / 2.0;
@@ -58,15 +57,13 @@ void DisplayDemoScene::MakeImages()
     tile_->SetBits(tile.data(), kTileSize, kTileSize, true);
 }
 
-void DisplayDemoScene::Update()
-{
+void DisplayDemoScene::Update() {
     Widget::Update();
     ++step_;
     MarkDirty();
 }
 
-void DisplayDemoScene::Draw(Graphics* g)
-{
+void DisplayDemoScene::Draw(Graphics* g) {
     if (!glow_)
         MakeImages();
     const Rect area = GetRect();

@@ -17,8 +17,7 @@ const wchar_t kParagraph[] =
 
 }  // namespace
 
-TextDemoScene::TextDemoScene(Lumo::MediaHost* host, const std::string& descriptorFile)
-{
+TextDemoScene::TextDemoScene(Lumo::MediaHost* host, const std::string& descriptorFile) {
     auto font = std::make_unique<Lumo::ImageFont>(host, descriptorFile);
     if (font->GetFontData()->loaded) {
         font->AddTag("shadow");
@@ -31,8 +30,7 @@ TextDemoScene::~TextDemoScene() = default;
 
 bool TextDemoScene::HasBitmapFont() const { return bitmapFont_ != nullptr; }
 
-void TextDemoScene::Draw(Lumo::Graphics* g)
-{
+void TextDemoScene::Draw(Lumo::Graphics* g) {
     g->SetColor(Lumo::Color(20, 30, 40, 200));
     g->FillRect(0, 0, width, height);
     int y = 8;

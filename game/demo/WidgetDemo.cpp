@@ -15,8 +15,7 @@ constexpr int kOpenDialogButton = 1;
 constexpr int kListId = 2;
 
 // A solid picture with a one-pixel darker frame.
-void Paint(Lumo::MemoryImage& image, int width, int height, std::uint32_t face, std::uint32_t frame)
-{
+void Paint(Lumo::MemoryImage& image, int width, int height, std::uint32_t face, std::uint32_t frame) {
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height, face);
     for (int x = 0; x < width; ++x) {
         pixels[static_cast<std::size_t>(x)] = frame;
@@ -39,8 +38,7 @@ WidgetDemo::WidgetDemo(Lumo::WidgetContainer* parent, Lumo::WidgetHost* host, st
       list_(kListId, listFont_.get(), this),
       scrollbar_(kListId, this),
       slider_(&track_, &thumb_, 3, nullptr),
-      edit_(4, nullptr)
-{
+      edit_(4, nullptr) {
     Paint(track_, 30, 8, 0xFF806040u, 0xFF402010u);
     Paint(thumb_, 12, 18, 0xFFE0C080u, 0xFF604020u);
 
@@ -50,8 +48,8 @@ WidgetDemo::WidgetDemo(Lumo::WidgetContainer* parent, Lumo::WidgetHost* host, st
     scrollbar_.ResizeScrollbar(744, 80, 16, 120);
     list_.scrollbar = &scrollbar_;
     scrollbar_.SetPageSize(list_.pageSize);
-    for (const wchar_t* name : {L"Daisy", L"Tulip", L"Rose", L"Poppy", L"Lily", L"Iris", L"Aster", L"Pansy",
-                                L"Orchid", L"Violet", L"Peony", L"Lupin"})
+    for (const wchar_t* name : {L"Daisy", L"Tulip", L"Rose", L"Poppy", L"Lily", L"Iris", L"Aster", L"Pansy", L"Orchid",
+                                L"Violet", L"Peony", L"Lupin"})
         list_.AddLine(name, true);
     slider_.Resize(560, 210, 200, 20);
     slider_.SetValue(0.5);
@@ -62,28 +60,20 @@ WidgetDemo::WidgetDemo(Lumo::WidgetContainer* parent, Lumo::WidgetHost* host, st
         parent_->AddChild(widget);
 }
 
-WidgetDemo::~WidgetDemo()
-{
+WidgetDemo::~WidgetDemo() {
     for (Lumo::Widget* widget : std::initializer_list<Lumo::Widget*>{&edit_, &slider_, &scrollbar_, &list_, &button_}) {
         if (widget->parent != nullptr)
             widget->parent->RemoveChild(widget);
     }
 }
 
-void WidgetDemo::OnButtonClicked(int id)
-{
+void WidgetDemo::OnButtonClicked(int id) {
     if (id == kOpenDialogButton && openDialog_)
         openDialog_();
 }
 
-void WidgetDemo::OnScrollPositionChanged(int id, double position)
-{
-    list_.OnScrollPositionChanged(id, position);
-}
+void WidgetDemo::OnScrollPositionChanged(int id, double position) { list_.OnScrollPositionChanged(id, position); }
 
-void WidgetDemo::OnListItemClicked(int, int line, int)
-{
-    list_.SetSelection(line);
-}
+void WidgetDemo::OnListItemClicked(int, int line, int) { list_.SetSelection(line); }
 
 }  // namespace tovek::harvora
