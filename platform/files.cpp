@@ -215,6 +215,7 @@ std::optional<FileInfo> file_info(std::string_view path) {
     info.read_only = (st.st_mode & S_IWUSR) == 0;
     info.size = static_cast<std::uint64_t>(st.st_size);
     info.modified_time = st.st_mtime;
+    info.modified_nanoseconds = st.st_mtim.tv_nsec;
     return info;
 }
 

@@ -64,6 +64,7 @@ struct FileInfo {
     bool read_only = false;         // the owner may not write
     std::uint64_t size = 0;
     std::int64_t modified_time = 0; // seconds since 1970-01-01 UTC
+    std::int64_t modified_nanoseconds = 0;  // within that second (0 where the file system keeps none)
 };
 
 std::optional<FileInfo> file_info(std::string_view path);  // follows no final symbolic link

@@ -2,10 +2,15 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
 
 #include "foundation/helpers.h"
 #include "foundation/log.h"
 #include "framework/display/Graphics.h"
+#include "framework/media/PakFileFunctions.h"
+#include "platform/files.h"
 #include "tandry/controls/control.h"
 #include "tandry/spots/spot.h"
 #include "tandry/xml/xml_node.h"
@@ -20,13 +25,54 @@ constexpr std::int64_t coordinate_limit = std::int64_t{1} << 30;
 
 int held(std::int64_t value) { return static_cast<int>(std::clamp(value, -coordinate_limit, coordinate_limit)); }
 
-// Each file is parsed once per run and kept until exit.
+// What tells that a layout file changed. The parser reads an archive's entry before a file on
+// disk; an entry does not change while its archive is mounted, a file on disk changes its size
+// or its modification time.
+struct FileStamp {
+    bool in_archive = false;
+    bool on_disk = false;
+    std::uint64_t size = 0;
+    std::int64_t seconds = 0;
+    std::int64_t nanoseconds = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+FileStamp stamp_of(const std::string& file_path) {
+    FileStamp stamp;
+    if (Lumo::PakInterfaceBase* archives = Lumo::LookupPakInterface(); archives && archives->IsInArchive(file_path)) {
+        stamp.in_archive = true;
+        return stamp;
+    }
+    const std::optional<std::string> on_disk = platform::resolve_data_path(file_path);
+    const std::optional<platform::FileInfo> info = on_disk ? platform::file_info(*on_disk) : std::nullopt;
+    if (info) {
+        stamp.on_disk = true;
+        stamp.size = info->size;
+        stamp.seconds = info->modified_time;
+        stamp.nanoseconds = info->modified_nanoseconds;
+    }
+    return stamp;
+}
+
+struct ParsedFile {
+    FileStamp stamp;
+    std::unique_ptr<xml::XmlNodeReader> document;
+};
+
+std::map<std::string, ParsedFile>& parsed_files() {
+    static std::map<std::string, ParsedFile> files;
+    return files;
+}
+
+// Each file is parsed once, and again after it changed.
 const xml::XmlNodeReader& cached_document(const std::string& file_path) {
-    static std::map<std::string, std::unique_ptr<xml::XmlNodeReader>> documents;
-    std::unique_ptr<xml::XmlNodeReader>& document = documents[file_path];
-    if (!document)
-        document = std::make_unique<xml::XmlNodeReader>(file_path);
-    return *document;
+    ParsedFile& parsed = parsed_files()[file_path];
+    const FileStamp stamp = stamp_of(file_path);
+    if (!parsed.document || !(parsed.stamp == stamp)) {
+        parsed.document = std::make_unique<xml::XmlNodeReader>(file_path);
+        parsed.stamp = stamp;
+    }
+    return *parsed.document;
 }
 
 template <class FormatT>
@@ -74,6 +120,8 @@ std::int64_t aligned(int alignment, std::int64_t first, std::int64_t second, std
 }
 
 }  // namespace
+
+void forget_cell_layout_files() { parsed_files().clear(); }
 
 CellLayout::CellLayout(const std::string& file_path, const std::string& node_path) {
     read(cached_document(file_path), node_path, file_path);

@@ -40,8 +40,9 @@ class XmlNodeReader;
 
 class CellLayout {
 public:
-    // Reads the layout at the node path of the file; the file is parsed once per run. A
-    // missing node, or one without rows, gives an empty layout.
+    // Reads the layout at the node path of the file; the file is parsed once, and again when it
+    // has changed since (its size or modification time). A missing node, or one without rows,
+    // gives an empty layout.
     CellLayout(const std::string& file_path, const std::string& node_path);
     // The same from a document already read; the source name is what log lines call it.
     CellLayout(const xml::XmlNodeReader& document, const std::string& node_path, const std::string& source_name);
@@ -100,5 +101,8 @@ private:
     math::Point2I position_{0, 0};
     bool arranged_ = false;
 };
+
+// Drops the parsed layout files: the next layout reads its file again.
+void forget_cell_layout_files();
 
 }  // namespace tovek::tandry

@@ -263,6 +263,23 @@ TEST(FileTest, MovingHandsOverTheDescriptor) {
 
 // ----- information about paths -------------------------------------------------------------
 
+TEST(FileInfoTest, ModificationTimeKeepsTheFractionOfItsSecond) {
+    test_support::TempFolder temp;
+    temp.write("file", "x");
+    struct Case {
+        std::int64_t seconds, nanoseconds;
+    };
+    for (const Case c : {Case{1700000000, 0}, Case{1700000000, 250000000}, Case{1700000001, 999999999}}) {
+        const timespec times[2] = {{static_cast<time_t>(c.seconds), static_cast<long>(c.nanoseconds)},
+                                   {static_cast<time_t>(c.seconds), static_cast<long>(c.nanoseconds)}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, temp.file("file").c_str(), times, 0), 0);
+        const auto info = platform::file_info(temp.file("file"));
+        ASSERT_TRUE(info);
+        EXPECT_EQ(info->modified_time, c.seconds);
+        EXPECT_EQ(info->modified_nanoseconds, c.nanoseconds);
+    }
+}
+
 TEST(FileInfoTest, DescribesFilesFoldersAndLinks) {
     test_support::TempFolder temp;
     temp.write("file", "12345");
@@ -277,6 +294,8 @@ TEST(FileInfoTest, DescribesFilesFoldersAndLinks) {
     EXPECT_EQ(file->size, 5u);
     EXPECT_FALSE(file->read_only);
     EXPECT_GT(file->modified_time, 1500000000);
+    EXPECT_GE(file->modified_nanoseconds, 0);
+    EXPECT_LT(file->modified_nanoseconds, 1000000000);
 
     auto folder = platform::file_info(temp.file("folder"));
     ASSERT_TRUE(folder);

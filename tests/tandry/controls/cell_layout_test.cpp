@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -212,7 +214,7 @@ TEST_F(CellLayoutTest, RowsThatCannotFormAGridLeaveItEmpty) {
     }
 }
 
-TEST_F(CellLayoutTest, FilesAreReadOnceAndTheDestructorArranges) {
+TEST_F(CellLayoutTest, TheDestructorArrangesAndTheOutlineIsDrawn) {
     const std::string file = layout_file(R"(<table><row><cell cn="a" padding="1"/></row></table>)");
     Control& a = item("a", 2, 2);
     {
@@ -220,9 +222,7 @@ TEST_F(CellLayoutTest, FilesAreReadOnceAndTheDestructorArranges) {
         layout.set_cell_control(&a, "a");
     }
     EXPECT_EQ(a.position(), Point2I(1, 1)) << "arranged on destruction";
-    temp_.write(file.substr(temp_.path().size() + 1), "<root/>");
     CellLayout again(file, "root/table");
-    EXPECT_EQ(again.row_count(), 1) << "the document parsed first is used";
 
     Lumo::MemoryImage canvas;
     canvas.CreateEmpty(8, 8);
@@ -235,6 +235,52 @@ TEST_F(CellLayoutTest, FilesAreReadOnceAndTheDestructorArranges) {
     EXPECT_EQ(canvas.GetBits()[0], 0xFFFF0000u);
     EXPECT_EQ(canvas.GetBits()[4 * 8 + 4], 0xFFFF0000u) << "outline to (width, height) inclusive";
     EXPECT_EQ(canvas.GetBits()[2 * 8 + 2], 0u);
+}
+
+// A file is parsed once; a file that changed since (size or modification time) is parsed
+// again, so an edited layout shows without a restart.
+TEST_F(CellLayoutTest, AChangedFileIsReadAgain) {
+    using Clock = std::filesystem::file_time_type;
+    // Known cells sit at the table's position, unknown ones at (0, 0).
+    const std::string one_row = R"(<root><table position="3; 4"><row><cell cn="a"/></row></table></root>)";
+    const std::string two_rows =
+        R"(<root><table position="3; 4"><row><cell cn="a"/></row><row><cell cn="b"/></row></table></root>)";
+    const std::string one_cell_more =
+        R"(<root><table position="3; 4"><row><cell cn="a"/><cell cn="b"/></row></table></root>)";
+    const std::string same_size = R"(<root><table position="3; 4"><row><cell cn="z"/></row></table></root>)";
+    struct Case {
+        const char* what;
+        std::string text;
+        int time_shift_seconds;  // the new file's modification time against the first one's
+        int rows, columns;
+        const char* cell;  // a cell the layout must know
+    };
+    const Case cases[] = {
+        {"a new size", two_rows, 0, 2, 1, "b"},
+        {"a new size and time", one_cell_more, 5, 1, 2, "b"},
+        {"the same size, a later time", same_size, 7, 1, 1, "z"},
+        {"the same size and time: the parsed document is kept", same_size, 0, 1, 1, "a"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = "changing" + std::to_string(++files_) + ".xml";
+        const std::string file = temp_.write(name, one_row);
+        const Clock first_time = std::filesystem::last_write_time(file);
+        ASSERT_EQ(CellLayout(file, "root/table").row_count(), 1);
+        temp_.write(name, c.text);
+        std::filesystem::last_write_time(file, first_time + std::chrono::seconds(c.time_shift_seconds));
+        const CellLayout layout(file, "root/table");
+        EXPECT_EQ(layout.row_count(), c.rows);
+        EXPECT_EQ(layout.column_count(), c.columns);
+        EXPECT_EQ(layout.cell_rect(c.cell).top_left, Point2I(3, 4)) << c.cell;
+    }
+}
+
+TEST_F(CellLayoutTest, AFileGoneAfterItsFirstReadGivesAnEmptyLayout) {
+    const std::string file = layout_file(R"(<table><row><cell cn="a"/></row></table>)");
+    ASSERT_EQ(CellLayout(file, "root/table").row_count(), 1);
+    std::filesystem::remove(file);
+    EXPECT_EQ(CellLayout(file, "root/table").row_count(), 0);
 }
 
 }  // namespace
