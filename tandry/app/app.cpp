@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cfenv>
-#include <cmath>
 
 #include "foundation/log.h"
 #include "foundation/path.h"
@@ -142,12 +141,7 @@ void App::Initialize() {
     user_config_loaded_ = true;
     user_config().save(user_config_path());
 
-    float dt = config_dt();
-    if (!std::isfinite(dt) || dt <= 0.0f || dt > 1.0f) {
-        warning_log.default_stream() << "app/@dt " << dt << " is not a step between 0 and 1 second; " << default_dt
-                                     << " is used" << std::endl;
-        dt = default_dt;
-    }
+    const float dt = config_dt();
     update_step_ms_ = std::max<std::int64_t>(static_cast<std::int64_t>(dt * 1000.0 + 0.5), 1);
 
     Lumo::LumoAppBase::Initialize();

@@ -37,7 +37,6 @@ class App : public Lumo::LumoAppBase {
 public:
     // The update step before Initialize reads the configuration.
     static constexpr std::int64_t initial_update_step_ms = 10;
-    static constexpr float default_dt = 0.032f;
 
     App();
     // Puts the framework's window procedure back, takes the widgets left in the widget manager

@@ -25,6 +25,8 @@ int load_song(const std::string& file) {
     return id;
 }
 
+void reset_song_ids() { next_song_id.store(0); }
+
 void unload_song(int id) {
     if (Lumo::MusicInterface* player = music()) player->UnloadSong(id);
 }

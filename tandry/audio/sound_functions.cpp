@@ -27,18 +27,18 @@ struct SoundState {
     std::set<std::string> reported_missing;
 };
 
-SoundState& state() {
+SoundState& sound_state() {
     static SoundState instance;
     return instance;
 }
 
 Lumo::SoundInstance* instance_of(int handle) {
-    auto found = state().playing.find(handle);
-    return found != state().playing.end() ? found->second : nullptr;
+    auto found = sound_state().playing.find(handle);
+    return found != sound_state().playing.end() ? found->second : nullptr;
 }
 
 void report_missing_once(const std::string& name) {
-    SoundState& s = state();
+    SoundState& s = sound_state();
     if (!s.reported_missing.insert(name).second) return;
     warning_log.default_stream() << "Sound '" << name << "' could not be loaded; it plays nothing"
                                  << std::endl;
@@ -108,7 +108,7 @@ int load_sound(const std::string& file_name) {
         id = manager->LoadSoundByName(sound_base_path(name));
     }
     if (id == invalid_sound_id) {
-        std::lock_guard guard(state().lock);
+        std::lock_guard guard(sound_state().lock);
         report_missing_once(name);
     }
     return id;
@@ -116,7 +116,7 @@ int load_sound(const std::string& file_name) {
 
 void release_non_playing() {
     Lumo::PerfScope scope("release_non_playing()");
-    SoundState& s = state();
+    SoundState& s = sound_state();
     std::lock_guard guard(s.lock);
     for (auto it = s.playing.begin(); it != s.playing.end();) {
         if (it->second->IsPlaying()) {
@@ -126,6 +126,14 @@ void release_non_playing() {
         it->second->Free();
         it = s.playing.erase(it);
     }
+}
+
+void forget_kept_sounds() {
+    SoundState& s = sound_state();
+    std::lock_guard guard(s.lock);
+    s.playing.clear();
+    s.next_handle = 1;
+    s.reported_missing.clear();
 }
 
 int play_sound(int sound_id, bool loop) {
@@ -141,7 +149,7 @@ int play_sound(int sound_id, bool loop) {
     }
     if (instance == nullptr) return invalid_sound_handle;
 
-    SoundState& s = state();
+    SoundState& s = sound_state();
     std::lock_guard guard(s.lock);
     const int handle = s.next_handle;
     s.next_handle = handle == INT32_MAX ? 1 : handle + 1;
@@ -175,7 +183,7 @@ int play_random_sound(const std::string& file_name, bool loop) {
 }
 
 bool stop_sound(int handle) {
-    SoundState& s = state();
+    SoundState& s = sound_state();
     std::lock_guard guard(s.lock);
     auto found = s.playing.find(handle);
     if (found == s.playing.end()) return false;
@@ -186,13 +194,13 @@ bool stop_sound(int handle) {
 }
 
 bool is_sound_playing(int handle) {
-    std::lock_guard guard(state().lock);
+    std::lock_guard guard(sound_state().lock);
     Lumo::SoundInstance* instance = instance_of(handle);
     return instance != nullptr && instance->IsPlaying();
 }
 
 double playing_volume(int handle) {
-    std::lock_guard guard(state().lock);
+    std::lock_guard guard(sound_state().lock);
     Lumo::SoundInstance* instance = instance_of(handle);
     return instance != nullptr ? instance->GetVolume() : 0.0;
 }
@@ -200,7 +208,7 @@ double playing_volume(int handle) {
 int playing_volume_percent(int handle) { return static_cast<int>(std::lround(playing_volume(handle) * 100.0)); }
 
 void set_playing_volume(int handle, double volume) {
-    std::lock_guard guard(state().lock);
+    std::lock_guard guard(sound_state().lock);
     if (Lumo::SoundInstance* instance = instance_of(handle)) instance->SetVolume(volume);
 }
 

@@ -172,4 +172,15 @@ std::string apply_path_postfix(const std::string& path) {
     return "data/" + id + lower.substr(rest_at);
 }
 
+void reset_paths() {
+    PathState& s = state();
+    std::lock_guard<std::mutex> guard(s.lock);
+    s.initialised = false;
+    s.process_folder.clear();
+    s.user_folder.clear();
+    s.product_folder.clear();
+    s.postfix.clear();
+    s.refused_language.clear();
+}
+
 }  // namespace tovek::tandry

@@ -36,5 +36,6 @@ void set_screen_dimensions(int width, int height) {
     startup_settings().screen_dimensions = math::Dimensions2I(width, height);
 }
 math::Dimensions2I screen_dimensions() { return startup_settings().screen_dimensions; }
+void reset_startup_settings() { startup_settings() = StartupSettings{}; }
 
 }  // namespace tovek::tandry

@@ -11,12 +11,12 @@ std::string& root_text() {
     return root;
 }
 
-bool is_separator(char c) { return c == '/' || c == '\\'; }
+bool is_path_separator(char c) { return c == '/' || c == '\\'; }
 
 }  // namespace
 
 void set_writable_root(std::string root) {
-    while (root.size() > 1 && is_separator(root.back())) root.pop_back();
+    while (root.size() > 1 && is_path_separator(root.back())) root.pop_back();
     root_text() = std::move(root);
 }
 
@@ -35,9 +35,9 @@ std::string writable_copy_path(std::string_view data_file) {
         return std::string(data_file);
     }
     std::size_t start = 0;
-    while (start < data_file.size() && (is_separator(data_file[start]) || data_file[start] == '.')) {
+    while (start < data_file.size() && (is_path_separator(data_file[start]) || data_file[start] == '.')) {
         // "./x" and "/x" name the same relative file.
-        if (data_file[start] == '.' && (start + 1 >= data_file.size() || !is_separator(data_file[start + 1]))) break;
+        if (data_file[start] == '.' && (start + 1 >= data_file.size() || !is_path_separator(data_file[start + 1]))) break;
         ++start;
     }
     return root + "/" + std::string(data_file.substr(start));

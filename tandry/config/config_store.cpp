@@ -95,6 +95,14 @@ bool ConfigStore::load(const std::string& file_name) {
     return true;
 }
 
+void ConfigStore::reset() {
+    elements_.clear();
+    file_name_.clear();
+    loaded_path_.clear();
+    broken_ = false;
+    for (BasicConfigValue* value : values_) value->forget();
+}
+
 std::string ConfigStore::to_text() const { return build_text(nullptr); }
 
 std::string ConfigStore::build_text(std::vector<std::string>* skipped) const {

@@ -43,6 +43,9 @@ public:
     void register_value(BasicConfigValue* value) { values_.push_back(value); }
     // Every registered value's load, in registration order; true when any stored its default.
     bool load_values();
+    // Back to a store that read nothing: no elements, no file, and its values as they were
+    // before their first load.
+    void reset();
 
     bool contains(std::string_view key) const { return find_value(key) != nullptr; }
     // The first pair of the attribute name in the key's element; null when there is none.

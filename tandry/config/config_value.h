@@ -18,6 +18,8 @@ public:
     virtual ~BasicConfigValue() = default;
     // True when the store had to be changed.
     virtual bool load() = 0;
+    // Back to what the value held before its store's first load.
+    virtual void forget() {}
 };
 
 namespace config_detail {
@@ -51,6 +53,7 @@ public:
         value_ = config_detail::read_or_default(store_, key_, default_);
         return stored;
     }
+    void forget() override { value_ = T{}; }
 
     // The value read by the last load; zero before the first.
     T value() const { return value_; }

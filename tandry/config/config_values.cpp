@@ -2,15 +2,36 @@
 // this file whatever order the rest of the program is initialised in.
 #include "tandry/config/config_values.h"
 
+#include <cmath>
+
 namespace tovek::tandry {
 
 namespace {
+
+// A step the update loop can run: a number above zero and at most one second.
+bool usable_step(float seconds) { return std::isfinite(seconds) && seconds > 0.0f && seconds <= 1.0f; }
+
+// "app/@dt" never hands out a step the loop cannot run: such a value is logged when the file
+// is read, and every reader gets the default instead.
+class UpdateStepValue : public ConfigValueReadOnly<float> {
+public:
+    using ConfigValueReadOnly::ConfigValueReadOnly;
+
+    bool load() override {
+        const bool stored = ConfigValueReadOnly::load();
+        if (!usable_step(value()))
+            warning_log.default_stream() << key() << " " << value() << " is not a step between 0 and 1 second; "
+                                         << default_value() << " is used" << std::endl;
+        return stored;
+    }
+    float step() const { return usable_step(value()) ? value() : default_value(); }
+};
 
 struct Configuration {
     ConfigStore app;
     ConfigStore user;
 
-    ConfigValueReadOnly<float> dt{app, "app/@dt", 0.032f};
+    UpdateStepValue dt{app, "app/@dt", 0.032f};
     ConfigValueReadOnly<bool> use_visual_property_holders{app, "app/@use_visual_property_holders", false};
     ConfigValueReadOnly<int> mouse_hover_time{app, "app/@mouse_hover_time", -1};
     ConfigValueReadOnly<bool> show_load_progress{app, "debug/@show_load_progress", true};
@@ -37,7 +58,7 @@ Configuration& configuration() {
 ConfigStore& app_config() { return configuration().app; }
 ConfigStore& user_config() { return configuration().user; }
 
-float config_dt() { return configuration().dt.value(); }
+float config_dt() { return configuration().dt.step(); }
 void set_config_dt(float dt) { configuration().dt.override_value(dt); }
 bool config_use_visual_property_holders() { return configuration().use_visual_property_holders.value(); }
 int config_mouse_hover_time() { return configuration().mouse_hover_time.value(); }

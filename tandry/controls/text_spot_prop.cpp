@@ -14,7 +14,7 @@ namespace tovek::tandry {
 
 namespace {
 
-constexpr wchar_t edit_marker = L'_';
+constexpr wchar_t prop_edit_marker = L'_';
 constexpr std::size_t paste_limit = 4096;
 
 // A font resource of the main skin, else an image font loaded from the description file.
@@ -37,7 +37,7 @@ private:
 };
 
 template <class T, class F>
-properties::PropertyValueUpdaterPtr updater(F function) {
+properties::PropertyValueUpdaterPtr prop_updater(F function) {
     return properties::make_property_value_updater<T>(std::function<void(T)>(std::move(function)));
 }
 
@@ -89,17 +89,18 @@ TextSpotProp::~TextSpotProp() {
 }
 
 void TextSpotProp::bind() {
-    style_holder_->get_string("font", "",
-                              updater<const std::string&>([this](const std::string& name) { set_font_name(name); }));
+    style_holder_->get_string(
+        "font", "", prop_updater<const std::string&>([this](const std::string& name) { set_font_name(name); }));
     TextSpot* spot = spot_.get();
-    style_holder_->get_color("color", Lumo::Color(0, 0, 0, 255),
-                             updater<const Lumo::Color&>([spot](const Lumo::Color& color) { spot->set_color(color); }));
-    spot_holder_->get_string("rect_alignment_hor", "left", updater<const std::string&>([this](const std::string& value) {
-                                 set_rect_alignment_hor(value);
-                             }));
-    spot_holder_->get_string("rect_alignment_ver", "top", updater<const std::string&>([this](const std::string& value) {
-                                 set_rect_alignment_ver(value);
-                             }));
+    style_holder_->get_color(
+        "color", Lumo::Color(0, 0, 0, 255),
+        prop_updater<const Lumo::Color&>([spot](const Lumo::Color& color) { spot->set_color(color); }));
+    spot_holder_->get_string(
+        "rect_alignment_hor", "left",
+        prop_updater<const std::string&>([this](const std::string& value) { set_rect_alignment_hor(value); }));
+    spot_holder_->get_string(
+        "rect_alignment_ver", "top",
+        prop_updater<const std::string&>([this](const std::string& value) { set_rect_alignment_ver(value); }));
 }
 
 void TextSpotProp::set_font_name(const std::string& name) {
@@ -188,7 +189,7 @@ public:
     }
     // Sets the plain text with the marker at its end.
     void restore(const std::wstring& plain) {
-        text = plain + edit_marker;
+        text = plain + prop_edit_marker;
         owner_.set_edit_cursor(static_cast<int>(plain.size()));
         owner_.set_editing(true);
         write();
@@ -265,13 +266,13 @@ void TextSpotPropEventListener::on_key_down(int key) {
         break;
     case 36:  // home
         text.erase(at, 1);
-        text.insert(text.begin(), edit_marker);
+        text.insert(text.begin(), prop_edit_marker);
         o.set_edit_cursor(0);
         break;
     case 35:  // end
         text.erase(at, 1);
         o.set_edit_cursor(static_cast<int>(text.size()));
-        text.push_back(edit_marker);
+        text.push_back(prop_edit_marker);
         break;
     case 46:  // delete
         if (at + 1 >= text.size())
@@ -285,7 +286,7 @@ void TextSpotPropEventListener::on_key_down(int key) {
         text.erase(at, 1);
         const int step = text.size() > 1 && cursor > 1 && is_line_break_escape(text, at - 2) ? 2 : 1;
         o.set_edit_cursor(cursor - step);
-        text.insert(static_cast<std::size_t>(cursor - step), 1, edit_marker);
+        text.insert(static_cast<std::size_t>(cursor - step), 1, prop_edit_marker);
         break;
     }
     case 39: {  // right
@@ -294,7 +295,7 @@ void TextSpotPropEventListener::on_key_down(int key) {
         text.erase(at, 1);
         const int step = is_line_break_escape(text, at) ? 2 : 1;
         o.set_edit_cursor(cursor + step);
-        text.insert(static_cast<std::size_t>(cursor + step), 1, edit_marker);
+        text.insert(static_cast<std::size_t>(cursor + step), 1, prop_edit_marker);
         break;
     }
     case 13:  // enter
@@ -335,7 +336,7 @@ void TextSpotPropEventListener::on_holder_selected() {
     if (static_cast<int>(o.spot()->text().size()) < o.edit_cursor() ||
         static_cast<std::size_t>(o.edit_cursor()) > session.text.size())
         o.set_edit_cursor(static_cast<int>(session.text.size()));
-    session.text.insert(static_cast<std::size_t>(o.edit_cursor()), 1, edit_marker);
+    session.text.insert(static_cast<std::size_t>(o.edit_cursor()), 1, prop_edit_marker);
     o.set_editing(true);
     session.write();
 }

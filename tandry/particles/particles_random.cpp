@@ -28,6 +28,11 @@ void particle_random_seed_once() {
 
 std::uint32_t particle_random_state() { return seed_value; }
 
+void reset_particle_random() {
+    seed_value = 0;
+    seeded = false;
+}
+
 float particle_random_float(float min, float max) {
     const std::uint32_t seed = advance();
     return static_cast<float>(static_cast<double>(min) + static_cast<double>(seed >> 16) * (1.0 / 65535.0) *

@@ -11,6 +11,8 @@ void particle_random_seed(std::uint32_t n);
 // Seeds from the clock unless seeded already.
 void particle_random_seed_once();
 std::uint32_t particle_random_state();
+// Unseeded again: the next emitter seeds from the clock.
+void reset_particle_random();
 // min + (seed >> 16) / 65535 x (max - min).
 float particle_random_float(float min, float max);
 // min + ((seed >> 15) xor seed) mod (max - min + 1), computed unsigned.

@@ -18,6 +18,8 @@ PropertyKeyExtensions& create_property_key_extensions() {
 
 PropertyKeyExtensions* property_key_extensions() { return table().get(); }
 
+void release_property_key_extensions() { table().reset(); }
+
 PropertyKeyExtension* find_property_key_extension(const std::string& group_name, const std::string& key) {
     const PropertyKeyExtensions* extensions = table().get();
     if (!extensions) return nullptr;

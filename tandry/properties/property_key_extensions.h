@@ -22,5 +22,7 @@ PropertyKeyExtensions& create_property_key_extensions();
 PropertyKeyExtensions* property_key_extensions();
 // The extension of a key, null when there is none or no table.
 PropertyKeyExtension* find_property_key_extension(const std::string& group_name, const std::string& key);
+// Drops the table (and the extensions only it holds).
+void release_property_key_extensions();
 
 }  // namespace tovek::tandry

@@ -66,19 +66,19 @@ std::map<std::string, std::string> written_names(const std::map<std::string, Sav
     return written;
 }
 
-void append_indent(std::string& out, int depth) { out.append(static_cast<std::size_t>(depth) * 2, ' '); }
+void indent_to_depth(std::string& out, int depth) { out.append(static_cast<std::size_t>(depth) * 2, ' '); }
 
 void write_node(std::string& out, const std::string& name, const SaveNode& node, int depth) {
-    append_indent(out, depth);
+    indent_to_depth(out, depth);
     out += '<';
     out += name;
     if (node.attributes && !node.attributes->empty()) {
         out += "\r\n";
         for (const auto& [key, value] : *node.attributes) {
-            append_indent(out, depth + 1);
+            indent_to_depth(out, depth + 1);
             out += key + "=\"" + escape_xml_value(value) + "\"\r\n";
         }
-        append_indent(out, depth);
+        indent_to_depth(out, depth);
     }
     if (node.children.empty()) out += '/';
     out += '>';
@@ -89,7 +89,7 @@ void write_node(std::string& out, const std::string& name, const SaveNode& node,
     }
     if (!node.children.empty()) {
         out += "\r\n";
-        append_indent(out, depth);
+        indent_to_depth(out, depth);
         out += "</" + name + ">";
     }
 }

@@ -6,16 +6,18 @@ namespace tovek::tandry {
 
 namespace {
 
-TandryVisualHoldersManager*& published() {
+TandryVisualHoldersManager*& published_holders_manager() {
     static TandryVisualHoldersManager* manager = nullptr;
     return manager;
 }
 
 }  // namespace
 
-TandryVisualHoldersManager* TandryVisualHoldersManager::instance() { return published(); }
+TandryVisualHoldersManager* TandryVisualHoldersManager::instance() { return published_holders_manager(); }
 
-void TandryVisualHoldersManager::set_instance(TandryVisualHoldersManager* manager) { published() = manager; }
+void TandryVisualHoldersManager::set_instance(TandryVisualHoldersManager* manager) {
+    published_holders_manager() = manager;
+}
 
 void TandryVisualHoldersManager::add_holder(RectanglePropertyHolderBase* holder) {
     holders_.erase(std::remove(holders_.begin(), holders_.end(), holder), holders_.end());

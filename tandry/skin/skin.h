@@ -212,5 +212,7 @@ const std::string& text_file();
 // "properties/resources.xml" unless set.
 void set_resource_list(const std::string& file);
 const std::string& resource_list();
+// Every file above back to its default.
+void reset_skin_files();
 
 }  // namespace tovek::tandry

@@ -72,5 +72,6 @@ void set_text_file(const std::string& file) { settings().text_file = file; }
 const std::string& text_file() { return settings().text_file; }
 void set_resource_list(const std::string& file) { settings().resource_list = file; }
 const std::string& resource_list() { return settings().resource_list; }
+void reset_skin_files() { settings() = SkinSettings{}; }
 
 }  // namespace tovek::tandry

@@ -7,8 +7,23 @@
 
 namespace tovek::tandry {
 
+class WidgetRegistryBase {
+public:
+    // Every registry that holds no object starts its ids at 1 again; one that still holds
+    // objects goes on counting, so no id is given twice.
+    static void reset_all_ids();
+
+protected:
+    WidgetRegistryBase();
+    ~WidgetRegistryBase();
+    WidgetRegistryBase(const WidgetRegistryBase&) = delete;
+    WidgetRegistryBase& operator=(const WidgetRegistryBase&) = delete;
+
+    virtual void reset_ids() = 0;
+};
+
 template <class Object, class Listener>
-class WidgetRegistry {
+class WidgetRegistry : public WidgetRegistryBase {
 public:
     int add(Object* object) {
         objects_[++counter_] = object;
@@ -22,6 +37,11 @@ public:
     Listener* listener() { return &listener_; }
 
 private:
+    void reset_ids() override {
+        if (objects_.empty())
+            counter_ = 0;
+    }
+
     std::map<int, Object*> objects_;
     int counter_ = 0;
     Listener listener_;

@@ -152,10 +152,8 @@ protected:
         before_ = FolderBytes(game_);
     }
     void TearDown() override {
-        release_skin();
-        release_common_skin();
+        tandry_test::reset_tandry_state();
         platform::stop_video();
-        set_writable_root("");
         platform::set_current_directory(working_folder_);
     }
 

@@ -85,7 +85,6 @@ protected:
     }
     void TearDown() override {
         app_.reset();
-        set_layout_editor_hooks(nullptr);
         AppFixture::TearDown();
     }
     HarnessApp& start(const std::string& app_attributes) {

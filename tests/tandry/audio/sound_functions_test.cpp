@@ -30,6 +30,15 @@ TEST_F(SongFunctionsTest, IdsComeInOrderAndAFailedLoadUsesNone)
     EXPECT_EQ(music_->files[second], "b.ogg");
 }
 
+TEST_F(SongFunctionsTest, AfterAResetIdsStartAtZeroAgain)
+{
+    load_song("a.ogg");
+    load_song("b.ogg");
+    reset_song_ids();
+    EXPECT_EQ(load_song("c.ogg"), 0);
+    EXPECT_EQ(load_song("d.ogg"), 1);
+}
+
 TEST_F(SongFunctionsTest, WithoutAnApplicationNothingLoads)
 {
     const int before = load_song("a.ogg");
@@ -89,6 +98,33 @@ TEST_F(SoundFunctionsTest, HandlesComeInOrderAndFinishedSoundsAreReleased)
     EXPECT_TRUE(looping.stopped);
     EXPECT_TRUE(looping.freed);
     EXPECT_FALSE(stop_sound(second));
+}
+
+// Kept sounds are forgotten without a call to them (their manager may be gone); handles and
+// the missing-sound reports start afresh.
+TEST_F(SoundFunctionsTest, ForgottenSoundsAreLeftAloneAndHandlesStartAgain)
+{
+    sound_->known["click"] = 5;
+    const int first = play_sound("click.wav", false);
+    const int second = play_sound("click.wav", true);
+    ASSERT_EQ(first, 1);
+    ASSERT_EQ(second, 2);
+    LogCapture log;
+    load_sound("nowhere_forgotten");
+    forget_kept_sounds();
+    for (const auto& instance : sound_->instances) {
+        EXPECT_FALSE(instance->freed);
+        EXPECT_FALSE(instance->stopped);
+        instance->playing = false;  // its manager would free it
+    }
+    EXPECT_FALSE(is_sound_playing(second));
+    EXPECT_FALSE(stop_sound(second));
+    EXPECT_EQ(play_sound("click.wav", false), 1);
+    load_sound("nowhere_forgotten");
+    const std::string text = log.text();
+    const auto reported = text.find("nowhere_forgotten");
+    ASSERT_NE(reported, std::string::npos) << text;
+    EXPECT_NE(text.find("nowhere_forgotten", reported + 1), std::string::npos) << "reported again: " << text;
 }
 
 TEST_F(SoundFunctionsTest, SlashesAndBackslashesLoadTheSameSound)

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <limits>
 
 #include <stdexcept>
 #include <string>
@@ -27,6 +28,9 @@ const std::string head = "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n<
 const std::string tail = "</root>\r\n";
 
 using ScopedRoot = tandry_test::ScopedWritableRoot;
+
+// The system's stores are back to empty after each case.
+class ConfigValues : public tandry_test::StateResettingTest {};
 
 TEST(ConfigStore, WritesTheDocumentedForm) {
     test_support::TempFolder temp;
@@ -91,7 +95,7 @@ TEST(ConfigStore, TextsThatDoNotConvertRaiseWithTheirMessage) {
     }
 }
 
-TEST(ConfigValues, MissingKeysGetTheirDefaultsAndBadTextsAreKept) {
+TEST_F(ConfigValues, MissingKeysGetTheirDefaultsAndBadTextsAreKept) {
     test_support::TempFolder temp;
     ScopedRoot root(temp.path());
     const std::string file = temp.write("app.cfg.xml", "<root><debug cheats_enabled=\"1\" show=\"yes\"/></root>");
@@ -122,7 +126,7 @@ TEST(ConfigValues, MissingKeysGetTheirDefaultsAndBadTextsAreKept) {
     EXPECT_FALSE(complete.load_values()) << "a complete file needs no default";
 }
 
-TEST(ConfigValues, UserValuesReadAndWriteThroughTheStore) {
+TEST_F(ConfigValues, UserValuesReadAndWriteThroughTheStore) {
     ConfigStore store;
     UserConfigValue<int> volume(store, "options/@music_volume", 50);
     UserConfigValue<bool> full(store, "options/@full_screen", true);
@@ -137,7 +141,43 @@ TEST(ConfigValues, UserValuesReadAndWriteThroughTheStore) {
     EXPECT_TRUE(store.load_values()) << "a user value's load always reports a change";
 }
 
-TEST(ConfigValues, TheSystemValuesRegisterInTheirTableOrder) {
+// Every reader of "app/@dt" gets a step the update loop can run: a file's value that is none
+// is logged when read and replaced by the default, and so is a step set by the program.
+TEST_F(ConfigValues, AnUnusableUpdateStepGivesTheDefault) {
+    test_support::TempFolder temp;
+    ScopedRoot root(temp.path());
+    EXPECT_FLOAT_EQ(config_dt(), 0.032f) << "before the file is read";
+    struct Case {
+        const char* text;
+        float step;
+        bool logged;
+    };
+    const Case cases[] = {
+        {"0.01", 0.01f, false}, {"1", 1.0f, false},       {"0", 0.032f, true},   {"-0.5", 0.032f, true},
+        {"1.5", 0.032f, true},  {"1e40", 0.032f, true},   {"inf", 0.032f, true}, {"nan", 0.032f, true},
+        {"-inf", 0.032f, true}, {"1e-30", 1e-30f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::string file = temp.write("dt.cfg.xml", std::string("<root><app dt=\"") + c.text + "\"/></root>");
+        tandry_test::LogCapture log;
+        ASSERT_TRUE(app_config().load(file));
+        app_config().load_values();
+        EXPECT_FLOAT_EQ(config_dt(), c.step);
+        EXPECT_EQ(log.text().find("app/@dt") != std::string::npos, c.logged) << log.text();
+        EXPECT_EQ(app_config().text("app/@dt"), c.text) << "the file's text stays";
+    }
+    const float unusable[] = {0.0f, -1.0f, 2.0f, std::numeric_limits<float>::infinity(),
+                              std::numeric_limits<float>::quiet_NaN()};
+    for (const float set : unusable) {
+        set_config_dt(set);
+        EXPECT_FLOAT_EQ(config_dt(), 0.032f) << set;
+    }
+    set_config_dt(0.25f);
+    EXPECT_FLOAT_EQ(config_dt(), 0.25f);
+}
+
+TEST_F(ConfigValues, TheSystemValuesRegisterInTheirTableOrder) {
     test_support::TempFolder temp;
     ScopedRoot root(temp.path());
     EXPECT_FALSE(app_config().load(temp.file("missing.cfg.xml")));

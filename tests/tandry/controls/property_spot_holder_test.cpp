@@ -5,10 +5,11 @@
 
 #include "foundation/property.h"
 #include "tandry/controls/control.h"
-#include "tandry/properties/property_manager_registry.h"
 #include "tandry/controls/property_spot_holder.h"
+#include "tandry/properties/property_manager_registry.h"
 #include "tandry/spots/spot.h"
 #include "tests/support/temp_folder.h"
+#include "tests/tandry/support/tandry_test_support.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ protected:
         control_.set_position(Point2I(100, 200));
     }
     void TearDown() override {
-        set_property_manager_registry(nullptr);
+        tandry_test::reset_tandry_state();
         registry_.suppress_saving();
     }
     tovek::properties::Property* property(TandryPropertyManager* manager, const std::string& group,

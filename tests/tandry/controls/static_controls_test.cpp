@@ -42,12 +42,7 @@ protected:
         create_skin(&sandbox_.resources);
         skin()->load_resources("Common");
     }
-    void TearDown() override {
-        release_skin();
-        set_skin_file("");
-        set_resource_list("properties/resources.xml");
-        set_language("");
-    }
+    void TearDown() override { tandry_test::reset_tandry_state(); }
     static std::vector<std::uint32_t> drawn(Control& control, int x = 0, int y = 0) {
         return skin_test_support::rendered_pixels(control, 8, 8, x, y);
     }

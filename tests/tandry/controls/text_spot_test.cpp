@@ -236,10 +236,7 @@ protected:
         resources_.add_font("root/named/font", new TenPixelFont());
         world_ = std::make_unique<ControlWorld>(static_skin_xml, static_texts_xml, &resources_);
     }
-    void TearDown() override {
-        set_static_text_editable(false);
-        world_.reset();
-    }
+    void TearDown() override { world_.reset(); }
     tandry_test::TestResources resources_;
     std::unique_ptr<ControlWorld> world_;
 };

@@ -30,11 +30,7 @@ protected:
         set_common_skin_file(world_->temp().write("common_skin.xml", tip_common_xml));
         create_common_skin(nullptr);
     }
-    void TearDown() override {
-        release_common_skin();
-        set_common_skin_file("");
-        world_.reset();
-    }
+    void TearDown() override { world_.reset(); }
     tandry_test::TestResources resources_;
     widgettest::FixedFont* font_ = nullptr;
     std::unique_ptr<ControlWorld> world_;

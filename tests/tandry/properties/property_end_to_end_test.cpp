@@ -10,11 +10,12 @@
 #include <string>
 
 #include "platform/files.h"
+#include "tandry/base/writable_copy.h"
 #include "tandry/config/config_values.h"
 #include "tandry/properties/property_manager_registry.h"
 #include "tandry/properties/tandry_property_holder.h"
-#include "tandry/base/writable_copy.h"
 #include "tests/support/temp_folder.h"
+#include "tests/tandry/support/tandry_test_support.h"
 
 namespace {
 
@@ -45,9 +46,7 @@ public:
     }
     ~DataFolderRun() {
         platform::set_current_directory(old_directory_);
-        set_writable_root("");
-        app_config().load(temp_.file("none.cfg.xml"));
-        app_config().load_values();
+        tandry_test::reset_tandry_state();
     }
 
     // Start-up: configuration first, then the two managers.

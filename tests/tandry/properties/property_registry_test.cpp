@@ -8,14 +8,15 @@
 
 #include "foundation/exception.h"
 #include "platform/files.h"
+#include "tandry/base/writable_copy.h"
 #include "tandry/config/config_values.h"
 #include "tandry/properties/property_key_extensions.h"
 #include "tandry/properties/property_manager_registry.h"
 #include "tandry/properties/property_value_types.h"
 #include "tandry/properties/tandry_property_holder.h"
 #include "tandry/properties/visual_holders_manager.h"
-#include "tandry/base/writable_copy.h"
 #include "tests/support/temp_folder.h"
+#include "tests/tandry/support/tandry_test_support.h"
 
 namespace {
 
@@ -39,8 +40,7 @@ protected:
     void TearDown() override {
         registry_.remove(common_property_manager_id);
         registry_.remove(lang_property_manager_id);
-        set_property_manager_registry(nullptr);
-        set_writable_root("");
+        tandry_test::reset_tandry_state();
     }
     static void add(TandryPropertyManager* manager, const std::string& group, const std::string& key,
                     const std::string& value) {
@@ -246,7 +246,6 @@ TEST_F(RegistryTest, RectangleHolders) {
         EXPECT_EQ(editor.holders().size(), 2u);
     }
     EXPECT_TRUE(editor.holders().empty());
-    TandryVisualHoldersManager::set_instance(nullptr);
 }
 
 TEST(TandryPropertyHolder, AMissingManagerIsAClearError) {

@@ -31,6 +31,21 @@
 #include "tests/tandry/support/skin_resource_support.h"
 #include "tests/tandry/support/tandry_test_support.h"
 
+// The mesh-animation library's types as this test's loader makes them: an animation knows the
+// file it came from, a render its animation and how far it was advanced and how often drawn.
+namespace tovek::tandry::a3d {
+class Animation {
+public:
+    std::string path;
+};
+class AnimationRender {
+public:
+    std::shared_ptr<Animation> mesh;
+    float seconds = 0.0f;
+    int draws = 0;
+};
+}  // namespace tovek::tandry::a3d
+
 namespace {
 
 using namespace tovek::tandry;
@@ -77,41 +92,28 @@ const char* backgrounds_common_xml = R"(<root>
   <inside><backgroundA3D-image path="anim/cave.a3d"/></inside>
 </root>)";
 
-// Stand-ins for the mesh-animation library's types, reached through the library's opaque
-// handles (the handles are only ever turned back into these).
-struct MeshStandIn {
-    std::string path;
-};
-struct RenderStandIn {
-    std::shared_ptr<MeshStandIn> mesh;
-    float seconds = 0.0f;
-    int draws = 0;
-};
-RenderStandIn& stand_in(a3d::AnimationRender& render) { return *reinterpret_cast<RenderStandIn*>(&render); }
-
 // Loads the ".a3d" files that exist on disk.
 class DiskMeshLoader : public MeshAnimationLoader, public BackgroundAnimationDriver {
 public:
     std::shared_ptr<a3d::Animation> load(const std::string& path, int texture_mode) override {
         loads.push_back(path + " " + std::to_string(texture_mode));
-        if (!platform::exists(path) || path.size() < 4 || path.substr(path.size() - 4) != ".a3d") return nullptr;
-        auto mesh = std::make_shared<MeshStandIn>(MeshStandIn{path});
-        return std::shared_ptr<a3d::Animation>(mesh, reinterpret_cast<a3d::Animation*>(mesh.get()));
+        if (!platform::exists(path) || path.size() < 4 || path.substr(path.size() - 4) != ".a3d")
+            return nullptr;
+        auto mesh = std::make_shared<a3d::Animation>();
+        mesh->path = path;
+        return mesh;
     }
     std::shared_ptr<a3d::AnimationRender> make_render(std::shared_ptr<a3d::Animation> animation) override {
-        auto render = std::make_shared<RenderStandIn>();
-        set_animation(*reinterpret_cast<a3d::AnimationRender*>(render.get()), std::move(animation));
-        return std::shared_ptr<a3d::AnimationRender>(render, reinterpret_cast<a3d::AnimationRender*>(render.get()));
+        auto render = std::make_shared<a3d::AnimationRender>();
+        set_animation(*render, std::move(animation));
+        return render;
     }
-    bool has_animation(const a3d::AnimationRender& render) const override {
-        return stand_in(const_cast<a3d::AnimationRender&>(render)).mesh != nullptr;
-    }
+    bool has_animation(const a3d::AnimationRender& render) const override { return render.mesh != nullptr; }
     void set_animation(a3d::AnimationRender& render, std::shared_ptr<a3d::Animation> animation) override {
-        stand_in(render).mesh =
-            animation ? std::shared_ptr<MeshStandIn>(animation, reinterpret_cast<MeshStandIn*>(animation.get())) : nullptr;
+        render.mesh = std::move(animation);
     }
-    void advance(a3d::AnimationRender& render, float seconds) override { stand_in(render).seconds += seconds; }
-    void render(a3d::AnimationRender& render, Lumo::Graphics&) override { ++stand_in(render).draws; }
+    void advance(a3d::AnimationRender& render, float seconds) override { render.seconds += seconds; }
+    void render(a3d::AnimationRender& render, Lumo::Graphics&) override { ++render.draws; }
     std::vector<std::string> loads;
 };
 
@@ -209,12 +211,7 @@ protected:
         manager_.SetMouseRects(Lumo::Rect(0, 0, 320, 240), Lumo::Rect(0, 0, 320, 240));
     }
     void TearDown() override {
-        release_skin();
-        release_common_skin();
-        set_skin_file("");
-        set_common_skin_file("");
-        set_resource_list("");
-        set_property_manager_registry(nullptr);
+        tandry_test::reset_tandry_state();
         registry_.suppress_saving();
         platform::set_current_directory(old_directory_);
     }
@@ -466,7 +463,7 @@ TEST_F(BasicScreens, MeshBackgroundsAreFoundWithOrWithoutTheirExtensionAndOtherF
             EXPECT_EQ(root.background_image()->GetWidth(), 30);
             continue;
         }
-        RenderStandIn& render = stand_in(*root.a3d_background());
+        const a3d::AnimationRender& render = *root.a3d_background();
         EXPECT_EQ(render.mesh->path, c.mesh);
         root.on_calculate(0.25f);
         Lumo::MemoryImage target;
@@ -476,8 +473,6 @@ TEST_F(BasicScreens, MeshBackgroundsAreFoundWithOrWithoutTheirExtensionAndOtherF
         EXPECT_FLOAT_EQ(render.seconds, 0.25f);
         EXPECT_EQ(render.draws, 1);
     }
-    set_background_animation_driver(nullptr);
-    set_mesh_animation_loader(nullptr);
 }
 
 TEST_F(BasicScreens, TheInactiveDrawerIsAskedForUntilOneComesAndThenDrawsTheCoveredScreen) {
@@ -496,7 +491,6 @@ TEST_F(BasicScreens, TheInactiveDrawerIsAskedForUntilOneComesAndThenDrawsTheCove
     EXPECT_FALSE(drawer->is_enabled());
     menu.control()->enable_inactive_drawer();
     EXPECT_TRUE(drawer->is_visible());
-    set_inactive_screen_drawer_maker(nullptr);
 }
 
 TEST_F(BasicScreens, ScreensThatOutliveTheirSystemOrItsManagerTouchNeither) {

@@ -95,11 +95,7 @@ protected:
         TandryVisualHoldersManager::set_instance(&holders_);
     }
     void TearDown() override {
-        TandryVisualHoldersManager::set_instance(nullptr);
-        release_skin();
-        set_skin_file("");
-        set_language("");
-        set_property_manager_registry(nullptr);
+        tandry_test::reset_tandry_state();
         registry_.suppress_saving();
     }
     tovek::properties::Property* property(const std::string& group, const std::string& key) {

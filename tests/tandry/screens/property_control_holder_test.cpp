@@ -86,7 +86,6 @@ TEST(PropertyControlHolder, EditorListsItAndSeesItOnlyVisibleOnTheTopScreen) {
         EXPECT_FALSE(holder.is_visible());
     }
     EXPECT_TRUE(editor.holders().empty());
-    TandryVisualHoldersManager::set_instance(nullptr);
 }
 
 }  // namespace

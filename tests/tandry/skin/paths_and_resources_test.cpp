@@ -12,19 +12,20 @@
 #include "tandry/skin/resource_manager.h"
 #include "tandry/skin/skin.h"
 #include "tests/support/temp_folder.h"
+#include "tests/tandry/support/tandry_test_support.h"
 
 namespace {
 
 using namespace tovek::tandry;
 
-class LanguageScope {
-public:
-    explicit LanguageScope(const std::string& id) { set_language(id); }
-    ~LanguageScope() { set_language(""); }
+// Every case starts from folders not yet worked out.
+class PathManager : public tandry_test::StateResettingTest {
+protected:
+    void SetUp() override { tandry_test::reset_tandry_state(); }
 };
 
-// The folders are worked out once per process, so one test walks through them in order.
-TEST(PathManager, FoldersPostfixAndUserFiles) {
+// The folders are worked out once, so one test walks through them in order.
+TEST_F(PathManager, FoldersPostfixAndUserFiles) {
     set_path_postfix("../outside");
     EXPECT_EQ(path_postfix(), "") << "a climbing postfix is refused";
     ASSERT_FALSE(process_folder().empty());
@@ -38,10 +39,17 @@ TEST(PathManager, FoldersPostfixAndUserFiles) {
     set_path_postfix("Harvora/Farm");
     EXPECT_EQ(path_postfix(), "Harvora/Farm") << "stored";
     EXPECT_EQ(product_folder(), "") << "but the folders stay as they were worked out";
+
+    tandry_test::reset_tandry_state();
+    EXPECT_EQ(path_postfix(), "") << "forgotten";
+    set_path_postfix("Harvora/Farm");
+    EXPECT_EQ(product_folder(), user_folder() + "Harvora/Farm/") << "worked out again, with the postfix";
+    EXPECT_TRUE(std::filesystem::is_directory(product_folder()));
+    EXPECT_EQ(user_file_path("config_user.cfg.xml"), product_folder() + "config_user.cfg.xml");
 }
 
-TEST(PathManager, LanguageSpecificPaths) {
-    LanguageScope ru("ru");
+TEST_F(PathManager, LanguageSpecificPaths) {
+    set_language("ru");
     struct Case {
         std::string path, expected;
     };
@@ -91,14 +99,17 @@ protected:
                     "<Resources id=\"Broken\"><Image id=\"GONE\" path=\"data/none\"/></Resources></ResourceManifest>");
         old_directory_ = platform::current_directory();
         platform::set_current_directory(temp_.file(""));
+        set_language("ru");
         ASSERT_TRUE(resources_.ReadManifestFile("resources.xml")) << resources_.GetLastErrorText();
     }
-    void TearDown() override { platform::set_current_directory(old_directory_); }
+    void TearDown() override {
+        platform::set_current_directory(old_directory_);
+        tandry_test::reset_tandry_state();
+    }
 
     test_support::TempFolder temp_{"harvora-group"};
     std::string old_directory_;
     ResourceManager resources_{nullptr};
-    LanguageScope ru_{"ru"};
 };
 
 TEST_F(GroupLoad, CountsEntriesAndPrefersLanguageFiles) {
@@ -150,7 +161,6 @@ TEST_F(GroupLoad, OnDemandLoadingCompletesTheGroupAtOnce) {
     resources_.start_group_load("Common");
     EXPECT_FALSE(resources_.load_next());
     EXPECT_EQ(resources_.loaded_count(), resources_.total_count());
-    set_load_on_demand(false);
 }
 
 }  // namespace

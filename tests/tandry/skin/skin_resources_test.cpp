@@ -88,9 +88,7 @@ protected:
     }
     void TearDown() override {
         skin_.reset();
-        set_language("");
-        set_load_on_demand(false);
-        set_mesh_animation_loader(nullptr);
+        tandry_test::reset_tandry_state();
         Lumo::SetResourceFontFactory(nullptr);
     }
     std::string property(const std::string& group, const std::string& key) {

@@ -46,7 +46,7 @@ protected:
     }
     void TearDown() override {
         skin_.reset();
-        set_property_manager_registry(nullptr);
+        tandry_test::reset_tandry_state();
         registry_.suppress_saving();
     }
     std::string property(const std::string& group, const std::string& key) {
@@ -219,18 +219,18 @@ TEST_F(SkinTest, MainSkinReadsBothManifests) {
     set_resource_list(temp_.file("properties/resources.xml"));
     Lumo::ResourceManager resources(nullptr);
     Skin main(&resources, parameters_, "en", texts_);
-    set_resource_list("properties/resources.xml");
     EXPECT_EQ(main.text("root/app/@title"), L"Harvora");
 }
 
-TEST(SkinSettings, DataFolderAndGlobals) {
+class SkinSettings : public tandry_test::StateResettingTest {};
+
+TEST_F(SkinSettings, DataFolderAndGlobals) {
     set_data_folder("assets");
     EXPECT_EQ(data_folder(), "assets/");
     set_data_folder("assets\\");
     EXPECT_EQ(data_folder(), "assets\\");
     set_data_folder("");
     EXPECT_EQ(data_folder(), "");
-    set_data_folder("data/");
     EXPECT_EQ(skin(), nullptr);
     set_language("en");
     set_skin_file("");
@@ -239,7 +239,6 @@ TEST(SkinSettings, DataFolderAndGlobals) {
     EXPECT_EQ(skin()->language(), "en");
     release_skin();
     EXPECT_EQ(skin(), nullptr);
-    set_language("");
 }
 
 }  // namespace

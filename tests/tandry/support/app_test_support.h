@@ -1,8 +1,8 @@
 #pragma once
 // Shared by the tests of the in-house application: a fixture with the headless window system,
-// a manual clock, temporary user folders and writable root (the working folder is put back
-// afterwards), the start of an application with a given configuration, and its skins; and an
-// application of screens that runs until the test ends.
+// a manual clock, temporary user folders and writable root (the working folder and the
+// library's state are put back afterwards), the start of an application with a given
+// configuration, and its skins; and an application of screens that runs until the test ends.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -45,9 +45,11 @@ protected:
         platform::stop_video();
         ASSERT_TRUE(platform::start_video(platform::Backend::Headless));
     }
+    // After the application is gone.
     void TearDown() override {
         platform::stop_video();
         platform::set_current_directory(working_folder_);
+        reset_tandry_state();
     }
 
     // Starts the application at the size (320 x 240 unless told), shown unscaled (injected
@@ -84,14 +86,10 @@ protected:
         tovek::tandry::create_skin(app.resource_manager());
         tovek::tandry::create_common_skin(app.resource_manager());
     }
-    // Releases both skins and forgets their files; before the application goes when the skins
-    // hold images it made.
+    // Releases both skins; before the application goes when the skins hold images it made.
     void release_skins() {
         tovek::tandry::release_skin();
         tovek::tandry::release_common_skin();
-        tovek::tandry::set_skin_file("");
-        tovek::tandry::set_common_skin_file("");
-        tovek::tandry::set_resource_list("");
     }
 
     test_support::TempFolder temp_{"tandry-app"};

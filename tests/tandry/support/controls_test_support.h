@@ -1,6 +1,7 @@
 #pragma once
 // A small world for control tests: the two property managers on temporary files, a main skin
-// written from the test's XML, and helpers to read and change properties and to feed events.
+// written from the test's XML (the library's state is reset when the world goes), and helpers
+// to read and change properties and to feed events.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -14,9 +15,10 @@
 #include "tandry/controls/events.h"
 #include "tandry/controls/input.h"
 #include "tandry/properties/property_manager_registry.h"
-#include "tandry/skin/skin.h"
 #include "tandry/properties/tandry_property_holder.h"
+#include "tandry/skin/skin.h"
 #include "tests/support/temp_folder.h"
+#include "tests/tandry/support/tandry_test_support.h"
 
 namespace tandry_test {
 
@@ -79,14 +81,7 @@ public:
         tovek::tandry::set_resource_list(temp_.write("resources.xml", "<ResourceManifest/>"));
         tovek::tandry::create_skin(resources);
     }
-    ~ControlWorld() {
-        tovek::tandry::release_skin();
-        tovek::tandry::set_skin_file("");
-        tovek::tandry::set_text_file("");
-        tovek::tandry::set_resource_list("properties/resources.xml");
-        tovek::tandry::set_language("");
-        tovek::tandry::set_property_manager_registry(nullptr);
-    }
+    ~ControlWorld() { reset_tandry_state(); }
     ControlWorld(const ControlWorld&) = delete;
     ControlWorld& operator=(const ControlWorld&) = delete;
 

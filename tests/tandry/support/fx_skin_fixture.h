@@ -39,13 +39,7 @@ protected:
     void TearDown() override {
         if (!made_)
             return;
-        tovek::tandry::release_skin();
-        tovek::tandry::release_common_skin();
-        tovek::tandry::set_skin_file("");
-        tovek::tandry::set_common_skin_file("");
-        tovek::tandry::set_resource_list("");
-        tovek::tandry::set_language("");
-        tovek::tandry::set_property_manager_registry(nullptr);
+        tandry_test::reset_tandry_state();
         registry_.suppress_saving();
         platform::set_current_directory(old_directory_);
     }

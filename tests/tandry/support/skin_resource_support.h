@@ -109,7 +109,8 @@ private:
 };
 
 // While it lives: a temporary folder as the current folder and writable root, the two
-// property managers published, an image file host and a resource manager over it.
+// property managers published, an image file host and a resource manager over it. The
+// library's state is reset when it goes.
 class ResourceSandbox {
 public:
     explicit ResourceSandbox(const char* name) : temp(name), old_directory_(platform::current_directory()) {
@@ -119,7 +120,7 @@ public:
         tovek::tandry::set_property_manager_registry(&registry);
     }
     ~ResourceSandbox() {
-        tovek::tandry::set_property_manager_registry(nullptr);
+        tandry_test::reset_tandry_state();
         registry.suppress_saving();
         platform::set_current_directory(old_directory_);
     }

@@ -16,6 +16,7 @@
 #include "framework/media/SoundManager.h"
 #include "platform/video.h"
 #include "tandry/audio/sound_functions.h"
+#include "tests/tandry/support/tandry_test_support.h"
 
 namespace tandry_test {
 
@@ -177,6 +178,7 @@ protected:
         }
         app_.reset();
         platform::stop_video();
+        reset_tandry_state();
     }
 
     std::unique_ptr<BareApp> app_;
