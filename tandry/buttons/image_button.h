@@ -4,6 +4,10 @@
 //   ImagePushButton  normal, active (hovered), selected (held) and disabled looks
 //   ImageCheckButton the same looks twice, for unchecked and checked; a click toggles
 //   Button           a plain control driven by the widget's mouse hooks (no sounds, no mask)
+// Button is no BasicButton, despite its name: it reads no input events, plays no sound, has no
+// input mask and leaves the cursor alone; its looks are normal, active, downed and disabled.
+// The game's buttons are ImagePushButtons (or the text buttons StringButton and
+// StringPushButton).
 //
 //     ImageCheckButton sound(&options, "root/options/sound");   // "/normal", "/checked-normal", ...
 //     sound.set_on_check_changed([](bool on) { set_sound_volume(on ? 100 : 0); });

@@ -1,5 +1,7 @@
 #pragma once
-// The text button of the game's screens: a BasicButton whose label (a TextSpot) is rendered
+// The text button of the game's screens, bound to properties (StringPushButton, in
+// string_push_button.h, is the lighter one read once from fixed skin values, without back
+// image, alignment or rotation): a BasicButton whose label (a TextSpot) is rendered
 // in advance into four looks (normal, active, selected = the active look scaled, disabled),
 // drawn over an optional back image and optionally rotated. Its look lives in properties:
 // the button's own group (the skin path, language manager) holds "back_offset", "align",

@@ -2,7 +2,11 @@
 // The lighter text button: a one-line label drawn with a font into four prepared looks
 // (normal, active, selected = the active look scaled, disabled) from fixed skin values. The
 // control takes the size of its text. Every setter renders at once. The button switches the
-// application cursor itself.
+// application cursor itself, and the layout editor may move it.
+//
+// StringButton (string_button.h) is the other text button: its look lives in properties that
+// the layout editor changes live, over a back image, aligned and optionally rotated. This one
+// reads its look once and is bound to no property.
 //
 //     StringPushButton ok(&dialog, "root/dialog/ok", "root/styles/dialog_button");
 //     ok.set_on_click([this] { close(); });

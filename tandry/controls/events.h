@@ -4,6 +4,12 @@
 // cursor and the keyboard through the dispatcher's snapshot. processed_by marks the first
 // control that took the event, so controls asked later can leave it alone.
 //
+// Two names stand twice. events::CursorEvent and events::KeyboardEvent are the bare kinds of
+// the event model: they carry nothing but the processed_by mark. CursorEvent and
+// KeyboardEvent of tovek::tandry derive from them and from BasicEvent and are what the
+// dispatcher sends: they read the cursor position and the keys from its snapshot (Input). A
+// control that wants the cursor's position casts to tovek::tandry::CursorEvent.
+//
 //     if (auto* press = dynamic_cast<const SelectPressEvent*>(&event))
 //         if (!press->processed_by() && contains(press->cursor_position())) ...
 #include <cstdint>

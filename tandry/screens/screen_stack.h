@@ -9,6 +9,11 @@
 //     system.push_screen(&menu);
 //     system.push_modal_screen(&dialog);
 //     system.calculate();  // menu, then dialog on top; both active
+//
+// screens::ScreenSystem is this bare stack: it knows no widgets, skins or drawing. The
+// ScreenSystem of tovek::tandry (screen_system.h) derives from it under the same name and
+// binds it to the widget tree: it adds and removes the widgets of pushed BasicScreens and
+// dispatches the window's input to their controls. Applications make that one.
 #include <cstdint>
 #include <vector>
 
