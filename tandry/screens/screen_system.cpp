@@ -98,92 +98,81 @@ math::Point2I ScreenSystem::map_point(std::int32_t lparam) const {
 void ScreenSystem::process_message(std::uint32_t message, std::int32_t wparam, std::int32_t lparam) {
     if (!requests_empty())
         return;
-    Input* snapshot = &input_;
-    const auto unsigned_wparam = static_cast<std::uint32_t>(wparam);
+    if (!process_cursor_message(message, wparam, lparam))
+        process_keyboard_message(message, wparam, lparam);
+}
+
+template <class EventType, class... Arguments>
+void ScreenSystem::send(Arguments... arguments) {
+    EventType event(&input_, arguments...);
+    dispatch(event);
+}
+
+bool ScreenSystem::process_cursor_message(std::uint32_t message, std::int32_t wparam, std::int32_t lparam) {
     switch (message) {
     case msg::MouseMove: {
         const math::Point2I point = map_point(lparam);
         check_tooltip(point);
         const math::Point2I old = input_.cursor_position();
         input_.set_cursor_position(point);
-        PositionEvent event(snapshot, math::Vector2I(old, point));
-        dispatch(event);
-        break;
+        send<PositionEvent>(math::Vector2I(old, point));
+        return true;
     }
     case msg::NcMouseMove:
         check_tooltip(map_point(lparam));
-        break;
-    case msg::LButtonDown: {
-        SelectPressEvent event(snapshot);
-        dispatch(event);
-        break;
-    }
-    case msg::LButtonUp: {
-        SelectReleaseEvent event(snapshot);
-        dispatch(event);
-        break;
-    }
-    case msg::LButtonDblClk: {
-        SelectPressEvent press(snapshot);
-        dispatch(press);
-        OpenEvent_ open(snapshot);
-        dispatch(open);
-        break;
-    }
-    case msg::RButtonDown: {
-        ContextPressEvent event(snapshot);
-        dispatch(event);
-        break;
-    }
-    case msg::RButtonUp: {
-        ContextReleaseEvent event(snapshot);
-        dispatch(event);
-        break;
-    }
-    case msg::RButtonDblClk: {
-        ContextPressEvent press(snapshot);
-        dispatch(press);
-        ContextOpenEvent open(snapshot);
-        dispatch(open);
-        break;
-    }
-    case msg::MButtonDown: {
-        MiddlePressEvent event(snapshot);
-        dispatch(event);
-        break;
-    }
-    case msg::MButtonUp: {
-        MiddleReleaseEvent event(snapshot);
-        dispatch(event);
-        break;
-    }
-    case msg::MouseWheel: {
-        WheelEvent event(snapshot, platform::wheel_delta(unsigned_wparam));
-        dispatch(event);
-        break;
-    }
-    case msg::KeyDown:
-    case msg::SysKeyDown: {
-        KeyPressEvent event(snapshot, wparam, key_repeat(lparam));
-        dispatch(event);
-        input_.set_key_state(wparam, true);
-        break;
-    }
-    case msg::KeyUp:
-    case msg::SysKeyUp: {
-        KeyReleaseEvent event(snapshot, wparam);
-        dispatch(event);
-        input_.set_key_state(wparam, false);
-        break;
-    }
-    case msg::Char:
-    case msg::SysChar: {
-        CharEvent event(snapshot, unsigned_wparam, key_repeat(lparam));
-        dispatch(event);
-        break;
-    }
+        return true;
+    case msg::LButtonDown:
+        send<SelectPressEvent>();
+        return true;
+    case msg::LButtonUp:
+        send<SelectReleaseEvent>();
+        return true;
+    case msg::LButtonDblClk:
+        send<SelectPressEvent>();
+        send<OpenEvent_>();
+        return true;
+    case msg::RButtonDown:
+        send<ContextPressEvent>();
+        return true;
+    case msg::RButtonUp:
+        send<ContextReleaseEvent>();
+        return true;
+    case msg::RButtonDblClk:
+        send<ContextPressEvent>();
+        send<ContextOpenEvent>();
+        return true;
+    case msg::MButtonDown:
+        send<MiddlePressEvent>();
+        return true;
+    case msg::MButtonUp:
+        send<MiddleReleaseEvent>();
+        return true;
+    case msg::MouseWheel:
+        send<WheelEvent>(platform::wheel_delta(static_cast<std::uint32_t>(wparam)));
+        return true;
     case msg::MouseHover:
         hover(lparam);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void ScreenSystem::process_keyboard_message(std::uint32_t message, std::int32_t wparam, std::int32_t lparam) {
+    switch (message) {
+    case msg::KeyDown:
+    case msg::SysKeyDown:
+        send<KeyPressEvent>(wparam, key_repeat(lparam));
+        input_.set_key_state(wparam, true);
+        break;
+    case msg::KeyUp:
+    case msg::SysKeyUp:
+        send<KeyReleaseEvent>(wparam);
+        input_.set_key_state(wparam, false);
+        break;
+    case msg::Char:
+    case msg::SysChar:
+        send<CharEvent>(static_cast<std::uint32_t>(wparam), key_repeat(lparam));
         break;
     default:
         break;

@@ -1,5 +1,7 @@
 #pragma once
-// The screen stack bound to the widget tree. Pushing a BasicScreen puts its overlay and root
+// The screen stack bound to the widget tree: tovek::tandry::ScreenSystem derives from the bare
+// stack screens::ScreenSystem (screen_stack.h), which has the same name and knows no widgets;
+// an application makes this one. Pushing a BasicScreen puts its overlay and root
 // control into the widget manager, popping takes them out; modal screens are counted. The
 // system also owns the input dispatcher: the application hands it the window's queued
 // messages, and it keeps the cursor and keyboard snapshot, turns each message into events
@@ -82,6 +84,12 @@ protected:
 
 private:
     math::Point2I map_point(std::int32_t lparam) const;
+    // The mouse's messages (true) and the keyboard's, each turned into its events.
+    bool process_cursor_message(std::uint32_t message, std::int32_t wparam, std::int32_t lparam);
+    void process_keyboard_message(std::uint32_t message, std::int32_t wparam, std::int32_t lparam);
+    // Dispatches a new event of the type on the snapshot, made with the arguments.
+    template <class EventType, class... Arguments>
+    void send(Arguments... arguments);
     void dispatch(events::Event& event);
     void collect(Control* control);
     void check_tooltip(math::Point2I point);
