@@ -372,12 +372,15 @@ bool ResourceManager::LoadFontEntry(FontRes* record)
             std::lock_guard lock(stateMutex_);
             picture = record->fontImage;
         }
-        if (picture == nullptr && GetMediaHost() != nullptr) picture = GetMediaHost()->CreateImageFromFile(record->imagePath, true).release();
-        if (picture == nullptr) return RecordError(FormatToString("Failed to load image: %s", record->imagePath.c_str()));
-        {
+        if (picture == nullptr && GetMediaHost() != nullptr) {
+            // Decoded outside the lock. A strip that another thread stored meanwhile is the one
+            // every font of the record draws from; this one goes.
+            std::unique_ptr<DDImage> loaded = GetMediaHost()->CreateImageFromFile(record->imagePath, true);
             std::lock_guard lock(stateMutex_);
-            record->fontImage = picture;  // stays with the record, also when the font fails
+            if (record->fontImage == nullptr) record->fontImage = loaded.release();  // stays with the record, also when the font fails
+            picture = record->fontImage;
         }
+        if (picture == nullptr) return RecordError(FormatToString("Failed to load image: %s", record->imagePath.c_str()));
         font = factory->CreateImageFontWithImage(picture, record->path);
         imageFont = true;
     } else {
@@ -389,7 +392,14 @@ bool ResourceManager::LoadFontEntry(FontRes* record)
     // (a copy of the bold font with the tag of its shadow layer draws the shadow).
     if ((imageFont || reference) && !record->tags.empty()) factory->ApplyTags(font, SplitTags(record->tags));
     {
-        std::lock_guard lock(stateMutex_);
+        // A font that another thread stored meanwhile stays the record's (callers may hold it
+        // already); this one goes, and the entry counts as loaded once.
+        std::unique_lock lock(stateMutex_);
+        if (record->font != nullptr) {
+            lock.unlock();
+            delete font;
+            return true;
+        }
         record->font = font;
     }
     OnEntryLoaded(record);

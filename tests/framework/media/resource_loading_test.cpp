@@ -2,16 +2,20 @@
 // sounds play), counts, unloading, every entry form, lookups and the texts of throwing ones.
 #include <gtest/gtest.h>
 
-#include <map>
-#include <thread>
-
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <map>
+#include <mutex>
+#include <thread>
 
 #include "framework/display/DDImage.h"
 #include "framework/media/DSoundInstance.h"
 #include "framework/display/Font.h"
 #include "framework/media/DSoundManager.h"
 #include "framework/media/ImageLib.h"
+#include "framework/media/MediaHost.h"
 #include "framework/media/ResourceManager.h"
 #include "tests/framework/media/media_test_util.h"
 #include "tests/framework/media/sound_test_support.h"
@@ -75,6 +79,56 @@ public:
     {
         static_cast<TestFont*>(font)->tags = tags;
     }
+};
+
+// The media host while it lives. Its glyph strips are counted while they live, and each load
+// waits (up to a second) for a second one, so that two loading threads meet inside the load.
+class MeetingStripHost : public media_test::QuietImageHostOf<Lumo::MediaHost> {
+public:
+    MeetingStripHost() { Lumo::SetMediaHost(this); }
+    ~MeetingStripHost() override { Lumo::SetMediaHost(nullptr); }
+
+    std::unique_ptr<Lumo::DDImage> CreateImageFromFile(const std::string&, bool) override
+    {
+        std::unique_lock lock(mutex_);
+        ++arrived_;
+        met_.notify_all();
+        met_.wait_for(lock, std::chrono::seconds(1), [this] { return arrived_ >= 2; });
+        return std::make_unique<CountedStrip>(liveStrips);
+    }
+    void ShowErrorBox(const std::string&) override {}
+    Lumo::SoundManager* GetSoundManager() override { return nullptr; }
+
+    std::atomic<int> liveStrips{0};
+
+private:
+    class CountedStrip : public Lumo::DDImage {
+    public:
+        explicit CountedStrip(std::atomic<int>& live) : live_(live) { ++live_; }
+        ~CountedStrip() override { --live_; }
+
+    private:
+        std::atomic<int>& live_;
+    };
+
+    std::mutex mutex_;
+    std::condition_variable met_;
+    int arrived_ = 0;
+};
+
+// Fonts on a strip, counted while they live.
+class CountedStripFonts : public TestFontFactory {
+public:
+    class CountedFont : public TestFont {
+    public:
+        explicit CountedFont(std::atomic<int>& live) : TestFont("strip"), live_(live) { ++live_; }
+        ~CountedFont() override { --live_; }
+
+    private:
+        std::atomic<int>& live_;
+    };
+    Lumo::Font* CreateImageFontWithImage(Lumo::DDImage*, const std::string&) override { return new CountedFont(live); }
+    std::atomic<int> live{0};
 };
 
 class ResourceLoadingTest : public SoundTest {
@@ -312,6 +366,29 @@ TEST_F(ResourceLoadingTest, ImageFontsOfTheLibrary)
     EXPECT_EQ(rm.GetLastErrorText(), "Failed to load font: fonts/missing.txt");
     EXPECT_FALSE(rm.LoadGroup("h"));
     EXPECT_EQ(rm.GetLastErrorText(), "Failed to load image: img/none.png");
+}
+
+// Two threads asking for one image font at once get the same font; the record keeps one glyph
+// strip and one font, and both go with the manager.
+TEST_F(ResourceLoadingTest, TwoThreadsLoadingOneImageFontShareOneStripAndOneFont)
+{
+    MeetingStripHost media;
+    CountedStripFonts fonts;
+    Lumo::SetResourceFontFactory(&fonts);
+    ResourceManager& rm = Read("<Resources id=\"g\"><Font path=\"fonts/strip.txt\" id=\"STRIP\" image=\"img/strip.png\"/></Resources>");
+    Lumo::Font* loaded[2] = {nullptr, nullptr};
+    std::thread first([&] { loaded[0] = rm.LoadFont("STRIP"); });
+    std::thread second([&] { loaded[1] = rm.LoadFont("STRIP"); });
+    first.join();
+    second.join();
+    ASSERT_NE(loaded[0], nullptr);
+    EXPECT_EQ(loaded[1], loaded[0]);
+    EXPECT_EQ(rm.GetFont("STRIP"), loaded[0]);
+    EXPECT_EQ(media.liveStrips, 1) << "the strip decoded second is not kept";
+    EXPECT_EQ(fonts.live, 1) << "the font made second is not kept";
+    manager_.reset();
+    EXPECT_EQ(media.liveStrips, 0) << "the manager frees the strip it kept";
+    EXPECT_EQ(fonts.live, 0);
 }
 
 TEST_F(ResourceLoadingTest, LoadingThreadWhileSoundsPlay)
