@@ -6,6 +6,8 @@
 #include <string>
 #include <thread>
 
+#include "framework/media/PakFileFunctions.h"
+#include "framework/media/PakWriter.h"
 #include "platform/files.h"
 #include "tandry/base/directory_scan.h"
 #include "tandry/base/path_manager.h"
@@ -84,6 +86,53 @@ TEST(DirectoryScan, FilesMatchingAPathWithOrWithoutExtension) {
         ++folders;
     }
     EXPECT_EQ(folders, 1);
+}
+
+// A mounted archive's files match too, so the language form of a path without an extension is
+// found where only an archive holds it.
+class ArchiveScan : public tandry_test::StateResettingTest {
+protected:
+    void SetUp() override {
+        Lumo::PakWriter writer;
+        ASSERT_TRUE(writer.AddFile("data/ru/sounds/click.ogg", {'x'}));
+        ASSERT_TRUE(writer.AddFile("data/ru/sounds/folder/inside.ogg", {'x'}));
+        ASSERT_TRUE(writer.Write(temp_.file("main.pak")));
+        old_directory_ = platform::current_directory();
+        platform::set_current_directory(temp_.path());
+    }
+    void TearDown() override {
+        platform::set_current_directory(old_directory_);
+        StateResettingTest::TearDown();
+    }
+
+    test_support::TempFolder temp_{"harvora-scan-pak"};
+    std::string old_directory_;
+};
+
+TEST_F(ArchiveScan, FilesOfAMountedArchiveMatch) {
+    {
+        Lumo::PakInterface reader;
+        ASSERT_EQ(Lumo::LookupPakInterface(), &reader);
+        ASSERT_TRUE(reader.AddArchive("main.pak"));
+        struct Case {
+            const char* path;
+            bool matches;
+        };
+        const Case cases[] = {
+            {"data/ru/sounds/click", true},      {"Data\\RU\\Sounds\\Click", true}, {"data/ru/sounds/click.ogg", true},
+            {"data/ru/sounds/click.wav", false}, {"data/ru/sounds/clicker", false},   {"data/ru/sounds/cli", false},
+            {"data/ru/sounds/folder", false},
+        };
+        for (const Case& c : cases)
+            EXPECT_EQ(has_matching_files(c.path), c.matches) << c.path;
+
+        set_language("ru");
+        Lumo::ResourceManager::SoundRes record;
+        record.path = "data/sounds/click";
+        prefer_language_file(record);
+        EXPECT_EQ(record.path, "data/ru/sounds/click");
+    }
+    EXPECT_FALSE(has_matching_files("data/ru/sounds/click")) << "without the archive";
 }
 
 class GroupLoad : public ::testing::Test {
