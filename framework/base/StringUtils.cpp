@@ -62,6 +62,25 @@ std::string NarrowString(std::wstring_view text) {
     return result;
 }
 
+std::string NarrowStringReplacing(std::wstring_view text) {
+    std::string result;
+    result.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto value = static_cast<std::uint32_t>(text[i]);
+        if (value <= 0xFF) {
+            result.push_back(static_cast<char>(static_cast<unsigned char>(value)));
+            continue;
+        }
+        result.push_back('?');
+        const bool pair = value >= 0xD800 && value <= 0xDBFF && i + 1 < text.size() &&
+                          static_cast<std::uint32_t>(text[i + 1]) >= 0xDC00 &&
+                          static_cast<std::uint32_t>(text[i + 1]) <= 0xDFFF;
+        if (pair)
+            ++i;
+    }
+    return result;
+}
+
 std::wstring ToWideString(std::string_view text) { return WidenString(text); }
 
 std::wstring ToWideString(std::wstring_view text) { return std::wstring(text); }

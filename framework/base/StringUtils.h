@@ -19,6 +19,10 @@ std::wstring WidenString(std::string_view text);
 // Each character up to U+00FF becomes the byte of the same value. Text holding any other
 // character cannot be narrowed and gives the empty string.
 std::string NarrowString(std::wstring_view text);
+// The same, except that a character above U+00FF becomes '?' (a surrogate pair, one
+// character, one '?') and the rest of the text stays: for messages and names that must not
+// vanish whole for one character.
+std::string NarrowStringReplacing(std::wstring_view text);
 
 std::wstring ToWideString(std::string_view text);   // WidenString
 std::wstring ToWideString(std::wstring_view text);  // a copy

@@ -19,7 +19,7 @@ constexpr std::size_t kMessagePieceLimit = 255;
 
 std::string MessagePiece(const std::wstring& text)
 {
-    std::string narrow = NarrowString(text);
+    std::string narrow = NarrowStringReplacing(text);
     if (narrow.size() > kMessagePieceLimit)
         narrow.resize(kMessagePieceLimit);
     return narrow;
@@ -250,7 +250,7 @@ FontLayer* FontData::FindLayer(const DataElement* argument)
 
 bool FontData::LoadLayerImage(FontLayer& layer, const std::wstring& fileName)
 {
-    const std::string name = NarrowString(fileName);
+    const std::string name = NarrowStringReplacing(fileName);
     const bool hasDrive = name.size() >= 2 && name[1] == ':';
     const std::string folder = GetPathDirectory(sourceFile);
     const std::string path = hasDrive || folder.empty() ? name : ResolveRelativePath(name, folder);

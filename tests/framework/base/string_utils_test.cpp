@@ -53,6 +53,24 @@ TEST(StringEncodingTest, NarrowingFailsWholeForCharactersAboveFF) {
     EXPECT_EQ(Lumo::WidenString("\xe9"), L"\u00e9");
 }
 
+TEST(StringEncodingTest, ReplacingNarrowingKeepsTheRestOfTheText) {
+    const struct {
+        std::wstring in;
+        std::string out;
+    } cases[] = {
+        {L"\u00e9x", "\xe9x"},
+        {L"abc\u0100", "abc?"},
+        {L"\u20acabc", "?abc"},
+        {L"\u0416\u0416", "??"},
+        {std::wstring(L"a") + wchar_t(0xD83D) + wchar_t(0xDE00) + L"b", "a?b"},  // one character
+        {std::wstring(L"a") + wchar_t(0xD800) + L"b", "a?b"},                    // a lone half
+        {std::wstring(1, wchar_t(0xDC00)) + wchar_t(0xD800), "??"},              // halves the wrong way round
+        {std::wstring(1, wchar_t(0xFFFF)), "?"},
+        {L"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Lumo::NarrowStringReplacing(c.in), c.out) << Lumo::WideToUtf8(c.in);
+}
+
 TEST(StringTrimTest, Table) {
     const struct {
         const char* in;

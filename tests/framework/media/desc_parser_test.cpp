@@ -21,16 +21,7 @@ struct ParseCase {
     int errorLine;
 };
 
-std::string Utf16(const std::wstring& text, bool little)
-{
-    std::string out = little ? std::string("\xFF\xFE", 2) : std::string("\xFE\xFF", 2);
-    for (wchar_t c : text) {
-        const char lo = static_cast<char>(c & 0xFF);
-        const char hi = static_cast<char>((c >> 8) & 0xFF);
-        out += little ? std::string{lo, hi} : std::string{hi, lo};
-    }
-    return out;
-}
+using font_test::Utf16;
 
 std::string Nested(int depth) { return "Foo " + std::string(depth, '(') + "x" + std::string(depth, ')'); }
 

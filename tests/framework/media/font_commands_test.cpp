@@ -69,6 +69,23 @@ TEST_F(FontCommands, ErrorBoxNamesFileLineAndStatement)
     EXPECT_EQ(app_.errors[0], "Font Descriptor Error in " + file_ + "\r\nUnknown Command on Line 3:\r\n\r\nFoo");
 }
 
+// A character above U+00FF shows as '?' in the box's statement and in an image's name; the
+// rest of the text stays.
+TEST_F(FontCommands, CharactersAboveFFBecomeQuestionMarks)
+{
+    EXPECT_FALSE(Load(font_test::Utf16(L"CreateLayer A;\n\nFoo\u0416x", true), "fonts/wide.txt"));
+    ASSERT_EQ(app_.errors.size(), 1u);
+    EXPECT_EQ(app_.errors[0], "Font Descriptor Error in " + file_ + "\r\nUnknown Command on Line 3:\r\n\r\nFoo?x");
+}
+
+TEST_F(FontCommands, ImageNamesWithCharactersAboveFFKeepTheirOtherCharacters)
+{
+    EXPECT_FALSE(Load(font_test::Utf16(L"CreateLayer A; LayerSetImage A 'gl\u0416phs.png'", true), "fonts/wide.txt"));
+    EXPECT_EQ(Errors(), std::vector<std::string>{"Failed to Load Image"});
+    ASSERT_EQ(app_.requested.size(), 1u);
+    EXPECT_EQ(app_.requested[0], temp_.file("fonts/gl?phs.png")) << "not the folder itself";
+}
+
 TEST_F(FontCommands, LoadersRefuseASecondLoad)
 {
     EXPECT_TRUE(Load("CreateLayer A"));

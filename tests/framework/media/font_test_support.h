@@ -1,7 +1,7 @@
 #pragma once
 // Shared pieces of the font tests: an application that records its error boxes and hands
-// out registered images, a parser that records its statements, and a tiny glyph strip
-// whose pixels the tests know exactly.
+// out registered images, a parser that records its statements, a tiny glyph strip whose
+// pixels the tests know exactly, and descriptor bytes in UTF-16.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -17,6 +17,18 @@
 #include "framework/media/DescParser.h"
 
 namespace font_test {
+
+// The bytes of a descriptor file in UTF-16 with its byte-order mark.
+inline std::string Utf16(const std::wstring& text, bool little)
+{
+    std::string out = little ? std::string("\xFF\xFE", 2) : std::string("\xFE\xFF", 2);
+    for (wchar_t c : text) {
+        const char lo = static_cast<char>(c & 0xFF);
+        const char hi = static_cast<char>((c >> 8) & 0xFF);
+        out += little ? std::string{lo, hi} : std::string{hi, lo};
+    }
+    return out;
+}
 
 // Installs itself as the media host (and image host) for its lifetime.
 class FontTestApp : public media_test::QuietImageHostOf<Lumo::MediaHost> {
