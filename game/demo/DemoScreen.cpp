@@ -22,8 +22,7 @@ constexpr int kDemoTuneId = 1;
 
 }  // namespace
 
-DemoScreen::DemoScreen(App& app) : tandry::BasicScreen(&app.zeda_screen_system(), std::string()), app_(app)
-{
+DemoScreen::DemoScreen(App& app) : tandry::BasicScreen(&app.zeda_screen_system(), std::string()), app_(app) {
     tandry::ScreenControl& root = *control();
     root.set_position(math::Point2I(0, 0));
     root.set_dimensions(math::Dimensions2I(app.width, app.height));
@@ -44,8 +43,7 @@ DemoScreen::DemoScreen(App& app) : tandry::BasicScreen(&app.zeda_screen_system()
     });
 }
 
-DemoScreen::~DemoScreen()
-{
+DemoScreen::~DemoScreen() {
     app_.CloseDialogById(kDemoDialog);
     widgets_.reset();
     for (Lumo::Widget* widget : {static_cast<Lumo::Widget*>(text_.get()), static_cast<Lumo::Widget*>(scene_.get())}) {
@@ -54,8 +52,7 @@ DemoScreen::~DemoScreen()
     }
 }
 
-void DemoScreen::on_calculate()
-{
+void DemoScreen::on_calculate() {
     tandry::BasicScreen::on_calculate();
     // After the start-up, so the menu music has had its chance.
     if (!sample_content_played_) {
@@ -64,16 +61,14 @@ void DemoScreen::on_calculate()
     }
 }
 
-void DemoScreen::OnDialogButtonClicked(int dialogId, int)
-{
+void DemoScreen::OnDialogButtonClicked(int dialogId, int) {
     if (dialogId == kDemoDialog)
         app_.CloseDialogById(kDemoDialog);
 }
 
 // The sample content's test sound and first tune, when the content tools made them; without
 // them (or without an audio device) the screen stays silent.
-void DemoScreen::play_sample_content()
-{
+void DemoScreen::play_sample_content() {
     const std::string sound = "data/sounds/slider";
     if (app_.soundManager != nullptr) {
         for (const char* extension : {".ogg", ".wav", ".au"}) {

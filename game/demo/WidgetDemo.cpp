@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "framework/display/Font.h"
-#include "framework/widgets/WidgetHost.h"
 #include "framework/widgets/WidgetContainer.h"
+#include "framework/widgets/WidgetHost.h"
 
 namespace tovek::harvora {
 
