@@ -176,10 +176,12 @@ void write_quest_xml(std::ostream& out, const Quest& quest, int indent, bool wit
         text_attribute(out, "header", quest.header());
     }
     std::string start_list;
-    for (const std::string& name : quest.enabled_sub_quests()) {
-        if (!start_list.empty()) start_list += "; ";
-        start_list += name;
+    for (auto name = quest.enabled_sub_quests().begin(); name != quest.enabled_sub_quests().end(); ++name) {
+        if (name != quest.enabled_sub_quests().begin()) start_list += "; ";
+        start_list += *name;
     }
+    // A list ending in an empty name reads back only with its last ';' written out.
+    if (!quest.enabled_sub_quests().empty() && quest.enabled_sub_quests().back().empty()) start_list += ";";
     out << ' ';
     attribute(out, "enabled_sub_quests", start_list);
     out << '>';

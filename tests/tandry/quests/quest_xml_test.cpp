@@ -382,6 +382,24 @@ TEST(QuestXmlWrite, WhatItPrintsReadsBackIntoTheSameObjects) {
     }
 }
 
+class QuestXmlStartListBack : public ::testing::TestWithParam<StartListCase> {};
+
+// The start list is printed joined by "; "; a list ending in an empty name gets its last ';'.
+TEST_P(QuestXmlStartListBack, ReadsBackWithEmptyNamesAnywhere) {
+    QuestRegistry registry;
+    ASSERT_TRUE(load_text(registry, std::string("<quests><q enabled_sub_quests=\"") + GetParam().value + "\"/></quests>"));
+    ASSERT_EQ(registry.find("q")->enabled_sub_quests(), GetParam().names);
+    const std::string text = written_xml(registry, false);
+    QuestRegistry again;
+    ASSERT_TRUE(load_text(again, text));
+    EXPECT_EQ(again.find("q")->enabled_sub_quests(), GetParam().names) << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, QuestXmlStartListBack,
+                         ::testing::Values(StartListCase{";", {""}}, StartListCase{"a;;b", {"a", "", "b"}},
+                                           StartListCase{" ; a", {"", "a"}}, StartListCase{"a; ;", {"a", ""}},
+                                           StartListCase{"a; b", {"a", "b"}}));
+
 TEST(QuestXmlWrite, ValuesWithMarkupCharactersAndLineBreaksReadBack) {
     QuestRegistry registry;
     auto quest = std::make_shared<Quest>(&registry, "q");
