@@ -17,7 +17,7 @@ bool QuestRegistry::load(const xml::XmlNodeReader& document) {
     const xml::NodePtr top = document.find_node("quests");
     if (!top) return false;
     for (const xml::NodePtr& element : top->children) {
-        if (!element) continue;
+        if (!element || !is_quest_element(*element)) continue;
         std::shared_ptr<Quest> quest = parse_quest(*element, this);
         if (const Quest* held = find(quest->name())) quest->restore_state(*held);
         add(std::move(quest));

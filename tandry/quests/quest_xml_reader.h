@@ -21,8 +21,9 @@
 //     </quests>
 //
 // Quest, sub-quest and command elements take their names from the element name; a command's
-// attributes are its parameters. Unknown elements and attributes are skipped, missing ones
-// keep their defaults; narrow values go through the system code page.
+// attributes are its parameters. Unknown elements and attributes are skipped, and so are those
+// whose names are no XML names; missing ones keep their defaults. Narrow values go through
+// the system code page.
 #include <memory>
 
 #include "tandry/quests/quest_dialog.h"
@@ -38,6 +39,8 @@ class QuestRegistry;
 class SubQuest;
 
 std::shared_ptr<Quest> parse_quest(const xml::Node& element, QuestRegistry* registry);
+// Whether an element can be a quest, a sub-quest or a command: its name is an XML name.
+bool is_quest_element(const xml::Node& element);
 std::shared_ptr<SubQuest> parse_sub_quest(const xml::Node& element, Quest* quest);
 // Questions of the dialogue, also those of nested dialogues, belong to sub_quest.
 std::shared_ptr<QuestDialog> parse_dialog(const xml::Node& element, SubQuest* sub_quest);

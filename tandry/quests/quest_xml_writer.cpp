@@ -20,12 +20,22 @@ void spaces(std::ostream& out, int count) {
     for (int i = 0; i < count; ++i) out << ' ';
 }
 
-void attribute(std::ostream& out, const char* name, const std::string& value) {
-    out << name << "=\"" << escape_xml_value(value) << '"';
+// Prints the attribute; returns its value as printed.
+std::string attribute(std::ostream& out, const char* name, const std::string& value) {
+    std::string printed = escape_xml_value(value);
+    out << name << "=\"" << printed << '"';
+    return printed;
 }
 
-void text_attribute(std::ostream& out, const char* name, const std::wstring& value) {
-    attribute(out, name, narrow_text(value));
+std::string text_attribute(std::ostream& out, const char* name, const std::wstring& value) {
+    return attribute(out, name, narrow_text(value));
+}
+
+// Ends a start tag after its last attribute. The XML reader takes a value ending in '/' right
+// before '>' for the mark of an empty element; a blank between them keeps the '/'.
+void close_start_tag(std::ostream& out, const std::string& last_value) {
+    if (!last_value.empty() && last_value.back() == '/') out << ' ';
+    out << '>';
 }
 
 // An element holding one command per line.
@@ -83,16 +93,17 @@ private:
     void write_answer(const QuestDialogAnswer& answer) {
         spaces(out_, indent_ + 2);
         out_ << "<answer";
+        std::string last_value;
         if (with_texts_) {
             out_ << ' ';
-            text_attribute(out_, "text", answer.text());
+            last_value = text_attribute(out_, "text", answer.text());
         }
         if (answer.conditions().empty() && !answer.dialog() && answer.actions().empty()) {
             out_ << " />";
             line_break(out_);
             return;
         }
-        out_ << '>';
+        close_start_tag(out_, last_value);
         if (!answer.conditions().empty()) {
             line_break(out_);
             write_command_block(out_, "active_if", answer.conditions(), indent_ + 4);
@@ -147,12 +158,12 @@ void write_sub_quest_xml(std::ostream& out, const SubQuest& sub_quest, int inden
     line_break(out);
     spaces(out, indent);
     out << '<' << sub_quest.name() << ' ';
-    attribute(out, "holder", sub_quest.holder());
+    std::string last_value = attribute(out, "holder", sub_quest.holder());
     if (with_texts) {
         out << ' ';
-        text_attribute(out, "header", sub_quest.header());
+        last_value = text_attribute(out, "header", sub_quest.header());
     }
-    out << '>';
+    close_start_tag(out, last_value);
     line_break(out);
     if (sub_quest.dialog()) {
         write_dialog_xml(out, *sub_quest.dialog(), indent + 2, with_texts);
@@ -183,8 +194,7 @@ void write_quest_xml(std::ostream& out, const Quest& quest, int indent, bool wit
     // A list ending in an empty name reads back only with its last ';' written out.
     if (!quest.enabled_sub_quests().empty() && quest.enabled_sub_quests().back().empty()) start_list += ";";
     out << ' ';
-    attribute(out, "enabled_sub_quests", start_list);
-    out << '>';
+    close_start_tag(out, attribute(out, "enabled_sub_quests", start_list));
     line_break(out);
     line_break(out);
     write_command_block(out, "enable_condition", quest.enable_conditions(), indent + 2);

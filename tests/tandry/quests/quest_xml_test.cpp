@@ -8,6 +8,8 @@
 #include "tandry/quests/quest.h"
 #include "tandry/quests/quest_dialog.h"
 #include "tandry/quests/quest_registry.h"
+#include "tandry/quests/quest_xml_reader.h"
+#include "tandry/xml/xml_node.h"
 #include "tests/tandry/quests/quest_dump.h"
 #include "tests/tandry/quests/quest_test_support.h"
 
@@ -422,6 +424,64 @@ TEST(QuestXmlWrite, ValuesWithMarkupCharactersAndLineBreaksReadBack) {
     std::string detail;
     EXPECT_TRUE(again.find("q")->sub_quest("s")->actions().at(0).get_string("text", detail));
     EXPECT_EQ(detail, "1 < 2 & \"quoted\"\nsecond line");
+}
+
+TEST(QuestXmlWrite, ValuesEndingInASlashKeepIt) {
+    QuestRegistry registry;
+    auto quest = std::make_shared<Quest>(&registry, "q");
+    registry.add(quest);
+    quest->add_enabled_sub_quest("s/");
+    auto sub_quest = std::make_shared<SubQuest>(quest.get(), "s");
+    sub_quest->set_holder("home/");
+    sub_quest->set_header(L"up/");
+    auto question = std::make_shared<QuestDialogQuestion>(sub_quest.get(), QuestDialogPhrase{"t/", L"q/"});
+    auto answer = std::make_shared<QuestDialogAnswer>(question.get(), L"yes/");
+    answer->add_action({"set_mark", {{"mark", "m/"}}});
+    question->add_answer(answer);
+    auto dialog = std::make_shared<QuestDialog>();
+    dialog->add_question(question);
+    sub_quest->set_dialog(dialog);
+    quest->add_sub_quest(sub_quest);
+
+    const std::string without_texts = written_xml(registry, false);
+    EXPECT_NE(without_texts.find("<q enabled_sub_quests=\"s/\" >\n"), std::string::npos) << without_texts;
+    EXPECT_NE(without_texts.find("<s holder=\"home/\" >\n"), std::string::npos) << without_texts;
+    for (const bool with_texts : {false, true}) {
+        QuestRegistry again;
+        ASSERT_TRUE(load_text(again, written_xml(registry, with_texts)));
+        EXPECT_EQ(dump_quests(again, {with_texts, false}), dump_quests(registry, {with_texts, false}));
+    }
+}
+
+// The XML layer hands on names it read past broken markup with; they are no quest elements.
+TEST(QuestXmlRead, SkipsElementsAndAttributesWhoseNamesAreNoXmlNames) {
+    using tovek::tandry::xml::Attribute;
+    using tovek::tandry::xml::Node;
+    const auto node = [](std::string name) {
+        auto made = std::make_shared<Node>();
+        made->name = std::move(name);
+        return made;
+    };
+    auto quest_element = node("q");
+    auto sub_quests = node("sub_quests");
+    auto good = node("s");
+    auto actions = node("actions");
+    auto command = node("set_mark");
+    command->add_attribute(Attribute("mark", L"m"));
+    command->add_attribute(Attribute("a b", L"x"));
+    command->add_attribute(Attribute(";", L""));
+    actions->children = {command, node("bad name"), node("<c")};
+    good->children = {actions};
+    sub_quests->children = {good, node("x=\"1\"")};
+    quest_element->children = {sub_quests};
+    EXPECT_TRUE(is_quest_element(*quest_element));
+    EXPECT_FALSE(is_quest_element(*node("two words")));
+
+    QuestRegistry registry;
+    auto quest = parse_quest(*quest_element, &registry);
+    ASSERT_EQ(quest->sub_quests().size(), 1u);
+    ASSERT_NE(quest->sub_quest("s"), nullptr);
+    EXPECT_EQ(quest->sub_quest("s")->actions(), (std::vector<QuestCommand>{{"set_mark", {{"mark", "m"}}}}));
 }
 
 }  // namespace
