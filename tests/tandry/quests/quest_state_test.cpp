@@ -46,6 +46,15 @@ private:
     std::string bytes_;
 };
 
+// A registry record of one quest "q" with empty texts, not enabled, status none, up to its
+// enable conditions.
+RecordBytes registry_of_one_quest() {
+    return RecordBytes().i32(0).i32(1).i32(0).str("q").wstr(L"").wstr(L"").flag(false).i32(0);
+}
+
+// The same up to its sub-quest count, without conditions and start lists.
+RecordBytes quest_head() { return registry_of_one_quest().i32(0).i32(0).i32(0); }
+
 // One quest with a condition, both start lists and two sub-quests, one with a dialogue of a
 // phrase and a question.
 const char* const saved_document = R"(<quests>
@@ -91,7 +100,7 @@ std::string saved_bytes(std::int32_t phrase_version = 1, std::int32_t answer_ver
 
 TEST(QuestState, AnEmptyRegistryIsItsVersionAndACountOfZero) {
     QuestRegistry registry;
-    EXPECT_EQ(hex(registry_bytes(registry)), hex(RecordBytes().i32(0).i32(0).str()));
+    EXPECT_EQ(registry_bytes(registry), RecordBytes().i32(0).i32(0).str());
     QuestRegistry read;
     ASSERT_TRUE(load_text(read, "<quests><old/></quests>"));
     EXPECT_TRUE(read_registry(registry_bytes(registry), read));
@@ -103,13 +112,13 @@ TEST(QuestState, WritesEveryRecordWithoutPhraseAndAnswerTexts) {
     ASSERT_TRUE(load_text(registry, saved_document));
     registry.find("q")->set_detail(L"D");
     registry.find("q")->set_status(QuestStatus::done);
-    EXPECT_EQ(hex(registry_bytes(registry)), hex(saved_bytes(1, 1, false, {"a", "b"})));
+    EXPECT_EQ(registry_bytes(registry), saved_bytes(1, 1, false, {"a", "b"}));
 }
 
 TEST(QuestState, ReadsEveryRecordAndWritesItBackUnchanged) {
     QuestRegistry saved;
     ASSERT_TRUE(read_registry(saved_bytes(), saved));
-    EXPECT_EQ(hex(registry_bytes(saved)), hex(saved_bytes()));
+    EXPECT_EQ(registry_bytes(saved), saved_bytes());
     EXPECT_EQ(dump_quests(saved), R"(quest q
   header | H
   detail | D
@@ -140,20 +149,12 @@ TEST(QuestState, OldPhraseAndAnswerRecordsCarryTheirTexts) {
     EXPECT_EQ(dialog.question(1)->answer(0)->text(), L"yes");
     EXPECT_EQ(dialog.question(1)->sub_quest(), saved.find("q")->sub_quest("a"));
     // Written back as current records, without the texts.
-    EXPECT_EQ(hex(registry_bytes(saved)), hex(saved_bytes()));
+    EXPECT_EQ(registry_bytes(saved), saved_bytes());
 }
 
 TEST(QuestState, CountMarkersAnnounceTheRealCount) {
     QuestRegistry saved;
-    const std::string bytes = RecordBytes()
-                                  .i32(0)
-                                  .i32(1)
-                                  .i32(0)
-                                  .str("q")
-                                  .wstr(L"")
-                                  .wstr(L"")
-                                  .flag(false)
-                                  .i32(0)
+    const std::string bytes = registry_of_one_quest()
                                   .i32(-2)
                                   .i32(2)
                                   .command("have_mark", {{"mark", "x"}})
@@ -187,8 +188,7 @@ TEST(QuestState, ReadingLogsEachQuestAsDoneOrInProgress) {
 
 // Bytes of a quest "q" whose sub-quest "s" holds dialogues nested to the depth.
 std::string nested_bytes(int depth) {
-    RecordBytes bytes;
-    bytes.i32(0).i32(1).i32(0).str("q").wstr(L"").wstr(L"").flag(false).i32(0).i32(0).i32(0).i32(0).i32(1);
+    RecordBytes bytes = quest_head().i32(1);
     bytes.i32(0).str("s").wstr(L"").str("").i32(0).flag(true);
     for (int level = 0; level < depth; ++level) {
         bytes.i32(0).i32(1).i32(0).flag(false).flag(true).i32(0).i32(1).str("").i32(1).i32(1).flag(true);
@@ -221,11 +221,6 @@ TEST_P(QuestStateDamaged, FailsTheStreamCleanly) {
     EXPECT_FALSE(in.good());
 }
 
-// The header of a quest record up to its sub-quest count.
-RecordBytes quest_head() {
-    return RecordBytes().i32(0).i32(1).i32(0).str("q").wstr(L"").wstr(L"").flag(false).i32(0).i32(0).i32(0).i32(0);
-}
-
 INSTANTIATE_TEST_SUITE_P(
     Records, QuestStateDamaged,
     ::testing::Values(
@@ -233,8 +228,7 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedCase{"negative_quest_count", RecordBytes().i32(0).i32(-5).str()},
         DamagedCase{"quest_count_above_cap", RecordBytes().i32(0).i32(max_stored_records + 1).raw(std::string(64, '\0')).str()},
         DamagedCase{"cut_short", saved_bytes().substr(0, saved_bytes().size() - 3)},
-        DamagedCase{"huge_command_count_after_marker", RecordBytes().i32(0).i32(1).i32(0).str("q").wstr(L"").wstr(L"")
-                                                           .flag(false).i32(0).i32(-2).i32(0x40000000).str()},
+        DamagedCase{"huge_command_count_after_marker", registry_of_one_quest().i32(-2).i32(0x40000000).str()},
         DamagedCase{"huge_sub_quest_count", quest_head().i32(0x10000000).str()},
         DamagedCase{"huge_step_count", quest_head().i32(1).i32(0).str("s").wstr(L"").str("").i32(0).flag(true)
                                            .i32(0).i32(0x10000000).str()},
@@ -289,21 +283,13 @@ TEST(QuestReload, QuestsOfTheDocumentKeepStatusEnabledAndDetail) {
     EXPECT_TRUE(reloaded.pending_sub_quests().empty());
     EXPECT_EQ(reloaded.sub_quest("a")->dialog()->phrase(0)->text, L"hello");
     // Saving again gives the record that was read, the progress text included.
-    EXPECT_EQ(hex(registry_bytes(loaded)), hex(bytes));
+    EXPECT_EQ(registry_bytes(loaded), bytes);
 }
 
 TEST(QuestReload, ThePendingListIsTakenOnlyWhenBothStartListsAreTheSame) {
     for (const bool same : {true, false}) {
         QuestRegistry loaded;
-        const std::string bytes = RecordBytes()
-                                      .i32(0)
-                                      .i32(1)
-                                      .i32(0)
-                                      .str("q")
-                                      .wstr(L"")
-                                      .wstr(L"")
-                                      .flag(false)
-                                      .i32(0)
+        const std::string bytes = registry_of_one_quest()
                                       .i32(0)
                                       .i32(2)
                                       .str("a")

@@ -99,15 +99,4 @@ std::string written(Write write) {
     return buffer.str();
 }
 
-inline std::string hex(const std::string& bytes) {
-    static const char digits[] = "0123456789ABCDEF";
-    std::string text;
-    for (unsigned char c : bytes) {
-        text += digits[c >> 4];
-        text += digits[c & 15];
-        text += ' ';
-    }
-    return text;
-}
-
 }  // namespace quest_test
