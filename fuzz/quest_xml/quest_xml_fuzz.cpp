@@ -39,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     for (const QuestProblem& problem : QuestChecker().check(registry, path)) {
-        media_fuzz::Check(!problem.message.empty() && !problem.quest.empty(), "a problem names its quest and what is wrong");
+        media_fuzz::Check(!problem.message.empty() && !problem.quest.empty(),
+                          "a problem names its quest and what is wrong");
     }
 
     for (const bool with_texts : {false, true}) {
@@ -50,8 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             media_fuzz::Check(text.empty(), "an empty registry prints nothing");
             continue;
         }
-        const std::string written = media_fuzz::scratch().Write(
-            "written.xml", reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+        const std::string written =
+            media_fuzz::scratch().Write("written.xml", reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
         QuestRegistry again;
         media_fuzz::Check(again.load(written), "what the writer prints reads back");
         const quest_test::DumpParts parts{with_texts, false};

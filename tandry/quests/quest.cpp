@@ -10,8 +10,8 @@
 namespace tovek::tandry::quests {
 
 const std::vector<std::string>& builtin_action_names() {
-    static const std::vector<std::string> names{"enable_sub_quest", "disable_sub_quest", "next_sub_quest",
-                                                "open_next_sub_quest", "set_detail", "set_quest_status"};
+    static const std::vector<std::string> names{"enable_sub_quest",    "disable_sub_quest", "next_sub_quest",
+                                                "open_next_sub_quest", "set_detail",        "set_quest_status"};
     return names;
 }
 
@@ -26,7 +26,8 @@ SubQuest::SubQuest(Quest* quest, std::string name) : quest_(quest), name_(std::m
 
 void SubQuest::run_actions(QuestsEvents& events) {
     for (const QuestCommand& action : actions_) {
-        if (!builtin_action(events, action)) events.on_action(action);
+        if (!builtin_action(events, action))
+            events.on_action(action);
     }
 }
 
@@ -34,29 +35,34 @@ bool SubQuest::builtin_action(QuestsEvents& events, const QuestCommand& command)
     const auto in_quest = [this](const std::string& name) { return quest_ ? quest_->sub_quest(name) : nullptr; };
     // Looked up again by name: the sub-quest the quest holds under it now.
     const auto disable_running = [&] {
-        if (SubQuest* running = in_quest(name_)) events.on_sub_quest_disabled(running);
+        if (SubQuest* running = in_quest(name_))
+            events.on_sub_quest_disabled(running);
     };
     std::string value;
     if (command.name == "enable_sub_quest") {
         if (command.get_string("name", value)) {
-            if (SubQuest* target = in_quest(value)) events.on_sub_quest_enabled(target);
+            if (SubQuest* target = in_quest(value))
+                events.on_sub_quest_enabled(target);
         }
     } else if (command.name == "disable_sub_quest") {
         if (command.get_string("name", value)) {
-            if (SubQuest* target = value.empty() ? in_quest(name_) : in_quest(value)) events.on_sub_quest_disabled(target);
+            if (SubQuest* target = value.empty() ? in_quest(name_) : in_quest(value))
+                events.on_sub_quest_disabled(target);
         }
     } else if (command.name == "next_sub_quest" || command.name == "open_next_sub_quest") {
         if (command.get_string("name", value)) {
             if (SubQuest* target = in_quest(value)) {
                 events.on_sub_quest_enabled(target);
-                if (command.name == "open_next_sub_quest") target->set_opened(true);
+                if (command.name == "open_next_sub_quest")
+                    target->set_opened(true);
             }
             disable_running();
         }
     } else if (command.name == "set_detail") {
         if (command.get_string("text", value) && quest_) {
             std::wstring detail;
-            if (!value.empty()) multibyte_to_wide(value.c_str(), static_cast<int>(value.size()), detail);
+            if (!value.empty())
+                multibyte_to_wide(value.c_str(), static_cast<int>(value.size()), detail);
             quest_->set_detail(std::move(detail));
         }
     } else if (command.name == "set_quest_status") {
@@ -84,7 +90,8 @@ SubQuest* Quest::sub_quest(const std::string& name) const {
 }
 
 void Quest::add_sub_quest(std::shared_ptr<SubQuest> sub_quest) {
-    if (!sub_quest) return;
+    if (!sub_quest)
+        return;
     sub_quest->quest_ = this;
     const std::string name = sub_quest->name();
     sub_quests_[name] = std::move(sub_quest);
@@ -104,22 +111,26 @@ void Quest::remove_enabled_sub_quest(const std::string& name) {
 }
 
 void Quest::check_enable(QuestsEvents& events) {
-    if (enabled_) return;
+    if (enabled_)
+        return;
     for (const QuestCommand& condition : enable_conditions_) {
-        if (!quest_condition_holds(this, events, condition)) return;
+        if (!quest_condition_holds(this, events, condition))
+            return;
     }
     events.on_quest_enabled(this);
     // The listener may touch the quest while it hears the announcements.
     const std::list<std::string> pending = pending_sub_quests_;
     for (const std::string& name : pending) {
-        if (SubQuest* found = sub_quest(name)) events.on_sub_quest_enabled(found);
+        if (SubQuest* found = sub_quest(name))
+            events.on_sub_quest_enabled(found);
     }
     pending_sub_quests_.clear();
     enabled_ = true;
 }
 
 bool Quest::builtin_condition(const QuestCommand& command, bool& result) const {
-    if (command.name != builtin_condition_name) return false;
+    if (command.name != builtin_condition_name)
+        return false;
     result = false;
     std::string name;
     std::string status;
@@ -136,7 +147,8 @@ bool Quest::builtin_condition(const QuestCommand& command, bool& result) const {
 }
 
 void Quest::restore_state(const Quest& saved) {
-    if (saved.enabled_sub_quests_ == enabled_sub_quests_) pending_sub_quests_ = saved.pending_sub_quests_;
+    if (saved.enabled_sub_quests_ == enabled_sub_quests_)
+        pending_sub_quests_ = saved.pending_sub_quests_;
     status_ = saved.status_;
     enabled_ = saved.enabled_;
     detail_ = saved.detail_;
@@ -145,7 +157,8 @@ void Quest::restore_state(const Quest& saved) {
 bool quest_condition_holds(const Quest* quest, QuestsEvents& events, const QuestCommand& command) {
     bool result = false;
     if (quest) {
-        if (!quest->builtin_condition(command, result)) result = events.check_condition(command);
+        if (!quest->builtin_condition(command, result))
+            result = events.check_condition(command);
     } else if (command.name != builtin_condition_name) {
         result = events.check_condition(command);
     }

@@ -51,8 +51,8 @@ struct QuestCommandPlace {
 };
 
 // Adds a message for each further problem of the command.
-using QuestCommandRule =
-    std::function<void(const QuestCommand& command, const QuestCommandPlace& place, std::vector<std::string>& messages)>;
+using QuestCommandRule = std::function<void(const QuestCommand& command, const QuestCommandPlace& place,
+                                            std::vector<std::string>& messages)>;
 
 class QuestChecker {
 public:

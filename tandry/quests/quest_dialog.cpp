@@ -15,7 +15,8 @@ QuestDialogAnswer* QuestDialogQuestion::answer(std::size_t index) const {
 }
 
 void QuestDialogQuestion::add_answer(std::shared_ptr<QuestDialogAnswer> answer) {
-    if (answer) answers_.push_back(std::move(answer));
+    if (answer)
+        answers_.push_back(std::move(answer));
 }
 
 // ---- QuestDialogAnswer ----
@@ -33,7 +34,8 @@ bool QuestDialogAnswer::is_active(QuestsEvents& events) const {
     const SubQuest* sub_quest = sub_quest_of(question_);
     const Quest* quest = sub_quest ? sub_quest->quest() : nullptr;
     for (const QuestCommand& condition : conditions_) {
-        if (!quest_condition_holds(quest, events, condition)) return false;
+        if (!quest_condition_holds(quest, events, condition))
+            return false;
     }
     return true;
 }
@@ -42,7 +44,8 @@ void QuestDialogAnswer::run_actions(QuestsEvents& events) const {
     SubQuest* sub_quest = sub_quest_of(question_);
     for (const QuestCommand& action : actions_) {
         if (sub_quest) {
-            if (!sub_quest->builtin_action(events, action)) events.on_action(action);
+            if (!sub_quest->builtin_action(events, action))
+                events.on_action(action);
         } else if (!is_builtin_action(action.name)) {
             events.on_action(action);
         }
@@ -64,11 +67,13 @@ void QuestDialog::add_phrase(const QuestDialogPhrase& phrase) {
 }
 
 void QuestDialog::add_question(std::shared_ptr<QuestDialogQuestion> question) {
-    if (question) items_.push_back(QuestDialogItem{nullptr, std::move(question)});
+    if (question)
+        items_.push_back(QuestDialogItem{nullptr, std::move(question)});
 }
 
 void QuestDialog::visit(QuestDialogEvents& events, std::size_t index) const {
-    if (index >= items_.size()) return;
+    if (index >= items_.size())
+        return;
     const QuestDialogItem& item = items_[index];
     if (item.phrase) {
         events.on_phrase(*item.phrase);

@@ -15,11 +15,14 @@ bool QuestRegistry::load(const std::string& path) {
 
 bool QuestRegistry::load(const xml::XmlNodeReader& document) {
     const xml::NodePtr top = document.find_node("quests");
-    if (!top) return false;
+    if (!top)
+        return false;
     for (const xml::NodePtr& element : top->children) {
-        if (!element || !is_quest_element(*element)) continue;
+        if (!element || !is_quest_element(*element))
+            continue;
         std::shared_ptr<Quest> quest = parse_quest(*element, this);
-        if (const Quest* held = find(quest->name())) quest->restore_state(*held);
+        if (const Quest* held = find(quest->name()))
+            quest->restore_state(*held);
         add(std::move(quest));
     }
     return true;
@@ -29,8 +32,10 @@ void QuestRegistry::check_all(QuestsEvents& events) {
     // The listener may add or drop quests while it hears the announcements.
     std::vector<std::shared_ptr<Quest>> quests;
     quests.reserve(quests_.size());
-    for (const auto& entry : quests_) quests.push_back(entry.second);
-    for (const auto& quest : quests) quest->check_enable(events);
+    for (const auto& entry : quests_)
+        quests.push_back(entry.second);
+    for (const auto& quest : quests)
+        quest->check_enable(events);
 }
 
 Quest* QuestRegistry::find(const std::string& name) const {
@@ -40,14 +45,17 @@ Quest* QuestRegistry::find(const std::string& name) const {
 
 bool QuestRegistry::all_quests_done() const {
     for (const auto& [name, quest] : quests_) {
-        if (name == "open_all_locations") continue;
-        if (quest->status() == QuestStatus::none && !quest->enabled_sub_quests().empty()) return false;
+        if (name == "open_all_locations")
+            continue;
+        if (quest->status() == QuestStatus::none && !quest->enabled_sub_quests().empty())
+            return false;
     }
     return true;
 }
 
 void QuestRegistry::add(std::shared_ptr<Quest> quest) {
-    if (!quest) return;
+    if (!quest)
+        return;
     quest->registry_ = this;
     const std::string name = quest->name();
     quests_[name] = std::move(quest);

@@ -37,8 +37,10 @@ void read_question_texts(const xml::XmlNodeReader& document, const std::string& 
         QuestDialogAnswer& answer = *question.answer(j);
         const std::string path = answer_text_path(question_path, j);
         std::wstring text;
-        if (document.get_attribute(path, "text", text)) answer.set_text(std::move(text));
-        if (answer.dialog()) read_dialog_texts(document, path, *answer.dialog());
+        if (document.get_attribute(path, "text", text))
+            answer.set_text(std::move(text));
+        if (answer.dialog())
+            read_dialog_texts(document, path, *answer.dialog());
     }
 }
 
@@ -56,11 +58,14 @@ bool read_quest_texts(const xml::XmlNodeReader& document, const std::string& pre
     for (const auto& [name, quest] : registry.items()) {
         const std::string quest_path = quest_text_path(prefix, name);
         std::wstring text;
-        if (document.get_attribute(quest_path, "header", text)) quest->set_header(std::move(text));
+        if (document.get_attribute(quest_path, "header", text))
+            quest->set_header(std::move(text));
         for (const auto& [sub_name, sub_quest] : quest->sub_quests()) {
             const std::string path = sub_quest_text_path(quest_path, sub_name);
-            if (document.get_attribute(path, "header", text)) sub_quest->set_header(std::move(text));
-            if (sub_quest->dialog()) read_dialog_texts(document, dialog_text_path(path), *sub_quest->dialog());
+            if (document.get_attribute(path, "header", text))
+                sub_quest->set_header(std::move(text));
+            if (sub_quest->dialog())
+                read_dialog_texts(document, dialog_text_path(path), *sub_quest->dialog());
         }
     }
     return true;
@@ -68,7 +73,8 @@ bool read_quest_texts(const xml::XmlNodeReader& document, const std::string& pre
 
 bool read_quest_texts(const std::string& document_path, const std::string& prefix, QuestRegistry& registry) {
     xml::XmlNodeReader document;
-    if (!document.load(document_path)) return false;
+    if (!document.load(document_path))
+        return false;
     return read_quest_texts(document, prefix, registry);
 }
 
@@ -81,7 +87,8 @@ void write_question_texts(xml::XmlNodeReader& document, const std::string& quest
         const QuestDialogAnswer& answer = *question.answer(j);
         const std::string path = answer_text_path(question_path, j);
         document.set_attribute(path, "text", answer.text());
-        if (answer.dialog()) write_dialog_texts(document, path, *answer.dialog());
+        if (answer.dialog())
+            write_dialog_texts(document, path, *answer.dialog());
     }
 }
 
@@ -98,7 +105,8 @@ void write_dialog_texts(xml::XmlNodeReader& document, const std::string& dialog_
 bool write_quest_texts(const std::string& document_path, const std::string& prefix, const QuestRegistry& registry) {
     xml::XmlNodeReader document;
     // Saving a document that could not be read whole would drop everything it holds.
-    if (!document.load(document_path) && platform::exists(document_path)) return false;
+    if (!document.load(document_path) && platform::exists(document_path))
+        return false;
     if (const xml::NodePtr node = document.find_node(prefix.empty() ? "quests" : prefix)) {
         node->attributes.clear();
         node->children.clear();
@@ -110,7 +118,8 @@ bool write_quest_texts(const std::string& document_path, const std::string& pref
         for (const auto& [sub_name, sub_quest] : quest->sub_quests()) {
             const std::string path = sub_quest_text_path(quest_path, sub_name);
             document.set_attribute(path, "header", sub_quest->header());
-            if (sub_quest->dialog()) write_dialog_texts(document, dialog_text_path(path), *sub_quest->dialog());
+            if (sub_quest->dialog())
+                write_dialog_texts(document, dialog_text_path(path), *sub_quest->dialog());
         }
     }
     return document.save(document_path);

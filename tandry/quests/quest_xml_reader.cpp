@@ -24,7 +24,8 @@ bool usable(const xml::NodePtr& node) { return node && is_quest_element(*node); 
 template <class Add>
 void parse_commands(const xml::Node& element, Add add) {
     for (const xml::NodePtr& child : element.children) {
-        if (!usable(child)) continue;
+        if (!usable(child))
+            continue;
         QuestCommand command;
         parse_command(*child, command);
         add(std::move(command));
@@ -41,13 +42,16 @@ void parse_command(const xml::Node& element, QuestCommand& command) {
     command.params.clear();
     command.name = element.name;
     for (const xml::Attribute& attribute : element.attributes) {
-        if (is_xml_name(attribute.name())) command.params[attribute.name()] = narrow_text(attribute.value());
+        if (is_xml_name(attribute.name()))
+            command.params[attribute.name()] = narrow_text(attribute.value());
     }
 }
 
 void parse_phrase(const xml::Node& element, QuestDialogPhrase& phrase) {
-    if (const std::wstring* talker = attribute_value(element, "talker")) phrase.talker = narrow_text(*talker);
-    if (const std::wstring* text = attribute_value(element, "text")) phrase.text = *text;
+    if (const std::wstring* talker = attribute_value(element, "talker"))
+        phrase.talker = narrow_text(*talker);
+    if (const std::wstring* text = attribute_value(element, "text"))
+        phrase.text = *text;
 }
 
 std::shared_ptr<QuestDialogAnswer> parse_answer(const xml::Node& element, QuestDialogQuestion* question) {
@@ -55,7 +59,8 @@ std::shared_ptr<QuestDialogAnswer> parse_answer(const xml::Node& element, QuestD
     auto answer = std::make_shared<QuestDialogAnswer>(question, text ? *text : std::wstring());
     SubQuest* sub_quest = question ? question->sub_quest() : nullptr;
     for (const xml::NodePtr& child : element.children) {
-        if (!child) continue;
+        if (!child)
+            continue;
         if (child->name == "active_if") {
             parse_commands(*child, [&](QuestCommand command) { answer->add_condition(std::move(command)); });
         } else if (child->name == "dialog") {
@@ -72,7 +77,8 @@ std::shared_ptr<QuestDialogQuestion> parse_question(const xml::Node& element, Su
     parse_phrase(element, phrase);
     auto question = std::make_shared<QuestDialogQuestion>(sub_quest, std::move(phrase));
     for (const xml::NodePtr& child : element.children) {
-        if (child && child->name == "answer") question->add_answer(parse_answer(*child, question.get()));
+        if (child && child->name == "answer")
+            question->add_answer(parse_answer(*child, question.get()));
     }
     return question;
 }
@@ -80,7 +86,8 @@ std::shared_ptr<QuestDialogQuestion> parse_question(const xml::Node& element, Su
 std::shared_ptr<QuestDialog> parse_dialog(const xml::Node& element, SubQuest* sub_quest) {
     auto dialog = std::make_shared<QuestDialog>();
     for (const xml::NodePtr& child : element.children) {
-        if (!child) continue;
+        if (!child)
+            continue;
         if (child->name == "phrase") {
             QuestDialogPhrase phrase;
             parse_phrase(*child, phrase);
@@ -94,10 +101,13 @@ std::shared_ptr<QuestDialog> parse_dialog(const xml::Node& element, SubQuest* su
 
 std::shared_ptr<SubQuest> parse_sub_quest(const xml::Node& element, Quest* quest) {
     auto sub_quest = std::make_shared<SubQuest>(quest, element.name);
-    if (const std::wstring* holder = attribute_value(element, "holder")) sub_quest->set_holder(narrow_text(*holder));
-    if (const std::wstring* header = attribute_value(element, "header")) sub_quest->set_header(*header);
+    if (const std::wstring* holder = attribute_value(element, "holder"))
+        sub_quest->set_holder(narrow_text(*holder));
+    if (const std::wstring* header = attribute_value(element, "header"))
+        sub_quest->set_header(*header);
     for (const xml::NodePtr& child : element.children) {
-        if (!child) continue;
+        if (!child)
+            continue;
         if (child->name == "dialog") {
             sub_quest->set_dialog(parse_dialog(*child, sub_quest.get()));
         } else if (child->name == "actions") {
@@ -109,21 +119,25 @@ std::shared_ptr<SubQuest> parse_sub_quest(const xml::Node& element, Quest* quest
 
 std::shared_ptr<Quest> parse_quest(const xml::Node& element, QuestRegistry* registry) {
     auto quest = std::make_shared<Quest>(registry, element.name);
-    if (const std::wstring* header = attribute_value(element, "header")) quest->set_header(*header);
+    if (const std::wstring* header = attribute_value(element, "header"))
+        quest->set_header(*header);
     for (const xml::NodePtr& child : element.children) {
-        if (!child) continue;
+        if (!child)
+            continue;
         if (child->name == "enable_condition") {
             parse_commands(*child, [&](QuestCommand command) { quest->add_enable_condition(std::move(command)); });
         } else if (child->name == "sub_quests") {
             for (const xml::NodePtr& sub_element : child->children) {
-                if (usable(sub_element)) quest->add_sub_quest(parse_sub_quest(*sub_element, quest.get()));
+                if (usable(sub_element))
+                    quest->add_sub_quest(parse_sub_quest(*sub_element, quest.get()));
             }
         }
     }
     if (const std::wstring* start = attribute_value(element, "enabled_sub_quests")) {
         std::vector<std::string> names;
         properties::split_semicolon_list(names, narrow_text(*start));
-        for (const std::string& name : names) quest->add_enabled_sub_quest(name);
+        for (const std::string& name : names)
+            quest->add_enabled_sub_quest(name);
     }
     return quest;
 }

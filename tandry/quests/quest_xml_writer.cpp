@@ -17,7 +17,8 @@ namespace {
 void line_break(std::ostream& out) { out << '\n' << std::flush; }
 
 void spaces(std::ostream& out, int count) {
-    for (int i = 0; i < count; ++i) out << ' ';
+    for (int i = 0; i < count; ++i)
+        out << ' ';
 }
 
 // Prints the attribute; returns its value as printed.
@@ -34,7 +35,8 @@ std::string text_attribute(std::ostream& out, const char* name, const std::wstri
 // Ends a start tag after its last attribute. The XML reader takes a value ending in '/' right
 // before '>' for the mark of an empty element; a blank between them keeps the '/'.
 void close_start_tag(std::ostream& out, const std::string& last_value) {
-    if (!last_value.empty() && last_value.back() == '/') out << ' ';
+    if (!last_value.empty() && last_value.back() == '/')
+        out << ' ';
     out << '>';
 }
 
@@ -55,7 +57,8 @@ void write_command_block(std::ostream& out, const char* name, const std::vector<
 // Prints each step it is shown.
 class DialogFlusher : public QuestDialogEvents {
 public:
-    DialogFlusher(std::ostream& out, int indent, bool with_texts) : out_(out), indent_(indent), with_texts_(with_texts) {}
+    DialogFlusher(std::ostream& out, int indent, bool with_texts)
+        : out_(out), indent_(indent), with_texts_(with_texts) {}
 
     void on_phrase(const QuestDialogPhrase& phrase) override {
         spaces(out_, indent_);
@@ -72,7 +75,8 @@ public:
         spaces(out_, indent_);
         out_ << '>';
         line_break(out_);
-        for (const auto& answer : question.answers()) write_answer(*answer);
+        for (const auto& answer : question.answers())
+            write_answer(*answer);
         spaces(out_, indent_);
         out_ << "</question>";
     }
@@ -188,11 +192,13 @@ void write_quest_xml(std::ostream& out, const Quest& quest, int indent, bool wit
     }
     std::string start_list;
     for (auto name = quest.enabled_sub_quests().begin(); name != quest.enabled_sub_quests().end(); ++name) {
-        if (name != quest.enabled_sub_quests().begin()) start_list += "; ";
+        if (name != quest.enabled_sub_quests().begin())
+            start_list += "; ";
         start_list += *name;
     }
     // A list ending in an empty name reads back only with its last ';' written out.
-    if (!quest.enabled_sub_quests().empty() && quest.enabled_sub_quests().back().empty()) start_list += ";";
+    if (!quest.enabled_sub_quests().empty() && quest.enabled_sub_quests().back().empty())
+        start_list += ";";
     out << ' ';
     close_start_tag(out, attribute(out, "enabled_sub_quests", start_list));
     line_break(out);
@@ -203,7 +209,8 @@ void write_quest_xml(std::ostream& out, const Quest& quest, int indent, bool wit
     spaces(out, indent + 2);
     out << "<sub_quests>";
     line_break(out);
-    for (const auto& entry : quest.sub_quests()) write_sub_quest_xml(out, *entry.second, indent + 4, with_texts);
+    for (const auto& entry : quest.sub_quests())
+        write_sub_quest_xml(out, *entry.second, indent + 4, with_texts);
     line_break(out);
     spaces(out, indent + 2);
     out << "</sub_quests>";
@@ -216,14 +223,15 @@ void write_quest_xml(std::ostream& out, const Quest& quest, int indent, bool wit
 }
 
 void QuestRegistry::write_xml(std::ostream& out, bool with_texts) const {
-    if (quests_.empty()) return;
+    if (quests_.empty())
+        return;
     out << "<quests>";
     line_break(out);
     line_break(out);
-    for (const auto& entry : quests_) write_quest_xml(out, *entry.second, 2, with_texts);
+    for (const auto& entry : quests_)
+        write_quest_xml(out, *entry.second, 2, with_texts);
     line_break(out);
     out << "</quests>";
 }
 
 }  // namespace tovek::tandry::quests
-

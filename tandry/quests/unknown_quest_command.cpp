@@ -14,7 +14,8 @@ void report_unknown_quest_command(QuestCommandKind kind, const QuestCommand& com
     warning_log.default_stream() << caption << " '" << command.name << "'" << std::endl;
     // Names are code-page text; the box takes UTF-8.
     std::wstring wide;
-    if (!command.name.empty()) multibyte_to_wide(command.name.c_str(), static_cast<int>(command.name.size()), wide);
+    if (!command.name.empty())
+        multibyte_to_wide(command.name.c_str(), static_cast<int>(command.name.size()), wide);
     platform::show_message_box(caption, narrow_text(wide, code_page_utf8));
 }
 

@@ -24,7 +24,8 @@ inline std::string commands(const std::vector<QuestCommand>& list, const char* k
     std::string out;
     for (const QuestCommand& command : list) {
         out += indent + kind + " " + command.name;
-        for (const auto& [key, value] : command.params) out += " [" + key + "=" + value + "]";
+        for (const auto& [key, value] : command.params)
+            out += " [" + key + "=" + value + "]";
         out += "\n";
     }
     return out;
@@ -37,7 +38,8 @@ inline std::string dialog(const QuestDialog& dialog, const SubQuest* owner, cons
     std::string out = indent + "dialog\n";
     for (const QuestDialogItem& item : dialog.items()) {
         if (item.phrase) {
-            out += indent + "  phrase " + item.phrase->talker + (parts.texts ? " | " + text(item.phrase->text) : "") + "\n";
+            out += indent + "  phrase " + item.phrase->talker + (parts.texts ? " | " + text(item.phrase->text) : "") +
+                   "\n";
         }
         if (item.question) {
             const QuestDialogQuestion& question = *item.question;
@@ -49,7 +51,8 @@ inline std::string dialog(const QuestDialog& dialog, const SubQuest* owner, cons
                        (answer->question() == &question ? "" : " (other question)") + "\n";
                 out += commands(answer->conditions(), "if", indent + "      ");
                 out += commands(answer->actions(), "do", indent + "      ");
-                if (answer->dialog()) out += dump_detail::dialog(*answer->dialog(), owner, parts, indent + "      ");
+                if (answer->dialog())
+                    out += dump_detail::dialog(*answer->dialog(), owner, parts, indent + "      ");
             }
         }
     }
@@ -58,7 +61,8 @@ inline std::string dialog(const QuestDialog& dialog, const SubQuest* owner, cons
 
 inline std::string names(const std::list<std::string>& list) {
     std::string out;
-    for (const std::string& name : list) out += " <" + name + ">";
+    for (const std::string& name : list)
+        out += " <" + name + ">";
     return out;
 }
 
@@ -70,7 +74,8 @@ inline std::string dump_quests(const tovek::tandry::quests::QuestRegistry& regis
     for (const auto& [key, quest] : registry.items()) {
         out += "quest " + key + (quest->name() == key ? "" : " (named " + quest->name() + ")") +
                (quest->registry() == &registry ? "" : " (other registry)") + "\n";
-        if (parts.texts) out += "  header | " + text(quest->header()) + "\n";
+        if (parts.texts)
+            out += "  header | " + text(quest->header()) + "\n";
         if (parts.state) {
             out += "  detail | " + text(quest->detail()) + "\n";
             out += "  enabled " + std::to_string(quest->enabled()) + " status " +
@@ -81,10 +86,14 @@ inline std::string dump_quests(const tovek::tandry::quests::QuestRegistry& regis
         out += commands(quest->enable_conditions(), "enable_if", "  ");
         for (const auto& [sub_key, sub_quest] : quest->sub_quests()) {
             out += "  sub " + sub_key + (sub_quest->name() == sub_key ? "" : " (named " + sub_quest->name() + ")") +
-                   (sub_quest->quest() == quest.get() ? "" : " (other quest)") + " holder " + sub_quest->holder() + "\n";
-            if (parts.texts) out += "    header | " + text(sub_quest->header()) + "\n";
-            if (parts.state) out += "    opened " + std::to_string(sub_quest->opened()) + "\n";
-            if (sub_quest->dialog()) out += dialog(*sub_quest->dialog(), sub_quest.get(), parts, "    ");
+                   (sub_quest->quest() == quest.get() ? "" : " (other quest)") + " holder " + sub_quest->holder() +
+                   "\n";
+            if (parts.texts)
+                out += "    header | " + text(sub_quest->header()) + "\n";
+            if (parts.state)
+                out += "    opened " + std::to_string(sub_quest->opened()) + "\n";
+            if (sub_quest->dialog())
+                out += dialog(*sub_quest->dialog(), sub_quest.get(), parts, "    ");
             out += commands(sub_quest->actions(), "do", "    ");
         }
     }

@@ -101,7 +101,8 @@ TEST_P(BuiltinAction, TellsTheListenerAndChangesTheQuest) {
     const ActionCase& c = GetParam();
     TwoSubQuests fixture;
     fixture.quest->set_detail(L"before");
-    if (c.start_done) fixture.quest->set_status(QuestStatus::done);
+    if (c.start_done)
+        fixture.quest->set_status(QuestStatus::done);
     fixture.running->add_action(c.command);
     RecordingQuestsEvents events;
     fixture.running->run_actions(events);
@@ -115,34 +116,75 @@ TEST_P(BuiltinAction, TellsTheListenerAndChangesTheQuest) {
 INSTANTIATE_TEST_SUITE_P(
     Table, BuiltinAction,
     ::testing::Values(
-        ActionCase{"enable", {"enable_sub_quest", {{"name", "b"}}}, {"enable q/b"}, QuestStatus::none, L"before", false},
+        ActionCase{
+            "enable", {"enable_sub_quest", {{"name", "b"}}}, {"enable q/b"}, QuestStatus::none, L"before", false},
         ActionCase{"enable_unknown", {"enable_sub_quest", {{"name", "zz"}}}, {}, QuestStatus::none, L"before", false},
         ActionCase{"enable_without_name", {"enable_sub_quest", {}}, {}, QuestStatus::none, L"before", false},
-        ActionCase{"disable", {"disable_sub_quest", {{"name", "b"}}}, {"disable q/b"}, QuestStatus::none, L"before", false},
-        ActionCase{"disable_empty_is_running", {"disable_sub_quest", {{"name", ""}}}, {"disable q/a"}, QuestStatus::none,
-                   L"before", false},
+        ActionCase{
+            "disable", {"disable_sub_quest", {{"name", "b"}}}, {"disable q/b"}, QuestStatus::none, L"before", false},
+        ActionCase{"disable_empty_is_running",
+                   {"disable_sub_quest", {{"name", ""}}},
+                   {"disable q/a"},
+                   QuestStatus::none,
+                   L"before",
+                   false},
         ActionCase{"disable_without_name", {"disable_sub_quest", {}}, {}, QuestStatus::none, L"before", false},
-        ActionCase{"next", {"next_sub_quest", {{"name", "b"}}}, {"enable q/b", "disable q/a"}, QuestStatus::none, L"before",
+        ActionCase{"next",
+                   {"next_sub_quest", {{"name", "b"}}},
+                   {"enable q/b", "disable q/a"},
+                   QuestStatus::none,
+                   L"before",
                    false},
-        ActionCase{"next_unknown_still_disables", {"next_sub_quest", {{"name", "zz"}}}, {"disable q/a"}, QuestStatus::none,
-                   L"before", false},
+        ActionCase{"next_unknown_still_disables",
+                   {"next_sub_quest", {{"name", "zz"}}},
+                   {"disable q/a"},
+                   QuestStatus::none,
+                   L"before",
+                   false},
         ActionCase{"next_without_name", {"next_sub_quest", {}}, {}, QuestStatus::none, L"before", false},
-        ActionCase{"open_next", {"open_next_sub_quest", {{"name", "b"}}}, {"enable q/b", "disable q/a"},
-                   QuestStatus::none, L"before", true},
-        ActionCase{"open_next_unknown", {"open_next_sub_quest", {{"name", "zz"}}}, {"disable q/a"}, QuestStatus::none,
-                   L"before", false},
-        ActionCase{"detail", {"set_detail", {{"text", "Bring 5 daisies"}}}, {}, QuestStatus::none, L"Bring 5 daisies",
+        ActionCase{"open_next",
+                   {"open_next_sub_quest", {{"name", "b"}}},
+                   {"enable q/b", "disable q/a"},
+                   QuestStatus::none,
+                   L"before",
+                   true},
+        ActionCase{"open_next_unknown",
+                   {"open_next_sub_quest", {{"name", "zz"}}},
+                   {"disable q/a"},
+                   QuestStatus::none,
+                   L"before",
                    false},
-        ActionCase{"detail_code_page", {"set_detail", {{"text", "caf\xE9"}}}, {}, QuestStatus::none, L"caf\u00E9", false},
+        ActionCase{
+            "detail", {"set_detail", {{"text", "Bring 5 daisies"}}}, {}, QuestStatus::none, L"Bring 5 daisies", false},
+        ActionCase{
+            "detail_code_page", {"set_detail", {{"text", "caf\xE9"}}}, {}, QuestStatus::none, L"caf\u00E9", false},
         ActionCase{"detail_without_text", {"set_detail", {}}, {}, QuestStatus::none, L"before", false},
-        ActionCase{"done_disables_running", {"set_quest_status", {{"status", "done"}}}, {"disable q/a"},
-                   QuestStatus::done, L"before", false},
-        ActionCase{"none_disables_nothing", {"set_quest_status", {{"status", "none"}}}, {}, QuestStatus::none, L"before",
-                   false, true},
-        ActionCase{"other_status_word", {"set_quest_status", {{"status", "finished"}}}, {}, QuestStatus::done,
-                   L"before", false, true},
+        ActionCase{"done_disables_running",
+                   {"set_quest_status", {{"status", "done"}}},
+                   {"disable q/a"},
+                   QuestStatus::done,
+                   L"before",
+                   false},
+        ActionCase{"none_disables_nothing",
+                   {"set_quest_status", {{"status", "none"}}},
+                   {},
+                   QuestStatus::none,
+                   L"before",
+                   false,
+                   true},
+        ActionCase{"other_status_word",
+                   {"set_quest_status", {{"status", "finished"}}},
+                   {},
+                   QuestStatus::done,
+                   L"before",
+                   false,
+                   true},
         ActionCase{"status_without_word", {"set_quest_status", {}}, {}, QuestStatus::none, L"before", false},
-        ActionCase{"game_action", {"add_items", {{"name", "money"}}}, {"action add_items"}, QuestStatus::none, L"before",
+        ActionCase{"game_action",
+                   {"add_items", {{"name", "money"}}},
+                   {"action add_items"},
+                   QuestStatus::none,
+                   L"before",
                    false}),
     [](const auto& info) { return std::string(info.param.label); });
 
@@ -154,7 +196,8 @@ TEST(BuiltinActions, RunInOrderWithoutStopping) {
     fixture.running->add_action({"add_items", {}});
     RecordingQuestsEvents events;
     fixture.running->run_actions(events);
-    EXPECT_EQ(events.calls, (std::vector<std::string>{"action set_mark", "disable q/a", "enable q/b", "action add_items"}));
+    EXPECT_EQ(events.calls,
+              (std::vector<std::string>{"action set_mark", "disable q/a", "enable q/b", "action add_items"}));
 }
 
 TEST(BuiltinActions, OpenNextMarksTheTargetBetweenItsAnnouncementAndTheDisabling) {
@@ -214,17 +257,16 @@ TEST_P(QuestStatusCondition, IsDecidedWithoutTheListener) {
     EXPECT_TRUE(events.calls.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, QuestStatusCondition,
-    ::testing::Values(StatusCase{"other_done", {{"name", "r"}, {"status", "done"}}, true},
-                      StatusCase{"other_none", {{"name", "r"}, {"status", "none"}}, false},
-                      StatusCase{"itself_none", {{"name", "q"}, {"status", "none"}}, true},
-                      StatusCase{"itself_done", {{"name", "q"}, {"status", "done"}}, false},
-                      StatusCase{"unknown_quest", {{"name", "zz"}, {"status", "none"}}, false},
-                      StatusCase{"without_status", {{"name", "q"}}, false},
-                      StatusCase{"without_name", {{"status", "none"}}, false},
-                      StatusCase{"other_word", {{"name", "r"}, {"status", "Done"}}, false}),
-    [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Table, QuestStatusCondition,
+                         ::testing::Values(StatusCase{"other_done", {{"name", "r"}, {"status", "done"}}, true},
+                                           StatusCase{"other_none", {{"name", "r"}, {"status", "none"}}, false},
+                                           StatusCase{"itself_none", {{"name", "q"}, {"status", "none"}}, true},
+                                           StatusCase{"itself_done", {{"name", "q"}, {"status", "done"}}, false},
+                                           StatusCase{"unknown_quest", {{"name", "zz"}, {"status", "none"}}, false},
+                                           StatusCase{"without_status", {{"name", "q"}}, false},
+                                           StatusCase{"without_name", {{"status", "none"}}, false},
+                                           StatusCase{"other_word", {{"name", "r"}, {"status", "Done"}}, false}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 TEST(QuestCondition, OtherNamesAreNotBuiltInAndGoToTheListener) {
     QuestRegistry registry;
@@ -383,7 +425,9 @@ TEST(QuestAnswers, InANestedDialogueBelongToTheOutermostSubQuest) {
 TEST(QuestDialog, VisitsOneStepAndNothingPastTheLast) {
     struct Steps : QuestDialogEvents {
         void on_phrase(const QuestDialogPhrase& phrase) override { seen.push_back(L"phrase " + phrase.text); }
-        void on_question(const QuestDialogQuestion& question) override { seen.push_back(L"question " + question.phrase().text); }
+        void on_question(const QuestDialogQuestion& question) override {
+            seen.push_back(L"question " + question.phrase().text);
+        }
         std::vector<std::wstring> seen;
     } steps;
     QuestDialog dialog;
@@ -391,7 +435,8 @@ TEST(QuestDialog, VisitsOneStepAndNothingPastTheLast) {
     dialog.add_phrase(phrase);
     phrase.text = L"changed";
     dialog.add_question(std::make_shared<QuestDialogQuestion>(nullptr, QuestDialogPhrase{"farmer", L"ready?"}));
-    for (std::size_t i = 0; i <= dialog.size() + 1; ++i) dialog.visit(steps, i);
+    for (std::size_t i = 0; i <= dialog.size() + 1; ++i)
+        dialog.visit(steps, i);
     EXPECT_EQ(steps.seen, (std::vector<std::wstring>{L"phrase hello", L"question ready?"}));
     EXPECT_EQ(dialog.phrase(1), nullptr);
     EXPECT_EQ(dialog.question(0), nullptr);

@@ -80,17 +80,21 @@ std::string saved_bytes(std::int32_t phrase_version = 1, std::int32_t answer_ver
     bytes.i32(0).str("q").wstr(L"H").wstr(L"D").flag(enabled).i32(1);
     bytes.i32(1).command("quest_status", {{"name", "r"}, {"status", "done"}});
     bytes.i32(2).str("a").str("b").i32(static_cast<std::int32_t>(pending.size()));
-    for (const std::string& name : pending) bytes.str(name);
+    for (const std::string& name : pending)
+        bytes.str(name);
     bytes.i32(2);
     bytes.i32(0).str("a").wstr(L"A").str("farmer").i32(1).command("set_mark", {{"mark", "m"}}).flag(true);
     bytes.i32(0).i32(2);
     bytes.i32(0).flag(true).i32(phrase_version).str("farmer");
-    if (phrase_version == 0) bytes.wstr(L"hello");
+    if (phrase_version == 0)
+        bytes.wstr(L"hello");
     bytes.flag(false);
     bytes.i32(0).flag(false).flag(true).i32(0).i32(phrase_version).str("mayor");
-    if (phrase_version == 0) bytes.wstr(L"ok?");
+    if (phrase_version == 0)
+        bytes.wstr(L"ok?");
     bytes.i32(1).i32(answer_version);
-    if (answer_version == 0) bytes.wstr(L"yes");
+    if (answer_version == 0)
+        bytes.wstr(L"yes");
     bytes.flag(false).i32(0).i32(0);
     bytes.i32(0).str("b").wstr(L"").str("").i32(0).flag(false);
     return bytes.str();
@@ -194,7 +198,8 @@ std::string nested_bytes(int depth) {
         bytes.i32(0).i32(1).i32(0).flag(false).flag(true).i32(0).i32(1).str("").i32(1).i32(1).flag(true);
     }
     bytes.i32(0).i32(0);
-    for (int level = 0; level < depth; ++level) bytes.i32(0).i32(0);
+    for (int level = 0; level < depth; ++level)
+        bytes.i32(0).i32(0);
     return bytes.str();
 }
 
@@ -226,17 +231,48 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         DamagedCase{"huge_quest_count", RecordBytes().i32(0).i32(0x7FFFFFFF).str()},
         DamagedCase{"negative_quest_count", RecordBytes().i32(0).i32(-5).str()},
-        DamagedCase{"quest_count_above_cap", RecordBytes().i32(0).i32(max_stored_records + 1).raw(std::string(64, '\0')).str()},
+        DamagedCase{"quest_count_above_cap",
+                    RecordBytes().i32(0).i32(max_stored_records + 1).raw(std::string(64, '\0')).str()},
         DamagedCase{"cut_short", saved_bytes().substr(0, saved_bytes().size() - 3)},
         DamagedCase{"huge_command_count_after_marker", registry_of_one_quest().i32(-2).i32(0x40000000).str()},
         DamagedCase{"huge_sub_quest_count", quest_head().i32(0x10000000).str()},
-        DamagedCase{"huge_step_count", quest_head().i32(1).i32(0).str("s").wstr(L"").str("").i32(0).flag(true)
-                                           .i32(0).i32(0x10000000).str()},
-        DamagedCase{"step_without_phrase_or_question", quest_head().i32(1).i32(0).str("s").wstr(L"").str("").i32(0)
-                                                            .flag(true).i32(0).i32(1).i32(0).flag(false).flag(false).str()},
-        DamagedCase{"step_with_both", quest_head().i32(1).i32(0).str("s").wstr(L"").str("").i32(0).flag(true).i32(0)
-                                          .i32(1).i32(0).flag(true).i32(1).str("").flag(true).i32(0).i32(1).str("")
-                                          .i32(0).str()},
+        DamagedCase{
+            "huge_step_count",
+            quest_head().i32(1).i32(0).str("s").wstr(L"").str("").i32(0).flag(true).i32(0).i32(0x10000000).str()},
+        DamagedCase{"step_without_phrase_or_question", quest_head()
+                                                           .i32(1)
+                                                           .i32(0)
+                                                           .str("s")
+                                                           .wstr(L"")
+                                                           .str("")
+                                                           .i32(0)
+                                                           .flag(true)
+                                                           .i32(0)
+                                                           .i32(1)
+                                                           .i32(0)
+                                                           .flag(false)
+                                                           .flag(false)
+                                                           .str()},
+        DamagedCase{"step_with_both", quest_head()
+                                          .i32(1)
+                                          .i32(0)
+                                          .str("s")
+                                          .wstr(L"")
+                                          .str("")
+                                          .i32(0)
+                                          .flag(true)
+                                          .i32(0)
+                                          .i32(1)
+                                          .i32(0)
+                                          .flag(true)
+                                          .i32(1)
+                                          .str("")
+                                          .flag(true)
+                                          .i32(0)
+                                          .i32(1)
+                                          .str("")
+                                          .i32(0)
+                                          .str()},
         DamagedCase{"nested_too_deep", nested_bytes(max_dialog_depth + 40)}),
     [](const auto& info) { return std::string(info.param.label); });
 
@@ -289,15 +325,8 @@ TEST(QuestReload, QuestsOfTheDocumentKeepStatusEnabledAndDetail) {
 TEST(QuestReload, ThePendingListIsTakenOnlyWhenBothStartListsAreTheSame) {
     for (const bool same : {true, false}) {
         QuestRegistry loaded;
-        const std::string bytes = registry_of_one_quest()
-                                      .i32(0)
-                                      .i32(2)
-                                      .str("a")
-                                      .str(same ? "b" : "c")
-                                      .i32(1)
-                                      .str("b")
-                                      .i32(0)
-                                      .str();
+        const std::string bytes =
+            registry_of_one_quest().i32(0).i32(2).str("a").str(same ? "b" : "c").i32(1).str("b").i32(0).str();
         ASSERT_TRUE(read_registry(bytes, loaded));
         ASSERT_TRUE(load_text(loaded, R"(<quests><q enabled_sub_quests="a; b"/></quests>)"));
         const std::list<std::string> expected = same ? std::list<std::string>{"b"} : std::list<std::string>{"a", "b"};
@@ -340,8 +369,10 @@ TEST_P(QuestAllDone, LooksAtUnfinishedQuestsWithAStartList) {
     QuestRegistry registry;
     for (const DoneQuest& entry : GetParam().quests) {
         auto quest = std::make_shared<Quest>(&registry, entry.name);
-        if (entry.done) quest->set_status(QuestStatus::done);
-        if (entry.with_start) quest->add_enabled_sub_quest("s");
+        if (entry.done)
+            quest->set_status(QuestStatus::done);
+        if (entry.with_start)
+            quest->add_enabled_sub_quest("s");
         registry.add(quest);
     }
     EXPECT_EQ(registry.all_quests_done(), GetParam().all_done);
@@ -349,14 +380,12 @@ TEST_P(QuestAllDone, LooksAtUnfinishedQuestsWithAStartList) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, QuestAllDone,
-    ::testing::Values(AllDoneCase{"empty", {}, true},
-                      AllDoneCase{"all_done", {{"q1", true, true}, {"q2", true, true}}, true},
-                      AllDoneCase{"one_open", {{"q1", true, true}, {"q2", false, true}}, false},
-                      AllDoneCase{"open_all_locations_ignored", {{"q1", true, true}, {"open_all_locations", false, true}},
-                                  true},
-                      AllDoneCase{"open_without_start_list", {{"q1", true, true}, {"side", false, false}}, true},
-                      AllDoneCase{"only_open_all_locations_done", {{"open_all_locations", true, true}, {"q1", false, true}},
-                                  false}),
+    ::testing::Values(
+        AllDoneCase{"empty", {}, true}, AllDoneCase{"all_done", {{"q1", true, true}, {"q2", true, true}}, true},
+        AllDoneCase{"one_open", {{"q1", true, true}, {"q2", false, true}}, false},
+        AllDoneCase{"open_all_locations_ignored", {{"q1", true, true}, {"open_all_locations", false, true}}, true},
+        AllDoneCase{"open_without_start_list", {{"q1", true, true}, {"side", false, false}}, true},
+        AllDoneCase{"only_open_all_locations_done", {{"open_all_locations", true, true}, {"q1", false, true}}, false}),
     [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace

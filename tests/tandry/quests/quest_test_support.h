@@ -53,7 +53,8 @@ inline bool load_text(QuestRegistry& registry, const std::string& text) {
 class RecordBytes {
 public:
     RecordBytes& i32(std::int32_t value) {
-        for (int i = 0; i < 4; ++i) bytes_ += static_cast<char>((static_cast<std::uint32_t>(value) >> (8 * i)) & 0xFF);
+        for (int i = 0; i < 4; ++i)
+            bytes_ += static_cast<char>((static_cast<std::uint32_t>(value) >> (8 * i)) & 0xFF);
         return *this;
     }
     RecordBytes& flag(bool value) {
@@ -80,7 +81,8 @@ public:
     // A command record: version 0, name, parameters in key order.
     RecordBytes& command(const std::string& name, const std::map<std::string, std::string>& params = {}) {
         i32(0).str(name).i32(static_cast<std::int32_t>(params.size()));
-        for (const auto& [key, value] : params) str(key).str(value);
+        for (const auto& [key, value] : params)
+            str(key).str(value);
         return *this;
     }
     const std::string& str() const { return bytes_; }

@@ -157,7 +157,8 @@ TEST(QuestTexts, WrittenTextsReadBackIntoARegistryWithoutThem) {
 
 TEST(QuestTexts, WritingTwiceGivesTheSameDocumentAndKeepsTheRest) {
     test_support::TempFolder temp;
-    const std::string path = temp.write("en.xml", R"(<root><app title="Game"/><quests><location_1 stale="x"><old/></location_1></quests></root>)");
+    const std::string path = temp.write(
+        "en.xml", R"(<root><app title="Game"/><quests><location_1 stale="x"><old/></location_1></quests></root>)");
     QuestRegistry registry;
     ASSERT_TRUE(load_text(registry, texts_document));
     ASSERT_TRUE(write_quest_texts(path, "root/quests/location_1", registry));

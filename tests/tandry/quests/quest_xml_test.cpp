@@ -46,7 +46,9 @@ TEST(QuestXmlRead, BuildsEveryObjectOfADocument) {
         </dialog>
         <actions><next_sub_quest name="deliver"/></actions>
       </intro>
-      <deliver holder="caf)" "\xE9" R"("/>
+      <deliver holder="caf)"
+                                    "\xE9"
+                                    R"("/>
     </sub_quests>
   </q1>
 </quests>)"));
@@ -59,8 +61,8 @@ TEST(QuestXmlRead, BuildsEveryObjectOfADocument) {
   enable_if quest_status [name=q0] [status=done]
   enable_if have_mark [mark=m]
   sub deliver holder caf)"
-                                         "\xE9"
-                                         R"(
+                                     "\xE9"
+                                     R"(
     header | 
     opened 0
   sub intro holder farmer
@@ -100,7 +102,8 @@ class QuestXmlStartList : public ::testing::TestWithParam<StartListCase> {};
 
 TEST_P(QuestXmlStartList, KeepsEachNameOnceAtItsLastPlace) {
     QuestRegistry registry;
-    ASSERT_TRUE(load_text(registry, std::string("<quests><q enabled_sub_quests=\"") + GetParam().value + "\"/></quests>"));
+    ASSERT_TRUE(
+        load_text(registry, std::string("<quests><q enabled_sub_quests=\"") + GetParam().value + "\"/></quests>"));
     EXPECT_EQ(registry.find("q")->enabled_sub_quests(), GetParam().names);
     EXPECT_EQ(registry.find("q")->pending_sub_quests(), GetParam().names);
 }
@@ -146,7 +149,8 @@ TEST(QuestXmlRead, TheLaterOfTwoQuestsOfOneNameWins) {
 
 TEST(QuestXmlRead, TakesTheFirstTopLevelQuestsElement) {
     QuestRegistry registry;
-    ASSERT_TRUE(load_text(registry, R"(<other><quests><no/></quests></other><quests><yes/></quests><quests><later/></quests>)"));
+    ASSERT_TRUE(load_text(registry,
+                          R"(<other><quests><no/></quests></other><quests><yes/></quests><quests><later/></quests>)"));
     EXPECT_NE(registry.find("yes"), nullptr);
     EXPECT_EQ(registry.find("no"), nullptr);
     EXPECT_EQ(registry.find("later"), nullptr);
@@ -389,7 +393,8 @@ class QuestXmlStartListBack : public ::testing::TestWithParam<StartListCase> {};
 // The start list is printed joined by "; "; a list ending in an empty name gets its last ';'.
 TEST_P(QuestXmlStartListBack, ReadsBackWithEmptyNamesAnywhere) {
     QuestRegistry registry;
-    ASSERT_TRUE(load_text(registry, std::string("<quests><q enabled_sub_quests=\"") + GetParam().value + "\"/></quests>"));
+    ASSERT_TRUE(
+        load_text(registry, std::string("<quests><q enabled_sub_quests=\"") + GetParam().value + "\"/></quests>"));
     ASSERT_EQ(registry.find("q")->enabled_sub_quests(), GetParam().names);
     const std::string text = written_xml(registry, false);
     QuestRegistry again;
