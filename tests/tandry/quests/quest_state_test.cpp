@@ -55,6 +55,9 @@ RecordBytes registry_of_one_quest() {
 // The same up to its sub-quest count, without conditions and start lists.
 RecordBytes quest_head() { return registry_of_one_quest().i32(0).i32(0).i32(0); }
 
+// The same with one sub-quest "s" without actions, up to its dialogue record.
+RecordBytes sub_quest_with_dialog() { return quest_head().i32(1).i32(0).str("s").wstr(L"").str("").i32(0).flag(true); }
+
 // One quest with a condition, both start lists and two sub-quests, one with a dialogue of a
 // phrase and a question.
 const char* const saved_document = R"(<quests>
@@ -192,8 +195,7 @@ TEST(QuestState, ReadingLogsEachQuestAsDoneOrInProgress) {
 
 // Bytes of a quest "q" whose sub-quest "s" holds dialogues nested to the depth.
 std::string nested_bytes(int depth) {
-    RecordBytes bytes = quest_head().i32(1);
-    bytes.i32(0).str("s").wstr(L"").str("").i32(0).flag(true);
+    RecordBytes bytes = sub_quest_with_dialog();
     for (int level = 0; level < depth; ++level) {
         bytes.i32(0).i32(1).i32(0).flag(false).flag(true).i32(0).i32(1).str("").i32(1).i32(1).flag(true);
     }
@@ -228,52 +230,31 @@ TEST_P(QuestStateDamaged, FailsTheStreamCleanly) {
 
 INSTANTIATE_TEST_SUITE_P(
     Records, QuestStateDamaged,
-    ::testing::Values(
-        DamagedCase{"huge_quest_count", RecordBytes().i32(0).i32(0x7FFFFFFF).str()},
-        DamagedCase{"negative_quest_count", RecordBytes().i32(0).i32(-5).str()},
-        DamagedCase{"quest_count_above_cap",
-                    RecordBytes().i32(0).i32(max_stored_records + 1).raw(std::string(64, '\0')).str()},
-        DamagedCase{"cut_short", saved_bytes().substr(0, saved_bytes().size() - 3)},
-        DamagedCase{"huge_command_count_after_marker", registry_of_one_quest().i32(-2).i32(0x40000000).str()},
-        DamagedCase{"huge_sub_quest_count", quest_head().i32(0x10000000).str()},
-        DamagedCase{
-            "huge_step_count",
-            quest_head().i32(1).i32(0).str("s").wstr(L"").str("").i32(0).flag(true).i32(0).i32(0x10000000).str()},
-        DamagedCase{"step_without_phrase_or_question", quest_head()
-                                                           .i32(1)
-                                                           .i32(0)
-                                                           .str("s")
-                                                           .wstr(L"")
-                                                           .str("")
-                                                           .i32(0)
-                                                           .flag(true)
-                                                           .i32(0)
-                                                           .i32(1)
-                                                           .i32(0)
-                                                           .flag(false)
-                                                           .flag(false)
-                                                           .str()},
-        DamagedCase{"step_with_both", quest_head()
-                                          .i32(1)
-                                          .i32(0)
-                                          .str("s")
-                                          .wstr(L"")
-                                          .str("")
-                                          .i32(0)
-                                          .flag(true)
-                                          .i32(0)
-                                          .i32(1)
-                                          .i32(0)
-                                          .flag(true)
-                                          .i32(1)
-                                          .str("")
-                                          .flag(true)
-                                          .i32(0)
-                                          .i32(1)
-                                          .str("")
-                                          .i32(0)
-                                          .str()},
-        DamagedCase{"nested_too_deep", nested_bytes(max_dialog_depth + 40)}),
+    ::testing::Values(DamagedCase{"huge_quest_count", RecordBytes().i32(0).i32(0x7FFFFFFF).str()},
+                      DamagedCase{"negative_quest_count", RecordBytes().i32(0).i32(-5).str()},
+                      DamagedCase{"quest_count_above_cap",
+                                  RecordBytes().i32(0).i32(max_stored_records + 1).raw(std::string(64, '\0')).str()},
+                      DamagedCase{"cut_short", saved_bytes().substr(0, saved_bytes().size() - 3)},
+                      DamagedCase{"huge_command_count_after_marker",
+                                  registry_of_one_quest().i32(-2).i32(0x40000000).str()},
+                      DamagedCase{"huge_sub_quest_count", quest_head().i32(0x10000000).str()},
+                      DamagedCase{"huge_step_count", sub_quest_with_dialog().i32(0).i32(0x10000000).str()},
+                      DamagedCase{"step_without_phrase_or_question",
+                                  sub_quest_with_dialog().i32(0).i32(1).i32(0).flag(false).flag(false).str()},
+                      DamagedCase{"step_with_both", sub_quest_with_dialog()
+                                                        .i32(0)
+                                                        .i32(1)
+                                                        .i32(0)
+                                                        .flag(true)
+                                                        .i32(1)
+                                                        .str("")
+                                                        .flag(true)
+                                                        .i32(0)
+                                                        .i32(1)
+                                                        .str("")
+                                                        .i32(0)
+                                                        .str()},
+                      DamagedCase{"nested_too_deep", nested_bytes(max_dialog_depth + 40)}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(QuestState, DialoguesNestedUpToTheLimitRead) {
