@@ -1,8 +1,8 @@
 #pragma once
 // Small value types for positions, sizes and transforms: two-component points, vectors and
 // sizes (int for the user interface and the farm, float for drawing), an integer rectangle, a
-// float bounding box, three-component float points and vectors, and 3x3 and 4x4 float
-// matrices. All are plain copyable records; their default constructors leave the components
+// float bounding box, three-component float points and vectors, quaternions, and 3x3 and 4x4
+// float matrices. All are plain copyable records; their default constructors leave the components
 // unset, so every use constructs with values or assigns.
 //
 // Matrices use the row-vector convention: a point p is transformed as p x M, the translation
@@ -182,6 +182,20 @@ using Point3I = Point3<std::int32_t>;
 using Vector3I = Vector3<std::int32_t>;
 
 constexpr Vector3F point3f_to_vector3f(const Point3F& p) { return Vector3F(p.x, p.y, p.z); }
+
+// A rotation of the keyframe animations: x, y, z and w, w last (the real part). Plain
+// components; the users normalise where they need a unit quaternion.
+template <class T>
+struct Quaternion {
+    T x, y, z, w;
+
+    Quaternion() = default;
+    constexpr Quaternion(T x_, T y_, T z_, T w_) : x(x_), y(y_), z(z_), w(w_) {}
+
+    friend constexpr bool operator==(const Quaternion&, const Quaternion&) = default;
+};
+
+using QuaternionF = Quaternion<float>;
 
 // Per-axis factors; made from three of them with w = 1.
 struct Vector4F {

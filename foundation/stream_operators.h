@@ -1,5 +1,6 @@
 #pragma once
-// Object-stream operators for enumerations, the standard containers and the math types.
+// Object-stream operators for enumerations, the standard containers and the math types
+// (points, vectors, quaternions and 4x4 matrices as their raw little-endian components).
 //
 // Containers are an int32 element count, then each element with its own operator (maps: key,
 // then value, in key order). Writers stop after the first element that leaves the stream not
@@ -274,6 +275,17 @@ io::IStream& read_triple(io::IStream& in, T& first, T& second, T& third) {
     return in;
 }
 
+template <class T, std::size_t N>
+io::IStream& read_components(io::IStream& in, T* const (&targets)[N]) {
+    const bool was_good = in.good();
+    T values[N] = {};
+    for (T& value : values) in >> value;
+    if (was_good && !in.failed()) {
+        for (std::size_t i = 0; i < N; ++i) *targets[i] = values[i];
+    }
+    return in;
+}
+
 }  // namespace detail
 
 // Two-component values are 8 bytes: x then y (width then height), each a little-endian int32
@@ -319,6 +331,28 @@ io::OStream& operator<<(io::OStream& out, const Vector3<T>& v) {
 template <class T>
 io::IStream& operator>>(io::IStream& in, Vector3<T>& v) {
     return detail::read_triple(in, v.x, v.y, v.z);
+}
+
+// Quaternions are 16 bytes: x, y, z, then w.
+template <class T>
+io::OStream& operator<<(io::OStream& out, const Quaternion<T>& q) {
+    return out << q.x << q.y << q.z << q.w;
+}
+template <class T>
+io::IStream& operator>>(io::IStream& in, Quaternion<T>& q) {
+    T* const targets[] = {&q.x, &q.y, &q.z, &q.w};
+    return detail::read_components(in, targets);
+}
+
+// A 4x4 matrix is 64 bytes: its 16 floats row by row.
+inline io::OStream& operator<<(io::OStream& out, const Matrix4F& m) {
+    for (float value : m.m) out << value;
+    return out;
+}
+inline io::IStream& operator>>(io::IStream& in, Matrix4F& m) {
+    float* const targets[] = {&m.m[0], &m.m[1], &m.m[2],  &m.m[3],  &m.m[4],  &m.m[5],  &m.m[6],  &m.m[7],
+                              &m.m[8], &m.m[9], &m.m[10], &m.m[11], &m.m[12], &m.m[13], &m.m[14], &m.m[15]};
+    return detail::read_components(in, targets);
 }
 
 }  // namespace tovek::math

@@ -2,6 +2,7 @@
 // count marker, and readers that stop at the first failed element.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <list>
 #include <map>
@@ -232,6 +233,53 @@ TEST(MathOperators, AHalfReadPairLeavesTheTargetUnchanged) {
     reader.in() >> point;
     EXPECT_EQ(point, tovek::math::Point2I(7, 8));
     EXPECT_TRUE(reader->failed());
+}
+
+TEST(MathOperators, QuaternionsAreSixteenBytesWithWLastAndMatricesSixtyFourRowByRow) {
+    using namespace tovek::math;
+    const Quaternion<float> turn(1.0f, -2.0f, 0.5f, 4.0f);
+    Matrix4F matrix;
+    for (int i = 0; i < 16; ++i) matrix.m[i] = static_cast<float>(i) - 3.5f;
+    const std::string bytes = write_stream([&](OStream& out) { out << turn << matrix; });
+    ASSERT_EQ(bytes.size(), 21u + 16 + 64);
+    const auto float_bytes = [](float value) {
+        std::int32_t bits = 0;
+        std::memcpy(&bits, &value, 4);
+        return Bytes().i32(bits).str();
+    };
+    EXPECT_EQ(bytes.substr(21, 16), float_bytes(1.0f) + float_bytes(-2.0f) + float_bytes(0.5f) + float_bytes(4.0f));
+    EXPECT_EQ(bytes.substr(37 + 4 * 13, 4), float_bytes(9.5f)) << "element (3, 1) is the 14th float";
+
+    Reader reader(bytes);
+    Quaternion<float> turn_back(0, 0, 0, 0);
+    Matrix4F matrix_back = Matrix4F::make_identity();
+    reader.in() >> turn_back >> matrix_back;
+    EXPECT_EQ(turn_back, turn);
+    EXPECT_EQ(std::memcmp(matrix_back.m, matrix.m, sizeof matrix.m), 0);
+}
+
+TEST(MathOperators, AShortQuaternionOrMatrixLeavesTheTargetUnchanged) {
+    using namespace tovek::math;
+    const Matrix4F identity = Matrix4F::make_identity();
+    struct Case {
+        const char* name;
+        std::function<void(IStream&)> read;
+        std::function<bool()> unchanged;
+    };
+    Quaternion<float> turn(1, 2, 3, 4);
+    Matrix4F matrix = identity;
+    const Case cases[] = {
+        {"quaternion", [&](IStream& in) { in >> turn; }, [&] { return turn == Quaternion<float>(1, 2, 3, 4); }},
+        {"matrix", [&](IStream& in) { in >> matrix; },
+         [&] { return std::memcmp(matrix.m, identity.m, sizeof matrix.m) == 0; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Reader reader(Bytes().header().i32(5).i32(6).i32(7), 0);
+        c.read(reader.in());
+        EXPECT_TRUE(reader->failed());
+        EXPECT_TRUE(c.unchanged());
+    }
 }
 
 }  // namespace stream_operators_test
