@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "foundation/file_stream.h"
+#include "foundation/path.h"
 #include "framework/media/PakFileFunctions.h"
 #include "tandry/a3d/a3d_classes.h"
 #include "tandry/a3d/a3d_log.h"
@@ -68,6 +69,7 @@ std::shared_ptr<Animation> load_a3d_animation(const std::string& path, int repor
 
 void save_a3d_animation(const Animation& animation, const std::string& path) {
     require_a3d_classes();
+    create_file_directories(path);
     io::OFStream out(path);
     animation.write(out);
     out.close();

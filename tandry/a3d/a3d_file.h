@@ -25,8 +25,9 @@ class Animation;
 // textures are reported.
 std::shared_ptr<Animation> load_a3d_animation(const std::string& path, int report_mode);
 
-// Writes the animation as an ".a3d" file, replacing the file only once all is written (the
-// old one is kept as ".bak"). Raises io::Failure when that fails; the old file then stays.
+// Writes the animation as an ".a3d" file (making its folders), replacing the file only once
+// all is written (the old one is kept as ".bak"). Raises io::Failure when that fails; the old
+// file then stays.
 void save_a3d_animation(const Animation& animation, const std::string& path);
 
 // The folder part of a path with "/" after it ("data/a/b.a3d" gives "data/a/"), empty for a

@@ -41,8 +41,8 @@ void ControlledObj::read(io::IStream& in) {
     in >> count;
     for (std::int32_t i = 0; i < count && !in.failed(); ++i) {
         const io::IStream::ObjectRead read = in.read_object_record(nullptr);
-        if (in.failed()) return;
         if (!read.object) {
+            if (in.failed()) return;
             controllers_.emplace_back();
             continue;
         }
@@ -50,6 +50,7 @@ void ControlledObj::read(io::IStream& in) {
             in.fail("A controller list names an object read before.");
             return;
         }
+        // A new object is taken over even when the stream failed inside it, so it is not lost.
         auto* controller = dynamic_cast<Controller*>(read.object);
         if (!controller) {
             in.reject_object(read);

@@ -9,18 +9,20 @@
 // quad also fades through an alpha controller.
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <initializer_list>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include <png.h>
+
 #include "foundation/math_types.h"
 #include "foundation/ptr.h"
 #include "tandry/a3d/a3d_file.h"
 #include "tandry/a3d/animation.h"
 #include "tandry/a3d/texture_controllers.h"
-#include "tests/support/picture_files.h"
 
 namespace a3d_build {
 
@@ -135,43 +137,143 @@ inline void build_test_scene(a3d::Animation& animation) {
     }
 }
 
-// A width x height picture of the pixel function, written as PNG.
-template <class Pixel>
-void write_picture(const std::string& path, int width, int height, Pixel pixel) {
-    displaytest::Picture picture;
-    picture.width = width;
-    picture.height = height;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) picture.argb.push_back(pixel(x, y));
-    ASSERT_TRUE(displaytest::WritePng(path, picture)) << path;
+// One node with offset and discrete transformation keys, a keyless alpha controller and a
+// named transformation with keys.
+inline void build_offsets_and_names(a3d::Animation& animation) {
+    a3d::AnimationNode& node = add_node(animation, Vector3F(100, -100, 0), "checker.png");
+    node.static_mesh.vertices = quad_vertices(30, 20);
+    node.static_mesh.indices = quad_indices;
+    node.has_offset = true;
+    node.offset_transformation.set_position_keys(
+        keys<g::DiscreteVectorKeys>({{0.0f, Vector3F(0, 0, 0)}, {1.0f, Vector3F(10, 0, 0)}}));
+    node.offset_transformation.set_rotation_keys(keys<g::DiscreteRotationKeys>({{0.5f, turn_about_z(0.3f)}}));
+    node.offset_transformation.set_scale_keys(keys<g::DiscreteVectorKeys>({{0.0f, Vector3F(1, 2, 1)}}));
+    Matrix4F base = Matrix4F::make_identity();
+    base.translate(Vector3F(5, 5, 0));
+    node.offset_transformation.set_base(base);
+    node.offset_transformation.take_span_of_keys();
+    Ptr<a3d::AlphaController> fade(new a3d::AlphaController);
+    fade->set_default_value(0.75f);
+    fade->take_span_of_keys();
+    node.material.add_controller(fade);
+    g::TransformationController hand;
+    hand.set_position_keys(keys<g::LinearVectorKeys>({{0.0f, Vector3F(0, 0, 0)}, {2.0f, Vector3F(50, 0, 0)}}));
+    hand.set_mode(2);
+    hand.take_span_of_keys();
+    animation.named_transformations()["hand"] = hand;
 }
 
-// The textures of the test scene, into the folder (ending in "/").
-inline void write_test_scene_textures(const std::string& folder) {
-    write_picture(folder + "checker.png", 32, 32, [](int x, int y) {
-        return ((x / 8 + y / 8) % 2) ? 0xFFE0E0E0u : 0xFF2040C0u;
+// One node whose frames a texture switcher picks (two controllers share the switcher) while a
+// discrete texture transformation turns them.
+inline void build_switcher(a3d::Animation& animation) {
+    a3d::AnimationNode& node = add_node(animation, Vector3F(300, -300, 0), "");
+    node.static_mesh.vertices = quad_vertices(50, 50);
+    node.static_mesh.indices = quad_indices;
+    node.material.set_frame_names({"frame0.png", "frame1.png", "frame2.png"});
+    auto switcher = std::make_shared<a3d::TextureSwitcher>();
+    switcher->set_names({"first", "second"});
+    switcher->set_frame_count(3);
+    switcher->set_end(3.0f);
+    switcher->add_key(0.0f, 2);
+    switcher->add_key(1.0f, 0);
+    switcher->add_key(2.0f, 1);
+    for (int i = 0; i < 2; ++i) {
+        Ptr<a3d::TextureAnimationController> frames(new a3d::TextureAnimationController);
+        frames->set_animation(switcher);
+        frames->set_enabled(i == 0);
+        node.material.add_controller(frames);
+    }
+    Ptr<a3d::DiscreteTextureTransformationController> turn(new a3d::DiscreteTextureTransformationController);
+    auto& rotation = turn->keys(a3d::DiscreteTextureTransformationController::rotation);
+    rotation.add_key(0.0f, 0.0f);
+    rotation.add_key(1.5f, 0.5f);
+    rotation.set_span(0.0f, 1.5f);
+    turn->take_span_of_keys();
+    node.material.add_controller(turn);
+}
+
+// One morph node of three frames and a static node without indices.
+inline void build_morph_only(a3d::Animation& animation) {
+    a3d::AnimationNode& node = add_node(animation, Vector3F(400, -300, 0), "stripes.png");
+    for (float lift : {0.0f, 40.0f, -20.0f}) {
+        std::vector<a3d::MeshVertex> frame = quad_vertices(60, 60);
+        frame[0].position.y += lift;
+        node.morph.frames().push_back(frame);
+    }
+    node.morph.frame_keys().insert({0, 0.0f});
+    node.morph.frame_keys().insert({2, 1.0f});
+    node.morph.frame_keys().insert({1, 2.0f});
+    node.morph.frame_keys().set_span(0.0f, 2.0f);
+    node.morph.indices() = quad_indices;
+    Ptr<a3d::MorphTimeController> time(new a3d::MorphTimeController);
+    time->set_keys(keys<g::LinearFloatKeys>({{0.0f, 0.0f}, {1.0f, 2.0f}}));
+    time->take_span_of_keys();
+    node.morph.add_controller(time);
+    add_node(animation, Vector3F(0, 0, 0), "unused.png");
+}
+
+// The files the fuzz target starts from, by name.
+struct SeedFile {
+    const char* name;
+    void (*build)(a3d::Animation&);
+};
+inline const SeedFile seed_files[] = {
+    {"scene.a3d", build_test_scene},
+    {"offsets_and_names.a3d", build_offsets_and_names},
+    {"switcher.a3d", build_switcher},
+    {"morph_only.a3d", build_morph_only},
+};
+
+// A width x height picture of the pixel function (0xAARRGGBB), written as PNG with its alpha.
+// Whether it was written.
+template <class Pixel>
+bool write_picture(const std::string& path, int width, int height, Pixel pixel) {
+    std::vector<std::uint8_t> bytes;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t argb = pixel(x, y);
+            bytes.insert(bytes.end(), {static_cast<std::uint8_t>(argb >> 16), static_cast<std::uint8_t>(argb >> 8),
+                                       static_cast<std::uint8_t>(argb), static_cast<std::uint8_t>(argb >> 24)});
+        }
+    }
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(width);
+    image.height = static_cast<png_uint_32>(height);
+    image.format = PNG_FORMAT_RGBA;
+    return png_image_write_to_file(&image, path.c_str(), 0, bytes.data(), 0, nullptr) != 0;
+}
+
+// The textures of the test scene, into the folder (ending in "/"). Whether all were written.
+inline bool write_test_scene_textures(const std::string& folder) {
+    // The light squares are a little translucent, so the drawing blends and the fade shows.
+    bool written = write_picture(folder + "checker.png", 32, 32, [](int x, int y) {
+        return ((x / 8 + y / 8) % 2) ? 0xF0E0E0E0u : 0xFF2040C0u;
     });
-    write_picture(folder + "stripes.png", 32, 32, [](int x, int) { return (x / 4) % 2 ? 0xFFFFC000u : 0xFF803000u; });
+    written &= write_picture(folder + "stripes.png", 32, 32,
+                             [](int x, int) { return (x / 4) % 2 ? 0xFFFFC000u : 0xFF803000u; });
     const std::uint32_t frame_colours[] = {0xFFC02020u, 0xFF20C020u, 0xFF2020C0u, 0xFFC0C020u};
     for (int frame = 0; frame < 4; ++frame) {
-        write_picture(folder + "frame" + std::to_string(frame) + ".png", 16, 16, [&](int x, int y) {
+        written &= write_picture(folder + "frame" + std::to_string(frame) + ".png", 16, 16, [&](int x, int y) {
             // A bright square in a different corner of each frame.
             const bool corner = (x < 8) == (frame % 2 == 0) && (y < 8) == (frame < 2);
             return corner ? 0xFFFFFFFFu : frame_colours[frame];
         });
     }
-    write_picture(folder + "scroll.png", 64, 16, [](int x, int y) {
+    written &= write_picture(folder + "scroll.png", 64, 16, [](int x, int y) {
         const std::uint32_t level = static_cast<std::uint32_t>(x * 4);
         return 0xFF000000u | level << 16 | static_cast<std::uint32_t>(y * 16) << 8 | (255 - level);
     });
+    return written;
 }
 
 // The test scene as an ".a3d" file with its textures beside it.
-inline void write_test_scene(const std::string& path) {
+inline bool write_test_scene(const std::string& path) {
     a3d::Animation animation;
     build_test_scene(animation);
     a3d::save_a3d_animation(animation, path);
-    write_test_scene_textures(a3d::a3d_texture_folder(path));
+    return write_test_scene_textures(a3d::a3d_texture_folder(path));
 }
 
 }  // namespace a3d_build

@@ -20,6 +20,7 @@
 #include "tandry/a3d/controller.h"
 #include "tandry/base/startup_settings.h"
 #include "tandry/properties/property_manager_registry.h"
+#include "tandry/skin/resource_manager.h"
 #include "tandry/skin/skin.h"
 #include "tests/framework/media/media_test_util.h"
 #include "tests/support/temp_folder.h"
@@ -148,10 +149,12 @@ public:
 };
 
 // While it lives: a temporary working folder (with data/ below it) holding a main and a common
-// skin made from the documents given, their property managers, and the disk image host.
+// skin made from the documents given, their property managers, and the disk image host. With a
+// resource manifest the main skin reads its groups into a resource manager over that host.
 class Sandbox {
 public:
-    explicit Sandbox(const std::string& common_xml = "<root/>", const std::string& main_xml = "<root/>")
+    explicit Sandbox(const std::string& common_xml = "<root/>", const std::string& main_xml = "<root/>",
+                     const std::string& manifest_xml = "")
         : old_directory_(platform::current_directory()) {
         platform::set_current_directory(temp.file(""));
         root_ = std::make_unique<tandry_test::ScopedWritableRoot>(temp.file("user"));
@@ -162,8 +165,12 @@ public:
         tovek::tandry::set_screen_dimensions(800, 600);
         tovek::tandry::set_skin_file(temp.write("skin_en.xml", main_xml));
         tovek::tandry::set_common_skin_file(temp.write("common_skin.xml", common_xml));
-        tovek::tandry::set_resource_list("");
-        tovek::tandry::create_skin(nullptr);
+        if (!manifest_xml.empty()) {
+            temp.write("properties/resources.xml", manifest_xml);
+            resources = std::make_unique<tovek::tandry::ResourceManager>(&host);
+        }
+        tovek::tandry::set_resource_list(manifest_xml.empty() ? "" : "properties/resources.xml");
+        tovek::tandry::create_skin(resources.get());
         tovek::tandry::create_common_skin(nullptr);
         platform::forget_resolved_paths();
     }
@@ -172,6 +179,7 @@ public:
         tovek::tandry::release_common_skin();
         tovek::tandry::set_skin_file("");
         tovek::tandry::set_common_skin_file("");
+        tovek::tandry::set_resource_list("");
         tovek::tandry::set_language("");
         tovek::tandry::set_property_manager_registry(nullptr);
         registry_.suppress_saving();
@@ -183,6 +191,7 @@ public:
 
     test_support::TempFolder temp{"harvora-a3d"};
     DiskImageHost host;
+    std::unique_ptr<tovek::tandry::ResourceManager> resources;
 
 private:
     std::string old_directory_;
