@@ -44,6 +44,7 @@ TEST(ControllerTime, ClampLoopAndPingPongInsideTheRange) {
         {1, 5, 5, 1, 0, 7, 5},      {2, 5, 3, 1, 0, 1, 5},  // an empty range gives its start
         {0, 0, inf, 2, 1, 3, 7},                            // scaled, then offset
         {1, 0, 2, 0.5f, 0, 5, 0.5f},
+        {2, 0, 1, 1, 0, 1.0e30f, 0},  // a period beyond every int is even, not a cast gone wrong
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << "mode " << c.mode << " [" << c.start << ", " << c.end << "] at " << c.time);

@@ -32,12 +32,14 @@ std::shared_ptr<a3d::TextureSequence> sequence(int frames, float duration, float
 TEST(TextureAnimations, SequencesStepThroughTheirFramesAndHoldTheEnds) {
     const auto ten = sequence(10, 0.1f, 2.0f);
     const auto one = sequence(1, 0.1f, 0.0f);
+    const auto instant = sequence(4, 0.0f, 1.0f);  // frames of no duration: 0/0 at the start
     const struct {
         const a3d::TextureSequence* sequence;
         float time;
         int frame;
-    } cases[] = {{ten.get(), 2.05f, 0}, {ten.get(), 2.95f, 9}, {ten.get(), 5.0f, 9}, {ten.get(), 1.9f, 0},
-                 {ten.get(), 2.25f, 2}, {one.get(), 7.0f, 0},  {one.get(), -7.0f, 0}};
+    } cases[] = {{ten.get(), 2.05f, 0},    {ten.get(), 2.95f, 9},    {ten.get(), 5.0f, 9}, {ten.get(), 1.9f, 0},
+                 {ten.get(), 2.25f, 2},    {one.get(), 7.0f, 0},     {one.get(), -7.0f, 0},
+                 {instant.get(), 1.0f, 0}, {instant.get(), 1.5f, 3}, {instant.get(), 0.5f, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.time);
         EXPECT_EQ(c.sequence->frame_at(c.time), c.frame);
