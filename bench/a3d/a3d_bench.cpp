@@ -27,7 +27,6 @@ using tovek::math::Vector3F;
 constexpr int kNodes = 20;
 constexpr int kColumns = 40;  // 40 x 25 = 1,000 vertices a node
 constexpr int kRows = 25;
-constexpr int kVertices = kColumns * kRows;
 constexpr int kIndices = (kColumns - 1) * (kRows - 1) * 6;
 
 std::shared_ptr<Lumo::Image> Texture(std::uint32_t tint)
@@ -91,23 +90,27 @@ std::vector<PlainNode> MatricesAt(a3d::Animation& animation, float time)
     return nodes;
 }
 
-// What the chunks hold, made by a plain loop: per index, the vertex through both matrices.
+// What the chunks hold, made by a plain loop: per index, the vertex through both matrices,
+// into storage of the right size.
 void PlainTransform(const std::vector<PlainNode>& nodes, std::vector<std::vector<Lumo::TriVertex>>& out)
 {
     out.resize(nodes.size());
     for (std::size_t n = 0; n < nodes.size(); ++n) {
         const float* l = nodes[n].place.m;
         const float* t = nodes[n].texture.m;
+        const float l0 = l[0], l1 = l[1], l4 = l[4], l5 = l[5], l8 = l[8], l9 = l[9], l12 = l[12], l13 = l[13];
+        const float t0 = t[0], t1 = t[1], t4 = t[4], t5 = t[5], tu = t[8] + t[12], tv = t[9] + t[13];
         const auto& vertices = nodes[n].node->static_mesh.vertices;
+        const auto& indices = nodes[n].node->static_mesh.indices;
         std::vector<Lumo::TriVertex>& triangles = out[n];
-        triangles.clear();
-        for (std::int32_t i : nodes[n].node->static_mesh.indices) {
+        triangles.resize(indices.size());
+        Lumo::TriVertex* made = triangles.data();
+        for (std::int32_t i : indices) {
             const a3d::MeshVertex& vertex = vertices[static_cast<std::size_t>(i)];
             const Vector3F& p = vertex.position;
-            triangles.push_back(Lumo::TriVertex{p.x * l[0] + p.y * l[4] + p.z * l[8] + l[12] - 0.5f,
-                                                -(p.x * l[1] + p.y * l[5] + p.z * l[9] + l[13]) - 0.5f,
-                                                vertex.u * t[0] + vertex.v * t[4] + t[8] + t[12],
-                                                vertex.u * t[1] + vertex.v * t[5] + t[9] + t[13], vertex.colour});
+            *made++ = Lumo::TriVertex{p.x * l0 + p.y * l4 + p.z * l8 + l12 - 0.5f,
+                                      -(p.x * l1 + p.y * l5 + p.z * l9 + l13) - 0.5f, vertex.u * t0 + vertex.v * t4 + tu,
+                                      vertex.u * t1 + vertex.v * t5 + tv, vertex.colour};
         }
     }
 }

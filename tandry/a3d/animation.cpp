@@ -138,37 +138,63 @@ void Animation::get_render_chunks(float time) {
     std::stable_sort(order_.begin(), order_.end(), nearer_first);
 }
 
+namespace {
+
+// The screen-space vertices of the source vertices picked by the indices (all when null),
+// through the node's placing matrix and the material's texture matrix: (x, y, z, 1) x place,
+// then half a pixel up and left with y turned over, and (u, v, 1, 1) x texture. Writes into the
+// chunk's storage as it stands (its size is kept from the last time) and gives the depth, -z,
+// of the last vertex made.
+float place_vertices(const std::vector<MeshVertex>& source, const std::vector<std::int32_t>* indices,
+                     const math::Matrix4F& place, const math::Matrix4F& texture, std::vector<Lumo::TriVertex>& out) {
+    // Local copies: the stores below could otherwise alias the matrices and reload them.
+    const float l0 = place.m[0], l1 = place.m[1], l4 = place.m[4], l5 = place.m[5], l8 = place.m[8], l9 = place.m[9];
+    const float l12 = place.m[12], l13 = place.m[13];
+    const float t0 = texture.m[0], t1 = texture.m[1], t4 = texture.m[4], t5 = texture.m[5];
+    const float tu = texture.m[8] + texture.m[12];
+    const float tv = texture.m[9] + texture.m[13];
+    const std::size_t wanted = indices ? indices->size() : source.size();
+    out.resize(wanted);
+    Lumo::TriVertex* made = out.data();
+    const MeshVertex* last = nullptr;
+    const auto place_one = [&](const MeshVertex& vertex) {
+        const math::Vector3F& p = vertex.position;
+        *made++ = Lumo::TriVertex{p.x * l0 + p.y * l4 + p.z * l8 + l12 - 0.5f,
+                                  -(p.x * l1 + p.y * l5 + p.z * l9 + l13) - 0.5f, vertex.u * t0 + vertex.v * t4 + tu,
+                                  vertex.u * t1 + vertex.v * t5 + tv, vertex.colour};
+        last = &vertex;
+    };
+    if (indices) {
+        const std::size_t count = source.size();
+        for (std::int32_t i : *indices) {
+            if (i >= 0 && static_cast<std::size_t>(i) < count) place_one(source[static_cast<std::size_t>(i)]);
+        }
+    } else {
+        for (const MeshVertex& vertex : source) place_one(vertex);
+    }
+    out.resize(static_cast<std::size_t>(made - out.data()));
+    if (!last) return 0.0f;
+    const math::Vector3F& p = last->position;
+    return -(p.x * place.m[2] + p.y * place.m[6] + p.z * place.m[10] + place.m[14]);
+}
+
+}  // namespace
+
 bool Animation::build_chunk(const AnimationNode& node, RenderChunk& chunk, float& depth) {
-    chunk.vertices.clear();
     chunk.material = &node.material;
     const math::Matrix4F place = node.has_offset
                                      ? math::multiply_matrix4f(node.offset_transformation.matrix(), node.transformation.matrix())
                                      : node.transformation.matrix();
-    const float* l = place.m;
-    const float* t = node.material.texture_matrix().m;
-    // (x, y, z, 1) x L, and (u, v, 1, 1) x the texture matrix.
-    const auto emit = [&](const MeshVertex& vertex) {
-        const math::Vector3F& p = vertex.position;
-        const float x = p.x * l[0] + p.y * l[4] + p.z * l[8] + l[12];
-        const float y = p.x * l[1] + p.y * l[5] + p.z * l[9] + l[13];
-        const float z = p.x * l[2] + p.y * l[6] + p.z * l[10] + l[14];
-        const float u = vertex.u * t[0] + vertex.v * t[4] + t[8] + t[12];
-        const float v = vertex.u * t[1] + vertex.v * t[5] + t[9] + t[13];
-        chunk.vertices.push_back(Lumo::TriVertex{x - 0.5f, -y - 0.5f, u, v, vertex.colour});
-        depth = -z;
-    };
+    const math::Matrix4F& texture = node.material.texture_matrix();
     if (!node.static_mesh.indices.empty()) {
         ProfileNode scope("Animation::render.create_static_mesh_chunks");
-        const std::vector<MeshVertex>& vertices = node.static_mesh.vertices;
-        chunk.vertices.reserve(node.static_mesh.indices.size());
-        for (std::int32_t i : node.static_mesh.indices) {
-            if (i >= 0 && static_cast<std::size_t>(i) < vertices.size()) emit(vertices[static_cast<std::size_t>(i)]);
-        }
+        depth = place_vertices(node.static_mesh.vertices, &node.static_mesh.indices, place, texture, chunk.vertices);
     } else if (!node.morph.indices().empty()) {
         ProfileNode scope("Animation::render.create_morph_mesh_chunks");
         node.morph.morph_vertices(morph_vertices_);
-        chunk.vertices.reserve(morph_vertices_.size());
-        for (const MeshVertex& vertex : morph_vertices_) emit(vertex);
+        depth = place_vertices(morph_vertices_, nullptr, place, texture, chunk.vertices);
+    } else {
+        chunk.vertices.clear();
     }
     return !chunk.vertices.empty();
 }
@@ -188,7 +214,11 @@ void Animation::render(Lumo::Graphics& graphics, const math::Matrix4F& matrix, f
     graphics.SetTintImages(true);
     get_render_chunks(time);
     Lumo::TriVertex* buffer = shared_vertex_buffer();
-    const float* m = matrix.m;
+    const float m0 = matrix.m[0], m1 = matrix.m[1], m4 = matrix.m[4], m5 = matrix.m[5];
+    const float m12 = matrix.m[12], m13 = matrix.m[13];
+    // A matrix that leaves x and y as they are copies the chunks as they stand (a triangle with
+    // a coordinate that is not finite is left out by the drawing either way).
+    const bool plain = m0 == 1.0f && m1 == 0.0f && m4 == 0.0f && m5 == 1.0f && m12 == 0.0f && m13 == 0.0f;
     for (const auto& [depth, index] : order_) {
         const RenderChunk& chunk = chunk_store_[index];
         const int triangles = static_cast<int>(chunk.vertices.size() / 3);
@@ -203,10 +233,13 @@ void Animation::render(Lumo::Graphics& graphics, const math::Matrix4F& matrix, f
         {
             ProfileNode copy_scope("Animation::render.copy_triangles");
             const std::size_t count = 3 * static_cast<std::size_t>(triangles);
-            for (std::size_t k = 0; k < count; ++k) {
-                const Lumo::TriVertex& v = chunk.vertices[k];
-                buffer[k] = Lumo::TriVertex{v.x * m[0] + v.y * m[4] + m[12], v.x * m[1] + v.y * m[5] + m[13], v.u, v.v,
-                                            v.color};
+            if (plain) {
+                std::copy_n(chunk.vertices.data(), count, buffer);
+            } else {
+                for (std::size_t k = 0; k < count; ++k) {
+                    const Lumo::TriVertex& v = chunk.vertices[k];
+                    buffer[k] = Lumo::TriVertex{v.x * m0 + v.y * m4 + m12, v.x * m1 + v.y * m5 + m13, v.u, v.v, v.color};
+                }
             }
         }
         ProfileNode draw_scope("Animation::render.DrawTrianglesTex");

@@ -27,17 +27,7 @@ bool even_period(float f) { return !std::isfinite(f) || std::fmod(f, 2.0f) == 0.
 
 }  // namespace
 
-Controller::Controller(const Controller& other)
-    : io::Object(other),
-      target_(find_copy(other.target_)),
-      enabled_(other.enabled_),
-      remove_(other.remove_),
-      mode_(other.mode_),
-      range_start_(other.range_start_),
-      range_end_(other.range_end_),
-      offset_(other.offset_),
-      scale_(other.scale_),
-      current_(other.current_) {}
+Controller::Controller(const Controller& other) : io::Object(other) { *this = other; }
 
 Controller& Controller::operator=(const Controller& other) {
     if (this == &other) return *this;

@@ -74,6 +74,11 @@ public:
     // Whether every key time is a finite number.
     bool times_finite() const;
 
+    // The key at or before t and the key after it; the second is null before the first key and
+    // at or after the last one (the first is then the first or the last key). Both null without
+    // keys.
+    std::pair<const Key*, const Key*> find_keys(float t) const;
+
 protected:
     // The first key whose time is strictly greater than t (end when none is).
     const_iterator upper_bound(float t) const;
@@ -100,10 +105,6 @@ public:
     static constexpr std::int32_t block_tag = -256;
 
     value_type value_at(float t) const;
-    // The key at or before t and the key after it; the second is null before the first key and
-    // at or after the last one (the first is then the first or the last key). Both null without
-    // keys.
-    std::pair<const Key*, const Key*> find_keys(float t) const;
 
     void write(io::OStream& out) const override;
     // Reads the tagged form (-255) and the block form (-256); a record that starts with
@@ -215,25 +216,21 @@ void KeyedInterpolator<Key>::read_keys(io::IStream& in) {
 }
 
 template <class Key>
-typename LinearInterpolator<Key>::value_type LinearInterpolator<Key>::value_at(float t) const {
-    const auto& keys = this->keys_;
-    if (keys.empty()) return value_type{};
-    const auto next = this->upper_bound(t);
-    if (next == keys.begin()) return next->value;
-    if (next == keys.end()) return keys.back().value;
-    const auto prev = next - 1;
-    const float u = (t - prev->time) / (next->time - prev->time);
-    return blend(prev->value, next->value, u);
+std::pair<const Key*, const Key*> KeyedInterpolator<Key>::find_keys(float t) const {
+    if (keys_.empty()) return {nullptr, nullptr};
+    const auto next = upper_bound(t);
+    if (next == keys_.begin()) return {&*next, nullptr};
+    if (next == keys_.end()) return {&keys_.back(), nullptr};
+    return {&*(next - 1), &*next};
 }
 
 template <class Key>
-std::pair<const Key*, const Key*> LinearInterpolator<Key>::find_keys(float t) const {
-    const auto& keys = this->keys_;
-    if (keys.empty()) return {nullptr, nullptr};
-    const auto next = this->upper_bound(t);
-    if (next == keys.begin()) return {&*next, nullptr};
-    if (next == keys.end()) return {&keys.back(), nullptr};
-    return {&*(next - 1), &*next};
+typename LinearInterpolator<Key>::value_type LinearInterpolator<Key>::value_at(float t) const {
+    const auto [prev, next] = this->find_keys(t);
+    if (!prev) return value_type{};
+    if (!next) return prev->value;
+    const float u = (t - prev->time) / (next->time - prev->time);
+    return blend(prev->value, next->value, u);
 }
 
 template <class Key>
@@ -257,11 +254,8 @@ void LinearInterpolator<Key>::read(io::IStream& in) {
 
 template <class Key>
 typename DiscreteInterpolator<Key>::value_type DiscreteInterpolator<Key>::value_at(float t) const {
-    const auto& keys = this->keys_;
-    if (keys.empty()) return value_type{};
-    const auto next = this->upper_bound(t);
-    if (next == keys.begin()) return next->value;
-    return (next - 1)->value;
+    const Key* at_or_before = this->find_keys(t).first;
+    return at_or_before ? at_or_before->value : value_type{};
 }
 
 template <class Key>

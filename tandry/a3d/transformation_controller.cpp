@@ -16,40 +16,6 @@ BasicTransformationController<VectorKeys, RotationKeys>::BasicTransformationCont
       inverse_base_(math::Matrix4F::make_identity()) {}
 
 template <class VectorKeys, class RotationKeys>
-BasicTransformationController<VectorKeys, RotationKeys>::BasicTransformationController(
-    const BasicTransformationController& other)
-    : Controller(other),
-      position_keys_(other.position_keys_),
-      rotation_keys_(other.rotation_keys_),
-      scale_keys_(other.scale_keys_),
-      default_position_(other.default_position_),
-      default_rotation_(other.default_rotation_),
-      default_scale_(other.default_scale_),
-      span_start_(other.span_start_),
-      span_end_(other.span_end_),
-      matrix_(other.matrix_),
-      base_(other.base_),
-      inverse_base_(inverse_matrix(other.base_)) {}
-
-template <class VectorKeys, class RotationKeys>
-BasicTransformationController<VectorKeys, RotationKeys>& BasicTransformationController<VectorKeys, RotationKeys>::operator=(
-    const BasicTransformationController& other) {
-    if (this == &other) return *this;
-    Controller::operator=(other);
-    position_keys_ = other.position_keys_;
-    rotation_keys_ = other.rotation_keys_;
-    scale_keys_ = other.scale_keys_;
-    default_position_ = other.default_position_;
-    default_rotation_ = other.default_rotation_;
-    default_scale_ = other.default_scale_;
-    span_start_ = other.span_start_;
-    span_end_ = other.span_end_;
-    matrix_ = other.matrix_;
-    set_base(other.base_);
-    return *this;
-}
-
-template <class VectorKeys, class RotationKeys>
 void BasicTransformationController<VectorKeys, RotationKeys>::update(float time) {
     if (!is_enabled()) return;
     math::Matrix4F m = matrix_at(local_time(time));

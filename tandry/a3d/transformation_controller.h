@@ -6,7 +6,8 @@
 //
 // in the row-vector convention (a point p maps to p x M). The discrete kind steps from key to
 // key and multiplies by base at the end. A controller never read has position 0, rotation
-// (0, 0, 0, 1), scale 1 and identity matrices.
+// (0, 0, 0, 1), scale 1 and identity matrices. A copy shares the keys and keeps the base with
+// its inverse.
 //
 // After reading, the range is the span of the keys present: from the smallest min_time to the
 // largest max_time, starting from 100000 and 0.
@@ -26,8 +27,6 @@ public:
     static constexpr float no_span_start = 100000.0f;
 
     BasicTransformationController();
-    BasicTransformationController(const BasicTransformationController& other);
-    BasicTransformationController& operator=(const BasicTransformationController& other);
 
     void update(float time) override;
     std::string damage() const override;

@@ -23,7 +23,6 @@ namespace g = tovek::g;
 // A controller class nobody registered a factory for.
 class UnknownController : public g::Controller {
 public:
-    static constexpr const char* stream_name = "class tovek::test::UnknownController";
     void update(float) override {}
 };
 

@@ -401,7 +401,7 @@ TEST(TransformationRecords, BothKindsRoundTripTheirKeysAndBase) {
     EXPECT_EQ(discrete_back.rotation_keys()->value_at(5.0f), QuaternionF(0, 0, 1, 0));
 }
 
-TEST(TransformationControllers, ACopyRecomputesTheInverseAndSharesTheKeys) {
+TEST(TransformationControllers, ACopyKeepsTheBasesInverseAndSharesTheKeys) {
     g::TransformationController source;
     Matrix4F base = Matrix4F::make_identity();
     base.scale(tovek::math::Vector4F(4, 4, 4, 1));
