@@ -1,6 +1,5 @@
 #include "tandry/a3d/animation_render.h"
 
-#include <algorithm>
 
 #include "tandry/a3d/animation.h"
 
