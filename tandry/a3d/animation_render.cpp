@@ -1,6 +1,5 @@
 #include "tandry/a3d/animation_render.h"
 
-
 #include "tandry/a3d/animation.h"
 
 namespace tovek::tandry::a3d {
