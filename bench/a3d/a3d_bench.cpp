@@ -210,8 +210,8 @@ void BM_HitTestTestScene(benchmark::State& state)
         hits += render.hit_test(tovek::math::Point2I(x, y)) != 0;
     }
     benchmark::DoNotOptimize(hits);
-    state.counters["us_per_call"] = benchmark::Counter(static_cast<double>(state.iterations()) / 1e6,
-                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["time_per_call"] = benchmark::Counter(static_cast<double>(state.iterations()),
+                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 BENCHMARK(BM_GetRenderChunks)->Unit(benchmark::kMicrosecond);
@@ -229,7 +229,7 @@ const bool kRatios =
                                              "every controller at each new time, the plain loop takes the matrices made") &&
     benchsupport::Note("BM_AnimationFrame", "the frames alternate between two times, so ours rebuilds its chunks for "
                                             "every frame; the plain side draws the two sets of triangles made beforehand") &&
-    benchsupport::Note("BM_HitTest", "us_per_call on the four-node test scene of the golden frames at 800 x 600 "
-                                     "(goal: under 1000 us)");
+    benchsupport::Note("BM_HitTest", "time_per_call on the four-node test scene of the golden frames at 800 x 600 "
+                                     "(goal: under 1 ms)");
 
 }  // namespace

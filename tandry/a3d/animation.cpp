@@ -216,8 +216,9 @@ void Animation::render(Lumo::Graphics& graphics, const math::Matrix4F& matrix, f
     Lumo::TriVertex* buffer = shared_vertex_buffer();
     const float m0 = matrix.m[0], m1 = matrix.m[1], m4 = matrix.m[4], m5 = matrix.m[5];
     const float m12 = matrix.m[12], m13 = matrix.m[13];
-    // A matrix that leaves x and y as they are copies the chunks as they stand (a triangle with
-    // a coordinate that is not finite is left out by the drawing either way).
+    // Under a matrix that leaves x and y as they are the chunks are drawn as they stand, with no
+    // copy into the shared buffer (a triangle with a coordinate that is not finite is left out
+    // by the drawing either way).
     const bool plain = m0 == 1.0f && m1 == 0.0f && m4 == 0.0f && m5 == 1.0f && m12 == 0.0f && m13 == 0.0f;
     for (const auto& [depth, index] : order_) {
         const RenderChunk& chunk = chunk_store_[index];
@@ -230,20 +231,18 @@ void Animation::render(Lumo::Graphics& graphics, const math::Matrix4F& matrix, f
         graphics.SetDrawMode(draw_mode != -1 ? draw_mode : material.draw_mode());
         // Nothing is drawn without a texture or without alpha, so nothing need be copied.
         if (!material.texture() || drawn_alpha <= 0) continue;
-        {
+        const Lumo::TriVertex* drawn = chunk.vertices.data();
+        if (!plain) {
             ProfileNode copy_scope("Animation::render.copy_triangles");
             const std::size_t count = 3 * static_cast<std::size_t>(triangles);
-            if (plain) {
-                std::copy_n(chunk.vertices.data(), count, buffer);
-            } else {
-                for (std::size_t k = 0; k < count; ++k) {
-                    const Lumo::TriVertex& v = chunk.vertices[k];
-                    buffer[k] = Lumo::TriVertex{v.x * m0 + v.y * m4 + m12, v.x * m1 + v.y * m5 + m13, v.u, v.v, v.color};
-                }
+            for (std::size_t k = 0; k < count; ++k) {
+                const Lumo::TriVertex& v = chunk.vertices[k];
+                buffer[k] = Lumo::TriVertex{v.x * m0 + v.y * m4 + m12, v.x * m1 + v.y * m5 + m13, v.u, v.v, v.color};
             }
+            drawn = buffer;
         }
         ProfileNode draw_scope("Animation::render.DrawTrianglesTex");
-        graphics.DrawTrianglesTex(material.texture(), reinterpret_cast<const Lumo::TriVertex(*)[3]>(buffer), triangles);
+        graphics.DrawTrianglesTex(material.texture(), reinterpret_cast<const Lumo::TriVertex(*)[3]>(drawn), triangles);
     }
     graphics.SetTintImages(tint);
     graphics.SetDrawMode(old_mode);

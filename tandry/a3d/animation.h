@@ -1,14 +1,15 @@
 #pragma once
 // A loaded mesh animation: its nodes and a table of named transformations. For a time it
 // updates every controller, turns each node into one chunk of screen-space textured triangles,
-// orders the chunks by depth and draws them through Graphics::DrawTrianglesTex in batches
-// through one vertex buffer shared by every animation.
+// orders the chunks by depth and draws them through Graphics::DrawTrianglesTex: taken through
+// the render matrix into one vertex buffer shared by every animation, or straight from their
+// own storage when the matrix leaves x and y alone.
 //
 //     animation.render(graphics, x, y, time, scale, Lumo::Color(255, 255, 255), -1);
 //     animation.dimensions(time);     // the box of the chunks, before any render matrix
 //
-// The chunks are rebuilt only when the time changes; drawing again at one time only copies
-// them into the shared buffer. A chunk of more than 5000 triangles is not drawn.
+// The chunks are rebuilt only when the time changes; drawing again at one time costs at most
+// their copy into the shared buffer. A chunk of more than 5000 triangles is not drawn.
 //
 // Animation record: int32 version (1 is written), the nodes as an io list of node records,
 // then from version 1 the named transformations: int32 count, then per entry the name
