@@ -18,6 +18,7 @@
 #include "framework/media/MediaHost.h"
 #include "platform/files.h"
 #include "tandry/a3d/controller.h"
+#include "tandry/a3d/texture_cache.h"
 #include "tandry/base/startup_settings.h"
 #include "tandry/properties/property_manager_registry.h"
 #include "tandry/skin/resource_manager.h"
@@ -150,7 +151,8 @@ public:
 
 // While it lives: a temporary working folder (with data/ below it) holding a main and a common
 // skin made from the documents given, their property managers, and the disk image host. With a
-// resource manifest the main skin reads its groups into a resource manager over that host.
+// resource manifest the main skin reads its groups into a resource manager over that host. When
+// it goes, the texture cache is empty and tandry's process-wide state is back at its start.
 class Sandbox {
 public:
     explicit Sandbox(const std::string& common_xml = "<root/>", const std::string& main_xml = "<root/>",
@@ -174,14 +176,11 @@ public:
         tovek::tandry::create_common_skin(nullptr);
         platform::forget_resolved_paths();
     }
+    // The textures the case loaded go while their host stands; then the library's state is put
+    // back as a program finds it.
     ~Sandbox() {
-        tovek::tandry::release_skin();
-        tovek::tandry::release_common_skin();
-        tovek::tandry::set_skin_file("");
-        tovek::tandry::set_common_skin_file("");
-        tovek::tandry::set_resource_list("");
-        tovek::tandry::set_language("");
-        tovek::tandry::set_property_manager_registry(nullptr);
+        tovek::tandry::a3d::a3d_texture_cache().clear();
+        tandry_test::reset_tandry_state();
         registry_.suppress_saving();
         platform::set_current_directory(old_directory_);
         platform::forget_resolved_paths();
