@@ -23,6 +23,7 @@
 #include "platform/shell.h"
 #include "platform/utf8.h"
 #include "platform/window.h"
+#include "tandry/a3d/mesh_animation_player.h"
 #include "tandry/base/path_manager.h"
 #include "tandry/base/startup_settings.h"
 #include "tandry/controls/control.h"
@@ -81,8 +82,6 @@ int GameEntry::run() {
     start(*app);
     run_main_loop(*app);
     shut_down(*app);
-    // The game session of the issue "The game world of one user" is destroyed here, before the
-    // application.
     step("app_end");
     app.reset();
     return failed_ ? exit_failed : exit_normal;
@@ -104,9 +103,10 @@ void GameEntry::silence_log() {
 }
 
 void GameEntry::install_library_hooks(App&) {
-    // The live layout editor (tandry::set_layout_editor_hooks) and the mesh-animation player
-    // install themselves here once they exist; until then the in-house layer's defaults
-    // answer (no overlay shown, no background animation).
+    // Before the first skin: skins and screen backgrounds load and play mesh animations
+    // through the player. The live layout editor's hooks install here once they exist; until
+    // then the in-house layer's default answers (no overlay shown).
+    tandry::a3d::install_mesh_animation_player();
 }
 
 void GameEntry::start(App& app) {
@@ -134,12 +134,10 @@ void GameEntry::start(App& app) {
         if (app.mainWindow != 0) platform::set_window_title(app.mainWindow, utf8_of(app.title));
     }
     step("session");
-    // The game session (GameSession, from the issue "The game world of one user") is made
-    // here on the application; until it exists there is none.
     guarded(app, [&] {
         step("first_screen");
-        // The logo screen (with "debug/@show_load_progress") or the main menu come with the
-        // issue "Game screens I"; until then the program's own first screen is shown.
+        // The program's first screen; the logo screen (with "debug/@show_load_progress") and the
+        // main menu take its place once the game's screens exist.
         if (settings_.first_screen) {
             first_screen_ = settings_.first_screen(app);
             if (first_screen_) app.zeda_screen_system().push_screen(first_screen_.get());
@@ -206,9 +204,10 @@ void GameEntry::shut_down(App& app) {
     if (tandry::Skin* main_skin = tandry::skin()) main_skin->clear_image_cache();
     if (tandry::Skin* common = tandry::common_skin()) common->clear_image_cache();
     step("screens");
-    // The global screens of the issue "Game screens I" are released here, in the order logo,
-    // loading, bug loading, main menu, credits; until then the first screen.
+    // The global screens go here, in the order they were made; today that is the first screen.
     first_screen_.reset();
+    // The screens are gone: the skins' animations and the texture cache go before the App.
+    tandry::a3d::uninstall_mesh_animation_player();
     CommonParam::release_instance_holder();
     step("full_screen");
     set_full_screen_option(!app.windowed);
