@@ -47,9 +47,9 @@ void Ridge::attach(Zeda* farm, WayMap& way_map) {
     }
     holder_.reset();
     if (!tandry::lang_property_manager()) return;
-    // The group holds the top-left corner, so that is its default too: a default of the centre
-    // would move a ridge whose group lacks the key by half its size at every attach.
-    const math::Point2I top_left = minus(position_, half_of(dimensions_));
+    // The group holds the top-left corner, so the bed's top-left is its default: the centre as
+    // default would move a ridge whose group lacks the key by half its size at every attach.
+    const math::Point2I top_left = obstacle_->position();
     holder_ = std::make_shared<tandry::RectanglePropertyHolder>(property_path_, top_left, dimensions_, false);
     holder_->get_point("position", top_left,
                        properties::make_property_value_updater<const math::Point2I&>(

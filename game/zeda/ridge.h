@@ -54,7 +54,8 @@ public:
 
     // Binds the ridge to its farm and way map and to its property group, with live updaters for
     // "position" (the top-left), "dimensions", "image" and "image_offset" that run at once: a
-    // ridge stands where its group says, also after it was read from a saved game. A ridge
+    // ridge stands where its group says, also after it was read from a saved game. Keys the
+    // group lacks are made from the bed (its top-left, picture) and the ridge's size. A ridge
     // without a bed gets a new one. Without the language's property manager the ridge keeps
     // its rectangle and follows nothing.
     void attach(Zeda* farm, WayMap& way_map);

@@ -13,6 +13,9 @@
 #include <vector>
 
 #include "foundation/object_stream.h"
+#include "foundation/shared_objects.h"
+#include "foundation/stream_operators.h"
+#include "game/zeda/way_map.h"
 #include "framework/display/MemoryImage.h"
 #include "tests/tandry/support/controls_test_support.h"
 
@@ -77,6 +80,13 @@ inline std::string read_failure(const std::string& record, const std::function<v
         return failure.what()[0] ? failure.what() : "failed";
     }
     return in.failed() ? "failed without an exception" : "";
+}
+
+// The farm's empty grid: 800 x 600 pixels in cells of 25 x 15.
+inline tovek::harvora::WayMap farm_grid() {
+    tovek::harvora::WayMap map;
+    map.init(800, 600, 25, 15);
+    return map;
 }
 
 inline bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "foundation/game_random.h"
+#include "tests/game/zeda/field_test_support.h"
 
 namespace {
 
@@ -20,11 +21,7 @@ using tovek::harvora::WayMap;
 using tovek::harvora::WayPath;
 using Cell = WayMap::NodeIndex;
 
-WayMap open_field() {
-    WayMap map;
-    map.init(800, 600, 25, 15);
-    return map;
-}
+WayMap open_field() { return field_test::farm_grid(); }
 
 void block_cell(WayMap& map, int column, int row) { map.add_rect(map.cell_to_point(column, row), {0, 0}); }
 

@@ -14,16 +14,11 @@
 namespace {
 
 using field_test::Bytes;
+using field_test::farm_grid;
 using tovek::harvora::WayMap;
 using tovek::math::Dimensions2I;
 using tovek::math::Point2I;
 using Cell = WayMap::NodeIndex;
-
-WayMap farm_grid() {
-    WayMap map;
-    map.init(800, 600, 25, 15);
-    return map;
-}
 
 // The cells whose counter is not 0, column by column.
 std::vector<Cell> counted_cells(const WayMap& map) {
