@@ -3,7 +3,7 @@
 // ordered by row first, then by column. Its own record is int32 version 0, then the column and
 // the row as int32.
 #include <cstdint>
-#include <list>
+#include <deque>
 
 namespace tovek::io {
 class IStream;
@@ -26,8 +26,8 @@ struct WayCell {
 };
 
 // A walk over the way map: the start cell first, the goal last, each step to one of the eight
-// neighbours of the cell before.
-using WayPath = std::list<WayCell>;
+// neighbours of the cell before. Walkers take the cells off its front as they reach them.
+using WayPath = std::deque<WayCell>;
 
 void write_way_cell(io::OStream& out, const WayCell& cell);
 // A version newer than 0 fails the stream and leaves the cell as it was.

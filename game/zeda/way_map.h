@@ -95,6 +95,9 @@ public:
     std::int32_t next_occupant_id() const { return next_occupant_id_; }
     const std::map<std::int32_t, std::vector<NodeIndex>>& occupants() const { return occupants_; }
 
+    // Every counter, column after column (columns x rows of them).
+    const std::vector<std::int32_t>& counters() const { return counters_; }
+
     // Moves on with every change of a counter; the path search keys its floods on it.
     std::uint64_t state() const { return state_; }
     // The wave of this map's path searches (path_search.h).

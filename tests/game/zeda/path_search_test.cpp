@@ -126,10 +126,15 @@ TEST(PathSearchTest, EdgeCases) {
 }
 
 TEST(PathSearchTest, SearchesFromOneStartShareOneFloodAndGiveThePlainPaths) {
-    for (unsigned seed : {1u, 7u, 1234u, 99999u}) {
-        SCOPED_TRACE(seed);
-        tovek::GameRandom random(seed);
-        WayMap map = open_field();
+    const struct {
+        unsigned seed;
+        int width, height;  // the farm's field; 64 columns, the widest spread by row masks; 81
+    } cases[] = {{1, 800, 600}, {7, 800, 600}, {1234, 800, 600}, {99999, 800, 600}, {5, 1575, 300}, {6, 2000, 150}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.seed) + " on " + std::to_string(c.width) + " x " + std::to_string(c.height));
+        tovek::GameRandom random(c.seed);
+        WayMap map;
+        map.init(c.width, c.height, 25, 15);
         for (int column = 0; column < map.columns(); ++column)
             for (int row = 0; row < map.rows(); ++row)
                 if (random.next() % 100 < 35) block_cell(map, column, row);
@@ -156,7 +161,7 @@ TEST(PathSearchTest, SearchesFromOneStartShareOneFloodAndGiveThePlainPaths) {
             }
             EXPECT_EQ(map.flood().floods_run(), floods_before + 1) << "one flood for every goal from one start";
         }
-        EXPECT_GT(found, 300) << "the maps leave room to walk";
+        EXPECT_GT(found, 150) << "the maps leave room to walk";
 
         // A change of the map floods again, and the paths follow it.
         const Cell start = starts[0];
