@@ -42,10 +42,12 @@ std::int32_t last_index(std::int32_t coordinate, std::int32_t size, std::int32_t
 
 void WayMap::init(std::int32_t field_width, std::int32_t field_height, std::int32_t cell_width,
                   std::int32_t cell_height) {
-    if (field_width < 1 || field_height < 1 || cell_width < 1 || cell_height < 1) {
+    const bool usable = field_width >= 1 && field_height >= 1 && cell_width >= 1 && cell_height >= 1 &&
+                        field_width / cell_width < max_side && field_height / cell_height < max_side;
+    if (!usable) {
         const std::string text = "WayMap::init: a field of " + std::to_string(field_width) + " x " +
                                  std::to_string(field_height) + " in cells of " + std::to_string(cell_width) + " x " +
-                                 std::to_string(cell_height) + " has no grid";
+                                 std::to_string(cell_height) + " has no usable grid";
         throw Exception(text.c_str());
     }
     cell_width_ = cell_width;

@@ -43,6 +43,8 @@ public:
     static constexpr std::int32_t field_cell_height = 15;
     static constexpr std::int32_t field_columns = field_width / field_cell_width + 1;
     static constexpr std::int32_t field_rows = field_height / field_cell_height + 1;
+    // Most columns or rows a grid may have.
+    static constexpr std::int32_t max_side = 4096;
     // Most occupants a record may hold.
     static constexpr std::int32_t max_occupants = 65536;
 
@@ -51,7 +53,8 @@ public:
 
     // Columns = field width / cell width + 1 and rows likewise; every counter 0 and the next
     // occupant id 0. The occupants are left alone (the farm sets its map up while it has
-    // none). A cell size or field size below 1 raises an Exception.
+    // none). A cell size or field size below 1, or more than max_side columns or rows, raises
+    // an Exception.
     void init(std::int32_t field_width, std::int32_t field_height, std::int32_t cell_width, std::int32_t cell_height);
 
     std::int32_t columns() const { return columns_; }

@@ -76,6 +76,15 @@ std::shared_ptr<Ridge> new_ridge(const std::string& group = ridge_group) {
 }
 
 // A way map with exactly one rectangle counted.
+// A new ridge attached to a group that places it at (100, 200), 60 x 40.
+std::shared_ptr<Ridge> placed_ridge(FieldWorld& world, WayMap& map) {
+    world.set(ridge_group, "position", "100; 200");
+    world.set(ridge_group, "dimensions", "60; 40");
+    auto ridge = new_ridge();
+    ridge->attach(nullptr, map);
+    return ridge;
+}
+
 WayMap counting(const Point2I& position, const Dimensions2I& dimensions) {
     WayMap map = farm_grid();
     map.add_rect(position, dimensions);
@@ -84,11 +93,8 @@ WayMap counting(const Point2I& position, const Dimensions2I& dimensions) {
 
 TEST(RidgeTest, TheGroupPlacesTheRidgeByItsTopLeft) {
     FieldWorld world;
-    world.set(ridge_group, "position", "100; 200");
-    world.set(ridge_group, "dimensions", "60; 40");
     WayMap map = farm_grid();
-    auto ridge = new_ridge();
-    ridge->attach(nullptr, map);
+    auto ridge = placed_ridge(world, map);
     EXPECT_EQ(ridge->position(), Point2I(130, 220));
     EXPECT_EQ(ridge->dimensions(), Dimensions2I(60, 40));
     EXPECT_EQ(ridge->obstacle()->position(), Point2I(100, 200));
@@ -130,11 +136,8 @@ TEST(RidgeTest, ChangesOfTheGroupMoveTheRidgeAndItsCountsOnTheWayMap) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FieldWorld world;
-        world.set(ridge_group, "position", "100; 200");
-        world.set(ridge_group, "dimensions", "60; 40");
         WayMap map = farm_grid();
-        auto ridge = new_ridge();
-        ridge->attach(nullptr, map);
+        auto ridge = placed_ridge(world, map);
         if (c.on_way_map) {
             map.add_rect(ridge->obstacle()->position(), ridge->obstacle()->dimensions());
             ridge->set_on_way_map(true);
@@ -193,11 +196,8 @@ TEST(RidgeRecordTest, WriteReadWriteGivesTheSameBytesAndTheGroupWinsOnAttach) {
     std::string bytes;
     {
         FieldWorld world;
-        world.set(ridge_group, "position", "100; 200");
-        world.set(ridge_group, "dimensions", "60; 40");
         WayMap map = farm_grid();
-        auto ridge = new_ridge();
-        ridge->attach(nullptr, map);
+        auto ridge = placed_ridge(world, map);
         map.add_rect(ridge->obstacle()->position(), ridge->obstacle()->dimensions());
         ridge->set_on_way_map(true);
         ridge->set_vegetation(std::make_shared<RidgeTestPlant>(9));

@@ -184,6 +184,8 @@ TEST(WayMapTest, AnEmptyGridCountsNothing) {
     EXPECT_TRUE(map.occupants().empty());
     EXPECT_THROW(map.init(800, 600, 0, 15), tovek::Exception);
     EXPECT_THROW(map.init(-1, 600, 25, 15), tovek::Exception);
+    EXPECT_THROW(map.init(2147483647, 600, 1, 15), tovek::Exception);
+    EXPECT_TRUE(map.empty()) << "a refused size leaves the map as it was";
 }
 
 // ---- the record ----
