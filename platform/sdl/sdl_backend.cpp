@@ -85,7 +85,10 @@ public:
     void set_cursor(CursorId id) override;
     void show_cursor(bool show) override;
 
-    bool set_clipboard_text(const std::string& utf8) override { return SDL_SetClipboardText(utf8.c_str()) == 0; }
+    bool set_clipboard_text(const std::string& utf8) override {
+        int result = -1;
+        return x11::guarded([&] { result = SDL_SetClipboardText(utf8.c_str()); }) && result == 0;
+    }
     std::string clipboard_text() override;
 
     std::optional<MessageBoxResult> show_message_box(const MessageBoxRequest& request) override {
@@ -117,11 +120,11 @@ private:
         auto it = windows_.find(id);
         return it == windows_.end() ? nullptr : it->second.window;
     }
+    // Every call that may talk to the X server runs guarded: once the connection is lost it
+    // returns at once, and a loss met inside it does not leave it waiting.
     bool call(WindowId id, void (*operation)(SDL_Window*)) {
         SDL_Window* w = sdl_window(id);
-        if (!w) return false;
-        operation(w);
-        return true;
+        return w && x11::guarded([&] { operation(w); });
     }
     bool has_flag(WindowId id, Uint32 flag) const {
         SDL_Window* w = sdl_window(id);
@@ -138,6 +141,8 @@ private:
     bool ensure_texture(Window& w, const FrameView& frame, bool& fresh);
     static bool upload(Window& w, const FrameView& frame, const Rect& part);
     void draw(Window& w);
+    bool present_guarded(Window& w, const FrameView& frame, std::span<const Rect> changed);
+    bool read_shown_pixels(Window& w, const FrameView& last, int& width, int& height, std::vector<std::uint32_t>& argb);
     void drop_textures(bool renderers_too);
     void window_event(const SDL_WindowEvent& e, std::vector<NativeEvent>& out);
     // Windows destroyed from outside or lost with their display end like a close.
@@ -146,6 +151,7 @@ private:
     void apply_cursor();
 
     Uint32 wake_event_;
+    mutable std::atomic<Point> last_cursor_{Point{}};
     std::map<WindowId, Window> windows_;
     std::map<Uint32, WindowId> by_sdl_id_;
     std::map<CursorId, SDL_Cursor*> cursors_;
@@ -239,7 +245,9 @@ std::unique_ptr<VideoBackend> make_sdl_backend() {
 }
 
 SdlBackend::~SdlBackend() {
-    for (auto& entry : cursors_) SDL_FreeCursor(entry.second);
+    x11::guarded([&] {
+        for (auto& entry : cursors_) SDL_FreeCursor(entry.second);
+    });
     std::vector<WindowId> ids;
     for (const auto& entry : windows_) ids.push_back(entry.first);
     for (const WindowId id : ids) destroy_window(id);
@@ -264,6 +272,7 @@ namespace {
 bool SdlBackend::windows_for_gl() { return x11::software_gl_allowed() || x11::hardware_gl_possible(); }
 
 bool SdlBackend::create_window(WindowId id, const WindowDesc& desc, CreatedWindow& created) {
+    if (x11::connection_lost()) return false;
     Uint32 flags = SDL_WINDOW_HIDDEN;
     if (desc.style == WindowStyle::Borderless) flags |= SDL_WINDOW_BORDERLESS;
     if (desc.maximize_box || desc.scalable) flags |= SDL_WINDOW_RESIZABLE;
@@ -274,37 +283,43 @@ bool SdlBackend::create_window(WindowId id, const WindowDesc& desc, CreatedWindo
     // again. On a software rasteriser (which the 3-D device refuses too) they are presented
     // through SDL's software renderer.
     SDL_Window* window = nullptr;
-    if (windows_for_gl())
-        window = SDL_CreateWindow(desc.title.c_str(), x, y, desc.client.width, desc.client.height, flags | SDL_WINDOW_OPENGL);
-    if (!window) window = SDL_CreateWindow(desc.title.c_str(), x, y, desc.client.width, desc.client.height, flags);
-    if (!window) return false;
+    const bool for_gl = windows_for_gl();
+    x11::guarded([&] {
+        if (for_gl)
+            window = SDL_CreateWindow(desc.title.c_str(), x, y, desc.client.width, desc.client.height, flags | SDL_WINDOW_OPENGL);
+        if (!window) window = SDL_CreateWindow(desc.title.c_str(), x, y, desc.client.width, desc.client.height, flags);
+    });
+    if (!window || x11::connection_lost()) return false;
     windows_[id].window = window;
     by_sdl_id_[SDL_GetWindowID(window)] = id;
     x11::watch_connection(window);
     SDL_GetWindowPosition(window, &created.client_origin.x, &created.client_origin.y);
     SDL_GetWindowSize(window, &created.client_size.width, &created.client_size.height);
-    if (desc.visible) SDL_ShowWindow(window);
+    if (desc.visible) x11::guarded([&] { SDL_ShowWindow(window); });
     return true;
 }
 
 void SdlBackend::destroy_window(WindowId id) {
     auto it = windows_.find(id);
     if (it == windows_.end()) return;
-    Window& w = it->second;
-    if (w.texture) SDL_DestroyTexture(w.texture);
-    if (w.renderer) SDL_DestroyRenderer(w.renderer);
+    Window w = it->second;
     by_sdl_id_.erase(SDL_GetWindowID(w.window));
-    // A device still open on the window loses it first: its context goes with the window.
-    gl_window_destroyed(w.window);
-    SDL_DestroyWindow(w.window);
     windows_.erase(it);
+    // Without the connection SDL's window stays as it is: destroying it would hide it first
+    // and wait for the X server's answer.
+    x11::guarded([&] {
+        if (w.texture) SDL_DestroyTexture(w.texture);
+        if (w.renderer) SDL_DestroyRenderer(w.renderer);
+        // A device still open on the window loses it first: its context goes with the window.
+        gl_window_destroyed(w.window);
+        SDL_DestroyWindow(w.window);
+    });
 }
 
 bool SdlBackend::set_title(WindowId id, std::string_view utf8) {
     SDL_Window* w = sdl_window(id);
-    if (!w) return false;
-    SDL_SetWindowTitle(w, std::string(utf8).c_str());
-    return true;
+    const std::string text(utf8);
+    return w && x11::guarded([&] { SDL_SetWindowTitle(w, text.c_str()); });
 }
 
 std::string SdlBackend::title(WindowId id) const {
@@ -317,16 +332,14 @@ bool SdlBackend::set_icon(WindowId id, const std::uint32_t* argb, int width, int
     if (!w) return false;
     SDL_Surface* surface = argb_surface(argb, width, height);
     if (!surface) return false;
-    SDL_SetWindowIcon(w, surface);
+    const bool set = x11::guarded([&] { SDL_SetWindowIcon(w, surface); });
     SDL_FreeSurface(surface);
-    return true;
+    return set;
 }
 
 bool SdlBackend::set_client_size(WindowId id, Size size) {
     SDL_Window* w = sdl_window(id);
-    if (!w) return false;
-    SDL_SetWindowSize(w, size.width, size.height);
-    return true;
+    return w && x11::guarded([&] { SDL_SetWindowSize(w, size.width, size.height); });
 }
 
 Size SdlBackend::client_size(WindowId id) const {
@@ -337,9 +350,7 @@ Size SdlBackend::client_size(WindowId id) const {
 
 bool SdlBackend::set_position(WindowId id, Point client_origin) {
     SDL_Window* w = sdl_window(id);
-    if (!w) return false;
-    SDL_SetWindowPosition(w, client_origin.x, client_origin.y);
-    return true;
+    return w && x11::guarded([&] { SDL_SetWindowPosition(w, client_origin.x, client_origin.y); });
 }
 
 Point SdlBackend::position(WindowId id) const {
@@ -351,27 +362,33 @@ Point SdlBackend::position(WindowId id) const {
 FrameInsets SdlBackend::frame(WindowId id) const {
     FrameInsets f;
     SDL_Window* w = sdl_window(id);
-    if (!w || SDL_GetWindowBordersSize(w, &f.top, &f.left, &f.bottom, &f.right) != 0) return FrameInsets{};
+    int result = -1;
+    if (!w || !x11::guarded([&] { result = SDL_GetWindowBordersSize(w, &f.top, &f.left, &f.bottom, &f.right); }) ||
+        result != 0)
+        return FrameInsets{};
     return f;
 }
 
 bool SdlBackend::set_fullscreen(WindowId id, bool on) {
     SDL_Window* w = sdl_window(id);
-    return w && SDL_SetWindowFullscreen(w, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0;
+    int result = -1;
+    return w && x11::guarded([&] { result = SDL_SetWindowFullscreen(w, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0); }) &&
+           result == 0;
 }
 
 bool SdlBackend::set_capture(WindowId id, bool on) {
     if (!sdl_window(id)) return false;
     // SDL captures only for the window with the input focus; without it the capture is simply
     // not in force, as the caller cannot do more about it than the system allows.
-    SDL_CaptureMouse(on ? SDL_TRUE : SDL_FALSE);
-    return true;
+    return x11::guarded([&] { SDL_CaptureMouse(on ? SDL_TRUE : SDL_FALSE); });
 }
 
 Point SdlBackend::cursor_position() const {
+    // Asked by the cursor thread too: while the main thread waits on the X server, the last
+    // answer stands, so that a lost connection is met by the thread that can leave its wait.
     Point p;
-    SDL_GetGlobalMouseState(&p.x, &p.y);
-    return p;
+    if (x11::guarded_if_free([&] { SDL_GetGlobalMouseState(&p.x, &p.y); })) last_cursor_ = p;
+    return last_cursor_;
 }
 
 Size SdlBackend::desktop_size() const {
@@ -382,7 +399,8 @@ Size SdlBackend::desktop_size() const {
 
 Rect SdlBackend::work_area() const {
     SDL_Rect r{};
-    if (SDL_GetDisplayUsableBounds(0, &r) != 0) {
+    int result = -1;
+    if (!x11::guarded([&] { result = SDL_GetDisplayUsableBounds(0, &r); }) || result != 0) {
         const Size s = desktop_size();
         return Rect{0, 0, s.width, s.height};
     }
@@ -528,10 +546,11 @@ void SdlBackend::wait_events(std::uint32_t timeout_ms) {
 }
 
 void SdlBackend::wake() {
-    if (x11::connection_lost()) return;
+    // SDL wakes its waiting loop through its second connection. While the main thread is in
+    // a guarded operation it is not waiting: the wake-up is not needed then.
     SDL_Event e{};
     e.type = wake_event_;
-    SDL_PushEvent(&e);
+    x11::guarded_if_free([&] { SDL_PushEvent(&e); });
 }
 
 void SdlBackend::drop_textures(bool renderers_too) {
@@ -642,6 +661,11 @@ bool SdlBackend::present(WindowId id, const FrameView& frame, std::span<const Re
     auto it = windows_.find(id);
     if (it == windows_.end()) return false;
     Window& w = it->second;
+    bool shown = false;
+    return x11::guarded([&] { shown = present_guarded(w, frame, changed); }) && shown;
+}
+
+bool SdlBackend::present_guarded(Window& w, const FrameView& frame, std::span<const Rect> changed) {
     // While the 3-D device runs on the window it alone draws there.
     if (gl_device_active(w.window)) return false;
     bool fresh = false;
@@ -659,8 +683,10 @@ bool SdlBackend::present(WindowId id, const FrameView& frame, std::span<const Re
 
 void SdlBackend::set_vsync(bool on) {
     vsync_ = on;
-    for (auto& entry : windows_)
-        if (entry.second.renderer) SDL_RenderSetVSync(entry.second.renderer, on ? 1 : 0);
+    x11::guarded([&] {
+        for (auto& entry : windows_)
+            if (entry.second.renderer) SDL_RenderSetVSync(entry.second.renderer, on ? 1 : 0);
+    });
 }
 
 DeviceResult SdlBackend::create_render_device(const RenderDeviceDesc& desc, std::unique_ptr<RenderDevice>& out) {
@@ -669,12 +695,15 @@ DeviceResult SdlBackend::create_render_device(const RenderDeviceDesc& desc, std:
     if (it == windows_.end()) return kDeviceInvalidCall;
     Window& w = it->second;
     if ((SDL_GetWindowFlags(w.window) & SDL_WINDOW_OPENGL) == 0) return kDeviceNotAvailable;
+    if (x11::connection_lost()) return kDeviceNotAvailable;
     // The 2-D presenter gives the window up; its next frame after the device is gone makes
     // a new renderer.
-    if (w.texture) SDL_DestroyTexture(w.texture);
+    x11::guarded([&] {
+        if (w.texture) SDL_DestroyTexture(w.texture);
+        if (w.renderer) SDL_DestroyRenderer(w.renderer);
+    });
     w.texture = nullptr;
     w.texture_width = w.texture_height = 0;
-    if (w.renderer) SDL_DestroyRenderer(w.renderer);
     w.renderer = nullptr;
     return make_gl_device(w.window, desc, out);
 }
@@ -682,10 +711,16 @@ DeviceResult SdlBackend::create_render_device(const RenderDeviceDesc& desc, std:
 bool SdlBackend::read_window_pixels(WindowId id, const FrameView& last, int& width, int& height,
                                     std::vector<std::uint32_t>& argb) {
     auto it = windows_.find(id);
-    if (it == windows_.end()) return false;
+    if (it == windows_.end() || x11::connection_lost()) return false;
     Window& w = it->second;
     if (gl_device_active(w.window)) return gl_read_window_pixels(w.window, width, height, argb);
     if (last.width <= 0) return false;
+    bool read = false;
+    return x11::guarded([&] { read = read_shown_pixels(w, last, width, height, argb); }) && read;
+}
+
+bool SdlBackend::read_shown_pixels(Window& w, const FrameView& last, int& width, int& height,
+                                   std::vector<std::uint32_t>& argb) {
     bool fresh = false;
     if (!ensure_texture(w, last, fresh)) return false;
     // After a lost device the texture is new and empty: it takes the last frame again.
@@ -717,7 +752,8 @@ bool SdlBackend::create_system_cursor(CursorId id, SystemCursor shape) {
         case SystemCursor::SizeWE: sdl = SDL_SYSTEM_CURSOR_SIZEWE; break;
         case SystemCursor::Crosshair: sdl = SDL_SYSTEM_CURSOR_CROSSHAIR; break;
     }
-    SDL_Cursor* cursor = SDL_CreateSystemCursor(sdl);
+    SDL_Cursor* cursor = nullptr;
+    x11::guarded([&] { cursor = SDL_CreateSystemCursor(sdl); });
     if (!cursor) return false;
     cursors_[id] = cursor;
     return true;
@@ -726,7 +762,8 @@ bool SdlBackend::create_system_cursor(CursorId id, SystemCursor shape) {
 bool SdlBackend::create_color_cursor(CursorId id, const std::uint32_t* argb, int width, int height, Point hotspot) {
     SDL_Surface* surface = argb_surface(argb, width, height);
     if (!surface) return false;
-    SDL_Cursor* cursor = SDL_CreateColorCursor(surface, hotspot.x, hotspot.y);
+    SDL_Cursor* cursor = nullptr;
+    x11::guarded([&] { cursor = SDL_CreateColorCursor(surface, hotspot.x, hotspot.y); });
     SDL_FreeSurface(surface);
     if (!cursor) return false;
     cursors_[id] = cursor;
@@ -736,18 +773,24 @@ bool SdlBackend::create_color_cursor(CursorId id, const std::uint32_t* argb, int
 void SdlBackend::destroy_cursor(CursorId id) {
     auto it = cursors_.find(id);
     if (it == cursors_.end()) return;
-    if (current_cursor_ == id) {
-        current_cursor_ = 0;
-        SDL_SetCursor(SDL_GetDefaultCursor());
-    }
-    SDL_FreeCursor(it->second);
+    SDL_Cursor* cursor = it->second;
     cursors_.erase(it);
+    const bool current = current_cursor_ == id;
+    if (current) current_cursor_ = 0;
+    x11::guarded([&] {
+        if (current) SDL_SetCursor(SDL_GetDefaultCursor());
+        SDL_FreeCursor(cursor);
+    });
 }
 
 void SdlBackend::apply_cursor() {
     auto it = cursors_.find(current_cursor_);
-    if (it != cursors_.end()) SDL_SetCursor(it->second);
-    SDL_ShowCursor(cursor_shown_ && current_cursor_ != 0 ? SDL_ENABLE : SDL_DISABLE);
+    SDL_Cursor* cursor = it != cursors_.end() ? it->second : nullptr;
+    const int shown = cursor_shown_ && current_cursor_ != 0 ? SDL_ENABLE : SDL_DISABLE;
+    x11::guarded([&] {
+        if (cursor) SDL_SetCursor(cursor);
+        SDL_ShowCursor(shown);
+    });
 }
 
 void SdlBackend::set_cursor(CursorId id) {
@@ -761,7 +804,8 @@ void SdlBackend::show_cursor(bool show) {
 }
 
 std::string SdlBackend::clipboard_text() {
-    char* text = SDL_GetClipboardText();
+    char* text = nullptr;
+    x11::guarded([&] { text = SDL_GetClipboardText(); });
     if (!text) return std::string();
     std::string result(text);
     SDL_free(text);

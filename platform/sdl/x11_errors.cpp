@@ -6,6 +6,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
 
+#include <csetjmp>
+
 #include <atomic>
 #include <mutex>
 
@@ -33,16 +35,43 @@ int on_error(Display*, XErrorEvent* error) {
     return 0;
 }
 
+// Held by the thread inside a guarded operation.
+std::mutex guard_mutex;
+// Where a guarded operation of this thread resumes when the connection breaks inside it.
+thread_local sigjmp_buf* resume_point = nullptr;
+
+// Called for a break of any of SDL's connections (it has a second one for waking its event
+// loop from other threads). A guarded operation is left at once: what it was waiting for
+// never comes, and on the second connection Xlib would end the process after this returns.
 int on_io_error(Display*) {
     lost = true;
-    std::lock_guard lock(losses_mutex);
-    noted.connection_lost = true;
+    {
+        std::lock_guard lock(losses_mutex);
+        noted.connection_lost = true;
+    }
+    if (sigjmp_buf* point = resume_point) siglongjmp(*point, 1);
     return 0;
 }
 
 // Returning from here keeps the process alive; Xlib fails every later request on the dead
 // connection without waiting, so the program can close its windows and save its files.
 void on_io_error_exit(Display*, void*) {}
+
+// Runs the operation with the guard's lock held (taken by the caller); the lock is let go
+// here on either way out, as nothing between this frame and the jump unwinds.
+bool run_guarded(void (*operation)(void*), void* context) {
+    sigjmp_buf point;
+    if (sigsetjmp(point, 0) != 0) {
+        resume_point = nullptr;
+        guard_mutex.unlock();
+        return false;
+    }
+    resume_point = &point;
+    operation(context);
+    resume_point = nullptr;
+    guard_mutex.unlock();
+    return !lost;
+}
 
 }  // namespace
 
@@ -75,6 +104,36 @@ void drain_errors() {
 }
 
 bool connection_lost() { return lost; }
+
+bool guarded(void (*operation)(void*), void* context) {
+    if (lost) return false;
+    // A guarded operation inside another one (SDL calling back into the backend) runs as
+    // part of the outer one.
+    if (resume_point != nullptr) {
+        operation(context);
+        return !lost;
+    }
+    guard_mutex.lock();
+    if (lost) {
+        guard_mutex.unlock();
+        return false;
+    }
+    return run_guarded(operation, context);
+}
+
+bool guarded_if_free(void (*operation)(void*), void* context) {
+    if (lost) return false;
+    if (resume_point != nullptr) {
+        operation(context);
+        return !lost;
+    }
+    if (!guard_mutex.try_lock()) return false;
+    if (lost) {
+        guard_mutex.unlock();
+        return false;
+    }
+    return run_guarded(operation, context);
+}
 
 void remove_error_handlers() {
     if (!installed.exchange(false)) return;

@@ -5,6 +5,7 @@
 // met it, so the program's own close (settings saved, files closed) never runs. Installed,
 // these handlers only note what happened; the backend then closes the windows concerned.
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 struct SDL_Window;
@@ -45,5 +46,27 @@ Losses take_losses();
 // may use X then (SDL's second connection would meet the break with Xlib's exit): no
 // waking, no waiting on events, no closing of SDL's video.
 bool connection_lost();
+
+// Runs an operation that talks to the X server, unless the connection is lost. A loss met
+// inside it ends the operation there: SDL waits for some events (the mapping of a shown
+// window, the unmapping of a hidden one) in a loop that would otherwise spin forever on the
+// dead connection. One guarded operation runs at a time, so the thread that meets a loss is
+// the one inside it. An ended operation does not unwind: while it talks to the X server, its
+// frames may hold no lock and no object that needs destroying. False when the connection is
+// lost, before or during it.
+bool guarded(void (*operation)(void*), void* context);
+template <typename Operation>
+bool guarded(Operation&& operation) {
+    using Type = std::remove_reference_t<Operation>;
+    return guarded([](void* context) { (*static_cast<Type*>(context))(); }, &operation);
+}
+// As guarded(), but gives up at once (false) while another thread runs a guarded operation:
+// for questions from other threads that have an answer of their own to fall back on.
+bool guarded_if_free(void (*operation)(void*), void* context);
+template <typename Operation>
+bool guarded_if_free(Operation&& operation) {
+    using Type = std::remove_reference_t<Operation>;
+    return guarded_if_free([](void* context) { (*static_cast<Type*>(context))(); }, &operation);
+}
 
 }  // namespace platform::detail::x11
