@@ -1,6 +1,8 @@
 #include "platform/close_signals.h"
 
 #include <atomic>
+#include <unistd.h>
+
 #include <csignal>
 
 #include "platform/video_backend.h"
@@ -12,11 +14,14 @@ namespace {
 
 std::atomic<bool> close_requested{false};
 std::atomic<bool> installed{false};
+// Set once the program is on its way out with what it keeps saved.
+std::atomic<bool> end_at_once{false};
 struct sigaction previous_int;
 struct sigaction previous_term;
 
 // Only async-signal-safe work here: atomics, sigaction, raise.
 void on_close_signal(int signal_number) {
+    if (end_at_once.load()) _exit(0);
     if (close_requested.load() || window_count.load() == 0) {
         // Nobody took the first request (the program hangs) or nothing could take it: end
         // the process the way the signal normally does.
@@ -35,6 +40,7 @@ void on_close_signal(int signal_number) {
 void install_close_signals() {
     if (installed.exchange(true)) return;
     close_requested.store(false);
+    end_at_once.store(false);
     struct sigaction action {};
     action.sa_handler = on_close_signal;
     sigemptyset(&action.sa_mask);
@@ -52,8 +58,17 @@ void uninstall_close_signals() {
     sigaction(SIGINT, &previous_int, nullptr);
     sigaction(SIGTERM, &previous_term, nullptr);
     close_requested.store(false);
+    end_at_once.store(false);
 }
 
 bool take_close_request() { return close_requested.exchange(false); }
+
+void end_on_close_signal() {
+    if (!installed.load()) return;
+    end_at_once.store(true);
+    // A signal that came while the program was saving is not left waiting for a pump that
+    // no longer runs.
+    if (close_requested.load()) _exit(0);
+}
 
 }  // namespace platform::detail

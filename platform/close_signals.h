@@ -10,4 +10,7 @@ void uninstall_close_signals();
 // True once for each signal received since the last call.
 bool take_close_request();
 
+// See platform::end_process_on_close_signal().
+void end_on_close_signal();
+
 }  // namespace platform::detail

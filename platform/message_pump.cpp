@@ -308,6 +308,8 @@ std::uint32_t register_window_message(std::string_view name) {
     return code;
 }
 
+void end_process_on_close_signal() { detail::end_on_close_signal(); }
+
 std::uint32_t last_input_tick() {
     auto& state = video_state();
     std::lock_guard lock(state.mutex);

@@ -10,7 +10,8 @@
 // SIGINT and SIGTERM (while the video runs) arrive as msg::Close for the active window (else
 // the first visible one, else the oldest). A second signal before the first was taken, or a
 // signal while no window exists, ends the process the default way. A SIGINT that was ignored
-// when the video started stays ignored.
+// when the video started stays ignored. Once the program is shutting down with its files
+// saved (end_process_on_close_signal()), a signal ends the process at once with code 0.
 #include <cstdint>
 #include <string_view>
 
@@ -57,6 +58,11 @@ bool kill_timer(WindowId window, std::uintptr_t timer_id);
 // life of the process, different names different codes, all from 0xC000 up (below that lie
 // the system's codes and msg::User's range). 0 for an empty name. Safe from any thread.
 std::uint32_t register_window_message(std::string_view name);
+
+// From now on (until the video stops) SIGINT or SIGTERM ends the process at once with exit
+// code 0, and one that came since the last pump does so now: the program is on its way out
+// and has saved what it keeps, so a user who asks again is not kept waiting.
+void end_process_on_close_signal();
 
 // Tick count (platform::tick_count()) of the last keyboard or mouse input; the start of the
 // video before any.

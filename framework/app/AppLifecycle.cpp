@@ -178,6 +178,11 @@ void LumoAppBase::Shutdown()
         SetMusicVolume(savedMusicVolume);
         SetSfxVolume(savedSfxVolume);
     }
+    // The settings are kept before anything that waits on the window system or a thread, and
+    // from then on a further close signal ends the program at once.
+    if (settingsLoaded)
+        SaveSettings();
+    platform::end_process_on_close_signal();
     // The cursor thread ends by itself once shutdown is set.
     JoinCursorThread();
     if (musicInterface != nullptr)
@@ -186,8 +191,6 @@ void LumoAppBase::Shutdown()
         display->RestoreDisplayMode();
     if (mainWindow != 0)
         platform::hide_window(mainWindow);
-    if (settingsLoaded)
-        SaveSettings();
 }
 
 void LumoAppBase::OnAlreadyRunning()

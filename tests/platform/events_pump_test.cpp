@@ -6,6 +6,8 @@
 
 #include <atomic>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -298,6 +300,34 @@ TEST_F(MessagePump, CloseSignalBecomesACloseMessageForTheActiveWindow) {
     drain();
     ASSERT_EQ(std::raise(SIGINT), 0);
     EXPECT_EQ(drain(), (std::vector<Message>{{first, msg::Close, 0, 0}}));
+}
+
+// On its way out, with its files saved, the program ends at once on a further close signal,
+// whether it comes after that point or came just before it.
+TEST_F(MessagePump, OnTheWayOutACloseSignalEndsTheProgramAtOnce) {
+    make_window();
+    for (const int number : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(number);
+        EXPECT_EXIT(
+            {
+                end_process_on_close_signal();
+                std::raise(number);
+                std::fprintf(stderr, "still running\n");
+                std::_Exit(9);
+            },
+            ::testing::ExitedWithCode(0), "^$");
+        EXPECT_EXIT(
+            {
+                std::raise(number);
+                end_process_on_close_signal();
+                std::fprintf(stderr, "still running\n");
+                std::_Exit(9);
+            },
+            ::testing::ExitedWithCode(0), "^$");
+    }
+    // Until then a signal is still a request to close.
+    ASSERT_EQ(std::raise(SIGTERM), 0);
+    EXPECT_EQ(drain().size(), 1u);
 }
 
 // A program started with the interrupt ignored (a background job of a script) keeps ignoring
