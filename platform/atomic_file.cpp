@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "platform/close_signals.h"
 #include "platform/files.h"
 #include "platform/posix_util.h"
 
@@ -46,7 +47,7 @@ void sync_folder(const std::string& folder) {
 
 }  // namespace
 
-AtomicFileWriter::AtomicFileWriter(std::string path) : path_(std::move(path)) {
+AtomicFileWriter::AtomicFileWriter(std::string path, Backup backup) : path_(std::move(path)), backup_(backup) {
     const std::string system_path = to_system_path(path_);
     struct stat old {};
     const bool had_old = ::stat(system_path.c_str(), &old) == 0;
@@ -56,6 +57,8 @@ AtomicFileWriter::AtomicFileWriter(std::string path) : path_(std::move(path)) {
         error_ = EISDIR;
         return;
     }
+    detail::file_replacement_started();
+    replacing_ = true;
     file_ = posix::create_temp_beside(system_path, temp_path_);
     if (!file_.valid()) {
         failed_ = true;
@@ -97,7 +100,7 @@ bool AtomicFileWriter::commit() {
     const std::string backup_path = system_path + ".bak";
     struct stat old {};
     bool moved_aside = false;
-    if (::lstat(system_path.c_str(), &old) == 0) {
+    if (backup_ == Backup::Replace && ::lstat(system_path.c_str(), &old) == 0) {
         if (S_ISDIR(old.st_mode)) return give_up(EISDIR);
         if (::unlink(backup_path.c_str()) != 0 && errno != ENOENT) return give_up(errno);
         // A hard link keeps the old file at its name until the rename replaces it; where the
@@ -115,7 +118,14 @@ bool AtomicFileWriter::commit() {
     done_ = true;
     temp_path_.clear();
     sync_folder(posix::parent_folder(system_path));
+    end_replacement();
     return true;
+}
+
+void AtomicFileWriter::end_replacement() {
+    if (!replacing_) return;
+    replacing_ = false;
+    detail::file_replacement_ended();
 }
 
 void AtomicFileWriter::abandon() {
@@ -123,16 +133,17 @@ void AtomicFileWriter::abandon() {
     if (!temp_path_.empty()) ::unlink(temp_path_.c_str());
     temp_path_.clear();
     done_ = true;
+    end_replacement();
 }
 
-bool write_file_atomic(std::string_view path, const void* data, std::size_t size) {
-    AtomicFileWriter writer{std::string(path)};
+bool write_file_atomic(std::string_view path, const void* data, std::size_t size, Backup backup) {
+    AtomicFileWriter writer{std::string(path), backup};
     writer.write(data, size);
     return writer.commit();  // reports the failure of the write, if any
 }
 
-bool write_file_atomic(std::string_view path, std::string_view bytes) {
-    return write_file_atomic(path, bytes.data(), bytes.size());
+bool write_file_atomic(std::string_view path, std::string_view bytes, Backup backup) {
+    return write_file_atomic(path, bytes.data(), bytes.size(), backup);
 }
 
 }  // namespace platform

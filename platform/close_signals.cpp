@@ -16,12 +16,19 @@ std::atomic<bool> close_requested{false};
 std::atomic<bool> installed{false};
 // Set once the program is on its way out with what it keeps saved.
 std::atomic<bool> end_at_once{false};
+// Safe file replacements running now, and a signal's end waiting for them.
+std::atomic<int> replacements{0};
+std::atomic<bool> end_after_replacements{false};
 struct sigaction previous_int;
 struct sigaction previous_term;
 
 // Only async-signal-safe work here: atomics, sigaction, raise.
 void on_close_signal(int signal_number) {
-    if (end_at_once.load()) _exit(0);
+    if (end_at_once.load()) {
+        end_after_replacements.store(true);
+        if (replacements.load() == 0) _exit(0);
+        return;
+    }
     if (close_requested.load() || window_count.load() == 0) {
         // Nobody took the first request (the program hangs) or nothing could take it: end
         // the process the way the signal normally does.
@@ -41,6 +48,7 @@ void install_close_signals() {
     if (installed.exchange(true)) return;
     close_requested.store(false);
     end_at_once.store(false);
+    end_after_replacements.store(false);
     struct sigaction action {};
     action.sa_handler = on_close_signal;
     sigemptyset(&action.sa_mask);
@@ -59,6 +67,7 @@ void uninstall_close_signals() {
     sigaction(SIGTERM, &previous_term, nullptr);
     close_requested.store(false);
     end_at_once.store(false);
+    end_after_replacements.store(false);
 }
 
 bool take_close_request() { return close_requested.exchange(false); }
@@ -68,7 +77,14 @@ void end_on_close_signal() {
     end_at_once.store(true);
     // A signal that came while the program was saving is not left waiting for a pump that
     // no longer runs.
-    if (close_requested.load()) _exit(0);
+    if (close_requested.load() && replacements.load() == 0) _exit(0);
+    if (close_requested.load()) end_after_replacements.store(true);
+}
+
+void file_replacement_started() { replacements.fetch_add(1); }
+
+void file_replacement_ended() {
+    if (replacements.fetch_sub(1) == 1 && end_after_replacements.load()) _exit(0);
 }
 
 }  // namespace platform::detail

@@ -13,4 +13,10 @@ bool take_close_request();
 // See platform::end_process_on_close_signal().
 void end_on_close_signal();
 
+// A safe file replacement runs from the first to the second call: a close signal that would
+// end the process meanwhile ends it when the last one running has finished, so that no
+// temporary file is left behind.
+void file_replacement_started();
+void file_replacement_ended();
+
 }  // namespace platform::detail

@@ -105,17 +105,22 @@ bool set_current_directory(std::string_view path);
 std::optional<std::string> resolve_data_path(std::string_view path);
 void forget_resolved_paths();
 
+// What a safe replacement does with "<path>.bak": the old file becomes it, or (for a file
+// written again in the same run, whose backup is to stay the file the run began with) the
+// backup there is kept as it is.
+enum class Backup { Replace, Keep };
+
 // Safe replacement of a whole file: the bytes go to a temporary file in the same folder,
 // which is flushed and synced, the old file (if any) becomes "<path>.bak", and the temporary
 // file is renamed over the path. On any failure the old file is left as it was and false
 // is returned.
-bool write_file_atomic(std::string_view path, const void* data, std::size_t size);
-bool write_file_atomic(std::string_view path, std::string_view bytes);
+bool write_file_atomic(std::string_view path, const void* data, std::size_t size, Backup backup = Backup::Replace);
+bool write_file_atomic(std::string_view path, std::string_view bytes, Backup backup = Backup::Replace);
 
 // The same, for writers that produce their output piece by piece.
 class AtomicFileWriter {
 public:
-    explicit AtomicFileWriter(std::string path);
+    explicit AtomicFileWriter(std::string path, Backup backup = Backup::Replace);
     ~AtomicFileWriter();            // abandons the temporary file unless committed
     AtomicFileWriter(const AtomicFileWriter&) = delete;
     AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
@@ -127,9 +132,15 @@ public:
     const std::string& path() const { return path_; }
 
 private:
+    // A close signal that would end the program meanwhile waits until this is called.
+    void end_replacement();
+
     std::string path_;
     std::string temp_path_;
     File file_;
+    Backup backup_ = Backup::Replace;
+    // Between the temporary file's making and its rename or removal.
+    bool replacing_ = false;
     bool failed_ = false;
     int error_ = 0;                 // the system error that made it fail
     bool done_ = false;

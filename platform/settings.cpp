@@ -395,7 +395,7 @@ bool SettingsStore::set(std::string_view key, std::string_view name, SettingType
     auto& slot = entry.values[fold_ascii(name)];
     if (slot.first.empty()) slot.first = std::string(name);
     slot.second = std::move(value);
-    if (!save()) {
+    if (!save_change()) {
         keys_ = std::move(backup);
         return false;
     }
@@ -408,7 +408,7 @@ bool SettingsStore::remove_value(std::string_view key, std::string_view name) {
         return fail_with(ENOENT);
     auto backup = keys_;
     found_key->second.values.erase(fold_ascii(name));
-    if (!save()) {
+    if (!save_change()) {
         keys_ = std::move(backup);
         return false;
     }
@@ -431,7 +431,7 @@ bool SettingsStore::remove_key(std::string_view key) {
         }
     }
     if (!removed) return fail_with(ENOENT);
-    if (!save()) {
+    if (!save_change()) {
         keys_ = std::move(backup);
         return false;
     }
@@ -470,6 +470,22 @@ bool SettingsStore::set_string(std::string_view key, std::string_view name, std:
     return set(key, name, SettingType::String, value.data(), value.size());
 }
 
+void SettingsStore::begin_batch() { ++batch_depth_; }
+
+bool SettingsStore::commit_batch() {
+    if (batch_depth_ > 0) --batch_depth_;
+    if (batch_depth_ > 0 || !unsaved_) return true;
+    return save();
+}
+
+bool SettingsStore::save_change() {
+    if (batch_depth_ > 0) {
+        unsaved_ = true;
+        return true;
+    }
+    return save();
+}
+
 bool SettingsStore::save() {
     std::string text =
         "; Settings of the program. One [key path] per key, then one line per value:\n"
@@ -482,7 +498,10 @@ bool SettingsStore::save() {
     }
     const std::string folder = posix::parent_folder(to_system_path(file_));
     if (!make_directories(folder)) return false;
-    return write_file_atomic(file_, text);
+    if (!write_file_atomic(file_, text, backup_made_ ? Backup::Keep : Backup::Replace)) return false;
+    backup_made_ = true;
+    unsaved_ = false;
+    return true;
 }
 
 }  // namespace platform

@@ -1,10 +1,11 @@
 #pragma once
 // The settings store that takes the place of the registry: typed values under key paths
 // such as "SOFTWARE\\Company\\Product\\Sub", kept in one text file that is rewritten safely
-// (write_file_atomic) after every change. A damaged file never fails the program: its
-// damaged lines are skipped and reported through the warning text, every readable value is
-// kept, the file as it was is copied to "<file>.broken" and rewritten with the readable
-// values. A file that cannot be read at all is moved aside and the store starts empty.
+// (write_file_atomic) after every change, or once for the changes of a batch. The file's
+// ".bak" is the file as it was before the store first wrote it: the previous run's settings.
+// A damaged file never fails the program: its damaged lines are skipped and reported through
+// the warning text, every readable value is kept, the file as it was is copied to
+// "<file>.broken" and rewritten with the readable values. A file that cannot be read at all is moved aside and the store starts empty.
 //
 // The file is plain ASCII text, one section per key and one line per value:
 //
@@ -63,6 +64,13 @@ public:
     bool remove_value(std::string_view key, std::string_view name);
     bool remove_key(std::string_view key);   // with its subkeys
 
+    // Between begin_batch() and commit_batch() changes are kept in memory (set and remove
+    // answer true) and commit_batch() writes them in one file write; false when that write
+    // fails (the changes stay, and the next write takes them along). Batches may nest: the
+    // outermost commit writes.
+    void begin_batch();
+    bool commit_batch();
+
     // Typed shorthands.
     std::optional<std::uint32_t> get_dword(std::string_view key, std::string_view name) const;
     std::optional<std::string> get_string(std::string_view key, std::string_view name) const;
@@ -70,10 +78,16 @@ public:
     bool set_string(std::string_view key, std::string_view name, std::string_view value);
 
 private:
+    // Writes the file, or in a batch only notes that it must be written.
+    bool save_change();
     bool save();
 
     std::string file_;
     std::string load_warning_;
+    int batch_depth_ = 0;
+    bool unsaved_ = false;
+    // The first write of the store has made the ".bak"; later ones keep it.
+    bool backup_made_ = false;
     // folded key path -> (folded value name -> (name as written, value)), plus each key's spelling
     struct Key {
         std::string spelling;

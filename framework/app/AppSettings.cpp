@@ -194,6 +194,10 @@ void LumoAppBase::SaveSettings()
     // Only the user's own mutes are kept; the program's automatic ones (focus loss,
     // minimising) are not a choice.
     const bool userMuted = muteCount - autoMuteCount > 0;
+    // One write of the file for all of them (none while a demo plays: its log answers).
+    const bool batch = !(playingDemo && demoStarted);
+    if (batch)
+        GetSettingsStore().begin_batch();
     bool saved = true;
     saved &= WriteRegistryInteger("MusicVolume", static_cast<int>(musicVolume * kPercent));
     saved &= WriteRegistryInteger("SfxVolume", static_cast<int>(sfxVolume * kPercent));
@@ -206,6 +210,8 @@ void LumoAppBase::SaveSettings()
     saved &= WriteRegistryInteger("CustomCursors", customCursorsEnabled ? 1 : 0);
     saved &= WriteRegistryInteger("InProgress", 0);
     saved &= WriteRegistryBoolean("WaitForVSync", waitForVSync);
+    if (batch)
+        saved &= GetSettingsStore().commit_batch();
     if (!saved && !playingDemo)
         platform::debug_output("Settings could not be saved to " + GetSettingsStore().file() + "\r\n");
 }

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <random>
 
 #include <gtest/gtest.h>
@@ -304,9 +305,75 @@ TEST(SettingsTest, MissingFileIsNoProblem) {
     ASSERT_TRUE(store.set_dword(kKey, "InProgress", 1));
     EXPECT_TRUE(temp.exists("deep/folder/settings.ini"));
     ASSERT_TRUE(store.set_dword(kKey, "InProgress", 0));
-    EXPECT_TRUE(temp.exists("deep/folder/settings.ini.bak")) << "saved the safe way";
+    EXPECT_FALSE(temp.exists("deep/folder/settings.ini.bak")) << "there was no file before this run to keep";
     EXPECT_FALSE(store.set(std::string(), "Name", SettingType::Dword, "abcd", 4));
     EXPECT_EQ(platform::last_error(), EINVAL);
+}
+
+// The ".bak" is the file a store found: every later write of the same store (the same run)
+// replaces only the file, and the next store (the next run) keeps the file the first left.
+TEST(SettingsTest, TheBackupIsTheFileBeforeTheStoresFirstWrite) {
+    test_support::TempFolder temp;
+    const std::string file = temp.file("settings.ini");
+    {
+        SettingsStore first_run(file);
+        ASSERT_TRUE(first_run.set_dword(kKey, "MusicVolume", 40));
+    }
+    const std::string before = temp.read("settings.ini");
+    SettingsStore run(file);
+    ASSERT_TRUE(run.set_dword(kKey, "InProgress", 1));
+    ASSERT_TRUE(run.set_dword(kKey, "MusicVolume", 55));
+    ASSERT_TRUE(run.remove_value(kKey, "InProgress"));
+    ASSERT_TRUE(run.set_string(kKey, "Name", "x"));
+    EXPECT_EQ(temp.read("settings.ini.bak"), before);
+    const std::string after = temp.read("settings.ini");
+    EXPECT_NE(after, before);
+
+    SettingsStore next_run(file);
+    ASSERT_TRUE(next_run.set_dword(kKey, "InProgress", 1));
+    EXPECT_EQ(temp.read("settings.ini.bak"), after);
+}
+
+// A batch's changes reach the file in one write at its (outermost) commit; a batch that
+// changed nothing writes nothing.
+TEST(SettingsTest, ABatchWritesItsChangesOnceAtTheEnd) {
+    test_support::TempFolder temp;
+    const std::string file = temp.file("settings.ini");
+    SettingsStore store(file);
+    ASSERT_TRUE(store.set_dword(kKey, "A", 1));
+    const std::string before = temp.read("settings.ini");
+    store.begin_batch();
+    store.begin_batch();
+    EXPECT_TRUE(store.set_dword(kKey, "A", 2));
+    EXPECT_TRUE(store.set_dword(kKey, "B", 3));
+    EXPECT_TRUE(store.remove_value(kKey, "A"));
+    EXPECT_EQ(store.get_dword(kKey, "B"), 3u) << "the store answers with its changes at once";
+    EXPECT_TRUE(store.commit_batch());
+    EXPECT_EQ(temp.read("settings.ini"), before) << "the inner commit writes nothing";
+    EXPECT_TRUE(store.commit_batch());
+    EXPECT_EQ(SettingsStore(file).get_dword(kKey, "B"), 3u);
+    EXPECT_FALSE(SettingsStore(file).get_dword(kKey, "A"));
+
+    // Nothing changed: the file is not written again (its modification stays).
+    std::filesystem::remove(file);
+    store.begin_batch();
+    EXPECT_TRUE(store.commit_batch());
+    EXPECT_FALSE(temp.exists("settings.ini"));
+}
+
+// A batch whose write fails says so, keeps its changes, and the next write takes them along.
+TEST(SettingsTest, AFailedBatchWriteKeepsItsChangesForTheNextWrite) {
+    test_support::TempFolder temp;
+    const std::string file = temp.file("blocked/settings.ini");
+    SettingsStore store(file);
+    temp.write("blocked", "a file where the folder should be");
+    store.begin_batch();
+    EXPECT_TRUE(store.set_dword(kKey, "A", 7));
+    EXPECT_FALSE(store.commit_batch());
+    std::filesystem::remove(temp.file("blocked"));
+    ASSERT_TRUE(store.set_dword(kKey, "B", 8));
+    EXPECT_EQ(SettingsStore(file).get_dword(kKey, "A"), 7u);
+    EXPECT_EQ(SettingsStore(file).get_dword(kKey, "B"), 8u);
 }
 
 TEST(SettingsTest, RemovingValuesAndKeys) {

@@ -282,6 +282,27 @@ TEST_F(RegistrySettingsTest, ShutdownWritesEveryValueInItsOrder)
     EXPECT_TRUE(next.lastRunEndedCleanly);
 }
 
+// A run that changes two values leaves the previous run's file as the backup: the mark of the
+// start and the saves of the end do not push it out.
+TEST_F(RegistrySettingsTest, TheBackupAfterARunIsTheFileBeforeIt)
+{
+    {
+        platform::SettingsStore store(SettingsFile());
+        ASSERT_TRUE(store.set_dword(kKey, "MusicVolume", 40));
+        ASSERT_TRUE(store.set_dword(kKey, "InProgress", 0));
+    }
+    const std::string before = folders_.temp.read(SettingsFile());
+    SettingsApp& app = MakeSettingsApp();
+    app.LoadSettings();
+    app.musicVolume = 0.6;
+    app.sfxVolume = 0.3;
+    app.SaveSettings();
+    app.SaveSettings();
+    EXPECT_EQ(folders_.temp.read(SettingsFile() + ".bak"), before);
+    EXPECT_EQ(StoredDword(kKey, "MusicVolume"), 60u);
+    EXPECT_EQ(StoredDword(kKey, "SfxVolume"), 30u);
+}
+
 TEST_F(RegistrySettingsTest, OnlyTheUsersOwnMutesAreStored)
 {
     const struct {
