@@ -14,6 +14,7 @@
 #include "foundation/path.h"
 #include "framework/app/LumoAppBase.h"
 #include "framework/base/PerfProfiler.h"
+#include "framework/media/PakFileFunctions.h"
 #include "framework/media/SoundManager.h"
 #include "platform/files.h"
 
@@ -44,11 +45,12 @@ void report_missing_once(const std::string& name) {
                                  << std::endl;
 }
 
+// Found where the sound manager loads from: the archives first, then the disk.
 bool variant_exists(const std::string& variant, bool has_extension) {
-    if (has_extension) return io::path_exists(variant);
+    if (has_extension) return Lumo::PakFileExists(variant);
     static constexpr std::array<const char*, 4> extensions = {".wav", ".ogg", ".mp3", ".au"};
     return std::any_of(extensions.begin(), extensions.end(),
-                       [&](const char* extension) { return io::path_exists(variant + extension); });
+                       [&](const char* extension) { return Lumo::PakFileExists(variant + extension); });
 }
 
 void put_u16(std::array<std::uint8_t, 50>& bytes, std::size_t at, std::uint16_t value) {

@@ -2,8 +2,13 @@
 // silent manager, and what reaches the headless output.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "framework/media/DSoundInstance.h"
 #include "framework/media/DSoundManager.h"
+#include "framework/media/PakInterface.h"
+#include "tests/framework/media/media_test_util.h"
 #include "tests/framework/media/sound_test_support.h"
 
 namespace {
@@ -207,6 +212,25 @@ TEST_F(SoundManagerTest, CapturedToneAtVolumePanAndPitch)
     instance->Play(true, false);
     out = Capture(2);
     EXPECT_EQ(out[0], 5000);
+}
+
+// A sound that lies only inside the archive is found there and heard.
+TEST_F(SoundManagerTest, ASoundOnlyInsideTheArchiveIsHeard)
+{
+    Write("main.pak", media_test::BuiltArchive({{"data/sounds/chime.wav",
+                                                  testaudio::Wav16(1, 22050, {9000, -9000, 9000, -9000, 9000, -9000})}}));
+    Lumo::PakInterface reader;
+    ASSERT_TRUE(reader.AddArchive("main.pak"));
+    ASSERT_FALSE(platform::exists("data/sounds/chime.wav"));
+    auto manager = MakeManager();
+    const int chime = manager->LoadSoundByName("data/sounds/chime");
+    ASSERT_GE(chime, 0);
+    SoundInstance* instance = manager->CreateSoundInstance(chime);
+    ASSERT_NE(instance, nullptr);
+    ASSERT_TRUE(instance->Play(false, false));
+    const auto out = Capture(12);
+    EXPECT_TRUE(std::any_of(out.begin(), out.end(), [](std::int16_t sample) { return std::abs(sample) > 1000; }))
+        << "the mixed output is silent";
 }
 
 TEST_F(SoundManagerTest, AFreedSoundPlaysOnInItsInstances)

@@ -1,10 +1,13 @@
 // Sound effects and songs through the application's sound manager and music interface.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
 #include "foundation/game_random.h"
+#include "framework/media/PakInterface.h"
+#include "framework/media/PakWriter.h"
 #include "tests/tandry/support/sound_test_support.h"
 #include "tandry/audio/song_functions.h"
 #include "tandry/audio/sound_functions.h"
@@ -255,6 +258,30 @@ TEST_F(RandomSoundTest, VariantsWithAnExtensionAndNoVariantAtAll)
     play_random_sound(base + "/step.ogg", false);
     play_random_sound(base + "/none.wav", false);
     EXPECT_EQ(sound_->loadedNames, (std::vector<std::string>{loaded_base + "\\step_0", loaded_base + "\\none"}));
+}
+
+// Variants inside an archive are found as loose ones are: the sound manager loads them from
+// there.
+TEST_F(RandomSoundTest, VariantsInsideAnArchiveAreFound)
+{
+    test_support::TempFolder folder("harvora-random");
+    Lumo::PakWriter writer;
+    for (const char* file : {"sounds/chime_0.wav", "sounds/chime_1.ogg"})
+        ASSERT_TRUE(writer.AddFile(file, std::vector<std::uint8_t>{'x'}));
+    ASSERT_TRUE(writer.Write(folder.file("main.pak")));
+    Lumo::PakInterface reader;
+    ASSERT_TRUE(reader.AddArchive(folder.file("main.pak")));
+    tovek::game_random().seed(7);
+    std::vector<std::string> seen;
+    for (int round = 0; round < 20; ++round) {
+        sound_->loadedNames.clear();
+        play_random_sound("sounds/chime", false);
+        ASSERT_EQ(sound_->loadedNames.size(), 1u);
+        seen.push_back(sound_->loadedNames[0]);
+    }
+    EXPECT_NE(std::find(seen.begin(), seen.end(), "sounds\\chime_0"), seen.end());
+    EXPECT_NE(std::find(seen.begin(), seen.end(), "sounds\\chime_1"), seen.end());
+    EXPECT_EQ(std::find(seen.begin(), seen.end(), "sounds\\chime"), seen.end()) << "the variants were not found";
 }
 
 }  // namespace
