@@ -47,6 +47,8 @@ WidgetDemo::WidgetDemo(Lumo::WidgetContainer* parent, Lumo::WidgetHost* host, st
     list_.Resize(560, 80, 184, 120);
     scrollbar_.ResizeScrollbar(744, 80, 16, 120);
     list_.scrollbar = &scrollbar_;
+    // The wheel goes to the widget with the keyboard focus: a click on the list gives it that.
+    list_.takesFocus = true;
     scrollbar_.SetPageSize(list_.pageSize);
     for (const wchar_t* name : {L"Daisy", L"Tulip", L"Rose", L"Poppy", L"Lily", L"Iris", L"Aster", L"Pansy", L"Orchid",
                                 L"Violet", L"Peony", L"Lupin"})

@@ -206,6 +206,33 @@ TEST_F(SdlSmoke, PushedKeyEventsBecomeKeyAndCharacterMessages) {
     EXPECT_EQ(more, expected_more);
 }
 
+// The wheel as the window system reports it: one message a turn, 120 a notch (positive away
+// from the user, also when the system flips the direction), at the cursor.
+TEST_F(SdlSmoke, WheelEventsBecomeWheelMessages) {
+    WindowId window = 0;
+    Uint32 sdl_id = 0;
+    ASSERT_NO_FATAL_FAILURE(open_visible_window("smoke wheel", window, sdl_id));
+    const struct {
+        int y;
+        Uint32 direction;
+    } turns[] = {{1, SDL_MOUSEWHEEL_NORMAL}, {-2, SDL_MOUSEWHEEL_NORMAL}, {1, SDL_MOUSEWHEEL_FLIPPED}};
+    for (const auto& turn : turns) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEWHEEL;
+        e.wheel.windowID = sdl_id;
+        e.wheel.y = turn.y;
+        e.wheel.direction = turn.direction;
+        e.wheel.mouseX = 30;
+        e.wheel.mouseY = 40;
+        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+    }
+    const auto messages = collect(window, {msg::MouseWheel}, 3);
+    ASSERT_EQ(messages.size(), 3u);
+    EXPECT_EQ(wheel_delta(messages[0].wparam), 120);
+    EXPECT_EQ(wheel_delta(messages[1].wparam), -240);
+    EXPECT_EQ(wheel_delta(messages[2].wparam), -120);
+}
+
 // Text and clicks take the modifiers held when they happened, not those held when the batch
 // of events is read: Alt+R released before the program looks types no 'r', and a click made
 // with Shift held says so.
