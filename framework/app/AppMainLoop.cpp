@@ -29,6 +29,8 @@ namespace Lumo {
 
 namespace {
 
+// The exit code of a playback that found its demo invalid: that of a start-up refusing one.
+constexpr int kInvalidDemoExitCode = 1;
 constexpr double kMaxAccumulatedMs = 200.0;
 // Presents come at least this often even when nothing changed.
 constexpr std::uint32_t kKeepAliveMs = 1000;
@@ -89,6 +91,8 @@ void LumoAppBase::Run()
 
     OnRunFinished();
     SaveSettings();
+    if (demoFoundInvalid)
+        ExitProgram(kInvalidDemoExitCode);
 }
 
 void LumoAppBase::RunMainLoop()
@@ -172,6 +176,7 @@ bool LumoAppBase::ProcessFrame(bool allowSleep)
     sleepRequestMs_ = 0;
     if (shutdownRequested)
         Shutdown();
+    EndInvalidDemoPlayback();
 
     const bool vsynced = !playingDemo && vsyncUpdates && !lastDrawWasEmpty && !vsyncBroken &&
                          (!physicallyWindowed || (waitForVSync && !softVSyncWait));

@@ -396,6 +396,10 @@ public:
     void SaveDemoFile();
     // Reads demoFileName into the demo log; false with the reason in errorText.
     bool LoadDemoFile(std::string& errorText);
+    // Playback that has read the whole log without the close every recording ends with (a cut
+    // file, or a damaged log): the demo is invalid. Says so as a demo refused at start-up
+    // does and shuts down; the run then ends with the same exit code.
+    void EndInvalidDemoPlayback();
     // Start-up's read of the demo's first record, the screen mode.
     void ReadDemoScreenMode();
     // Application data that comes from outside: recording logs the buffer's bytes, playback
@@ -632,6 +636,8 @@ public:
     DemoRecord demoRecord;
     // Playback has read the whole log (or found it damaged).
     bool demoExhausted = false;
+    // EndInvalidDemoPlayback() shut the program down.
+    bool demoFoundInvalid = false;
     // Start-up began the recording or loaded the demo to play.
     bool demoStarted = false;
     // -recnum: how many numbered demos to keep (0: the demo is not a numbered one).

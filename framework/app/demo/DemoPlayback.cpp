@@ -185,6 +185,15 @@ bool LumoAppBase::LoadDemoFile(std::string& errorText)
     return true;
 }
 
+void LumoAppBase::EndInvalidDemoPlayback()
+{
+    if (!playingDemo || !demoExhausted || shutdown)
+        return;
+    ShowErrorBox(DemoFileErrorText(DemoFileStatus::Invalid, DemoFileContents{}));
+    demoFoundInvalid = true;
+    Shutdown();
+}
+
 void LumoAppBase::ToggleDemoSound()
 {
     if (GetMusicVolume() != 0.0) {

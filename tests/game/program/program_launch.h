@@ -28,6 +28,7 @@ struct Launch {
     bool headless = true;
     std::string display;               // for a window
     std::map<std::string, std::string> more;  // further variables
+    std::vector<std::string> arguments;       // the command line after the program's name
 };
 
 // The started program, killed if it is still running when the object goes.
@@ -120,8 +121,11 @@ inline Running start_program(const Launch& launch) {
     std::vector<char*> pointers;
     for (std::string& text : texts) pointers.push_back(text.data());
     pointers.push_back(nullptr);
-    std::string program = HARVORA_PROGRAM;
-    char* arguments[] = {program.data(), nullptr};
+    std::vector<std::string> words{HARVORA_PROGRAM};
+    words.insert(words.end(), launch.arguments.begin(), launch.arguments.end());
+    std::vector<char*> arguments;
+    for (std::string& word : words) arguments.push_back(word.data());
+    arguments.push_back(nullptr);
 
     const pid_t pid = ::fork();
     if (pid == 0) {
@@ -129,7 +133,7 @@ inline Running start_program(const Launch& launch) {
         if (out < 0 || ::chdir(launch.folder.c_str()) != 0) ::_exit(127);
         ::dup2(out, STDOUT_FILENO);
         ::dup2(out, STDERR_FILENO);
-        ::execve(arguments[0], arguments, pointers.data());
+        ::execve(arguments[0], arguments.data(), pointers.data());
         ::_exit(127);
     }
     return Running(pid);
