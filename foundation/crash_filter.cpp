@@ -9,6 +9,7 @@
 #include "foundation/file.h"
 #include "foundation/log_file_buf.h"
 #include "foundation/log_levels.h"
+#include "foundation/path.h"
 #include "foundation/writable_location.h"
 
 namespace tovek {
@@ -76,6 +77,11 @@ void crash_filter(const platform::CrashInfo& info) {
 void install_crash_filter() {
     static std::atomic<int> installs{0};
     if (installs.fetch_add(1) != 0) return;
+    // Prepared now: the crash path may not make text.
+    const std::string folder = app_data_folder_for(log_file_name());
+    const std::string place = folder.empty() ? std::string() : folder + "/";
+    platform::set_crash_notice(module_name_with_suffix("") + ": the program crashed; the log is " + place +
+                               log_file_name() + " and the dump " + place + crash_dump_file_name() + "\n");
     platform::set_crash_timeout_handler(&write_timeout_line);
     platform::install_crash_hook(&crash_filter);
 }

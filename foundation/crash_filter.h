@@ -5,7 +5,8 @@
 // "Unhandled exception: ..." line (a stack overflow says so) and the crashed thread's call
 // stack into the log file through the file's descriptor (never the log's lock), then writes
 // the crash dump. When the copy is cut off at the time limit, the crashed process writes the
-// timeout line instead.
+// timeout line instead. Either way the crashed process then names the log and the dump in one
+// line on standard error.
 #include "platform/crash.h"
 
 namespace tovek {

@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -53,6 +54,23 @@ siginfo_t g_signal_info;
 unw_context_t g_exception_context;
 
 char* g_shared_page = nullptr;
+
+// The notice for standard error; its length is 0 while it is being replaced.
+char g_notice[1024];
+std::atomic<std::size_t> g_notice_length{0};
+
+// Async-signal-safe: a plain read of the prepared text and write().
+void write_crash_notice() {
+    const std::size_t length = g_notice_length.load();
+    if (length == 0) return;
+    std::size_t done = 0;
+    while (done < length) {
+        const ssize_t written = ::write(STDERR_FILENO, g_notice + done, length - done);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return;
+        done += static_cast<std::size_t>(written);
+    }
+}
 
 // Shared by the crashed process and its copy, mapped at installation.
 struct SharedCrashState {
@@ -124,6 +142,7 @@ template <typename Work>
     }
     if (copy < 0) {  // no copy to be had: the handler runs here, as the last resort
         work();
+        write_crash_notice();
         ::_exit(exit_code);
     }
     const unsigned limit = g_time_limit_ms.load();
@@ -156,6 +175,7 @@ template <typename Work>
     } else if (WIFEXITED(status) && WEXITSTATUS(status) != 0) {
         exit_code = WEXITSTATUS(status);
     }
+    write_crash_notice();
     ::_exit(exit_code);
 }
 
@@ -279,6 +299,13 @@ void hex(std::string& out, std::uintptr_t value) {
 }
 
 }  // namespace
+
+void set_crash_notice(std::string_view text) {
+    g_notice_length.store(0);
+    const std::size_t length = std::min(text.size(), sizeof g_notice - 1);
+    std::memcpy(g_notice, text.data(), length);
+    g_notice_length.store(length);
+}
 
 void install_crash_hook(CrashHandler handler) {
     std::lock_guard<std::mutex> lock(g_install_mutex);

@@ -50,6 +50,12 @@ void set_crash_timeout_handler(CrashTimeoutHandler handler);
 // user, such as a crash window: the crashed process then waits for it without a time limit.
 void crash_wait_without_limit();
 
+// A line for standard error that the crashed process writes once its handler has finished or
+// been cut off (where the handler's files are, say), so that a crash never ends the program
+// without a word. The text is copied at once; the crash path only reads the copy (at most
+// 1023 bytes are kept). An empty text writes nothing.
+void set_crash_notice(std::string_view text);
+
 // How long the crashed process waits for its handler (5000 ms unless set).
 void set_crash_time_limit_ms(unsigned milliseconds);
 unsigned crash_time_limit_ms();

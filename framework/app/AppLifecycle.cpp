@@ -1,4 +1,5 @@
 // Start-up of the application, shutdown from any thread, and the loading thread.
+#include <cstdio>
 #include <cstdlib>
 
 #include "foundation/game_random.h"
@@ -81,9 +82,13 @@ void LumoAppBase::Initialize()
     if (!HandleWorkingDirectory(changeDirTo) && !changeDirTo.empty())
         platform::set_current_directory(changeDirTo);
 
-    // A missing main archive is no error here: its files may lie on disk.
-    if (media_ != nullptr)
+    // A missing main archive is no error here: its files may lie on disk. A damaged one is
+    // read as far as it can be, and the player hears of it.
+    if (media_ != nullptr) {
         media_->AddArchive("main.pak");
+        if (const std::string problem = media_->ArchiveProblem("main.pak"); !problem.empty())
+            ReportProblem(problem);
+    }
 
     activationMessage = platform::register_window_message("Notify" + productName);
     mutex = std::make_unique<platform::SingleInstance>();
@@ -199,6 +204,9 @@ void LumoAppBase::OnAlreadyRunning()
         return;
     // The running instance restores and raises its window.
     platform::request_activation(SingleInstanceName());
+    std::fprintf(stderr, "%s: %s is already running; its window is brought to the front\n", productName.c_str(),
+                 productName.c_str());
+    std::fflush(stderr);
     ExitProgram(0);
 }
 

@@ -269,6 +269,9 @@ public:
     virtual int ShowMessageBox(const std::string& text, const std::string& title, int flags);
     virtual void ShowErrorBoxW(const std::wstring& text);
     void ShowErrorBox(const std::string& text) override;
+    // A problem the player is to hear of without a box: one line "<product>: <text>" on
+    // standard error, and the text as an error line of the program's log.
+    virtual void ReportProblem(const std::string& text);
     virtual void WriteErrorLog(const std::string& text);
     // Queues a widget that has left the tree; the queue owns it from now on.
     void ScheduleDelete(Widget* widget) override;

@@ -34,6 +34,9 @@ public:
     // Maps an archive into the process-wide archive reader (made on first use). False when
     // the file is missing or is not an archive.
     virtual bool AddArchive(const std::string& path) = 0;
+    // What AddArchive found wrong with that archive, as one sentence naming it; empty when
+    // nothing was (or the file is missing).
+    virtual std::string ArchiveProblem(const std::string&) { return std::string(); }
     // Deletes the process-wide archive reader that AddArchive made (the application's
     // destructor does this last).
     virtual void DeleteArchiveReader() = 0;

@@ -34,6 +34,12 @@ bool MediaServices::AddArchive(const std::string& path)
     return registered != nullptr && registered->AddArchive(path);
 }
 
+std::string MediaServices::ArchiveProblem(const std::string& path)
+{
+    auto* registered = dynamic_cast<PakInterface*>(LookupPakInterface());
+    return registered != nullptr ? registered->ArchiveProblem(path) : std::string();
+}
+
 void MediaServices::DeleteArchiveReader() { reader_.reset(); }
 
 std::unique_ptr<DDImage> MediaServices::ResolveImageLink(const std::string& path, bool commitBits)

@@ -29,6 +29,7 @@ public:
     void DeleteResourceManager(ResourceManager* manager) override;
     // Adds to the registered archive reader, making one when none is registered.
     bool AddArchive(const std::string& path) override;
+    std::string ArchiveProblem(const std::string& path) override;
     // Deletes the reader AddArchive made (a reader registered by someone else stays).
     void DeleteArchiveReader() override;
     std::unique_ptr<DDImage> ResolveImageLink(const std::string& path, bool commitBits) override;

@@ -8,6 +8,7 @@
 #include "framework/media/PakDiskFile.h"
 #include "framework/media/PakFileFunctions.h"
 #include "platform/debug.h"
+#include "platform/files.h"
 
 namespace Lumo {
 
@@ -118,10 +119,19 @@ PakInterface::PakInterface() { RegisterPakInterface(this); }
 PakInterface::~PakInterface() { UnregisterPakInterface(this); }
 
 bool PakInterface::AddArchive(std::string_view path) {
+    problems_.erase(std::string(path));
     std::optional<std::string> systemPath = platform::resolve_data_path(path);
     if (!systemPath) return false;
     platform::MappedFile view = platform::MappedFile::open(*systemPath);
-    if (!view.valid()) return false;
+    if (!view.valid()) {
+        if (platform::exists(*systemPath)) problems_[std::string(path)] = std::string(path) + " cannot be read";
+        return false;
+    }
+    // Only the first fault is kept: it names where the archive stops being readable.
+    const auto note = [this, path](const std::string& problem) {
+        platform::debug_output("pak: " + std::string(path) + ": " + problem + "\n");
+        problems_.try_emplace(std::string(path), std::string(path) + " is damaged: " + problem);
+    };
 
     auto archive = std::make_unique<PakArchive>();
     archive->path = std::string(path);
@@ -141,7 +151,7 @@ bool PakInterface::AddArchive(std::string_view path) {
     ArchiveCursor cursor(data, fileSize);
     std::uint32_t magic = 0, version = 0;
     if (!cursor.ReadU32(magic) || magic != kPakMagic || !cursor.ReadU32(version) || version != kPakVersion) {
-        platform::debug_output("pak: " + std::string(path) + " is not an archive\n");
+        note("it is not an archive");
         return false;
     }
 
@@ -159,7 +169,7 @@ bool PakInterface::AddArchive(std::string_view path) {
         record.name.resize(nameLength);
         if (!cursor.ReadBytes(record.name.data(), nameLength) || !cursor.ReadU32(size) ||
             !cursor.ReadU64(record.fileTime)) {
-            platform::debug_output("pak: " + std::string(path) + ": directory cut short\n");
+            note("its directory is cut short");
             break;
         }
         // A name ends at its first zero byte, as a name read into a C string does.
@@ -167,7 +177,7 @@ bool PakInterface::AddArchive(std::string_view path) {
         record.size = static_cast<std::int32_t>(size);
         if (record.size < 0) {
             // Every later offset would be wrong: the whole directory is refused.
-            platform::debug_output("pak: " + std::string(path) + ": negative size of " + record.name + "\n");
+            note("its directory gives " + record.name + " a negative size");
             return false;
         }
         record.offset = running;
@@ -180,13 +190,18 @@ bool PakInterface::AddArchive(std::string_view path) {
     for (DirectoryRecord& record : records) {
         const std::int64_t start = directoryEnd + record.offset;
         if (start > limit || record.size > limit - start) {
-            platform::debug_output("pak: " + std::string(path) + ": data of " + record.name + " lies past the end\n");
+            note("the data of " + record.name + " lies past its end");
             continue;
         }
         std::string key = StringToUpper(record.name);
         SetEntry(std::move(key), PakEntry{added, std::move(record.name), record.fileTime, start, record.size});
     }
     return true;
+}
+
+std::string PakInterface::ArchiveProblem(std::string_view path) const {
+    const auto found = problems_.find(path);
+    return found == problems_.end() ? std::string() : found->second;
 }
 
 void PakInterface::SetEntry(std::string key, PakEntry entry) {

@@ -123,6 +123,10 @@ public:
     // Maps an archive and adds its entries; a name already known (from this or an earlier
     // archive) is replaced. False when the file cannot be mapped or is not an archive.
     bool AddArchive(std::string_view path);
+    // What was wrong with the archive of that path when it was added: empty for an archive
+    // read whole (or a missing file), else one sentence naming the archive ("main.pak is
+    // damaged: ..."). Entries it could not read are left out; the rest are there.
+    std::string ArchiveProblem(std::string_view path) const;
 
     // The lookup key of a name: separators become single backslashes, leading "." and ".."
     // components are resolved, ASCII letters are upper-cased, and an absolute path under the
@@ -160,6 +164,8 @@ private:
     // opened on, even after a later archive takes its name over.
     std::deque<PakEntry> entryStore_;
     std::map<std::string, const PakEntry*> entries_;
+    // Archive path as given -> what was wrong with it.
+    std::map<std::string, std::string, std::less<>> problems_;
 };
 
 }  // namespace Lumo

@@ -328,7 +328,7 @@ void LumoAppBase::SaveDemoFile()
         contents.records.assign(demoBuffer.GetData(), demoBuffer.GetData() + demoBuffer.GetDataLength());
     const std::vector<std::uint8_t> bytes = EncodeDemoFile(contents);
     if (!platform::write_file_atomic(demoFileName, bytes.data(), bytes.size())) {
-        platform::debug_output("The demo could not be written to " + demoFileName + "\r\n");
+        ReportProblem("The demo could not be saved to " + platform::to_system_path(demoFileName));
         return;
     }
     // A numbered recording gives up the oldest numbered demo only once it is itself saved.

@@ -10,6 +10,7 @@
 #include "framework/base/FileUtils.h"
 #include "framework/base/FormatString.h"
 #include "framework/display/AppDisplay.h"
+#include "platform/files.h"
 #include "framework/display/DDImage.h"
 #include "framework/media/ImageLib.h"
 #include "platform/debug.h"
@@ -97,7 +98,7 @@ bool LumoAppBase::SaveScreenshot()
         return false;
     const std::string appData = GetAppDataFolder();
     if (appData.empty()) {
-        platform::debug_output("Screenshot not saved: no application-data folder\r\n");
+        ReportProblem("The screenshot could not be saved: there is no application-data folder");
         return false;
     }
     std::string folder = appData + kScreenshotFolder;
@@ -113,7 +114,8 @@ bool LumoAppBase::SaveScreenshot()
     }
     const int number = NextScreenshotNumber(names);
     if (number == 0) {
-        platform::debug_output("Screenshot not saved: no screenshot number left\r\n");
+        ReportProblem("The screenshot could not be saved: no screenshot number is left in " +
+                      platform::to_system_path(folder));
         return false;
     }
 
@@ -122,8 +124,10 @@ bool LumoAppBase::SaveScreenshot()
     int screenHeight = 0;
     if (!ReadScreenPixels(display->GetScreenImage(), mainWindow, pixels, screenWidth, screenHeight))
         return false;
-    const bool written =
-        WritePngImage(folder + FormatToString("image%d.png", number), screenWidth, screenHeight, pixels.data());
+    const std::string file = folder + FormatToString("image%d.png", number);
+    const bool written = WritePngImage(file, screenWidth, screenHeight, pixels.data());
+    if (!written)
+        ReportProblem("The screenshot could not be saved to " + platform::to_system_path(file));
     ResetFrameTiming();
     return written;
 }

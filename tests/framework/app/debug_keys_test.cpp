@@ -220,6 +220,20 @@ TEST_F(DebugKeysTest, F11WritesTheScreenAsTheNextNumberedPicture)
     EXPECT_TRUE(appData.temp.exists("_screenshots/image5.png"));
 }
 
+// A screenshot that cannot be written (a file stands where its folder should be) is reported
+// on standard error with the path as the system writes it.
+TEST_F(DebugKeysTest, AFailedScreenshotIsReported)
+{
+    apptest::ScopedAppDataFolder appData;
+    appData.temp.write("_screenshots", "a file where the folder should be");
+    apptest::TestApp& app = MakeApp();
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(app.SaveScreenshot());
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said, app.productName + ": The screenshot could not be saved to " + appData.temp.path() +
+                        "/_screenshots/image1.png\n");
+}
+
 TEST_F(DebugKeysTest, NoScreenshotWithoutADisplayOrAnApplicationDataFolder)
 {
     apptest::TestApp& app = MakeApp();

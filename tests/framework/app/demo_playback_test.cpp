@@ -119,12 +119,16 @@ TEST_F(DemoPlaybackTest, AFailedSaveIsLoggedAndLeavesNothing)
     app.recordingDemo = true;
     app.demoFileName = temp.path() + "/missing-folder/run.dmo";
     app.StartDemo();
+    testing::internal::CaptureStderr();
     app.SaveDemoFile();
+    const std::string said = testing::internal::GetCapturedStderr();
     platform::set_debug_output_sink({});
     app.recordingDemo = false;
     EXPECT_FALSE(platform::exists(app.demoFileName));
     ASSERT_FALSE(output.empty());
     EXPECT_NE(output.back().find("missing-folder/run.dmo"), std::string::npos) << output.back();
+    // The player hears of it too, with the path as the system writes it.
+    EXPECT_EQ(said, app.productName + ": The demo could not be saved to " + temp.path() + "/missing-folder/run.dmo\n");
 }
 
 TEST_F(DemoPlaybackTest, EveryKindReachesWhatItDrivesAtItsUpdate)

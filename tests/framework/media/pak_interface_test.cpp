@@ -406,6 +406,35 @@ INSTANTIATE_TEST_SUITE_P(
                     {{"a.txt", "a"}, {"b", "b"}}, {}}),
     [](const testing::TestParamInfo<DamagedCase>& info) { return std::string(info.param.name); });
 
+// What is wrong with an archive is told in one sentence that names it; a whole archive and a
+// missing one have nothing to tell.
+TEST_F(PakTest, ADamagedArchiveSaysWhatIsWrongWithIt) {
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* problem;
+    } cases[] = {
+        {"whole.pak", BuiltArchive({{"a", "x"}}), ""},
+        {"magic.pak", RawArchive({{"a", 1}}, "a", true, 0xBAC04AC1), "magic.pak is damaged: it is not an archive"},
+        {"negative.pak", RawArchive({{"a", 1}, {"b", -5}}, "ab"), "negative.pak is damaged: its directory gives b a negative size"},
+        {"past.pak", RawArchive({{"a", 2}, {"b", 1000}, {"c", 3000}}, "aa"), "past.pak is damaged: the data of b lies past its end"},
+        {"cut.pak", Cut(RawArchive({{"a", 0}, {"bbbb", 0}}, "", false), 8 + 15 + 1 + 1 + 4 + 4 + 3),
+         "cut.pak is damaged: its directory is cut short"},
+    };
+    PakInterface reader;
+    for (const auto& c : cases) {
+        temp_.write(c.name, c.bytes);
+        reader.AddArchive(c.name);
+        EXPECT_EQ(reader.ArchiveProblem(c.name), c.problem) << c.name;
+    }
+    EXPECT_FALSE(reader.AddArchive("missing.pak"));
+    EXPECT_EQ(reader.ArchiveProblem("missing.pak"), "");
+    // Added again once mended, it has nothing more to tell.
+    temp_.write("past.pak", BuiltArchive({{"b", "x"}}));
+    EXPECT_TRUE(reader.AddArchive("past.pak"));
+    EXPECT_EQ(reader.ArchiveProblem("past.pak"), "");
+}
+
 TEST_F(PakTest, MissingArchiveIsRefused) {
     PakInterface reader;
     EXPECT_FALSE(reader.AddArchive("no_such.pak"));

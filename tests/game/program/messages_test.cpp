@@ -1,0 +1,104 @@
+// What the program tells a player on standard error, one line each: a crash names its log and
+// dump, a damaged main.pak is named, a second start says the program is already running.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "program_launch.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string kGameFolder = std::filesystem::path(HARVORA_PROGRAM).parent_path().string();
+
+program_test::Launch launch_at(const test_support::TempFolder& temp, const std::string& name,
+                               const std::string& folder = kGameFolder) {
+    program_test::Launch launch;
+    launch.folder = folder;
+    launch.home = temp.path();
+    launch.output = temp.file(name + ".txt");
+    // The program reads its data from its own folder unless told another.
+    launch.arguments = {"-changedir=" + folder};
+    return launch;
+}
+
+// The output lines that contain the text.
+std::vector<std::string> lines_with(const std::string& output_file, const std::string& text) {
+    std::vector<std::string> found;
+    for (const std::string& line : program_test::output_lines(output_file))
+        if (line.find(text) != std::string::npos) found.push_back(line);
+    return found;
+}
+
+TEST(ProgramMessages, ACrashNamesTheLogAndTheDump) {
+    test_support::TempFolder temp("crash-line");
+    const program_test::Launch launch = launch_at(temp, "crash");
+    program_test::Running program = program_test::start_program(launch);
+    ASSERT_TRUE(program_test::wait_for_first_frame(launch, program)) << program_test::whole_file(launch.output);
+    program.signal(SIGSEGV);
+    const auto status = program.end_within(30s);
+    ASSERT_TRUE(program_test::exited_with(status, 128 + SIGSEGV)) << program_test::exit_text(status);
+    const std::string folder = temp.path() + "/data/harvora/";
+    const std::vector<std::string> lines = lines_with(launch.output, "crashed");
+    ASSERT_EQ(lines.size(), 1u) << program_test::whole_file(launch.output);
+    EXPECT_EQ(lines[0], "harvora: the program crashed; the log is " + folder + "harvora.log and the dump " + folder +
+                            "harvora.dmp");
+    EXPECT_NE(program_test::whole_file(folder + "harvora.log").find("Fatal signal: SIGSEGV"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(folder + "harvora.dmp"));
+}
+
+TEST(ProgramMessages, ADamagedMainArchiveIsNamed) {
+    test_support::TempFolder temp("damaged-pak");
+    const std::string whole = program_test::whole_file(kGameFolder + "/main.pak");
+    ASSERT_GT(whole.size(), 1000u);
+    const struct {
+        const char* what;
+        std::string bytes;
+        const char* problem;
+    } cases[] = {
+        {"cut in its data", whole.substr(0, whole.size() / 2), "Harvora: main.pak is damaged: the data of "},
+        {"cut in its directory", whole.substr(0, 30), "Harvora: main.pak is damaged: its directory is cut short"},
+        {"no archive at all", std::string(64, 'x'), "Harvora: main.pak is damaged: it is not an archive"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string folder = temp.make_folder(c.what);
+        temp.write(std::string(c.what) + "/main.pak", c.bytes);
+        const program_test::Launch launch = launch_at(temp, c.what, folder);
+        program_test::Running program = program_test::start_program(launch);
+        ASSERT_TRUE(program_test::wait_for_first_frame(launch, program)) << program_test::whole_file(launch.output);
+        program.signal(SIGTERM);
+        EXPECT_TRUE(program_test::exited_with(program.end_within(30s), 0));
+        const std::vector<std::string> lines = lines_with(launch.output, "main.pak");
+        ASSERT_EQ(lines.size(), 1u) << program_test::whole_file(launch.output);
+        EXPECT_EQ(lines[0].rfind(c.problem, 0), 0u) << lines[0];
+        EXPECT_NE(program_test::whole_file(temp.path() + "/data/harvora/harvora.log").find(lines[0].substr(9)),
+                  std::string::npos)
+            << "the log has the same text";
+        std::filesystem::remove(first_frame_file(launch));
+    }
+}
+
+TEST(ProgramMessages, ASecondStartSaysTheProgramRunsAndEnds) {
+    test_support::TempFolder temp("second-start");
+    const program_test::Launch first_launch = launch_at(temp, "first");
+    program_test::Running first = program_test::start_program(first_launch);
+    ASSERT_TRUE(program_test::wait_for_first_frame(first_launch, first)) << program_test::whole_file(first_launch.output);
+
+    const program_test::Launch second_launch = launch_at(temp, "second");
+    program_test::Running second = program_test::start_program(second_launch);
+    const auto status = second.end_within(30s);
+    EXPECT_TRUE(program_test::exited_with(status, 0)) << program_test::exit_text(status);
+    EXPECT_EQ(lines_with(second_launch.output, "already running"),
+              std::vector<std::string>{"Harvora: Harvora is already running; its window is brought to the front"});
+    EXPECT_FALSE(first.end_within(0ms)) << "the first one runs on";
+    first.signal(SIGTERM);
+    EXPECT_TRUE(program_test::exited_with(first.end_within(30s), 0));
+}
+
+}  // namespace
