@@ -26,7 +26,9 @@ std::string writable_copy_path(std::string_view data_file) {
     const std::string& root = root_text();
     if (root.empty() || data_file.empty()) return {};
     // A copy never lies outside the root.
-    const std::string check = "/" + platform::to_system_path(data_file) + "/";
+    std::string check(1, '/');
+    check += platform::to_system_path(data_file);
+    check += '/';
     if (check.find("/../") != std::string::npos) return {};
     const std::string system_root = platform::to_system_path(root);
     const std::string system_file = platform::to_system_path(data_file);

@@ -66,7 +66,7 @@ TEST_F(MessageBoxes, TheDefaultButtonAnswersWithoutAScript) {
     testing::internal::CaptureStderr();
     for (const Case& c : cases) {
         MessageBoxRequest request;
-        request.title = "Assertion failed!";
+        request.title = std::string("Assertion failed!");
         request.text = "x";
         request.buttons = c.buttons;
         request.default_button = c.default_button;

@@ -57,8 +57,10 @@ struct DeviceRecord {
         std::vector<std::string> out;
         for (const DeviceCall& c : calls) {
             std::string line = c.name;
-            for (std::uint32_t a : c.args)
-                line += " " + std::to_string(a);
+            for (std::uint32_t a : c.args) {
+                line += ' ';
+                line += std::to_string(a);
+            }
             out.push_back(line);
         }
         return out;

@@ -19,7 +19,9 @@ std::string Format(double value) {
     std::string text = hundredths < 0 ? "-" : "";
     text += std::to_string(whole);
     if (part != 0) {
-        text += part % 10 == 0 ? "." + std::to_string(part / 10) : (part < 10 ? ".0" : ".") + std::to_string(part);
+        // A whole tenth keeps one digit (part is then at least 10).
+        text += part < 10 ? ".0" : ".";
+        text += std::to_string(part % 10 == 0 ? part / 10 : part);
     }
     return text;
 }
@@ -51,7 +53,8 @@ private:
         if (shape.fill.empty()) {
             paint += " fill=\"none\"";
         } else if (arrow != std::string::npos) {
-            const std::string id = "g" + std::to_string(++gradients_);
+            std::string id(1, 'g');
+            id += std::to_string(++gradients_);
             out_ << indent << "<defs><linearGradient id=\"" << id << "\" x1=\"0\" y1=\"0\" x2=\"0\" y2=\"1\">"
                  << "<stop offset=\"0\" stop-color=\"" << palette_.Hex(shape.fill.substr(0, arrow)) << "\"/>"
                  << "<stop offset=\"1\" stop-color=\"" << palette_.Hex(shape.fill.substr(arrow + 1)) << "\"/>"

@@ -64,10 +64,13 @@ std::string CheckFile(const std::string& folder, const std::string& name, const 
         const bool converts = key.kind == Kind::Bool  ? store.try_get<bool>(key.key).has_value()
                               : key.kind == Kind::Int ? store.try_get<int>(key.key).has_value()
                                                       : store.try_get<float>(key.key).has_value();
-        if (!converts)
-            findings.Add(name, LineOf(text, key.key), "V16", key.key,
-                         "\"" + store.text(key.key).value_or("") + "\" does not convert to " +
-                             (key.kind == Kind::Bool ? "a truth value" : key.kind == Kind::Int ? "a whole number" : "a number"));
+        if (!converts) {
+            std::string problem(1, '"');
+            problem += store.text(key.key).value_or("");
+            problem += "\" does not convert to ";
+            problem += key.kind == Kind::Bool ? "a truth value" : key.kind == Kind::Int ? "a whole number" : "a number";
+            findings.Add(name, LineOf(text, key.key), "V16", key.key, problem);
+        }
     }
     return text;
 }

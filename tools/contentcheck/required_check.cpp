@@ -98,9 +98,14 @@ void CheckRequired(const std::string& requiredList, const Lumo::ResourceManager*
                              path + "/@sound_path", text + reader);
             };
             if (pattern.empty()) fault("missing");
-            for (const char* state : kButtonStates)
-                if (!pattern.empty() && !sounds.LoadsByName(tovek::tandry::expand_state_sound(pattern, state)))
-                    fault("\"" + tovek::tandry::expand_state_sound(pattern, state) + "\" does not load as the game loads a sound");
+            for (const char* state : kButtonStates) {
+                const std::string sound = tovek::tandry::expand_state_sound(pattern, state);
+                if (pattern.empty() || sounds.LoadsByName(sound)) continue;
+                std::string problem(1, '"');
+                problem += sound;
+                problem += "\" does not load as the game loads a sound";
+                fault(problem);
+            }
         } else {
             findings.Add(line.file, line.number, "V4", path, "unknown kind \"" + kind + "\"");
         }

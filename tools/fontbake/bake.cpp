@@ -126,7 +126,10 @@ BakedFont Bake(const FontJob& job, platform::RasterFont& font) {
             chars.push_back(DescriptorString(std::string(1, static_cast<char>(cell.code))));
             widths.push_back(std::to_string(cell.advance));
             cells.push_back(std::to_string(cell.width));
-            offsets.push_back("(" + std::to_string(-pad) + " 0)");
+            std::string offset(1, '(');
+            offset += std::to_string(-pad);
+            offset += " 0)";
+            offsets.push_back(offset);
         }
         d += "# Row " + n + " of the image.\n";
         d += "Define Chars" + n + " " + List(chars) + ";\n";
@@ -154,8 +157,9 @@ BakedFont Bake(const FontJob& job, platform::RasterFont& font) {
         d += "LayerSetColorMult Shadow (0 0 0 " + Number(job.shadowAlpha) + ");\nLayerSetBaseOrder Shadow -2;\n";
     }
     if (job.outline > 0) {
-        const std::string mult = "(" + Fraction(job.outlineColor, 16) + " " + Fraction(job.outlineColor, 8) + " " +
-                                 Fraction(job.outlineColor, 0) + " 1)";
+        std::string mult(1, '(');
+        mult += Fraction(job.outlineColor, 16) + " " + Fraction(job.outlineColor, 8) + " " + Fraction(job.outlineColor, 0);
+        mult += " 1)";
         int n = 0;
         d += "# The outline: copies of the glyphs around them, beneath.\n";
         for (const auto& [dx, dy] : OutlineOffsets(job.outline)) {

@@ -97,7 +97,10 @@ platform::jpeg2000::Planes ColourPlanes(const Image& image) {
 
 std::string AlphaCompanionPath(const std::string& output) {
     const std::filesystem::path path(output);
-    return (path.parent_path() / ("_" + path.stem().string() + ".png")).string();
+    std::string name(1, '_');
+    name += path.stem().string();
+    name += ".png";
+    return (path.parent_path() / name).string();
 }
 
 void PackOne(const std::string& mode, const std::string& input, const std::string& output) {

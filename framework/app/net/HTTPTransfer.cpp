@@ -66,7 +66,7 @@ void HTTPTransfer::PrepareUrl(const std::string& newUrl)
     const std::size_t slash = url.find('/', hostStart);
     if (slash == std::string::npos) {
         host = url.substr(hostStart);
-        path = "/";
+        path.assign(1, '/');
     } else {
         host = url.substr(hostStart, slash - hostStart);
         path = url.substr(slash);

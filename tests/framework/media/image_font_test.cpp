@@ -230,7 +230,9 @@ TEST_F(ImageFontTest, SeveralPagesRescaleIntoRowsUnderTheImageCap)
     std::string rects = "(";
     for (int page = 0; page < 16; ++page) {
         for (int i = 0; i < 16; ++i) {
-            chars += "'" + std::string(1, static_cast<char>('A' + i)) + "' ";
+            chars += '\'';
+            chars += static_cast<char>('A' + i);
+            chars += "' ";
             rects += "(0 0 1000 10) ";
         }
     }

@@ -94,6 +94,12 @@ TEST(Events, AnswersDefaultToFalse) {
 
 struct Watched : VitalityInformer {};
 
+// GCC follows the owner's freed address into the references' answers, which the record's
+// liveness keeps null: nothing reads the freed object.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuse-after-free"
+#endif
 TEST(Vitality, ReferencesSeeTheOwnerDieAndFreeTheRecordLast) {
     auto owner = std::make_unique<Watched>();
     LivenessRef<Watched> first(owner.get());
@@ -107,6 +113,9 @@ TEST(Vitality, ReferencesSeeTheOwnerDieAndFreeTheRecordLast) {
     LivenessRef<Watched> empty;
     EXPECT_EQ(empty.get(), nullptr);
 }  // the record is freed by the last reference (LeakSanitizer checks it)
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 TEST(Vitality, OwnerWithoutReferencesMakesNoRecord) {
     Watched owner;
