@@ -1,9 +1,11 @@
 #include "platform/audio_output.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <mutex>
 
 #include "platform/clock.h"
+#include "platform/folders.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/video.h"
 
@@ -26,6 +28,7 @@ struct OutputState {
     bool headless = false;
     bool device_available = true;
     bool device_open_failed = false;
+    bool told_silent = false;
     std::uint32_t device_failed_tick = 0;
     std::uint32_t last_tick = 0;
     std::uint64_t elapsed_ms = 0;
@@ -85,7 +88,15 @@ std::shared_ptr<Mixer> open_audio_output()
         auto device = detail::open_sdl_audio(*raw);
         s.device_open_failed = !device;
         s.device_failed_tick = tick_count();
-        if (!device) return nullptr;
+        if (!device) {
+            if (!s.told_silent) {
+                std::fprintf(stderr, "%s: no sound device could be opened; it runs without sound\n",
+                             executable_name().c_str());
+                std::fflush(stderr);
+                s.told_silent = true;
+            }
+            return nullptr;
+        }
         // The device stops calling the mixer before the mixer goes.
         mixer = std::shared_ptr<Mixer>(raw.release(), [device = std::shared_ptr<detail::SdlAudioDevice>(std::move(device))](
                                                           Mixer* m) mutable {

@@ -1,10 +1,31 @@
 #include "platform/sdl/sdl_audio.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 namespace platform::detail {
 
 namespace {
+
+// ALSA prints every failure of its device probing on standard error ("ALSA lib ..." lines, a
+// handful on every start without a sound card). Its error handler is set to one that says
+// nothing before SDL opens the library (SDL then gets the same, already loaded library); the
+// program says once itself that it runs without sound.
+using AlsaErrorHandler = void (*)(const char* file, int line, const char* function, int error, const char* format, ...);
+void say_nothing(const char*, int, const char*, int, const char*, ...) {}
+
+void silence_alsa()
+{
+    static const bool done = [] {
+        // Kept loaded for the life of the process, so the handler stays set.
+        void* library = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+        if (library == nullptr) return false;
+        using SetHandler = int (*)(AlsaErrorHandler);
+        auto set = reinterpret_cast<SetHandler>(dlsym(library, "snd_lib_error_set_handler"));
+        return set != nullptr && set(&say_nothing) == 0;
+    }();
+    (void)done;
+}
 
 void feed(void* user, Uint8* stream, int length)
 {
@@ -30,6 +51,7 @@ private:
 
 std::unique_ptr<SdlAudioDevice> open_sdl_audio(Mixer& mixer)
 {
+    silence_alsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return nullptr;
     SDL_AudioSpec want{};
     want.freq = static_cast<int>(Mixer::kOutputRate);

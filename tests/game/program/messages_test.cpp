@@ -101,4 +101,24 @@ TEST(ProgramMessages, ASecondStartSaysTheProgramRunsAndEnds) {
     EXPECT_TRUE(program_test::exited_with(first.end_within(30s), 0));
 }
 
+// In a window (the SDL backend opens the real sound device): without a sound card the audio
+// library's own probing says nothing, and the program says once that it runs without sound.
+TEST(ProgramMessages, WithoutASoundCardOneLineSaysSo) {
+    const char* display = std::getenv("HARVORA_SMOKE_DISPLAY");
+    if (!display || !*display) GTEST_SKIP() << "HARVORA_SMOKE_DISPLAY is not set";
+    test_support::TempFolder temp("no-sound");
+    program_test::Launch launch = launch_at(temp, "window");
+    launch.headless = false;
+    launch.display = display;
+    launch.more["SDL_AUDIODRIVER"] = "alsa";
+    launch.more["ALSA_CONFIG_PATH"] = temp.write("asound.conf", "pcm.!default { type hw card 9 }\n");
+    program_test::Running program = program_test::start_program(launch);
+    ASSERT_TRUE(program_test::wait_for_first_frame(launch, program)) << program_test::whole_file(launch.output);
+    program.signal(SIGTERM);
+    EXPECT_TRUE(program_test::exited_with(program.end_within(30s), 0));
+    EXPECT_EQ(lines_with(launch.output, "ALSA lib"), std::vector<std::string>{});
+    EXPECT_EQ(lines_with(launch.output, "without sound"),
+              std::vector<std::string>{"harvora: no sound device could be opened; it runs without sound"});
+}
+
 }  // namespace
