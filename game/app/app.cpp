@@ -130,7 +130,10 @@ void App::RedrawScreen(const Lumo::Rect* area) {
     }
     // The cursor may have moved anywhere since the last present: the whole frame goes.
     tandry::App::RedrawScreen(nullptr);
-    if (surface_screen != nullptr) under.restore(*surface_screen);
+    // A present that lost the display (the X server went away, say) makes the display and its
+    // screen image anew: the old image, and what was saved of it, are gone.
+    const bool same_screen = widgetManager && widgetManager->screenImage == screen;
+    if (surface_screen != nullptr && same_screen) under.restore(*surface_screen);
 }
 
 bool App::RunOneUpdate() {

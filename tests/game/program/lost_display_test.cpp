@@ -1,7 +1,7 @@
 // The program under the test suite's virtual display (test.sh names it in
 // HARVORA_SMOKE_DISPLAY; without it the tests are skipped) loses its X connection: another
 // client kills the connection, or the X server itself dies. Each time it must end as on a
-// close: within two seconds, exit code 0, its settings saved and no temporary file left.
+// close: soon (see kEndLimit), exit code 0, its settings saved and no temporary file left.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <gtest/gtest.h>
@@ -19,10 +19,17 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// A player's program ends within two seconds. The sanitizer build ends far slower (its leak
+// scan at exit alone takes a second or more on a busy machine), so there the limit only tells
+// an end from a hang.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr auto kEndLimit = 10000ms;
+#else
 constexpr auto kEndLimit = 2000ms;
+#endif
 
-// The program's main window on the display: the top-level window titled "Harvora" whose
-// owner process is `pid`.
+// A top-level window of the program's on the display (whose owner process is `pid`): killing
+// the client that made it kills the program's connection.
 Window program_window(Display* display, pid_t pid) {
     const Atom pid_atom = XInternAtom(display, "_NET_WM_PID", False);
     Window root = 0;
@@ -32,10 +39,6 @@ Window program_window(Display* display, pid_t pid) {
     Window found = 0;
     if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) return 0;
     for (unsigned i = 0; i < count && found == 0; ++i) {
-        char* name = nullptr;
-        const bool titled = XFetchName(display, children[i], &name) && name && std::string(name) == "Harvora";
-        if (name) XFree(name);
-        if (!titled) continue;
         Atom type = 0;
         int format = 0;
         unsigned long items = 0;
