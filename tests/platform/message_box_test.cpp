@@ -65,11 +65,8 @@ TEST_F(MessageBoxes, TheDefaultButtonAnswersWithoutAScript) {
     };
     testing::internal::CaptureStderr();
     for (const Case& c : cases) {
-        MessageBoxRequest request;
-        request.title = std::string("Assertion failed!");
-        request.text = "x";
-        request.buttons = c.buttons;
-        request.default_button = c.default_button;
+        MessageBoxRequest request{std::string("Assertion failed!"), std::string("x"), c.buttons,
+                                  MessageBoxIcon::None, c.default_button};
         EXPECT_EQ(show_message_box(request), c.expected) << static_cast<int>(c.buttons) << " " << c.default_button;
     }
     // A scripted answer the box cannot give falls back to the default button too.

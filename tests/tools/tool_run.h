@@ -26,11 +26,19 @@ inline std::string ShellQuoted(const std::string& text) {
 // Runs tool with arguments; its standard output and error are kept in the temporary folder.
 inline ToolRun RunTool(const std::string& tool, const test_support::TempFolder& temp,
                        const std::vector<std::string>& arguments) {
-    std::string command = "LSAN_OPTIONS=suppressions=" +
-                          ShellQuoted(std::string(HARVORA_SOURCE_ROOT) + "/tests/lsan.supp") + " " +
-                          ShellQuoted(tool);
-    for (const std::string& argument : arguments) command += " " + ShellQuoted(argument);
-    command += " >" + ShellQuoted(temp.file("tool.out")) + " 2>" + ShellQuoted(temp.file("tool.err"));
+    // Built by appending: GCC 12 misreads "text" + string as overlapping copies.
+    std::string command = "LSAN_OPTIONS=suppressions=";
+    command += ShellQuoted(std::string(HARVORA_SOURCE_ROOT) + "/tests/lsan.supp");
+    command += ' ';
+    command += ShellQuoted(tool);
+    for (const std::string& argument : arguments) {
+        command += ' ';
+        command += ShellQuoted(argument);
+    }
+    command += " >";
+    command += ShellQuoted(temp.file("tool.out"));
+    command += " 2>";
+    command += ShellQuoted(temp.file("tool.err"));
     ToolRun run;
     const int status = std::system(command.c_str());
     if (status != -1 && WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);

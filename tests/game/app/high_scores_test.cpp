@@ -63,7 +63,7 @@ protected:
 TEST_F(HighScoresTest, TheFileIsReadAsStoredAndWrittenByteForByte) {
     // Unsorted and more than 10 rows: shown as stored until the next insertion.
     Rows stored;
-    for (int i = 0; i < 12; ++i) stored.push_back({"p" + std::to_string(i), 20 - i, 10 * i, i == 3});
+    for (int i = 0; i < 12; ++i) stored.push_back({std::string(1, 'p').append(std::to_string(i)), 20 - i, 10 * i, i == 3});
     root_.write("profiles/adventure.hs", table_bytes(stored));
     HighScoreTable table = load();
     EXPECT_EQ(table.entries(), stored);
@@ -90,7 +90,7 @@ TEST_F(HighScoresTest, RowsAreRankedByDaysThenMoney) {
 TEST_F(HighScoresTest, TheTableKeepsTenRowsAndAnEntryBelowThemStillSaves) {
     defaults("");
     HighScoreTable table = load();
-    for (int i = 0; i < 10; ++i) table.insert({"p" + std::to_string(i), 10 + i, 0, false});
+    for (int i = 0; i < 10; ++i) table.insert({std::string(1, 'p').append(std::to_string(i)), 10 + i, 0, false});
     const Rows ten = table.entries();
     std::filesystem::remove(root_.file("profiles/adventure.hs"));
     EXPECT_EQ(table.insert({"late", 30, 0, false}), -1);
@@ -104,7 +104,7 @@ TEST_F(HighScoresTest, TheTableKeepsTenRowsAndAnEntryBelowThemStillSaves) {
 TEST_F(HighScoresTest, AFlaggedRowGivesWayToTheNextEntryOfItsName) {
     // Eleven rows as stored: the flagged row of Ann and ten better rows.
     Rows stored = {{"Ann", 3, 10, true}};
-    for (int i = 0; i < 10; ++i) stored.push_back({"p" + std::to_string(i), 10, 0, false});
+    for (int i = 0; i < 10; ++i) stored.push_back({std::string(1, 'p').append(std::to_string(i)), 10, 0, false});
     root_.write("profiles/adventure.hs", table_bytes(stored));
     HighScoreTable table = load();
     EXPECT_EQ(table.insert({"Ann", 50, 0, false}), -1) << "the new row does not make the table";

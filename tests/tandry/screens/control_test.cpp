@@ -298,6 +298,12 @@ TEST_F(ControlTest, LayoutHolderWritesPropertiesAndAsksTheControl) {
     control.detach();
 }
 
+// GCC follows the control's freed address into the reference's answer, which the liveness
+// record keeps null: nothing reads the freed control.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuse-after-free"
+#endif
 TEST_F(ControlTest, DestroyedControlStopsFollowingItsPropertiesAndLeavesTheEditor) {
     auto control = std::make_unique<Recorder>("root/menu/play");
     tovek::tandry::LivenessRef<Control> ref(control.get());
@@ -306,6 +312,9 @@ TEST_F(ControlTest, DestroyedControlStopsFollowingItsPropertiesAndLeavesTheEdito
     EXPECT_TRUE(holders_.holders().empty());
     property("root/menu/play", "position")->set_value("1; 1");  // reaches no destroyed control
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 TEST_F(ControlTest, RootControlInAManagerLeavesItWhenDestroyed) {
     Lumo::WidgetManager manager(nullptr);
