@@ -78,10 +78,13 @@ void install_crash_filter() {
     static std::atomic<int> installs{0};
     if (installs.fetch_add(1) != 0) return;
     // Prepared now: the crash path may not make text.
-    const std::string folder = app_data_folder_for(log_file_name());
+    // (Not through log_file_name(), which keeps the first answer: the program may name its
+    // module differently before it logs.)
+    const std::string log_name = module_name_with_suffix(".log");
+    const std::string folder = app_data_folder_for(log_name);
     const std::string place = folder.empty() ? std::string() : folder + "/";
-    platform::set_crash_notice(module_name_with_suffix("") + ": the program crashed; the log is " + place +
-                               log_file_name() + " and the dump " + place + crash_dump_file_name() + "\n");
+    platform::set_crash_notice(module_name_with_suffix("") + ": the program crashed; the log is " + place + log_name +
+                               " and the dump " + place + crash_dump_file_name() + "\n");
     platform::set_crash_timeout_handler(&write_timeout_line);
     platform::install_crash_hook(&crash_filter);
 }

@@ -270,7 +270,7 @@ public:
     virtual void ShowErrorBoxW(const std::wstring& text);
     void ShowErrorBox(const std::string& text) override;
     // A problem the player is to hear of without a box: one line "<product>: <text>" on
-    // standard error, and the text as an error line of the program's log.
+    // standard error (and the debugger output); the in-house application logs it too.
     virtual void ReportProblem(const std::string& text);
     virtual void WriteErrorLog(const std::string& text);
     // Queues a widget that has left the tree; the queue owns it from now on.

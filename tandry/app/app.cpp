@@ -129,6 +129,11 @@ const std::string& App::user_config_path() {
     return *user_config_path_;
 }
 
+void App::ReportProblem(const std::string& text) {
+    Lumo::LumoAppBase::ReportProblem(text);
+    error_log.default_stream() << text << std::endl;
+}
+
 void App::Initialize() {
     if (!app_config().load(app_config_path()))
         error_log.default_stream() << "Cannot load application configuration file" << std::endl;

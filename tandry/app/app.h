@@ -44,6 +44,8 @@ public:
     ~App() override;
 
     void Initialize() override;
+    // Also an error line of the log.
+    void ReportProblem(const std::string& text) override;
     void CreateMainWindow() override;
     void RunMainLoop() override;
     bool RunOneUpdate() override;

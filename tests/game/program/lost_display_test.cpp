@@ -19,11 +19,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// A player's program ends within two seconds. The sanitizer build ends far slower (its leak
-// scan at exit alone takes a second or more on a busy machine), so there the limit only tells
-// an end from a hang.
+// A player's program ends within two seconds. The sanitizer build ends far slower on a busy
+// machine (1 to 4 s at a load of 36 with nothing else of the test suite running), so there
+// the limit only tells an end from a hang.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr auto kEndLimit = 10000ms;
+constexpr auto kEndLimit = 20000ms;
 #else
 constexpr auto kEndLimit = 2000ms;
 #endif
@@ -82,6 +82,9 @@ protected:
         launch.output = temp.file("output.txt");
         launch.headless = false;
         launch.display = display;
+        // What these runs check is the end itself; the leak scan of a sanitizer build would
+        // only lengthen it (the other tests of the program keep it).
+        launch.more["ASAN_OPTIONS"] = "detect_leaks=0";
         return launch;
     }
 
