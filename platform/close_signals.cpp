@@ -19,6 +19,8 @@ std::atomic<bool> end_at_once{false};
 // Safe file replacements running now, and a signal's end waiting for them.
 std::atomic<int> replacements{0};
 std::atomic<bool> end_after_replacements{false};
+// The handler stayed in place when the video stopped on the way out (see uninstall).
+bool handler_kept = false;
 struct sigaction previous_int;
 struct sigaction previous_term;
 
@@ -49,6 +51,12 @@ void install_close_signals() {
     close_requested.store(false);
     end_at_once.store(false);
     end_after_replacements.store(false);
+    // The handler is still ours from the last run of the video, and the handlers from before
+    // it are still the ones to put back.
+    if (handler_kept) {
+        handler_kept = false;
+        return;
+    }
     struct sigaction action {};
     action.sa_handler = on_close_signal;
     sigemptyset(&action.sa_mask);
@@ -63,6 +71,14 @@ void install_close_signals() {
 
 void uninstall_close_signals() {
     if (!installed.exchange(false)) return;
+    if (end_at_once.load()) {
+        // The video stops on the way out, but the program still has its end to run (freeing,
+        // closing its logs): a signal until then still ends it at once with code 0, as it did
+        // before, rather than killing it the default way.
+        close_requested.store(false);
+        handler_kept = true;
+        return;
+    }
     sigaction(SIGINT, &previous_int, nullptr);
     sigaction(SIGTERM, &previous_term, nullptr);
     close_requested.store(false);

@@ -59,9 +59,10 @@ bool kill_timer(WindowId window, std::uintptr_t timer_id);
 // the system's codes and msg::User's range). 0 for an empty name. Safe from any thread.
 std::uint32_t register_window_message(std::string_view name);
 
-// From now on (until the video stops) SIGINT or SIGTERM ends the process at once with exit
-// code 0, and one that came since the last pump does so now: the program is on its way out
-// and has saved what it keeps, so a user who asks again is not kept waiting.
+// From now on (also after the video stops, until it starts again) SIGINT or SIGTERM ends the
+// process at once with exit code 0, and one that came since the last pump does so now: the
+// program is on its way out and has saved what it keeps, so a user who asks again is not kept
+// waiting.
 void end_process_on_close_signal();
 
 // Tick count (platform::tick_count()) of the last keyboard or mouse input; the start of the

@@ -330,6 +330,38 @@ TEST_F(MessagePump, OnTheWayOutACloseSignalEndsTheProgramAtOnce) {
     EXPECT_EQ(drain().size(), 1u);
 }
 
+// The video stops before the program's own end has run (freeing, closing its logs): a signal
+// in between still ends it at once with code 0 instead of killing it. A video started again
+// takes a signal as a close request again, and after it the handler from before comes back.
+TEST_F(MessagePump, OnTheWayOutASignalAfterTheVideoStoppedStillEndsTheProgramAtOnce) {
+    for (const int number : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(number);
+        EXPECT_EXIT(
+            {
+                end_process_on_close_signal();
+                platform::stop_video();
+                std::raise(number);
+                std::fprintf(stderr, "still running\n");
+                std::_Exit(9);
+            },
+            ::testing::ExitedWithCode(0), "^$");
+    }
+    platform::stop_video();
+    struct sigaction before {};
+    sigaction(SIGTERM, nullptr, &before);
+    ASSERT_TRUE(start_video(Backend::Headless));
+    end_process_on_close_signal();
+    platform::stop_video();
+    ASSERT_TRUE(start_video(Backend::Headless));
+    const WindowId window = make_window();
+    ASSERT_EQ(std::raise(SIGTERM), 0);
+    EXPECT_EQ(drain(), (std::vector<Message>{{window, msg::Close, 0, 0}}));
+    platform::stop_video();
+    struct sigaction after {};
+    sigaction(SIGTERM, nullptr, &after);
+    EXPECT_EQ(after.sa_handler, before.sa_handler) << "the handler from before the video is back";
+}
+
 // A program started with the interrupt ignored (a background job of a script) keeps ignoring
 // it; SIGTERM still asks to close.
 TEST(CloseSignals, AnInterruptIgnoredAtTheStartStaysIgnored) {

@@ -289,6 +289,10 @@ TEST_F(DemoEndToEndTest, PlaybackRepeatsTheRecordedRunFrameForFrame)
     // The settings the run wrote are the same too; the real store of the playback run holds
     // only what the program wrote unlogged and the values the recording wrote are not in it.
     EXPECT_EQ(played.files.count("data/HarvoraTests/Sketch/palette.bin"), 1u);
+    // The backup of the settings is the file as the run found it: the recording began without
+    // one, so it keeps none, however often it saved.
+    EXPECT_EQ(recorded.files.count("config/HarvoraTests/Sketch/settings.ini"), 1u);
+    EXPECT_EQ(recorded.files.count("config/HarvoraTests/Sketch/settings.ini.bak"), 0u);
 
     // The stable outcome against the golden one.
     const std::string outcome = StableOutcome(recorded);
