@@ -54,6 +54,11 @@ Window program_window(Display* display, pid_t pid) {
     return found;
 }
 
+// A kill that arrives after the program closed its window on a close signal finds no client
+// (BadValue or BadWindow): that is one of the orders the test provokes, not a fault, and Xlib's
+// default handler would end the test process for it.
+int ignore_x_error(Display*, XErrorEvent*) { return 0; }
+
 // What every run must leave: its settings saved by a normal end (the start marks a run as in
 // progress, the end clears the mark) and no temporary file beside them.
 void expect_settings_saved(const std::string& home) {
@@ -102,6 +107,7 @@ protected:
 TEST_F(LostDisplay, KilledConnectionEndsLikeAClose) {
     Display* other = XOpenDisplay(display_.c_str());
     ASSERT_NE(other, nullptr);
+    XSetErrorHandler(ignore_x_error);
     for (int run = 0; run < 20; ++run) {
         SCOPED_TRACE("run " + std::to_string(run));
         test_support::TempFolder temp("lost-connection");
