@@ -178,171 +178,202 @@ bool LumoAppBase::ProcessFrame(bool allowSleep)
         Shutdown();
     EndInvalidDemoPlayback();
 
-    const bool vsynced = !playingDemo && vsyncUpdates && !lastDrawWasEmpty && !vsyncBroken &&
-                         (!physicallyWindowed || (waitForVSync && !softVSyncWait));
-    const bool halted = paused || updateMultiplier <= 0.0;
-
-    // (The step is only used while the multiplier is positive.)
-    double stepMs = 0.0;
-    float perUpdate = 1.0f;
-    if (vsyncUpdates && refreshRate > 0) {
-        perUpdate = static_cast<float>(1000.0 / (static_cast<double>(frameTime) * refreshRate));
-        if (updateMultiplier > 0.0)
-            stepMs = (1000.0 / refreshRate) / updateMultiplier;
-    } else if (updateMultiplier > 0.0) {
-        stepMs = frameTime / updateMultiplier;
-    }
-
-    // Demo fast-forward: updates back to back, one present per second of real time.
-    if (playingDemo && !demoDialogOpen && (updateCount < fastForwardToUpdate || fastForwardToEnd)) {
-        if (!demoMuted && !fastForwardStep) {
-            demoMuted = true;
-            Mute(true);
-        }
-        if (!fastForwardMarkSet_) {
-            fastForwardMark_ = platform::tick_count();
-            fastForwardMarkSet_ = true;
-        }
-        while (playingDemo && (updateCount < fastForwardToUpdate || fastForwardToEnd)) {
-            ResetFrameTiming();
-            const int before = updateCount;
-            if (TryUpdate()) {
-                updateFraction += perUpdate - 1.0;
-                ProcessDeleteQueue();
-                while (updateFraction >= 1.0) {
-                    StepDemoPlayback();
-                    if (!TryUpdate())
-                        break;
-                    ProcessDeleteQueue();
-                    updateFraction -= 1.0;
-                }
-                UpdateFraction(perUpdate);
-                ProcessDeleteQueue();
-            }
-            // Either way the step ends, so the next one takes the window messages and plays
-            // the due demo records: a refused update would otherwise be refused forever, and
-            // a long fast-forward would never answer its window.
-            if (updateCount == before) {
-                updateState = kUpdateStateFinished;
-                return true;
-            }
-            if (platform::tick_count() - fastForwardMark_ >= kKeepAliveMs || fastForwardStep) {
-                fastForwardStep = false;
-                fastForwardMark_ = platform::tick_count();
-                DrawFrame();
-                updateState = kUpdateStateFinished;
-                return true;
-            }
-        }
-        if (demoMuted) {
-            demoMuted = false;
-            if (soundManager != nullptr)
-                soundManager->StopAllSounds();
-            Unmute(true);
-        }
-    }
+    const FrameTiming timing = CurrentFrameTiming();
+    if (FastForwardDemo(timing.perUpdate))
+        return true;
 
     const std::uint32_t t = Now();
     std::uint32_t slept = 0;
 
-    if (!halted) {
-        if (!vsynced)
+    if (!timing.halted) {
+        if (!timing.vsynced)
             UpdateTimeAccumulator();
 
         bool stepped = false;
         if (updateState == kUpdateStateFirstStep) {
-            ++catchUpCount;
-            const int catchUpLimit = static_cast<int>(std::ceil(updateMultiplier * 10.0));
-            if (!(catchUpCount >= catchUpLimit && loadingCompleted)) {
-                const bool due = vsynced ? (!hasPendingDraw || timeAccumulator >= static_cast<int>(stepMs * 0.75))
-                                         : timeAccumulator >= stepMs;
-                if (due) {
-                    if (!playingDemo && updateMultiplier == 1.0) {
-                        ++vsyncCheckUpdates;
-                        if (vsyncCheckUpdates >= (frameTime + 999) / frameTime) {
-                            if (t - vsyncCheckStart > kVSyncBatchMinMs) {
-                                vsyncBrokenCount = 0;
-                            } else if (++vsyncBrokenCount >= kVSyncBrokenBatches) {
-                                vsyncBroken = true;
-                            }
-                            vsyncCheckStart = t;
-                            vsyncCheckUpdates = 0;
-                        }
-                    }
-                    // A refused update ends the step like one that was not due, so the
-                    // next step pumps messages (and plays back demo records) again.
-                    if (TryUpdate()) {
-                        updateState = kUpdateStateSecondStep;
-                        stepped = true;
-                    }
-                    hasPendingDraw = true;
-                }
-            }
+            stepped = RunDueUpdate(timing, t);
         } else if (updateState == kUpdateStateSecondStep) {
-            updateState = kUpdateStateFinished;
-            updateFraction += perUpdate - 1.0;
-            ProcessDeleteQueue();
-            while (updateFraction >= 1.0) {
-                StepDemoPlayback();
-                ++catchUpCount;
-                if (!TryUpdate())
-                    break;
-                ProcessDeleteQueue();
-                updateFraction -= 1.0;
-            }
-            UpdateFraction(perUpdate);
-            ProcessDeleteQueue();
-            if (vsynced)
-                timeAccumulator = std::max(timeAccumulator - stepMs - static_cast<double>(kVSyncSlack), 0.0);
-            else
-                timeAccumulator -= stepMs;
+            FinishUpdate(timing);
             stepped = true;
         }
-
-        if (!stepped) {
-            updateState = kUpdateStateFinished;
-            catchUpCount = 0;
-            if (hasPendingDraw) {
-                DrawFrame();
-            } else {
-                // A rest under a millisecond is waited as a whole one: truncated to nothing,
-                // it would have the loop spin on the clock until the rest ran out.
-                const double rest = stepMs - timeAccumulator;
-                const int ms = rest > 0.0 ? std::max(static_cast<int>(rest), 1) : 0;
-                if (ms > 0) {
-                    if (!allowSleep) {
-                        sleepRequestMs_ = static_cast<std::uint32_t>(ms);
-                        return false;
-                    }
-                    WaitForInput(static_cast<std::uint32_t>(ms));
-                    slept = static_cast<std::uint32_t>(ms);
-                }
-            }
-        }
+        if (!stepped && !DrawOrRest(timing, allowSleep, slept))
+            return false;
     } else {
         // Nothing is due, but the step ends so that the next one takes the window messages:
         // left in its timing state the loop would never see a close or the resuming key.
         updateState = kUpdateStateFinished;
     }
 
-    if (loadingInProgress) {
-        // The main thread gives the loading thread about twice the time it used itself.
-        const int worked = static_cast<int>(Now() - t - slept);
-        const int extra = std::min(worked * 2 - static_cast<int>(slept), kMaxLoadingYieldMs);
-        if (extra >= 0) {
-            if (!allowSleep) {
-                // While halted nothing is due before input arrives.
-                sleepRequestMs_ = static_cast<std::uint32_t>(halted ? std::max(extra, frameTime) : extra);
-                return false;
-            }
-            WaitForInput(static_cast<std::uint32_t>(extra));
-        }
-    }
+    if (loadingInProgress && !YieldToLoadingThread(allowSleep, timing.halted, t, slept))
+        return false;
 
     ProcessDeleteQueue();
     // Nothing runs while halted until input (a key that resumes) arrives.
-    if (halted && sleepRequestMs_ == 0)
+    if (timing.halted && sleepRequestMs_ == 0)
         sleepRequestMs_ = static_cast<std::uint32_t>(std::max(frameTime, 1));
+    return true;
+}
+
+LumoAppBase::FrameTiming LumoAppBase::CurrentFrameTiming() const
+{
+    FrameTiming timing;
+    timing.vsynced = !playingDemo && vsyncUpdates && !lastDrawWasEmpty && !vsyncBroken &&
+                     (!physicallyWindowed || (waitForVSync && !softVSyncWait));
+    timing.halted = paused || updateMultiplier <= 0.0;
+    // (The step is only used while the multiplier is positive.)
+    if (vsyncUpdates && refreshRate > 0) {
+        timing.perUpdate = static_cast<float>(1000.0 / (static_cast<double>(frameTime) * refreshRate));
+        if (updateMultiplier > 0.0)
+            timing.stepMs = (1000.0 / refreshRate) / updateMultiplier;
+    } else if (updateMultiplier > 0.0) {
+        timing.stepMs = frameTime / updateMultiplier;
+    }
+    return timing;
+}
+
+bool LumoAppBase::FastForwardDemo(float perUpdate)
+{
+    // Demo fast-forward: updates back to back, one present per second of real time.
+    if (!(playingDemo && !demoDialogOpen && (updateCount < fastForwardToUpdate || fastForwardToEnd)))
+        return false;
+    if (!demoMuted && !fastForwardStep) {
+        demoMuted = true;
+        Mute(true);
+    }
+    if (!fastForwardMarkSet_) {
+        fastForwardMark_ = platform::tick_count();
+        fastForwardMarkSet_ = true;
+    }
+    while (playingDemo && (updateCount < fastForwardToUpdate || fastForwardToEnd)) {
+        ResetFrameTiming();
+        const int before = updateCount;
+        if (TryUpdate())
+            RunCatchUpUpdates(perUpdate, false);
+        // Either way the step ends, so the next one takes the window messages and plays
+        // the due demo records: a refused update would otherwise be refused forever, and
+        // a long fast-forward would never answer its window.
+        if (updateCount == before) {
+            updateState = kUpdateStateFinished;
+            return true;
+        }
+        if (platform::tick_count() - fastForwardMark_ >= kKeepAliveMs || fastForwardStep) {
+            fastForwardStep = false;
+            fastForwardMark_ = platform::tick_count();
+            DrawFrame();
+            updateState = kUpdateStateFinished;
+            return true;
+        }
+    }
+    if (demoMuted) {
+        demoMuted = false;
+        if (soundManager != nullptr)
+            soundManager->StopAllSounds();
+        Unmute(true);
+    }
+    return false;
+}
+
+void LumoAppBase::RunCatchUpUpdates(float perUpdate, bool countCatchUps)
+{
+    updateFraction += perUpdate - 1.0;
+    ProcessDeleteQueue();
+    while (updateFraction >= 1.0) {
+        StepDemoPlayback();
+        if (countCatchUps)
+            ++catchUpCount;
+        if (!TryUpdate())
+            break;
+        ProcessDeleteQueue();
+        updateFraction -= 1.0;
+    }
+    UpdateFraction(perUpdate);
+    ProcessDeleteQueue();
+}
+
+bool LumoAppBase::RunDueUpdate(const FrameTiming& timing, std::uint32_t now)
+{
+    ++catchUpCount;
+    const int catchUpLimit = static_cast<int>(std::ceil(updateMultiplier * 10.0));
+    if (catchUpCount >= catchUpLimit && loadingCompleted)
+        return false;
+    const bool due = timing.vsynced
+                         ? (!hasPendingDraw || timeAccumulator >= static_cast<int>(timing.stepMs * 0.75))
+                         : timeAccumulator >= timing.stepMs;
+    if (!due)
+        return false;
+    if (!playingDemo && updateMultiplier == 1.0)
+        CheckVSyncBatch(now);
+    // A refused update ends the step like one that was not due, so the next step pumps
+    // messages (and plays back demo records) again.
+    bool stepped = false;
+    if (TryUpdate()) {
+        updateState = kUpdateStateSecondStep;
+        stepped = true;
+    }
+    hasPendingDraw = true;
+    return stepped;
+}
+
+void LumoAppBase::CheckVSyncBatch(std::uint32_t now)
+{
+    ++vsyncCheckUpdates;
+    if (vsyncCheckUpdates < (frameTime + 999) / frameTime)
+        return;
+    if (now - vsyncCheckStart > kVSyncBatchMinMs) {
+        vsyncBrokenCount = 0;
+    } else if (++vsyncBrokenCount >= kVSyncBrokenBatches) {
+        vsyncBroken = true;
+    }
+    vsyncCheckStart = now;
+    vsyncCheckUpdates = 0;
+}
+
+void LumoAppBase::FinishUpdate(const FrameTiming& timing)
+{
+    updateState = kUpdateStateFinished;
+    RunCatchUpUpdates(timing.perUpdate, true);
+    if (timing.vsynced)
+        timeAccumulator = std::max(timeAccumulator - timing.stepMs - static_cast<double>(kVSyncSlack), 0.0);
+    else
+        timeAccumulator -= timing.stepMs;
+}
+
+bool LumoAppBase::DrawOrRest(const FrameTiming& timing, bool allowSleep, std::uint32_t& slept)
+{
+    updateState = kUpdateStateFinished;
+    catchUpCount = 0;
+    if (hasPendingDraw) {
+        DrawFrame();
+        return true;
+    }
+    // A rest under a millisecond is waited as a whole one: truncated to nothing, it would
+    // have the loop spin on the clock until the rest ran out.
+    const double rest = timing.stepMs - timeAccumulator;
+    const int ms = rest > 0.0 ? std::max(static_cast<int>(rest), 1) : 0;
+    if (ms <= 0)
+        return true;
+    if (!allowSleep) {
+        sleepRequestMs_ = static_cast<std::uint32_t>(ms);
+        return false;
+    }
+    WaitForInput(static_cast<std::uint32_t>(ms));
+    slept = static_cast<std::uint32_t>(ms);
+    return true;
+}
+
+bool LumoAppBase::YieldToLoadingThread(bool allowSleep, bool halted, std::uint32_t start, std::uint32_t slept)
+{
+    // The main thread gives the loading thread about twice the time it used itself.
+    const int worked = static_cast<int>(Now() - start - slept);
+    const int extra = std::min(worked * 2 - static_cast<int>(slept), kMaxLoadingYieldMs);
+    if (extra < 0)
+        return true;
+    if (!allowSleep) {
+        // While halted nothing is due before input arrives.
+        sleepRequestMs_ = static_cast<std::uint32_t>(halted ? std::max(extra, frameTime) : extra);
+        return false;
+    }
+    WaitForInput(static_cast<std::uint32_t>(extra));
     return true;
 }
 

@@ -726,6 +726,30 @@ protected:
     void CreateBuiltInCursors();
 
 private:
+    // The steps of ProcessFrame.
+    struct FrameTiming {
+        bool vsynced = false;
+        bool halted = false;      // paused, or an update multiplier of 0 or less
+        double stepMs = 0.0;      // the time of one update (only while the multiplier is positive)
+        float perUpdate = 1.0f;   // updates per step
+    };
+    FrameTiming CurrentFrameTiming() const;
+    // True when the fast-forward of a playing demo ended the step.
+    bool FastForwardDemo(float perUpdate);
+    // After an update: the further whole updates of the step, then its fractional one.
+    void RunCatchUpUpdates(float perUpdate, bool countCatchUps);
+    // The first step: the update that is due, unless too many ran in a row; true when it ran.
+    bool RunDueUpdate(const FrameTiming& timing, std::uint32_t now);
+    // Marks vsync broken when batches of a second's updates keep finishing early.
+    void CheckVSyncBatch(std::uint32_t now);
+    // The second step: catch-up updates, then the step's time leaves the accumulator.
+    void FinishUpdate(const FrameTiming& timing);
+    // No update ran: the pending draw, or a rest until the next update. False when it wanted
+    // to rest but may not (the rest is then in sleepRequestMs_).
+    bool DrawOrRest(const FrameTiming& timing, bool allowSleep, std::uint32_t& slept);
+    // While the loading thread runs, a wait that leaves it time; false as DrawOrRest.
+    bool YieldToLoadingThread(bool allowSleep, bool halted, std::uint32_t start, std::uint32_t slept);
+
     void CreateFramedWindow();
     // The size of a new framed window on the screen (see preferredWidth).
     platform::Size ShownWindowSize() const;
