@@ -3,6 +3,7 @@
 #include "framework/display/AppDisplay.h"
 #include "framework/base/FormatString.h"
 #include "framework/app/LumoAppBase.h"
+#include "framework/app/net/BugReportUpload.h"
 #include "framework/base/StringUtils.h"
 #include "framework/widgets/WidgetManager.h"
 #include "platform/clock.h"
@@ -149,5 +150,33 @@ std::string LumoAppBase::DescribeProgramState()
 std::map<std::string, std::string> LumoAppBase::AddCrashReportFields() { return {}; }
 
 std::string LumoAppBase::GetCrashReportAttachment() { return std::string(); }
+
+std::string LumoAppBase::CrashProgramState() { return DescribeProgramState(); }
+
+void LumoAppBase::CopyCrashReport(const std::string& report) { SetClipboardText(report); }
+
+std::optional<std::string> LumoAppBase::EndForCrashReport()
+{
+    std::optional<std::string> attachment;
+    // The demo being recorded ends with a filler record, is written, and goes with the report.
+    if (recordingDemo) {
+        WriteDemoRecordHeader(false, demo_kind::kFiller);
+        SaveDemoFile();
+        attachment = demoFileName;
+    }
+    const std::string own = GetCrashReportAttachment();
+    if (!own.empty())
+        attachment = own;
+    recordingDemo = false;
+    playingDemo = false;
+    return attachment;
+}
+
+void LumoAppBase::FillCrashReportForm(BugReportForm& form)
+{
+    form.extraFields = AddCrashReportFields();
+    form.product = productName;
+    form.version = productVersion;
+}
 
 }  // namespace Lumo

@@ -221,4 +221,15 @@ LResult LumoAppBase::QueueMessage(WindowId window, std::uint32_t message, WParam
     }
 }
 
+bool LumoAppBase::ScreenSaverMessageFilter(platform::WindowId window, std::uint32_t message, platform::WParam wParam,
+                                           platform::LParam lParam, platform::LResult& result)
+{
+    ScreenSaverFilter::Context context;
+    context.applicationExists = true;
+    context.mainWindow = mainWindow;
+    context.lastMonitorPowerTick = lastMonitorPowerTick;
+    context.now = platform::tick_count();
+    return screenSaverFilter.Filter(context, window, message, wParam, lParam, result);
+}
+
 }  // namespace Lumo

@@ -5,7 +5,6 @@
 #include "framework/base/AppDataFolders.h"
 #include "framework/display/AppDisplay.h"
 #include "framework/media/AppMedia.h"
-#include "framework/app/crash/CrashCatcher.h"
 #include "framework/app/demo/DemoTransferRelay.h"
 #include "framework/media/MusicInterface.h"
 #include "framework/media/SoundManager.h"
@@ -72,13 +71,13 @@ LumoAppBase::LumoAppBase()
     if (media_ != nullptr)
         resourceManager = media_->CreateResourceManager(this);
 
-    SetCatcherApplication(this);  // last: the catcher may ask a complete application
+    SetCrashCatcherHost(this);  // last: the catcher may ask a complete application
 }
 
 LumoAppBase::~LumoAppBase()
 {
     // A crash from here on must not reach an application that is going.
-    SetCatcherApplication(nullptr);
+    SetCrashCatcherHost(nullptr);
     Shutdown();
     // Both threads read the application and its display: they end before anything goes.
     JoinCursorThread();

@@ -20,12 +20,14 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "framework/app/crash/CrashCatcher.h"
 #include "framework/app/demo/DemoRecords.h"
 #include "framework/app/ScreenSaverFilter.h"
 #include "framework/base/Buffer.h"
@@ -86,7 +88,8 @@ class LumoAppBase : public ButtonListener,
                     public DialogListener,
                     public MediaHost,
                     public DisplayClient,
-                    public WidgetHost {
+                    public WidgetHost,
+                    public CrashCatcherHost {
 public:
     static constexpr int kCursorCount = 13;
 
@@ -284,6 +287,11 @@ public:
     virtual std::string DescribeProgramState();
     virtual std::map<std::string, std::string> AddCrashReportFields();
     virtual std::string GetCrashReportAttachment();
+    // What the crash catcher asks: the hooks above, the clipboard and the demo in progress.
+    std::string CrashProgramState() override;
+    void CopyCrashReport(const std::string& report) override;
+    std::optional<std::string> EndForCrashReport() override;
+    void FillCrashReportForm(BugReportForm& form) override;
     virtual bool SpareQuery() { return false; }
     virtual bool ScreenSaverMessageFilter(platform::WindowId window, std::uint32_t message, platform::WParam wParam,
                                           platform::LParam lParam, platform::LResult& result);

@@ -1,7 +1,5 @@
 #include "framework/app/ScreenSaverFilter.h"
 
-#include "framework/app/LumoAppBase.h"
-#include "platform/clock.h"
 #include "platform/message_pump.h"
 #include "platform/window.h"
 
@@ -81,17 +79,6 @@ bool ScreenSaverFilter::CloseCheck(const Context& context, platform::WindowId wi
     closing_ = true;
     platform::post_message(window, msg::Close);
     return false;
-}
-
-bool LumoAppBase::ScreenSaverMessageFilter(platform::WindowId window, std::uint32_t message, platform::WParam wParam,
-                                           platform::LParam lParam, platform::LResult& result)
-{
-    ScreenSaverFilter::Context context;
-    context.applicationExists = true;
-    context.mainWindow = mainWindow;
-    context.lastMonitorPowerTick = lastMonitorPowerTick;
-    context.now = platform::tick_count();
-    return screenSaverFilter.Filter(context, window, message, wParam, lParam, result);
 }
 
 }  // namespace Lumo

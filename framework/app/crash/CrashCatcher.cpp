@@ -1,12 +1,12 @@
 #include "framework/app/crash/CrashCatcher.h"
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
 #include "framework/base/AppDataFolders.h"
 #include "framework/app/net/BugReportUpload.h"
 #include "framework/app/net/HTTPTransfer.h"
-#include "framework/app/LumoAppBase.h"
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/message_box.h"
@@ -15,7 +15,7 @@ namespace Lumo {
 
 namespace {
 
-std::atomic<LumoAppBase*> gCatcherApplication{nullptr};
+std::atomic<CrashCatcherHost*> gCatcherHost{nullptr};
 
 constexpr std::size_t kUserTextLimit = 8191;  // what an 8192-character buffer holds
 
@@ -47,13 +47,9 @@ std::string ReadWholeFile(const std::string& path)
 void UploadReport(HTTPTransfer& transfer)
 {
     CrashCatcherState& catcher = GetCrashCatcher();
-    LumoAppBase* application = GetCatcherApplication();
     BugReportForm form;
-    if (application != nullptr) {
-        form.extraFields = application->AddCrashReportFields();
-        form.product = application->productName;
-        form.version = application->productVersion;
-    }
+    if (CrashCatcherHost* host = GetCrashCatcherHost())
+        host->FillCrashReportForm(form);
     form.userText = catcher.userText.substr(0, kUserTextLimit);
     form.title = catcher.reportTitle;
     form.text = catcher.reportText;
@@ -71,9 +67,9 @@ CrashCatcherState& GetCrashCatcher()
     return state;
 }
 
-void SetCatcherApplication(LumoAppBase* application) { gCatcherApplication.store(application); }
+void SetCrashCatcherHost(CrashCatcherHost* host) { gCatcherHost.store(host); }
 
-LumoAppBase* GetCatcherApplication() { return gCatcherApplication.load(); }
+CrashCatcherHost* GetCrashCatcherHost() { return gCatcherHost.load(); }
 
 void CrashCatcherFilter(const platform::CrashInfo& info)
 {
@@ -85,14 +81,14 @@ void CrashCatcherFilter(const platform::CrashInfo& info)
 
 void HandleCrash(CrashRecord record)
 {
-    LumoAppBase* application = GetCatcherApplication();
+    CrashCatcherHost* host = GetCrashCatcherHost();
     CrashCatcherState& catcher = GetCrashCatcher();
-    if (application != nullptr)
-        record.programState = application->DescribeProgramState();
+    if (host != nullptr)
+        record.programState = host->CrashProgramState();
     const std::string title = CrashReportTitle(record);
     const std::string report = BuildCrashReport(record);
-    if (application != nullptr)
-        application->SetClipboardText(report);
+    if (host != nullptr)
+        host->CopyCrashReport(report);
 
     std::string folder = GetAppDataFolder();
     if (folder.empty()) {
@@ -102,22 +98,11 @@ void HandleCrash(CrashRecord record)
     }
     WriteCrashFile(folder, report);
 
-    if (application != nullptr) {
-        // The demo being recorded ends with a filler record, is written, and goes with the
-        // report.
-        if (application->recordingDemo) {
-            application->WriteDemoRecordHeader(false, demo_kind::kFiller);
-            application->SaveDemoFile();
-            catcher.attachmentPath = application->demoFileName;
-        }
-        catcher.attachFile = application->recordingDemo;
-        const std::string attachment = application->GetCrashReportAttachment();
-        if (!attachment.empty()) {
-            catcher.attachmentPath = attachment;
-            catcher.attachFile = true;
-        }
-        application->recordingDemo = false;
-        application->playingDemo = false;
+    if (host != nullptr) {
+        const std::optional<std::string> attachment = host->EndForCrashReport();
+        if (attachment)
+            catcher.attachmentPath = *attachment;
+        catcher.attachFile = attachment.has_value();
     }
     ShowCrashWindow(title, report);
 }
@@ -133,7 +118,7 @@ void ShowCrashWindow(const std::string& title, const std::string& report)
     CrashCatcherState& catcher = GetCrashCatcher();
     catcher.reportTitle = title;
     catcher.reportText = report;
-    const bool canSend = !catcher.reportServer.empty() && GetCatcherApplication() != nullptr;
+    const bool canSend = !catcher.reportServer.empty() && GetCrashCatcherHost() != nullptr;
     std::string text = "An unexpected error has occured!\r\n\r\n" + report;
     if (canSend)
         text += "\r\n\r\nYes: Send Report    No: Close Now";

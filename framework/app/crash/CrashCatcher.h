@@ -5,7 +5,7 @@
 // the copy of the crashed process the hook makes), it builds the plain-text report, copies it
 // to the clipboard, writes "crash.txt" into the application-data folder, names an attachment
 // and shows the "Fatal Error!" box, from which the report may be sent to reportServer.
-#include <atomic>
+#include <optional>
 #include <string>
 
 #include "framework/app/crash/CrashReport.h"
@@ -13,7 +13,25 @@
 
 namespace Lumo {
 
-class LumoAppBase;
+struct BugReportForm;
+
+// What the catcher asks of the application at a crash. The application implements it and
+// registers itself; the catcher needs nothing else of it.
+class CrashCatcherHost {
+public:
+    // The program's state, for the report.
+    virtual std::string CrashProgramState() = 0;
+    // Puts the report on the clipboard.
+    virtual void CopyCrashReport(const std::string& report) = 0;
+    // Ends demo recording and playback; the file a report takes along (the recorded demo,
+    // written out, or the application's own attachment), or nothing.
+    virtual std::optional<std::string> EndForCrashReport() = 0;
+    // The product, its version and the application's extra fields of an upload.
+    virtual void FillCrashReportForm(BugReportForm& form) = 0;
+
+protected:
+    ~CrashCatcherHost() = default;
+};
 
 struct CrashCatcherState {
     std::string reportServer;  // "host[:port]"; empty (the default) offers no upload
@@ -28,8 +46,8 @@ CrashCatcherState& GetCrashCatcher();
 
 // Set by the application's constructor as its last step and cleared by its destructor:
 // everything that asks the application is skipped while it is null.
-void SetCatcherApplication(LumoAppBase* application);
-LumoAppBase* GetCatcherApplication();
+void SetCrashCatcherHost(CrashCatcherHost* host);
+CrashCatcherHost* GetCrashCatcherHost();
 
 // The installed filter: handles the crash and returns, so the process ends.
 void CrashCatcherFilter(const platform::CrashInfo& info);
