@@ -51,9 +51,11 @@ void crash_overflow_worker() {
     }).join();
 }
 
-__attribute__((noinline, no_sanitize("undefined"))) int crash_divide_by_zero(int divisor) {
+// The quotient goes to a volatile, so no optimiser drops the division as unused.
+__attribute__((noipa, no_sanitize("undefined"))) int crash_divide_by_zero(int divisor) {
     volatile int dividend = 7;
-    return dividend / divisor;
+    volatile int quotient = dividend / divisor;
+    return quotient;
 }
 
 void crash_division() {
