@@ -8,6 +8,7 @@
 #include "framework/app/net/BugReportUpload.h"
 #include "framework/app/crash/CrashCatcher.h"
 #include "framework/app/crash/CrashReport.h"
+#include "app_data_scope.h"
 #include "http_test_server.h"
 #include "platform/message_box.h"
 #include "tests/support/temp_folder.h"
@@ -203,6 +204,58 @@ TEST_F(CrashCatcherTest, AFailedSendOffersRetryWithANewRequest)
         EXPECT_EQ(boxes[i].text, "Failed to connect to server.");
         EXPECT_EQ(boxes[i].buttons, platform::MessageBoxButtons::RetryCancel);
     }
+}
+
+// Stands in for the application: records what the catcher asked of it.
+class RecordingCrashHost : public CrashCatcherHost {
+public:
+    std::string CrashProgramState() override { return "Screen: barn\r\n"; }
+    void CopyCrashReport(const std::string& report) override { copied = report; }
+    std::optional<std::string> EndForCrashReport() override
+    {
+        ++ended;
+        return attachment;
+    }
+    void FillCrashReportForm(BugReportForm& form) override { form.product = "Harvora"; }
+
+    std::string copied;
+    int ended = 0;
+    std::optional<std::string> attachment;
+};
+
+TEST_F(CrashCatcherTest, ACrashAsksItsHostForTheStateTheClipboardAndTheAttachment)
+{
+    apptest::ScopedAppDataFolder data;
+    const struct {
+        const char* name;
+        std::optional<std::string> attachment;
+        bool attached;
+        std::string path;  // the attachment path the catcher keeps
+    } cases[] = {
+        {"a demo to send", std::string("/tmp/run.dmo"), true, "/tmp/run.dmo"},
+        {"nothing to send", std::nullopt, false, "/earlier.dmo"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingCrashHost host;
+        host.attachment = c.attachment;
+        GetCrashCatcher().attachmentPath = "/earlier.dmo";
+        SetCrashCatcherHost(&host);
+        HandleCrash(SampleRecord());
+        SetCrashCatcherHost(nullptr);
+
+        EXPECT_EQ(host.ended, 1);
+        EXPECT_NE(host.copied.find("Screen: barn\r\n"), std::string::npos) << host.copied;
+        EXPECT_EQ(data.temp.read("crash.txt"), host.copied + "\r\n");
+        EXPECT_EQ(GetCrashCatcher().attachFile, c.attached);
+        EXPECT_EQ(GetCrashCatcher().attachmentPath, c.path);
+    }
+    // Without a host the report is still written and shown, with nothing asked.
+    GetCrashCatcher() = CrashCatcherState();
+    HandleCrash(SampleRecord());
+    EXPECT_EQ(data.temp.read("crash.txt").find("Screen: barn"), std::string::npos);
+    EXPECT_FALSE(GetCrashCatcher().attachFile);
+    EXPECT_EQ(platform::shown_message_boxes().size(), 3u);
 }
 
 const std::string kDelimiter = std::string("--") + kReportBoundary;
