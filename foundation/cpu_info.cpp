@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "foundation/helpers.h"
 #include "platform/clock.h"
 #include "platform/cpu.h"
 
@@ -140,6 +141,12 @@ std::int64_t cpu_ticks() {
     if (CpuInfo::instance().tsc_ticks()) return static_cast<std::int64_t>(platform::cpu_timestamp());
     if (platform::performance_frequency() > 0) return platform::performance_counter();
     return platform::tick_count();
+}
+
+std::int64_t cpu_ticks_per_second() {
+    const CpuInfo& info = CpuInfo::instance();
+    if (info.tsc_ticks() && info.frequency() > 0) return static_cast<std::int64_t>(info.frequency());
+    return performance_counter_frequency();
 }
 
 }  // namespace tovek

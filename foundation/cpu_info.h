@@ -80,5 +80,7 @@ std::uint64_t measure_cpu_frequency(bool tsc_usable);
 // The time-stamp counter when CpuInfo::instance() says it is usable and invariant, else the
 // high-resolution counter, else the millisecond tick count.
 std::int64_t cpu_ticks();
+// Ticks per second of cpu_ticks(): the measured time-stamp rate, or the counter's frequency.
+std::int64_t cpu_ticks_per_second();
 
 }  // namespace tovek

@@ -2,12 +2,11 @@
 
 namespace tovek {
 
-FrameStats::FrameStats()
-    : half_second_(TickTimer::frequency() / 2), two_seconds_(TickTimer::frequency() * 2) {}
+FrameStats::FrameStats() = default;
 
 void FrameStats::tick() {
     const std::int64_t frame = frame_timer_.ticks();
-    if (extremes_window_.ticks() <= two_seconds_) {
+    if (extremes_window_.ticks() <= extremes_window_.ticks_per_second() * 2) {
         if (frame < shortest_) shortest_ = frame;
         if (frame > longest_) longest_ = frame;
     } else {
@@ -15,14 +14,14 @@ void FrameStats::tick() {
         extremes_window_.restart();
     }
     ++frame_count_;
-    if (fps_window_.ticks() <= half_second_) return;
+    if (fps_window_.ticks() <= fps_window_.ticks_per_second() / 2) return;
     fps_ = static_cast<double>(frame_count_) * 1000.0 / static_cast<double>(fps_window_.running_ms());
     frame_count_ = 0;
     fps_window_.restart();
 }
 
 float FrameStats::longest_frame_seconds() const {
-    return static_cast<float>(longest_) / static_cast<float>(TickTimer::frequency());
+    return static_cast<float>(longest_) / static_cast<float>(frame_timer_.ticks_per_second());
 }
 
 }  // namespace tovek

@@ -1,7 +1,7 @@
 #pragma once
 // Frame statistics of the in-house application: frames per second over windows of more than
 // half a second, and the shortest and longest frame within a two-second window. All timers
-// read performance_counter().
+// read performance_counter(), at the frequency its clock has when they are read.
 #include <cstdint>
 
 #include "foundation/helpers.h"
@@ -28,8 +28,6 @@ private:
     std::uint64_t frame_count_ = 0;
     std::int64_t shortest_ = 10'000'000'000'000;
     std::int64_t longest_ = 0;
-    std::int64_t half_second_;
-    std::int64_t two_seconds_;
     TickTimer fps_window_;
     TickTimer extremes_window_;
 };

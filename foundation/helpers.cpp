@@ -19,28 +19,31 @@ void parse_int_list(std::vector<std::int32_t>& list, std::string_view text) {
 }
 
 std::int64_t performance_counter() {
-    if (platform::performance_frequency() == 0) return platform::tick_count();
+    if (platform::performance_frequency() <= 0) return platform::tick_count();
     return platform::performance_counter();
 }
 
-TickTimer::TickTimer(std::int64_t offset, TickSource source) : source_(source), start_(source() + offset) {}
+std::int64_t performance_counter_frequency() {
+    const std::int64_t frequency = platform::performance_frequency();
+    return frequency > 0 ? frequency : 1000;
+}
 
-std::int64_t TickTimer::frequency() {
-    static const std::int64_t frequency = [] {
-        const std::int64_t f = platform::performance_frequency();
-        return f > 0 ? f : 1000;
-    }();
-    return frequency;
+TickTimer::TickTimer(std::int64_t offset, TickSource source, TickFrequency frequency)
+    : source_(source), frequency_(frequency), start_(source() + offset) {}
+
+std::int64_t TickTimer::ticks_per_second() const {
+    const std::int64_t frequency = frequency_();
+    return frequency > 0 ? frequency : 1;
 }
 
 std::int64_t TickTimer::elapsed_ticks() const { return source_() - start_; }
 
 std::int64_t TickTimer::ticks() const { return frozen_ ? frozen_value_ : elapsed_ticks(); }
 
-std::int64_t TickTimer::elapsed_ms() const { return ticks() * 1000 / frequency(); }
+std::int64_t TickTimer::elapsed_ms() const { return ticks() * 1000 / ticks_per_second(); }
 
 std::uint64_t TickTimer::running_ms() const {
-    return static_cast<std::uint64_t>(ticks()) * 1000u / static_cast<std::uint64_t>(frequency());
+    return static_cast<std::uint64_t>(ticks()) * 1000u / static_cast<std::uint64_t>(ticks_per_second());
 }
 
 void TickTimer::set_elapsed_ticks(std::int64_t ticks) {

@@ -15,22 +15,30 @@ void parse_int_list(std::vector<std::int32_t>& list, std::string_view text);
 
 // The high-resolution counter, or the milliseconds since start when there is none.
 std::int64_t performance_counter();
+// Ticks per second of performance_counter() as the clock in use counts them now (1000 when
+// there is no high-resolution counter).
+std::int64_t performance_counter_frequency();
 
 inline std::int32_t square(std::int32_t n) { return n * n; }
 
 // Where a TickTimer reads its ticks: performance_counter() for every timer but the
 // profiler's, which reads cpu_ticks() (foundation/cpu_info.h).
 using TickSource = std::int64_t (*)();
+// How many ticks of a source make a second.
+using TickFrequency = std::int64_t (*)();
 
-// A timer in ticks of its tick source.
+// A timer in ticks of its tick source. The source decides the frequency too, asked afresh
+// each time, so a timer follows the clock installed when it is read.
 class TickTimer {
 public:
     // Starts offset ticks from now.
-    explicit TickTimer(std::int64_t offset = 0, TickSource source = &performance_counter);
+    explicit TickTimer(std::int64_t offset = 0, TickSource source = &performance_counter,
+                       TickFrequency frequency = &performance_counter_frequency);
 
-    // Ticks per second of performance_counter(), asked once; 1000 when there is no
-    // high-resolution counter.
-    static std::int64_t frequency();
+    // Ticks per second of performance_counter() (performance_counter_frequency()).
+    static std::int64_t frequency() { return performance_counter_frequency(); }
+    // Ticks per second of this timer's source.
+    std::int64_t ticks_per_second() const;
 
     std::int64_t elapsed_ticks() const;
     // The frozen value while frozen, else the elapsed ticks.
@@ -43,6 +51,7 @@ public:
 
 private:
     TickSource source_;
+    TickFrequency frequency_;
     std::int64_t start_;
     std::int64_t frozen_value_ = 0;
     bool frozen_ = false;

@@ -42,7 +42,7 @@ std::uint64_t unsigned_ticks(std::int64_t ticks) { return ticks > 0 ? static_cas
 
 }  // namespace
 
-ProfileNode::ProfileNode(const char* name) : timer_(0, &profile_ticks), name_(name) {
+ProfileNode::ProfileNode(const char* name) : timer_(0, &profile_ticks, &cpu_ticks_per_second), name_(name) {
     if (!t_thread_record) {
         ThreadList& list = thread_list();
         std::lock_guard<std::mutex> guard(list.lock);
@@ -55,7 +55,7 @@ ProfileNode::ProfileNode(const char* name) : timer_(0, &profile_ticks), name_(na
 
 void ProfileNode::enter() {
     if (entered_) return;
-    TickTimer bookkeeping(0, &profile_ticks);
+    TickTimer bookkeeping(0, &profile_ticks, &cpu_ticks_per_second);
     parent_ = thread_record_->current_scope;
     thread_record_->current_scope = this;
     auto& siblings = parent_ ? parent_->record_->children : thread_record_->root.children;
@@ -64,7 +64,7 @@ void ProfileNode::enter() {
 
     if (!g_calibrated.exchange(true)) {
         g_entry_overhead.store(0);
-        TickTimer calibration(0, &profile_ticks);
+        TickTimer calibration(0, &profile_ticks, &cpu_ticks_per_second);
         for (int i = 0; i < kCalibrationEntries; ++i) ProfileNode measure(kProfileCalibrationName);
         const std::uint64_t total = unsigned_ticks(calibration.ticks());
         const std::uint64_t measured = record_->children[kProfileCalibrationName].overhead_ticks;
@@ -79,7 +79,7 @@ void ProfileNode::enter() {
 }
 
 ProfileNode::~ProfileNode() {
-    TickTimer bookkeeping(0, &profile_ticks);
+    TickTimer bookkeeping(0, &profile_ticks, &cpu_ticks_per_second);
     if (entered_) {
         record_->own_ticks += unsigned_ticks(timer_.ticks());
         record_->active_scope = nullptr;

@@ -60,6 +60,17 @@ TEST_F(FrameStatsTest, ExtremesRestartAfterTwoSecondsWithoutATick) {
     EXPECT_EQ(stats.longest_ticks(), 40'000);
 }
 
+TEST_F(FrameStatsTest, WindowsFollowTheFrequencyOfTheClockInUse) {
+    clock.set_counter_frequency(10'000'000);
+    tovek::FrameStats stats;
+    for (int i = 0; i < 25; ++i) frame(stats, 20);
+    EXPECT_EQ(stats.fps(), 0.0) << "half a second is 5,000,000 ticks of this clock";
+    frame(stats, 20);
+    EXPECT_DOUBLE_EQ(stats.fps(), 26 * 1000.0 / 520.0);
+    EXPECT_EQ(stats.longest_ticks(), 200'000);
+    EXPECT_FLOAT_EQ(stats.longest_frame_seconds(), 0.02f);
+}
+
 TEST(TickTimerSource, TimersReadTheirOwnTickSource) {
     static std::int64_t now = 0;
     now = 100;

@@ -62,6 +62,43 @@ TEST(TickTimer, MeasuresTicksAndMilliseconds) {
     EXPECT_EQ(timer.elapsed_ticks(), 1'250'000);
 }
 
+TEST(TickTimer, EveryTimerAsksItsSourceForTheFrequencyWhenItIsRead) {
+    // One after the other in one process, as test orders mix them: none keeps the frequency
+    // an earlier clock had.
+    const struct {
+        const char* name;
+        std::int64_t counter_frequency;
+        std::int64_t ticks_per_second;
+    } cases[] = {
+        {"a 10 MHz counter", 10'000'000, 10'000'000},
+        {"a 1 MHz counter", 1'000'000, 1'000'000},
+        {"no counter: milliseconds", 0, 1000},
+        {"a 3 MHz counter", 3'000'000, 3'000'000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::ManualClock clock(7'000'000);
+        clock.set_counter_frequency(c.counter_frequency);
+        platform::ScopedClock installed(clock);
+        EXPECT_EQ(tovek::TickTimer::frequency(), c.ticks_per_second);
+        tovek::TickTimer timer;
+        EXPECT_EQ(timer.ticks_per_second(), c.ticks_per_second);
+        clock.advance_ms(250);
+        EXPECT_EQ(timer.elapsed_ticks(), c.ticks_per_second / 4);
+        EXPECT_EQ(timer.elapsed_ms(), 250);
+        EXPECT_EQ(timer.running_ms(), 250u);
+    }
+}
+
+TEST(TickTimer, AnOwnSourceGivesItsOwnFrequency) {
+    static std::int64_t now = 0;
+    now = 0;
+    tovek::TickTimer timer(0, [] { return now; }, [] { return std::int64_t{50}; });
+    now = 75;
+    EXPECT_EQ(timer.ticks_per_second(), 50);
+    EXPECT_EQ(timer.elapsed_ms(), 1500);
+}
+
 TEST(Square, MultipliesANumberWithItself) {
     EXPECT_EQ(tovek::square(-7), 49);
     EXPECT_EQ(tovek::square(0), 0);
