@@ -198,7 +198,9 @@ bool DSoundManager::ReadAuSound(std::uint32_t soundId, const std::string& path)
     if (encoding != 1 && encoding != 2) return false;
     format.bits = encoding == 1 ? 16 : 8;
     format.channels = static_cast<std::uint16_t>(channels > 2 ? 0 : channels);
-    if (!format.valid() || offset > 0x7FFFFFFF || PakFSeek(file.get(), static_cast<long>(offset), SEEK_SET) != 0)
+    // Data that would start past the end of the file is a damaged file, not an empty sound.
+    const std::int64_t fileLength = static_cast<std::int64_t>(sizeof header) + BytesLeft(file.get());
+    if (!format.valid() || offset > fileLength || PakFSeek(file.get(), static_cast<long>(offset), SEEK_SET) != 0)
         return false;
     // An unknown size (all ones) or one past the end means "to the end of the file".
     const std::int64_t left = BytesLeft(file.get());

@@ -99,6 +99,21 @@ TEST_F(SoundFilesTest, AuEncodingsAndSizes)
         ASSERT_TRUE(manager_->LoadSoundFile(3, "s")) << c.name;
         EXPECT_EQ(manager_->GetBufferSize(3), c.bytes) << c.name;
     }
+    // Data said to start past the end of the file: refused as damaged, as a WAV whose data
+    // runs past its end is, whatever the size says.
+    for (const std::uint32_t size : {0xFFFFFFFFu, 0u, 4u}) {
+        std::string beyond = Au(24, size, 2, 8000, 1, "abcd");
+        beyond[4] = 0;
+        beyond[5] = 0;
+        beyond[6] = 0;
+        beyond[7] = static_cast<char>(beyond.size() + 1);  // big-endian data offset
+        Write("x.au", beyond);
+        EXPECT_FALSE(manager_->LoadSoundFile(4, "x")) << size;
+        EXPECT_FALSE(manager_->HasBuffer(4)) << size;
+    }
+    Write("e.au", Au(28, 0xFFFFFFFFu, 2, 8000, 1, ""));
+    ASSERT_TRUE(manager_->LoadSoundFile(5, "e")) << "data starting at the very end: an empty sound";
+    EXPECT_EQ(manager_->GetBufferSize(5), 0u);
     Write("x.au", Au(24, 4, 3, 8000, 1, "abcd"));  // 16-bit linear: not taken
     EXPECT_FALSE(manager_->LoadSoundFile(4, "x"));
     Write("x.au", Au(24, 4, 2, 8000, 0, "abcd"));
