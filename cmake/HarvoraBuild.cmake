@@ -36,6 +36,8 @@ macro(harvora_find_dependencies)
     add_library(harvora_unwind INTERFACE)
     target_link_libraries(harvora_unwind INTERFACE gcc_s PkgConfig::UNWIND)
   endif()
+  # The debug information of the program: the parameters a crash's call stack names.
+  pkg_check_modules(LIBDW REQUIRED IMPORTED_TARGET libdw)
   pkg_check_modules(OPENJPEG REQUIRED IMPORTED_TARGET libopenjp2)
   pkg_check_modules(OPENMPT REQUIRED IMPORTED_TARGET libopenmpt)
   pkg_check_modules(MPG123 REQUIRED IMPORTED_TARGET libmpg123)

@@ -340,6 +340,25 @@ void install_crash_hook(CrashHandler handler) {
 
 namespace {
 
+constexpr int kStackPointerRegister = 7;
+#if defined(__x86_64__)
+static_assert(UNW_X86_64_RAX == 0 && UNW_X86_64_RSP == kStackPointerRegister && UNW_X86_64_RIP == 16,
+              "the walk's register numbers are those of the debug information");
+#endif
+// RBX, RBP, RSP, R12 to R15 and the instruction pointer: what a frame that made a call still
+// holds of its own when the walk comes back to it.
+constexpr std::uint32_t kPreservedRegisters = 1u << 3 | 1u << 6 | 1u << 7 | 0xFu << 12 | 1u << 16;
+
+void read_frame_registers(unw_cursor_t& cursor, StackFrame& frame) {
+    const std::uint32_t trusted = frame.exact ? (1u << kFrameRegisterCount) - 1 : kPreservedRegisters;
+    for (int number = 0; number < kFrameRegisterCount; ++number) {
+        unw_word_t value = 0;
+        if ((trusted & (1u << number)) == 0 || unw_get_reg(&cursor, number, &value) != 0) continue;
+        frame.registers[static_cast<std::size_t>(number)] = value;
+        frame.known_registers |= 1u << number;
+    }
+}
+
 // Walks from the cursor's frame outwards. The first frame shown is the exact address where
 // its thread stopped when stopped_at_first is set; every other address is a return address.
 std::vector<StackFrame> walk(unw_cursor_t& cursor, int skip, int max_frames, unsigned time_limit_ms,
@@ -392,9 +411,19 @@ std::vector<StackFrame> walk(unw_cursor_t& cursor, int skip, int max_frames, uns
             if (module.dli_fname) frame.module = module.dli_fname;
             frame.module_offset = ip - reinterpret_cast<std::uintptr_t>(module.dli_fbase);
         }
+        frame.exact = exact;
+        read_frame_registers(cursor, frame);
+        if (!frames.empty()) frames.back().frame_address = frame.registers[kStackPointerRegister];
         frames.push_back(std::move(frame));
         exact = false;
-        if (static_cast<int>(frames.size()) >= max_frames || monotonic_milliseconds() > deadline) break;
+        if (static_cast<int>(frames.size()) >= max_frames || monotonic_milliseconds() > deadline) {
+            // The last frame's caller is not shown, but its stack pointer is that frame's own
+            // frame address.
+            unw_word_t caller_stack = 0;
+            if (unw_step(&cursor) > 0 && unw_get_reg(&cursor, UNW_REG_SP, &caller_stack) == 0)
+                frames.back().frame_address = caller_stack;
+            break;
+        }
     } while (unw_step(&cursor) > 0);
     return frames;
 }

@@ -6,6 +6,7 @@
 // process, and the crash handler runs in that copy, where the crashed thread is the only
 // thread and nothing it waits for can be held by another one. The crashed process waits for
 // the copy for at most the crash time limit, then kills it and calls the timeout handler.
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -95,12 +96,26 @@ struct StackBytes {
 };
 StackBytes crash_stack_bytes(const CrashInfo& info, std::size_t max_bytes);
 
+// The registers of a frame, by their numbers in the debug information of x86-64: 0 RAX,
+// 1 RDX, 2 RCX, 3 RBX, 4 RSI, 5 RDI, 6 RBP, 7 RSP, 8 to 15 R8 to R15, 16 the instruction.
+inline constexpr int kFrameRegisterCount = 17;
+
 struct StackFrame {
     std::uintptr_t address = 0;
     std::string module;               // file of the shared object or program
     std::uintptr_t module_offset = 0;
     std::string function;             // demangled name, empty when unknown
     std::uintptr_t function_offset = 0;
+    // True when address is where the thread stopped; false for a return address.
+    bool exact = false;
+    // The frame's own register values as the walk recovered them; bit n of known_registers
+    // is set for register n. Where the thread stopped every register is known, in the frames
+    // that called it only those a call preserves (RBX, RBP, R12 to R15) and RSP and RIP.
+    std::array<std::uint64_t, kFrameRegisterCount> registers{};
+    std::uint32_t known_registers = 0;
+    // The caller's stack pointer at its call (the frame's canonical frame address); 0 when
+    // the caller is not known.
+    std::uintptr_t frame_address = 0;
 };
 
 // Frames of the calling thread, innermost first, skipping `skip` frames of the caller.

@@ -59,7 +59,8 @@ LAYERS["tools"] = LAYERS["game"] + ["game"]
 # Headers only platform/ may include: the services it stands in for.
 PLATFORM_ONLY = re.compile(
     r"^(SDL|SDL2/|X11/|GL/|GLES|EGL/|KHR/|alsa/|pulse/|sys/socket\.h|netdb\.h|netinet/|arpa/inet\.h|"
-    r"fontconfig/|ft2build\.h|freetype/|dlfcn\.h|libunwind|unwind\.h|execinfo\.h|"
+    r"fontconfig/|ft2build\.h|freetype/|dlfcn\.h|libunwind|unwind\.h|execinfo\.h|elfutils/|dwarf\.h|libelf\.h|gelf\.h|"
+    r"sys/mman\.h|"
     r"vorbis/|tremor/|ivorbis|libopenmpt/|mpg123\.h|windows\.h)")
 
 # Encoder libraries the content tools may use to write sample files; the program never runs them.
