@@ -6,55 +6,61 @@ namespace tovek {
 
 namespace {
 
-struct Alias {
-    const char* type_name;
-    const char* alias;
-};
+std::string address_line(const platform::StackFrame& frame) {
+    char text[24];
+    std::snprintf(text, sizeof text, "0x%08X();", static_cast<unsigned>(frame.module_offset & 0xFFFFFFFFu));
+    return text;
+}
 
-// The spelling of these types in demangled names.
-constexpr Alias kAliases[] = {
-    {"std::__cxx11::basic_string<char, std::char_traits<char>, std::allocator<char> >", "string"},
-    {"tovek::math::Vector3<float>", "Vector3F"},
-    {"tovek::math::Vector3<int>", "Vector3I"},
-    {"tovek::math::Point3<float>", "Point3F"},
-    {"tovek::math::Point3<int>", "Point3I"},
-};
-
-bool name_char(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == ':';
+bool ends_with(std::string_view text, std::string_view end) {
+    return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
 }
 
 }  // namespace
 
-std::string type_alias(std::string_view type_name) {
-    for (const Alias& alias : kAliases)
-        if (type_name == alias.type_name) return alias.alias;
-    return std::string(type_name);
-}
-
 std::string call_stack_line(const platform::StackFrame& frame) {
-    if (frame.function.empty()) {
-        char text[24];
-        std::snprintf(text, sizeof text, "0x%08X();", static_cast<unsigned>(frame.module_offset & 0xFFFFFFFFu));
-        return text;
-    }
-    std::string line = frame.function;
-    for (const Alias& alias : kAliases) {
-        const std::string_view name = alias.type_name;
-        std::size_t at = 0;
-        while ((at = line.find(name, at)) != std::string::npos) {
-            // Only a whole name: "xtovek::math::Vector3<float>" is another type.
-            if (at > 0 && name_char(line[at - 1])) {
-                at += name.size();
-                continue;
-            }
-            line.replace(at, name.size(), alias.alias);
-            at += std::string_view(alias.alias).size();
-        }
-    }
+    if (frame.function.empty()) return address_line(frame);
+    std::string line = with_type_aliases(frame.function);
     if (line.find('(') == std::string::npos) line += "()";
     line += ';';
     return line;
+}
+
+std::string call_stack_line(const platform::StackFrame& frame, const std::vector<platform::FrameParameter>& parameters) {
+    if (frame.function.empty()) return address_line(frame);
+    std::string line = with_type_aliases(std::string(function_name_only(frame.function)));
+    line += '(';
+    for (std::size_t i = 0; i < parameters.size(); ++i) {
+        if (i > 0) line += ", ";
+        line += log_parameter(parameters[i]);
+    }
+    line += ");";
+    return line;
+}
+
+std::string_view function_name_only(std::string_view name) {
+    for (bool cut = true; cut;) {
+        cut = false;
+        const std::size_t clone = name.rfind(" [clone ");
+        if (clone != std::string_view::npos && ends_with(name, "]")) {
+            name = name.substr(0, clone);
+            cut = true;
+        }
+        for (const std::string_view qualifier : {" const", " volatile", " &&", " &", " noexcept"}) {
+            if (ends_with(name, qualifier)) {
+                name.remove_suffix(qualifier.size());
+                cut = true;
+            }
+        }
+    }
+    if (!ends_with(name, ")")) return name;
+    // The parameter list is the parenthesised group at the end.
+    int depth = 0;
+    for (std::size_t at = name.size(); at-- > 0;) {
+        if (name[at] == ')') ++depth;
+        if (name[at] == '(' && --depth == 0) return name.substr(0, at);
+    }
+    return name;
 }
 
 std::string call_stack_block(const std::vector<platform::StackFrame>& frames) {
@@ -62,7 +68,8 @@ std::string call_stack_block(const std::vector<platform::StackFrame>& frames) {
     int count = 0;
     for (const auto& frame : frames) {
         if (count++ == kCallStackMaxFrames) break;
-        block += call_stack_line(frame);
+        const auto parameters = platform::frame_parameters(frame);
+        block += parameters ? call_stack_line(frame, *parameters) : call_stack_line(frame);
         block += '\n';
     }
     block += '\n';
