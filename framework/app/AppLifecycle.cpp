@@ -43,36 +43,10 @@ void LumoAppBase::Initialize()
     if (shutdown)
         return;
 
-    // The program needs its window system; sound is optional (without an audio device the
-    // program runs silent).
-    if (!platform::video_started()) {
-        if (!platform::start_video()) {
-            ShowMessageBoxW(GetTableText("APP_REQUIRES_DIRECTX",
-                                         L"This application requires a working video system to run.  The window "
-                                         L"system could not be started."),
-                            GetTableText("YOU_NEED_DIRECTX", L"Video system unavailable"), kErrorIcon);
-            ExitProgram(kFatalExitCode);
-        }
-        videoStartedHere_ = true;
-    }
-
+    StartVideoSystem();
     OnBeforeLoadSettings();
     LoadSettings();
-
-    // The folder for the framework's own files (demos among them).
-    if (IsWindowsVistaOrLater()) {
-        const std::string dataHome = RemoveTrailingSlash(platform::data_home());
-        if (!dataHome.empty()) {
-            std::string folder = dataHome;
-            if (!companyName.empty())
-                folder += "\\" + companyName;
-            folder += "\\" + productName;
-            platform::make_directories(folder);
-            SetAppDataFolder(folder + "\\");
-        }
-        if (!IsAbsolutePath(demoFileName))
-            demoFileName = GetAppDataFolder() + demoFileName;
-    }
+    SetUpAppDataFolder();
 
     if (!commandLineParsed)
         ParseCommandLine();
@@ -90,41 +64,9 @@ void LumoAppBase::Initialize()
             ReportProblem(problem);
     }
 
-    activationMessage = platform::register_window_message("Notify" + productName);
-    mutex = std::make_unique<platform::SingleInstance>();
-    const auto status = mutex->acquire(SingleInstanceName(), [this] {
-        // On the lock's listening thread: the window procedure does the rest.
-        const platform::WindowId window = mainWindow;
-        if (window != 0)
-            platform::post_message(window, activationMessage, 0, 0);
-    });
-    if (status == platform::SingleInstance::Status::AlreadyRunning)
-        OnAlreadyRunning();
-
-    randomSeed = platform::tick_count();
-    SeedRandom(randomSeed);
-    if (playingDemo) {
-        std::string errorText;
-        if (!LoadDemoFile(errorText)) {
-            playingDemo = false;
-            ShowErrorBox(errorText);
-            ExitProgram(kFatalExitCode);
-        }
-    }
-    StartDemo();
-    // The game draws from its own generator; a demo replays it from the recorded seed.
-    tovek::game_random().seed(randomSeed);
-    std::srand(platform::tick_count());
-
-    platform::WindowDesc hidden;
-    hidden.title = "InvisWindow";
-    hidden.client = platform::Size{1, 1};
-    hidden.style = platform::WindowStyle::Borderless;
-    hidden.double_clicks = false;
-    hidden.proc = &LumoAppBase::LumoWindowProc;
-    invisibleWindow = platform::create_window(hidden);
-    if (invisibleWindow != 0)
-        platform::set_window_user_data(invisibleWindow, this);
+    ClaimSingleInstance();
+    SeedRandomAndStartDemo();
+    CreateInvisibleWindow();
 
     CreateBuiltInCursors();
     OnInitWindows();
@@ -142,12 +84,7 @@ void LumoAppBase::Initialize()
     if (playingDemo)
         ReadDemoScreenMode();
 
-    if (soundManager == nullptr && media_ != nullptr)
-        soundManager = media_->CreateSoundManager(noSound ? platform::WindowId{0} : mainWindow.load(), useFmod);
-    SetSfxVolume(sfxVolume);
-    if (musicInterface == nullptr)
-        musicInterface = CreateMusicInterface(invisibleWindow);
-    SetMusicVolume(musicVolume);
+    StartSound();
     platform::mark_startup("sound");
     if (screenSaverMode)
         SetCursor(kCursorNone);
@@ -155,6 +92,95 @@ void LumoAppBase::Initialize()
     OnInitFinished();
     platform::mark_startup("scene");
     initialized = true;
+}
+
+void LumoAppBase::StartVideoSystem()
+{
+    // The program needs its window system; sound is optional (without an audio device the
+    // program runs silent).
+    if (platform::video_started())
+        return;
+    if (!platform::start_video()) {
+        ShowMessageBoxW(GetTableText("APP_REQUIRES_DIRECTX",
+                                     L"This application requires a working video system to run.  The window "
+                                     L"system could not be started."),
+                        GetTableText("YOU_NEED_DIRECTX", L"Video system unavailable"), kErrorIcon);
+        ExitProgram(kFatalExitCode);
+    }
+    videoStartedHere_ = true;
+}
+
+void LumoAppBase::SetUpAppDataFolder()
+{
+    // The folder for the framework's own files (demos among them).
+    if (!IsWindowsVistaOrLater())
+        return;
+    const std::string dataHome = RemoveTrailingSlash(platform::data_home());
+    if (!dataHome.empty()) {
+        std::string folder = dataHome;
+        if (!companyName.empty())
+            folder += "\\" + companyName;
+        folder += "\\" + productName;
+        platform::make_directories(folder);
+        SetAppDataFolder(folder + "\\");
+    }
+    if (!IsAbsolutePath(demoFileName))
+        demoFileName = GetAppDataFolder() + demoFileName;
+}
+
+void LumoAppBase::ClaimSingleInstance()
+{
+    activationMessage = platform::register_window_message("Notify" + productName);
+    mutex = std::make_unique<platform::SingleInstance>();
+    const auto status = mutex->acquire(SingleInstanceName(), [this] {
+        // On the lock's listening thread: the window procedure does the rest.
+        const platform::WindowId window = mainWindow;
+        if (window != 0)
+            platform::post_message(window, activationMessage, 0, 0);
+    });
+    if (status == platform::SingleInstance::Status::AlreadyRunning)
+        OnAlreadyRunning();
+}
+
+void LumoAppBase::SeedRandomAndStartDemo()
+{
+    randomSeed = platform::tick_count();
+    SeedRandom(randomSeed);
+    if (playingDemo) {
+        std::string errorText;
+        if (!LoadDemoFile(errorText)) {
+            playingDemo = false;
+            ShowErrorBox(errorText);
+            ExitProgram(kFatalExitCode);
+        }
+    }
+    StartDemo();
+    // The game draws from its own generator; a demo replays it from the recorded seed.
+    tovek::game_random().seed(randomSeed);
+    std::srand(platform::tick_count());
+}
+
+void LumoAppBase::CreateInvisibleWindow()
+{
+    platform::WindowDesc hidden;
+    hidden.title = "InvisWindow";
+    hidden.client = platform::Size{1, 1};
+    hidden.style = platform::WindowStyle::Borderless;
+    hidden.double_clicks = false;
+    hidden.proc = &LumoAppBase::LumoWindowProc;
+    invisibleWindow = platform::create_window(hidden);
+    if (invisibleWindow != 0)
+        platform::set_window_user_data(invisibleWindow, this);
+}
+
+void LumoAppBase::StartSound()
+{
+    if (soundManager == nullptr && media_ != nullptr)
+        soundManager = media_->CreateSoundManager(noSound ? platform::WindowId{0} : mainWindow.load(), useFmod);
+    SetSfxVolume(sfxVolume);
+    if (musicInterface == nullptr)
+        musicInterface = CreateMusicInterface(invisibleWindow);
+    SetMusicVolume(musicVolume);
 }
 
 std::unique_ptr<MusicInterface> LumoAppBase::CreateMusicInterface(platform::WindowId owner)

@@ -455,14 +455,8 @@ bool LumoAppBase::DrawFrame()
         return emptyResult();
     }
 
-    if (showFps) {
-        if (fpsMode == 0)
-            DrawFpsOverlay();
-        else if (fpsMode == 1)
-            DrawCoordsOverlay(widgetManager->mouseX, widgetManager->mouseY);
-        if (playingDemo)
-            DrawDemoTimeOverlay();
-    }
+    if (showFps)
+        UpdateStatisticsOverlays();
 
     const std::uint32_t start = Now();
     if (!screenSaverCheckMarkSet_ || start - screenSaverCheckMark_ > kKeepAliveMs) {
@@ -488,22 +482,10 @@ bool LumoAppBase::DrawFrame()
     const std::uint32_t mid = Now();
     drawTime += static_cast<int>(mid - start);
 
-    if (showFps && widgetManager->screenImage != nullptr) {
-        Graphics screen(widgetManager->screenImage);
-        const int fpsHeight = fpsOverlayImage != nullptr ? fpsOverlayImage->GetHeight() : 0;
-        if (fpsOverlayImage != nullptr)
-            screen.DrawImage(fpsOverlayImage.get(), width - fpsOverlayImage->GetWidth() - 10, height - fpsHeight - 10);
-        if (playingDemo && demoTimeOverlayImage != nullptr)
-            screen.DrawImage(demoTimeOverlayImage.get(), width - demoTimeOverlayImage->GetWidth() - 10,
-                             height - fpsHeight - demoTimeOverlayImage->GetHeight() - 15);
-    }
-
-    if (waitForVSync && physicallyWindowed && softVSyncWait && display != nullptr) {
-        const std::uint32_t sinceLast = Now() - lastDrawTick;
-        const auto period = static_cast<std::uint32_t>(std::max(display->GetMillisPerFrame(), 0));
-        if (sinceLast < period)
-            platform::sleep_ms(period - sinceLast);
-    }
+    if (showFps && widgetManager->screenImage != nullptr)
+        DrawStatisticsOverlays();
+    if (waitForVSync && physicallyWindowed && softVSyncWait && display != nullptr)
+        WaitForSoftVSync();
 
     const std::uint32_t pre = Now();
     lastDrawTick = pre;
@@ -524,6 +506,35 @@ bool LumoAppBase::DrawFrame()
     hasPendingDraw = false;
     customCursorDirty = false;
     return true;
+}
+
+void LumoAppBase::UpdateStatisticsOverlays()
+{
+    if (fpsMode == 0)
+        DrawFpsOverlay();
+    else if (fpsMode == 1)
+        DrawCoordsOverlay(widgetManager->mouseX, widgetManager->mouseY);
+    if (playingDemo)
+        DrawDemoTimeOverlay();
+}
+
+void LumoAppBase::DrawStatisticsOverlays()
+{
+    Graphics screen(widgetManager->screenImage);
+    const int fpsHeight = fpsOverlayImage != nullptr ? fpsOverlayImage->GetHeight() : 0;
+    if (fpsOverlayImage != nullptr)
+        screen.DrawImage(fpsOverlayImage.get(), width - fpsOverlayImage->GetWidth() - 10, height - fpsHeight - 10);
+    if (playingDemo && demoTimeOverlayImage != nullptr)
+        screen.DrawImage(demoTimeOverlayImage.get(), width - demoTimeOverlayImage->GetWidth() - 10,
+                         height - fpsHeight - demoTimeOverlayImage->GetHeight() - 15);
+}
+
+void LumoAppBase::WaitForSoftVSync()
+{
+    const std::uint32_t sinceLast = Now() - lastDrawTick;
+    const auto period = static_cast<std::uint32_t>(std::max(display->GetMillisPerFrame(), 0));
+    if (sinceLast < period)
+        platform::sleep_ms(period - sinceLast);
 }
 
 void LumoAppBase::RedrawScreen(const Rect* area)

@@ -98,6 +98,30 @@ LumoAppBase::~LumoAppBase()
         invisibleWindow = 0;
     }
 
+    DeleteWidgetTree();
+    DeleteImages();
+    // reset() takes the pointer out before deleting: images the display deletes must not
+    // reach back into it.
+    display.reset();
+    musicInterface.reset();
+    soundManager.reset();
+    DestroyMainWindowAndCursors();
+    LeaveGlobalHosts();
+
+    SaveDemoFile();
+    if (demoTransferRelay_ != nullptr) {
+        SetHTTPDemoChannel(nullptr);
+        demoTransferRelay_.reset();
+    }
+    mutex.reset();
+    if (media_ != nullptr)
+        media_->DeleteArchiveReader();
+    if (videoStartedHere_)
+        platform::stop_video();
+}
+
+void LumoAppBase::DeleteWidgetTree()
+{
     // Widgets still waiting for deletion go before the tree they may sit in.
     while (!deleteQueue.empty()) {
         Widget* widget = deleteQueue.front().second;
@@ -108,7 +132,10 @@ LumoAppBase::~LumoAppBase()
     if (resourceManager != nullptr && media_ != nullptr)
         media_->DeleteResourceManager(resourceManager);
     resourceManager = nullptr;
+}
 
+void LumoAppBase::DeleteImages()
+{
     fpsOverlayImage.reset();
     demoTimeOverlayImage.reset();
     fpsOverlayFont.reset();
@@ -117,22 +144,17 @@ LumoAppBase::~LumoAppBase()
     // The cursor references point into the shared-image map, which goes now.
     for (SharedImageRef& cursorImage : cursorImages)
         cursorImage.Release();
-    {
-        std::lock_guard<CriticalSection> guard(ImagesLock());
-        for (auto& entry : sharedImages) {
-            MemoryImage* image = entry.second.image;
-            entry.second.image = nullptr;
-            delete image;
-        }
-        sharedImages.clear();
+    std::lock_guard<CriticalSection> guard(ImagesLock());
+    for (auto& entry : sharedImages) {
+        MemoryImage* image = entry.second.image;
+        entry.second.image = nullptr;
+        delete image;
     }
+    sharedImages.clear();
+}
 
-    // reset() takes the pointer out before deleting: images the display deletes must not
-    // reach back into it.
-    display.reset();
-    musicInterface.reset();
-    soundManager.reset();
-
+void LumoAppBase::DestroyMainWindowAndCursors()
+{
     if (mainWindow != 0) {
         const platform::WindowId window = mainWindow;
         mainWindow = 0;
@@ -146,7 +168,10 @@ LumoAppBase::~LumoAppBase()
         platform::destroy_cursor(draggingCursor);
     handCursor = 0;
     draggingCursor = 0;
+}
 
+void LumoAppBase::LeaveGlobalHosts()
+{
     if (gApplication == this) {
         gApplication = nullptr;
         SetAppDataApplicationPresent(false);
@@ -156,17 +181,6 @@ LumoAppBase::~LumoAppBase()
     }
     if (GetImageHost() == this)
         SetImageHost(nullptr);
-
-    SaveDemoFile();
-    if (demoTransferRelay_ != nullptr) {
-        SetHTTPDemoChannel(nullptr);
-        demoTransferRelay_.reset();
-    }
-    mutex.reset();
-    if (media_ != nullptr)
-        media_->DeleteArchiveReader();
-    if (videoStartedHere_)
-        platform::stop_video();
 }
 
 // --- String table ------------------------------------------------------------------------------

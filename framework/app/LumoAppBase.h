@@ -758,6 +758,35 @@ private:
     // While the loading thread runs, a wait that leaves it time; false as DrawOrRest.
     bool YieldToLoadingThread(bool allowSleep, bool halted, std::uint32_t start, std::uint32_t slept);
 
+    // The steps of DrawFrame.
+    // The texts of the shown overlays, before the tree is drawn.
+    void UpdateStatisticsOverlays();
+    // The overlays drawn over the screen image, in its bottom right corner.
+    void DrawStatisticsOverlays();
+    // Paces presents to the display's refresh where the window system does not.
+    void WaitForSoftVSync();
+
+    // The steps of Initialize.
+    // Starts the window system unless it runs; the program ends without it.
+    void StartVideoSystem();
+    // The application-data folder under the user's data folder; a relative demo file lies there.
+    void SetUpAppDataFolder();
+    // Takes the single-instance lock, whose holder a second instance asks to come forward.
+    void ClaimSingleInstance();
+    // Seeds the generators (a played demo brings its own seed) and starts demo recording or
+    // playback.
+    void SeedRandomAndStartDemo();
+    void CreateInvisibleWindow();
+    void StartSound();
+
+    // The steps of the destructor.
+    void DeleteWidgetTree();
+    // The overlays, the cursor images and the shared images.
+    void DeleteImages();
+    void DestroyMainWindowAndCursors();
+    // The application, the media host and the image host point here no more.
+    void LeaveGlobalHosts();
+
     void CreateFramedWindow();
     // The size of a new framed window on the screen (see preferredWidth).
     platform::Size ShownWindowSize() const;
