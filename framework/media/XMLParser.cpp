@@ -185,13 +185,8 @@ bool XMLParser::ReadNextElement(XMLElement& element) {
     }
 }
 
-int XMLParser::ReadElementOnce(XMLElement& element) {
-    element.kind = ElementKind::None;
-    element.path = currentPath_;
-    element.value.clear();
-    element.instruction.clear();
-    element.attributes.clear();
-
+// The attributes of a start tag as its characters arrive.
+struct XMLParser::StartTagState {
     bool pendingSpace = false;
     bool inQuotes = false;
     bool closingQuoteSeen = false;
@@ -201,18 +196,19 @@ int XMLParser::ReadElementOnce(XMLElement& element) {
     std::wstring attributeValue;
     std::wstring lastAttributeName;
 
-    auto storeAttribute = [&element](const std::wstring& name, const std::wstring& value) {
+    static void Store(XMLElement& element, const std::wstring& name, const std::wstring& value) {
         element.attributes[DecodeXmlEntities(name)] = DecodeXmlEntities(value);
-    };
+    }
+
     // A blank inside a start tag ends an attribute once something follows it: the next
     // attribute's name, or the tag's end.
-    auto applyPendingSpace = [&](int c) {
+    void ApplyPendingSpace(XMLElement& element, int c) {
         if (!pendingSpace) return;
         pendingSpace = false;
         if (!readingAttribute || (!readingValue && c != '=') ||
             (readingValue && (!attributeValue.empty() || closingQuoteSeen))) {
             if (readingAttribute) {
-                storeAttribute(attributeName, attributeValue);
+                Store(element, attributeName, attributeValue);
                 attributeName.clear();
                 attributeValue.clear();
                 lastAttributeName.clear();
@@ -221,8 +217,17 @@ int XMLParser::ReadElementOnce(XMLElement& element) {
             }
             readingValue = false;
         }
-    };
+    }
+};
 
+int XMLParser::ReadElementOnce(XMLElement& element) {
+    element.kind = ElementKind::None;
+    element.path = currentPath_;
+    element.value.clear();
+    element.instruction.clear();
+    element.attributes.clear();
+
+    StartTagState tag;
     for (;;) {
         const int c = TakeChar();
         if (c == kNoChar) {
@@ -232,33 +237,20 @@ int XMLParser::ReadElementOnce(XMLElement& element) {
         const wchar_t ch = static_cast<wchar_t>(c);
 
         if (element.kind == ElementKind::Comment) {
-            element.instruction += ch;
-            const std::size_t n = element.instruction.size();
-            if (ch == L'>' && n >= 3 && element.instruction[n - 2] == L'-' && element.instruction[n - 3] == L'-') {
-                element.instruction.resize(n - 3);
-                return kCommentRead;
-            }
+            if (TakeCommentChar(element, ch)) return kCommentRead;
             continue;
         }
         if (element.kind == ElementKind::Instruction) {
-            std::wstring& target =
-                (element.instruction.empty() && !IsSpace(c)) ? element.value : element.instruction;
-            target += ch;
-            const std::size_t n = target.size();
-            if (ch == L'>' && n >= 2 && target[n - 2] == L'?') {
-                target.resize(n - 2);
-                element.value = DecodeXmlEntities(element.value);
-                return kElementRead;
-            }
+            if (TakeInstructionChar(element, c)) return kElementRead;
             continue;
         }
 
         bool taken = false;
         if (c == '"') {
-            inQuotes = !inQuotes;
+            tag.inQuotes = !tag.inQuotes;
             if (element.kind == ElementKind::None || element.kind == ElementKind::Text) taken = true;
-            if (!inQuotes) closingQuoteSeen = true;
-        } else if (inQuotes) {
+            if (!tag.inQuotes) tag.closingQuoteSeen = true;
+        } else if (tag.inQuotes) {
             taken = true;
         } else if (c == '<') {
             if (element.kind == ElementKind::Text) {
@@ -273,59 +265,8 @@ int XMLParser::ReadElementOnce(XMLElement& element) {
                 return kNothingRead;
             }
         } else if (c == '>') {
-            if (element.kind == ElementKind::StartTag) {
-                bool selfClosing = false;
-                if (attributeName == L"/") {
-                    // A lone '/' before '>' closes the tag, with or without a blank after it.
-                    selfClosing = true;
-                } else {
-                    // A blank before '>' ends the last attribute: its value keeps a final '/'.
-                    applyPendingSpace(c);
-                    if (!attributeName.empty()) {
-                        storeAttribute(attributeName, attributeValue);
-                        lastAttributeName = attributeName;
-                    }
-                    if (!lastAttributeName.empty()) {
-                        // A value ending in '/' right before '>' marks a self-closing tag.
-                        const std::wstring decodedName = DecodeXmlEntities(lastAttributeName);
-                        const std::wstring stored = element.attributes[decodedName];
-                        if (!stored.empty() && stored.back() == L'/') {
-                            // The value is decoded again from its text as written: decoding
-                            // the decoded value would read "&amp;x;" as an unknown entity.
-                            const std::wstring_view written(attributeValue);
-                            element.attributes[decodedName] = DecodeXmlEntities(written.substr(0, written.size() - 1));
-                            selfClosing = true;
-                        }
-                    } else if (!element.value.empty() && element.value.back() == L'/') {
-                        element.value.pop_back();
-                        selfClosing = true;
-                    }
-                }
-                if (selfClosing) {
-                    const std::wstring endTag = L"</" + element.value + L">";
-                    for (auto it = endTag.rbegin(); it != endTag.rend(); ++it) pushback_.push_back(static_cast<char16_t>(*it));
-                    attributeName.clear();
-                }
-                if (!currentPath_.empty()) currentPath_ += L'/';
-                currentPath_ += element.value;
-                element.value = DecodeXmlEntities(element.value);
-                return kElementRead;
-            }
-            if (element.kind == ElementKind::EndTag) {
-                const std::size_t slash = currentPath_.rfind(L'/');
-                if (slash == std::wstring::npos && currentPath_.empty()) {
-                    Fail(L"Unexpected End");
-                    return kNothingRead;
-                }
-                const std::wstring startName = slash == std::wstring::npos ? currentPath_ : currentPath_.substr(slash + 1);
-                if (startName != element.value) {
-                    Fail(L"End '" + element.value + L"' Doesn't Match Start '" + startName + L"'");
-                    return kNothingRead;
-                }
-                currentPath_.resize(slash == std::wstring::npos ? 0 : slash);
-                element.value = DecodeXmlEntities(element.value);
-                return kElementRead;
-            }
+            if (element.kind == ElementKind::StartTag) return FinishStartTag(element, tag);
+            if (element.kind == ElementKind::EndTag) return FinishEndTag(element);
             Fail(L"Unexpected '>'");
             return kNothingRead;
         } else if (c == '/' && element.kind == ElementKind::StartTag && element.value.empty()) {
@@ -333,7 +274,7 @@ int XMLParser::ReadElementOnce(XMLElement& element) {
         } else if (c == '?' && element.kind == ElementKind::StartTag && element.value.empty()) {
             element.kind = ElementKind::Instruction;
         } else if (IsSpace(c)) {
-            if (!element.value.empty()) pendingSpace = true;
+            if (!element.value.empty()) tag.pendingSpace = true;
             if (element.kind == ElementKind::StartTag && element.value == L"!--") element.kind = ElementKind::Comment;
         } else if (c <= 0x20) {
             Fail(L"Illegal Character");
@@ -345,24 +286,98 @@ int XMLParser::ReadElementOnce(XMLElement& element) {
 
         if (element.kind == ElementKind::None) element.kind = ElementKind::Text;
         if (element.kind == ElementKind::StartTag) {
-            applyPendingSpace(c);
+            tag.ApplyPendingSpace(element, c);
             // Quote characters never get here: they are not taken inside a tag.
-            if (!readingAttribute) {
+            if (!tag.readingAttribute) {
                 element.value += ch;
-            } else if (c == '=' && !inQuotes) {
-                readingValue = true;
-                closingQuoteSeen = false;
+            } else if (c == '=' && !tag.inQuotes) {
+                tag.readingValue = true;
+                tag.closingQuoteSeen = false;
             } else {
-                (readingValue ? attributeValue : attributeName) += ch;
+                (tag.readingValue ? tag.attributeValue : tag.attributeName) += ch;
             }
         } else {
-            if (pendingSpace) {
+            if (tag.pendingSpace) {
                 element.value += L' ';
-                pendingSpace = false;
+                tag.pendingSpace = false;
             }
             element.value += ch;
         }
     }
+}
+
+bool XMLParser::TakeCommentChar(XMLElement& element, wchar_t ch) {
+    element.instruction += ch;
+    const std::size_t n = element.instruction.size();
+    if (ch != L'>' || n < 3 || element.instruction[n - 2] != L'-' || element.instruction[n - 3] != L'-') return false;
+    element.instruction.resize(n - 3);
+    return true;
+}
+
+bool XMLParser::TakeInstructionChar(XMLElement& element, int c) {
+    const wchar_t ch = static_cast<wchar_t>(c);
+    std::wstring& target = (element.instruction.empty() && !IsSpace(c)) ? element.value : element.instruction;
+    target += ch;
+    const std::size_t n = target.size();
+    if (ch != L'>' || n < 2 || target[n - 2] != L'?') return false;
+    target.resize(n - 2);
+    element.value = DecodeXmlEntities(element.value);
+    return true;
+}
+
+int XMLParser::FinishStartTag(XMLElement& element, StartTagState& tag) {
+    bool selfClosing = false;
+    if (tag.attributeName == L"/") {
+        // A lone '/' before '>' closes the tag, with or without a blank after it.
+        selfClosing = true;
+    } else {
+        // A blank before '>' ends the last attribute: its value keeps a final '/'.
+        tag.ApplyPendingSpace(element, '>');
+        if (!tag.attributeName.empty()) {
+            StartTagState::Store(element, tag.attributeName, tag.attributeValue);
+            tag.lastAttributeName = tag.attributeName;
+        }
+        if (!tag.lastAttributeName.empty()) {
+            // A value ending in '/' right before '>' marks a self-closing tag.
+            const std::wstring decodedName = DecodeXmlEntities(tag.lastAttributeName);
+            const std::wstring stored = element.attributes[decodedName];
+            if (!stored.empty() && stored.back() == L'/') {
+                // The value is decoded again from its text as written: decoding the decoded
+                // value would read "&amp;x;" as an unknown entity.
+                const std::wstring_view written(tag.attributeValue);
+                element.attributes[decodedName] = DecodeXmlEntities(written.substr(0, written.size() - 1));
+                selfClosing = true;
+            }
+        } else if (!element.value.empty() && element.value.back() == L'/') {
+            element.value.pop_back();
+            selfClosing = true;
+        }
+    }
+    if (selfClosing) {
+        const std::wstring endTag = L"</" + element.value + L">";
+        for (auto it = endTag.rbegin(); it != endTag.rend(); ++it) pushback_.push_back(static_cast<char16_t>(*it));
+        tag.attributeName.clear();
+    }
+    if (!currentPath_.empty()) currentPath_ += L'/';
+    currentPath_ += element.value;
+    element.value = DecodeXmlEntities(element.value);
+    return kElementRead;
+}
+
+int XMLParser::FinishEndTag(XMLElement& element) {
+    const std::size_t slash = currentPath_.rfind(L'/');
+    if (slash == std::wstring::npos && currentPath_.empty()) {
+        Fail(L"Unexpected End");
+        return kNothingRead;
+    }
+    const std::wstring startName = slash == std::wstring::npos ? currentPath_ : currentPath_.substr(slash + 1);
+    if (startName != element.value) {
+        Fail(L"End '" + element.value + L"' Doesn't Match Start '" + startName + L"'");
+        return kNothingRead;
+    }
+    currentPath_.resize(slash == std::wstring::npos ? 0 : slash);
+    element.value = DecodeXmlEntities(element.value);
+    return kElementRead;
 }
 
 }  // namespace Lumo

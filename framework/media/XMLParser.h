@@ -89,6 +89,15 @@ private:
     void CloseFile();
     // One element, or a skipped comment (kCommentRead).
     int ReadElementOnce(XMLElement& element);
+    // The steps of ReadElementOnce. A comment or an instruction takes characters until its
+    // end (true then).
+    bool TakeCommentChar(XMLElement& element, wchar_t ch);
+    bool TakeInstructionChar(XMLElement& element, int c);
+    struct StartTagState;
+    // At the '>' of a start tag: its last attribute, a self-closing tag's end tag, the path.
+    int FinishStartTag(XMLElement& element, StartTagState& tag);
+    // At the '>' of an end tag: it must close the innermost open element.
+    int FinishEndTag(XMLElement& element);
 
     std::string fileName_;
     std::wstring errorText_;
