@@ -139,79 +139,87 @@ void EditWidget::ProcessKey(int key, wchar_t character)
         return;
     const bool shift = KeyHeld(platform::vk::Shift);
     const bool control = KeyHeld(platform::vk::Control);
-    bool clearSelection = !shift;
+    KeyEdit edit;
+    edit.clearSelection = !shift;
     if (shift && anchor == -1)
         anchor = cursor;
 
     const std::wstring oldText = text;
     const int oldCursor = cursor;
     const int oldAnchor = anchor;
-    bool newEdit = false;
     const bool hasSelection = anchor != -1 && anchor != cursor;
-    const int length = static_cast<int>(text.size());
 
-    auto copySelection = [&] {
-        const int start = std::min(cursor, anchor);
-        const int end = std::max(cursor, anchor);
-        const std::wstring& shown = GetDisplayString();
-        if (manager != nullptr && manager->app != nullptr)
-            manager->app->CopyToClipboard(
-                shown.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start)));
-    };
+    if (!ProcessClipboardCommand(character, hasSelection, edit))
+        ProcessEditingKey(key, character, shift, control, hasSelection, edit);
+    FinishKey(oldText, oldCursor, oldAnchor, edit);
+}
 
+void EditWidget::CopySelection()
+{
+    const int start = std::min(cursor, anchor);
+    const int end = std::max(cursor, anchor);
+    const std::wstring& shown = GetDisplayString();
+    if (manager != nullptr && manager->app != nullptr)
+        manager->app->CopyToClipboard(shown.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start)));
+}
+
+bool EditWidget::ProcessClipboardCommand(wchar_t character, bool hasSelection, KeyEdit& edit)
+{
     if (character == kCharCopy) {
         if (hasSelection)
-            copySelection();
-        clearSelection = false;
+            CopySelection();
+        edit.clearSelection = false;
     } else if (character == kCharCut) {
         if (hasSelection) {
-            copySelection();
+            CopySelection();
             DeleteSelection();
-            newEdit = true;
+            edit.newEdit = true;
         }
     } else if (character == kCharPaste) {
         const std::wstring pasted =
             manager != nullptr && manager->app != nullptr ? manager->app->GetClipboardTextW() : std::wstring();
         if (!pasted.empty()) {
-            std::wstring taken;
-            for (wchar_t c : pasted) {
-                if (c == L'\r' || c == L'\n')
-                    break;
-                if (IsInsertable(c) && (listener == nullptr || listener->AcceptChar(id, c)))
-                    taken.push_back(c);
-            }
-            if (anchor != -1) {
-                if (anchor != cursor)
-                    DeleteSelection();
-                anchor = -1;
-            }
-            text.insert(static_cast<std::size_t>(cursor), taken);
-            cursor += static_cast<int>(taken.size());
-            newEdit = true;
+            PasteLine(pasted);
+            edit.newEdit = true;
         }
     } else if (character == kCharUndo) {
         std::swap(text, undoText);
         std::swap(cursor, undoCursor);
         std::swap(anchor, undoAnchor);
         lastEditIndex = -1;
-        clearSelection = false;
+        edit.clearSelection = false;
     } else {
-        switch (key) {
+        return false;
+    }
+    return true;
+}
+
+void EditWidget::PasteLine(const std::wstring& pasted)
+{
+    std::wstring taken;
+    for (wchar_t c : pasted) {
+        if (c == L'\r' || c == L'\n')
+            break;
+        if (IsInsertable(c) && (listener == nullptr || listener->AcceptChar(id, c)))
+            taken.push_back(c);
+    }
+    if (anchor != -1) {
+        if (anchor != cursor)
+            DeleteSelection();
+        anchor = -1;
+    }
+    text.insert(static_cast<std::size_t>(cursor), taken);
+    cursor += static_cast<int>(taken.size());
+}
+
+void EditWidget::ProcessEditingKey(int key, wchar_t character, bool shift, bool control, bool hasSelection,
+                                   KeyEdit& edit)
+{
+    const int length = static_cast<int>(text.size());
+    switch (key) {
         case platform::vk::Back:
-            if (!text.empty()) {
-                if (hasSelection) {
-                    DeleteSelection();
-                    newEdit = true;
-                } else {
-                    if (cursor > 0)
-                        text.erase(static_cast<std::size_t>(cursor - 1), 1);
-                    --cursor;
-                    anchor = -1;
-                    if (cursor != lastEditIndex)
-                        newEdit = true;
-                    lastEditIndex = cursor - 1;
-                }
-            }
+            if (!text.empty())
+                edit.newEdit = hasSelection ? DeleteSelectionAsEdit() : EraseBeforeCursor();
             break;
         case platform::vk::Return:
             if (listener != nullptr)
@@ -224,65 +232,100 @@ void EditWidget::ProcessKey(int key, wchar_t character)
             cursor = 0;
             break;
         case platform::vk::Left:
-            if (control) {
-                while (cursor > 0 && !IsPartOfWord(text[static_cast<std::size_t>(cursor - 1)]))
-                    --cursor;
-                while (cursor > 0 && IsPartOfWord(text[static_cast<std::size_t>(cursor - 1)]))
-                    --cursor;
-            } else if (!shift && anchor != -1) {
-                cursor = std::min(cursor, anchor);
-            } else {
-                --cursor;
-            }
+            MoveCursorLeft(shift, control);
             break;
         case platform::vk::Right:
-            if (control) {
-                while (cursor < length - 1 && IsPartOfWord(text[static_cast<std::size_t>(cursor + 1)]))
-                    ++cursor;
-                while (cursor < length - 1 && !IsPartOfWord(text[static_cast<std::size_t>(cursor + 1)]))
-                    ++cursor;
-            }
-            if (shift || anchor == -1)
-                ++cursor;
-            else
-                cursor = std::max(cursor, anchor);
+            MoveCursorRight(shift, control);
             break;
         case platform::vk::Delete:
-            if (!text.empty()) {
-                if (hasSelection) {
-                    DeleteSelection();
-                    newEdit = true;
-                } else {
-                    if (cursor >= 0 && cursor < length)
-                        text.erase(static_cast<std::size_t>(cursor), 1);
-                    if (cursor != lastEditIndex)
-                        newEdit = true;
-                    lastEditIndex = cursor;
-                }
-            }
+            if (!text.empty())
+                edit.newEdit = hasSelection ? DeleteSelectionAsEdit() : EraseAtCursor();
             break;
         default:
             if (!IsInsertable(character) || (listener != nullptr && !listener->AcceptChar(id, character))) {
-                clearSelection = false;
+                edit.clearSelection = false;
                 break;
             }
-            if (!hasSelection) {
-                text.insert(static_cast<std::size_t>(std::clamp(cursor, 0, length)), 1, character);
-                if (cursor != lastEditIndex + 1)
-                    newEdit = true;
-                lastEditIndex = cursor;
-                anchor = -1;
-            } else {
-                DeleteSelection();
-                text.insert(static_cast<std::size_t>(cursor), 1, character);
-                newEdit = true;
-            }
-            ++cursor;
-            ShowCaretAtCursor(false);
+            edit.newEdit = TypeCharacter(character, hasSelection);
             break;
-        }
     }
+}
 
+bool EditWidget::DeleteSelectionAsEdit()
+{
+    DeleteSelection();
+    return true;
+}
+
+bool EditWidget::EraseBeforeCursor()
+{
+    if (cursor > 0)
+        text.erase(static_cast<std::size_t>(cursor - 1), 1);
+    --cursor;
+    anchor = -1;
+    const bool newEdit = cursor != lastEditIndex;
+    lastEditIndex = cursor - 1;
+    return newEdit;
+}
+
+bool EditWidget::EraseAtCursor()
+{
+    if (cursor >= 0 && cursor < static_cast<int>(text.size()))
+        text.erase(static_cast<std::size_t>(cursor), 1);
+    const bool newEdit = cursor != lastEditIndex;
+    lastEditIndex = cursor;
+    return newEdit;
+}
+
+void EditWidget::MoveCursorLeft(bool shift, bool control)
+{
+    if (control) {
+        while (cursor > 0 && !IsPartOfWord(text[static_cast<std::size_t>(cursor - 1)]))
+            --cursor;
+        while (cursor > 0 && IsPartOfWord(text[static_cast<std::size_t>(cursor - 1)]))
+            --cursor;
+    } else if (!shift && anchor != -1) {
+        cursor = std::min(cursor, anchor);
+    } else {
+        --cursor;
+    }
+}
+
+void EditWidget::MoveCursorRight(bool shift, bool control)
+{
+    const int length = static_cast<int>(text.size());
+    if (control) {
+        while (cursor < length - 1 && IsPartOfWord(text[static_cast<std::size_t>(cursor + 1)]))
+            ++cursor;
+        while (cursor < length - 1 && !IsPartOfWord(text[static_cast<std::size_t>(cursor + 1)]))
+            ++cursor;
+    }
+    if (shift || anchor == -1)
+        ++cursor;
+    else
+        cursor = std::max(cursor, anchor);
+}
+
+bool EditWidget::TypeCharacter(wchar_t character, bool hasSelection)
+{
+    bool newEdit = false;
+    if (!hasSelection) {
+        text.insert(static_cast<std::size_t>(std::clamp(cursor, 0, static_cast<int>(text.size()))), 1, character);
+        newEdit = cursor != lastEditIndex + 1;
+        lastEditIndex = cursor;
+        anchor = -1;
+    } else {
+        DeleteSelection();
+        text.insert(static_cast<std::size_t>(cursor), 1, character);
+        newEdit = true;
+    }
+    ++cursor;
+    ShowCaretAtCursor(false);
+    return newEdit;
+}
+
+void EditWidget::FinishKey(const std::wstring& oldText, int oldCursor, int oldAnchor, const KeyEdit& edit)
+{
     if (maxChars != -1 && static_cast<int>(text.size()) > maxChars)
         text.resize(static_cast<std::size_t>(std::max(maxChars, 0)));
     EnforceMaxPixels();
@@ -292,14 +335,14 @@ void EditWidget::ProcessKey(int key, wchar_t character)
         showingCursor = true;
     }
     ShowCaretAtCursor(true);
-    if (clearSelection || anchor == cursor)
+    if (edit.clearSelection || anchor == cursor)
         anchor = -1;
 
     if (listener != nullptr && !listener->AcceptText(id, text)) {
         text = oldText;
         cursor = oldCursor;
         anchor = oldAnchor;
-    } else if (newEdit) {
+    } else if (edit.newEdit) {
         undoText = oldText;
         undoCursor = oldCursor;
         undoAnchor = oldAnchor;

@@ -89,6 +89,32 @@ public:
     int lastEditIndex = 0;
 
 private:
+    // What a key did: whether it began an edit that undo goes back before, and whether the
+    // selection ends with it.
+    struct KeyEdit {
+        bool clearSelection = true;
+        bool newEdit = false;
+    };
+    // The steps of ProcessKey.
+    // Copy, cut, paste and undo; false for any other character.
+    bool ProcessClipboardCommand(wchar_t character, bool hasSelection, KeyEdit& edit);
+    void CopySelection();
+    // The pasted text up to its first line end, without what the field refuses, in place of
+    // the selection.
+    void PasteLine(const std::wstring& pasted);
+    void ProcessEditingKey(int key, wchar_t character, bool shift, bool control, bool hasSelection, KeyEdit& edit);
+    // Backspace and Delete; true when they begin a new edit (a removed selection always does).
+    bool DeleteSelectionAsEdit();
+    bool EraseBeforeCursor();
+    bool EraseAtCursor();
+    // Left and Right: by character, by word with Control, to the selection's end without Shift.
+    void MoveCursorLeft(bool shift, bool control);
+    void MoveCursorRight(bool shift, bool control);
+    // True when typing it begins a new edit.
+    bool TypeCharacter(wchar_t character, bool hasSelection);
+    // Length limits, the caret, the selection, and the listener's veto or the undo state.
+    void FinishKey(const std::wstring& oldText, int oldCursor, int oldAnchor, const KeyEdit& edit);
+
     bool KeyHeld(int key) const;
     int MeasureText(const std::wstring& s);
     int MeasureDisplayPrefix(int count);
