@@ -59,9 +59,10 @@ function(harvora_warnings target)
 endfunction()
 
 # harvora_library(<name> [SUBDIRS dir...] [SUBDIRS_ONLY] [DEPS target...] [PRIVATE_DEPS target...]
-#                 [SEPARATE file-or-glob...])
+#                 [SEPARATE file-or-glob...] [EXCLUDE file...])
 # One static library per layer: every .cpp/.c of the calling folder (and of SUBDIRS; with
-# SUBDIRS_ONLY of SUBDIRS alone, for a folder that also holds a program).
+# SUBDIRS_ONLY of SUBDIRS alone, for a folder that also holds a program) but those named in
+# EXCLUDE (relative to the folder), which another target of the folder builds.
 # The target is harvora_<name>; includes are rooted at the repository top. With
 # HARVORA_UNITY_BUILD the sources are compiled several to a unit, so names local to one file
 # (anonymous namespaces, statics) must differ across the files of a library; SEPARATE names
@@ -70,7 +71,7 @@ endfunction()
 # those whose static objects act (install a hook) when the linker takes the file into a program,
 # which it must do only for the file's own symbols, not for a neighbour's in the same unit.
 function(harvora_library name)
-  cmake_parse_arguments(ARG "SUBDIRS_ONLY" "" "SUBDIRS;DEPS;PRIVATE_DEPS;SEPARATE" ${ARGN})
+  cmake_parse_arguments(ARG "SUBDIRS_ONLY" "" "SUBDIRS;DEPS;PRIVATE_DEPS;SEPARATE;EXCLUDE" ${ARGN})
   set(patterns)
   if(NOT ARG_SUBDIRS_ONLY)
     set(patterns ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
@@ -79,6 +80,12 @@ function(harvora_library name)
     list(APPEND patterns ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/*.c)
   endforeach()
   file(GLOB sources CONFIGURE_DEPENDS ${patterns})
+  foreach(excluded IN LISTS ARG_EXCLUDE)
+    if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${excluded})
+      message(FATAL_ERROR "harvora_library(${name}): EXCLUDE ${excluded} names no file")
+    endif()
+    list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${excluded})
+  endforeach()
   if(NOT sources)
     # A layer whose code has not been written yet still links.
     file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/empty_layer.cpp "")

@@ -290,8 +290,9 @@ std::string format_param_decl(const platform::FrameParameter& parameter) {
             if (type.kind != platform::DebugType::Kind::Pointer) return std::string();
             break;
     }
-    return type_alias(type_name) + std::string(static_cast<std::size_t>(type.pointer_depth), '*') + " " +
-           parameter.name;
+    std::string declaration = type_alias(type_name);
+    for (int level = 0; level < type.pointer_depth; ++level) declaration += '*';
+    return declaration + " " + parameter.name;
 }
 
 std::vector<std::string> render_param_values(const platform::FrameParameter& parameter) {
