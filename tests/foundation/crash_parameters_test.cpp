@@ -11,13 +11,11 @@
 
 namespace {
 
-// The parameters' addresses are taken, so that they lie in memory where the crash stops the
-// function whatever the optimiser does.
+// The parameters are used after the faulting write, so that they live where the crash stops
+// the function, whatever the optimiser does.
 __attribute__((noipa, no_sanitize("undefined"))) int crash_with_parameters(int count, const char* name) {
-    volatile const void* keep[] = {&count, &name};
-    (void)keep;
     int* volatile nowhere = nullptr;
-    *nowhere = count;
+    *nowhere = 1;
     asm volatile("" ::: "memory");
     return count + name[0];
 }

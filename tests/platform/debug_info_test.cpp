@@ -27,12 +27,12 @@ enum class Crop { Wheat, Corn, Beet };
 std::optional<std::vector<platform::FrameParameter>> g_seen;
 std::vector<std::array<unsigned char, 8>> g_values;
 
-// Each parameter's address is taken, so that it lies in memory during the walk whatever the
-// optimiser does.
+volatile std::uint64_t g_after = 0;  // never read: written so that the parameters stay alive
+
+// The parameters are used after the walk, so that they live on where the walk finds them, in a
+// register a call preserves or in memory, whatever the optimiser does.
 __attribute__((noipa)) void describe_own_frame(int count, const char* name, double scale, const probe::Sample& sample,
                                                Crop crop, unsigned long amount) {
-    volatile const void* keep[] = {&count, &name, &scale, &sample, &crop, &amount};
-    (void)keep;
     const auto frames = platform::capture_stack(0, 1);
     g_seen = frames.empty() ? std::nullopt : platform::frame_parameters(frames[0]);
     g_values.clear();
@@ -40,14 +40,17 @@ __attribute__((noipa)) void describe_own_frame(int count, const char* name, doub
         std::array<unsigned char, 8> bytes{};
         if (parameter.where == platform::FrameParameter::Where::Memory)
             platform::read_memory(parameter.address, bytes.data(), bytes.size());
+        else if (parameter.where == platform::FrameParameter::Where::Register)
+            std::memcpy(bytes.data(), &parameter.register_value, bytes.size());
         g_values.push_back(bytes);
     }
-    asm volatile("" ::: "memory");
+    g_after = static_cast<std::uint64_t>(count) + static_cast<std::uint64_t>(name[0]) + static_cast<std::uint64_t>(scale) +
+              static_cast<std::uint64_t>(sample.value) + static_cast<std::uint64_t>(crop) + amount;
 }
 
 template <typename T>
 T seen_value(std::size_t index) {
-    EXPECT_EQ((*g_seen)[index].where, platform::FrameParameter::Where::Memory) << (*g_seen)[index].name;
+    EXPECT_NE((*g_seen)[index].where, platform::FrameParameter::Where::Unknown) << (*g_seen)[index].name;
     T value{};
     std::memcpy(&value, g_values[index].data(), sizeof value);
     return value;
