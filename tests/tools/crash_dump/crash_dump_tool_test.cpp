@@ -30,10 +30,18 @@ TEST(CrashSwitch, TheProgramCrashesWithItsCallStackInTheLogAndADumpTheToolPrints
 
     const std::string log = folder.read("data/harvora/harvora.log");
     EXPECT_NE(log.find("[] error: Fatal signal: SIGSEGV\n\nCallStack:\n\n"), std::string::npos) << log;
-    EXPECT_NE(log.find("Lumo::LumoAppBase::ApplyCommandLineOption(string const&, string const&);\n"),
-              std::string::npos)
-        << log;
-    EXPECT_NE(log.find("\nmain();\n"), std::string::npos) << log;
+    // The signal is raised while the command line is applied. Which of the functions on that
+    // path keep frames of their own depends on what the optimiser inlined, so the innermost
+    // frame of the program must be one of them, whichever; main is further out.
+    const std::size_t program = log.find("\nLumo::");
+    ASSERT_NE(program, std::string::npos) << log;
+    const std::string innermost = log.substr(program + 1, log.find('\n', program + 1) - program - 1);
+    EXPECT_EQ(innermost.rfind("Lumo::LumoAppBase::", 0), 0u) << log;
+    const bool applyingTheCommandLine = innermost.rfind("Lumo::LumoAppBase::ApplyCommandLineOption(", 0) == 0 ||
+                                        innermost.rfind("Lumo::LumoAppBase::ParseCommandLineText(", 0) == 0 ||
+                                        innermost.rfind("Lumo::LumoAppBase::ParseCommandLine(", 0) == 0;
+    EXPECT_TRUE(applyingTheCommandLine) << log;
+    EXPECT_NE(log.find("\nmain(", program), std::string::npos) << log;
 
     EXPECT_EQ(run("'" HARVORA_CRASH_DUMP_TOOL "' '" + folder.file("data/harvora/harvora.dmp") + "' > '" +
                   folder.file("dump.txt") + "'"),
