@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Builds the unit tests as a user or packager builds the program (Release, no sanitizers) and
+# runs them through CTest, so that what only an optimiser changes (an operation removed as
+# unused, a frame inlined away, an aliasing mistake) fails here. Uses build/release-tests; the
+# fuzz targets and benchmarks are not built. Warnings are shown, not errors: GCC 12 reports
+# false positives in the standard library's string code at -O3.
+#
+#   scripts/release-tests.sh                      # every test program, on every core
+#   JOBS=2 scripts/release-tests.sh -R foundation # arguments go to ctest
+#   OPTIMISE=-O2 scripts/release-tests.sh         # another level than Release's own -O3
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+./scripts/install-deps.sh
+
+build=build/release-tests
+jobs=${JOBS:-$(nproc)}
+optimise=${OPTIMISE:--O3}
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="$optimise -DNDEBUG" \
+  -DCMAKE_C_FLAGS_RELEASE="$optimise -DNDEBUG" -DHARVORA_SANITIZE=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=OFF \
+  -DHARVORA_BUILD_TESTS=ON -DHARVORA_BUILD_BENCH=OFF -DHARVORA_BUILD_FUZZ=OFF -DHARVORA_BUILD_CONTENT=ON >/dev/null
+cmake --build "$build" -j "$jobs"
+
+# Temporary files of the tests, death-test children's among them, go away after the run.
+test_tmp=$(mktemp -d "${TMPDIR:-/tmp}/harvora-release-tests.XXXXXX")
+trap 'rm -rf "$test_tmp"' EXIT
+rm -rf "$build/test-results"
+TMPDIR="$test_tmp" ctest --test-dir "$build" --output-on-failure --timeout 600 -j "$jobs" "$@"
+echo "release-tests: every test passes at $optimise"
