@@ -37,20 +37,16 @@ struct ValuePlace {
     std::uintptr_t address = 0;
     std::uint64_t register_value = 0;
 
-    static ValuePlace memory(std::uintptr_t address) {
-        return {platform::FrameParameter::Where::Memory, address, 0};
-    }
+    static ValuePlace memory(std::uintptr_t address) { return {platform::FrameParameter::Where::Memory, address, 0}; }
 
     bool read(void* out, std::size_t count) const {
         switch (where) {
-            case platform::FrameParameter::Where::Memory:
-                return address != 0 && platform::read_memory(address, out, count);
-            case platform::FrameParameter::Where::Register:
-                if (count > sizeof register_value) return false;
-                std::memcpy(out, &register_value, count);  // the register's low bytes
-                return true;
-            case platform::FrameParameter::Where::Unknown:
-                break;
+        case platform::FrameParameter::Where::Memory: return address != 0 && platform::read_memory(address, out, count);
+        case platform::FrameParameter::Where::Register:
+            if (count > sizeof register_value) return false;
+            std::memcpy(out, &register_value, count);  // the register's low bytes
+            return true;
+        case platform::FrameParameter::Where::Unknown: break;
         }
         return false;
     }
@@ -101,21 +97,15 @@ std::string render_base_value(platform::BaseKind kind, std::size_t size, const V
     if (size == 0 || size > sizeof bytes) size = 4;
     if (!place.read(bytes, size)) return kBadPointer;
     switch (kind) {
-        case platform::BaseKind::Char:
-            return std::string("'") + static_cast<char>(bytes[0]) + "'";
-        case platform::BaseKind::WideChar:
-        case platform::BaseKind::UInt:
-        case platform::BaseKind::ULong:
-            return std::to_string(unsigned_value(bytes, size > 8 ? 8 : size));
-        case platform::BaseKind::Int:
-        case platform::BaseKind::Long:
-            return std::to_string(signed_value(bytes, size > 8 ? 8 : size));
-        case platform::BaseKind::Float:
-            return floating_value(bytes, size);
-        case platform::BaseKind::Bool:
-            return bytes[0] != 0 ? "true" : "false";
-        default:
-            return std::string();
+    case platform::BaseKind::Char: return std::string("'") + static_cast<char>(bytes[0]) + "'";
+    case platform::BaseKind::WideChar:
+    case platform::BaseKind::UInt:
+    case platform::BaseKind::ULong: return std::to_string(unsigned_value(bytes, size > 8 ? 8 : size));
+    case platform::BaseKind::Int:
+    case platform::BaseKind::Long: return std::to_string(signed_value(bytes, size > 8 ? 8 : size));
+    case platform::BaseKind::Float: return floating_value(bytes, size);
+    case platform::BaseKind::Bool: return bytes[0] != 0 ? "true" : "false";
+    default: return std::string();
     }
 }
 
@@ -153,7 +143,8 @@ bool read_parameter_text(std::uintptr_t address, std::size_t unit_size, std::str
 std::string string_object_value(const ValuePlace& place) {
     std::uintptr_t text_address = 0;
     std::string text;
-    if (!place.read(&text_address, sizeof text_address) || text_address == 0 || !read_parameter_text(text_address, 1, text))
+    if (!place.read(&text_address, sizeof text_address) || text_address == 0 ||
+        !read_parameter_text(text_address, 1, text))
         return kBadPointer;
     return "\"" + text + "\"";
 }
@@ -185,7 +176,8 @@ void render_values(const platform::DebugType& type, const ValuePlace& place, int
         std::string text;
         if (!place.read(&text_address, sizeof text_address) || text_address == 0)
             values.push_back(kBadPointer);
-        else if (!read_parameter_text(text_address, type.base_size == 2 || type.base_size == 4 ? type.base_size : 1, text))
+        else if (!read_parameter_text(text_address, type.base_size == 2 || type.base_size == 4 ? type.base_size : 1,
+                                      text))
             values.push_back(kBadString);
         else
             values.push_back("\"" + text + "\"");
@@ -236,41 +228,41 @@ std::string with_type_aliases(std::string text) {
 
 const char* base_type_name(int number) {
     switch (number) {
-        case 0: return "no_type";
-        case 1: return "void";
-        case 2: return "char";
-        case 3: return "WCHAR";
-        case 6: return "int";
-        case 7: return "UINT";
-        case 8: return "float";
-        case 9: return "BCD";
-        case 10: return "bool";
-        case 13: return "long";
-        case 14: return "ULONG";
-        case 25: return "currency";
-        case 26: return "date";
-        case 27: return "variant";
-        case 28: return "complex";
-        case 29: return "bit";
-        case 30: return "BSTR";
-        case 31: return "HRESULT";
-        default: return "unknown_type";
+    case 0: return "no_type";
+    case 1: return "void";
+    case 2: return "char";
+    case 3: return "WCHAR";
+    case 6: return "int";
+    case 7: return "UINT";
+    case 8: return "float";
+    case 9: return "BCD";
+    case 10: return "bool";
+    case 13: return "long";
+    case 14: return "ULONG";
+    case 25: return "currency";
+    case 26: return "date";
+    case 27: return "variant";
+    case 28: return "complex";
+    case 29: return "bit";
+    case 30: return "BSTR";
+    case 31: return "HRESULT";
+    default: return "unknown_type";
     }
 }
 
 int base_type_number(platform::BaseKind kind) {
     switch (kind) {
-        case platform::BaseKind::Void: return 1;
-        case platform::BaseKind::Char: return 2;
-        case platform::BaseKind::WideChar: return 3;
-        case platform::BaseKind::Int: return 6;
-        case platform::BaseKind::UInt: return 7;
-        case platform::BaseKind::Float: return 8;
-        case platform::BaseKind::Bool: return 10;
-        case platform::BaseKind::Long: return 13;
-        case platform::BaseKind::ULong: return 14;
-        case platform::BaseKind::Complex: return 28;
-        default: return -1;
+    case platform::BaseKind::Void: return 1;
+    case platform::BaseKind::Char: return 2;
+    case platform::BaseKind::WideChar: return 3;
+    case platform::BaseKind::Int: return 6;
+    case platform::BaseKind::UInt: return 7;
+    case platform::BaseKind::Float: return 8;
+    case platform::BaseKind::Bool: return 10;
+    case platform::BaseKind::Long: return 13;
+    case platform::BaseKind::ULong: return 14;
+    case platform::BaseKind::Complex: return 28;
+    default: return -1;
     }
 }
 
@@ -278,17 +270,13 @@ std::string format_param_decl(const platform::FrameParameter& parameter) {
     const platform::DebugType& type = parameter.type;
     std::string type_name;
     switch (type.target) {
-        case platform::DebugType::Kind::Base:
-            type_name = base_type_name(base_type_number(type.base));
-            break;
-        case platform::DebugType::Kind::Class:
-            type_name = type.name;
-            break;
-        default:
-            // A type that is no built-in type, class or pointer has no description; a pointer
-            // to such a type names no type.
-            if (type.kind != platform::DebugType::Kind::Pointer) return std::string();
-            break;
+    case platform::DebugType::Kind::Base: type_name = base_type_name(base_type_number(type.base)); break;
+    case platform::DebugType::Kind::Class: type_name = type.name; break;
+    default:
+        // A type that is no built-in type, class or pointer has no description; a pointer
+        // to such a type names no type.
+        if (type.kind != platform::DebugType::Kind::Pointer) return std::string();
+        break;
     }
     std::string declaration = type_alias(type_name);
     for (int level = 0; level < type.pointer_depth; ++level) declaration += '*';

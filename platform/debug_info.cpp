@@ -16,10 +16,11 @@ namespace {
 Dwfl* process_modules() {
     static Dwfl* modules = [] {
         static char* debuginfo_path = nullptr;
-        static const Dwfl_Callbacks callbacks = {
-            &dwfl_linux_proc_find_elf, &dwfl_standard_find_debuginfo, nullptr, &debuginfo_path};
+        static const Dwfl_Callbacks callbacks = {&dwfl_linux_proc_find_elf, &dwfl_standard_find_debuginfo, nullptr,
+                                                 &debuginfo_path};
         Dwfl* reader = ::dwfl_begin(&callbacks);
-        if (!reader) return static_cast<Dwfl*>(nullptr);
+        if (!reader)
+            return static_cast<Dwfl*>(nullptr);
         if (::dwfl_linux_proc_report(reader, ::getpid()) != 0) {
             ::dwfl_end(reader);
             return static_cast<Dwfl*>(nullptr);
@@ -41,18 +42,19 @@ bool referred_type(Dwarf_Die* die, Dwarf_Die* type) {
 bool plain_type(Dwarf_Die* type) {
     for (;;) {
         switch (::dwarf_tag(type)) {
-            case DW_TAG_const_type:
-            case DW_TAG_volatile_type:
-            case DW_TAG_restrict_type:
-            case DW_TAG_atomic_type:
-            case DW_TAG_typedef: {
-                Dwarf_Die next;
-                if (!referred_type(type, &next)) return false;
-                *type = next;
-                break;
-            }
-            default:
-                return true;
+        case DW_TAG_const_type:
+        case DW_TAG_volatile_type:
+        case DW_TAG_restrict_type:
+        case DW_TAG_atomic_type:
+        case DW_TAG_typedef: {
+            Dwarf_Die next;
+            if (!referred_type(type, &next))
+                return false;
+            *type = next;
+            break;
+        }
+        default:
+            return true;
         }
     }
 }
@@ -66,31 +68,33 @@ std::string name_of(Dwarf_Die* die) {
 std::uint64_t unsigned_attribute(Dwarf_Die* die, unsigned int which) {
     Dwarf_Attribute attribute;
     Dwarf_Word value = 0;
-    if (::dwarf_attr_integrate(die, which, &attribute) == nullptr || ::dwarf_formudata(&attribute, &value) != 0) return 0;
+    if (::dwarf_attr_integrate(die, which, &attribute) == nullptr || ::dwarf_formudata(&attribute, &value) != 0)
+        return 0;
     return value;
 }
 
 BaseKind base_kind(Dwarf_Die* base) {
     const std::string name = name_of(base);
     switch (unsigned_attribute(base, DW_AT_encoding)) {
-        case DW_ATE_boolean:
-            return BaseKind::Bool;
-        case DW_ATE_float:
-            return BaseKind::Float;
-        case DW_ATE_complex_float:
-            return BaseKind::Complex;
-        case DW_ATE_signed_char:
-        case DW_ATE_unsigned_char:
-            return BaseKind::Char;
-        case DW_ATE_UTF:
-            return unsigned_attribute(base, DW_AT_byte_size) == 1 ? BaseKind::Char : BaseKind::WideChar;
-        case DW_ATE_signed:
-            if (name == "wchar_t") return BaseKind::WideChar;
-            return name == "long int" || name == "long long int" ? BaseKind::Long : BaseKind::Int;
-        case DW_ATE_unsigned:
-            return name == "long unsigned int" || name == "long long unsigned int" ? BaseKind::ULong : BaseKind::UInt;
-        default:
-            return BaseKind::Other;
+    case DW_ATE_boolean:
+        return BaseKind::Bool;
+    case DW_ATE_float:
+        return BaseKind::Float;
+    case DW_ATE_complex_float:
+        return BaseKind::Complex;
+    case DW_ATE_signed_char:
+    case DW_ATE_unsigned_char:
+        return BaseKind::Char;
+    case DW_ATE_UTF:
+        return unsigned_attribute(base, DW_AT_byte_size) == 1 ? BaseKind::Char : BaseKind::WideChar;
+    case DW_ATE_signed:
+        if (name == "wchar_t")
+            return BaseKind::WideChar;
+        return name == "long int" || name == "long long int" ? BaseKind::Long : BaseKind::Int;
+    case DW_ATE_unsigned:
+        return name == "long unsigned int" || name == "long long unsigned int" ? BaseKind::ULong : BaseKind::UInt;
+    default:
+        return BaseKind::Other;
     }
 }
 
@@ -105,7 +109,8 @@ std::string qualified_name(Dwarf_Die* die) {
             tag != DW_TAG_union_type)
             continue;
         std::string scope = name_of(&scopes[i]);
-        if (scope.empty()) scope = tag == DW_TAG_namespace ? "(anonymous namespace)" : "<unnamed>";
+        if (scope.empty())
+            scope = tag == DW_TAG_namespace ? "(anonymous namespace)" : "<unnamed>";
         name = scope + "::" + name;
     }
     std::free(scopes);
@@ -121,31 +126,31 @@ void describe_target(Dwarf_Die* type, bool present, DebugType& description) {
         return;
     }
     switch (::dwarf_tag(type)) {
-        case DW_TAG_base_type:
-            description.target = DebugType::Kind::Base;
-            description.name = name_of(type);
-            description.base = base_kind(type);
-            description.base_size = unsigned_attribute(type, DW_AT_byte_size);
-            break;
-        case DW_TAG_class_type:
-        case DW_TAG_structure_type:
-        case DW_TAG_union_type:
-            description.target = DebugType::Kind::Class;
-            description.name = qualified_name(type);
-            break;
-        case DW_TAG_enumeration_type: {
-            // Described as nothing, but its value is that of the integer it is stored as.
-            description.target = DebugType::Kind::Other;
-            Dwarf_Die stored;
-            if (referred_type(type, &stored) && plain_type(&stored) && ::dwarf_tag(&stored) == DW_TAG_base_type) {
-                description.base = base_kind(&stored);
-                description.base_size = unsigned_attribute(&stored, DW_AT_byte_size);
-            }
-            break;
+    case DW_TAG_base_type:
+        description.target = DebugType::Kind::Base;
+        description.name = name_of(type);
+        description.base = base_kind(type);
+        description.base_size = unsigned_attribute(type, DW_AT_byte_size);
+        break;
+    case DW_TAG_class_type:
+    case DW_TAG_structure_type:
+    case DW_TAG_union_type:
+        description.target = DebugType::Kind::Class;
+        description.name = qualified_name(type);
+        break;
+    case DW_TAG_enumeration_type: {
+        // Described as nothing, but its value is that of the integer it is stored as.
+        description.target = DebugType::Kind::Other;
+        Dwarf_Die stored;
+        if (referred_type(type, &stored) && plain_type(&stored) && ::dwarf_tag(&stored) == DW_TAG_base_type) {
+            description.base = base_kind(&stored);
+            description.base_size = unsigned_attribute(&stored, DW_AT_byte_size);
         }
-        default:
-            description.target = DebugType::Kind::Other;
-            break;
+        break;
+    }
+    default:
+        description.target = DebugType::Kind::Other;
+        break;
     }
 }
 
@@ -175,9 +180,12 @@ std::optional<std::uint64_t> frame_register(const StackFrame& frame, std::uint64
 
 // The register an operation names (DW_OP_regN, DW_OP_regx, DW_OP_bregN, DW_OP_bregx), if any.
 std::optional<std::uint64_t> register_number(const Dwarf_Op& op) {
-    if (op.atom >= DW_OP_reg0 && op.atom <= DW_OP_reg31) return op.atom - DW_OP_reg0;
-    if (op.atom >= DW_OP_breg0 && op.atom <= DW_OP_breg31) return op.atom - DW_OP_breg0;
-    if (op.atom == DW_OP_regx || op.atom == DW_OP_bregx) return op.number;
+    if (op.atom >= DW_OP_reg0 && op.atom <= DW_OP_reg31)
+        return op.atom - DW_OP_reg0;
+    if (op.atom >= DW_OP_breg0 && op.atom <= DW_OP_breg31)
+        return op.atom - DW_OP_breg0;
+    if (op.atom == DW_OP_regx || op.atom == DW_OP_bregx)
+        return op.number;
     return std::nullopt;
 }
 
@@ -204,12 +212,14 @@ std::optional<std::uint64_t> frame_base(Dwarf_Die* function, Dwarf_Addr address,
         return std::nullopt;
     const Dwarf_Op& op = expression[0];
     if (op.atom == DW_OP_call_frame_cfa) {
-        if (frame.frame_address == 0) return std::nullopt;
+        if (frame.frame_address == 0)
+            return std::nullopt;
         return frame.frame_address;
     }
     const auto number = register_number(op);
     const auto value = number ? frame_register(frame, *number) : std::nullopt;
-    if (!value) return std::nullopt;
+    if (!value)
+        return std::nullopt;
     return is_register_location(op) ? *value : *value + static_cast<std::uint64_t>(register_offset(op));
 }
 
@@ -226,7 +236,8 @@ void locate(Dwarf_Die* function, Dwarf_Die* parameter, Dwarf_Addr address, const
     const Dwarf_Op& op = expression[0];
     if (is_register_location(op)) {
         const auto value = length == 1 ? frame_register(frame, *register_number(op)) : std::nullopt;
-        if (!value) return;
+        if (!value)
+            return;
         result.where = FrameParameter::Where::Register;
         result.register_value = *value;
         return;
@@ -234,15 +245,19 @@ void locate(Dwarf_Die* function, Dwarf_Die* parameter, Dwarf_Addr address, const
     std::optional<std::uint64_t> at;
     if (op.atom == DW_OP_fbreg) {
         const auto base = frame_base(function, address, frame);
-        if (base) at = *base + op.number;
+        if (base)
+            at = *base + op.number;
     } else if (const auto number = register_number(op)) {
         const auto value = frame_register(frame, *number);
-        if (value) at = *value + static_cast<std::uint64_t>(register_offset(op));
+        if (value)
+            at = *value + static_cast<std::uint64_t>(register_offset(op));
     }
-    if (!at) return;
+    if (!at)
+        return;
     if (length == 2) {
         std::uint64_t pointer = 0;
-        if (expression[1].atom != DW_OP_deref || !read_memory(*at, &pointer, sizeof pointer)) return;
+        if (expression[1].atom != DW_OP_deref || !read_memory(*at, &pointer, sizeof pointer))
+            return;
         at = pointer;
     }
     result.where = FrameParameter::Where::Memory;
@@ -253,14 +268,16 @@ void locate(Dwarf_Die* function, Dwarf_Die* parameter, Dwarf_Addr address, const
 
 std::optional<std::vector<FrameParameter>> frame_parameters(const StackFrame& frame) {
     Dwfl* modules = process_modules();
-    if (!modules || frame.address == 0) return std::nullopt;
+    if (!modules || frame.address == 0)
+        return std::nullopt;
     // A return address may lie past its call, even past its function: the call's own byte
     // belongs to the calling function.
     const Dwarf_Addr instruction = frame.exact ? frame.address : frame.address - 1;
     Dwfl_Module* module = ::dwfl_addrmodule(modules, instruction);
     Dwarf_Addr bias = 0;
     Dwarf_Die* unit = module ? ::dwfl_module_addrdie(module, instruction, &bias) : nullptr;
-    if (!unit) return std::nullopt;
+    if (!unit)
+        return std::nullopt;
     const Dwarf_Addr address = instruction - bias;
 
     Dwarf_Die* scopes = nullptr;
@@ -269,24 +286,28 @@ std::optional<std::vector<FrameParameter>> frame_parameters(const StackFrame& fr
     Dwarf_Die function;
     bool found = false;
     for (int i = 0; i < count && !found; ++i) {
-        if (::dwarf_tag(&scopes[i]) != DW_TAG_subprogram) continue;
+        if (::dwarf_tag(&scopes[i]) != DW_TAG_subprogram)
+            continue;
         function = scopes[i];
         found = true;
     }
     std::free(scopes);
-    if (!found) return std::nullopt;
+    if (!found)
+        return std::nullopt;
 
     std::vector<FrameParameter> parameters;
     Dwarf_Die child;
     for (int more = ::dwarf_child(&function, &child); more == 0; more = ::dwarf_siblingof(&child, &child)) {
-        if (::dwarf_tag(&child) != DW_TAG_formal_parameter) continue;
+        if (::dwarf_tag(&child) != DW_TAG_formal_parameter)
+            continue;
         FrameParameter parameter;
         parameter.name = name_of(&child);
         parameter.type = describe_type(&child);
         locate(&function, &child, address, frame, parameter);
         parameters.push_back(std::move(parameter));
     }
-    if (parameters.empty()) return std::nullopt;
+    if (parameters.empty())
+        return std::nullopt;
     return parameters;
 }
 

@@ -15,7 +15,7 @@ namespace platform {
 
 // The kinds of built-in types.
 enum class BaseKind {
-    None,      // not a built-in type
+    None,  // not a built-in type
     Void,
     Char,      // char, signed char, unsigned char, char8_t
     WideChar,  // wchar_t, char16_t, char32_t

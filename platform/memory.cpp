@@ -30,7 +30,8 @@ int collect_loaded_segments(dl_phdr_info* info, std::size_t, void* data) {
     const std::uintptr_t page = page_size();
     for (int i = 0; i < info->dlpi_phnum; ++i) {
         const auto& header = info->dlpi_phdr[i];
-        if (header.p_type != PT_LOAD || header.p_memsz == 0) continue;
+        if (header.p_type != PT_LOAD || header.p_memsz == 0)
+            continue;
         const std::uintptr_t first = info->dlpi_addr + header.p_vaddr;
         const std::uintptr_t last = first + header.p_memsz;
         ranges->emplace_back(first & ~(page - 1), (last + page - 1) & ~(page - 1));
@@ -49,27 +50,29 @@ bool parse_region(const std::string& line, MemoryRegion& region) {
     unsigned long start = 0, end = 0;
     char permissions[5] = {};
     int path_at = 0;
-    if (std::sscanf(line.c_str(), "%lx-%lx %4s %*s %*s %*s %n", &start, &end, permissions, &path_at) < 3) return false;
+    if (std::sscanf(line.c_str(), "%lx-%lx %4s %*s %*s %*s %n", &start, &end, permissions, &path_at) < 3)
+        return false;
     region.start = start;
     region.end = end;
     region.readable = permissions[0] == 'r';
     region.writable = permissions[1] == 'w';
     region.executable = permissions[2] == 'x';
-    if (path_at > 0 && static_cast<std::size_t>(path_at) < line.size() && line[static_cast<std::size_t>(path_at)] == '/')
+    if (path_at > 0 && static_cast<std::size_t>(path_at) < line.size() &&
+        line[static_cast<std::size_t>(path_at)] == '/')
         region.path = line.substr(static_cast<std::size_t>(path_at));
     return true;
 }
 
 int protection_of(const MemoryRegion& region) {
-    return (region.readable ? PROT_READ : 0) | (region.writable ? PROT_WRITE : 0) |
-           (region.executable ? PROT_EXEC : 0);
+    return (region.readable ? PROT_READ : 0) | (region.writable ? PROT_WRITE : 0) | (region.executable ? PROT_EXEC : 0);
 }
 
 // Where process_vm_readv is refused (a sandbox), a pipe tells readable bytes apart: writing
 // from an unreadable address fails with EFAULT instead of faulting.
 bool read_memory_through_pipe(std::uintptr_t address, void* out, std::size_t count) {
     int ends[2];
-    if (::pipe2(ends, O_CLOEXEC) != 0) return false;
+    if (::pipe2(ends, O_CLOEXEC) != 0)
+        return false;
     auto* target = static_cast<unsigned char*>(out);
     bool ok = true;
     while (ok && count > 0) {
@@ -82,7 +85,8 @@ bool read_memory_through_pipe(std::uintptr_t address, void* out, std::size_t cou
             const ssize_t read = posix::retry_on_interrupt(
                 [&] { return ::read(ends[0], target + got, static_cast<std::size_t>(written) - got); });
             ok = read > 0;
-            if (ok) got += static_cast<std::size_t>(read);
+            if (ok)
+                got += static_cast<std::size_t>(read);
         }
         if (ok) {
             address += got;
@@ -104,11 +108,13 @@ std::vector<MemoryRegion> memory_regions() {
     std::size_t line_start = 0;
     while (line_start < maps.size()) {
         std::size_t line_end = maps.find('\n', line_start);
-        if (line_end == std::string::npos) line_end = maps.size();
+        if (line_end == std::string::npos)
+            line_end = maps.size();
         MemoryRegion region;
         if (parse_region(maps.substr(line_start, line_end - line_start), region)) {
             for (const auto& [first, last] : segments)
-                if (region.start < last && first < region.end) region.image = true;
+                if (region.start < last && first < region.end)
+                    region.image = true;
             regions.push_back(std::move(region));
         }
         line_start = line_end + 1;
@@ -117,20 +123,27 @@ std::vector<MemoryRegion> memory_regions() {
 }
 
 bool read_memory(std::uintptr_t address, void* out, std::size_t count) {
-    if (count == 0) return true;
-    if (address + count < address) return false;
-    iovec local {out, count};
-    iovec remote {reinterpret_cast<void*>(address), count};
-    const ssize_t read = posix::retry_on_interrupt([&] { return ::process_vm_readv(::getpid(), &local, 1, &remote, 1, 0); });
-    if (read >= 0) return static_cast<std::size_t>(read) == count;
-    if (errno == EFAULT) return false;
+    if (count == 0)
+        return true;
+    if (address + count < address)
+        return false;
+    iovec local{out, count};
+    iovec remote{reinterpret_cast<void*>(address), count};
+    const ssize_t read =
+        posix::retry_on_interrupt([&] { return ::process_vm_readv(::getpid(), &local, 1, &remote, 1, 0); });
+    if (read >= 0)
+        return static_cast<std::size_t>(read) == count;
+    if (errno == EFAULT)
+        return false;
     return read_memory_through_pipe(address, out, count);
 }
 
 bool write_protected_memory(void* address, const void* bytes, std::size_t count) {
-    if (count == 0) return true;
+    if (count == 0)
+        return true;
     const auto first = reinterpret_cast<std::uintptr_t>(address);
-    if (first + count < first) return false;
+    if (first + count < first)
+        return false;
     const std::uintptr_t page = page_size();
     const std::uintptr_t first_page = first & ~(page - 1);
     const std::uintptr_t end_page = (first + count + page - 1) & ~(page - 1);
@@ -141,19 +154,23 @@ bool write_protected_memory(void* address, const void* bytes, std::size_t count)
     for (std::uintptr_t at = first_page; at < end_page; at += page) {
         const MemoryRegion* holder = nullptr;
         for (const MemoryRegion& region : regions)
-            if (region.start <= at && at < region.end) holder = &region;
-        if (holder == nullptr) return posix::fail_with(EFAULT);
+            if (region.start <= at && at < region.end)
+                holder = &region;
+        if (holder == nullptr)
+            return posix::fail_with(EFAULT);
         pages.emplace_back(at, protection_of(*holder));
     }
     for (std::size_t i = 0; i < pages.size(); ++i) {
         if (::mprotect(reinterpret_cast<void*>(pages[i].first), page, pages[i].second | PROT_READ | PROT_WRITE) != 0) {
             const int error = errno;
-            for (std::size_t j = 0; j < i; ++j) ::mprotect(reinterpret_cast<void*>(pages[j].first), page, pages[j].second);
+            for (std::size_t j = 0; j < i; ++j)
+                ::mprotect(reinterpret_cast<void*>(pages[j].first), page, pages[j].second);
             return posix::fail_with(error);
         }
     }
     std::memcpy(address, bytes, count);
-    for (const auto& [at, protection] : pages) ::mprotect(reinterpret_cast<void*>(at), page, protection);
+    for (const auto& [at, protection] : pages)
+        ::mprotect(reinterpret_cast<void*>(at), page, protection);
     return true;
 }
 

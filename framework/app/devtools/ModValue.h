@@ -17,12 +17,12 @@
 
 // The marker is a constant array in the image, read through a volatile pointer: registering
 // the value rewrites its first five bytes, which the compiler must not assume it knows.
-#define M(value)                                                                                          \
-    (::Lumo::ReadModValue(                                                                                \
-        [] {                                                                                              \
-            static const char lumoModValMarker[] = "\x01\0\0\0\0"                                         \
-                                                   "LUMOMODVAL" LUMO_MODVAL_FILE LUMO_MODVAL_TEXT(__LINE__) \
-                                                   "," LUMO_MODVAL_TEXT(__COUNTER__);                     \
-            return static_cast<const volatile char*>(lumoModValMarker);                                   \
-        }(),                                                                                              \
+#define M(value)                                                                                                       \
+    (::Lumo::ReadModValue(                                                                                             \
+        [] {                                                                                                           \
+            static const char lumoModValMarker[] =                                                                     \
+                "\x01\0\0\0\0"                                                                                         \
+                "LUMOMODVAL" LUMO_MODVAL_FILE LUMO_MODVAL_TEXT(__LINE__) "," LUMO_MODVAL_TEXT(__COUNTER__);            \
+            return static_cast<const volatile char*>(lumoModValMarker);                                                \
+        }(),                                                                                                           \
         (value)))
