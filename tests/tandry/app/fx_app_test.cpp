@@ -124,9 +124,6 @@ public:
 class FxApplication : public tandry_test::AppFixture {
 protected:
     void SetUp() override {
-        // Timers keep the counter frequency they saw first in the process; the manual clock
-        // runs at that one, whatever ran before.
-        clock_.set_counter_frequency(tovek::TickTimer::frequency());
         AppFixture::SetUp();
         Lumo::SetAppMedia(&media_);
         app_ = std::make_unique<tandry_test::ScreensApp>();

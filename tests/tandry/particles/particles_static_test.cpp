@@ -78,7 +78,6 @@ TEST_F(StaticParticlesTest, EmittersFromTheCommonSkin) {
 
 TEST_F(StaticParticlesTest, AutoUpdateFollowsTheClockWithinItsLimits) {
     platform::ManualClock clock(1000000);
-    clock.set_counter_frequency(tovek::TickTimer::frequency());
     platform::ScopedClock use(clock);
     Lumo::MemoryImage canvas;
     canvas.CreateEmpty(64, 64);
