@@ -13,7 +13,7 @@ cd "$(dirname "$0")/.."
 
 ./scripts/install-deps.sh
 
-build=build/release-tests
+build=${HARVORA_RELEASE_TEST_BUILD_DIR:-build/release-tests}
 jobs=${JOBS:-$(nproc)}
 optimise=${OPTIMISE:--O3}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="$optimise -DNDEBUG" \
