@@ -52,6 +52,56 @@ std::uint32_t SmallestFree(const std::vector<bool>& used, std::uint32_t limit)
     return limit;
 }
 
+// The colour key of an image with transparent pixels, in the surface's layout: the first
+// pixel that is not opaque gives it, unless a visible pixel turns into that value too; then
+// the smallest value no visible pixel turns into. Every pixel that is not opaque becomes the
+// key in `converted`. Nothing when every value is taken.
+std::optional<std::uint32_t> KeyNoVisiblePixelUses(const std::uint32_t* pixels, std::vector<std::uint32_t>& converted,
+                                                   std::uint32_t bitCount)
+{
+    const std::size_t count = converted.size();
+    std::size_t firstClear = count;
+    for (std::size_t i = 0; i < count && firstClear == count; ++i) {
+        if ((pixels[i] >> 24) < 255)
+            firstClear = i;
+    }
+    std::uint32_t key = firstClear < count ? converted[firstClear] : 0;
+    bool clash = false;
+    for (std::size_t i = 0; i < count && !clash; ++i)
+        clash = (pixels[i] >> 24) == 255 && converted[i] == key;
+    if (clash) {
+        const std::uint32_t limit = bitCount == 16 ? 0x10000u : 0x1000000u;
+        std::vector<bool> used(limit, false);
+        for (std::size_t i = 0; i < count; ++i) {
+            if ((pixels[i] >> 24) != 0)
+                used[converted[i] & (limit - 1)] = true;
+        }
+        key = SmallestFree(used, limit);
+        if (key == limit)
+            return std::nullopt;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        if ((pixels[i] >> 24) != 255)
+            converted[i] = key;
+    }
+    return key;
+}
+
+// Writes the converted pixels, w by h, into the locked surface's rows.
+void CopyConvertedRows(const surface::Target& t, const std::vector<std::uint32_t>& converted, int w, int h)
+{
+    for (int y = 0; y < h; ++y) {
+        const std::uint32_t* from = converted.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
+        if (t.bitCount == 16) {
+            auto* row = t.Row<std::uint16_t>(y);
+            for (int x = 0; x < w; ++x)
+                row[x] = static_cast<std::uint16_t>(from[x]);
+        } else {
+            std::copy(from, from + w, t.Row<std::uint32_t>(y));
+        }
+    }
+}
+
 // Clamps a double coordinate to a range where int arithmetic stays safe.
 int SafeInt(double v)
 {
@@ -217,52 +267,23 @@ bool DDImage::CreateSurface()
     if (pixels != nullptr && t.Drawable()) {
         // Everything in the surface's layout first; the key is looked for among these values.
         std::vector<std::uint32_t> converted(count);
-        std::size_t firstClear = count;
-        for (std::size_t i = 0; i < count; ++i) {
+        for (std::size_t i = 0; i < count; ++i)
             converted[i] = convert(pixels[i]);
-            if (firstClear == count && (pixels[i] >> 24) < 255)
-                firstClear = i;
-        }
         if (transparent && !keyByFirstPixel) {
-            key = firstClear < count ? converted[firstClear] : 0;
-            bool clash = false;
-            for (std::size_t i = 0; i < count && !clash; ++i)
-                clash = (pixels[i] >> 24) == 255 && converted[i] == key;
-            if (clash) {
-                // The smallest value no visible pixel turns into.
-                const std::uint32_t limit = t.bitCount == 16 ? 0x10000u : 0x1000000u;
-                std::vector<bool> used(limit, false);
-                for (std::size_t i = 0; i < count; ++i) {
-                    if ((pixels[i] >> 24) != 0)
-                        used[converted[i] & (limit - 1)] = true;
-                }
-                key = SmallestFree(used, limit);
-                if (key == limit) {
-                    // No free colour for the key: stay in memory.
-                    UnlockSurface();
-                    surface.reset();
-                    return false;
-                }
+            const std::optional<std::uint32_t> found = KeyNoVisiblePixelUses(pixels, converted, t.bitCount);
+            if (!found) {
+                // No free colour for the key: stay in memory.
+                UnlockSurface();
+                surface.reset();
+                return false;
             }
-            for (std::size_t i = 0; i < count; ++i) {
-                if ((pixels[i] >> 24) != 255)
-                    converted[i] = key;
-            }
+            key = *found;
             keyed = true;
         } else if (transparent) {
             key = count > 0 ? converted[0] : 0;
             keyed = true;
         }
-        for (int y = 0; y < h; ++y) {
-            const std::uint32_t* from = converted.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
-            if (t.bitCount == 16) {
-                auto* row = t.Row<std::uint16_t>(y);
-                for (int x = 0; x < w; ++x)
-                    row[x] = static_cast<std::uint16_t>(from[x]);
-            } else {
-                std::copy(from, from + w, t.Row<std::uint32_t>(y));
-            }
-        }
+        CopyConvertedRows(t, converted, w, h);
     }
     if (keyed)
         surface->SetColorKey(key);
