@@ -296,9 +296,8 @@ bool LumoAppBase::RunDueUpdate(const FrameTiming& timing, std::uint32_t now)
     const int catchUpLimit = static_cast<int>(std::ceil(updateMultiplier * 10.0));
     if (catchUpCount >= catchUpLimit && loadingCompleted)
         return false;
-    const bool due = timing.vsynced
-                         ? (!hasPendingDraw || timeAccumulator >= static_cast<int>(timing.stepMs * 0.75))
-                         : timeAccumulator >= timing.stepMs;
+    const bool due = timing.vsynced ? (!hasPendingDraw || timeAccumulator >= static_cast<int>(timing.stepMs * 0.75))
+                                    : timeAccumulator >= timing.stepMs;
     if (!due)
         return false;
     if (!playingDemo && updateMultiplier == 1.0)

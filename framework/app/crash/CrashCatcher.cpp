@@ -122,10 +122,9 @@ void ShowCrashWindow(const std::string& title, const std::string& report)
     std::string text = "An unexpected error has occured!\r\n\r\n" + report;
     if (canSend)
         text += "\r\n\r\nYes: Send Report    No: Close Now";
-    const auto answer = platform::show_message_box("Fatal Error!", text,
-                                                   canSend ? platform::MessageBoxButtons::YesNo
-                                                           : platform::MessageBoxButtons::Ok,
-                                                   platform::MessageBoxIcon::Error);
+    const auto answer = platform::show_message_box(
+        "Fatal Error!", text, canSend ? platform::MessageBoxButtons::YesNo : platform::MessageBoxButtons::Ok,
+        platform::MessageBoxIcon::Error);
     if (canSend && answer == platform::MessageBoxResult::Yes)
         ShowErrorDetailsWindow();
 }
@@ -150,9 +149,9 @@ void ShowErrorDetailsWindow()
         if (result == HTTP_RESULT_DONE || result == HTTP_RESULT_ABORTED)
             return;
         transfer.Reset();
-        const auto retry = platform::show_message_box("Connection Failed", "Failed to connect to server.",
-                                                      platform::MessageBoxButtons::RetryCancel,
-                                                      platform::MessageBoxIcon::None);
+        const auto retry =
+            platform::show_message_box("Connection Failed", "Failed to connect to server.",
+                                       platform::MessageBoxButtons::RetryCancel, platform::MessageBoxIcon::None);
         if (retry != platform::MessageBoxResult::Retry)
             return;
     }
