@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds the unit tests as a user or packager builds the program (Release, no sanitizers) and
 # runs them through CTest, so that what only an optimiser changes (an operation removed as
-# unused, a frame inlined away, an aliasing mistake) fails here. Uses build/release-tests; the
-# fuzz targets and benchmarks are not built. Warnings are shown, not errors: GCC 12 reports
-# false positives in the standard library's string code at -O3.
+# unused, a frame inlined away, an aliasing mistake) fails here. Uses build/release-all (not the
+# pixel script's folder, whose settings differ); the fuzz targets and benchmarks are not built.
+# Warnings are shown, not errors: GCC 12 reports false positives in the standard library's
+# string code at -O3.
 #
 #   scripts/release-tests.sh                      # every test program, on every core
 #   JOBS=2 scripts/release-tests.sh -R foundation # arguments go to ctest
@@ -13,7 +14,7 @@ cd "$(dirname "$0")/.."
 
 ./scripts/install-deps.sh
 
-build=${HARVORA_RELEASE_TEST_BUILD_DIR:-build/release-tests}
+build=${HARVORA_RELEASE_TEST_BUILD_DIR:-build/release-all}
 jobs=${JOBS:-$(nproc)}
 optimise=${OPTIMISE:--O3}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="$optimise -DNDEBUG" \
