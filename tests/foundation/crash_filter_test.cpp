@@ -15,6 +15,7 @@
 #include "foundation_test_support.h"
 #include "platform/crash.h"
 #include "platform/files.h"
+#include "tests/support/opaque_function.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ void crash_overflow_worker() {
 }
 
 // The quotient goes to a volatile, so no optimiser drops the division as unused.
-__attribute__((noipa, no_sanitize("undefined"))) int crash_divide_by_zero(int divisor) {
+HARVORA_OPAQUE_FUNCTION __attribute__((no_sanitize("undefined"))) int crash_divide_by_zero(int divisor) {
     volatile int dividend = 7;
     volatile int quotient = dividend / divisor;
     return quotient;

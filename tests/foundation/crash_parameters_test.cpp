@@ -8,12 +8,13 @@
 #include "foundation/log.h"
 #include "foundation_test_support.h"
 #include "platform/crash.h"
+#include "tests/support/opaque_function.h"
 
 namespace {
 
 // The parameters are used after the faulting write, so that they live where the crash stops
 // the function, whatever the optimiser does.
-__attribute__((noipa, no_sanitize("undefined"))) int crash_with_parameters(int count, const char* name) {
+HARVORA_OPAQUE_FUNCTION __attribute__((no_sanitize("undefined"))) int crash_with_parameters(int count, const char* name) {
     int* volatile nowhere = nullptr;
     *nowhere = 1;
     asm volatile("" ::: "memory");

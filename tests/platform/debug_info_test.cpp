@@ -11,6 +11,7 @@
 #include "platform/crash.h"
 #include "platform/debug_info.h"
 #include "platform/memory.h"
+#include "tests/support/opaque_function.h"
 
 namespace {
 
@@ -31,8 +32,8 @@ volatile std::uint64_t g_after = 0;  // never read: written so that the paramete
 
 // The parameters are used after the walk, so that they live on where the walk finds them, in a
 // register a call preserves or in memory, whatever the optimiser does.
-__attribute__((noipa)) void describe_own_frame(int count, const char* name, double scale, const probe::Sample& sample,
-                                               Crop crop, unsigned long amount) {
+HARVORA_OPAQUE_FUNCTION void describe_own_frame(int count, const char* name, double scale, const probe::Sample& sample,
+                                                Crop crop, unsigned long amount) {
     const auto frames = platform::capture_stack(0, 1);
     g_seen = frames.empty() ? std::nullopt : platform::frame_parameters(frames[0]);
     g_values.clear();
@@ -98,7 +99,7 @@ TEST(DebugInfo, TheParametersOfALiveFrameWithTheirTypesAndValues) {
     EXPECT_EQ(seen_value<unsigned long>(5), 123456789012ul);
 }
 
-__attribute__((noipa)) std::vector<platform::StackFrame> frame_without_parameters() {
+HARVORA_OPAQUE_FUNCTION std::vector<platform::StackFrame> frame_without_parameters() {
     return platform::capture_stack(0, 1);
 }
 
