@@ -74,7 +74,7 @@ std::size_t SkipCharacterLiteral(std::string_view line, std::size_t at)
     return line.size();
 }
 
-enum class Span { Code, String, LineComment, BlockComment };
+enum class SourceSpan { Code, String, LineComment, BlockComment };
 
 // Walks a source file line by line, passing over strings, character literals and comments,
 // and stores the literal of each value site that has a marker on its line.
@@ -93,13 +93,13 @@ public:
                 return false;
         }
         switch (span_) {
-            case Span::String:
+            case SourceSpan::String:
                 return Fail("Error parsing quotes");
-            case Span::LineComment:
+            case SourceSpan::LineComment:
                 return Fail("Error parsing c++ comment");
-            case Span::BlockComment:
+            case SourceSpan::BlockComment:
                 return Fail("Error parsing c comment");
-            case Span::Code:
+            case SourceSpan::Code:
                 break;
         }
         return true;
@@ -108,10 +108,10 @@ public:
 private:
     bool WalkLine(std::string_view line)
     {
-        if (span_ == Span::LineComment) {
+        if (span_ == SourceSpan::LineComment) {
             // The line before ended in a backslash: this one belongs to the comment.
             if (!EndsWithBackslash(line))
-                span_ = Span::Code;
+                span_ = SourceSpan::Code;
             return true;
         }
         char previous = 0;
@@ -120,16 +120,16 @@ private:
         for (std::size_t i = 0; i < line.size(); ++i) {
             const char c = line[i];
             char remembered = c;
-            if (span_ == Span::String) {
+            if (span_ == SourceSpan::String) {
                 if (escaped)
                     escaped = false;
                 else if (c == '\\')
                     escaped = true;
                 else if (c == '"')
-                    span_ = Span::Code;
-            } else if (span_ == Span::BlockComment) {
+                    span_ = SourceSpan::Code;
+            } else if (span_ == SourceSpan::BlockComment) {
                 if (previous == '*' && c == '/') {
-                    span_ = Span::Code;
+                    span_ = SourceSpan::Code;
                     remembered = 0;  // "*/*" does not open another comment
                 }
             } else {
@@ -137,15 +137,15 @@ private:
                 inNumber = IsModDigit(c) ? inNumber || !IsNameChar(previous)
                                          : inNumber && (IsNameChar(c) || c == '.' || c == '\'');
                 if (c == '"') {
-                    span_ = Span::String;
+                    span_ = SourceSpan::String;
                 } else if (c == '\'' && !inNumber) {
                     i = SkipCharacterLiteral(line, i) - 1;
                     remembered = 0;
                 } else if (previous == '/' && c == '/') {
-                    span_ = Span::LineComment;
+                    span_ = SourceSpan::LineComment;
                     break;
                 } else if (previous == '/' && c == '*') {
-                    span_ = Span::BlockComment;
+                    span_ = SourceSpan::BlockComment;
                     remembered = 0;  // "/*/" does not close it
                 } else if (c == '(' && IsValueSite(line, i) && !StoreValueSite(line.substr(i + 1))) {
                     return false;
@@ -153,10 +153,10 @@ private:
             }
             previous = remembered;
         }
-        if (span_ == Span::String && !EndsWithBackslash(line))
+        if (span_ == SourceSpan::String && !EndsWithBackslash(line))
             return Fail("Error parsing quotes");
-        if (span_ == Span::LineComment && !EndsWithBackslash(line))
-            span_ = Span::Code;
+        if (span_ == SourceSpan::LineComment && !EndsWithBackslash(line))
+            span_ = SourceSpan::Code;
         return true;
     }
 
@@ -202,7 +202,7 @@ private:
     const std::string& name_;
     std::map<std::int32_t, ModValMarkerEntry>::const_iterator next_;
     std::map<std::int32_t, ModValMarkerEntry>::const_iterator end_;
-    Span span_ = Span::Code;
+    SourceSpan span_ = SourceSpan::Code;
     int lineNumber_ = 0;
 };
 
