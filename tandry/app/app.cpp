@@ -260,8 +260,11 @@ platform::LResult App::window_proc(platform::WindowId window, std::uint32_t mess
     default:
         break;
     }
-    if (screens_ && !editor.holders_overlay_shown() && is_screen_input(message))
-        queued_.emplace_back(message, static_cast<std::uint32_t>(wparam), static_cast<std::uint32_t>(lparam));
+    const MessageEntry entry(message, static_cast<std::uint32_t>(wparam), static_cast<std::uint32_t>(lparam));
+    // The editor sees every input message, so that it can follow a press on its own window.
+    const bool editor_keeps = is_screen_input(message) && editor.keeps_input(message, entry.wparam(), entry.lparam());
+    if (screens_ && is_screen_input(message) && !editor_keeps && !editor.holders_overlay_shown())
+        queued_.push_back(entry);
     return result;
 }
 

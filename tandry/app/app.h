@@ -21,8 +21,8 @@
 #include "foundation/helpers.h"
 #include "framework/app/LumoAppBase.h"
 #include "tandry/base/message_entry.h"
+#include "tandry/app/app_layout_editor.h"
 #include "tandry/properties/property_manager_registry.h"
-#include "tandry/properties/visual_holders_manager.h"
 
 namespace tovek::tandry {
 
@@ -85,7 +85,7 @@ private:
     ResourceManager* resources_ = nullptr;
     bool base_deletes_resources_ = false;
     PropertyManagerRegistry registry_;
-    TandryVisualHoldersManager visual_holders_;
+    AppVisualHoldersManager visual_holders_;
     // The time the application has been inactive, from when it became inactive.
     std::optional<std::uint32_t> inactive_since_;
     TickTimer clock_;

@@ -13,4 +13,8 @@ LayoutEditorHooks& layout_editor_hooks() {
     return installed_hooks ? *installed_hooks : none;
 }
 
+bool visual_holders_shown() {
+    return TandryVisualHoldersManager::instance() != nullptr && layout_editor_hooks().holders_overlay_shown();
+}
+
 }  // namespace tovek::tandry

@@ -103,6 +103,8 @@ void StringButton::load_style(const std::string& skin_path, const std::string& s
     Impl& d = *impl_;
     d.font_loader = loader ? std::move(loader) : std::make_shared<ResourceFontLoader>(this);
     Holder& own = *d.holder;
+    if (TandryVisualHoldersManager* editor = TandryVisualHoldersManager::instance())
+        editor->add_listener(&own, std::make_shared<StringButtonPropEventListener>(this));
     own.get_vector("back_offset", d.back_offset,
                    updater<const math::Vector2I&>([this](const math::Vector2I& v) { impl_->back_offset = v; }));
     own.get_string("align", "left", updater<const std::string&>([this](const std::string& value) {
@@ -319,10 +321,10 @@ bool within(const std::wstring& text, int index) { return index >= 0 && static_c
 
 }  // namespace
 
-void StringButtonPropEventListener::on_key_down(int key_code) {
+void StringButtonPropEventListener::on_key_down(RectanglePropertyHolderBase*, int key_code) {
     StringButton& b = *button_;
     const int cursor = b.edit_cursor();
-    if (cursor < 0 || move_mode)
+    if (cursor < 0 || shift_pressed())
         return;
     const int label_length = static_cast<int>(b.label().size());
     edit_label_text(b, [&](std::wstring& text) {
@@ -347,7 +349,7 @@ void StringButtonPropEventListener::on_key_down(int key_code) {
     });
 }
 
-void StringButtonPropEventListener::on_char(wchar_t character) {
+void StringButtonPropEventListener::on_char(RectanglePropertyHolderBase*, wchar_t character) {
     StringButton& b = *button_;
     const int cursor = b.edit_cursor();
     // Control characters (the editor's undo key arrives as 26) never become label text.
@@ -361,7 +363,7 @@ void StringButtonPropEventListener::on_char(wchar_t character) {
     });
 }
 
-void StringButtonPropEventListener::on_holder_selected() {
+void StringButtonPropEventListener::on_holder_selected(RectanglePropertyHolderBase*) {
     StringButton& b = *button_;
     Skin* main_skin = skin();
     if (!main_skin)
@@ -378,7 +380,7 @@ void StringButtonPropEventListener::on_holder_selected() {
     });
 }
 
-void StringButtonPropEventListener::on_holder_deselected() {
+void StringButtonPropEventListener::on_holder_deselected(RectanglePropertyHolderBase*) {
     StringButton& b = *button_;
     if (b.edit_cursor() < 0)
         return;

@@ -17,6 +17,7 @@
 
 #include "framework/display/Color.h"
 #include "tandry/buttons/basic_button.h"
+#include "tandry/properties/visual_holders_manager.h"
 
 namespace Lumo {
 class Font;
@@ -104,18 +105,16 @@ private:
 // selected, "_" marks the edit position in the skin text at the label path, typed characters
 // go before it and Backspace, Left, Right and Enter edit around it. Every change is written
 // back to the skin text and the label reloaded. Characters below 32 are never inserted.
-class StringButtonPropEventListener {
+// Keys are left alone while Shift is held (the editor's arrows then move the selection).
+// StringButton attaches one to its holder while the layout editor is on.
+class StringButtonPropEventListener : public TandryVisualHoldersEventListener {
 public:
     explicit StringButtonPropEventListener(StringButton* button) : button_(button) {}
-    virtual ~StringButtonPropEventListener() = default;
 
-    virtual void on_key_down(int key_code);
-    virtual void on_char(wchar_t character);
-    virtual void on_holder_selected();
-    virtual void on_holder_deselected();
-
-    // Kept by the editor: Shift held (its arrows then move the selection).
-    bool move_mode = false;
+    void on_key_down(RectanglePropertyHolderBase* holder, int key_code) override;
+    void on_char(RectanglePropertyHolderBase* holder, wchar_t character) override;
+    void on_holder_selected(RectanglePropertyHolderBase* holder) override;
+    void on_holder_deselected(RectanglePropertyHolderBase* holder) override;
 
 private:
     StringButton* button_;

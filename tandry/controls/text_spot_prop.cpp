@@ -79,6 +79,8 @@ TextSpotProp::TextSpotProp(Control* parent, const std::string& group, std::share
       text_path_(text_path) {
     bind();
     apply_text();
+    if (TandryVisualHoldersManager* editor = TandryVisualHoldersManager::instance())
+        editor->add_listener(spot_holder_.get(), std::make_shared<TextSpotPropEventListener>(this));
 }
 
 TextSpotProp::~TextSpotProp() {
@@ -228,25 +230,25 @@ void TextSpotPropEventListener::paste() {
     session.write();
 }
 
-void TextSpotPropEventListener::on_key_down(int key) {
+void TextSpotPropEventListener::on_key_down(RectanglePropertyHolderBase*, int key) {
     TextSpotProp& o = *owner_;
-    if (ctrl_held && is_paste_key(key) && o.edit_cursor() >= 0) {
+    if (ctrl_pressed() && is_paste_key(key) && o.edit_cursor() >= 0) {
         paste();
         return;
     }
     EditSession session(o);
     if (!session.usable())
         return;
-    if (ctrl_held && is_undo_key(key) && move_mode && o.history().can_redo()) {
+    if (ctrl_pressed() && is_undo_key(key) && shift_pressed() && o.history().can_redo()) {
         session.restore(o.history().redo(session.without_marker()));
         return;
     }
     const int cursor = o.edit_cursor();
-    if (cursor < 0 || move_mode || static_cast<std::size_t>(cursor) >= session.text.size())
+    if (cursor < 0 || shift_pressed() || static_cast<std::size_t>(cursor) >= session.text.size())
         return;
     const auto at = static_cast<std::size_t>(cursor);
     std::wstring& text = session.text;
-    if (ctrl_held && is_undo_key(key)) {
+    if (ctrl_pressed() && is_undo_key(key)) {
         if (o.history().can_undo())
             session.restore(o.history().undo(session.without_marker()));
         return;
@@ -309,11 +311,11 @@ void TextSpotPropEventListener::on_key_down(int key) {
     session.write();
 }
 
-void TextSpotPropEventListener::on_char(wchar_t character) {
+void TextSpotPropEventListener::on_char(RectanglePropertyHolderBase*, wchar_t character) {
     TextSpotProp& o = *owner_;
     const int cursor = o.edit_cursor();
     // Control characters (the editor's undo key arrives as 26) never become text.
-    if (cursor < 0 || character < 32 || ctrl_held)
+    if (cursor < 0 || character < 32 || ctrl_pressed())
         return;
     EditSession session(o);
     if (!session.usable() || static_cast<std::size_t>(cursor) > session.text.size())
@@ -324,7 +326,7 @@ void TextSpotPropEventListener::on_char(wchar_t character) {
     session.write();
 }
 
-void TextSpotPropEventListener::on_holder_selected() {
+void TextSpotPropEventListener::on_holder_selected(RectanglePropertyHolderBase*) {
     TextSpotProp& o = *owner_;
     EditSession session(o);
     if (!session.usable())
@@ -341,7 +343,7 @@ void TextSpotPropEventListener::on_holder_selected() {
     session.write();
 }
 
-void TextSpotPropEventListener::on_holder_deselected() {
+void TextSpotPropEventListener::on_holder_deselected(RectanglePropertyHolderBase*) {
     TextSpotProp& o = *owner_;
     if (o.edit_cursor() < 0)
         return;

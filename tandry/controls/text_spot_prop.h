@@ -13,6 +13,8 @@
 #include <memory>
 #include <string>
 
+#include "tandry/properties/visual_holders_manager.h"
+
 namespace Lumo {
 class Font;
 }
@@ -98,20 +100,18 @@ private:
 // before the marker; Backspace and Delete take a "\n" escape as one; Home, End, Left and
 // Right move the marker; Enter inserts a line feed; Ctrl+Z undoes (with Shift: redoes);
 // Ctrl+V pastes the clipboard's text (at most 4,096 characters, control characters other than
-// the line feed dropped). Characters below 32 are never inserted.
-class TextSpotPropEventListener {
+// the line feed dropped). Characters below 32 are never inserted, nor characters typed while
+// Control is held; keys other than Ctrl+Z and Ctrl+V are left alone while Shift is held (the
+// editor's arrows then move the selection). TextSpotProp attaches one to its spot's holder while
+// the layout editor is on.
+class TextSpotPropEventListener : public TandryVisualHoldersEventListener {
 public:
     explicit TextSpotPropEventListener(TextSpotProp* owner) : owner_(owner) {}
-    virtual ~TextSpotPropEventListener() = default;
 
-    virtual void on_key_down(int key_code);
-    virtual void on_char(wchar_t character);
-    virtual void on_holder_selected();
-    virtual void on_holder_deselected();
-
-    // Kept by the editor: Control held, and Shift held (its arrows then move the selection).
-    bool ctrl_held = false;
-    bool move_mode = false;
+    void on_key_down(RectanglePropertyHolderBase* holder, int key_code) override;
+    void on_char(RectanglePropertyHolderBase* holder, wchar_t character) override;
+    void on_holder_selected(RectanglePropertyHolderBase* holder) override;
+    void on_holder_deselected(RectanglePropertyHolderBase* holder) override;
 
 private:
     void paste();

@@ -22,9 +22,6 @@ using properties::Property;
 
 using GroupContents = std::map<std::string, std::map<std::string, std::string>>;
 
-// A component can be written when it is a name that reads back as itself; one ending in '.'
-// would be numbered when read.
-bool is_writable_component(std::string_view component) { return is_xml_name(component) && component.back() != '.'; }
 
 // "stem." and the number of a component "stem.NNNNN"; 0 when it has no such number.
 std::uint32_t numbered_stem(const std::string& component, std::string& stem) {
@@ -100,19 +97,17 @@ std::string build_text(const std::map<std::string, properties::PropertiesPtr, st
     SaveNode root;
     for (const auto& [name, group] : groups) {
         if (group->property_list().empty()) continue;
+        if (!is_writable_group_name(name)) {
+            if (skipped) skipped->push_back("group '" + name + "'");
+            continue;
+        }
         std::vector<std::string> components;
         std::size_t start = 0;
-        bool writable = true;
         while (true) {
             const std::size_t slash = name.find('/', start);
             components.push_back(name.substr(start, slash == std::string::npos ? std::string::npos : slash - start));
-            writable = writable && is_writable_component(components.back());
             if (slash == std::string::npos) break;
             start = slash + 1;
-        }
-        if (!writable) {
-            if (skipped) skipped->push_back("group '" + name + "'");
-            continue;
         }
         std::map<std::string, std::string> attributes;
         for (const properties::PropertyPtr& property : group->property_list()) {
@@ -147,6 +142,20 @@ void report_not_saved(const std::string& file, const std::string& reason) {
 }
 
 }  // namespace
+
+// Each component must be a name that reads back as itself; one ending in '.' would be
+// numbered when read.
+bool is_writable_group_name(std::string_view name) {
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t slash = name.find('/', start);
+        const std::string_view component =
+            name.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+        if (!is_xml_name(component) || component.back() == '.') return false;
+        if (slash == std::string_view::npos) return true;
+        start = slash + 1;
+    }
+}
 
 TandryPropertyManager::TandryPropertyManager() { saves_binary_form_ = false; }
 

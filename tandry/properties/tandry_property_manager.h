@@ -26,11 +26,16 @@
 // it with the groups before the copy is replaced; on any failure the file and its ".bak" stay,
 // "Properties was not saved: " and the file name is shown and logged.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "foundation/property.h"
 
 namespace tovek::tandry {
+
+// Whether a group of that name can stand in the file: every '/'-separated part is an XML name
+// that reads back as itself.
+bool is_writable_group_name(std::string_view name);
 
 class TandryPropertyManager : public properties::PropertyManager {
 public:

@@ -139,31 +139,31 @@ TEST_F(StringButtonTest, NoFontNoLooksButTheButtonStillWorks) {
 TEST_F(StringButtonTest, InPlaceEditingMovesTheMarkerAndNeverInsertsControlCharacters) {
     auto quit = std::make_unique<StringButton>(nullptr, "root/menu/quit", "root/labels/quit");
     StringButtonPropEventListener editor(quit.get());
-    editor.on_holder_selected();
+    editor.on_holder_selected(nullptr);
     EXPECT_TRUE(quit->is_editing());
     EXPECT_EQ(skin()->text("root/labels/quit"), L"Quit_");
     EXPECT_EQ(quit->label(), L"Quit_");
-    editor.on_char(L'a');
-    editor.on_char(L'b');
-    editor.on_char(26);  // the editor's undo key as a character
-    editor.on_char(L'\t');
+    editor.on_char(nullptr, L'a');
+    editor.on_char(nullptr, L'b');
+    editor.on_char(nullptr, 26);  // the editor's undo key as a character
+    editor.on_char(nullptr, L'\t');
     EXPECT_EQ(skin()->text("root/labels/quit"), L"Quitab_");
-    editor.on_key_down(37);
+    editor.on_key_down(nullptr, 37);
     EXPECT_EQ(skin()->text("root/labels/quit"), L"Quita_b");
-    editor.on_key_down(8);
+    editor.on_key_down(nullptr, 8);
     EXPECT_EQ(skin()->text("root/labels/quit"), L"Quit_b");
-    editor.move_mode = true;
-    editor.on_key_down(8);
-    editor.move_mode = false;
-    editor.on_key_down(39);
+    editor.set_shift_pressed(true);
+    editor.on_key_down(nullptr, 8);
+    editor.set_shift_pressed(false);
+    editor.on_key_down(nullptr, 39);
     EXPECT_EQ(skin()->text("root/labels/quit"), L"Quitb_");
-    editor.on_holder_deselected();
+    editor.on_holder_deselected(nullptr);
     EXPECT_EQ(skin()->text("root/labels/quit"), L"Quitb");
     EXPECT_FALSE(quit->is_editing());
     EXPECT_EQ(quit->label(), L"Quitb");
 
     // A button that goes while editing takes its marker out of the text.
-    editor.on_holder_selected();
+    editor.on_holder_selected(nullptr);
     EXPECT_EQ(skin()->text("root/labels/quit"), L"Quitb_");
     quit.reset();
     EXPECT_EQ(skin()->text("root/labels/quit"), L"Quitb");
@@ -171,8 +171,8 @@ TEST_F(StringButtonTest, InPlaceEditingMovesTheMarkerAndNeverInsertsControlChara
     // Without a label path there is nothing to edit.
     StringButton play(nullptr, "root/menu/play", "");
     StringButtonPropEventListener other(&play);
-    other.on_holder_selected();
-    other.on_char(L'x');
+    other.on_holder_selected(nullptr);
+    other.on_char(nullptr, L'x');
     EXPECT_FALSE(play.is_editing());
     EXPECT_EQ(play.label(), L"Play");
 }

@@ -91,34 +91,34 @@ TEST_F(TextSpotPropTest, UnknownTextPathGetsAnEmptyText) {
 TEST_F(TextSpotPropTest, EditingInPlaceWithTheMarker) {
     auto prop = make("root/hud/score");
     TextSpotPropEventListener editor(prop.get());
-    editor.on_holder_selected();
+    editor.on_holder_selected(nullptr);
     EXPECT_EQ(text("root/hud/score"), L"Score_");
     EXPECT_EQ(prop->spot()->text(), L"Score_");
-    editor.on_char(L'x');
+    editor.on_char(nullptr, L'x');
     EXPECT_EQ(text("root/hud/score"), L"Scorex_");
-    editor.on_char(26);  // the editor's undo key never reaches the text
-    editor.ctrl_held = true;
-    editor.on_char(L'z');
-    editor.ctrl_held = false;
+    editor.on_char(nullptr, 26);  // the editor's undo key never reaches the text
+    editor.set_ctrl_pressed(true);
+    editor.on_char(nullptr, L'z');
+    editor.set_ctrl_pressed(false);
     EXPECT_EQ(text("root/hud/score"), L"Scorex_");
-    editor.on_key_down(8);
+    editor.on_key_down(nullptr, 8);
     EXPECT_EQ(text("root/hud/score"), L"Score_");
-    editor.on_key_down(36);
+    editor.on_key_down(nullptr, 36);
     EXPECT_EQ(text("root/hud/score"), L"_Score");
-    editor.on_key_down(46);
+    editor.on_key_down(nullptr, 46);
     EXPECT_EQ(text("root/hud/score"), L"_core");
-    editor.on_key_down(39);
-    editor.on_key_down(13);
+    editor.on_key_down(nullptr, 39);
+    editor.on_key_down(nullptr, 13);
     EXPECT_EQ(text("root/hud/score"), L"c\n_ore");
-    editor.on_key_down(35);
+    editor.on_key_down(nullptr, 35);
     EXPECT_EQ(text("root/hud/score"), L"c\nore_");
-    editor.on_holder_deselected();
+    editor.on_holder_deselected(nullptr);
     EXPECT_EQ(text("root/hud/score"), L"c\nore");
     EXPECT_FALSE(prop->editing());
     EXPECT_EQ(prop->edit_cursor(), -1);
 
     // Going away while editing leaves no marker behind.
-    editor.on_holder_selected();
+    editor.on_holder_selected(nullptr);
     prop.reset();
     EXPECT_EQ(text("root/hud/score"), L"c\nore");
 }
@@ -126,51 +126,51 @@ TEST_F(TextSpotPropTest, EditingInPlaceWithTheMarker) {
 TEST_F(TextSpotPropTest, LineBreakEscapesMoveAndGoAsOne) {
     auto prop = make("root/hud/lines");  // the skin text a, backslash, n, b
     TextSpotPropEventListener editor(prop.get());
-    editor.on_holder_selected();
+    editor.on_holder_selected(nullptr);
     EXPECT_EQ(text("root/hud/lines"), L"a\\nb_");
-    editor.on_key_down(37);
+    editor.on_key_down(nullptr, 37);
     EXPECT_EQ(text("root/hud/lines"), L"a\\n_b");
-    editor.on_key_down(37);
+    editor.on_key_down(nullptr, 37);
     EXPECT_EQ(text("root/hud/lines"), L"a_\\nb");
-    editor.on_key_down(39);
+    editor.on_key_down(nullptr, 39);
     EXPECT_EQ(text("root/hud/lines"), L"a\\n_b");
-    editor.on_key_down(8);
+    editor.on_key_down(nullptr, 8);
     EXPECT_EQ(text("root/hud/lines"), L"a_b");
-    editor.on_key_down(36);
-    editor.on_char(L'\\');
-    editor.on_char(L'n');
-    editor.on_key_down(36);
-    editor.on_key_down(46);
+    editor.on_key_down(nullptr, 36);
+    editor.on_char(nullptr, L'\\');
+    editor.on_char(nullptr, L'n');
+    editor.on_key_down(nullptr, 36);
+    editor.on_key_down(nullptr, 46);
     EXPECT_EQ(text("root/hud/lines"), L"_ab");
 }
 
 TEST_F(TextSpotPropTest, UndoAndRedo) {
     auto prop = make("root/hud/score");
     TextSpotPropEventListener editor(prop.get());
-    editor.on_holder_selected();
-    editor.on_char(L'x');
-    editor.on_char(L'y');
-    editor.ctrl_held = true;
-    editor.on_key_down(90);
+    editor.on_holder_selected(nullptr);
+    editor.on_char(nullptr, L'x');
+    editor.on_char(nullptr, L'y');
+    editor.set_ctrl_pressed(true);
+    editor.on_key_down(nullptr, 90);
     EXPECT_EQ(text("root/hud/score"), L"Scorex_");
-    editor.on_key_down(90);
+    editor.on_key_down(nullptr, 90);
     EXPECT_EQ(text("root/hud/score"), L"Score_");
     EXPECT_FALSE(prop->history().can_undo());
-    editor.on_key_down(90);
+    editor.on_key_down(nullptr, 90);
     EXPECT_EQ(text("root/hud/score"), L"Score_");
     // Redo (Shift held) gives back what each undo replaced, newest first.
-    editor.move_mode = true;
-    editor.on_key_down(90);
+    editor.set_shift_pressed(true);
+    editor.on_key_down(nullptr, 90);
     EXPECT_EQ(text("root/hud/score"), L"Scorex_");
-    editor.on_key_down(90);
+    editor.on_key_down(nullptr, 90);
     EXPECT_EQ(text("root/hud/score"), L"Scorexy_");
     EXPECT_FALSE(prop->history().can_redo());
-    editor.move_mode = false;
-    editor.on_key_down(90);
+    editor.set_shift_pressed(false);
+    editor.on_key_down(nullptr, 90);
     EXPECT_EQ(text("root/hud/score"), L"Scorex_");
     // A new edit forgets what could be redone.
-    editor.ctrl_held = false;
-    editor.on_char(L'!');
+    editor.set_ctrl_pressed(false);
+    editor.on_char(nullptr, L'!');
     EXPECT_FALSE(prop->history().can_redo());
     EXPECT_EQ(prop->edit_cursor(), 7);
 }
@@ -178,18 +178,18 @@ TEST_F(TextSpotPropTest, UndoAndRedo) {
 TEST_F(TextSpotPropTest, PasteTakesUnicodeTextWithoutControlCharacters) {
     auto prop = make("root/hud/score");
     TextSpotPropEventListener editor(prop.get());
-    editor.on_holder_selected();
-    editor.on_key_down(36);
+    editor.on_holder_selected(nullptr);
+    editor.on_key_down(nullptr, 36);
     ASSERT_TRUE(platform::set_clipboard_text("\xD0\x96\xE2\x82\xAC\t1\r\n2\x01"));  // Zhe, euro sign
-    editor.ctrl_held = true;
-    editor.on_key_down(86);
+    editor.set_ctrl_pressed(true);
+    editor.on_key_down(nullptr, 86);
     EXPECT_EQ(text("root/hud/score"), std::wstring(L"\u0416\u20AC1\n2_Score"));
     EXPECT_EQ(prop->edit_cursor(), 5);
-    editor.on_key_down(90);
+    editor.on_key_down(nullptr, 90);
     EXPECT_EQ(text("root/hud/score"), L"Score_");
 
     ASSERT_TRUE(platform::set_clipboard_text(std::string(5000, 'a')));
-    editor.on_key_down(118);
+    editor.on_key_down(nullptr, 118);
     EXPECT_EQ(text("root/hud/score").size(), 4096u + 6u);
 }
 
