@@ -12,6 +12,7 @@
 
 #include "foundation/helpers.h"
 #include "foundation/property.h"
+#include "framework/display/Graphics.h"
 #include "framework/display/MemoryImage.h"
 #include "framework/media/AppMediaServices.h"
 #include "framework/media/ImageLib.h"
@@ -19,8 +20,10 @@
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/headless/headless_control.h"
+#include "platform/presentation.h"
 #include "platform/virtual_keys.h"
 #include "tandry/app/app.h"
+#include "tandry/base/writable_copy.h"
 #include "tandry/buttons/image_button.h"
 #include "tandry/buttons/string_push_button.h"
 #include "tandry/controls/static_controls.h"
@@ -34,6 +37,7 @@
 #include "tandry/screens/basic_screen.h"
 #include "tandry/screens/screen_system.h"
 #include "tandry/skin/skin.h"
+#include "tests/support/picture_files.h"
 #include "tests/tandry/editor/tiny_font.h"
 #include "tests/tandry/support/app_test_support.h"
 
@@ -47,6 +51,8 @@ inline const char* const image_group = "root/fixture/image";
 inline const char* const button_group = "root/fixture/button";
 inline const char* const icon_group = "root/fixture/icon";
 inline const char* const label_group = "root/fixture/label";
+// A control the tests make and destroy themselves.
+inline const char* const extra_group = "root/fixture/extra";
 
 inline std::unique_ptr<Lumo::MemoryImage> solid(int width, int height, std::uint32_t argb) {
     std::vector<std::uint32_t> bits(static_cast<std::size_t>(width) * height, argb);
@@ -76,6 +82,7 @@ inline void write_fixture_data(const std::string& folder) {
     <button position="200; 120" dimensions="60; 16"/>
     <style><normal color="255; 255; 255"/><active color="255; 220; 0"/><disabled color="90; 90; 90"/></style>
     <icon position="320; 60" dimensions="40; 40"/>
+    <extra position="250; 200" dimensions="30; 30"/>
   </fixture>
 </root>)"},
         {"common.xml", "<root/>"},
@@ -97,6 +104,7 @@ inline void write_fixture_data(const std::string& folder) {
     <button position="200; 120" dimensions="60; 16"/>
     <icon position="320; 60" dimensions="40; 40"/>
     <label position="40; 200" dimensions="120; 16" font="FONT_TINY" color="255; 255; 255"/>
+    <extra position="250; 200" dimensions="30; 30"/>
   </fixture>
 </root>)"},
     };
@@ -112,7 +120,12 @@ public:
           button(control(), button_group, "root/fixture/style"),
           icon(control(), icon_group),
           label(control(), label_group, "root/fixture/label_text", tovek::tandry::lang_property_manager_id) {}
-    void on_draw(Lumo::Graphics& graphics) override { label.spot()->draw(graphics); }
+    // A background, so that every frame is drawn whole, then the text spot.
+    void on_draw(Lumo::Graphics& graphics) override {
+        graphics.SetColor(Lumo::Color(24, 32, 40));
+        graphics.FillRect(0, 0, fixture_width, fixture_height);
+        label.spot()->draw(graphics);
+    }
 
     tovek::tandry::StaticImage image;
     tovek::tandry::StringPushButton button;
@@ -160,7 +173,8 @@ inline void forget_skin_files() {
 
 // A started fixture application with the layout editor installed, and the user's input.
 class EditorAppTest : public tandry_test::AppFixture {
-protected:
+public:
+    // Public, so that tables of cases can act through the fixture.
     void SetUp() override {
         // Timers keep the counter frequency they saw first in the process; the manual clock
         // runs at that one, whatever ran before.
@@ -182,6 +196,13 @@ protected:
 
     // The application with the editor on (or off), the fixture screen up.
     EditorFixtureApp& start(bool editor_on = true) {
+        app_.reset();
+        // Each start reads the shipped files: copies an earlier application saved go.
+        for (const char* file : {"xml/properties.xml", "xml/properties_en.xml"}) {
+            const std::string copy = tovek::tandry::writable_copy_path(file);
+            platform::remove_file(copy);
+            platform::remove_file(copy + ".bak");
+        }
         write_fixture_data(temp_.path());
         app_ = std::make_unique<EditorFixtureApp>();
         app_->set_language_properties_path("xml/properties_en.xml");
@@ -249,6 +270,33 @@ protected:
     void wheel(int notches, int x, int y) {
         inject(platform::RawMouseWheel{notches * 120, platform::Point{x, y}, mods_});
         run();
+    }
+
+    // A StaticImage on the fixture screen that the test destroys when it likes.
+    std::unique_ptr<tovek::tandry::StaticImage> make_extra() {
+        auto extra = std::make_unique<tovek::tandry::StaticImage>(app_->screen->control(), extra_group);
+        extra->set_image_path(image_group);
+        run();
+        return extra;
+    }
+    void ctrl_z() { chord({platform::vk::Control}, 'Z'); }
+    void ctrl_shift_z() { chord({platform::vk::Control, platform::vk::Shift}, 'Z'); }
+    void toggle_overlay() { chord({platform::vk::Control}, 'H'); }
+    // The frame the window shows now, without its alpha.
+    displaytest::Picture frame() {
+        // The whole tree drawn anew and presented, as the loop would.
+        app_->widgetManager->MarkTreeDirty();
+        app_->widgetManager->DrawWidgetTree();
+        app_->RedrawScreen(nullptr);
+        const auto shown = platform::last_presented_frame(app_->mainWindow);
+        EXPECT_TRUE(shown.has_value());
+        displaytest::Picture picture;
+        if (!shown) return picture;
+        picture.width = shown->width;
+        picture.height = shown->height;
+        picture.argb = shown->argb;
+        for (std::uint32_t& pixel : picture.argb) pixel |= 0xFF000000u;
+        return picture;
     }
 
     tovek::tandry::LayoutEditor& editor() { return *tovek::tandry::installed_layout_editor(); }
