@@ -83,10 +83,12 @@ inline void write_fixture_data(const std::string& folder) {
     <style><normal color="255; 255; 255"/><active color="255; 220; 0"/><disabled color="90; 90; 90"/></style>
     <icon position="320; 60" dimensions="40; 40"/>
     <extra position="250; 200" dimensions="30; 30"/>
+    <title position="100; 250" dimensions="60; 16"/>
   </fixture>
 </root>)"},
         {"common.xml", "<root/>"},
-        {"texts.xml", R"(<root><fixture><button label="PLAY"/><label_text>HELLO</label_text></fixture></root>)"},
+        {"texts.xml",
+         R"(<root><fixture><button label="PLAY"/><label_text>HELLO</label_text><title_text>GO</title_text></fixture></root>)"},
         {"resources.xml", R"(<ResourceManifest>
   <Resources id="Common"/>
   <Resources id="root/fixture">
@@ -105,6 +107,7 @@ inline void write_fixture_data(const std::string& folder) {
     <icon position="320; 60" dimensions="40; 40"/>
     <label position="40; 200" dimensions="120; 16" font="FONT_TINY" color="255; 255; 255"/>
     <extra position="250; 200" dimensions="30; 30"/>
+    <title position="100; 250" dimensions="60; 16"/>
   </fixture>
 </root>)"},
     };
