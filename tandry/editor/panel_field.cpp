@@ -17,13 +17,11 @@ PanelField::PanelField(int field_id, PanelFieldOwner& owner, Lumo::Font* field_f
     SetColor(kColorSelectedText, Lumo::Color(255, 255, 255));
 }
 
-void PanelField::OnFocusGained() {
-    Lumo::EditWidget::OnFocusGained();
-    select_on_release_ = manager && manager->heldButtons != 0;
-}
+bool PanelField::has_keyboard() const { return manager && manager->keyboardFocus == this; }
 
 void PanelField::OnFocusLost() {
     Lumo::EditWidget::OnFocusLost();
+    kept_keyboard_ = false;
     select_on_release_ = false;
     owner_.field_left(*this);
 }
@@ -34,6 +32,12 @@ void PanelField::OnKeyDown(int key) {
         return;
     }
     Lumo::EditWidget::OnKeyDown(key);
+}
+
+void PanelField::OnMouseButtonDown(int x, int y, int button, int click_count) {
+    Lumo::EditWidget::OnMouseButtonDown(x, y, button, click_count);
+    select_on_release_ = !kept_keyboard_;
+    kept_keyboard_ = has_keyboard();
 }
 
 void PanelField::OnMouseButtonUp(int x, int y, int button, int click_count) {

@@ -27,9 +27,13 @@ class PanelField : public Lumo::EditWidget, private Lumo::EditListener {
 public:
     PanelField(int field_id, PanelFieldOwner& owner, Lumo::Font* field_font);
 
-    void OnFocusGained() override;
+    // Whether the manager's keyboard is here (the focused flag follows the application's
+    // own focus too).
+    bool has_keyboard() const;
+
     void OnFocusLost() override;
     void OnKeyDown(int key) override;
+    void OnMouseButtonDown(int x, int y, int button, int click_count) override;
     void OnMouseButtonUp(int x, int y, int button, int click_count) override;
     void OnMouseWheel(int delta) override;
 
@@ -39,7 +43,9 @@ private:
     bool AcceptText(int field_id, const std::wstring& edited) override;
 
     PanelFieldOwner& owner_;
-    // The keyboard came with a press: its release selects the whole text.
+    // The keyboard stayed here since the last press.
+    bool kept_keyboard_ = false;
+    // The keyboard came with this press: its release selects the whole text.
     bool select_on_release_ = false;
 };
 

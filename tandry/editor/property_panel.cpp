@@ -173,7 +173,7 @@ void PropertyPanel::on_property_changed(properties::Property& property) {
     Row& row = rows_[found->second];
     if (row.property.lock().get() != &property || !row.field) return;
     // The developer's own typing in the field is left alone.
-    if (row.field->focused) return;
+    if (row.field->has_keyboard()) return;
     row.field->SetText(widen(property.value()), true);
     row.field->anchor = -1;
 }
@@ -212,7 +212,7 @@ void PropertyPanel::refresh() {
 void PropertyPanel::rebuild_rows() {
     // A value being typed is applied before its field goes.
     for (Row& row : rows_) {
-        if (row.field && row.field->focused) apply(*row.field);
+        if (row.field && row.field->has_keyboard()) apply(*row.field);
     }
     rebuilding_ = true;
     for (Row& row : rows_) {

@@ -66,6 +66,12 @@ inline bool write_png(const std::string& path, int width, int height, std::uint3
     return Lumo::WritePngImage(path, width, height, image->GetBits());
 }
 
+// A file's bytes as text, empty when it cannot be read.
+inline std::string read_all(const std::string& path) {
+    const std::optional<std::vector<std::uint8_t>> bytes = platform::read_file(path);
+    return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
+}
+
 // The data folder's files: skins, texts, the resource list with the pictures and the font, and
 // both property files. Every holder group is in the language file with all the keys its
 // holder reads; the image's group has a namesake in the common file.
@@ -213,7 +219,10 @@ public:
                   std::string("dt=\"0.01\" use_visual_property_holders=\"") + (editor_on ? "true" : "false") + "\"",
                   fixture_width, fixture_height);
         app_->open_fixture_screen();
+        // The window has the desktop's keyboard, as a developer's would.
+        inject(platform::RawFocus{true});
         run(3);
+        EXPECT_TRUE(app_->widgetManager->appHasFocus);
         return *app_;
     }
 
@@ -244,8 +253,9 @@ public:
         for (auto m = std::rbegin(held); m != std::rend(held); ++m) key(*m, false);
         run();
     }
+    // UTF-8 text typed.
     void type(const std::string& text) {
-        for (char c : text) inject(platform::RawText{std::string(1, c), mods_});
+        inject(platform::RawText{text, mods_});
         run();
     }
     void move_to(int x, int y) { inject(platform::RawMouseMove{platform::Point{x, y}, mods_}); }

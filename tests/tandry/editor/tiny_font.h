@@ -1,6 +1,7 @@
 #pragma once
 // A 3 x 5 pixel bitmap font for the editor's tests: the letters (lower case shows as upper
-// case), the digits and a little punctuation, each 4 pixels wide, space 3. Written as a glyph
+// case), the digits, a little punctuation and one character above ASCII (U+00E9), each 4
+// pixels wide, space 3. Written as a glyph
 // strip and a width file, the form the resource list's fonts with an image take.
 #include <cstdint>
 #include <memory>
@@ -33,7 +34,7 @@ inline const std::vector<TinyGlyph>& tiny_glyphs() {
         {';', "....#.....#.#.."}, {'.', ".............#."}, {',', "..........#.#.."}, {'_', "............###"},
         {'/', "..#..#.#.#..#.."}, {'-', "......###......"}, {'(', ".#.#..#..#...#."}, {')', ".#...#..#..#.#."},
         {'*', "...#.#.#.#.#..."}, {':', "....#.....#...."}, {'?', "##...#.#.....#."}, {'\'', ".#..#.........."},
-        {'!', ".#..#..#.....#."},
+        {'!', ".#..#..#.....#."}, {'\xE9', "..#.#.####...##"},
     };
     return glyphs;
 }
