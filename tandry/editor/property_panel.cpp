@@ -408,6 +408,9 @@ bool PropertyPanel::keeps_input(std::uint32_t message, std::uint32_t wparam, std
                        message == msg::RButtonDblClk || message == msg::MButtonDown || message == msg::MButtonDblClk;
     const bool release = message == msg::LButtonUp || message == msg::RButtonUp || message == msg::MButtonUp;
     if (press && !press_inside_) press_inside_ = over;
+    // A press elsewhere takes the keyboard out of the panel (a value being typed is applied),
+    // so that the keys go where the developer clicked.
+    if (press && !over && app_.widgetManager && focus_inside()) app_.widgetManager->SetFocus(nullptr);
     const bool kept = over || press_inside_;
     const std::uint32_t buttons = platform::mk::LButton | platform::mk::RButton | platform::mk::MButton;
     if (release && (wparam & buttons) == 0) press_inside_ = false;

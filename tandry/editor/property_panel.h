@@ -60,7 +60,8 @@ public:
     // In the widget tree.
     bool is_shown() const { return parent != nullptr; }
     // Whether a window message belongs to the panel: a mouse message over it or of a press
-    // that began on it, a key or character while the keyboard is inside it.
+    // that began on it, a key or character while the keyboard is inside it. A press elsewhere
+    // takes the keyboard out of it.
     bool keeps_input(std::uint32_t message, std::uint32_t wparam, std::uint32_t lparam);
     // Reads the group list and builds the value rows when they are out of date (each update
     // does it).

@@ -66,6 +66,13 @@ public:
         for (const auto& ref : panel().listed_groups()) names.push_back(ref.lock()->name());
         return names;
     }
+    // Clicks into the filter field and types over its text.
+    void set_filter(const std::string& text) {
+        click_widget(panel().filter_field());
+        tap(vk::Back);
+        if (!text.empty()) type(text);
+        run();
+    }
     // Clicks into a value field and types over its text.
     void type_value(const std::string& group, const std::string& key_name, const std::string& text) {
         run();
@@ -159,8 +166,10 @@ TEST_F(PanelTest, CopyRemoveAndSaveAll) {
     type("root/fixture/im");
     click_widget(panel().copy_button());
     EXPECT_EQ(value("root/fixture/imon", "position"), "320; 60") << "the icon's group copied into the language file";
-    ASSERT_NE(std::count(listed().begin(), listed().end(), "root/fixture/imon"), 0);
+    Names names = listed();
+    ASSERT_NE(std::count(names.begin(), names.end(), "root/fixture/imon"), 0);
 
+    set_filter("imon");
     click_row(lang_group("root/fixture/imon"));
     platform::push_message_box_answer(platform::MessageBoxResult::No);
     click_widget(panel().remove_button());
@@ -169,12 +178,14 @@ TEST_F(PanelTest, CopyRemoveAndSaveAll) {
     click_widget(panel().remove_button());
     run();
     EXPECT_EQ(lang_property_manager()->find_properties("root/fixture/imon"), nullptr);
-    EXPECT_EQ(std::count(listed().begin(), listed().end(), "root/fixture/imon"), 0);
+    names = listed();
+    EXPECT_EQ(std::count(names.begin(), names.end(), "root/fixture/imon"), 0);
     EXPECT_TRUE(selection().empty());
     EXPECT_EQ(platform::shown_message_boxes().size(), 2u);
 
     // A group in use on the screen is not removed, and nothing is asked.
     platform::clear_shown_message_boxes();
+    set_filter("");
     click_row(lang_group(editor_test::image_group));
     click_widget(panel().remove_button());
     EXPECT_NE(lang_property_manager()->find_properties(editor_test::image_group), nullptr);
@@ -226,7 +237,7 @@ TEST_F(PanelTest, InputOnThePanelNeverReachesTheScreens) {
     EXPECT_TRUE(has(queued_after(platform::RawMouseButton{platform::MouseButton::Left, true, {410, 60}, {}}),
                     msg::LButtonDown));
     queued_after(platform::RawMouseButton{platform::MouseButton::Left, false, {410, 60}, {}});
-    // Keys go to the screens until the keyboard is in the panel.
+    // A press outside took the keyboard from the panel: keys go to the screens until it is back.
     EXPECT_TRUE(has(queued_after(platform::RawKey{'Q', true, {}, platform::KeyLocation::Standard}), msg::KeyDown));
     queued_after(platform::RawKey{'Q', false, {}, platform::KeyLocation::Standard});
     click_widget(panel().filter_field());
@@ -235,26 +246,22 @@ TEST_F(PanelTest, InputOnThePanelNeverReachesTheScreens) {
     queued_after(platform::RawKey{'Q', false, {}, platform::KeyLocation::Standard});
 }
 
-TEST_F(PanelTest, ARightClickSelectsTheGroupAndPutsThePanelBesideThePoint) {
+TEST_F(PanelTest, ItsTitleBarDragsItInsideTheApplicationAndARightClickPutsItBesideThePoint) {
     start_with_panel();
     toggle_overlay();
-    struct BesideCase {
-        int x;
-        int y;
-        const char* group;
-        int panel_x;
-    };
-    const BesideCase cases[] = {{335, 70, editor_test::icon_group, 35}, {50, 70, editor_test::image_group, 62}};
-    for (const BesideCase& c : cases) {
-        SCOPED_TRACE(c.group);
-        click(c.x, c.y, platform::MouseButton::Right);
-        run();
-        EXPECT_EQ(selection().front(), std::string(c.group) + "@lang");
-        EXPECT_EQ(panel().x, c.panel_x);
-        EXPECT_EQ(panel().y, 0) << "kept inside the application";
-    }
+    drag({100, 4}, {{200, 40}, {400, 4}});
+    EXPECT_EQ(panel().x, editor_test::fixture_width - panel().width) << "kept inside the application";
+    EXPECT_EQ(panel().y, 0);
+    click(50, 70, platform::MouseButton::Right);
     EXPECT_EQ(selection(), (Names{"root/fixture/image@lang", "root/fixture/image@common"}))
         << "the common file's group of the same name comes along";
+    EXPECT_EQ(panel().x, 50 + 12) << "on the right of the point, where it fits";
+    // Closed, it still takes the selection and its place, on the left where the right is short.
+    click_widget(panel().close_button());
+    click(335, 70, platform::MouseButton::Right);
+    EXPECT_EQ(selection().front(), "root/fixture/icon@lang");
+    EXPECT_EQ(panel().x, 335 - 12 - panel().width);
+    EXPECT_FALSE(panel().is_shown());
 }
 
 TEST_F(PanelTest, ClosingThePanelKeepsTheHostShownSoTheNextF9HidesAndSaves) {
