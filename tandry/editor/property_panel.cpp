@@ -53,7 +53,9 @@ const wchar_t* manager_tag(const properties::Properties& group) {
 PropertyPanel::PropertyPanel(Lumo::LumoAppBase& app, Lumo::Font* font) : app_(app), font_(font) {
     zOrder = panel_z_order;
     takesFocus = true;
-    Resize(0, 0, std::min(preferred_width, app.width), std::min(preferred_height, app.height));
+    // At first in the top right corner, where it hides the least of a screen's layout.
+    const int panel_width = std::min(preferred_width, app.width);
+    Resize(app.width - panel_width, 0, panel_width, std::min(preferred_height, app.height));
     auto make_field = [this](int id) {
         auto field = std::make_unique<PanelField>(id, static_cast<PanelFieldOwner&>(*this), font_);
         AddChild(field.get());

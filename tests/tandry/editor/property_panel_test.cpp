@@ -204,10 +204,10 @@ TEST_F(PanelTest, ThePanelStaysAboveTheOverlayAndTakesItsOwnInput) {
     toggle_overlay();
     ASSERT_TRUE(overlay().is_shown());
     EXPECT_EQ(app_->widgetManager->GetChildren().back(), editor().panel()) << "the overlay came later, below it";
-    // The image lies under the panel: a drag there moves the panel's content, not the image.
-    const Point2I before = holder_of(editor_test::image_group)->position();
-    drag({100, 100}, {{120, 110}});
-    EXPECT_EQ(holder_of(editor_test::image_group)->position(), before);
+    // The icon lies under the panel: a drag there does not reach the overlay.
+    const Point2I before = holder_of(editor_test::icon_group)->position();
+    drag({330, 70}, {{340, 80}});
+    EXPECT_EQ(holder_of(editor_test::icon_group)->position(), before);
     EXPECT_TRUE(overlay().undo_moves().empty());
 }
 
@@ -226,17 +226,17 @@ TEST_F(PanelTest, InputOnThePanelNeverReachesTheScreens) {
         return std::find(codes.begin(), codes.end(), code) != codes.end();
     };
     // A press on the panel, and its release outside, belong to the panel.
-    EXPECT_FALSE(has(queued_after(platform::RawMouseMove{{50, 50}, {}}), msg::MouseMove));
-    EXPECT_FALSE(has(queued_after(platform::RawMouseButton{platform::MouseButton::Left, true, {50, 50}, {}}),
+    EXPECT_FALSE(has(queued_after(platform::RawMouseMove{{250, 50}, {}}), msg::MouseMove));
+    EXPECT_FALSE(has(queued_after(platform::RawMouseButton{platform::MouseButton::Left, true, {250, 50}, {}}),
                      msg::LButtonDown));
-    EXPECT_FALSE(has(queued_after(platform::RawMouseMove{{400, 50}, {}}), msg::MouseMove));
-    EXPECT_FALSE(has(queued_after(platform::RawMouseButton{platform::MouseButton::Left, false, {400, 50}, {}}),
+    EXPECT_FALSE(has(queued_after(platform::RawMouseMove{{100, 50}, {}}), msg::MouseMove));
+    EXPECT_FALSE(has(queued_after(platform::RawMouseButton{platform::MouseButton::Left, false, {100, 50}, {}}),
                      msg::LButtonUp));
     // Outside the panel the screens get the mouse.
-    EXPECT_TRUE(has(queued_after(platform::RawMouseMove{{410, 60}, {}}), msg::MouseMove));
-    EXPECT_TRUE(has(queued_after(platform::RawMouseButton{platform::MouseButton::Left, true, {410, 60}, {}}),
+    EXPECT_TRUE(has(queued_after(platform::RawMouseMove{{110, 60}, {}}), msg::MouseMove));
+    EXPECT_TRUE(has(queued_after(platform::RawMouseButton{platform::MouseButton::Left, true, {110, 60}, {}}),
                     msg::LButtonDown));
-    queued_after(platform::RawMouseButton{platform::MouseButton::Left, false, {410, 60}, {}});
+    queued_after(platform::RawMouseButton{platform::MouseButton::Left, false, {110, 60}, {}});
     // A press outside took the keyboard from the panel: keys go to the screens until it is back.
     EXPECT_TRUE(has(queued_after(platform::RawKey{'Q', true, {}, platform::KeyLocation::Standard}), msg::KeyDown));
     queued_after(platform::RawKey{'Q', false, {}, platform::KeyLocation::Standard});
@@ -249,9 +249,14 @@ TEST_F(PanelTest, InputOnThePanelNeverReachesTheScreens) {
 TEST_F(PanelTest, ItsTitleBarDragsItInsideTheApplicationAndARightClickPutsItBesideThePoint) {
     start_with_panel();
     toggle_overlay();
-    drag({100, 4}, {{200, 40}, {400, 4}});
-    EXPECT_EQ(panel().x, editor_test::fixture_width - panel().width) << "kept inside the application";
+    EXPECT_EQ(panel().x, editor_test::fixture_width - panel().width) << "it comes up in the top right corner";
+    drag({250, 4}, {{200, 40}, {10, 4}});
+    EXPECT_EQ(panel().x, 0) << "kept inside the application";
     EXPECT_EQ(panel().y, 0);
+    drag({100, 4}, {{200, 4}});
+    EXPECT_EQ(panel().x, 100);
+    drag({150, 4}, {{400, 4}});
+    EXPECT_EQ(panel().x, editor_test::fixture_width - panel().width);
     click(50, 70, platform::MouseButton::Right);
     EXPECT_EQ(selection(), (Names{"root/fixture/image@lang", "root/fixture/image@common"}))
         << "the common file's group of the same name comes along";
