@@ -172,6 +172,21 @@ public:
     std::unique_ptr<FixtureScreen> screen;
 };
 
+// The frame the window shows now (the whole tree drawn anew and presented), without alpha.
+inline displaytest::Picture presented_frame(Lumo::LumoAppBase& app) {
+    app.widgetManager->MarkTreeDirty();
+    app.widgetManager->DrawWidgetTree();
+    app.RedrawScreen(nullptr);
+    displaytest::Picture picture;
+    const auto shown = platform::last_presented_frame(app.mainWindow);
+    if (!shown) return picture;
+    picture.width = shown->width;
+    picture.height = shown->height;
+    picture.argb = shown->argb;
+    for (std::uint32_t& pixel : picture.argb) pixel |= 0xFF000000u;
+    return picture;
+}
+
 // Forgets the skin files after a run (the skins themselves go with the application).
 inline void forget_skin_files() {
     tovek::tandry::set_skin_file("");
@@ -295,20 +310,9 @@ public:
     void ctrl_z() { chord({platform::vk::Control}, 'Z'); }
     void ctrl_shift_z() { chord({platform::vk::Control, platform::vk::Shift}, 'Z'); }
     void toggle_overlay() { chord({platform::vk::Control}, 'H'); }
-    // The frame the window shows now, without its alpha.
     displaytest::Picture frame() {
-        // The whole tree drawn anew and presented, as the loop would.
-        app_->widgetManager->MarkTreeDirty();
-        app_->widgetManager->DrawWidgetTree();
-        app_->RedrawScreen(nullptr);
-        const auto shown = platform::last_presented_frame(app_->mainWindow);
-        EXPECT_TRUE(shown.has_value());
-        displaytest::Picture picture;
-        if (!shown) return picture;
-        picture.width = shown->width;
-        picture.height = shown->height;
-        picture.argb = shown->argb;
-        for (std::uint32_t& pixel : picture.argb) pixel |= 0xFF000000u;
+        displaytest::Picture picture = presented_frame(*app_);
+        EXPECT_GT(picture.width, 0);
         return picture;
     }
 
