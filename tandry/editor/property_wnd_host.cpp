@@ -88,8 +88,9 @@ bool PropertyWndHost::selected_groups(PropertyGroups& list) {
 
 void PropertyWndHost::select_groups(properties::Properties* group, int x, int y) {
     PropertyWndInterface* wnd = window();
-    if (!wnd || !group) return;
-    PropertyGroups groups{group->shared_from_this()};
+    properties::PropertiesPtr shared = group ? group->weak_from_this().lock() : nullptr;
+    if (!wnd || !shared) return;
+    PropertyGroups groups{std::move(shared)};
     properties::PropertyManager* other = common_property_manager();
     if (other && group->manager() == other) other = lang_property_manager();
     if (other) {

@@ -370,7 +370,9 @@ TEST_F(OverlayTest, ShowingTakesTheArrowAndTheSystemCursorAndHidingGivesThemBack
     app_->SetCursor(3);
     app_->EnableCustomCursors(true);
     platform::show_cursor(false);
+    EXPECT_FALSE(visual_holders_shown());
     toggle_overlay();
+    EXPECT_TRUE(visual_holders_shown());
     EXPECT_EQ(app_->GetCursor(), 0);
     EXPECT_FALSE(app_->customCursorsEnabled);
     EXPECT_TRUE(platform::cursor_shown());
@@ -399,6 +401,7 @@ TEST_F(OverlayTest, WithdrawingTheManagerHidesTheOverlayAndLetsItGo) {
     TandryVisualHoldersManager* manager = TandryVisualHoldersManager::instance();
     TandryVisualHoldersManager::Impl* shown = editor().overlay();
     TandryVisualHoldersManager::set_instance(nullptr);
+    EXPECT_FALSE(visual_holders_shown());
     EXPECT_EQ(editor().overlay(), nullptr);
     EXPECT_FALSE(app_->widgetManager->HasChild(shown));
     EXPECT_TRUE(platform::cursor_shown());
