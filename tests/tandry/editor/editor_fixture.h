@@ -40,6 +40,7 @@
 #include "tests/support/picture_files.h"
 #include "tests/tandry/editor/tiny_font.h"
 #include "tests/tandry/support/app_test_support.h"
+#include "tests/tandry/support/controls_test_support.h"
 
 namespace editor_test {
 
@@ -326,12 +327,9 @@ public:
         }
         return nullptr;
     }
-    static std::string value(const std::string& group, const std::string& key,
-                             const char* manager_id = tovek::tandry::lang_property_manager_id) {
-        auto* manager = tovek::tandry::property_manager_by_id(manager_id);
-        auto* found = manager ? manager->find_properties(group) : nullptr;
-        auto* property = found ? found->find_property(key) : nullptr;
-        return property ? property->value() : std::string("<none>");
+    // A property's value in the language manager, "<none>" when missing.
+    static std::string value(const std::string& group, const std::string& key) {
+        return tandry_test::ControlWorld::value(group, key);
     }
 
     Lumo::MediaServices media_;
