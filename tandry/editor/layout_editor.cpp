@@ -75,8 +75,9 @@ void LayoutEditor::toggle_property_window() {
 void LayoutEditor::toggle_holders_overlay() {
     TandryVisualHoldersManager* manager = TandryVisualHoldersManager::instance();
     if (!manager || !Lumo::gApplication) return;
+    // An overlay of a manager withdrawn without a word: that manager may be gone.
     if (overlay_ && overlay_manager_ != manager) {
-        overlay_->hide();
+        overlay_->discard();
         overlay_.reset();
     }
     if (!overlay_) {

@@ -80,6 +80,19 @@ void TandryVisualHoldersManager::Impl::hide() {
     on_hidden();
 }
 
+void TandryVisualHoldersManager::Impl::discard() {
+    if (!shown_) return;
+    if (parent) parent->RemoveChild(this);
+    shown_ = false;
+    restore_cursor();
+}
+
+void TandryVisualHoldersManager::Impl::restore_cursor() {
+    app_.SetCursor(saved_cursor_);
+    app_.EnableCustomCursors(saved_custom_cursors_);
+    platform::show_cursor(saved_system_cursor_);
+}
+
 void TandryVisualHoldersManager::Impl::on_shown() {
     notify_selected([](TandryVisualHoldersEventListener& listener, RectanglePropertyHolderBase* holder) {
         listener.on_holder_selected(holder);
@@ -93,9 +106,7 @@ void TandryVisualHoldersManager::Impl::on_shown() {
 }
 
 void TandryVisualHoldersManager::Impl::on_hidden() {
-    app_.SetCursor(saved_cursor_);
-    app_.EnableCustomCursors(saved_custom_cursors_);
-    platform::show_cursor(saved_system_cursor_);
+    restore_cursor();
     notify_selected([](TandryVisualHoldersEventListener& listener, RectanglePropertyHolderBase* holder) {
         listener.on_holder_deselected(holder);
     });

@@ -43,6 +43,9 @@ public:
     void show();
     // Out of the tree; the cursor as it was; the undo and redo lists are emptied.
     void hide();
+    // Out of the tree with the cursor as it was, asking nothing of the manager or the holders
+    // (whose manager may be gone).
+    void discard();
     // The holder left the manager: no move, hover or drag keeps it.
     void forget_holder(RectanglePropertyHolderBase* holder);
     // The topmost visible holder whose rectangle holds the point (application coordinates).
@@ -87,6 +90,7 @@ private:
     void redo();
     void on_shown();
     void on_hidden();
+    void restore_cursor();
     bool shift_held() const;
 
     TandryVisualHoldersManager& holders_manager_;

@@ -414,6 +414,27 @@ TEST_F(OverlayTest, WithdrawingTheManagerHidesTheOverlayAndLetsItGo) {
     EXPECT_EQ(editor().overlay(), nullptr);
 }
 
+TEST_F(OverlayTest, AnOverlayWhoseManagerWentWithoutAWordIsLetGoUntouched) {
+    start();
+    TandryVisualHoldersManager* own = TandryVisualHoldersManager::instance();
+    {
+        TandryVisualHoldersManager plain;
+        TandryVisualHoldersManager::set_instance(&plain);
+        toggle_overlay();
+        ASSERT_TRUE(overlay().is_shown());
+        TandryVisualHoldersManager::set_instance(own);  // a plain manager tells nobody
+    }
+    toggle_overlay();
+    ASSERT_NE(editor().overlay(), nullptr);
+    EXPECT_TRUE(overlay().is_shown());
+    int overlays = 0;
+    for (const Lumo::Widget* widget : app_->widgetManager->GetChildren())
+        overlays += dynamic_cast<const TandryVisualHoldersManager::Impl*>(widget) != nullptr;
+    EXPECT_EQ(overlays, 1);
+    drag({100, 100}, {{110, 100}});
+    EXPECT_EQ(image().position(), Point2I(50, 60)) << "the new overlay serves the published manager";
+}
+
 TEST_F(OverlayTest, WithTheEditorOffCtrlHAndF9DoNothing) {
     start(false);
     EXPECT_EQ(TandryVisualHoldersManager::instance(), nullptr);
