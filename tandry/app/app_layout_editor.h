@@ -45,6 +45,12 @@ bool visual_holders_shown();
 
 // The application's manager: it passes the editor's share of its work to the hooks.
 class AppVisualHoldersManager : public TandryVisualHoldersManager {
+public:
+    // Going while published, it is withdrawn first, so the editor lets its overlay go.
+    ~AppVisualHoldersManager() override {
+        if (instance() == this) set_instance(nullptr);
+    }
+
 protected:
     void on_holder_removed(RectanglePropertyHolderBase* holder) override { layout_editor_hooks().forget_holder(holder); }
     void on_withdrawn() override { layout_editor_hooks().holders_manager_withdrawn(*this); }

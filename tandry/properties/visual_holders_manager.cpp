@@ -18,6 +18,10 @@ void TandryVisualHoldersEventListener::on_char(RectanglePropertyHolderBase*, wch
 void TandryVisualHoldersEventListener::on_holder_selected(RectanglePropertyHolderBase*) {}
 void TandryVisualHoldersEventListener::on_holder_deselected(RectanglePropertyHolderBase*) {}
 
+TandryVisualHoldersManager::~TandryVisualHoldersManager() {
+    if (published_holders_manager() == this) published_holders_manager() = nullptr;
+}
+
 TandryVisualHoldersManager* TandryVisualHoldersManager::instance() { return published_holders_manager(); }
 
 void TandryVisualHoldersManager::set_instance(TandryVisualHoldersManager* manager) {

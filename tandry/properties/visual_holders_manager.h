@@ -56,7 +56,8 @@ public:
     TandryVisualHoldersManager() = default;
     TandryVisualHoldersManager(const TandryVisualHoldersManager&) = delete;
     TandryVisualHoldersManager& operator=(const TandryVisualHoldersManager&) = delete;
-    virtual ~TandryVisualHoldersManager() = default;
+    // A manager that goes while published is withdrawn (it is told nothing more).
+    virtual ~TandryVisualHoldersManager();
 
     // The published manager, null while the editor is off.
     static TandryVisualHoldersManager* instance();

@@ -188,14 +188,6 @@ inline displaytest::Picture presented_frame(Lumo::LumoAppBase& app) {
     return picture;
 }
 
-// Forgets the skin files after a run (the skins themselves go with the application).
-inline void forget_skin_files() {
-    tovek::tandry::set_skin_file("");
-    tovek::tandry::set_common_skin_file("");
-    tovek::tandry::set_text_file("");
-    tovek::tandry::set_resource_list("");
-}
-
 // A started fixture application with the layout editor installed, and the user's input.
 class EditorAppTest : public tandry_test::AppFixture {
 public:
@@ -215,7 +207,6 @@ public:
         app_.reset();
         Lumo::SetAppMedia(nullptr);
         tovek::tandry::remove_layout_editor();
-        forget_skin_files();
         AppFixture::TearDown();
     }
 

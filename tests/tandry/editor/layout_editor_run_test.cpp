@@ -100,9 +100,8 @@ protected:
     void TearDown() override {
         current_record = nullptr;
         remove_layout_editor();
-        set_writable_root("");
-        editor_test::forget_skin_files();
         Lumo::SetAppMedia(nullptr);
+        tandry_test::reset_tandry_state();
     }
 
     Lumo::MediaServices media_;

@@ -106,9 +106,7 @@ protected:
         tovek::tandry::PropertyWndHost::reset_instance();
         tovek::tandry::set_property_wnd_library_loader(nullptr);
         registry_.suppress_saving();
-        tovek::tandry::set_property_manager_registry(nullptr);
-        tovek::tandry::app_config().load(temp_.file("none.cfg.xml"));
-        tovek::tandry::app_config().load_values();
+        tandry_test::reset_tandry_state();
     }
 
     static tovek::tandry::TandryPropertyManager& common() { return *tovek::tandry::common_property_manager(); }

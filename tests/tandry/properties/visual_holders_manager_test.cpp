@@ -97,6 +97,14 @@ TEST(VisualHoldersManager, AManagerReplacedOrWithdrawnIsTold) {
     TandryVisualHoldersManager::set_instance(nullptr);
     EXPECT_EQ(second.withdrawn, 1);
     EXPECT_EQ(TandryVisualHoldersManager::instance(), nullptr);
+    {
+        TandryVisualHoldersManager going;
+        TandryVisualHoldersManager::set_instance(&going);
+    }
+    EXPECT_EQ(TandryVisualHoldersManager::instance(), nullptr) << "a manager that went is no longer published";
+    TandryVisualHoldersManager::set_instance(&first);
+    EXPECT_EQ(first.withdrawn, 1);
+    TandryVisualHoldersManager::set_instance(nullptr);
 }
 
 }  // namespace
