@@ -27,6 +27,7 @@
 #include "tandry/base/path_manager.h"
 #include "tandry/base/startup_settings.h"
 #include "tandry/controls/control.h"
+#include "tandry/editor/layout_editor.h"
 #include "tandry/properties/property_manager_registry.h"
 #include "tandry/screens/basic_screen.h"
 #include "tandry/skin/skin.h"
@@ -63,7 +64,11 @@ GameEntry::GameEntry(EntrySettings settings)
     : settings_(std::move(settings)),
       program_folder_(settings_.program_folder.empty() ? platform::executable_folder() : settings_.program_folder) {}
 
-GameEntry::~GameEntry() = default;
+GameEntry::~GameEntry() {
+    // After the application went (its end let the property panel and the overlay go through
+    // the hooks), or in its place when it never came.
+    if (layout_editor_installed_) tandry::remove_layout_editor();
+}
 
 void GameEntry::step(std::string_view name) const {
     if (settings_.on_step) settings_.on_step(name);
@@ -104,9 +109,16 @@ void GameEntry::silence_log() {
 
 void GameEntry::install_library_hooks(App&) {
     // Before the first skin: skins and screen backgrounds load and play mesh animations
-    // through the player. The live layout editor's hooks install here once they exist; until
-    // then the in-house layer's default answers (no overlay shown).
+    // through the player.
     tandry::a3d::install_mesh_animation_player();
+    // Before the application's initialisation, which publishes the visual holders manager
+    // when the configuration turns the editor on: from then on F9 and Ctrl+H reach the live
+    // layout editor, whose property panel draws with a system font. With the editor off they
+    // do nothing.
+    if (!layout_editor_installed_) {
+        tandry::install_layout_editor();
+        layout_editor_installed_ = true;
+    }
 }
 
 void GameEntry::start(App& app) {

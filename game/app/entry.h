@@ -40,6 +40,7 @@ public:
     static constexpr int exit_failed = 1;
 
     explicit GameEntry(EntrySettings settings);
+    // Takes out the live layout editor that start() installed.
     ~GameEntry();
     GameEntry(const GameEntry&) = delete;
     GameEntry& operator=(const GameEntry&) = delete;
@@ -86,6 +87,8 @@ private:
     EntrySettings settings_;
     std::string program_folder_;
     std::unique_ptr<tandry::BasicScreen> first_screen_;
+    // The live layout editor was installed by this entry: it is removed when the entry goes.
+    bool layout_editor_installed_ = false;
     bool failed_ = false;
 };
 

@@ -1,6 +1,6 @@
 // The program's entry: the start-up and shutdown steps in order, the missing installation, a
-// failure out of the first screen or the main loop, the address of "play.url" at exit, and the
-// window mode kept for the next start.
+// failure out of the first screen or the main loop, the address of "play.url" at exit, the
+// window mode kept for the next start, and the live layout editor installed for the run.
 #include "game/app/entry.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +16,12 @@
 #include "platform/headless/headless_control.h"
 #include "platform/message_box.h"
 #include "platform/shell.h"
+#include "platform/virtual_keys.h"
 #include "platform/window.h"
+#include "tandry/app/app_layout_editor.h"
+#include "tandry/editor/layout_editor.h"
+#include "tandry/editor/property_panel.h"
+#include "tandry/editor/property_wnd_host.h"
 #include "tandry/properties/property_manager_registry.h"
 #include "tandry/skin/skin.h"
 #include "tests/game/app/game_app_test_support.h"
@@ -41,6 +46,21 @@ private:
     std::function<void(App&)> action_;
 };
 
+// A first screen that runs a script at each of its updates and ends the game after them.
+class ScriptedScreen : public game_app_test::FillScreen {
+public:
+    ScriptedScreen(App& app, std::function<void(App&, int update)> script, int updates)
+        : FillScreen(app, 0xFF000000u, updates), app_(app), script_(std::move(script)) {}
+    void on_calculate() override {
+        script_(app_, calculations);
+        FillScreen::on_calculate();
+    }
+
+private:
+    App& app_;
+    std::function<void(App&, int)> script_;
+};
+
 class EntryTest : public game_app_test::GameAppFixture {
 protected:
     void SetUp() override {
@@ -57,19 +77,31 @@ protected:
 
     // An entry on the game folder whose first screen runs the action; the steps are recorded.
     int run(std::function<void(App&)> action = {}, bool full_screen = false) {
+        return run_screen(
+            [action](App& app) -> std::unique_ptr<tovek::tandry::BasicScreen> {
+                return std::make_unique<ActingScreen>(app, action);
+            },
+            full_screen);
+    }
+    // The same with the first screen the maker makes; the layout editor is on when asked.
+    int run_screen(std::function<std::unique_ptr<tovek::tandry::BasicScreen>(App&)> first_screen,
+                   bool full_screen = false, bool editor_on = false) {
         EntrySettings settings;
         settings.program_folder = game_.path();
-        settings.make_app = [this, full_screen](const std::string& folder) {
+        settings.make_app = [this, full_screen, editor_on](const std::string& folder) {
             auto app = std::make_unique<App>(folder);
             game_app_test::prepare_app(*app);
             game_app_test::write_configuration(*app, true, full_screen);
+            if (editor_on) {
+                platform::write_file_atomic(tovek::tandry::writable_copy_path(app->app_config_path()),
+                                            "<root><app dt=\"0.01\" use_visual_property_holders=\"true\"/>"
+                                            "<debug show_load_progress=\"true\"/></root>");
+            }
             made_ = app.get();
             user_config_ = app->user_config_path();
             return app;
         };
-        settings.first_screen = [action](App& app) -> std::unique_ptr<tovek::tandry::BasicScreen> {
-            return std::make_unique<ActingScreen>(app, action);
-        };
+        settings.first_screen = std::move(first_screen);
         settings.on_step = [this](std::string_view step) {
             steps_.emplace_back(step);
             if (step == "run") seen_at_run();
@@ -229,6 +261,76 @@ TEST_F(EntryTest, TheWindowModeAtExitIsKeptForTheNextStart) {
         test_support::TempFolder reader;
         EXPECT_NE(reader.read(platform::to_system_path(user_config_)).find(c.stored), std::string::npos)
             << reader.read(platform::to_system_path(user_config_));
+        game_app_test::SandboxEnvironment::wipe();
+        platform::set_current_directory(working_folder_);
+    }
+}
+
+// What the layout editor answered while the game ran.
+struct EditorSeen {
+    bool hooks_are_the_editors = false;
+    bool overlay_shown = false;
+    bool visual_holders_shown = false;
+    bool panel_shown = false;
+    bool panel_lists_groups = false;
+    bool host_shown = false;
+};
+
+TEST_F(EntryTest, TheEntryInstallsTheLayoutEditorForTheRunAndTakesItOutAfter) {
+    namespace td = tovek::tandry;
+    for (const bool editor_on : {true, false}) {
+        SCOPED_TRACE(editor_on ? "editor on" : "editor off");
+        EditorSeen seen;
+        auto script = [&seen](App& app, int update) {
+            auto key = [&app](std::uint8_t code, bool down, bool ctrl) {
+                platform::Modifiers mods;
+                mods.ctrl = ctrl;
+                platform::headless::inject(app.mainWindow,
+                                           platform::RawKey{code, down, mods, platform::KeyLocation::Standard});
+            };
+            if (update == 0) {
+                // Ctrl+H through the game's window.
+                platform::headless::inject(app.mainWindow, platform::RawFocus{true});
+                key(platform::vk::Control, true, true);
+                key('H', true, true);
+                key('H', false, true);
+                key(platform::vk::Control, false, false);
+            } else if (update == 4) {
+                td::LayoutEditorHooks& hooks = td::layout_editor_hooks();
+                seen.hooks_are_the_editors =
+                    td::installed_layout_editor() != nullptr && &hooks == td::installed_layout_editor();
+                seen.overlay_shown = hooks.holders_overlay_shown();
+                seen.visual_holders_shown = td::visual_holders_shown();
+                key(platform::vk::F9, true, false);
+                key(platform::vk::F9, false, false);
+            } else if (update == 8) {
+                td::LayoutEditor* editor = td::installed_layout_editor();
+                td::PropertyPanel* panel = editor ? editor->panel() : nullptr;
+                seen.panel_shown = panel != nullptr && panel->is_shown();
+                if (panel) {
+                    panel->refresh();
+                    seen.panel_lists_groups = !panel->listed_groups().empty();
+                }
+                seen.host_shown = td::PropertyWndHost::instance().is_shown();
+            }
+        };
+        // The overlay and the panel are left shown: the game ends with them up.
+        EXPECT_EQ(run_screen(
+                      [script](App& app) -> std::unique_ptr<td::BasicScreen> {
+                          return std::make_unique<ScriptedScreen>(app, script, 12);
+                      },
+                      false, editor_on),
+                  GameEntry::exit_normal);
+        EXPECT_TRUE(seen.hooks_are_the_editors) << "the application's F9 and Ctrl+H reach the editor";
+        EXPECT_EQ(seen.overlay_shown, editor_on) << "Ctrl+H";
+        EXPECT_EQ(seen.visual_holders_shown, editor_on);
+        EXPECT_EQ(seen.panel_shown, editor_on) << "F9";
+        EXPECT_EQ(seen.panel_lists_groups, editor_on) << "the game's property groups";
+        EXPECT_EQ(seen.host_shown, editor_on);
+        EXPECT_EQ(td::installed_layout_editor(), nullptr) << "the entry took the editor out";
+        EXPECT_EQ(dynamic_cast<td::LayoutEditor*>(&td::layout_editor_hooks()), nullptr);
+        EXPECT_FALSE(td::layout_editor_hooks().holders_overlay_shown());
+        EXPECT_TRUE(platform::shown_message_boxes().empty());
         game_app_test::SandboxEnvironment::wipe();
         platform::set_current_directory(working_folder_);
     }
