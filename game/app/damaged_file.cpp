@@ -37,6 +37,12 @@ std::string box_text(const std::string& path, const std::string& problem, const 
     return text;
 }
 
+std::string unsaved_box_text(const std::string& path, const std::string& problem) {
+    std::string text = "The file \"" + path + "\" could not be saved";
+    if (!problem.empty()) text += " (" + problem + ")";
+    return text + ".\n\nThe previous file was kept, and the game goes on.";
+}
+
 }  // namespace
 
 std::string report_damaged_file(const std::string& path, const std::string& problem) {
@@ -45,6 +51,12 @@ std::string report_damaged_file(const std::string& path, const std::string& prob
     platform::show_message_box("Harvora", box_text(path, problem, kept), platform::MessageBoxButtons::Ok,
                                platform::MessageBoxIcon::Warning);
     return kept;
+}
+
+void report_unsaved_file(const std::string& path, const std::string& problem) {
+    error_log.default_stream() << "The file '" << path << "' was not saved: " << problem << std::endl;
+    platform::show_message_box("Harvora", unsaved_box_text(path, problem), platform::MessageBoxButtons::Ok,
+                               platform::MessageBoxIcon::Warning);
 }
 
 }  // namespace tovek::harvora

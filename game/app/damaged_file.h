@@ -10,4 +10,8 @@ namespace tovek::harvora {
 // stays, and the box says so). `problem` says what was wrong ("it ends too early").
 std::string report_damaged_file(const std::string& path, const std::string& problem);
 
+// What happens when a file could not be written: the failure is logged with the file's name and
+// the player is told in a box that the previous file was kept. `problem` says what went wrong.
+void report_unsaved_file(const std::string& path, const std::string& problem);
+
 }  // namespace tovek::harvora

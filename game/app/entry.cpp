@@ -14,8 +14,10 @@
 #include "framework/base/AppDataFolders.h"
 #include "game/app/app.h"
 #include "game/app/common_param.h"
+#include "game/app/game_starter.h"
 #include "game/app/options.h"
 #include "game/app/resource_cache.h"
+#include "game/app/session.h"
 #include "game/app/url_shortcut.h"
 #include "platform/files.h"
 #include "platform/folders.h"
@@ -146,6 +148,8 @@ void GameEntry::start(App& app) {
         if (app.mainWindow != 0) platform::set_window_title(app.mainWindow, utf8_of(app.title));
     }
     step("session");
+    register_game_starters();
+    session_ = std::make_unique<GameSession>(app);
     guarded(app, [&] {
         step("first_screen");
         // The program's first screen; the logo screen (with "debug/@show_load_progress") and the
@@ -229,6 +233,9 @@ void GameEntry::shut_down(App& app) {
     app.high_scores().save_and_release();
     step("play_url");
     open_play_url();
+    // The session saves the current user's data and game as it goes, before the application.
+    step("session_end");
+    session_.reset();
 }
 
 void GameEntry::open_play_url() const {

@@ -19,6 +19,7 @@ class BasicScreen;
 namespace tovek::harvora {
 
 class App;
+class GameSession;
 
 struct EntrySettings {
     // The program's folder: "play.url" is looked for there, "xml.pak" read from there, and it
@@ -65,12 +66,15 @@ public:
     void run_main_loop(App& app);
     // The shutdown after the main loop, up to the application's end, which is the caller's:
     // the skins' picture caches, the screens, the window mode kept as the next start's, the
-    // game's picture cache, the high-score tables, and the address of "play.url" opened when
-    // it is a web address (https).
+    // game's picture cache, the high-score tables, the address of "play.url" opened when it is
+    // a web address (https), and the end of the game session (which saves the current user's
+    // data and game).
     void shut_down(App& app);
 
     // Whether an exception out of the first screen, the music or the main loop was reported.
     bool failed() const { return failed_; }
+    // The game session, from the start-up's step "session" to the end of the shutdown.
+    GameSession* session() const { return session_.get(); }
 
 private:
     void step(std::string_view name) const;
@@ -86,6 +90,7 @@ private:
 
     EntrySettings settings_;
     std::string program_folder_;
+    std::unique_ptr<GameSession> session_;
     std::unique_ptr<tandry::BasicScreen> first_screen_;
     // The live layout editor was installed by this entry: it is removed when the entry goes.
     bool layout_editor_installed_ = false;

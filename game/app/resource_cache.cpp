@@ -9,6 +9,7 @@
 #include "framework/media/MediaHost.h"
 #include "framework/media/PakFileFunctions.h"
 #include "game/app/data_paths.h"
+#include "game/zeda/item_documents.h"
 #include "tandry/base/path_manager.h"
 #include "tandry/xml/xml_node.h"
 
@@ -131,6 +132,9 @@ std::shared_ptr<const ResourceManager::Document> ResourceManager::document(const
     if (!slot) {
         auto loaded = std::make_shared<Document>();
         if (!loaded->load(path)) warning_log.default_stream() << "The document '" << path << "' cannot be read" << std::endl;
+        // The game's data documents are checked once, when first read.
+        for (const std::string& problem : game_document_problems(path, *loaded))
+            error_log.default_stream() << problem << std::endl;
         slot = std::move(loaded);
     }
     return slot;

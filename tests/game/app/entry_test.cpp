@@ -138,7 +138,7 @@ const std::vector<std::string> all_steps = {
     "installation", "log",         "text_editing", "app",        "initialize",     "icon",
     "data_folder",  "path_postfix", "properties",  "skins",      "options",        "title",
     "session",      "first_screen", "menu_music",  "run",        "skin_caches",    "screens",
-    "full_screen",  "resource_cache", "high_scores", "play_url", "app_end",
+    "full_screen",  "resource_cache", "high_scores", "play_url", "session_end", "app_end",
 };
 
 TEST_F(EntryTest, TheStartUpAndShutdownStepsRunInOrder) {

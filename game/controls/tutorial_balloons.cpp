@@ -1,0 +1,77 @@
+#include "game/controls/tutorial_balloons.h"
+
+#include <algorithm>
+
+#include "foundation/object_stream.h"
+#include "foundation/stream_operators.h"
+#include "game/app/game_records.h"
+
+namespace tovek::harvora {
+
+bool TutorialBalloons::queue_hint(const std::string& context, const std::string& hint) {
+    std::list<std::string>& queue = queues_[context];
+    if (std::find(queue.begin(), queue.end(), hint) != queue.end()) return false;
+    queue.push_back(hint);
+    return true;
+}
+
+void TutorialBalloons::set_hint_position(const std::string& context, const std::string& hint,
+                                         const math::Point2I& position) {
+    positions_[context].insert_or_assign(hint, position);
+}
+
+bool TutorialBalloons::hint_position(const std::string& context, const std::string& hint,
+                                     math::Point2I& position) const {
+    const auto found = positions_.find(context);
+    if (found == positions_.end()) return false;
+    const auto point = found->second.find(hint);
+    if (point == found->second.end()) return false;
+    position = point->second;
+    return true;
+}
+
+void write_tutorial_balloons(io::OStream& out, const TutorialBalloons& tutorial) {
+    out << TutorialBalloons::record_version << tutorial.queues_ << tutorial.positions_;
+}
+
+void read_tutorial_balloons(io::IStream& in, TutorialBalloons& tutorial) {
+    std::int32_t version = 0;
+    if (!read_record_version(in, TutorialBalloons::record_version, "tutorial", version)) return;
+    TutorialBalloons::Queues queues;
+    std::int32_t contexts = 0;
+    if (!read_record_count(in, contexts, TutorialBalloons::max_entries, "hint context count")) return;
+    for (std::int32_t i = 0; i < contexts; ++i) {
+        std::string context;
+        in >> context;
+        std::int32_t count = 0;
+        if (in.failed() || !read_record_count(in, count, TutorialBalloons::max_entries, "hint count", true)) return;
+        std::list<std::string>& queue = queues[context];
+        for (std::int32_t k = 0; k < count; ++k) {
+            std::string hint;
+            in >> hint;
+            if (in.failed()) return;
+            queue.push_back(std::move(hint));
+        }
+    }
+    TutorialBalloons::Positions positions;
+    if (!read_record_count(in, contexts, TutorialBalloons::max_entries, "position context count")) return;
+    for (std::int32_t i = 0; i < contexts; ++i) {
+        std::string context;
+        in >> context;
+        std::int32_t count = 0;
+        if (in.failed() || !read_record_count(in, count, TutorialBalloons::max_entries, "position count", false, 12))
+            return;
+        std::map<std::string, math::Point2I>& points = positions[context];
+        for (std::int32_t k = 0; k < count; ++k) {
+            std::string hint;
+            math::Point2I point{0, 0};
+            in >> hint >> point;
+            if (in.failed()) return;
+            points.insert_or_assign(std::move(hint), point);
+        }
+    }
+    tutorial.queues_ = std::move(queues);
+    tutorial.positions_ = std::move(positions);
+}
+
+}  // namespace tovek::harvora

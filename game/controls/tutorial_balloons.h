@@ -1,0 +1,58 @@
+#pragma once
+// The game's tutorial hints waiting per context (the screen where each belongs: "zeda_location_1",
+// "town_location_1", "global_map", ...) and where each hint's balloon points. Showing the
+// balloons comes with the tutorial screen.
+//
+//     TutorialBalloons tutorial;
+//     tutorial.queue_hint("town_location_1", "town_talker");   // false when already queued
+//     tutorial.set_hint_position("zeda_location_1", "water", {120, 340});
+//
+// Record: int32 0; the queues (int32 count, then per context in name order the name and its
+// list: int32 count (-2 announces the real count), then the hint ids); the positions (int32
+// count, then per context the name and its map: int32 count, then per hint the id and x, y).
+#include <cstdint>
+#include <list>
+#include <map>
+#include <string>
+
+#include "foundation/math_types.h"
+
+namespace tovek::io {
+class IStream;
+class OStream;
+}  // namespace tovek::io
+
+namespace tovek::harvora {
+
+class TutorialBalloons {
+public:
+    static constexpr std::int32_t record_version = 0;
+    // Most contexts, hints of a context a record may hold.
+    static constexpr std::int32_t max_entries = 65536;
+
+    using Queues = std::map<std::string, std::list<std::string>>;
+    using Positions = std::map<std::string, std::map<std::string, math::Point2I>>;
+
+    // Appends the hint to the context's queue; false, and nothing queued, when it holds it already.
+    bool queue_hint(const std::string& context, const std::string& hint);
+    // Stores where the hint's balloon points in the context, replacing an earlier position.
+    void set_hint_position(const std::string& context, const std::string& hint, const math::Point2I& position);
+    // The stored position; false when there is none.
+    bool hint_position(const std::string& context, const std::string& hint, math::Point2I& position) const;
+
+    const Queues& queues() const { return queues_; }
+    const Positions& positions() const { return positions_; }
+
+private:
+    friend void write_tutorial_balloons(io::OStream& out, const TutorialBalloons& tutorial);
+    friend void read_tutorial_balloons(io::IStream& in, TutorialBalloons& tutorial);
+
+    Queues queues_;
+    Positions positions_;
+};
+
+void write_tutorial_balloons(io::OStream& out, const TutorialBalloons& tutorial);
+// Replaces both maps; a damaged record fails the stream and changes nothing.
+void read_tutorial_balloons(io::IStream& in, TutorialBalloons& tutorial);
+
+}  // namespace tovek::harvora

@@ -1,0 +1,44 @@
+#include <optional>
+
+#include "game/app/game.h"
+#include "game/app/resource_cache.h"
+#include "game/zeda/item_documents.h"
+#include "game/zeda/item_kinds.h"
+#include "tandry/spots/animation_spot.h"
+#include "tandry/xml/xml_node.h"
+
+namespace tovek::harvora {
+
+const tovek::Factory<Water> water_factory;
+
+namespace {
+
+// The water price of this run: read from the document on first use and kept.
+std::optional<int>& water_price_slot() {
+    static std::optional<int> price;
+    return price;
+}
+
+}  // namespace
+
+int Water::buy_price() const {
+    std::optional<int>& price = water_price_slot();
+    if (!price) {
+        const auto node = items_document()->find_node("items/water");
+        price = node ? int_attribute(*node, "price").value_or(0) : 0;
+    }
+    return *price;
+}
+
+void Water::reset_water_price() { water_price_slot().reset(); }
+
+std::shared_ptr<tandry::AnimationSpot> Water::make_picture() const { return make_item_picture("root/shop_items/water"); }
+
+std::shared_ptr<InventoryItem> Water::clone() const { return std::make_shared<Water>(); }
+
+bool Water::is_max_reached(Game& game) const {
+    const std::shared_ptr<ZedaSite> zeda = game.current_zeda();
+    return zeda->inventory().count(*this) >= zeda->water_capacity();
+}
+
+}  // namespace tovek::harvora
