@@ -19,7 +19,7 @@ SaveSlot::~SaveSlot() = default;
 
 std::string SaveSlot::file_path(const std::string& name) const { return folder_ + "/" + name + ".game"; }
 
-bool SaveSlot::exists(const std::string& name) const { return io::path_exists(file_path(name)); }
+bool SaveSlot::exists(const std::string& name) const { return !folder_.empty() && io::path_exists(file_path(name)); }
 
 void SaveSlot::new_game(const std::string& name) {
     name_ = name;
@@ -31,7 +31,7 @@ bool SaveSlot::load(const std::string& name) {
     name_ = name;
     game_.reset();
     const std::string path = file_path(name);
-    if (!platform::exists(path)) {
+    if (folder_.empty() || !platform::exists(path)) {
         error_log.default_stream() << "The saved game '" << path << "' does not exist" << std::endl;
         close();
         return false;
@@ -53,6 +53,10 @@ bool SaveSlot::load(const std::string& name) {
 bool SaveSlot::save() {
     if (!game_) return true;
     const std::string path = file_path(name_);
+    if (folder_.empty()) {
+        report_unsaved_file(name_ + ".game", "there is no folder for the players' files");
+        return false;
+    }
     try {
         if (!create_file_directories(path)) throw io::Failure("its folder cannot be made");
         io::OFStream out(path, io::mode_out | io::mode_trunc, io::default_exception_mask);
@@ -71,7 +75,7 @@ void SaveSlot::close() {
 }
 
 void SaveSlot::discard() {
-    if (!name_.empty()) platform::remove_file(file_path(name_));
+    if (!folder_.empty() && !name_.empty()) platform::remove_file(file_path(name_));
     close();
 }
 

@@ -3,6 +3,8 @@
 // kind being played, which the slot owns. A load that fails moves the damaged file aside
 // (".broken"), tells the player and leaves the slot without a game; a save that fails keeps the
 // previous file (and its ".bak") as they were, tells the player and leaves the game usable.
+// A slot without a folder (no per-user data folder could be had) holds no file: it loads
+// nothing and refuses to save.
 //
 //     SaveSlot slot(profiles + "/7");
 //     if (slot.exists("adventure") && slot.load("adventure")) play(*slot.game());

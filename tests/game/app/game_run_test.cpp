@@ -81,7 +81,7 @@ TEST(GameRun, AHeadlessRunFromStartToCloseWritesOnlyUnderItsOwnFolders) {
     EXPECT_EQ(steps, (std::vector<std::string>{"initialize", "icon", "data_folder", "path_postfix", "properties",
                                                "skins", "options", "title", "session", "first_screen", "menu_music",
                                                "skin_caches", "screens", "full_screen", "resource_cache",
-                                               "high_scores", "play_url"}));
+                                               "high_scores", "play_url", "session_end"}));
     EXPECT_GE(outcome.updates, 160);
 
     // The custom cursor's "normal" picture (red, hot spot 0; 0) lies at the mouse, over the scene.
