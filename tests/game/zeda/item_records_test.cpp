@@ -43,7 +43,7 @@ bool read_all(const std::string& bytes, Read read) {
     }
 }
 
-TEST(ItemRecordsTest, EveryItemClassReadsAndWritesItsHandWrittenRecord) {
+TEST(ItemRecords, EveryItemClassReadsAndWritesItsHandWrittenRecord) {
     const struct {
         const char* what;
         std::function<std::shared_ptr<InventoryItem>()> make;
@@ -101,7 +101,7 @@ TEST(ItemRecordsTest, EveryItemClassReadsAndWritesItsHandWrittenRecord) {
     }
 }
 
-TEST(ItemRecordsTest, AVersionZeroWeaponLoadsWithTheAttackCursor) {
+TEST(ItemRecords, AVersionZeroWeaponLoadsWithTheAttackCursor) {
     Weapon weapon;
     ASSERT_TRUE(read_all(Bytes().i32(0).i32(0).byte(0).text("stick").f32(0.5f).i32(4).str(),
                          [&](tovek::io::IStream& in) { weapon.read(in); }));
@@ -112,7 +112,7 @@ TEST(ItemRecordsTest, AVersionZeroWeaponLoadsWithTheAttackCursor) {
         << "written as version 1";
 }
 
-TEST(ItemRecordsTest, NewerVersionsAndNonFiniteAttacksAreRefused) {
+TEST(ItemRecords, NewerVersionsAndNonFiniteAttacksAreRefused) {
     const struct {
         const char* what;
         std::function<std::shared_ptr<InventoryItem>()> make;
@@ -141,7 +141,7 @@ TEST(ItemRecordsTest, NewerVersionsAndNonFiniteAttacksAreRefused) {
     }
 }
 
-TEST(ItemRecordsTest, StorageItemsShareTheGameHolderOfTheStream) {
+TEST(ItemRecords, StorageItemsShareTheGameHolderOfTheStream) {
     auto holder = std::make_shared<GameHolder>();
     auto water_storage = std::make_shared<WaterStorageItem>(holder);
     auto product_storage = std::make_shared<ProductStorageItem>(holder);
@@ -173,7 +173,7 @@ TEST(ItemRecordsTest, StorageItemsShareTheGameHolderOfTheStream) {
     EXPECT_EQ(water_read->holder(), product_read->holder()) << "one holder for both";
 }
 
-TEST(ItemRecordsTest, TheInventoryRecordReadsWritesAndRefusesDamage) {
+TEST(ItemRecords, TheInventoryRecordReadsWritesAndRefusesDamage) {
     game_world_test::DataFolder data;
     InventoryManager inventory;
     inventory.add(std::make_shared<Water>());
@@ -246,7 +246,7 @@ TEST(ItemRecordsTest, TheInventoryRecordReadsWritesAndRefusesDamage) {
     }
 }
 
-TEST(ItemRecordsTest, TheSkillTableRecord) {
+TEST(ItemRecords, TheSkillTableRecord) {
     SkillTable table;
     table.add("sell_goods", 0.25f);
     table.add("buy_goods", 0.5f);
@@ -304,6 +304,46 @@ TEST(ItemRecordsTest, TheSkillTableRecord) {
     SkillTable refused;
     EXPECT_FALSE(read_all(infinite, [&](tovek::io::IStream& in) { read_skill_table(in, refused); }));
     EXPECT_FALSE(read_all(newer, [&](tovek::io::IStream& in) { read_skill_table(in, refused); }));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ItemRecords, AGameHoldingOneItemOfEveryClassSavesAndLoadsItsInventoriesByteForByte) {
+    game_world_test::DataFolder data;
+    game_world_test::Journal journal;
+    Game game("adventure", game_world_test::fake_parts(&journal, data.common()));
+    game.set_location_name("location_1");
+    for (const char* name : {"water_storage", "product_storage", "well", "scarecrow", "golden_hoe"})
+        game.add_item(game.item_creator().create(name));
+    game.enable_bug_item("lost_key", 1);
+    auto key = std::make_shared<QuestItem>("lost_key");
+    key->set_position({5, 6});
+    game.add_item(key);
+    InventoryManager& farm = game.current_zeda()->inventory();
+    const auto write_both = [&](InventoryManager& own, InventoryManager& field) {
+        return written([&](tovek::io::OStream& out) {
+            own.write(out);
+            field.write(out);
+        });
+    };
+    const std::string bytes = write_both(game.inventory(), farm);
+    for (const char* category : {"water", "water_storage_inventory", "product_storage_inventory", "add_water_per_day",
+                                 "upgrade_zeda", "vegetation"})
+        EXPECT_NE(farm.section(category), nullptr) << category;
+    EXPECT_EQ(game.inventory().section("weapon")->total_count(), 2);
+    EXPECT_EQ(game.inventory().count(*key), 1);
+
+    Game loaded(game_world_test::fake_parts(&journal, data.common()));
+    InventoryManager field(&loaded);
+    ASSERT_TRUE(read_all(bytes, [&](tovek::io::IStream& in) {
+        loaded.inventory().read(in);
+        field.read(in);
+    }));
+    EXPECT_EQ(write_both(loaded.inventory(), field), bytes) << "read back and written to the same bytes";
+    const auto& quest = dynamic_cast<const QuestItem&>(*loaded.inventory().section("quest_item")->items().at("lost_key").front());
+    EXPECT_EQ(quest.position(), (tovek::math::Point2I{5, 6}));
 }
 
 }  // namespace

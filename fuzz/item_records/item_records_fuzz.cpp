@@ -1,0 +1,70 @@
+// Fuzz target for the saved records of items: the first byte picks the reader (0: an inventory,
+// whose items may be of every item class; 1: the skill table), the rest is the record in an
+// object stream without header. A record that reads is written, read and written again to the
+// same bytes; one that does not leaves the inventory or table as it was.
+#include <cstddef>
+#include <cstdint>
+#include <sstream>
+#include <string>
+
+#include "foundation/object_stream.h"
+#include "fuzz/game_world_fuzz.h"
+#include "game/zeda/inventory.h"
+#include "game/zeda/skill_table.h"
+
+namespace {
+
+template <class Read>
+bool read_record(const std::string& bytes, Read read) {
+    std::stringbuf buffer(bytes);
+    tovek::io::IStream in(&buffer);
+    try {
+        read(in);
+        return !in.failed();
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+template <class Write>
+std::string write_record(Write write) {
+    std::stringbuf buffer;
+    tovek::io::OStream out(&buffer);
+    out.exceptions(0);
+    write(out);
+    media_fuzz::Check(out.good(), "a record read writes");
+    return buffer.str();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) return 0;
+    game_world_fuzz::fresh_data();
+    const std::string bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
+    if (data[0] % 2 == 0) {
+        tovek::harvora::InventoryManager inventory;
+        if (!read_record(bytes, [&](tovek::io::IStream& in) { inventory.read(in); })) {
+            media_fuzz::Check(inventory.sections().empty(), "a damaged inventory leaves nothing half-read");
+            return 0;
+        }
+        const std::string first = write_record([&](tovek::io::OStream& out) { inventory.write(out); });
+        tovek::harvora::InventoryManager again;
+        media_fuzz::Check(read_record(first, [&](tovek::io::IStream& in) { again.read(in); }), "written reads back");
+        media_fuzz::Check(write_record([&](tovek::io::OStream& out) { again.write(out); }) == first,
+                          "write, read, write gives the same bytes");
+    } else {
+        tovek::harvora::SkillTable table;
+        if (!read_record(bytes, [&](tovek::io::IStream& in) { tovek::harvora::read_skill_table(in, table); })) {
+            media_fuzz::Check(table.values().empty(), "a damaged table leaves nothing half-read");
+            return 0;
+        }
+        const std::string first = write_record([&](tovek::io::OStream& out) { write_skill_table(out, table); });
+        tovek::harvora::SkillTable again;
+        media_fuzz::Check(read_record(first, [&](tovek::io::IStream& in) { tovek::harvora::read_skill_table(in, again); }),
+                          "written reads back");
+        media_fuzz::Check(write_record([&](tovek::io::OStream& out) { write_skill_table(out, again); }) == first,
+                          "write, read, write gives the same bytes");
+    }
+    return 0;
+}
