@@ -53,7 +53,12 @@ Game::Game(const std::string& kind, GameParts parts)
     tutorial_.queue_hint("town_location_1", "town_talker");
 }
 
-Game::~Game() { common_of(parts_).release_holder(); }
+Game::~Game() {
+    if (parts_.common != nullptr)
+        parts_.common->release_holder();
+    else
+        CommonParam::release_instance_holder();
+}
 
 void Game::plant_start_vegetation() {
     for (const std::string& name : common_of(parts_).vegetations_at_start()) {
