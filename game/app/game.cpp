@@ -26,6 +26,19 @@ CommonParam& common_of(const GameParts& parts) { return parts.common ? *parts.co
 
 [[noreturn]] void refuse(const std::string& text) { throw Exception(text.c_str()); }
 
+// The farm or town of a location: the one made before, or a new one, which is kept.
+template <class Site, class Make>
+std::shared_ptr<Site> site_of(std::map<std::string, std::shared_ptr<Site>>& sites, const Make& make, Game& game,
+                              const std::string& location, const std::string& what) {
+    if (location.empty()) refuse("No " + what + " is made for an empty location name.");
+    if (const auto found = sites.find(location); found != sites.end()) return found->second;
+    if (!make) refuse("The " + what + " of '" + location + "' cannot be made: this build has no " + what + "s.");
+    std::shared_ptr<Site> made = make(game, location);
+    if (!made) refuse("The " + what + " of '" + location + "' could not be made.");
+    sites.emplace(location, made);
+    return made;
+}
+
 }  // namespace
 
 Game::Game(GameParts parts)
@@ -95,23 +108,11 @@ void Game::apply_weapon_cursor() {
 // --- Locations ---
 
 std::shared_ptr<ZedaSite> Game::zeda(const std::string& location) {
-    if (location.empty()) refuse("No farm is made for an empty location name.");
-    if (const auto found = zedas_.find(location); found != zedas_.end()) return found->second;
-    if (!parts_.make_zeda) refuse("The farm of '" + location + "' cannot be made: this build has no farms.");
-    std::shared_ptr<ZedaSite> made = parts_.make_zeda(*this, location);
-    if (!made) refuse("The farm of '" + location + "' could not be made.");
-    zedas_.emplace(location, made);
-    return made;
+    return site_of(zedas_, parts_.make_zeda, *this, location, "farm");
 }
 
 std::shared_ptr<TownSite> Game::town(const std::string& location) {
-    if (location.empty()) refuse("No town is made for an empty location name.");
-    if (const auto found = towns_.find(location); found != towns_.end()) return found->second;
-    if (!parts_.make_town) refuse("The town of '" + location + "' cannot be made: this build has no towns.");
-    std::shared_ptr<TownSite> made = parts_.make_town(*this, location);
-    if (!made) refuse("The town of '" + location + "' could not be made.");
-    towns_.emplace(location, made);
-    return made;
+    return site_of(towns_, parts_.make_town, *this, location, "town");
 }
 
 const std::string& Game::current_location(const char* what) const {
