@@ -1,8 +1,10 @@
 // The inventory at the size of a late game: 1,000 items over 20 names in one section. Adding,
-// counting and the clean-up pass are each to take at most 2 us a call, re-filing after one
-// item changed its name at most 1 ms. Each benchmark reports "us_per_call".
+// counting and the clean-up pass are each to take at most 2 us a call (at least 500,000 calls a
+// second), re-filing after one item changed its name at most 1 ms (1,000 a second). Each
+// benchmark reports its calls a second as "items_per_second".
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,11 +51,9 @@ struct LateInventory {
     long changes = 0;
 };
 
-// Microseconds of one call: the inverse of the calls per second, counted in millions.
+// The calls made, so the rate says how many a second (500,000 a second is 2 us a call).
 void report_per_call(benchmark::State& state, double calls_per_iteration) {
-    state.counters["us_per_call"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * calls_per_iteration * 1e-6,
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.SetItemsProcessed(static_cast<std::int64_t>(static_cast<double>(state.iterations()) * calls_per_iteration));
 }
 
 // One item added to the 1,000 (the lists grow while the benchmark runs).

@@ -1,5 +1,6 @@
 #include "game/zeda/inventory.h"
 
+#include <algorithm>
 #include <cstring>
 #include <exception>
 #include <ostream>
@@ -45,20 +46,18 @@ void InventorySection::add(const std::shared_ptr<InventoryItem>& item) {
 
 int InventorySection::remove(const InventoryItem& item, int n) {
     ItemList& list = items_[item.name()];
-    int taken = 0;
-    for (auto it = list.begin(); it != list.end() && taken < n;) {
-        (*it)->mark_removed();
-        it = list.erase(it);
-        ++taken;
-    }
-    return taken;
+    const std::size_t taken = std::min(list.size(), static_cast<std::size_t>(std::max(n, 0)));
+    const auto end = list.begin() + static_cast<std::ptrdiff_t>(taken);
+    for (auto it = list.begin(); it != end; ++it) (*it)->mark_removed();
+    list.erase(list.begin(), end);
+    return static_cast<int>(taken);
 }
 
 bool InventorySection::remove_taken() {
     bool erased = false;
     for (auto it = items_.begin(); it != items_.end();) {
         ItemList& list = it->second;
-        erased |= list.remove_if([](const std::shared_ptr<InventoryItem>& item) { return item->is_removed(); }) > 0;
+        erased |= std::erase_if(list, [](const std::shared_ptr<InventoryItem>& item) { return item->is_removed(); }) > 0;
         it = list.empty() ? items_.erase(it) : std::next(it);
     }
     return erased;

@@ -16,7 +16,6 @@
 // inventory as it was when the record is damaged.
 #include <cstdint>
 #include <functional>
-#include <list>
 #include <map>
 #include <memory>
 #include <string>
@@ -32,7 +31,9 @@ namespace tovek::harvora {
 class Game;
 class InventoryItem;
 
-using ItemList = std::list<std::shared_ptr<InventoryItem>>;
+// The items of one name in the order they came in (contiguous, so the clean-up pass over a late
+// game's thousand items stays cheap).
+using ItemList = std::vector<std::shared_ptr<InventoryItem>>;
 
 class InventorySection {
 public:
