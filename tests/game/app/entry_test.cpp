@@ -13,6 +13,8 @@
 
 #include "framework/base/AppDataFolders.h"
 #include "game/app/app.h"
+#include "game/app/session.h"
+#include "game/app/user_list.h"
 #include "platform/headless/headless_control.h"
 #include "platform/message_box.h"
 #include "platform/shell.h"
@@ -223,6 +225,44 @@ TEST_F(EntryTest, AFirstScreenThatCannotBeMadeEndsTheStartUpAndTheShutdownRuns) 
     EXPECT_EQ(steps_, expected);
     ASSERT_EQ(platform::shown_message_boxes().size(), 1u);
     EXPECT_NE(platform::shown_message_boxes()[0].text.find("no first screen"), std::string::npos);
+}
+
+TEST_F(EntryTest, TheSessionLivesFromItsStepToTheEndOfTheShutdownAndSavesThere) {
+    EntrySettings settings;
+    settings.program_folder = game_.path();
+    settings.make_app = [this](const std::string& folder) {
+        auto app = std::make_unique<App>(folder);
+        game_app_test::prepare_app(*app);
+        game_app_test::write_configuration(*app);
+        made_ = app.get();
+        return app;
+    };
+    GameEntry* running = nullptr;
+    std::string user_file;
+    settings.first_screen = [&](App& app) -> std::unique_ptr<tovek::tandry::BasicScreen> {
+        tovek::harvora::GameSession* session = running->session();
+        EXPECT_NE(session, nullptr) << "made before the first screen";
+        if (session != nullptr) {
+            EXPECT_EQ(session->app(), &app);
+            auto ann = session->users().create_user("Ann");
+            ann->add_seen_hint("town_talker");
+            session->select_user(ann);
+            user_file = app.data_paths().user_data_path(ann->folder());
+        }
+        return std::make_unique<ActingScreen>(app, std::function<void(App&)>());
+    };
+    std::vector<std::pair<std::string, bool>> alive;
+    settings.on_step = [&](std::string_view step) {
+        if (step == "session" || step == "play_url" || step == "session_end" || step == "app_end")
+            alive.emplace_back(step, running->session() != nullptr);
+    };
+    GameEntry entry(std::move(settings));
+    running = &entry;
+    EXPECT_EQ(entry.run(), GameEntry::exit_normal);
+    EXPECT_EQ(alive, (std::vector<std::pair<std::string, bool>>{
+                         {"session", false}, {"play_url", true}, {"session_end", true}, {"app_end", false}}));
+    ASSERT_FALSE(user_file.empty());
+    EXPECT_TRUE(platform::exists(user_file)) << "the session's end saved the current user";
 }
 
 TEST_F(EntryTest, OnlyAnHttpsAddressOfPlayUrlIsOpenedAtExit) {
