@@ -16,7 +16,7 @@
 
 namespace {
 
-using game_world_test::Bytes;
+using RecordBytes = game_world_test::Bytes;
 using namespace tovek::harvora;
 
 // The bytes an object writes into a stream without header.
@@ -50,10 +50,10 @@ TEST(ItemRecords, EveryItemClassReadsAndWritesItsHandWrittenRecord) {
         std::string bytes;
         std::function<void(const InventoryItem&)> check;
     } cases[] = {
-        {"water: the base record alone", [] { return std::make_shared<Water>(); }, Bytes().i32(0).byte(1).str(),
+        {"water: the base record alone", [] { return std::make_shared<Water>(); }, RecordBytes().i32(0).byte(1).str(),
          [](const InventoryItem& item) { EXPECT_TRUE(item.is_removed()); }},
         {"weapon version 1", [] { return std::make_shared<Weapon>(); },
-         Bytes().i32(1).i32(0).byte(0).text("golden_hoe").f32(3.5f).i32(250).text("hoe").str(),
+         RecordBytes().i32(1).i32(0).byte(0).text("golden_hoe").f32(3.5f).i32(250).text("hoe").str(),
          [](const InventoryItem& item) {
              const auto& weapon = dynamic_cast<const Weapon&>(item);
              EXPECT_EQ(std::string(weapon.name()), "golden_hoe");
@@ -62,7 +62,7 @@ TEST(ItemRecords, EveryItemClassReadsAndWritesItsHandWrittenRecord) {
              EXPECT_EQ(weapon.cursor(), "hoe");
          }},
         {"well", [] { return std::make_shared<WellItem>(); },
-         Bytes().i32(0).i32(0).byte(0).text("well").text("pail").i32(40).i32(400).i32(12).i32(8).i32(6).str(),
+         RecordBytes().i32(0).i32(0).byte(0).text("well").text("pail").i32(40).i32(400).i32(12).i32(8).i32(6).str(),
          [](const InventoryItem& item) {
              const auto& well = dynamic_cast<const WellItem&>(item);
              EXPECT_EQ(std::string(well.name()), "well");
@@ -74,13 +74,13 @@ TEST(ItemRecords, EveryItemClassReadsAndWritesItsHandWrittenRecord) {
              EXPECT_EQ(well.water_capacity(), 6);
          }},
         {"farm upgrade", [] { return std::make_shared<UpgradeZedaItem>(); },
-         Bytes().i32(0).i32(0).byte(0).text("scarecrow").i32(300).str(),
+         RecordBytes().i32(0).i32(0).byte(0).text("scarecrow").i32(300).str(),
          [](const InventoryItem& item) {
              EXPECT_EQ(std::string(item.name()), "scarecrow");
              EXPECT_EQ(item.buy_price(), 300);
          }},
         {"quest item", [] { return std::make_shared<QuestItem>(); },
-         Bytes().i32(0).i32(0).byte(0).text("lost_key").i32(120).i32(-7).str(),
+         RecordBytes().i32(0).i32(0).byte(0).text("lost_key").i32(120).i32(-7).str(),
          [](const InventoryItem& item) {
              const auto& quest = dynamic_cast<const QuestItem&>(item);
              EXPECT_EQ(std::string(quest.name()), "lost_key");
@@ -103,12 +103,12 @@ TEST(ItemRecords, EveryItemClassReadsAndWritesItsHandWrittenRecord) {
 
 TEST(ItemRecords, AVersionZeroWeaponLoadsWithTheAttackCursor) {
     Weapon weapon;
-    ASSERT_TRUE(read_all(Bytes().i32(0).i32(0).byte(0).text("stick").f32(0.5f).i32(4).str(),
+    ASSERT_TRUE(read_all(RecordBytes().i32(0).i32(0).byte(0).text("stick").f32(0.5f).i32(4).str(),
                          [&](tovek::io::IStream& in) { weapon.read(in); }));
     EXPECT_EQ(std::string(weapon.name()), "stick");
     EXPECT_EQ(weapon.cursor(), "attack");
     EXPECT_EQ(written([&](tovek::io::OStream& out) { weapon.write(out); }),
-              Bytes().i32(1).i32(0).byte(0).text("stick").f32(0.5f).i32(4).text("attack").str())
+              RecordBytes().i32(1).i32(0).byte(0).text("stick").f32(0.5f).i32(4).text("attack").str())
         << "written as version 1";
 }
 
@@ -119,20 +119,20 @@ TEST(ItemRecords, NewerVersionsAndNonFiniteAttacksAreRefused) {
         std::string bytes;
     } cases[] = {
         {"weapon version 2", [] { return std::make_shared<Weapon>(); },
-         Bytes().i32(2).i32(0).byte(0).text("x").f32(1).i32(1).text("attack").str()},
+         RecordBytes().i32(2).i32(0).byte(0).text("x").f32(1).i32(1).text("attack").str()},
         {"weapon base version 1", [] { return std::make_shared<Weapon>(); },
-         Bytes().i32(1).i32(1).byte(0).text("x").f32(1).i32(1).text("attack").str()},
+         RecordBytes().i32(1).i32(1).byte(0).text("x").f32(1).i32(1).text("attack").str()},
         {"weapon attack NaN", [] { return std::make_shared<Weapon>(); },
-         Bytes().i32(1).i32(0).byte(0).text("x").i32(0x7FC00000).i32(1).text("attack").str()},
-        {"water version 1", [] { return std::make_shared<Water>(); }, Bytes().i32(1).byte(0).str()},
+         RecordBytes().i32(1).i32(0).byte(0).text("x").i32(0x7FC00000).i32(1).text("attack").str()},
+        {"water version 1", [] { return std::make_shared<Water>(); }, RecordBytes().i32(1).byte(0).str()},
         {"well version 1", [] { return std::make_shared<WellItem>(); },
-         Bytes().i32(1).i32(0).byte(0).text("w").text("").i32(0).i32(0).i32(0).i32(0).i32(0).str()},
+         RecordBytes().i32(1).i32(0).byte(0).text("w").text("").i32(0).i32(0).i32(0).i32(0).i32(0).str()},
         {"upgrade version -1", [] { return std::make_shared<UpgradeZedaItem>(); },
-         Bytes().i32(-1).i32(0).byte(0).text("s").i32(1).str()},
+         RecordBytes().i32(-1).i32(0).byte(0).text("s").i32(1).str()},
         {"quest item version 1", [] { return std::make_shared<QuestItem>(); },
-         Bytes().i32(1).i32(0).byte(0).text("k").i32(0).i32(0).str()},
+         RecordBytes().i32(1).i32(0).byte(0).text("k").i32(0).i32(0).str()},
         {"a name longer than the data", [] { return std::make_shared<QuestItem>(); },
-         Bytes().i32(0).i32(0).byte(0).i32(1000).str()},
+         RecordBytes().i32(0).i32(0).byte(0).i32(1000).str()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -151,10 +151,10 @@ TEST(ItemRecords, StorageItemsShareTheGameHolderOfTheStream) {
     });
     // The first storage item: a new object (tag 2) of a new class, then its body with the holder
     // as a new object (tag 3) and its count block (tag 4), then the item's own count block (tag 5).
-    const Bytes holder_record = Bytes().i32(0);
-    const Bytes water_body = Bytes().i32(0).i32(0).byte(0).new_object(3, GameHolder::stream_name, 0, holder_record).count_block(4, 0);
-    const Bytes product_body = Bytes().i32(0).i32(0).byte(0).shared_reference(3, 4);
-    const std::string expected = Bytes()
+    const RecordBytes holder_record = RecordBytes().i32(0);
+    const RecordBytes water_body = RecordBytes().i32(0).i32(0).byte(0).new_object(3, GameHolder::stream_name, 0, holder_record).count_block(4, 0);
+    const RecordBytes product_body = RecordBytes().i32(0).i32(0).byte(0).shared_reference(3, 4);
+    const std::string expected = RecordBytes()
                                      .new_object(2, WaterStorageItem::stream_name, 0, water_body)
                                      .count_block(5, 3)
                                      .new_object(6, ProductStorageItem::stream_name, 0, product_body)
@@ -181,9 +181,9 @@ TEST(ItemRecords, TheInventoryRecordReadsWritesAndRefusesDamage) {
     auto quest = std::make_shared<QuestItem>("lost_key");
     inventory.add(quest);
     const std::string bytes = written([&](tovek::io::OStream& out) { inventory.write(out); });
-    const Bytes water_body = Bytes().i32(0).byte(0);
-    const Bytes quest_body = Bytes().i32(0).i32(0).byte(0).text("lost_key").i32(0).i32(0);
-    const std::string expected = Bytes()
+    const RecordBytes water_body = RecordBytes().i32(0).byte(0);
+    const RecordBytes quest_body = RecordBytes().i32(0).i32(0).byte(0).text("lost_key").i32(0).i32(0);
+    const std::string expected = RecordBytes()
                                      .i32(0)
                                      .i32(2)
                                      .text("quest_item")
@@ -213,10 +213,10 @@ TEST(ItemRecords, TheInventoryRecordReadsWritesAndRefusesDamage) {
 
     // The -2 marker before an item count is read as the real count.
     std::string marked = bytes;
-    const std::string count_of_lost_key = Bytes().text("lost_key").i32(1).str();
+    const std::string count_of_lost_key = RecordBytes().text("lost_key").i32(1).str();
     const auto at = marked.find(count_of_lost_key);
     ASSERT_NE(at, std::string::npos);
-    marked.replace(at, count_of_lost_key.size(), Bytes().text("lost_key").i32(-2).i32(1).str());
+    marked.replace(at, count_of_lost_key.size(), RecordBytes().text("lost_key").i32(-2).i32(1).str());
     InventoryManager with_marker;
     EXPECT_TRUE(read_all(marked, [&](tovek::io::IStream& in) { with_marker.read(in); }));
     EXPECT_EQ(with_marker.count("quest_item", "lost_key"), 1);
@@ -231,12 +231,12 @@ TEST(ItemRecords, TheInventoryRecordReadsWritesAndRefusesDamage) {
         const char* what;
         std::string bytes;
     } refused[] = {
-        {"inventory version 1", Bytes().i32(1).i32(0).str()},
-        {"section version 1", Bytes().i32(0).i32(1).text("water").i32(1).i32(0).str()},
-        {"a negative section count", Bytes().i32(0).i32(-1).str()},
-        {"a huge section count", Bytes().i32(0).i32(0x7FFFFFFF).str()},
-        {"a huge item count", Bytes().i32(0).i32(1).text("water").i32(0).i32(1).text("water").i32(1 << 30).str()},
-        {"an empty item", Bytes().i32(0).i32(1).text("water").i32(0).i32(1).text("water").i32(1).null_shared().str()},
+        {"inventory version 1", RecordBytes().i32(1).i32(0).str()},
+        {"section version 1", RecordBytes().i32(0).i32(1).text("water").i32(1).i32(0).str()},
+        {"a negative section count", RecordBytes().i32(0).i32(-1).str()},
+        {"a huge section count", RecordBytes().i32(0).i32(0x7FFFFFFF).str()},
+        {"a huge item count", RecordBytes().i32(0).i32(1).text("water").i32(0).i32(1).text("water").i32(1 << 30).str()},
+        {"an empty item", RecordBytes().i32(0).i32(1).text("water").i32(0).i32(1).text("water").i32(1).null_shared().str()},
     };
     for (const auto& c : refused) {
         SCOPED_TRACE(c.what);
@@ -254,7 +254,7 @@ TEST(ItemRecords, TheSkillTableRecord) {
     trade.name = "trade";
     table.apply_level(trade);
     const std::string bytes = written([&](tovek::io::OStream& out) { write_skill_table(out, table); });
-    const std::string expected = Bytes()
+    const std::string expected = RecordBytes()
                                      .i32(0)
                                      .i32(2)
                                      .text("buy_goods")
@@ -272,7 +272,7 @@ TEST(ItemRecords, TheSkillTableRecord) {
                                      .str();
     EXPECT_EQ(bytes, expected) << "no limits: the values stay 1.0 and the experience 0";
 
-    const std::string hand = Bytes()
+    const std::string hand = RecordBytes()
                                  .i32(0)
                                  .i32(1)
                                  .text("attack")
@@ -299,8 +299,8 @@ TEST(ItemRecords, TheSkillTableRecord) {
         EXPECT_FALSE(read_all(hand.substr(0, cut), [&](tovek::io::IStream& in) { read_skill_table(in, damaged); }));
         EXPECT_EQ(damaged.values().count("kept"), 1u) << "nothing half-read, cut at " << cut;
     }
-    const std::string infinite = Bytes().i32(0).i32(1).text("attack").i32(0x7F800000).i32(0).i32(0).str();
-    const std::string newer = Bytes().i32(1).i32(0).i32(0).i32(0).str();
+    const std::string infinite = RecordBytes().i32(0).i32(1).text("attack").i32(0x7F800000).i32(0).i32(0).str();
+    const std::string newer = RecordBytes().i32(1).i32(0).i32(0).i32(0).str();
     SkillTable refused;
     EXPECT_FALSE(read_all(infinite, [&](tovek::io::IStream& in) { read_skill_table(in, refused); }));
     EXPECT_FALSE(read_all(newer, [&](tovek::io::IStream& in) { read_skill_table(in, refused); }));
