@@ -1,13 +1,26 @@
 #include "game/app/registry.h"
 
+#include <typeinfo>
+
+#include "foundation/factory.h"
 #include "game/app/game_holder.h"
+#include "game/zeda/drop_bug_item_controller.h"
+#include "game/zeda/drop_product_controller.h"
 #include "game/zeda/item_kinds.h"
 
 namespace tovek::harvora {
 
+namespace {
+
+// The factory of a class whose factory is private to its source. Naming the class's type links
+// that source (it holds the type's virtual functions, and so its type information) into every
+// program that asks, and the factory registered there is then found by its key.
+const AbstractFactory* registered_factory(const std::type_info&, const char* key) { return find_factory(key); }
+
+}  // namespace
+
 std::vector<SavedClass> saved_classes() {
-    // Vegetation, products, the two drop controllers and the bouquet item join this list with
-    // their modules.
+    // Vegetation, products and the bouquet item join this list with their modules.
     return {
         {"class tovek::harvora::Vegetation", nullptr},
         {"class tovek::harvora::Product", nullptr},
@@ -18,8 +31,10 @@ std::vector<SavedClass> saved_classes() {
         {WaterStorageItem::stream_name, &water_storage_item_factory},
         {ProductStorageItem::stream_name, &product_storage_item_factory},
         {QuestItem::stream_name, &quest_item_factory},
-        {"class tovek::harvora::DropProductController", nullptr},
-        {"class tovek::harvora::DropBugItemController", nullptr},
+        {DropProductController::stream_name,
+         registered_factory(typeid(DropProductController), DropProductController::stream_name)},
+        {DropBugItemController::stream_name,
+         registered_factory(typeid(DropBugItemController), DropBugItemController::stream_name)},
         {"class tovek::harvora::ProductBouquetItem", nullptr},
         {GameHolder::stream_name, &game_holder_factory},
     };
