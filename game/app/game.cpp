@@ -120,6 +120,8 @@ const std::string& Game::current_location(const char* what) const {
     return location_.name;
 }
 
+const CommonParam& Game::common_param() const { return common_of(parts_); }
+
 std::shared_ptr<ZedaSite> Game::current_zeda() { return zeda(current_location("The current farm")); }
 
 std::shared_ptr<TownSite> Game::current_town() { return town(current_location("The current town")); }

@@ -114,6 +114,8 @@ public:
     TutorialBalloons& tutorial() { return tutorial_; }
     SetMarkByDay& day_marks() { return day_marks_; }
     const ExpLevels& exp_levels() const { return exp_levels_; }
+    // The start values and the bouquet price factor this game was made with.
+    const CommonParam& common_param() const;
     const std::shared_ptr<GameHolder>& holder() const { return holder_; }
 
     // Quest items dropped by bugs.

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace tovek::io {
 class IStream;
@@ -22,6 +23,7 @@ class OStream;
 
 namespace tovek::harvora {
 
+class Bouquet;
 class CommonParam;
 class Game;
 class InventoryItem;
@@ -47,6 +49,8 @@ public:
     virtual int next_storage_price(StorageKind kind) const = 0;
     virtual bool can_add_storage_level(StorageKind kind) const = 0;
     virtual void add_storage_level(StorageKind kind) = 0;
+    // The farm's flower orders (at most 4), which the bouquets screen fills.
+    virtual std::vector<Bouquet>& bouquet_orders() = 0;
     // Puts the named dynamic obstacle on the field.
     virtual void place_dynamic_obstacle(const std::string& name) = 0;
     // The well's control with its pail, timing and capacity.

@@ -6,6 +6,7 @@
 #include "game/app/game_holder.h"
 #include "game/zeda/drop_bug_item_controller.h"
 #include "game/zeda/drop_product_controller.h"
+#include "game/zeda/bouquet_item.h"
 #include "game/zeda/item_kinds.h"
 
 namespace tovek::harvora {
@@ -20,7 +21,7 @@ const AbstractFactory* registered_factory(const std::type_info&, const char* key
 }  // namespace
 
 std::vector<SavedClass> saved_classes() {
-    // Vegetation, products and the bouquet item join this list with their modules.
+    // Vegetation and products join this list with their module.
     return {
         {"class tovek::harvora::Vegetation", nullptr},
         {"class tovek::harvora::Product", nullptr},
@@ -35,7 +36,7 @@ std::vector<SavedClass> saved_classes() {
          registered_factory(typeid(DropProductController), DropProductController::stream_name)},
         {DropBugItemController::stream_name,
          registered_factory(typeid(DropBugItemController), DropBugItemController::stream_name)},
-        {"class tovek::harvora::ProductBouquetItem", nullptr},
+        {ProductBouquetItem::stream_name, &product_bouquet_item_factory},
         {GameHolder::stream_name, &game_holder_factory},
     };
 }

@@ -18,6 +18,7 @@
 #include "game/app/game.h"
 #include "game/app/game_parts.h"
 #include "game/app/resource_cache.h"
+#include "game/zeda/bouquet.h"
 #include "game/zeda/inventory.h"
 #include "game/zeda/inventory_item.h"
 #include "game/zeda/item_kinds.h"
@@ -137,6 +138,7 @@ public:
         ++(kind == tovek::harvora::StorageKind::water ? water_level : product_level);
         note(kind == tovek::harvora::StorageKind::water ? "barrel" : "box");
     }
+    std::vector<tovek::harvora::Bouquet>& bouquet_orders() override { return orders; }
     void place_dynamic_obstacle(const std::string& name) override { note("place " + name); }
     void create_well_control(const std::string& pail, std::int32_t delay, std::int32_t fill_time,
                              std::int32_t water_capacity, std::int32_t pail_height) override {
@@ -164,6 +166,7 @@ public:
     int water_level = 0;
     int product_level = 0;
     std::vector<std::shared_ptr<tovek::harvora::InventoryItem>> planted;
+    std::vector<tovek::harvora::Bouquet> orders;
     std::function<void()> on_next_day;
 
 private:

@@ -223,7 +223,7 @@ TEST(SavedClassesTest, EveryClassOfThisBuildIsRegisteredUnderItsKey) {
         EXPECT_EQ(tovek::find_factory(keys[i]), classes[i].factory) << "found by its key";
         EXPECT_EQ(classes[i].factory->class_name(), keys[i]);
     }
-    EXPECT_EQ(present, 10) << "the classes this build has";
+    EXPECT_EQ(present, 11) << "the classes this build has";
 }
 
 TEST(SavedClassesTest, FactoryCopiesShareWhatTheyShould) {
