@@ -13,7 +13,10 @@
 
 #include "foundation/path.h"
 #include "framework/media/AppMediaServices.h"
+#include "foundation/factory.h"
 #include "game/app/app.h"
+#include "game/app/game_starter.h"
+#include "game/app/registry.h"
 #include "game/demo/DemoScreen.h"
 #include "platform/audio_output.h"
 #include "platform/video.h"
@@ -54,7 +57,11 @@ TEST(GameRun, AHeadlessRunFromStartToCloseWritesOnlyUnderItsOwnFolders) {
         game_app_test::prepare_app(static_cast<App&>(app));
         entry.start(static_cast<App&>(app));
     };
-    run_settings.finish = [&](Lumo::LumoAppBase& app) { entry.shut_down(static_cast<App&>(app)); };
+    bool adventure_starter = false;
+    run_settings.finish = [&](Lumo::LumoAppBase& app) {
+        adventure_starter = create_game_starter("adventure") != nullptr;
+        entry.shut_down(static_cast<App&>(app));
+    };
     std::vector<std::int16_t> heard;
     bool music_playing = false;
     test_support::DemoScript script;
@@ -83,6 +90,12 @@ TEST(GameRun, AHeadlessRunFromStartToCloseWritesOnlyUnderItsOwnFolders) {
                                                "skin_caches", "screens", "full_screen", "resource_cache",
                                                "high_scores", "play_url", "session_end"}));
     EXPECT_GE(outcome.updates, 160);
+    EXPECT_TRUE(adventure_starter) << "the entry registered the game's starters";
+    for (const SavedClass& saved : saved_classes()) {
+        const std::string key = saved.key;
+        if (key == "class tovek::harvora::Vegetation" || key == "class tovek::harvora::Product") continue;
+        EXPECT_NE(tovek::find_factory(key), nullptr) << key << " is linked into the program";
+    }
 
     // The custom cursor's "normal" picture (red, hot spot 0; 0) lies at the mouse, over the scene.
     ASSERT_EQ(outcome.lastFrameWidth, 800);
