@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -288,6 +289,17 @@ private:
     tovek::tandry::PropertyManagerRegistry registry_;
     std::unique_ptr<tovek::harvora::CommonParam> common_;
 };
+
+// The bytes the writer puts into a stream without header.
+template <class Write>
+std::string written_record(Write write) {
+    std::stringbuf buffer;
+    tovek::io::OStream out(&buffer);
+    out.exceptions(0);
+    write(out);
+    EXPECT_TRUE(out.good());
+    return buffer.str();
+}
 
 // Little-endian bytes of a record, written by hand.
 class Bytes {

@@ -643,16 +643,7 @@ TEST_F(BouquetTest, ProductFlowersOfOneKindMatch) {
 
 // --- Records ---
 
-// The bytes the writer puts into a stream (without its header).
-template <class Write>
-std::string record_of(Write write) {
-    std::stringbuf buffer;
-    tovek::io::OStream out(&buffer);
-    out.exceptions(0);
-    write(out);
-    EXPECT_TRUE(out.good());
-    return buffer.str();
-}
+using game_world_test::written_record;
 
 // Reads the bytes with the saved game's mask: "" when it worked, else the failure's text.
 template <class Read>
@@ -688,7 +679,7 @@ TEST_F(BouquetTest, AFlowerRecordIsWrittenAndReadByteForByte) {
     auto flower = std::make_shared<ProductBouquetItem>(rose);
     flower->set_position({7, 8});
     const std::string bytes =
-        record_of([&](auto& out) { tovek::io::write_shared_ptr(out, std::shared_ptr<BouquetItem>(flower)); });
+        written_record([&](auto& out) { tovek::io::write_shared_ptr(out, std::shared_ptr<BouquetItem>(flower)); });
     FlowerBytes expected;
     flower_record(expected, 2, {7, 8}, product_body("rose", 10, {400, 300}), true);
     EXPECT_EQ(bytes, expected.str());
@@ -700,7 +691,7 @@ TEST_F(BouquetTest, AFlowerRecordIsWrittenAndReadByteForByte) {
     EXPECT_EQ(product_flower->position(), (Point2I{7, 8}));
     EXPECT_EQ(product_flower->product_name(), "rose");
     EXPECT_EQ(product_flower->price(), 10);
-    EXPECT_EQ(record_of([&](auto& out) { tovek::io::write_shared_ptr(out, read); }), bytes);
+    EXPECT_EQ(written_record([&](auto& out) { tovek::io::write_shared_ptr(out, read); }), bytes);
 }
 
 // An order of a rose (10) and a tulip (20) at (100, 100), saved with the price 999, its first
@@ -744,7 +735,7 @@ TEST_F(BouquetTest, OrderRecordsOfBothVersionsAreLaidOutAndRepricedOnLoad) {
     }
     Bouquet read;
     ASSERT_EQ(read_fails(order_bytes(1, 39), [&](auto& in) { tovek::harvora::read_bouquet(in, read, 1.3f); }), "");
-    EXPECT_EQ(record_of([&](auto& out) { tovek::harvora::write_bouquet(out, read); }), order_bytes(1, 39))
+    EXPECT_EQ(written_record([&](auto& out) { tovek::harvora::write_bouquet(out, read); }), order_bytes(1, 39))
         << "read and written back byte for byte";
 }
 
@@ -753,12 +744,12 @@ TEST_F(BouquetTest, AnOrderWrittenByTheGameReadsBack) {
     auto placed = std::make_shared<ProductBouquetItem>(std::make_shared<FlowerProduct>("tulip", 10));
     bouquet.set_placed(placed, 1);
     bouquet.set_placed(placed, 0);
-    const std::string bytes = record_of([&](auto& out) { tovek::harvora::write_bouquet(out, bouquet); });
+    const std::string bytes = written_record([&](auto& out) { tovek::harvora::write_bouquet(out, bouquet); });
     Bouquet read;
     ASSERT_EQ(read_fails(bytes, [&](auto& in) { tovek::harvora::read_bouquet(in, read, price_k()); }), "");
     ASSERT_TRUE(read.is_complete());
     EXPECT_EQ(read.placed(0), read.placed(1)) << "one flower in two slots is read back as one";
-    EXPECT_EQ(record_of([&](auto& out) { tovek::harvora::write_bouquet(out, read); }), bytes);
+    EXPECT_EQ(written_record([&](auto& out) { tovek::harvora::write_bouquet(out, read); }), bytes);
 }
 
 TEST_F(BouquetTest, DamagedOrderRecordsAreRefusedAndChangeNothing) {

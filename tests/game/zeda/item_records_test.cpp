@@ -19,16 +19,7 @@ namespace {
 using RecordBytes = game_world_test::Bytes;
 using namespace tovek::harvora;
 
-// The bytes an object writes into a stream without header.
-template <class Write>
-std::string written(Write write) {
-    std::stringbuf buffer;
-    tovek::io::OStream out(&buffer);
-    out.exceptions(0);
-    write(out);
-    EXPECT_TRUE(out.good());
-    return buffer.str();
-}
+using game_world_test::written_record;
 
 // Reads the bytes with a throwing stream; whether it went through (an exception is a refusal).
 template <class Read>
@@ -92,7 +83,7 @@ TEST(ItemRecords, EveryItemClassReadsAndWritesItsHandWrittenRecord) {
         const std::shared_ptr<InventoryItem> item = c.make();
         ASSERT_TRUE(read_all(c.bytes, [&](tovek::io::IStream& in) { item->read(in); }));
         c.check(*item);
-        EXPECT_EQ(written([&](tovek::io::OStream& out) { item->write(out); }), c.bytes) << "written back the same";
+        EXPECT_EQ(written_record([&](tovek::io::OStream& out) { item->write(out); }), c.bytes) << "written back the same";
         for (std::size_t cut = 0; cut < c.bytes.size(); ++cut) {
             const std::shared_ptr<InventoryItem> damaged = c.make();
             EXPECT_FALSE(read_all(c.bytes.substr(0, cut), [&](tovek::io::IStream& in) { damaged->read(in); }))
@@ -107,7 +98,7 @@ TEST(ItemRecords, AVersionZeroWeaponLoadsWithTheAttackCursor) {
                          [&](tovek::io::IStream& in) { weapon.read(in); }));
     EXPECT_EQ(std::string(weapon.name()), "stick");
     EXPECT_EQ(weapon.cursor(), "attack");
-    EXPECT_EQ(written([&](tovek::io::OStream& out) { weapon.write(out); }),
+    EXPECT_EQ(written_record([&](tovek::io::OStream& out) { weapon.write(out); }),
               RecordBytes().i32(1).i32(0).byte(0).text("stick").f32(0.5f).i32(4).text("attack").str())
         << "written as version 1";
 }
@@ -145,7 +136,7 @@ TEST(ItemRecords, StorageItemsShareTheGameHolderOfTheStream) {
     auto holder = std::make_shared<GameHolder>();
     auto water_storage = std::make_shared<WaterStorageItem>(holder);
     auto product_storage = std::make_shared<ProductStorageItem>(holder);
-    const std::string bytes = written([&](tovek::io::OStream& out) {
+    const std::string bytes = written_record([&](tovek::io::OStream& out) {
         tovek::io::write_shared_ptr(out, water_storage);
         tovek::io::write_shared_ptr(out, product_storage);
     });
@@ -180,7 +171,7 @@ TEST(ItemRecords, TheInventoryRecordReadsWritesAndRefusesDamage) {
     inventory.add(std::make_shared<Water>());
     auto quest = std::make_shared<QuestItem>("lost_key");
     inventory.add(quest);
-    const std::string bytes = written([&](tovek::io::OStream& out) { inventory.write(out); });
+    const std::string bytes = written_record([&](tovek::io::OStream& out) { inventory.write(out); });
     const RecordBytes water_body = RecordBytes().i32(0).byte(0);
     const RecordBytes quest_body = RecordBytes().i32(0).i32(0).byte(0).text("lost_key").i32(0).i32(0);
     const std::string expected = RecordBytes()
@@ -209,7 +200,7 @@ TEST(ItemRecords, TheInventoryRecordReadsWritesAndRefusesDamage) {
     ASSERT_TRUE(read_all(bytes, [&](tovek::io::IStream& in) { read.read(in); }));
     EXPECT_EQ(read.count("water", "water"), 2);
     EXPECT_EQ(read.count("quest_item", "lost_key"), 1);
-    EXPECT_EQ(written([&](tovek::io::OStream& out) { read.write(out); }), bytes) << "write, read, write";
+    EXPECT_EQ(written_record([&](tovek::io::OStream& out) { read.write(out); }), bytes) << "write, read, write";
 
     // The -2 marker before an item count is read as the real count.
     std::string marked = bytes;
@@ -253,7 +244,7 @@ TEST(ItemRecords, TheSkillTableRecord) {
     SkillLevelProgress trade;
     trade.name = "trade";
     table.apply_level(trade);
-    const std::string bytes = written([&](tovek::io::OStream& out) { write_skill_table(out, table); });
+    const std::string bytes = written_record([&](tovek::io::OStream& out) { write_skill_table(out, table); });
     const std::string expected = RecordBytes()
                                      .i32(0)
                                      .i32(2)
@@ -291,7 +282,7 @@ TEST(ItemRecords, TheSkillTableRecord) {
     EXPECT_FLOAT_EQ(read.value("attack"), 1.5f);
     EXPECT_FLOAT_EQ(read.experience().at("attack"), 0.5f);
     EXPECT_EQ(read.level("fighting"), 1);
-    EXPECT_EQ(written([&](tovek::io::OStream& out) { write_skill_table(out, read); }), hand);
+    EXPECT_EQ(written_record([&](tovek::io::OStream& out) { write_skill_table(out, read); }), hand);
 
     for (std::size_t cut = 0; cut < hand.size(); ++cut) {
         SkillTable damaged;
@@ -323,7 +314,7 @@ TEST(ItemRecords, AGameHoldingOneItemOfEveryClassSavesAndLoadsItsInventoriesByte
     game.add_item(key);
     InventoryManager& farm = game.current_zeda()->inventory();
     const auto write_both = [&](InventoryManager& own, InventoryManager& field) {
-        return written([&](tovek::io::OStream& out) {
+        return written_record([&](tovek::io::OStream& out) {
             own.write(out);
             field.write(out);
         });
