@@ -7,29 +7,9 @@
 #include "foundation/log.h"
 #include "framework/display/Graphics.h"
 #include "framework/display/MemoryImage.h"
+#include "game/zeda/picture_copy.h"
 
 namespace tovek::harvora {
-
-namespace {
-
-// A picture of the image's own, pixel for pixel.
-std::unique_ptr<Lumo::MemoryImage> copy_picture(Lumo::Image* image) {
-    if (!image) return nullptr;
-    auto copy = std::make_unique<Lumo::MemoryImage>();
-    const int width = image->GetWidth();
-    const int height = image->GetHeight();
-    if (auto* memory = dynamic_cast<Lumo::MemoryImage*>(image); memory && memory->GetBits()) {
-        copy->SetBits(memory->GetBits(), width, height);
-    } else {
-        copy->CreateEmpty(width, height);
-        copy->ClearPixels();
-        Lumo::Graphics graphics(copy.get());
-        graphics.DrawImage(image, 0, 0);
-    }
-    return copy;
-}
-
-}  // namespace
 
 ChangeCapacityObject::ChangeCapacityObject(Lumo::Image* container, Lumo::Image* contents, Lumo::Image* mask,
                                            std::int32_t progress_height)

@@ -1,0 +1,19 @@
+#pragma once
+// Pictures of the farm's own made from skin pictures: a pixel-for-pixel copy (the fill levels
+// of the storages keep one) and the red silhouette drawn over a thirsty plant.
+#include <memory>
+
+namespace Lumo {
+class Image;
+class MemoryImage;
+}  // namespace Lumo
+
+namespace tovek::harvora {
+
+// A copy of the picture, 32-bit pixels with alpha; null for no picture.
+std::unique_ptr<Lumo::MemoryImage> copy_picture(Lumo::Image* image);
+
+// The picture's shape in pure red: every pixel keeps its alpha; null for no picture.
+std::shared_ptr<Lumo::MemoryImage> red_silhouette(Lumo::Image* image);
+
+}  // namespace tovek::harvora
