@@ -26,9 +26,12 @@
 #include "game/controls/tutorial_balloons.h"
 #include "game/towns/set_mark_by_day.h"
 #include "game/towns/skill_events.h"
+#include "game/zeda/bonuses.h"
+#include "game/zeda/events_broadcaster.h"
 #include "game/zeda/inventory.h"
 #include "game/zeda/item_creator.h"
 #include "game/zeda/skill_table.h"
+#include "game/zeda/weather.h"
 
 namespace tovek::io {
 class IStream;
@@ -111,6 +114,10 @@ public:
     SkillTable& skills() { return skills_; }
     const SkillTable& skills() const { return skills_; }
     SkillEvents& skill_events() { return skill_events_; }
+    // What happens on the farm, told to its listeners; the weather's factors; the bonuses.
+    GameEvents& events() { return events_; }
+    const WhetherCoefficients& whether() const { return whether_; }
+    BonusRegistry& bonuses() { return bonuses_; }
     TutorialBalloons& tutorial() { return tutorial_; }
     SetMarkByDay& day_marks() { return day_marks_; }
     const ExpLevels& exp_levels() const { return exp_levels_; }
@@ -192,6 +199,9 @@ private:
     InventoryManager inventory_;
     ItemCreator item_creator_;
     SkillEvents skill_events_;
+    GameEvents events_;
+    WhetherCoefficients whether_;
+    BonusRegistry bonuses_;
     std::map<std::string, std::shared_ptr<TownSite>> towns_;
     std::map<std::string, std::shared_ptr<ZedaSite>> zedas_;
     GameLocation location_;

@@ -1,12 +1,22 @@
 #include "game/app/game_parts.h"
 
+#include "game/zeda/vegetation.h"
+#include "game/zeda/zeda.h"
+
 namespace tovek::harvora {
 
 GameParts default_game_parts() {
-    // The farm (make_zeda, make_zeda_for_loading, make_vegetation), the towns (make_town,
-    // make_town_for_loading) and the helper (make_helper_for_loading) are not part of this
-    // build yet: their makers stay empty.
-    return GameParts{};
+    // The towns (make_town, make_town_for_loading) and the helper (make_helper_for_loading) are
+    // not part of this build yet: their makers stay empty.
+    GameParts parts;
+    parts.make_zeda = [](Game& game, const std::string& location) { return std::make_shared<Zeda>(game, location); };
+    parts.make_zeda_for_loading = [](Game& game) { return std::make_shared<Zeda>(game); };
+    parts.make_vegetation = [](const std::string& kind) -> std::shared_ptr<InventoryItem> {
+        auto vegetation = std::make_shared<Vegetation>();
+        vegetation->set_name(kind);
+        return vegetation;
+    };
+    return parts;
 }
 
 }  // namespace tovek::harvora

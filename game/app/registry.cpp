@@ -8,6 +8,8 @@
 #include "game/zeda/drop_product_controller.h"
 #include "game/zeda/bouquet_item.h"
 #include "game/zeda/item_kinds.h"
+#include "game/zeda/product.h"
+#include "game/zeda/vegetation.h"
 
 namespace tovek::harvora {
 
@@ -21,10 +23,9 @@ const AbstractFactory* registered_factory(const std::type_info&, const char* key
 }  // namespace
 
 std::vector<SavedClass> saved_classes() {
-    // Vegetation and products join this list with their module.
     return {
-        {"class tovek::harvora::Vegetation", nullptr},
-        {"class tovek::harvora::Product", nullptr},
+        {Vegetation::stream_name, &vegetation_factory},
+        {Product::stream_name, &product_factory},
         {Weapon::stream_name, &weapon_factory},
         {Water::stream_name, &water_factory},
         {WellItem::stream_name, &well_item_factory},

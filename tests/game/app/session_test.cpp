@@ -223,7 +223,7 @@ TEST(SavedClassesTest, EveryClassOfThisBuildIsRegisteredUnderItsKey) {
         EXPECT_EQ(tovek::find_factory(keys[i]), classes[i].factory) << "found by its key";
         EXPECT_EQ(classes[i].factory->class_name(), keys[i]);
     }
-    EXPECT_EQ(present, 11) << "the classes this build has";
+    EXPECT_EQ(present, 13) << "every class has its factory in this build";
 }
 
 TEST(SavedClassesTest, FactoryCopiesShareWhatTheyShould) {

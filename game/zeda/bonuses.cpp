@@ -1,0 +1,50 @@
+#include "game/zeda/bonuses.h"
+
+#include "game/app/game.h"
+#include "game/zeda/item_kinds.h"
+#include "game/zeda/zeda.h"
+
+namespace tovek::harvora {
+
+namespace {
+
+// The current farm, when it is one of ours.
+std::shared_ptr<Zeda> bonus_farm(Game& game) { return std::dynamic_pointer_cast<Zeda>(game.current_zeda()); }
+
+}  // namespace
+
+void AddWaterBonus::apply(Game& game) {
+    auto water = std::make_shared<Water>();
+    if (water->is_max_reached(game)) return;
+    game.add_item(water);
+    if (const std::shared_ptr<Zeda> farm = bonus_farm(game)) farm->water_storage().update_fill();
+}
+
+void NewProductAllBonus::apply(Game& game) {
+    if (const std::shared_ptr<Zeda> farm = bonus_farm(game)) farm->new_product_on_all();
+}
+
+void PourAllBonus::apply(Game& game) {
+    if (const std::shared_ptr<Zeda> farm = bonus_farm(game)) farm->pour_all();
+}
+
+BonusRegistry::BonusRegistry() {
+    add_prototype(PourAllBonus());
+    add_prototype(NewProductAllBonus());
+    add_prototype(AddWaterBonus());
+}
+
+void BonusRegistry::add_prototype(const Bonus& bonus) { prototypes_[bonus.name()] = bonus.clone(); }
+
+std::shared_ptr<Bonus> BonusRegistry::create(const std::string& name) const {
+    const auto found = prototypes_.find(name);
+    return found == prototypes_.end() ? nullptr : found->second->clone();
+}
+
+void BonusRegistry::apply_all(Game& game, const std::vector<std::string>& names) const {
+    for (const std::string& name : names) {
+        if (const std::shared_ptr<Bonus> bonus = create(name)) bonus->apply(game);
+    }
+}
+
+}  // namespace tovek::harvora

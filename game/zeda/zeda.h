@@ -1,0 +1,218 @@
+#pragma once
+// The farm of one location: the field with its obstacles and ridges, the products that fell
+// from the vegetation, the dropped quest items, the barrels and boxes, the well's names, the
+// quest switches and the day clock. The game world makes one per location on first need (new)
+// or reads it from a saved game (for loading); the location document gives its field.
+//
+//     auto farm = std::make_shared<Zeda>(game, "location_1");   // reads xml/locations/location_1.xml
+//     farm->start_day();
+//     while (!farm->day_over()) farm->update(0.01f);
+//     farm->next_day();
+//
+// A location document with errors (location_check.h) makes no farm: the constructor raises a
+// LocationError naming the file and the node; what the farm skips is logged as a warning.
+#include <cstdint>
+#include <list>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "foundation/exception.h"
+#include "game/app/game_parts.h"
+#include "game/zeda/bouquet.h"
+#include "game/zeda/controller.h"
+#include "game/zeda/flying_product.h"
+#include "game/zeda/inventory.h"
+#include "game/zeda/product_storage.h"
+#include "game/zeda/water_storage.h"
+#include "game/zeda/way_map.h"
+#include "game/zeda/weather.h"
+
+namespace tovek::tandry::xml {
+class XmlNodeReader;
+}
+
+namespace tovek::harvora {
+
+class Game;
+class Obstacle;
+class Product;
+class QuestItem;
+class Ridge;
+class Vegetation;
+
+// A location document the farm cannot be made from.
+class LocationError : public Exception {
+public:
+    using Exception::Exception;
+    const char* class_name() const noexcept override { return "class tovek::harvora::LocationError"; }
+};
+
+class Zeda : public ZedaSite, public StorageHost {
+public:
+    // The field: 800 x 600 pixels in cells of 25 x 15.
+    static constexpr std::int32_t field_width = 800;
+    static constexpr std::int32_t field_height = 600;
+    static constexpr std::int32_t cell_width = 25;
+    static constexpr std::int32_t cell_height = 15;
+    static constexpr float default_day_length = 10.0f;
+
+    // An empty farm that a saved record is read into.
+    explicit Zeda(Game& game);
+    // A new farm of the location: its document is read, a "product" section made, and the
+    // first day is normal weather.
+    Zeda(Game& game, const std::string& location);
+    ~Zeda() override;
+    Zeda(const Zeda&) = delete;
+    Zeda& operator=(const Zeda&) = delete;
+
+    // Reads the location document into the farm (its field, storages' levels, ridges).
+    void load(const std::string& location);
+
+    // ZedaSite.
+    const std::string& location_name() const override { return location_; }
+    InventoryManager& inventory() override { return inventory_; }
+    void next_day() override;
+    bool plant_vegetation(const std::shared_ptr<InventoryItem>& vegetation) override;
+    int water_capacity() const override { return water_storage_.capacity(); }
+    int next_storage_price(StorageKind kind) const override;
+    bool can_add_storage_level(StorageKind kind) const override;
+    void add_storage_level(StorageKind kind) override;
+    std::vector<Bouquet>& bouquet_orders() override { return bouquet_orders_; }
+    void place_dynamic_obstacle(const std::string& name) override;
+    void create_well_control(const std::string& pail, std::int32_t delay, std::int32_t fill_time,
+                             std::int32_t water_capacity, std::int32_t pail_height) override;
+    void write(io::OStream& out) const override;
+    void read(io::IStream& in) override;
+
+    // StorageHost.
+    std::vector<StorageLevel> storage_levels(const std::string& node) override;
+    bool remove_dynamic_obstacle(const std::string& name) override;
+    void notify_inventory_changed() override { inventory_.notify_changed(); }
+    std::optional<std::int32_t> products_held() override;
+    void remove_products(std::int32_t count) override;
+    std::int32_t water_held() override;
+    void remove_water(std::int32_t count) override;
+
+    // The day (update, start_day, next_day: zeda_day.cpp).
+    void update(float dt);
+    void update_field(float dt);
+    bool day_over() const { return time_left_ == 0.0f; }
+    void start_day();
+    void end_day_now() { time_left_ = 0.0f; }
+
+    Game& game() const { return game_; }
+    WayMap& way_map() { return way_map_; }
+    const WayMap& way_map() const { return way_map_; }
+    const std::list<std::shared_ptr<Obstacle>>& obstacles() const { return obstacles_; }
+    const std::list<std::shared_ptr<Ridge>>& ridges() const { return ridges_; }
+    const std::list<std::shared_ptr<Ridge>>& uninstalled_ridges() const { return uninstalled_ridges_; }
+    const std::list<std::shared_ptr<Ridge>>& spare_ridges() const { return spare_ridges_; }
+    const std::map<std::int32_t, std::shared_ptr<QuestItem>>& dropped_items() const { return dropped_items_; }
+    ControllerList& controllers() { return controllers_; }
+    WaterStorage& water_storage() { return water_storage_; }
+    const WaterStorage& water_storage() const { return water_storage_; }
+    ProductStorage& product_storage() { return product_storage_; }
+    const ProductStorage& product_storage() const { return product_storage_; }
+    float day_length() const { return day_length_; }
+    float time_left() const { return time_left_; }
+    std::int32_t weather() const { return weather_.kind; }
+    const DayWeather& day_weather() const { return weather_; }
+    bool day_start_sound_armed() const { return day_start_sound_armed_; }
+    const std::string& well_name() const { return well_name_; }
+    const std::string& pail_name() const { return pail_name_; }
+    const std::vector<std::string>& buyable_vegetations() const { return buyable_vegetations_; }
+    const std::map<std::string, std::shared_ptr<Obstacle>>& dynamic_obstacles() const { return dynamic_obstacles_; }
+    bool can_buy_well() const { return can_buy_well_; }
+    bool buy_water_enabled() const { return buy_water_enabled_; }
+    bool manual_work_enabled() const { return manual_work_enabled_; }
+    void set_buy_water_enabled(bool enabled) { buy_water_enabled_ = enabled; }
+    void set_manual_work_enabled(bool enabled) { manual_work_enabled_ = enabled; }
+
+    // Queries.
+    std::int32_t installed_ridge_count() const { return static_cast<std::int32_t>(ridges_.size()); }
+    // Installed and not installed; the spare ridges are not counted.
+    std::int32_t ridge_count() const;
+    std::int32_t planted_ridge_count() const;
+    // The first ridge without a plant answers true; the first whose plant is marked removed is
+    // cleared and answers true.
+    bool has_empty_ridge();
+    // The same without clearing anything.
+    bool any_ridge_free() const;
+    std::int32_t product_storage_capacity() const { return product_storage_.capacity(); }
+    std::int32_t water_storage_capacity() const { return water_storage_.capacity(); }
+
+    // The obstacle stored under the name; a LocationError for an unknown one.
+    const std::shared_ptr<Obstacle>& dynamic_obstacle(const std::string& name) const;
+
+    // Quest actions on the field.
+    void enable_buy_vegetation(const std::string& name);
+    void disable_buy_vegetation(const std::string& name);
+    // Installs it when it is one of the not-installed ridges; nothing otherwise.
+    void install_ridge(const std::shared_ptr<Ridge>& ridge);
+    // Redistributes the ridges: planted ones stay installed first; nothing when the farm has
+    // fewer ridges than asked for.
+    void set_ridges(std::int32_t installed, std::int32_t not_installed);
+
+    // The plants of the installed ridges, in order.
+    std::vector<std::shared_ptr<Vegetation>> planted() const;
+    // The player's mouse (zeda_actions.cpp): the cursor kind a press would give, and the press.
+    int cursor_kind_at(const math::Point2I& point);
+    void click(const math::Point2I& point);
+    // The bonuses: every planted vegetation grows a product now, or is watered.
+    void new_product_on_all();
+    void pour_all();
+    // Applies the product's bonuses to the game.
+    void apply_bonuses(const Product& product);
+
+    // Products thrown off a vegetation: a landing cell is drawn near the start point (columns
+    // 200 px either side, rows from the ridge's centre down to 200 px below); after 20 tries
+    // without a free cell nothing is dropped. Whether it was dropped.
+    bool drop_flying_product(const math::Point2I& start, std::int32_t ridge_y, const std::shared_ptr<Product>& product,
+                             const Vegetation& vegetation);
+    const std::list<FlyingProduct>& flying_products() const { return flying_products_; }
+    std::list<FlyingProduct>& flying_products() { return flying_products_; }
+    void add_flying_product(const FlyingProduct& flying) { flying_products_.push_back(flying); }
+    // Has a flying product, or a plant with a product.
+    bool has_products_to_gather() const;
+    bool has_hungry_vegetation() const;
+
+private:
+    void reset_field();
+    void read_obstacles(const tandry::xml::XmlNodeReader& document);
+    void make_ridges(const std::string& group, bool installed);
+    void install(const std::shared_ptr<Ridge>& ridge);
+    LevelStorage& storage(StorageKind kind);
+    const LevelStorage& storage(StorageKind kind) const;
+
+    Game& game_;
+    std::string location_;
+    float day_length_ = default_day_length;
+    float time_left_ = default_day_length;
+    std::int32_t reserved_[2] = {0, 0};
+    WayMap way_map_;
+    std::list<std::shared_ptr<Obstacle>> obstacles_;
+    std::list<std::shared_ptr<Ridge>> ridges_;
+    std::list<std::shared_ptr<Ridge>> uninstalled_ridges_;
+    std::list<std::shared_ptr<Ridge>> spare_ridges_;
+    std::vector<Bouquet> bouquet_orders_;
+    InventoryManager inventory_;
+    ControllerList controllers_;
+    WaterStorage water_storage_;
+    ProductStorage product_storage_;
+    bool day_start_sound_armed_ = false;
+    std::string well_name_;
+    std::string pail_name_;
+    bool can_buy_well_ = true;
+    bool buy_water_enabled_ = true;
+    bool manual_work_enabled_ = true;
+    DayWeather weather_;
+    std::map<std::string, std::shared_ptr<Obstacle>> dynamic_obstacles_;
+    std::map<std::int32_t, std::shared_ptr<QuestItem>> dropped_items_;
+    std::vector<std::string> buyable_vegetations_;
+    std::list<FlyingProduct> flying_products_;
+};
+
+}  // namespace tovek::harvora

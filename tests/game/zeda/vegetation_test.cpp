@@ -1,0 +1,258 @@
+// Plants on the farm: water periods and thirst, dying, watering by click, upgrades, products
+// growing on nodes and thrown onto the field, gathering, and the plant's record.
+#include "game/zeda/vegetation.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "foundation/object_stream.h"
+#include "foundation/shared_objects.h"
+#include "game/zeda/bonuses.h"
+#include "game/zeda/events_broadcaster.h"
+#include "game/zeda/item_kinds.h"
+#include "game/zeda/product.h"
+#include "game/zeda/ridge.h"
+#include "game/zeda/zeda.h"
+#include "tests/game/zeda/farm_test_support.h"
+
+namespace {
+
+using tovek::harvora::Product;
+using tovek::harvora::Vegetation;
+using tovek::harvora::Zeda;
+using tovek::math::Point2I;
+
+// The events in the order they came, with the plant's kind or the product's.
+class EventLog : public tovek::harvora::GameEventsListener {
+public:
+    void on_product_appear(Vegetation*, Product* product) override { lines.push_back(std::string("appear ") + product->name()); }
+    void on_product_harvest(Vegetation*, Product* product) override { lines.push_back(std::string("harvest ") + product->name()); }
+    void on_vegetation_attacked(Vegetation*, float damage) override { lines.push_back("attacked " + std::to_string(int(damage))); }
+    void on_vegetation_eaten(Vegetation*) override { lines.push_back("eaten"); }
+    void on_vegetation_dried(Vegetation*) override { lines.push_back("dried"); }
+    void on_vegetation_hungry(Vegetation*) override { lines.push_back("hungry"); }
+    void on_vegetation_poured(Vegetation*) override { lines.push_back("poured"); }
+    void on_no_room(Vegetation*, Product* product) override { lines.push_back(std::string("no room ") + product->name()); }
+    void on_no_water(Vegetation*) override { lines.push_back("no water"); }
+
+    std::vector<std::string> lines;
+};
+
+class VegetationTest : public ::testing::Test {
+protected:
+    VegetationTest() { world_.game().events().add_listener(&log_); }
+    ~VegetationTest() override { world_.game().events().remove_listener(&log_); }
+
+    Zeda& farm() { return world_.farm(); }
+    std::shared_ptr<Vegetation> plant() { return farm().planted().front(); }
+    // Ticks until the test holds (at most a farm day).
+    template <class Test>
+    bool run_until(Test test) {
+        for (int tick = 0; tick < 6000; ++tick) {
+            if (test()) return true;
+            farm().update(0.01f);
+        }
+        return test();
+    }
+    int water() { return farm().inventory().count(tovek::harvora::Water()); }
+
+    farm_test::FarmGame world_;
+    EventLog log_;
+};
+
+TEST_F(VegetationTest, APlantThirstsAtHalfItsPeriodAndDriesWithoutWater) {
+    farm().start_day();
+    const std::shared_ptr<Vegetation> romashka = plant();
+    farm().update(0.01f);
+    EXPECT_EQ(log_.lines.front(), "poured");
+    const float period = romashka->water_period();
+    EXPECT_GE(period, 20.0f);
+    EXPECT_LE(period, 30.0f);
+    ASSERT_TRUE(run_until([&] { return romashka->is_hungry(); }));
+    EXPECT_LT(romashka->water_left(), period / 2);
+    EXPECT_GE(romashka->water_left(), period / 2 - 0.02f);
+    ASSERT_TRUE(run_until([&] { return romashka->is_dead(); }));
+    EXPECT_EQ(std::count(log_.lines.begin(), log_.lines.end(), "hungry"), 1);
+    EXPECT_EQ(log_.lines.back() == "dried" || std::find(log_.lines.begin(), log_.lines.end(), "dried") != log_.lines.end(), true);
+    EXPECT_EQ(farm().planted_ridge_count(), 0) << "the farm takes a dead plant off its ridge on the same tick";
+    EXPECT_TRUE(romashka->is_removed());
+}
+
+TEST_F(VegetationTest, AClickWithin24PixelsWatersAndSpendsOneWater) {
+    farm().start_day();
+    const std::shared_ptr<Vegetation> romashka = plant();
+    farm().update(0.01f);
+    const Point2I centre = romashka->ridge()->position();
+    // Not hungry: nothing happens, no water spent.
+    EXPECT_FALSE(romashka->pour(centre));
+    EXPECT_EQ(water(), 5);
+    ASSERT_TRUE(run_until([&] { return romashka->is_hungry(); }));
+
+    const Point2I near(centre.x + 24, centre.y);
+    const Point2I far(centre.x + 25, centre.y);
+    EXPECT_EQ(farm().cursor_kind_at(far), 0);
+    EXPECT_EQ(farm().cursor_kind_at(near), 5);
+    farm().click(far);
+    EXPECT_TRUE(romashka->is_hungry());
+    EXPECT_EQ(water(), 5);
+    farm().click(near);
+    EXPECT_FALSE(romashka->is_hungry());
+    EXPECT_EQ(water(), 4);
+    EXPECT_EQ(romashka->water_left(), 0.0f);
+    EXPECT_EQ(romashka->upgrade_left(), 2.0f);
+}
+
+TEST_F(VegetationTest, WithoutWaterAClickTellsAndChangesNothing) {
+    farm().start_day();
+    const std::shared_ptr<Vegetation> romashka = plant();
+    farm().inventory().remove(tovek::harvora::Water(), 5);
+    farm().inventory().remove_taken();
+    ASSERT_TRUE(run_until([&] { return romashka->is_hungry(); }));
+    EXPECT_EQ(farm().cursor_kind_at(romashka->ridge()->position()), 0);
+    farm().click(romashka->ridge()->position());
+    EXPECT_TRUE(romashka->is_hungry());
+    EXPECT_EQ(log_.lines.back(), "no water");
+}
+
+TEST_F(VegetationTest, ThreeWateringsUpgradeThePlantOnTheFarmsNextTick) {
+    farm().start_day();
+    const std::shared_ptr<Vegetation> romashka = plant();
+    for (int watering = 0; watering < 3; ++watering) {
+        ASSERT_TRUE(run_until([&] { return romashka->is_hungry(); }));
+        romashka->poured();
+    }
+    EXPECT_EQ(romashka->pending_upgrade(), "romashka_big");
+    farm().update(0.01f);
+    EXPECT_EQ(std::string(romashka->name()), "romashka_big");
+    EXPECT_EQ(romashka->pending_upgrade(), "");
+    EXPECT_EQ(romashka->life(), 20.0f);
+    EXPECT_EQ(romashka->products().nodes().size(), 1u);
+    EXPECT_EQ(farm().inventory().count("vegetation", "romashka_big"), 1) << "filed under its new name";
+    EXPECT_EQ(farm().inventory().count("vegetation", "romashka"), 0);
+    farm().update(0.01f);
+    EXPECT_EQ(romashka->water_period(), 40.0f) << "equal bounds give exactly that period";
+}
+
+TEST_F(VegetationTest, AKillingBiteIsAnAttackThenDeath) {
+    const std::shared_ptr<Vegetation> romashka = plant();
+    romashka->take_damage(4.0f);
+    EXPECT_EQ(romashka->life(), 6.0f);
+    romashka->take_damage(9.0f);
+    EXPECT_EQ(romashka->life(), 0.0f);
+    EXPECT_TRUE(romashka->is_dead());
+    EXPECT_EQ(log_.lines, std::vector<std::string>({"attacked 4", "attacked 9", "eaten"}));
+}
+
+TEST_F(VegetationTest, ProductsGrowOnFreeNodesAndAreGatheredByClick) {
+    farm().start_day();
+    const std::shared_ptr<Vegetation> romashka = plant();
+    ASSERT_TRUE(run_until([&] { return !romashka->products().has_free_node(); }));
+    EXPECT_EQ(romashka->products().product_list().size(), 2u);
+    EXPECT_EQ(std::count(log_.lines.begin(), log_.lines.end(), "appear p_romashka_1"), 2);
+    // With every node taken the timer stands still.
+    farm().update(0.01f);
+    EXPECT_EQ(romashka->product_timer(), 0.0f);
+    for (int tick = 0; tick < 20; ++tick) farm().update(0.01f);
+    EXPECT_EQ(romashka->products().appear_progress(romashka->products().slots()[0].get()), 1.0f);
+
+    const Point2I node = romashka->draw_base() + romashka->products().nodes()[1]->offset;
+    EXPECT_EQ(farm().cursor_kind_at(node), 2);
+    const std::int32_t experience = world_.game().experience();
+    farm().click(node);
+    EXPECT_EQ(farm().inventory().count("product", "p_romashka_1"), 1);
+    EXPECT_EQ(world_.game().experience(), experience) << "a product gathered from its node gives no experience";
+    EXPECT_EQ(romashka->products().product_list().size(), 1u);
+    EXPECT_FALSE(romashka->products().slots()[1]);
+    EXPECT_NEAR(farm().product_storage().fill(), 1.0f / 6.0f, 1e-6);
+}
+
+TEST_F(VegetationTest, AFullStorageKeepsTheProductOnItsNode) {
+    farm().start_day();
+    const std::shared_ptr<Vegetation> romashka = plant();
+    for (int i = 0; i < 6; ++i) {
+        auto flower = std::make_shared<Product>();
+        flower->set_name("p_romashka_2");
+        world_.game().add_item(flower);
+    }
+    ASSERT_TRUE(run_until([&] { return romashka->has_products(); }));
+    const Point2I node = romashka->draw_base() + romashka->products().nodes()[0]->offset;
+    const Point2I other = romashka->draw_base() + romashka->products().nodes()[1]->offset;
+    farm().click(romashka->products().slots()[0] ? node : other);
+    EXPECT_EQ(log_.lines.back(), "no room p_romashka_1");
+    EXPECT_TRUE(romashka->has_products());
+}
+
+TEST_F(VegetationTest, AShootingProductFliesToTheFieldAndItsBonusesAddWater) {
+    farm().add_storage_level(tovek::harvora::StorageKind::water);  // room for 10
+    auto bluebell = std::make_shared<Vegetation>();
+    bluebell->set_name("bluebell");
+    world_.game().add_item(bluebell);
+    farm().set_ridges(3, 1);
+    ASSERT_TRUE(farm().plant_vegetation(bluebell));
+    farm().start_day();
+    ASSERT_TRUE(run_until([&] { return !farm().flying_products().empty(); }));
+    EXPECT_TRUE(bluebell->products().has_free_node()) << "a shooting product leaves its node free";
+    tovek::harvora::FlyingProduct& flying = farm().flying_products().front();
+    ASSERT_TRUE(run_until([&] { return flying.has_landed() || (flying.follow(), flying.has_landed()); }));
+    const Point2I landed(static_cast<int>(flying.position().x), static_cast<int>(flying.position().y));
+    EXPECT_EQ(farm().cursor_kind_at(landed), 2);
+    const int water_before = water();
+    const std::int32_t experience = world_.game().experience();
+    farm().click(landed);
+    EXPECT_EQ(world_.game().experience(), experience + 7) << "a clicked flying product gives its experience";
+    EXPECT_EQ(water(), water_before + 2);
+    EXPECT_EQ(farm().inventory().count("product", "b_dew"), 0) << "a product with bonuses is used up";
+    EXPECT_TRUE(farm().flying_products().empty());
+}
+
+TEST_F(VegetationTest, TheBonusesOfTheRegistry) {
+    tovek::harvora::BonusRegistry& bonuses = world_.game().bonuses();
+    EXPECT_FALSE(bonuses.create("rain_dance"));
+    EXPECT_NE(bonuses.create("add_water"), bonuses.create("add_water"));
+    // Four of five units: one add_water fits, the second finds the barrel full.
+    farm().inventory().remove(tovek::harvora::Water(), 1);
+    farm().inventory().remove_taken();
+    bonuses.apply_all(world_.game(), {"add_water", "rain_dance", "add_water"});
+    EXPECT_EQ(water(), 5);
+    EXPECT_NEAR(farm().water_storage().fill(), 1.0f, 1e-6);
+
+    // pour_all waters only the thirsty, and spends nothing.
+    farm().start_day();
+    const std::shared_ptr<Vegetation> romashka = plant();
+    farm().update(0.01f);
+    bonuses.apply_all(world_.game(), {"pour_all"});
+    EXPECT_EQ(romashka->upgrade_left(), 3.0f);
+    ASSERT_TRUE(run_until([&] { return romashka->is_hungry(); }));
+    bonuses.apply_all(world_.game(), {"pour_all"});
+    EXPECT_FALSE(romashka->is_hungry());
+    EXPECT_EQ(water(), 5);
+    bonuses.apply_all(world_.game(), {"new_product_all"});
+    EXPECT_TRUE(romashka->has_products());
+}
+
+TEST_F(VegetationTest, TheRecordReadsBackToTheSameBytes) {
+    farm().start_day();
+    const std::shared_ptr<Vegetation> romashka = plant();
+    ASSERT_TRUE(run_until([&] { return romashka->has_products() && romashka->is_hungry(); }));
+    const std::string record = field_test::written([&](tovek::io::OStream& out) {
+        out << std::static_pointer_cast<tovek::io::Object>(romashka);
+    });
+    std::shared_ptr<tovek::io::Object> object;
+    EXPECT_EQ(field_test::read_failure(record, [&](tovek::io::IStream& in) { in >> object; }), "");
+    const auto copy = std::dynamic_pointer_cast<Vegetation>(object);
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->water_left(), romashka->water_left());
+    EXPECT_TRUE(copy->is_hungry());
+    EXPECT_EQ(copy->products().product_list().size(), romashka->products().product_list().size());
+    EXPECT_EQ(field_test::written([&](tovek::io::OStream& out) { out << object; }), record);
+
+    for (std::size_t size = 0; size + 1 < record.size(); size += 3) {
+        std::shared_ptr<tovek::io::Object> cut;
+        EXPECT_NE(field_test::read_failure(record.substr(0, size), [&](tovek::io::IStream& in) { in >> cut; }), "")
+            << size;
+    }
+}
+
+}  // namespace

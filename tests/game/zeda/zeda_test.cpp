@@ -1,0 +1,250 @@
+// The farm of a location: what a new farm reads from its document, its dynamic obstacles and
+// ridges, the day's clock and weather, and the quest actions on the field.
+#include "game/zeda/zeda.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "game/zeda/events_broadcaster.h"
+#include "game/zeda/item_kinds.h"
+#include "game/zeda/obstacle.h"
+#include "game/zeda/ridge.h"
+#include "game/zeda/vegetation.h"
+#include "tests/game/zeda/farm_test_support.h"
+
+namespace {
+
+using tovek::harvora::LocationError;
+using tovek::harvora::Obstacle;
+using tovek::harvora::Ridge;
+using tovek::harvora::Vegetation;
+using tovek::harvora::Zeda;
+using tovek::math::Point2I;
+
+// How many cells of the rectangle the way map counts as blocked.
+int blocked_cells(const tovek::harvora::WayMap& map, const Point2I& top_left, int width, int height) {
+    int blocked = 0;
+    for (int column = 0; column < map.columns(); ++column) {
+        for (int row = 0; row < map.rows(); ++row) {
+            const Point2I point = map.cell_to_point(column, row);
+            const bool inside = point.x >= top_left.x && point.x <= top_left.x + width && point.y >= top_left.y &&
+                                point.y <= top_left.y + height;
+            if (inside && !map.is_passable(column, row)) ++blocked;
+        }
+    }
+    return blocked;
+}
+
+std::vector<std::string> placed_names(const Zeda& farm) {
+    std::vector<std::string> names;
+    for (const auto& obstacle : farm.obstacles()) {
+        for (const auto& [name, dynamic] : farm.dynamic_obstacles()) {
+            if (dynamic == obstacle) names.push_back(name);
+        }
+    }
+    return names;
+}
+
+TEST(ZedaTest, ANewFarmStandsAsItsDocumentAndPropertiesSay) {
+    farm_test::FarmGame world;
+    Zeda& farm = world.farm();
+    EXPECT_EQ(farm.location_name(), "location_1");
+    EXPECT_EQ(farm.day_length(), 60.0f);
+    EXPECT_EQ(farm.time_left(), 60.0f);
+    EXPECT_EQ(farm.day_weather(), (tovek::harvora::DayWeather{true, 0}));
+    EXPECT_EQ(farm.well_name(), "well");
+    EXPECT_EQ(farm.pail_name(), "pail");
+    EXPECT_EQ(farm.buyable_vegetations(), std::vector<std::string>({"romashka", "bluebell"}));
+    EXPECT_EQ(farm.dynamic_obstacles().size(), 5u);
+    ASSERT_NE(farm.inventory().section("product"), nullptr);
+
+    // The rock, then the first barrel and the first box.
+    ASSERT_EQ(farm.obstacles().size(), 3u);
+    EXPECT_EQ(farm.obstacles().front()->image_name(), "rock");
+    EXPECT_EQ(placed_names(farm), std::vector<std::string>({"barrel_1", "box_1"}));
+    EXPECT_EQ(farm.water_storage().barrel_count(), 1);
+    EXPECT_EQ(farm.product_storage().box_count(), 1);
+    EXPECT_EQ(farm.water_storage_capacity(), 5);
+    EXPECT_EQ(farm.product_storage_capacity(), 6);
+    EXPECT_EQ(blocked_cells(farm.way_map(), Point2I(100, 100), 50, 30), 6);
+
+    // Three installed ridges where their groups say, one more waiting; the start plant on one.
+    ASSERT_EQ(farm.installed_ridge_count(), 3);
+    EXPECT_EQ(farm.ridge_count(), 4);
+    EXPECT_EQ(farm.ridges().front()->position(), Point2I(130, 320));
+    EXPECT_TRUE(farm.ridges().front()->on_way_map());
+    EXPECT_FALSE(farm.uninstalled_ridges().front()->on_way_map());
+    EXPECT_EQ(farm.uninstalled_ridges().front()->position(), Point2I(580, 320));
+    EXPECT_EQ(blocked_cells(farm.way_map(), Point2I(550, 300), 60, 40), 0);
+    EXPECT_EQ(farm.planted_ridge_count(), 1);
+    EXPECT_TRUE(farm.any_ridge_free());
+    EXPECT_EQ(farm.inventory().count(tovek::harvora::Water()), 5);
+}
+
+TEST(ZedaTest, DocumentsThatMakeNoFarmAreRefusedWithTheirProblem) {
+    struct Case {
+        std::string document;
+        const char* message;
+    };
+    const std::string good = farm_test::location_1_xml;
+    const auto without = [&](const std::string& part) {
+        std::string text = good;
+        const std::size_t at = text.find(part);
+        return text.erase(at, part.size());
+    };
+    const Case cases[] = {
+        {"<farm/>", "location_7.xml: no \"zeda\" node."},
+        {without("<product_storage>"), "has no box level"},
+        {std::string(good).replace(good.find("100 100"), 7, "100"), "\"position\" is not two integers"},
+        {std::string(good).replace(good.find("pail=\"pail\""), 11, "pail=\"bucket\""), "unknown dynamic obstacle \"bucket\""},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.message);
+        farm_test::FarmGame world;
+        world.data().write("xml/locations/location_7.xml", test.document);
+        try {
+            Zeda farm(world.game(), "location_7");
+            ADD_FAILURE() << "a farm was made";
+        } catch (const LocationError& error) {
+            EXPECT_NE(std::string(error.what()).find(test.message), std::string::npos) << error.what();
+        }
+    }
+}
+
+TEST(ZedaTest, ADynamicObstacleIsPlacedOnceAndRemovedOnlyWhenPlaced) {
+    farm_test::FarmGame world;
+    Zeda& farm = world.farm();
+    EXPECT_FALSE(farm.remove_dynamic_obstacle("well"));
+    EXPECT_FALSE(farm.remove_dynamic_obstacle("no_such"));
+    farm.place_dynamic_obstacle("well");
+    farm.place_dynamic_obstacle("well");
+    farm.place_dynamic_obstacle("no_such");
+    const std::vector<std::string> placed = placed_names(farm);
+    EXPECT_EQ(std::count(placed.begin(), placed.end(), "well"), 1);
+    EXPECT_EQ(blocked_cells(farm.way_map(), Point2I(300, 50), 50, 50), 9);
+    EXPECT_TRUE(farm.remove_dynamic_obstacle("well"));
+    EXPECT_EQ(blocked_cells(farm.way_map(), Point2I(300, 50), 50, 50), 0);
+    EXPECT_THROW(farm.dynamic_obstacle("no_such"), LocationError);
+}
+
+TEST(ZedaTest, StoragesAreBoughtThroughTheFarm) {
+    farm_test::FarmGame world;
+    Zeda& farm = world.farm();
+    EXPECT_EQ(farm.next_storage_price(tovek::harvora::StorageKind::water), 60);
+    EXPECT_TRUE(farm.can_add_storage_level(tovek::harvora::StorageKind::product));
+    farm.add_storage_level(tovek::harvora::StorageKind::water);
+    EXPECT_EQ(farm.water_capacity(), 10);
+    EXPECT_EQ(placed_names(farm), std::vector<std::string>({"box_1", "barrel_1", "barrel_2"}));
+
+    // A quest takes a barrel away: the water beyond the capacity goes with it.
+    for (int i = 0; i < 4; ++i) world.game().add_item(std::make_shared<tovek::harvora::Water>());
+    EXPECT_EQ(farm.water_held(), 9);
+    farm.water_storage().set_barrels(1);
+    EXPECT_EQ(farm.water_held(), 5);
+    EXPECT_EQ(placed_names(farm), std::vector<std::string>({"box_1", "barrel_1"}));
+}
+
+TEST(ZedaTest, TheDayRunsDownAndEndsExactlyAtZero) {
+    farm_test::FarmGame world;
+    Zeda& farm = world.farm();
+    farm.start_day();
+    const auto plant = farm.planted().front();
+    farm.update(0.01f);
+    const float water_left = plant->water_left();
+    EXPECT_FLOAT_EQ(farm.time_left(), 59.99f);
+    farm.update(100.0f);
+    EXPECT_EQ(farm.time_left(), 0.0f);
+    EXPECT_TRUE(farm.day_over());
+    EXPECT_EQ(plant->water_left(), water_left) << "nothing else moves on the tick that ends the day";
+}
+
+TEST(ZedaTest, TheWeatherIsDrawnOnceADayAndNormalUntilTheFifthDay) {
+    farm_test::FarmGame world;
+    Zeda& farm = world.farm();
+    farm.start_day();
+    EXPECT_EQ(farm.weather(), 0) << "a new farm's first day is normal";
+    for (int day = 1; day <= 12; ++day) {
+        world.game().start_new_day();
+        EXPECT_FALSE(farm.day_weather().chosen);
+        EXPECT_TRUE(farm.day_start_sound_armed());
+        farm.start_day();
+        const std::int32_t kind = farm.weather();
+        farm.start_day();  // travelling to the farm again the same day
+        EXPECT_EQ(farm.weather(), kind);
+        if (world.game().day() <= 4) {
+            EXPECT_EQ(kind, 0);
+        }
+        EXPECT_GE(kind, 0);
+        EXPECT_LE(kind, 2);
+        farm.update(0.01f);
+        EXPECT_FALSE(farm.day_start_sound_armed());
+    }
+}
+
+TEST(ZedaTest, SetRidgesKeepsPlantedRidgesInstalledFirst) {
+    farm_test::FarmGame world;
+    Zeda& farm = world.farm();
+    const std::shared_ptr<Ridge> planted_ridge = [&] {
+        for (const auto& ridge : farm.ridges())
+            if (ridge->vegetation()) return ridge;
+        return std::shared_ptr<Ridge>();
+    }();
+    ASSERT_TRUE(planted_ridge);
+
+    farm.set_ridges(4, 1);  // five asked, four exist
+    EXPECT_EQ(farm.installed_ridge_count(), 3);
+
+    farm.set_ridges(1, 1);
+    ASSERT_EQ(farm.installed_ridge_count(), 1);
+    EXPECT_EQ(farm.ridges().front(), planted_ridge);
+    EXPECT_EQ(farm.uninstalled_ridges().size(), 1u);
+    EXPECT_EQ(farm.spare_ridges().size(), 2u);
+    EXPECT_EQ(farm.ridge_count(), 2);
+
+    farm.set_ridges(0, 0);
+    EXPECT_EQ(farm.installed_ridge_count(), 0);
+    EXPECT_EQ(farm.planted_ridge_count(), 0);
+    EXPECT_EQ(farm.inventory().count("vegetation", "romashka"), 0) << "the plant left with its ridge";
+    for (int column = 0; column < farm.way_map().columns(); ++column) {
+        for (int row = 0; row < farm.way_map().rows(); ++row) {
+            const Point2I point = farm.way_map().cell_to_point(column, row);
+            if (point.y >= 300 && point.y <= 340 && point.x >= 100 && point.x <= 460) {
+                EXPECT_TRUE(farm.way_map().is_passable(column, row)) << column << ", " << row;
+            }
+        }
+    }
+
+    farm.set_ridges(2, 0);
+    EXPECT_EQ(farm.installed_ridge_count(), 2);
+    EXPECT_TRUE(farm.uninstalled_ridges().empty());
+    EXPECT_EQ(farm.spare_ridges().size(), 2u);
+}
+
+TEST(ZedaTest, InstallingARidgeTakesOnlyOneThatWaits) {
+    farm_test::FarmGame world;
+    Zeda& farm = world.farm();
+    const std::shared_ptr<Ridge> waiting = farm.uninstalled_ridges().front();
+    farm.install_ridge(farm.ridges().front());
+    EXPECT_EQ(farm.installed_ridge_count(), 3);
+    farm.install_ridge(waiting);
+    EXPECT_EQ(farm.installed_ridge_count(), 4);
+    EXPECT_TRUE(farm.uninstalled_ridges().empty());
+    EXPECT_TRUE(waiting->on_way_map());
+    EXPECT_GT(blocked_cells(farm.way_map(), Point2I(550, 300), 60, 40), 0);
+}
+
+TEST(ZedaTest, BuyableVegetationsMoveToTheEndOrLeave) {
+    farm_test::FarmGame world;
+    Zeda& farm = world.farm();
+    farm.enable_buy_vegetation("romashka");
+    EXPECT_EQ(farm.buyable_vegetations(), std::vector<std::string>({"bluebell", "romashka"}));
+    farm.enable_buy_vegetation("sunflower");
+    farm.disable_buy_vegetation("bluebell");
+    farm.disable_buy_vegetation("no_such");
+    EXPECT_EQ(farm.buyable_vegetations(), std::vector<std::string>({"romashka", "sunflower"}));
+}
+
+}  // namespace
