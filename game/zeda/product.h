@@ -20,6 +20,7 @@
 
 #include "foundation/factory.h"
 #include "foundation/math_types.h"
+#include "game/zeda/bouquet_item.h"
 #include "game/zeda/inventory_item.h"
 
 namespace Lumo {
@@ -32,7 +33,7 @@ class TandryPropertyHolder;
 
 namespace tovek::harvora {
 
-class Product : public InventoryItem {
+class Product : public InventoryItem, public BouquetProduct {
 public:
     static constexpr const char* stream_name = "class tovek::harvora::Product";
     static constexpr std::int32_t record_version = 1;
@@ -69,8 +70,11 @@ public:
     }
     const math::Point2I& position() const { return position_; }
     bool is_placed() const { return placed_; }
-    const math::Point2I& bouquet_position() const { return bouquet_position_; }
-    void set_bouquet_position(const math::Point2I& position) { bouquet_position_ = position; }
+    // BouquetProduct: the picture and radius of its own kind, its place on the bouquets screen.
+    Lumo::Image* product_image() override;
+    int node_radius() override { return node_radius(name_); }
+    math::Point2I bouquet_position() const override { return bouquet_position_; }
+    void set_bouquet_position(const math::Point2I& position) override { bouquet_position_ = position; }
     const std::vector<std::string>& bonuses() const { return bonuses_; }
     std::int32_t exp() const { return exp_; }
     bool is_shooting() const { return shooting_; }

@@ -121,6 +121,7 @@ void Zeda::load(const std::string& location) {
     const std::string ridges_group = "root/locations/" + location + "/zeda/ridges/";
     make_ridges(ridges_group + "at_start", true);
     make_ridges(ridges_group + "not_installed", false);
+    bind_bouquet_set();
     water_storage_.add_barrel();
     product_storage_.add_box();
 }

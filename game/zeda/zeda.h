@@ -30,6 +30,10 @@
 #include "game/zeda/way_map.h"
 #include "game/zeda/weather.h"
 
+namespace tovek::tandry {
+class TandryPropertyHolder;
+}
+
 namespace tovek::tandry::xml {
 class XmlNodeReader;
 }
@@ -128,6 +132,9 @@ public:
     bool can_buy_well() const { return can_buy_well_; }
     bool buy_water_enabled() const { return buy_water_enabled_; }
     bool manual_work_enabled() const { return manual_work_enabled_; }
+    // Whether the well may be bought (the farm has no well control in this build, so switching
+    // it off has no well to take away).
+    void set_can_buy_well(bool enabled) { can_buy_well_ = enabled; }
     void set_buy_water_enabled(bool enabled) { buy_water_enabled_ = enabled; }
     void set_manual_work_enabled(bool enabled) { manual_work_enabled_ = enabled; }
 
@@ -156,6 +163,22 @@ public:
     // fewer ridges than asked for.
     void set_ridges(std::int32_t installed, std::int32_t not_installed);
 
+    // Bouquet orders (zeda_bouquets.cpp). The set's entries come from the language group
+    // "root/locations/<location>/bouquet_set": "bouquet_count", then "bouquet.00001" ... each
+    // with a "bouquet" list of three product names; entries are used in order, and after the
+    // last the second half of the set repeats.
+    std::int32_t bouquet_order_count() const { return static_cast<std::int32_t>(bouquet_orders_.size()); }
+    Bouquet& bouquet_order(std::int32_t index) { return bouquet_orders_.at(static_cast<std::size_t>(index)); }
+    const std::vector<std::vector<std::string>>& bouquet_set() const { return bouquet_set_; }
+    std::int32_t bouquet_counter() const { return bouquet_counter_; }
+    // The next entry's order in the slot; nothing without entries or for an entry that does not
+    // name three products.
+    void new_bouquet_order(std::int32_t slot);
+    // Pays the order in whose slot this very bouquet stands, and puts a new order there.
+    void submit_bouquet(const Bouquet& bouquet);
+    // Every order anew from the first entry; flowers placed on the orders go back to the player.
+    void reset_bouquet_orders();
+
     // The plants of the installed ridges, in order.
     std::vector<std::shared_ptr<Vegetation>> planted() const;
     // The player's mouse (zeda_actions.cpp): the cursor kind a press would give, and the press.
@@ -180,8 +203,8 @@ public:
     bool has_hungry_vegetation() const;
 
 private:
-    void reset_field();
-    void read_obstacles(const tandry::xml::XmlNodeReader& document);
+    void bind_bouquet_set();
+    void read_bouquet_entry(std::size_t index, const std::string& text);
     void make_ridges(const std::string& group, bool installed);
     void install(const std::shared_ptr<Ridge>& ridge);
     LevelStorage& storage(StorageKind kind);
@@ -213,6 +236,11 @@ private:
     std::map<std::int32_t, std::shared_ptr<QuestItem>> dropped_items_;
     std::vector<std::string> buyable_vegetations_;
     std::list<FlyingProduct> flying_products_;
+    std::vector<std::vector<std::string>> bouquet_set_;
+    std::int32_t bouquet_counter_ = 0;
+    // Last, so their updaters go before what they write to.
+    std::vector<std::shared_ptr<tandry::TandryPropertyHolder>> bouquet_entry_holders_;
+    std::shared_ptr<tandry::TandryPropertyHolder> bouquet_set_holder_;
 };
 
 }  // namespace tovek::harvora

@@ -1,6 +1,7 @@
 #pragma once
 // A game on a small farm for the tests of the farm: location_1 with a rock, a well and its pail,
-// three barrels and two boxes, three installed ridges and one not installed; the plant kinds
+// three barrels and two boxes, three installed ridges and one not installed, a bouquet set of
+// six entries (the last naming two products); the plant kinds
 // romashka (two nodes of p_romashka_1, upgrading to romashka_big after three waterings) and
 // bluebell (shooting b_dew); a skin with every picture they draw; the random generator seeded.
 //
@@ -53,7 +54,13 @@ inline const char* const farm_language_xml =
     "<ridge_3 position=\"400; 300\" dimensions=\"60; 40\"/>"
     "</at_start>"
     "<not_installed ridges_count=\"1\"><ridge_1 position=\"550; 300\" dimensions=\"60; 40\"/></not_installed>"
-    "</ridges></zeda></location_1></locations>"
+    "</ridges></zeda>"
+    "<bouquet_set bouquet_count=\"6\">"
+    "<bouquet.00001 bouquet=\"p_romashka_1; p_romashka_1; p_romashka_2\"/>"
+    "<bouquet.00002 bouquet=\"f1a; f1b; f1c\"/><bouquet.00003 bouquet=\"f2a; f2b; f2c\"/>"
+    "<bouquet.00004 bouquet=\"f3a; f3b; f3c\"/><bouquet.00005 bouquet=\"f4a; f4b; f4c\"/>"
+    "<bouquet.00006 bouquet=\"f5a; f5b\"/>"
+    "</bouquet_set></location_1></locations>"
     "<vegetations>"
     "<romashka image_offset=\"-20; -60\" upgrade=\"3\" upgrade_to_vegetation=\"romashka_big\" min_product_delay=\"4\" "
     "max_product_delay=\"8\" hunger_min=\"20\" hunger_max=\"30\" life=\"10\" exp_for_pour=\"2\" price_sell=\"5\" "

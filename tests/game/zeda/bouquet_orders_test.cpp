@@ -1,0 +1,71 @@
+// The farm's bouquet orders: made from the location's set in order, the second half repeating,
+// at most four at once, paid when submitted, and made anew by the quests' reset, which gives
+// the flowers placed on them back.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/zeda/bouquet.h"
+#include "game/zeda/bouquet_item.h"
+#include "game/zeda/product.h"
+#include "game/zeda/zeda.h"
+#include "tests/game/zeda/farm_test_support.h"
+
+namespace {
+
+using tovek::harvora::Bouquet;
+using tovek::harvora::ProductBouquetItem;
+using tovek::harvora::Zeda;
+
+// The first wanted product of the order, which tells the entry it was made from.
+std::string first_flower(const Bouquet& order) {
+    if (order.item_count() == 0) return "";
+    return static_cast<const ProductBouquetItem&>(order.wanted_flower(0)).product_name();
+}
+
+std::vector<std::string> first_flowers(Zeda& farm) {
+    std::vector<std::string> names;
+    for (int i = 0; i < farm.bouquet_order_count(); ++i) names.push_back(first_flower(farm.bouquet_order(i)));
+    return names;
+}
+
+TEST(BouquetOrdersTest, SixEntriesMakeFourOrdersUsedInOrderThenTheSecondHalfRepeats) {
+    farm_test::FarmGame world;
+    Zeda& farm = world.farm();
+    ASSERT_EQ(farm.bouquet_set().size(), 6u);
+    EXPECT_EQ(farm.bouquet_set()[5], std::vector<std::string>({"f5a", "f5b"}));
+    EXPECT_EQ(first_flowers(farm), std::vector<std::string>({"p_romashka_1", "f1a", "f2a", "f3a"}));
+    EXPECT_EQ(farm.bouquet_order(2).item_count(), 3);
+
+    // Submitting slot 0 again and again uses the entries 4, 5 (two names: the slot stays), then 3, 4, 5, 3 ...
+    std::vector<std::string> used;
+    for (int i = 0; i < 6; ++i) {
+        farm.submit_bouquet(farm.bouquet_order(0));
+        used.push_back(first_flower(farm.bouquet_order(0)));
+    }
+    EXPECT_EQ(used, std::vector<std::string>({"f4a", "f4a", "f3a", "f4a", "f4a", "f3a"}));
+
+    // A bouquet that is no order changes nothing.
+    const std::int32_t counter = farm.bouquet_counter();
+    const Bouquet stranger;
+    farm.submit_bouquet(stranger);
+    EXPECT_EQ(farm.bouquet_counter(), counter);
+}
+
+TEST(BouquetOrdersTest, TheResetStartsFromTheFirstEntryAndGivesPlacedFlowersBack) {
+    farm_test::FarmGame world;
+    Zeda& farm = world.farm();
+    farm.submit_bouquet(farm.bouquet_order(1));
+    auto flower = std::make_shared<tovek::harvora::Product>();
+    flower->set_name("p_romashka_1");
+    farm.bouquet_order(0).set_placed(std::make_shared<ProductBouquetItem>(flower), 0);
+    EXPECT_EQ(farm.inventory().count("product", "p_romashka_1"), 0);
+
+    farm.reset_bouquet_orders();
+    EXPECT_EQ(first_flowers(farm), std::vector<std::string>({"p_romashka_1", "f1a", "f2a", "f3a"}));
+    EXPECT_EQ(farm.inventory().count("product", "p_romashka_1"), 1) << "the placed flower's product is back";
+    EXPECT_FALSE(farm.bouquet_order(0).placed(0));
+}
+
+}  // namespace
