@@ -23,6 +23,7 @@
 #include "game/app/game_parts.h"
 #include "game/zeda/bouquet.h"
 #include "game/zeda/controller.h"
+#include "game/zeda/draw_order.h"
 #include "game/zeda/flying_product.h"
 #include "game/zeda/inventory.h"
 #include "game/zeda/product_storage.h"
@@ -162,6 +163,12 @@ public:
     // Redistributes the ridges: planted ones stay installed first; nothing when the farm has
     // fewer ridges than asked for.
     void set_ridges(std::int32_t installed, std::int32_t not_installed);
+
+    // The field's objects in depth order: the storages, the placed obstacles, the ridges' beds
+    // and plants, the flying products (the well, the bugs and the helper join with their parts).
+    void order_objects(DrawOrder& order);
+    // The dropped quest items (always below), then the ordered objects.
+    void draw_field(Lumo::Graphics& graphics, DrawOrder& order);
 
     // Bouquet orders (zeda_bouquets.cpp). The set's entries come from the language group
     // "root/locations/<location>/bouquet_set": "bouquet_count", then "bouquet.00001" ... each

@@ -160,4 +160,17 @@ void Zeda::click(const math::Point2I& point) {
     }
 }
 
+void Zeda::order_objects(DrawOrder& order) {
+    FieldSingles singles;
+    singles.water_storage = &water_storage_;
+    singles.product_storage = &product_storage_;
+    order_field_objects(order, singles, obstacles_, ridges_, flying_products_, std::vector<VisualObject*>());
+}
+
+void Zeda::draw_field(Lumo::Graphics& graphics, DrawOrder& order) {
+    for (const auto& [occupant, item] : dropped_items_) item->draw(graphics);
+    order_objects(order);
+    order.draw(graphics);
+}
+
 }  // namespace tovek::harvora

@@ -13,7 +13,10 @@
 #include "game/zeda/obstacle.h"
 #include "game/zeda/ridge.h"
 #include "game/zeda/vegetation.h"
+#include "framework/display/Graphics.h"
+#include "framework/display/MemoryImage.h"
 #include "tests/game/zeda/farm_test_support.h"
+#include "tests/support/picture_files.h"
 
 namespace {
 
@@ -245,6 +248,32 @@ TEST(ZedaTest, BuyableVegetationsMoveToTheEndOrLeave) {
     farm.disable_buy_vegetation("bluebell");
     farm.disable_buy_vegetation("no_such");
     EXPECT_EQ(farm.buyable_vegetations(), std::vector<std::string>({"romashka", "sunflower"}));
+}
+
+TEST(ZedaTest, TheFieldDrawsInDepthOrder) {
+    farm_test::FarmGame world;
+    Zeda& farm = world.farm();
+    farm.start_day();
+    const auto plant = farm.planted().front();
+    // Products on both nodes, and thirsty enough to show red.
+    const auto ready = [&] { return plant->water_left() < plant->water_period() * 0.2f && !plant->products().has_free_node(); };
+    for (int tick = 0; tick < 6000 && !ready(); ++tick) farm.update(0.01f);
+    ASSERT_TRUE(plant->is_hungry());
+    tovek::harvora::DrawOrder order;
+    farm.order_objects(order);
+    // The storages, the rock, the barrel and box obstacles, three beds and the plant.
+    ASSERT_EQ(order.size(), 2u + 3u + 3u + 1u);
+    EXPECT_EQ(order.at(0), farm.ridges().front()->obstacle().get()) << "beds lie under everything";
+    for (std::size_t i = 1; i < order.size(); ++i) EXPECT_LE(order.key_at(i - 1), order.key_at(i));
+
+    auto frame = field_test::picture(800, 600, [](int x, int y) { return (x / 50 + y / 50) % 2 ? 0xFF306030u : 0xFF408040u; });
+    Lumo::Graphics graphics(frame.get());
+    farm.draw_field(graphics, order);
+    displaytest::Picture picture;
+    picture.width = frame->GetWidth();
+    picture.height = frame->GetHeight();
+    picture.argb.assign(frame->GetBits(), frame->GetBits() + picture.width * picture.height);
+    EXPECT_EQ(displaytest::golden_difference(std::string(HARVORA_TEST_FIXTURES) + "/game/zeda/field.png", picture), "");
 }
 
 }  // namespace
