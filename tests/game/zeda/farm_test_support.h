@@ -94,8 +94,9 @@ inline std::unique_ptr<Lumo::MemoryImage> plain(int width, int height, std::uint
 
 class FarmGame {
 public:
-    explicit FarmGame(const std::string& location = location_1_xml, std::uint32_t seed = 12345)
-        : data_(game_world_test::items_xml, game_world_test::skills_xml, farm_language_xml, farm_common_xml) {
+    explicit FarmGame(const std::string& location = location_1_xml, std::uint32_t seed = 12345,
+                      const std::string& language = farm_language_xml)
+        : data_(game_world_test::items_xml, game_world_test::skills_xml, language, farm_common_xml) {
         for (const char* kind : {"romashka", "romashka_big", "bluebell"}) skin_.add_image(std::string("root/vegetations/") + kind, plain(40, 60));
         for (const char* kind : {"p_romashka_1", "p_romashka_2", "b_dew"}) skin_.add_image(std::string("root/products/") + kind, plain(10, 12, 0xFFE0E020u));
         skin_.add_image("root/waterpot", plain(16, 16, 0xFF2040E0u));
