@@ -131,6 +131,11 @@ public:
     const std::vector<std::string>& buyable_vegetations() const { return buyable_vegetations_; }
     const std::map<std::string, std::shared_ptr<Obstacle>>& dynamic_obstacles() const { return dynamic_obstacles_; }
     bool can_buy_well() const { return can_buy_well_; }
+    // The well's control and the statistics bar are HUD controls this build does not have: the
+    // farm has no well, and no menu is ever asked for.
+    bool has_well() const { return false; }
+    bool menu_requested() const { return false; }
+    void clear_menu_request() {}
     bool buy_water_enabled() const { return buy_water_enabled_; }
     bool manual_work_enabled() const { return manual_work_enabled_; }
     // Whether the well may be bought (the farm has no well control in this build, so switching

@@ -255,4 +255,73 @@ TEST_F(VegetationTest, TheRecordReadsBackToTheSameBytes) {
     }
 }
 
+TEST_F(VegetationTest, EachTickRunsThePlantsBeforeTheListenersUpdate) {
+    class Order : public tovek::harvora::GameEventsListener {
+    public:
+        void on_update(float) override { lines.push_back("update"); }
+        void on_vegetation_poured(Vegetation*) override { lines.push_back("poured"); }
+        std::vector<std::string> lines;
+    } order;
+    world_.game().events().add_listener(&order);
+    farm().start_day();
+    farm().update(0.01f);
+    farm().update(0.01f);
+    world_.game().events().remove_listener(&order);
+    EXPECT_EQ(order.lines, std::vector<std::string>({"poured", "update", "update"}));
+}
+
+TEST_F(VegetationTest, ProductKindsAreChosenByTheirWeights) {
+    const std::string products = "root/vegetations/romashka/products";
+    world_.skin().set(products, "available_products", "2");
+    world_.skin().set(products + "/product_1", "product", "p_romashka_1");
+    world_.skin().set(products + "/product_2", "product", "p_romashka_2");
+    world_.skin().set(products + "/product_2", "probability", "3");
+    const std::shared_ptr<Vegetation> romashka = plant();
+    ASSERT_EQ(romashka->products().available().size(), 2u);
+    const auto count_second = [&](int grown) {
+        int second = 0;
+        for (int i = 0; i < grown; ++i) {
+            romashka->products().grow_product();
+            const auto& list = romashka->products().product_list();
+            second += std::string(list.back()->name()) == "p_romashka_2";
+            romashka->products().remove_product(list.back().get());
+        }
+        return second;
+    };
+    const int second = count_second(400);
+    EXPECT_GT(second, 270);
+    EXPECT_LT(second, 330);
+
+    world_.skin().set(products + "/product_1", "probability", "0");
+    world_.skin().set(products + "/product_2", "probability", "0");
+    EXPECT_EQ(count_second(20), 20) << "with every weight 0 the last entry is taken";
+}
+
+TEST_F(VegetationTest, ChangingTheNodeCountTakesProductsOffDroppedNodesAndAddsFreeOnes) {
+    farm().start_day();
+    const std::shared_ptr<Vegetation> romashka = plant();
+    ASSERT_TRUE(run_until([&] { return !romashka->products().has_free_node(); }));
+    world_.skin().set("root/vegetations/romashka/nodes", "nodes_count", "1");
+    EXPECT_EQ(romashka->products().slots().size(), 1u);
+    EXPECT_EQ(romashka->products().product_list().size(), 1u);
+    EXPECT_FALSE(romashka->products().has_free_node());
+    world_.skin().set("root/vegetations/romashka/nodes", "nodes_count", "3");
+    EXPECT_EQ(romashka->products().slots().size(), 3u);
+    EXPECT_TRUE(romashka->products().has_free_node());
+    EXPECT_EQ(romashka->products().poses().size(), 3u);
+}
+
+TEST_F(VegetationTest, ASavedUpgradeBeyondTheKindsIsClampedWhenRead) {
+    const std::shared_ptr<Vegetation> romashka = plant();
+    const std::string record = field_test::written([&](tovek::io::OStream& out) {
+        out << std::static_pointer_cast<tovek::io::Object>(romashka);
+    });
+    world_.skin().set("root/vegetations/romashka", "upgrade", "1");
+    std::shared_ptr<tovek::io::Object> object;
+    EXPECT_EQ(field_test::read_failure(record, [&](tovek::io::IStream& in) { in >> object; }), "");
+    const auto copy = std::dynamic_pointer_cast<Vegetation>(object);
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->upgrade_left(), 1.0f) << "3 saved, the kind now upgrades after 1";
+}
+
 }  // namespace
