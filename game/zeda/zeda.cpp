@@ -112,7 +112,15 @@ void Zeda::load(const std::string& location) {
                                                                    : static_cast<LevelStorage&>(product_storage_);
             for (const StorageLevel& level : read_storage_levels(*child, nullptr)) storage.add_level(level);
         } else if (child->name == "buy_vegetation_set") {
-            buyable_vegetations_ = split_names(text_of(*child, "vegetations"));
+            buyable_vegetations_.clear();
+            for (const std::string& name : split_names(text_of(*child, "vegetations"))) {
+                if (game_.item_creator().contains(name)) {
+                    buyable_vegetations_.push_back(name);
+                } else {
+                    warning_log.default_stream() << location_file(location) << ": zeda/buy_vegetation_set: the vegetation \""
+                                                 << name << "\" is not in the item catalogue; it is left out." << std::endl;
+                }
+            }
         } else if (child->name == "well_object") {
             if (child->find_attribute("well")) well_name_ = text_of(*child, "well");
             if (child->find_attribute("pail")) pail_name_ = text_of(*child, "pail");
@@ -196,7 +204,11 @@ const std::shared_ptr<Obstacle>& Zeda::dynamic_obstacle(const std::string& name)
 void Zeda::place_dynamic_obstacle(const std::string& name) {
     remove_dynamic_obstacle(name);
     const auto found = dynamic_obstacles_.find(name);
-    if (found == dynamic_obstacles_.end()) return;
+    if (found == dynamic_obstacles_.end()) {
+        warning_log.default_stream() << location_file(location_) << ": no dynamic obstacle \"" << name
+                                     << "\" to place; the field stays as it is." << std::endl;
+        return;
+    }
     obstacles_.push_back(found->second);
     way_map_.add_rect(found->second->position(), found->second->dimensions());
 }

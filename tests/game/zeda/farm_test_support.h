@@ -40,7 +40,7 @@ inline const char* const location_1_xml =
     "<level object=\"box_1\" position=\"690 150\" progress_height=\"16\" capacity=\"6\" price=\"0\"/>"
     "<level object=\"box_1\" position=\"720 150\" progress_height=\"16\" capacity=\"6\" price=\"80\"/>"
     "</product_storage>"
-    "<buy_vegetation_set vegetations=\"romashka; bluebell\"/>"
+    "<buy_vegetation_set vegetations=\"romashka; cactus; bluebell\"/>"
     "<well_object well=\"well\" pail=\"pail\"/>"
     "<shop><buy items=\"ridges;water_storage;product_storage;well\"/></shop>"
     "</zeda>";
@@ -81,7 +81,7 @@ inline const char* const farm_language_xml =
     "</vegetations></root>";
 
 inline const char* const farm_common_xml =
-    "<root><products>"
+    "<root><vegetations vegetations=\"romashka; romashka_big; bluebell\"/><products>"
     "<p_romashka_1 price=\"4\" exp=\"3\"/>"
     "<p_romashka_2 price=\"9\" exp=\"5\"/>"
     "<b_dew price=\"1\" exp=\"7\" shooting=\"true\" bonuses=\"add_water; add_water;\"/>"

@@ -60,7 +60,7 @@ TEST(ZedaTest, ANewFarmStandsAsItsDocumentAndPropertiesSay) {
     EXPECT_EQ(farm.day_weather(), (tovek::harvora::DayWeather{true, 0}));
     EXPECT_EQ(farm.well_name(), "well");
     EXPECT_EQ(farm.pail_name(), "pail");
-    EXPECT_EQ(farm.buyable_vegetations(), std::vector<std::string>({"romashka", "bluebell"}));
+    EXPECT_EQ(farm.buyable_vegetations(), std::vector<std::string>({"romashka", "bluebell"})) << "cactus is no vegetation";
     EXPECT_EQ(farm.dynamic_obstacles().size(), 5u);
     ASSERT_NE(farm.inventory().section("product"), nullptr);
 
