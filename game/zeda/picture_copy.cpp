@@ -23,12 +23,13 @@ std::unique_ptr<Lumo::MemoryImage> copy_picture(Lumo::Image* image) {
     return copy;
 }
 
-std::shared_ptr<Lumo::MemoryImage> red_silhouette(Lumo::Image* image) {
+std::shared_ptr<Lumo::MemoryImage> red_silhouette(Lumo::Image* image, int alpha) {
     std::shared_ptr<Lumo::MemoryImage> silhouette = copy_picture(image);
     if (!silhouette || !silhouette->GetBits()) return silhouette;
     std::uint32_t* bits = silhouette->GetBits();
     const std::size_t count = static_cast<std::size_t>(silhouette->GetWidth()) * silhouette->GetHeight();
-    for (std::size_t i = 0; i < count; ++i) bits[i] = (bits[i] & 0xFF000000u) | 0x00FF0000u;
+    const std::uint32_t factor = static_cast<std::uint32_t>(alpha < 0 ? 0 : alpha > 255 ? 255 : alpha);
+    for (std::size_t i = 0; i < count; ++i) bits[i] = ((bits[i] >> 24) * factor / 255) << 24 | 0x00FF0000u;
     silhouette->MarkBitsChanged();
     return silhouette;
 }

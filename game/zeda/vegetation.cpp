@@ -288,19 +288,17 @@ void Vegetation::draw(Lumo::Graphics& graphics) {
     Lumo::Image* picture = image();
     graphics.DrawImage(picture, base.x, base.y);
     if (water_period_ > 0.0f) {
-        if (!tint_image_ || tinted_from_ != picture) {
-            tint_image_ = red_silhouette(picture);
+        // The red deepens over the last quarter of the period, to alpha 191 when it runs out. The
+        // silhouette carries that alpha in its pixels and is made again only when it changes.
+        const float k = std::clamp((1.0f - water_left_ / water_period_ - 0.75f) * 3.0f, 0.0f, 1.0f);
+        const int alpha = static_cast<int>(k * 255.0f);
+        if (!tint_image_ || tinted_from_ != picture || tint_alpha_ != alpha) {
+            tint_image_ = red_silhouette(picture, alpha);
             tinted_from_ = picture;
+            tint_alpha_ = alpha;
             ++tint_builds_;
         }
-        const float k = std::clamp((1.0f - water_left_ / water_period_ - 0.75f) * 3.0f, 0.0f, 1.0f);
-        const bool tinted = graphics.GetTintImages();
-        const Lumo::Color colour = graphics.GetColor();
-        graphics.SetTintImages(true);
-        graphics.SetColor(Lumo::Color(255, 255, 255, static_cast<int>(k * 255.0f)));
-        graphics.DrawImage(tint_image_.get(), base.x, base.y);
-        graphics.SetColor(colour);
-        graphics.SetTintImages(tinted);
+        if (alpha > 0) graphics.DrawImage(tint_image_.get(), base.x, base.y);
     }
     products_.draw(graphics, base);
     if (hungry_ && ridge_) {

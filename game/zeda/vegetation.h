@@ -94,7 +94,7 @@ public:
     const ProductOnVegetation& products() const { return products_; }
     bool has_products() const { return products_.has_products(); }
     bool has_plain_product() const { return products_.has_plain_product(); }
-    // How often the thirst silhouette was built (it is kept while the picture is the same).
+    // How often the thirst silhouette was built (it is kept while its picture and its alpha stay).
     std::uint64_t tint_builds() const { return tint_builds_; }
 
     // InventoryItem.
@@ -152,6 +152,7 @@ private:
     ProductOnVegetation products_;
     std::shared_ptr<Lumo::MemoryImage> tint_image_;
     const Lumo::Image* tinted_from_ = nullptr;
+    int tint_alpha_ = -1;
     std::uint64_t tint_builds_ = 0;
     // Last, so its updaters go first.
     std::shared_ptr<tandry::TandryPropertyHolder> holder_;

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "foundation/object_stream.h"
+#include "framework/display/Graphics.h"
+#include "framework/display/MemoryImage.h"
 #include "foundation/shared_objects.h"
 #include "game/zeda/bonuses.h"
 #include "game/zeda/events_broadcaster.h"
@@ -322,6 +324,31 @@ TEST_F(VegetationTest, ASavedUpgradeBeyondTheKindsIsClampedWhenRead) {
     const auto copy = std::dynamic_pointer_cast<Vegetation>(object);
     ASSERT_TRUE(copy);
     EXPECT_EQ(copy->upgrade_left(), 1.0f) << "3 saved, the kind now upgrades after 1";
+}
+
+TEST_F(VegetationTest, TheThirstSilhouetteIsMadeOnlyWhenItsRedChanges) {
+    farm().start_day();
+    const std::shared_ptr<Vegetation> romashka = plant();
+    auto frame = farm_test::plain(800, 600, 0xFF000000u);
+    Lumo::Graphics graphics(frame.get());
+    const Point2I base = [&] {
+        farm().update(0.01f);
+        return romashka->draw_base();
+    }();
+    const auto red_at_centre = [&] {
+        romashka->draw(graphics);
+        return (frame->GetBits()[(base.y + 30) * 800 + base.x + 20] >> 16) & 0xFF;
+    };
+    const std::uint32_t plain_red = red_at_centre();
+    EXPECT_EQ(romashka->tint_builds(), 1u);
+    red_at_centre();
+    EXPECT_EQ(romashka->tint_builds(), 1u) << "kept while its red is the same";
+    ASSERT_TRUE(run_until([&] { return romashka->water_left() < romashka->water_period() * 0.1f; }));
+    const std::uint32_t thirsty_red = red_at_centre();
+    EXPECT_GT(thirsty_red, plain_red + 60);
+    EXPECT_EQ(romashka->tint_builds(), 2u);
+    red_at_centre();
+    EXPECT_EQ(romashka->tint_builds(), 2u);
 }
 
 }  // namespace
