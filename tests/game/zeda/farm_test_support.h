@@ -92,12 +92,23 @@ inline std::unique_ptr<Lumo::MemoryImage> plain(int width, int height, std::uint
     return field_test::picture(width, height, [colour](int, int) { return colour; });
 }
 
+// A sprite as plant art is: opaque inside an ellipse, half transparent on its rim, clear outside.
+inline std::unique_ptr<Lumo::MemoryImage> sprite(int width, int height, std::uint32_t colour) {
+    return field_test::picture(width, height, [=](int x, int y) {
+        const double dx = (x + 0.5 - width / 2.0) / (width / 2.0);
+        const double dy = (y + 0.5 - height / 2.0) / (height / 2.0);
+        const double distance = dx * dx + dy * dy;
+        const std::uint32_t alpha = distance < 0.8 ? 0xFF : distance < 1.0 ? 0x80 : 0x00;
+        return alpha << 24 | (colour & 0x00FFFFFFu);
+    });
+}
+
 class FarmGame {
 public:
     explicit FarmGame(const std::string& location = location_1_xml, std::uint32_t seed = 12345,
                       const std::string& language = farm_language_xml)
         : data_(game_world_test::items_xml, game_world_test::skills_xml, language, farm_common_xml) {
-        for (const char* kind : {"romashka", "romashka_big", "bluebell"}) skin_.add_image(std::string("root/vegetations/") + kind, plain(40, 60));
+        for (const char* kind : {"romashka", "romashka_big", "bluebell"}) skin_.add_image(std::string("root/vegetations/") + kind, sprite(40, 60, 0xFF40A040u));
         for (const char* kind : {"p_romashka_1", "p_romashka_2", "b_dew"}) skin_.add_image(std::string("root/products/") + kind, plain(10, 12, 0xFFE0E020u));
         skin_.add_image("root/waterpot", plain(16, 16, 0xFF2040E0u));
         skin_.add_image("root/obstacles/rock", plain(50, 30, 0xFF808080u));
