@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes the seed inputs of the fuzz target zeda_records: the first byte picks the record
-(0 way map, 1 way-map cell, 2 obstacle, 3 ridge, 4 the day's weather, 5 controller list), the
+(0 way map, 1 way-map cell, 2 obstacle, 3 ridge, 4 the day's weather, 5 controller list,
+6 water storage, 7 flying product), the
 rest is a stream with its header. Small valid records and a few damaged ones. Run from
 anywhere; the files land in the folder zeda_records beside this script.
 
@@ -11,7 +12,7 @@ import struct
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 HEADER = b"tovek::io::Stream" + struct.pack("<i", 2)
-WAY_MAP, CELL, OBSTACLE, RIDGE, WEATHER, CONTROLLERS = range(6)
+WAY_MAP, CELL, OBSTACLE, RIDGE, WEATHER, CONTROLLERS, STORAGE, FLYING = range(8)
 
 
 def save(name, kind, record, header=True):
@@ -131,3 +132,36 @@ save("controllers_newer_flight", CONTROLLERS,
 save("controllers_huge_count", CONTROLLERS, controllers([], count=0x7FFFFFFF))
 save("controllers_unknown_class", CONTROLLERS,
      controllers([new_object(2, "class tovek::harvora::Nothing", i32(0)) + count_block(3)]))
+
+# ---- water storage ----------------------------------------------------------------------
+def f32(value):
+    return struct.pack("<f", value)
+
+
+save("storage", STORAGE, i32(2) + i32(0) + f32(0.5) + i32(3))
+save("storage_v1", STORAGE, i32(1) + i32(-1) + f32(1.2))
+save("storage_v0_table", STORAGE, i32(0) + i32(0) + i32(-2) + i32(1) + i32(7) + text("barrel_1") + i32(600) + i32(400) +
+     i32(16) + i32(5) + i32(0) + f32(0.25))
+save("storage_newer", STORAGE, i32(3) + i32(0) + f32(0.5) + i32(3))
+save("storage_nan", STORAGE, i32(2) + i32(0) + struct.pack("<I", 0x7FC00000) + i32(3))
+save("storage_huge_table", STORAGE, i32(0) + i32(0) + i32(0x7FFFFFFF))
+
+# ---- flying product ---------------------------------------------------------------------
+PRODUCT_ITEM = "class tovek::harvora::Product"
+
+
+def product(name="p_romashka_1", version=1):
+    body = i32(version) + i32(0) + bytes([0]) + text(name) + bytes([1, 1]) + i32(300) + i32(400)
+    return body + (i32(0) + i32(0) if version >= 1 else b"")
+
+
+def flying(product_record, version=0, x=300.0, y=400.0):
+    return (i32(version) + NULL_SHARED + NULL_SHARED + product_record + f32(x) + f32(y) + i32(7))
+
+
+save("flying", FLYING, flying(new_object(2, PRODUCT_ITEM, product()) + count_block(3)))
+save("flying_old_product", FLYING, flying(new_object(2, PRODUCT_ITEM, product(version=0)) + count_block(3)))
+save("flying_empty", FLYING, flying(NULL_SHARED))
+save("flying_newer", FLYING, flying(NULL_SHARED, version=1))
+save("flying_not_finite", FLYING, flying(NULL_SHARED, x=float("inf")))
+save("flying_not_a_product", FLYING, flying(new_object(2, PRODUCT, product_flight()) + count_block(3)))

@@ -1,6 +1,6 @@
 // Fuzz target for the records of the farm field that the saved game holds: the first byte
 // picks the reader (way map, way-map cell, obstacle, ridge, the day's weather, controller
-// list), the rest is the stream, with or without its header.
+// list, water storage, flying product), the rest is the stream, with or without its header.
 //
 // Whatever the bytes: a read that fails leaves its target as it was; a read that works gives
 // a target that writes, reads back and writes again to the same bytes.
@@ -10,12 +10,16 @@
 #include <cstdlib>
 #include <exception>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "foundation/object_stream.h"
 #include "fuzz/quiet_log.h"
 #include "game/zeda/controller.h"
+#include "game/zeda/flying_product.h"
+#include "game/zeda/water_storage.h"
 #include "game/zeda/obstacle.h"
 #include "game/zeda/ridge.h"
 #include "game/zeda/way_map.h"
@@ -79,6 +83,25 @@ void exercise(const std::string& input, const std::function<void(T&)>& make,
     check(write_target(again) == first, "write, read, write gives the same bytes");
 }
 
+// A storage whose farm defines no levels: a record's bought level becomes none, so no picture
+// (and no skin) is needed.
+class NoLevels : public tovek::harvora::StorageHost {
+public:
+    std::vector<tovek::harvora::StorageLevel> storage_levels(const std::string&) override { return {}; }
+    void place_dynamic_obstacle(const std::string&) override {}
+    bool remove_dynamic_obstacle(const std::string&) override { return false; }
+    void notify_inventory_changed() override {}
+    std::optional<std::int32_t> products_held() override { return 0; }
+    void remove_products(std::int32_t) override {}
+    std::int32_t water_held() override { return 3; }
+    void remove_water(std::int32_t) override {}
+};
+
+struct Barrels {
+    NoLevels farm;
+    tovek::harvora::WaterStorage storage{farm};
+};
+
 void farm_grid(tovek::harvora::WayMap& map) {
     map.init(800, 600, 25, 15);
     map.add_rect({100, 100}, {60, 40});
@@ -92,7 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0) return 0;
     const std::string input(reinterpret_cast<const char*>(data) + 1, size - 1);
     using namespace tovek::harvora;
-    switch (data[0] % 6) {
+    switch (data[0] % 8) {
     case 0:
         exercise<WayMap>(input, farm_grid, write_way_map, [](IStream& in, WayMap& map) { read_way_map(in, map); });
         break;
@@ -114,9 +137,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         exercise<DayWeather>(
             input, [](DayWeather& weather) { weather = DayWeather{true, 2}; }, write_day_weather, read_day_weather);
         break;
-    default:
+    case 5:
         exercise<ControllerList>(
             input, [](ControllerList&) {}, write_controller_list, read_controller_list);
+        break;
+    case 6:
+        exercise<Barrels>(
+            input, [](Barrels&) {}, [](OStream& out, const Barrels& barrels) { barrels.storage.write(out); },
+            [](IStream& in, Barrels& barrels) { barrels.storage.read(in); });
+        break;
+    default:
+        exercise<FlyingProduct>(
+            input, [](FlyingProduct&) {}, write_flying_product, read_flying_product);
         break;
     }
     return 0;

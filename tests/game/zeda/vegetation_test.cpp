@@ -351,4 +351,35 @@ TEST_F(VegetationTest, TheThirstSilhouetteIsMadeOnlyWhenItsRedChanges) {
     EXPECT_EQ(romashka->tint_builds(), 2u);
 }
 
+TEST_F(VegetationTest, AFlyingProductsRecordReadsBackAndAFallingOneLandsAtOnce) {
+    auto bluebell = std::make_shared<Vegetation>();
+    bluebell->set_name("bluebell");
+    world_.game().add_item(bluebell);
+    farm().set_ridges(3, 1);
+    ASSERT_TRUE(farm().plant_vegetation(bluebell));
+    farm().start_day();
+    ASSERT_TRUE(run_until([&] { return !farm().flying_products().empty(); }));
+    const tovek::harvora::FlyingProduct& falling = farm().flying_products().front();
+    ASSERT_FALSE(falling.has_landed());
+    const std::string record = field_test::written([&](tovek::io::OStream& out) { write_flying_product(out, falling); });
+
+    tovek::harvora::FlyingProduct read;
+    EXPECT_EQ(field_test::read_failure(record, [&](tovek::io::IStream& in) { read_flying_product(in, read); }), "");
+    ASSERT_TRUE(read.product());
+    EXPECT_EQ(std::string(read.product()->name()), "b_dew");
+    EXPECT_EQ(read.occupant_id(), falling.occupant_id());
+    ASSERT_TRUE(read.vegetation());
+    EXPECT_EQ(std::string(read.vegetation()->name()), "bluebell");
+    ASSERT_TRUE(read.controller());
+    read.follow();
+    EXPECT_TRUE(read.has_landed()) << "a flight read from a record has landed";
+    EXPECT_EQ(read.position().x, static_cast<float>(read.product()->position().x));
+
+    for (std::size_t size = 0; size + 1 < record.size(); size += 5) {
+        tovek::harvora::FlyingProduct cut;
+        EXPECT_NE(field_test::read_failure(record.substr(0, size), [&](tovek::io::IStream& in) { read_flying_product(in, cut); }), "");
+        EXPECT_FALSE(cut.product()) << "a failed read leaves it as it was";
+    }
+}
+
 }  // namespace
