@@ -11,6 +11,7 @@
 #include "game/zeda/events_broadcaster.h"
 #include "game/zeda/item_kinds.h"
 #include "game/zeda/obstacle.h"
+#include "game/zeda/product.h"
 #include "game/zeda/ridge.h"
 #include "game/zeda/vegetation.h"
 #include "framework/display/Graphics.h"
@@ -274,6 +275,28 @@ TEST(ZedaTest, TheFieldDrawsInDepthOrder) {
     picture.height = frame->GetHeight();
     picture.argb.assign(frame->GetBits(), frame->GetBits() + picture.width * picture.height);
     EXPECT_EQ(displaytest::golden_difference(std::string(HARVORA_TEST_FIXTURES) + "/game/zeda/field.png", picture), "");
+}
+
+TEST(ZedaTest, AReversedLandingWindowUsesItsFirstRowAlone) {
+    farm_test::FarmGame world;
+    Zeda& farm = world.farm();
+    auto product = std::make_shared<tovek::harvora::Product>();
+    product->set_name("p_romashka_1");
+    // Thrown from 400 px above the ridge's centre: the rows run from the ridge (row 33) up to
+    // 200 px below the start (row 17), a window upside down.
+    ASSERT_TRUE(farm.drop_flying_product({400, 100}, 500, product, *farm.planted().front()));
+    EXPECT_EQ(product->position().y, 33 * 15);
+}
+
+TEST(ZedaTest, ADayLengthThatIsNoTimeKeepsTenSeconds) {
+    for (const char* time : {"0", "-5", "soon"}) {
+        SCOPED_TRACE(time);
+        std::string location = farm_test::location_1_xml;
+        location.replace(location.find("time=\"60\""), 9, std::string("time=\"") + time + "\"");
+        farm_test::FarmGame world(location);
+        EXPECT_EQ(world.farm().day_length(), 10.0f);
+        EXPECT_EQ(world.farm().time_left(), 10.0f);
+    }
 }
 
 }  // namespace
