@@ -294,6 +294,35 @@ void ProductOnVegetation::draw_product(Lumo::Graphics& graphics, Product& produc
     const math::Point2I at = point + nd;
     const int width = picture->GetWidth();
     const int height = picture->GetHeight();
+    if (graphics.destIs3D) {
+        // The 3-D renderer turns products on their nodes; software surfaces show them upright.
+        const float angle = product.orientation_to_zero() + node.base_angle;
+        const auto turned = [&](float scale, float degrees) {
+            Lumo::Transform2D transform;
+            transform.Translate(static_cast<float>(width / 2), static_cast<float>(height / 2));
+            transform.Translate(static_cast<float>(nd.x), static_cast<float>(nd.y));
+            transform.Scale(scale, scale);
+            transform.RotateDeg(degrees);
+            transform.Translate(static_cast<float>(-nd.x), static_cast<float>(-nd.y));
+            return transform;
+        };
+        if (tandry::config_product_placement()) {
+            const Lumo::Color colour = graphics.GetColor();
+            const bool tinted = graphics.GetTintImages();
+            graphics.SetTintImages(true);
+            graphics.SetColor(Lumo::Color(255, 255, 255, 220));
+            graphics.DrawImageTransform(picture, turned(progress, angle), static_cast<float>(at.x), static_cast<float>(at.y));
+            graphics.SetColor(colour);
+            graphics.SetTintImages(tinted);
+            graphics.DrawImageTransform(picture, turned(1.0f, product.orientation_to_zero()), static_cast<float>(at.x),
+                                        static_cast<float>(at.y - 100));
+        } else if (progress >= 0.99f) {
+            graphics.DrawImageRotated(picture, at.x, at.y, angle * 3.1415927 / 180.0, -nd.x, -nd.y);
+        } else {
+            graphics.DrawImageTransform(picture, turned(progress, angle), static_cast<float>(at.x), static_cast<float>(at.y));
+        }
+        return;
+    }
     if (progress == 1.0f) {
         graphics.DrawImage(picture, at.x, at.y);
         return;
@@ -302,7 +331,6 @@ void ProductOnVegetation::draw_product(Lumo::Graphics& graphics, Product& produc
     const int shown_height = static_cast<int>(static_cast<float>(height) * progress + 0.5f);
     graphics.DrawImageStretched(picture, at.x + (width - shown_width) / 2, at.y + (height - shown_height) / 2,
                                 shown_width, shown_height);
-    (void)node;
 }
 
 void ProductOnVegetation::write(io::OStream& out) const {

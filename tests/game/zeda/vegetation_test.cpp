@@ -382,4 +382,27 @@ TEST_F(VegetationTest, AFlyingProductsRecordReadsBackAndAFallingOneLandsAtOnce) 
     }
 }
 
+TEST_F(VegetationTest, OnA3DSurfaceProductsAreTurnedOnTheirNodes) {
+    farm().start_day();
+    const std::shared_ptr<Vegetation> romashka = plant();
+    ASSERT_TRUE(run_until([&] { return !romashka->products().has_free_node(); }));
+    for (int tick = 0; tick < 20; ++tick) farm().update(0.01f);  // fully grown
+    const auto yellow_pixels = [&](bool three_d) {
+        auto frame = farm_test::plain(800, 600, 0xFF000000u);
+        Lumo::Graphics graphics(frame.get());
+        graphics.destIs3D = three_d;
+        romashka->products().draw(graphics, romashka->draw_base());
+        std::vector<std::uint32_t> pixels(frame->GetBits(), frame->GetBits() + 800 * 600);
+        // The products' green summed: their area, whatever filtering a turn brings to the edges.
+        long long green = 0;
+        for (const std::uint32_t pixel : pixels) green += (pixel >> 8) & 0xFF;
+        return std::make_pair(green, pixels);
+    };
+    const auto [upright, upright_pixels] = yellow_pixels(false);
+    const auto [turned, turned_pixels] = yellow_pixels(true);
+    EXPECT_EQ(upright, 2 * 10 * 12 * 0xE0);
+    EXPECT_GT(turned, upright / 2) << "turned, not lost";
+    EXPECT_NE(turned_pixels, upright_pixels) << "the second node's product leans by its base angle";
+}
+
 }  // namespace
