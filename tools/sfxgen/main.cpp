@@ -57,7 +57,7 @@ void Write(const std::string& output, const std::string& bytes) {
 
 void MakeSound(const std::string& recipes, const std::string& name, const std::string& output) {
     const SoundRecipe recipe = ReadSoundRecipe(recipes, name);
-    RequireExtension(output, recipe.format, "the recipe of " + name + " names the format " + FormatExtension(recipe.format));
+    RequireExtension(output, recipe.format, "the recipe of " + name + " makes a " + FormatExtension(recipe.format) + " file");
     Write(output, FileOf(Synthesize(recipe.voices), recipe.format, output));
 }
 
