@@ -135,6 +135,16 @@ void CheckRequired(const std::string& requiredList, const Lumo::ResourceManager*
                 fault("psi", "missing");
             else
                 for (const std::string& text : ParticleSettingsFaults("data/" + settings)) fault("psi", "\"data/" + settings + "\" " + text);
+        } else if (kind == "background") {
+            const std::string animation = commonSkin.raw_value(path, "path");
+            const auto fault = [&](const std::string& text) {
+                findings.Add(ArchiveName(commonSkinFile), AttributeLine(commonSkinFile, path, "path"), "V15", path + "/@path",
+                             text + reader);
+            };
+            if (animation.empty())
+                fault("missing");
+            else
+                for (const std::string& text : MeshAnimationFaults("data/" + animation)) fault("\"data/" + animation + "\" " + text);
         } else {
             findings.Add(line.file, line.number, "V4", path, "unknown kind \"" + kind + "\"");
         }

@@ -18,10 +18,12 @@
 
 #include "framework/media/ImageLib.h"
 #include "framework/media/PakWriter.h"
+#include "tandry/a3d/a3d_file.h"
 #include "tandry/skin/animation_data.h"
 #include "tests/support/audio_fixtures.h"
 #include "tests/support/temp_folder.h"
 #include "tools/contentcheck/findings.h"
+#include "tools/a3dgen/scene_source.h"
 #include "tools/contentcheck/game_folder_check.h"
 #include "tools/modgen/module_writer.h"
 #include "tools/psigen/particle_fields.h"
@@ -118,6 +120,15 @@ std::string FrameTable(const test_support::TempFolder& temp, int right, int bott
     return temp.read("made_anim.dat");
 }
 
+// A mesh animation of one quad showing the texture beside it, made as the content build makes
+// one.
+std::string MeshAnimation(const test_support::TempFolder& temp) {
+    const auto animation =
+        harvora::tools::ParseScene("scene.a3d.txt", "node back box=0,0,800,600 depth=0 texture=dot.png\n");
+    tovek::tandry::a3d::save_a3d_animation(*animation, temp.file("scene.a3d"));
+    return temp.read("scene.a3d");
+}
+
 // The language's property file: a button style and a cursor's hot spot.
 const char kLanguageProperties[] =
     "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n\r\n<root>\r\n  <button>\r\n    <normal\r\n"
@@ -164,8 +175,11 @@ struct Pack {
         {"stage-main/data/music/song.ogg", OggStream()},
         {"stage-main/data/particles/spark.psi", ParticleSettings()},
         {"stage-main/data/images/atlas_anim.dat", FrameTable(test_support::TempFolder(), 1, 1)},
+        {"stage-main/data/a3d/scene.a3d", MeshAnimation(test_support::TempFolder())},
+        {"stage-main/data/a3d/dot.png", kPicture},
         {"stage-xml/xml/common_skin.xml",
-         "<root>\n  <particles>\n    <spark path=\"images/atlas.png\" psi=\"particles/spark.psi\"/>\n  </particles>\n</root>\n"},
+         "<root>\n  <particles>\n    <spark path=\"images/atlas.png\" psi=\"particles/spark.psi\"/>\n  </particles>\n"
+         "  <menu>\n    <backgroundA3D-image path=\"a3d/scene.a3d\"/>\n  </menu>\n</root>\n"},
         {"stage-xml/xml/properties_en.xml", kLanguageProperties},
         {"images.tsv", "# output\tsource\twidth\theight\tsteps\ndata/images/dot.png\tsvg/dot.svg\t1\t1\tpng\n"
                        "data/cursors/normal.png\tsvg/normal.svg\t1\t1\tpng\n"},
@@ -183,7 +197,8 @@ struct Pack {
          "# what the screens read\nimage DOT Common\nfont root/font/default Common\nsound SOUND_CLICK root/menu\n"
          "text root/app/@title root/menu\nbox root/menu/play root/menu\nfile root/logo root/logo\nanim root/bar Loading\n"
          "sound_file root/sounds/slider root/options\nbutton_sounds root/button/normal Common\n"
-         "song_file root/tune root/options\nplaylist data/music/list.txt program\nemitter root/particles/spark Common\n"},
+         "song_file root/tune root/options\nplaylist data/music/list.txt program\nemitter root/particles/spark Common\n"
+         "background root/menu/backgroundA3D-image root/menu\n"},
         {"stage-xml/xml/en/en.xml", "\xEF\xBB\xBF<root>\n<app title=\"Caf\xC3\xA9\"/>\n</root>\n"},
         {"game/play.url", "[InternetShortcut]\r\nURL=\r\n"},
         {"game/website.url", "[InternetShortcut]\r\nURL=https://harvora.example.org/\r\n"},
@@ -478,6 +493,19 @@ TEST(ContentcheckTest, EachFaultIsFoundWithFileLineAndId) {
          "$provenance:$last: V19 data/images/dot.png: its source $images.gone does not exist"},
         {"made_but_not_shipped", [](Pack& p) { p.provenanceRows = "data/images/lost.png\t$images\tlicenses/content.txt\n"; },
          "$provenance:$last: V19 data/images/lost.png: is in neither archive nor beside the program, though the build makes it"},
+        {"a3d_damaged", [](Pack& p) { p.Set("stage-main/data/a3d/scene.a3d", MeshAnimation(test_support::TempFolder()).substr(0, 60)); },
+         "xml\\common_skin.xml:6: V15 root/menu/backgroundA3D-image/@path: \"data/a3d/scene.a3d\" does not load with the game's "
+         "mesh-animation loader (damaged, or data it refuses to draw) (read by root/menu)\n"
+         "main.pak: V15 data\\a3d\\scene.a3d: does not load with the game's mesh-animation loader (damaged, or data it refuses "
+         "to draw)"},
+        {"a3d_texture", [](Pack& p) { p.Remove("stage-main/data/a3d/dot.png"); },
+         "xml\\common_skin.xml:6: V15 root/menu/backgroundA3D-image/@path: \"data/a3d/scene.a3d\" node 0: its texture \"dot.png\" "
+         "does not load as data/a3d/dot (nor in its language form) (read by root/menu)\n"
+         "main.pak: V15 data\\a3d\\scene.a3d: node 0: its texture \"dot.png\" does not load as data\\a3d/dot (nor in its "
+         "language form)"},
+        {"a3d_missing", [](Pack& p) { p.Replace("stage-xml/xml/common_skin.xml", "a3d/scene.a3d", "a3d/gone.a3d"); },
+         "xml\\common_skin.xml:6: V15 root/menu/backgroundA3D-image/@path: \"data/a3d/gone.a3d\" is not a file of the game (read "
+         "by root/menu)"},
         {"dt", [](Pack& p) { p.Replace("game/config/config.cfg.xml", "0.01", "0.02"); },
          "config/config.cfg.xml:4: V16 app/@dt: the step is not 0.01 s"},
         {"cheats", [](Pack& p) { p.Replace("game/config/config.cfg.xml", "cheats_enabled=\"false\"", "cheats_enabled=\"true\""); },
