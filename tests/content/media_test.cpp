@@ -39,6 +39,7 @@
 #include "tests/support/picture_files.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_folder.h"
+#include "tests/content/shipped_game.h"
 #include "tests/tandry/support/app_test_support.h"
 
 namespace {
@@ -46,10 +47,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace tovek::tandry;
 
-std::string ReadBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using content_test::FileBytes;
 
 // The largest sample of the captured audio since the last take.
 int CapturedPeak() {
@@ -66,7 +64,7 @@ std::string InstalledPackageVersion(const std::string& package, const test_suppo
     const std::string out = temp.file("package-version.txt");
     const std::string command = "dpkg-query -W -f='${Version}' " + package + " > '" + out + "' 2>/dev/null";
     if (std::system(command.c_str()) != 0) return "";
-    return ReadBytes(out);
+    return FileBytes(out);
 }
 
 displaytest::Picture PictureOf(Lumo::MemoryImage& frame) {
@@ -83,44 +81,15 @@ void Clear(Lumo::MemoryImage& frame, std::uint32_t colour) {
     frame.SetBits(pixels.data(), 800, 600);
 }
 
-class media : public ::testing::Test {
+class media : public content_test::ShippedGame {
 protected:
-    media()
-        : env_({{"XDG_CONFIG_HOME", temp_.make_folder("config")},
-                {"XDG_DATA_HOME", temp_.make_folder("data")},
-                {"XDG_RUNTIME_DIR", temp_.make_folder("run")}}),
-          working_folder_(platform::current_directory()) {}
+    media() : ShippedGame("content-media") {}
     void SetUp() override {
-        platform::stop_video();
-        ASSERT_TRUE(platform::start_video(platform::Backend::Headless));
+        ShippedGame::SetUp();
         platform::headless::set_audio_device_available(true);
-        set_writable_root(temp_.make_folder("writable"));
-        fs::copy(HARVORA_GAME_FOLDER, game_, fs::copy_options::recursive);
-        fs::remove(game_ / "harvora");
         Lumo::SetAppMedia(&media_);
         app_ = std::make_unique<tandry_test::ScreensApp>();
-        app_->commandLineParsed = true;
-        app_->want3D = false;
-        app_->width = 800;
-        app_->height = 600;
-        app_->preferredWidth = 800;
-        app_->preferredHeight = 600;
-        app_->productName = "HarvoraMediaTest";
-        app_->changeDirTo = game_.string();
-        app_->set_language_properties_path("xml/properties_en.xml");
-        ASSERT_TRUE(media_.AddArchive((game_ / "xml.pak").string()));
-        const std::string copy = writable_copy_path(app_->app_config_path());
-        tovek::create_file_directories(copy);
-        ASSERT_TRUE(platform::write_file_atomic(copy, ReadBytes(game_ / "config/config.cfg.xml")));
-        app_->Initialize();
-        ASSERT_TRUE(app_->initialized);
-        set_language("en");
-        set_resource_list("xml/resource.xml");
-        set_skin_file("xml/en/skin_en.xml");
-        set_common_skin_file("xml/common_skin.xml");
-        set_text_file("xml/en/en.xml");
-        create_skin(app_->resource_manager());
-        create_common_skin(app_->resource_manager());
+        StartApp(media_, *app_, "HarvoraMediaTest");
         a3d::install_mesh_animation_player();
     }
     void TearDown() override {
@@ -129,9 +98,7 @@ protected:
         release_common_skin();
         app_.reset();
         Lumo::SetAppMedia(nullptr);
-        tandry_test::reset_tandry_state();
-        platform::stop_video();
-        platform::set_current_directory(working_folder_);
+        ShippedGame::TearDown();
     }
 
     // The golden frame's difference, or empty; "" too when the packages differ from those the
@@ -143,10 +110,10 @@ protected:
         for (const char* package : kFramePackages) versions += std::string(package) + " " + InstalledPackageVersion(package, temp_) + "\n";
         const char* update = std::getenv("HARVORA_UPDATE_GOLDEN");
         if (update != nullptr && std::string(update) == "1") {
-            if (ReadBytes(versions_file) == versions) return displaytest::golden_difference(folder + name + ".png", PictureOf(frame));
+            if (FileBytes(versions_file) == versions) return displaytest::golden_difference(folder + name + ".png", PictureOf(frame));
             tovek::create_file_directories(versions_file);
             if (!platform::write_file_atomic(versions_file, versions)) return "cannot write " + versions_file;
-        } else if (ReadBytes(versions_file) != versions) {
+        } else if (FileBytes(versions_file) != versions) {
             std::cout << "The golden frame " << name << " is not compared: other package versions than in " << versions_file
                       << std::endl;
             return "";
@@ -154,10 +121,6 @@ protected:
         return displaytest::golden_difference(folder + name + ".png", PictureOf(frame));
     }
 
-    test_support::TempFolder temp_{"content-media"};
-    test_support::ScopedEnv env_;
-    std::string working_folder_;
-    fs::path game_ = fs::path(temp_.path()) / "game";
     Lumo::MediaServices media_;
     // Made once the media services are set: the application takes them when it is made.
     std::unique_ptr<tandry_test::ScreensApp> app_;

@@ -186,7 +186,12 @@ TEST(A3dgenToolTest, BadSourcesAreRefusedWithFileAndLineAndNothingWritten) {
         EXPECT_FALSE(temp.exists("scene.a3d"));
     }
     test_support::TempFolder temp;
-    EXPECT_THROW(harvora::tools::ParseScene("scene.a3d.txt", "# nothing\n"), harvora::tools::TableError);
+    try {
+        harvora::tools::ParseScene("scene.a3d.txt", "# nothing\n");
+        ADD_FAILURE() << "a scene without a node is taken";
+    } catch (const harvora::tools::TableError& error) {
+        EXPECT_STREQ(error.what(), "scene.a3d.txt: no node: the animation draws nothing");
+    }
     EXPECT_EQ(MakeScene(temp, kScene, "scene.bin").err, "a3dgen: " + temp.file("scene.bin") + ": a mesh animation's file name ends in \".a3d\"\n");
 }
 
