@@ -36,6 +36,7 @@
 #include "foundation/path.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_folder.h"
+#include "tests/content/shipped_game.h"
 #include "tests/tandry/support/app_test_support.h"
 
 namespace {
@@ -43,10 +44,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace tovek::tandry;
 
-std::string FileBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using content_test::FileBytes;
 
 // Every file below the folder with its bytes.
 std::map<std::string, std::string> FolderBytes(const fs::path& folder) {
@@ -136,31 +134,14 @@ void DrawSpecimen(Lumo::MemoryImage& picture) {
     g.DrawImage(roll.get(), 372, 232);
 }
 
-class frontend : public ::testing::Test {
+class frontend : public content_test::ShippedGame {
 protected:
-    frontend()
-        : env_({{"XDG_CONFIG_HOME", temp_.make_folder("config")},
-                {"XDG_DATA_HOME", temp_.make_folder("data")},
-                {"XDG_RUNTIME_DIR", temp_.make_folder("run")}}),
-          working_folder_(platform::current_directory()) {}
+    frontend() : ShippedGame("content-frontend") {}
     void SetUp() override {
-        platform::stop_video();
-        ASSERT_TRUE(platform::start_video(platform::Backend::Headless));
-        set_writable_root(temp_.make_folder("writable"));
-        fs::copy(HARVORA_GAME_FOLDER, game_, fs::copy_options::recursive);
-        fs::remove(game_ / "harvora");
+        ShippedGame::SetUp();
         before_ = FolderBytes(game_);
     }
-    void TearDown() override {
-        tandry_test::reset_tandry_state();
-        platform::stop_video();
-        platform::set_current_directory(working_folder_);
-    }
 
-    test_support::TempFolder temp_{"content-frontend"};
-    test_support::ScopedEnv env_;
-    std::string working_folder_;
-    fs::path game_ = fs::path(temp_.path()) / "game";
     std::map<std::string, std::string> before_;
 };
 
@@ -169,33 +150,8 @@ TEST_F(frontend, TheShippedFrontEndLoadsDrawsAndLeavesTheGameFolderAlone) {
     Lumo::SetAppMedia(&media);
     {
         tandry_test::ScreensApp app;
-        app.commandLineParsed = true;
-        app.want3D = false;
-        app.width = 800;
-        app.height = 600;
-        app.preferredWidth = 800;
-        app.preferredHeight = 600;
-        app.productName = "HarvoraContentTest";
-        app.changeDirTo = game_.string();
-        app.set_language_properties_path("xml/properties_en.xml");
-        // As the game's application does before its start: the XML archive first, so the
-        // property managers opened at the start read their files (main.pak comes next).
-        ASSERT_TRUE(media.AddArchive((game_ / "xml.pak").string()));
-        // The application reads its configuration beside the program; the shipped file, as it is.
-        const std::string copy = writable_copy_path(app.app_config_path());
-        tovek::create_file_directories(copy);
-        ASSERT_TRUE(platform::write_file_atomic(copy, FileBytes(game_ / "config/config.cfg.xml")));
-        app.Initialize();
-        ASSERT_TRUE(app.initialized);
+        StartApp(media, app, "HarvoraContentTest");
         EXPECT_EQ(app.update_step_ms(), 10);
-
-        set_language("en");
-        set_resource_list("xml/resource.xml");
-        set_skin_file("xml/en/skin_en.xml");
-        set_common_skin_file("xml/common_skin.xml");
-        set_text_file("xml/en/en.xml");
-        create_skin(app.resource_manager());
-        create_common_skin(app.resource_manager());
         EXPECT_FALSE(app.resource_manager()->HasError()) << app.resource_manager()->GetLastErrorText();
         EXPECT_EQ(skin()->text("root/app/@title"), L"Harvora - Meadowbrook Valley");
         EXPECT_EQ(skin()->text("root/credits/@t9"), L"%end%");

@@ -27,6 +27,8 @@ public:
     // The main skin, "xml/<language>/skin_<language>.xml", and its texts, "xml/<language>/<language>.xml".
     std::string SkinFile() const { return "xml/" + language_ + "/skin_" + language_ + ".xml"; }
     std::string TextFile() const { return "xml/" + language_ + "/" + language_ + ".xml"; }
+    // The common skin, the same in every language.
+    std::string CommonSkinFile() const { return "xml/common_skin.xml"; }
 
 private:
     std::string previousFolder_;

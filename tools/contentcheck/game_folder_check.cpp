@@ -4,12 +4,15 @@
 #include "framework/media/ResourceManager.h"
 #include "platform/files.h"
 #include "tools/contentcheck/archive_listing.h"
+#include "tools/contentcheck/binary_check.h"
 #include "tools/contentcheck/config_check.h"
 #include "tools/contentcheck/cursor_check.h"
 #include "tools/contentcheck/game_files.h"
 #include "tools/contentcheck/image_check.h"
 #include "tools/contentcheck/layout_check.h"
 #include "tools/contentcheck/manifest_check.h"
+#include "tools/contentcheck/music_check.h"
+#include "tools/contentcheck/provenance_check.h"
 #include "tools/contentcheck/required_check.h"
 #include "tools/contentcheck/sound_check.h"
 #include "tools/contentcheck/sound_probe.h"
@@ -35,8 +38,9 @@ void CheckGameFolder(const std::string& folder, bool loose, GameFolderLists list
     }
     CheckConfiguration(folder, findings);
     // The lists are read once the current folder is the game folder.
-    for (std::string* list : {&lists.required, &lists.images})
+    for (std::string* list : {&lists.required, &lists.images, &lists.provenance})
         if (!list->empty() && (*list)[0] != '/') *list = platform::current_directory() + "/" + *list;
+    CheckProvenance(lists.provenance, folder, layout.mainEntries, layout.xmlEntries, findings);
 
     GameFiles game(folder);
     if (!game.Ready()) {
@@ -50,7 +54,9 @@ void CheckGameFolder(const std::string& folder, bool loose, GameFolderLists list
     CheckRequired(lists.required, read ? &resources : nullptr, game, sounds, findings);
     CheckCursors(layout.mainEntries, game.LanguagePropertiesFile(), findings);
     CheckSounds(layout.mainEntries, sounds, findings);
+    CheckMusic(layout.mainEntries, findings);
     CheckImages(lists.images, layout.mainEntries, findings);
+    CheckBinaryContent(layout.mainEntries, findings);
 }
 
 }  // namespace harvora::tools

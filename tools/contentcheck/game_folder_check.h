@@ -1,8 +1,9 @@
 #pragma once
 // Every check of a game folder, in order: the layout (V1), every XML document of xml.pak (V2),
-// the shipped configuration (V16), then, reading the folder as the game reads it, the resource
-// lists (V3), what the screens read (V4, V5, V6, V12), the cursors' hot spots (V7), the sounds
-// (V12) and the pictures (V14).
+// the shipped configuration (V16), where every file comes from (V19), then, reading the folder
+// as the game reads it, the resource lists (V3), what the screens read (V4, V5, V6, V12, V13,
+// V15), the cursors' hot spots (V7), the sounds (V12), the music (V13), the pictures (V14)
+// and the binary records (V15).
 #include <string>
 
 #include "tools/contentcheck/findings.h"
@@ -12,6 +13,7 @@ namespace harvora::tools {
 struct GameFolderLists {
     std::string required;  // what the screens read (tools/contentcheck/required.txt)
     std::string images;    // the picture list (content/art/images.tsv)
+    std::string provenance;  // what made each file (content/provenance.tsv of the build)
 };
 
 // With loose set, loose copies of archived files that equal their entry are accepted. A list

@@ -1,14 +1,16 @@
 // contentcheck: checks the game folder the content build made, with the game's own readers.
 //
-//     contentcheck [--loose] [--required <list>] [--images <list>] [--stamp <file>] <game folder>
+//     contentcheck [--loose] [--required <list>] [--images <list>] [--provenance <list>] [--stamp <file>] <game folder>
 //     contentcheck --xml-only <file>...
 //
 // The first form checks the layout (V1), every XML document of xml.pak (V2), the shipped
-// configuration (V16), the resource lists (V3), what the screens read (V4, V5, V6, V12; the
-// list is tools/contentcheck/required.txt unless --required names another), the cursors' hot
-// spots (V7), the sounds (V12) and the pictures (V14; the picture list is
-// content/art/images.tsv unless --images names another); --loose accepts loose copies of
-// archived files that equal their entry;
+// configuration (V16), where every file comes from (V19; the build's content/provenance.tsv
+// unless --provenance names another list), the resource lists (V3), what the screens read
+// (V4, V5, V6, V12, V13, V15; the list is tools/contentcheck/required.txt unless --required
+// names another), the cursors' hot spots (V7), the sounds (V12), the music (V13), the
+// pictures (V14; the picture list is content/art/images.tsv unless --images names another)
+// and the binary records (V15); --loose accepts loose copies of archived files that equal
+// their entry;
 // on success it writes the stamp file. The second form checks XML files taken verbatim into
 // the archive (V2) where they are written, so a fault names the source line. Every finding is
 // printed as "file:line: V<n> <id>: text"; any finding ends the run with code 1.
@@ -29,7 +31,8 @@ namespace {
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: contentcheck [--loose] [--required <list>] [--images <list>] [--stamp <file>] <game folder>\n"
+                 "usage: contentcheck [--loose] [--required <list>] [--images <list>] [--provenance <list>] [--stamp <file>]\n"
+                 "                    <game folder>\n"
                  "       contentcheck --xml-only <file>...\n");
     return 2;
 }
@@ -62,6 +65,7 @@ int main(int argc, char** argv) {
     std::string stamp;
     std::string required = HARVORA_CONTENTCHECK_REQUIRED;
     std::string images = HARVORA_CONTENTCHECK_IMAGES;
+    std::string provenance = HARVORA_CONTENTCHECK_PROVENANCE;
     std::string folder;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--loose") {
@@ -70,6 +74,8 @@ int main(int argc, char** argv) {
             required = args[++i];
         } else if (args[i] == "--images" && i + 1 < args.size()) {
             images = args[++i];
+        } else if (args[i] == "--provenance" && i + 1 < args.size()) {
+            provenance = args[++i];
         } else if (args[i] == "--stamp" && i + 1 < args.size()) {
             stamp = args[++i];
         } else if (folder.empty() && !args[i].empty() && args[i][0] != '-') {
@@ -80,7 +86,7 @@ int main(int argc, char** argv) {
     }
     if (folder.empty()) return Usage();
 
-    harvora::tools::CheckGameFolder(folder, loose, {required, images}, findings);
+    harvora::tools::CheckGameFolder(folder, loose, {required, images, provenance}, findings);
     const int code = Report(findings);
     if (code == 0 && !stamp.empty() && !tool_output::WriteOutput(stamp, "checked\n")) {
         std::fprintf(stderr, "contentcheck: cannot write %s\n", stamp.c_str());

@@ -5,8 +5,11 @@
 #include "tandry/buttons/basic_button.h"
 #include "tandry/skin/skin.h"
 #include "tandry/properties/tandry_property_holder.h"
+#include "framework/media/ImageLib.h"
 #include "tools/contentcheck/attribute_line.h"
+#include "tools/contentcheck/binary_check.h"
 #include "tools/contentcheck/check_list.h"
+#include "tools/contentcheck/music_check.h"
 #include "tools/contentcheck/manifest_check.h"
 #include "tools/table_reader/table_reader.h"
 
@@ -44,6 +47,8 @@ void CheckRequired(const std::string& requiredList, const Lumo::ResourceManager*
     const std::string textFile = game.TextFile();
     const std::string propertiesFile = game.LanguagePropertiesFile();
     tovek::tandry::Skin skin(nullptr, skinFile, game.Language(), textFile, false);
+    const std::string commonSkinFile = game.CommonSkinFile();
+    tovek::tandry::Skin commonSkin(nullptr, commonSkinFile, game.Language(), textFile, true);
 
     for (const TableLine& line : *lines) {
         const std::string& kind = line.fields[0];
@@ -106,6 +111,40 @@ void CheckRequired(const std::string& requiredList, const Lumo::ResourceManager*
                 problem += "\" does not load as the game loads a sound";
                 fault(problem);
             }
+        } else if (kind == "song_file") {
+            const std::string name = skin.raw_value(path, "path").empty() ? std::string() : skin.get_path(path) + ".ogg";
+            const std::string why = name.empty() ? std::string("missing") : SongFault(name);
+            if (!why.empty())
+                findings.Add(ArchiveName(skinFile), AttributeLine(skinFile, path, "path"), "V13", path + "/@path",
+                             (name.empty() ? why : "\"" + name + "\" " + why) + reader);
+        } else if (kind == "playlist") {
+            std::string bytes;
+            if (!ReadGameFile(path, bytes)) findings.Add(ArchiveName(path), 0, "V13", path, "the play list is missing" + reader);
+        } else if (kind == "emitter") {
+            auto fault = [&](const std::string& key, const std::string& text) {
+                findings.Add(ArchiveName(commonSkinFile), AttributeLine(commonSkinFile, path, key), "V15", path + "/@" + key,
+                             text + reader);
+            };
+            const std::string sprite = commonSkin.raw_value(path, "path");
+            const std::string settings = commonSkin.raw_value(path, "psi");
+            if (sprite.empty())
+                fault("path", "missing");
+            else if (!Lumo::LoadImageByName("data/" + sprite, false))
+                fault("path", "\"data/" + sprite + "\" does not decode as the emitter's sprite");
+            if (settings.empty())
+                fault("psi", "missing");
+            else
+                for (const std::string& text : ParticleSettingsFaults("data/" + settings)) fault("psi", "\"data/" + settings + "\" " + text);
+        } else if (kind == "background") {
+            const std::string animation = commonSkin.raw_value(path, "path");
+            const auto fault = [&](const std::string& text) {
+                findings.Add(ArchiveName(commonSkinFile), AttributeLine(commonSkinFile, path, "path"), "V15", path + "/@path",
+                             text + reader);
+            };
+            if (animation.empty())
+                fault("missing");
+            else
+                for (const std::string& text : MeshAnimationFaults("data/" + animation)) fault("\"data/" + animation + "\" " + text);
         } else {
             findings.Add(line.file, line.number, "V4", path, "unknown kind \"" + kind + "\"");
         }

@@ -10,7 +10,12 @@
 // - V12 "sound_file" (a skin entry whose "path" names a sound, under the skin's data folder)
 //   and "button_sounds" (a text-button style of the language's property file whose
 //   "sound_path" names its sounds, "%state%" standing for each of the four button states):
-//   the sounds load as the game loads a sound by name.
+//   the sounds load as the game loads a sound by name;
+// - V13 "song_file" (a skin entry whose "path" with ".ogg" names a song, under the skin's data
+//   folder): the song loads as the music player loads it; "playlist" (a play list's file as
+//   the program opens it): the list is there (music_check.h checks what it holds);
+// - V15 "emitter" (a particle emitter of the common skin): its "path" names a sprite below
+//   data/ that decodes and its "psi" a particle settings file that loads, every field sound.
 // Runs inside the GameFiles given: the current folder is the game folder, its property managers open.
 #include <string>
 

@@ -6,12 +6,20 @@
 //     imgpack tga        <picture> <out.tga>   32-bit TGA, bottom row first
 //     imgpack jp2        <picture> <out.jp2>   lossless JPEG 2000 file (opaque pictures)
 //     imgpack j2k        <picture> <out.j2k>   lossless JPEG 2000 code stream (opaque pictures)
+//     imgpack gif        <picture> <out.gif>   GIF with a transparent colour where the picture
+//                                              is transparent (GifWriter.h)
+//     imgpack gif-interlaced <picture> <out.gif>  the same, its rows stored interlaced
+//     imgpack frames     <picture> <frames> <crop> <out_anim.dat>
+//                        the frame table of a picture holding its frames in one column
+//                        (FrameTable.h: crop full, grow=<pixels> or trim), named after the
+//                        picture, written with the game's own writer
 //     imgpack atlas      <out.png> <picture>...
 //                        one texture holding every picture, and beside it "<name>.ilnk" for
 //                        each, linking the picture's own name to its rectangle
 //
 // Pictures are read with the game's own loaders; PNG and JPEG files are written with its own
-// writers, JPEG 2000 files with the platform's lossless encoder. A picture a format would
+// writers, JPEG 2000 files with the platform's lossless encoder; GIF files and frame tables are
+// read back with the game's readers before the run ends. A picture a format would
 // change (transparency in a JPEG or a JPEG 2000 file), an output name the game's loader
 // would not try, or a picture the loaders refuse stops the run with a message before
 // anything is written.
@@ -26,7 +34,10 @@
 #include "framework/media/ImageLib.h"
 #include "platform/jpeg2000.h"
 #include "tools/imgpack/AtlasLayout.h"
+#include "tools/imgpack/FrameTable.h"
+#include "tools/imgpack/GifWriter.h"
 #include "tools/imgpack/TgaWriter.h"
+#include "tools/table_reader/table_reader.h"
 #include "tools/tool_output/OutputFile.h"
 
 namespace {
@@ -130,9 +141,33 @@ void PackOne(const std::string& mode, const std::string& input, const std::strin
             mode == "jp2" ? platform::jpeg2000::Container::Jp2 : platform::jpeg2000::Container::CodeStream, error);
         if (!encoded) throw Failure{output + ": " + error};
         WriteBytes(output, std::string(encoded->begin(), encoded->end()));
+    } else if (mode == "gif" || mode == "gif-interlaced") {
+        RequireExtension(output, ".gif");
+        const Lumo::ImagePtr image = Load(input);
+        WriteBytes(output, imgpack::EncodeGif(*image, mode == "gif-interlaced"));
+        const Lumo::ImagePtr back = Lumo::LoadGifImage(output);
+        if (!back || back->GetWidth() != image->GetWidth() || back->GetHeight() != image->GetHeight())
+            throw Failure{output + ": the game's GIF reader does not read it back at its size"};
     } else {
         throw Failure{"unknown format \"" + mode + "\""};
     }
+}
+
+void PackFrames(const std::string& input, const std::string& count, const std::string& crop, const std::string& output) {
+    const std::filesystem::path picture(input);
+    if (std::filesystem::path(output).filename().string() != picture.stem().string() + "_anim.dat")
+        throw Failure{output + ": the frame table of " + picture.filename().string() + " is named " + picture.stem().string() +
+                      "_anim.dat, beside it"};
+    long frames = 0;
+    if (!harvora::tools::ParseInteger(count, 1, 1024, frames)) throw Failure{"frames \"" + count + "\" is not a whole number from 1 to 1024"};
+    const Lumo::ImagePtr image = Load(input);
+    std::string error;
+    const auto table = imgpack::CutFrames(*image, static_cast<int>(frames), crop, error);
+    if (!table) throw Failure{input + ": " + error};
+    Write(output, [&](const std::string& path) { return table->save(path); });
+    tovek::tandry::AnimationOptimizedData back;
+    if (!back.load(output) || back.frame_count() != table->frame_count())
+        throw Failure{output + ": the game's reader does not read the table back"};
 }
 
 void PackAtlas(const std::string& output, const std::vector<std::string>& inputs) {
@@ -171,15 +206,19 @@ void PackAtlas(const std::string& output, const std::vector<std::string>& inputs
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     const bool atlas = !args.empty() && args[0] == "atlas";
-    if ((atlas && args.size() < 3) || (!atlas && args.size() != 3)) {
+    const bool frames = !args.empty() && args[0] == "frames";
+    if ((atlas && args.size() < 3) || (frames && args.size() != 5) || (!atlas && !frames && args.size() != 3)) {
         std::fprintf(stderr,
-                     "usage: imgpack png|jpeg|jpeg-alpha|tga|jp2|j2k <picture> <output>\n"
-                     "       imgpack atlas <output.png> <picture>...\n");
+                     "usage: imgpack png|jpeg|jpeg-alpha|tga|jp2|j2k|gif|gif-interlaced <picture> <output>\n"
+                     "       imgpack atlas <output.png> <picture>...\n"
+                     "       imgpack frames <picture> <frames> <crop> <output_anim.dat>\n");
         return 2;
     }
     try {
         if (atlas)
             PackAtlas(args[1], std::vector<std::string>(args.begin() + 2, args.end()));
+        else if (frames)
+            PackFrames(args[1], args[2], args[3], args[4]);
         else
             PackOne(args[0], args[1], args[2]);
     } catch (const Failure& failure) {

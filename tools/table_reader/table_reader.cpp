@@ -129,6 +129,15 @@ std::map<std::string, std::string> KeyValues(const TableLine& line, std::size_t 
     return values;
 }
 
+double KeyNumber(const TableLine& line, const std::map<std::string, std::string>& values, const std::string& key,
+                 double low, double high, double fallback) {
+    const auto found = values.find(key);
+    if (found == values.end()) return fallback;
+    TableLine where = line;
+    where.fields = {found->second};
+    return where.Number(0, low, high, key);
+}
+
 bool ParseInteger(std::string_view text, long low, long high, long& value) {
     long parsed = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parsed);

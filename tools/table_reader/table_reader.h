@@ -62,6 +62,11 @@ std::vector<TableLine> ReadTable(const std::string& path, const TableFormat& for
 std::map<std::string, std::string> KeyValues(const TableLine& line, std::size_t first,
                                              const std::vector<std::string>& allowed);
 
+// The value of key among values (as KeyValues gives them) as a number within [low, high], or
+// fallback when the key is absent. A value outside the range fails at the line, naming the key.
+double KeyNumber(const TableLine& line, const std::map<std::string, std::string>& values, const std::string& key,
+                 double low, double high, double fallback);
+
 // Parses text as a number within [low, high]; the whole text must be the number.
 bool ParseInteger(std::string_view text, long low, long high, long& value);
 bool ParseNumber(std::string_view text, double low, double high, double& value);

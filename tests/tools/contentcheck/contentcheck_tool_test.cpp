@@ -4,19 +4,30 @@
 
 #include <zlib.h>
 
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "framework/media/ImageLib.h"
 #include "framework/media/PakWriter.h"
+#include "tandry/a3d/a3d_file.h"
+#include "tandry/skin/animation_data.h"
 #include "tests/support/audio_fixtures.h"
 #include "tests/support/temp_folder.h"
 #include "tools/contentcheck/findings.h"
+#include "tools/a3dgen/scene_source.h"
 #include "tools/contentcheck/game_folder_check.h"
+#include "tools/modgen/module_writer.h"
+#include "tools/psigen/particle_fields.h"
+#include "tools/sfxgen/song_score.h"
 #include "tests/tools/tool_run.h"
 
 namespace {
@@ -72,6 +83,52 @@ std::string Jpeg(const test_support::TempFolder& temp, int width, int height) {
     return temp.read("made.jpg");
 }
 
+// A module of one short pattern, made with the module writer of the content build.
+std::string Module() {
+    const std::string score = "song bpm=125 speed=3 rows=4\nsample beep wave=square length=0.1 gain=0.5\n"
+                              "pattern a 1 beep C4 . E4 ^\norder a\n";
+    return harvora::tools::ModuleFile("tune.mod.song", harvora::tools::ParseScore("tune.mod.song", score), "tune");
+}
+
+// A second of a tone as an Ogg Vorbis stream (made once: the encoder is a program of its own).
+const std::string& OggStream() {
+    static const std::string stream = testaudio::MakeOgg(1, 22050, testaudio::Sine(22050, 440, 22050));
+    return stream;
+}
+
+// A particle settings file of sound values, with one line of its source replaced.
+std::string ParticleSettings(const std::string& from = "", const std::string& to = "") {
+    std::string source =
+        "blend = normal\nemission = 30\nlifetime = 0.25\nlife_min = 0.4\nlife_max = 0.6\ndirection = -1.57\n"
+        "spread = 0.8\nrelative = 0\nspeed_min = 50\nspeed_max = 80\ngravity_min = 400\ngravity_max = 400\n"
+        "radial_min = 0\nradial_max = 0\ntangential_min = 0\ntangential_max = 0\nsize_start = 1\nsize_end = 0.7\n"
+        "size_variation = 0\nspin_start = 0\nspin_end = 0\nspin_variation = 0\ncolor_start = 0.3 0.6 0.8 1\n"
+        "color_end = 0.7 0.9 1 0\ncolor_variation = 0\nalpha_variation = 0\n";
+    if (!from.empty()) source.replace(source.find(from), from.size(), to);
+    return harvora::tools::ParticleFileFromSource("spark.psi.txt", source);
+}
+
+// A frame table of one frame with that rectangle in a frame box of 1 x 1, through the game's
+// own writer.
+std::string FrameTable(const test_support::TempFolder& temp, int right, int bottom) {
+    tovek::tandry::AnimationOptimizedData table;
+    tovek::tandry::AnimationFrame frame;
+    frame.source = tovek::math::Rect2(tovek::math::Point2I(0, 0), tovek::math::Dimensions2I(right, bottom));
+    table.add_frame(frame);
+    table.set_frame_size(tovek::math::Dimensions2I(1, 1));
+    EXPECT_TRUE(table.save(temp.file("made_anim.dat")));
+    return temp.read("made_anim.dat");
+}
+
+// A mesh animation of one quad showing the texture beside it, made as the content build makes
+// one.
+std::string MeshAnimation(const test_support::TempFolder& temp) {
+    const auto animation =
+        harvora::tools::ParseScene("scene.a3d.txt", "node back box=0,0,800,600 depth=0 texture=dot.png\n");
+    tovek::tandry::a3d::save_a3d_animation(*animation, temp.file("scene.a3d"));
+    return temp.read("scene.a3d");
+}
+
 // The language's property file: a button style and a cursor's hot spot.
 const char kLanguageProperties[] =
     "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n\r\n<root>\r\n  <button>\r\n    <normal\r\n"
@@ -113,6 +170,16 @@ struct Pack {
         {"stage-main/data/en/images/flag.png", kPicture},
         {"stage-main/data/images/logo.png", kPicture},
         {"stage-main/data/cursors/normal.png", kPicture},
+        {"stage-main/data/music/list.txt", "data/music/tune.mod\ndata/music/song.ogg\n"},
+        {"stage-main/data/music/tune.mod", Module()},
+        {"stage-main/data/music/song.ogg", OggStream()},
+        {"stage-main/data/particles/spark.psi", ParticleSettings()},
+        {"stage-main/data/images/atlas_anim.dat", FrameTable(test_support::TempFolder(), 1, 1)},
+        {"stage-main/data/a3d/scene.a3d", MeshAnimation(test_support::TempFolder())},
+        {"stage-main/data/a3d/dot.png", kPicture},
+        {"stage-xml/xml/common_skin.xml",
+         "<root>\n  <particles>\n    <spark path=\"images/atlas.png\" psi=\"particles/spark.psi\"/>\n  </particles>\n"
+         "  <menu>\n    <backgroundA3D-image path=\"a3d/scene.a3d\"/>\n  </menu>\n</root>\n"},
         {"stage-xml/xml/properties_en.xml", kLanguageProperties},
         {"images.tsv", "# output\tsource\twidth\theight\tsteps\ndata/images/dot.png\tsvg/dot.svg\t1\t1\tpng\n"
                        "data/cursors/normal.png\tsvg/normal.svg\t1\t1\tpng\n"},
@@ -125,11 +192,13 @@ struct Pack {
         {"stage-xml/xml/en/skin_en.xml",
          "<root>\n  <menu>\n    <play position=\"10; 20\" dimensions=\"100, 30\"/>\n  </menu>\n"
          "  <logo path=\"data/images/logo.png\"/>\n  <bar play_time=\"1.0\"/>\n  <sounds>\n    <slider path=\"sounds/tick\"/>\n"
-         "  </sounds>\n</root>\n"},
+         "  </sounds>\n  <tune path=\"music/song\"/>\n</root>\n"},
         {"required.txt",
          "# what the screens read\nimage DOT Common\nfont root/font/default Common\nsound SOUND_CLICK root/menu\n"
          "text root/app/@title root/menu\nbox root/menu/play root/menu\nfile root/logo root/logo\nanim root/bar Loading\n"
-         "sound_file root/sounds/slider root/options\nbutton_sounds root/button/normal Common\n"},
+         "sound_file root/sounds/slider root/options\nbutton_sounds root/button/normal Common\n"
+         "song_file root/tune root/options\nplaylist data/music/list.txt program\nemitter root/particles/spark Common\n"
+         "background root/menu/backgroundA3D-image root/menu\n"},
         {"stage-xml/xml/en/en.xml", "\xEF\xBB\xBF<root>\n<app title=\"Caf\xC3\xA9\"/>\n</root>\n"},
         {"game/play.url", "[InternetShortcut]\r\nURL=\r\n"},
         {"game/website.url", "[InternetShortcut]\r\nURL=https://harvora.example.org/\r\n"},
@@ -139,6 +208,11 @@ struct Pack {
         {"game/licenses/content.txt", "content"},
         {"game/data/fonts/digits_widths.txt", "6 14\n1 10\n"},
     };
+    // Stage files that the provenance list leaves out (as if no step made them any more), and
+    // the licence its lines name.
+    std::set<std::string> unmade;
+    std::string licence = "licenses/content.txt";
+    std::string provenanceRows;  // more lines of the list
 
     void Set(const std::string& path, const std::string& bytes) {
         for (auto& [name, content] : files)
@@ -171,11 +245,34 @@ std::string Archive(const test_support::TempFolder& temp, const std::string& tre
     return std::string(bytes.begin(), bytes.end());
 }
 
+// The provenance list of the pack: every stage file and the loose width file, made from the
+// picture list (a file that exists), in the order of the pack.
+std::string Provenance(const test_support::TempFolder& temp, const Pack& pack) {
+    std::string list = "# output\tsource\tlicence\n";
+    for (const auto& [path, bytes] : pack.files) {
+        if (pack.unmade.count(path)) continue;
+        // Where the file lies in its stage tree, or loose in the game folder.
+        std::string output;
+        if (path.rfind("stage-main/", 0) == 0 || path.rfind("stage-xml/", 0) == 0)
+            output = path.substr(path.find('/') + 1);
+        else if (path.rfind("game/data/", 0) == 0)
+            output = path.substr(std::strlen("game/"));
+        else
+            continue;
+        list += output + "\t" + temp.file("images.tsv") + "\t" + pack.licence + "\n";
+    }
+    std::string more = pack.provenanceRows;
+    for (std::size_t at = more.find("$images"); at != std::string::npos; at = more.find("$images"))
+        more.replace(at, std::strlen("$images"), temp.file("images.tsv"));
+    return list + more;
+}
+
 void Make(const test_support::TempFolder& temp, const Pack& pack) {
     temp.make_folder("stage-main/data");
     temp.make_folder("stage-xml/xml");
     temp.make_folder("game");
     for (const auto& [path, bytes] : pack.files) temp.write(path, bytes);
+    temp.write("provenance.tsv", Provenance(temp, pack));
     for (const char* tree : {"main", "xml"}) temp.write(std::string("game/") + tree + ".pak", Archive(temp, tree));
 }
 
@@ -184,7 +281,8 @@ void Make(const test_support::TempFolder& temp, const Pack& pack) {
 // checks themselves (the tests above and below run the tool).
 std::string FindingsOf(const test_support::TempFolder& temp) {
     harvora::tools::Findings findings;
-    harvora::tools::CheckGameFolder(temp.file("game"), false, {temp.file("required.txt"), temp.file("images.tsv")}, findings);
+    harvora::tools::CheckGameFolder(temp.file("game"), false,
+                                    {temp.file("required.txt"), temp.file("images.tsv"), temp.file("provenance.tsv")}, findings);
     std::string messages;
     for (const harvora::tools::Finding& finding : findings.All()) messages += finding.Message() + "\n";
     return messages;
@@ -195,6 +293,8 @@ tool_test::ToolRun Check(const test_support::TempFolder& temp, std::vector<std::
     options.push_back(temp.file("required.txt"));
     options.push_back("--images");
     options.push_back(temp.file("images.tsv"));
+    options.push_back("--provenance");
+    options.push_back(temp.file("provenance.tsv"));
     options.push_back(temp.file("game"));
     return tool_test::RunTool(HARVORA_CONTENTCHECK_TOOL, temp, options);
 }
@@ -232,7 +332,8 @@ TEST(ContentcheckTest, EachFaultIsFoundWithFileLineAndId) {
         {"lf_shortcut", [](Pack& p) { p.Set("game/play.url", "[InternetShortcut]\nURL=\n"); },
          "play.url:1: V1 play.url: is not the two CR LF lines \"[InternetShortcut]\" and \"URL=...\""},
         {"no_licence", [](Pack& p) { p.Remove("game/licenses/content.txt"); },
-         "licenses/content.txt: V1 licenses/content.txt: missing beside the program"},
+         "licenses/content.txt: V1 licenses/content.txt: missing beside the program\n"
+         "$provenance:2: V19 data/fonts/sans.txt: its licence licenses/content.txt is missing beside the program"},
         {"upper_case", [](Pack& p) { p.Set("stage-main/data/Sounds2/a.wav", "x"); },
          "main.pak: V1 data\\Sounds2\\a.wav: the name is not lower case"},
         {"in_both", [](Pack& p) { p.Set("stage-xml/data/sounds/click.wav", Wave()); },
@@ -345,6 +446,66 @@ TEST(ContentcheckTest, EachFaultIsFoundWithFileLineAndId) {
          "main.pak: V14 data\\images\\part.ilnk: the rectangle 0,0,2,1 leaves its 1 x 1 texture"},
         {"link_texture", [](Pack& p) { p.Replace("stage-main/data/images/part.ilnk", "atlas.png", "atlas2.png"); },
          "main.pak: V14 data\\images\\part.ilnk: its texture \"atlas2.png\" does not decode"},
+        {"cr_in_list", [](Pack& p) { p.Replace("stage-main/data/music/list.txt", "tune.mod\n", "tune.mod\r\n"); },
+         "data\\music\\list.txt:1: V13 data\\music\\list.txt: a carriage return in the line: play lists end their lines with "
+         "LF only (the player takes the CR for part of the song's name, and the music stops there)"},
+        {"empty_line", [](Pack& p) { p.Replace("stage-main/data/music/list.txt", "tune.mod\n", "tune.mod\n\n"); },
+         "data\\music\\list.txt:2: V13 data\\music\\list.txt: an empty line: the player takes it for a song that never loads, "
+         "and the music stops there"},
+        {"missing_song", [](Pack& p) { p.Replace("stage-main/data/music/list.txt", "song.ogg", "gone.ogg"); },
+         "data\\music\\list.txt:2: V13 data/music/gone.ogg: is not a file of the game"},
+        {"song_without_extension", [](Pack& p) { p.Replace("stage-main/data/music/list.txt", "tune.mod", "tune"); },
+         "data\\music\\list.txt:1: V13 data/music/tune: names a song without its extension (the player tells a stream from a "
+         "module by it)"},
+        {"not_a_module", [](Pack& p) { p.Set("stage-main/data/music/tune.mod", std::string(64, 'x')); },
+         "data\\music\\list.txt:1: V13 data/music/tune.mod: does not open as a module with the music player (a file that is not "
+         ".wav, .ogg or .mp3 is one)"},
+        {"not_a_stream", [](Pack& p) { p.Set("stage-main/data/music/song.ogg", "OggS"); },
+         "xml\\en\\skin_en.xml:10: V13 root/tune/@path: \"data/music/song.ogg\" does not open as a stream (ogg) with the music "
+         "player (read by root/options)\n"
+         "data\\music\\list.txt:2: V13 data/music/song.ogg: does not open as a stream (ogg) with the music player"},
+        {"song_twice", [](Pack& p) { p.Set("stage-main/data/music/tune.ogg", OggStream()); },
+         "main.pak: V13 data\\music\\tune.ogg: the same song as data\\music\\tune.mod: one format a song"},
+        {"no_list", [](Pack& p) { p.Remove("stage-main/data/music/list.txt"); },
+         "data\\music\\list.txt: V13 data/music/list.txt: the play list is missing (read by program)"},
+        {"short_psi", [](Pack& p) { p.Set("stage-main/data/particles/spark.psi", ParticleSettings().substr(0, 127)); },
+         "xml\\common_skin.xml:3: V15 root/particles/spark/@psi: \"data/particles/spark.psi\" 127 bytes where a settings file has "
+         "128 (read by Common)\n"
+         "main.pak: V15 data\\particles\\spark.psi: 127 bytes where a settings file has 128"},
+        {"psi_out_of_range", [](Pack& p) { std::string bytes = ParticleSettings(); bytes[4] = 0;
+                                           p.Set("stage-main/data/particles/spark.psi", bytes); },
+         "xml\\common_skin.xml:3: V15 root/particles/spark/@psi: \"data/particles/spark.psi\" emission 0 is outside 1 to 1000 "
+         "(read by Common)\n"
+         "main.pak: V15 data\\particles\\spark.psi: emission 0 is outside 1 to 1000"},
+        {"no_sprite", [](Pack& p) { p.Replace("stage-xml/xml/common_skin.xml", "images/atlas.png", "images/none.png"); },
+         "xml\\common_skin.xml:3: V15 root/particles/spark/@path: \"data/images/none.png\" does not decode as the emitter's "
+         "sprite (read by Common)"},
+        {"frame_outside", [](Pack& p) { p.Set("stage-main/data/images/atlas_anim.dat", FrameTable(test_support::TempFolder(), 2, 1)); },
+         "main.pak: V15 data\\images\\atlas_anim.dat: frame 0 (0,0 to 2,1) leaves the 1 x 1 picture"},
+        {"frames_without_picture", [](Pack& p) { p.Set("stage-main/data/images/gone_anim.dat", FrameTable(test_support::TempFolder(), 1, 1)); },
+         "main.pak: V15 data\\images\\gone_anim.dat: no picture data\\images\\gone.* lies beside it (the skin reads the table "
+         "of a picture by its name)"},
+        {"stray_in_stage", [](Pack& p) { p.Set("stage-main/data/images/old.png", kPicture); p.unmade.insert("stage-main/data/images/old.png"); },
+         "main.pak: V19 data\\images\\old.png: no step of the content build makes it: a stray file left in the stage tree"},
+        {"missing_licence", [](Pack& p) { p.licence = "licenses/samples.txt"; },
+         "$provenance:2: V19 data/fonts/sans.txt: its licence licenses/samples.txt is missing beside the program"},
+        {"missing_source", [](Pack& p) { p.provenanceRows = "data/images/dot.png\t$images.gone\tlicenses/content.txt\n"; },
+         "$provenance:$last: V19 data/images/dot.png: its source $images.gone does not exist"},
+        {"made_but_not_shipped", [](Pack& p) { p.provenanceRows = "data/images/lost.png\t$images\tlicenses/content.txt\n"; },
+         "$provenance:$last: V19 data/images/lost.png: is in neither archive nor beside the program, though the build makes it"},
+        {"a3d_damaged", [](Pack& p) { p.Set("stage-main/data/a3d/scene.a3d", MeshAnimation(test_support::TempFolder()).substr(0, 60)); },
+         "xml\\common_skin.xml:6: V15 root/menu/backgroundA3D-image/@path: \"data/a3d/scene.a3d\" does not load with the game's "
+         "mesh-animation loader (damaged, or data it refuses to draw) (read by root/menu)\n"
+         "main.pak: V15 data\\a3d\\scene.a3d: does not load with the game's mesh-animation loader (damaged, or data it refuses "
+         "to draw)"},
+        {"a3d_texture", [](Pack& p) { p.Remove("stage-main/data/a3d/dot.png"); },
+         "xml\\common_skin.xml:6: V15 root/menu/backgroundA3D-image/@path: \"data/a3d/scene.a3d\" node 0: its texture \"dot.png\" "
+         "does not load as data/a3d/dot (nor in its language form) (read by root/menu)\n"
+         "main.pak: V15 data\\a3d\\scene.a3d: node 0: its texture \"dot.png\" does not load as data\\a3d/dot (nor in its "
+         "language form)"},
+        {"a3d_missing", [](Pack& p) { p.Replace("stage-xml/xml/common_skin.xml", "a3d/scene.a3d", "a3d/gone.a3d"); },
+         "xml\\common_skin.xml:6: V15 root/menu/backgroundA3D-image/@path: \"data/a3d/gone.a3d\" is not a file of the game (read "
+         "by root/menu)"},
         {"dt", [](Pack& p) { p.Replace("game/config/config.cfg.xml", "0.01", "0.02"); },
          "config/config.cfg.xml:4: V16 app/@dt: the step is not 0.01 s"},
         {"cheats", [](Pack& p) { p.Replace("game/config/config.cfg.xml", "cheats_enabled=\"false\"", "cheats_enabled=\"true\""); },
@@ -362,7 +523,13 @@ TEST(ContentcheckTest, EachFaultIsFoundWithFileLineAndId) {
         c.edit(pack);
         Make(temp, pack);
         std::string expected = c.message + "\n";
-        for (const auto& [name, file] : {std::pair{"$images", "images.tsv"}, std::pair{"$required", "required.txt"}})
+        // The last line of the provenance list: its lines are counted from the pack.
+        const std::string provenance = temp.read("provenance.tsv");
+        const std::string lastLine = std::to_string(std::count(provenance.begin(), provenance.end(), '\n'));
+        for (std::size_t at = expected.find("$last"); at != std::string::npos; at = expected.find("$last"))
+            expected.replace(at, std::strlen("$last"), lastLine);
+        for (const auto& [name, file] : {std::pair{"$images", "images.tsv"}, std::pair{"$required", "required.txt"},
+                                         std::pair{"$provenance", "provenance.tsv"}})
             for (std::size_t at = expected.find(name); at != std::string::npos; at = expected.find(name))
                 expected.replace(at, std::strlen(name), temp.file(file));
         EXPECT_EQ(FindingsOf(temp), expected) << c.name;

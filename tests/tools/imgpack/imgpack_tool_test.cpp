@@ -12,6 +12,7 @@
 
 #include "framework/media/ImageLib.h"
 #include "framework/media/ImageLinkTable.h"
+#include "tandry/skin/animation_data.h"
 #include "tests/support/temp_folder.h"
 #include "tests/tools/tool_run.h"
 
@@ -240,7 +241,14 @@ TEST(ImgpackToolTest, WhatTheGameCouldNotShowAsMadeIsRefusedAndNothingWritten) {
         {{"png", "@/solid.png", "@/out/a.jpg"}, "a.jpg: the file name must end in \".png\""},
         {{"j2k", "@/solid.png", "@/out/a.jp2"}, "a.jp2: the file name must end in \".j2k\""},
         {{"tga", "@/missing.png", "@/out/a.tga"}, "missing.png: not a picture the game's loaders read"},
-        {{"gif", "@/solid.png", "@/out/a.gif"}, "unknown format \"gif\""},
+        {{"bmp", "@/solid.png", "@/out/a.bmp"}, "unknown format \"bmp\""},
+        {{"gif", "@/solid.png", "@/out/a.png"}, "a.png: the file name must end in \".gif\""},
+        {{"frames", "@/solid.png", "3", "full", "@/out/solid_anim.dat"}, "3 frames do not divide the picture's 8 rows"},
+        {{"frames", "@/solid.png", "2", "grow=5", "@/out/solid_anim.dat"}, "frame 1 (0,4 to 10,8) leaves the 8 x 8 picture"},
+        {{"frames", "@/solid.png", "2", "half", "@/out/solid_anim.dat"}, "unknown crop \"half\" (full, grow=<pixels>, trim)"},
+        {{"frames", "@/empty.png", "2", "trim", "@/out/empty_anim.dat"}, "frame 0 is empty: nothing to trim to"},
+        {{"frames", "@/solid.png", "2", "full", "@/out/other_anim.dat"},
+         "the frame table of solid.png is named solid_anim.dat, beside it"},
         {{"atlas", "@/out/atlas.png", "@/solid.png", "@/other/solid.png"}, "the name \"solid\" is taken by"},
         {{"atlas", "@/out/atlas.png", "@/huge.png", "@/huge2.png"},
          "atlas.png: the pictures do not fit on a 1024 x 1024 texture"},
@@ -251,6 +259,7 @@ TEST(ImgpackToolTest, WhatTheGameCouldNotShowAsMadeIsRefusedAndNothingWritten) {
         WritePicture(temp, "clear.png", TestPicture(8, 8, false));
         WritePicture(temp, "solid.png", TestPicture(8, 8, true));
         WritePicture(temp, "other/solid.png", TestPicture(8, 8, true));
+        WritePicture(temp, "empty.png", Image(8, 8));
         if (c.arguments.size() > 3 && c.arguments[2] == "@/huge.png") {
             WritePicture(temp, "huge.png", TestPicture(1000, 600, true));
             WritePicture(temp, "huge2.png", TestPicture(1000, 600, true));
@@ -268,11 +277,156 @@ TEST(ImgpackToolTest, WhatTheGameCouldNotShowAsMadeIsRefusedAndNothingWritten) {
 TEST(ImgpackToolTest, TheSamePictureGivesTheSameBytes) {
     TempFolder temp;
     const std::string input = WritePicture(temp, "in.png", TestPicture(33, 17, true));
-    for (const char* mode : {"png", "jpeg", "tga", "jp2", "j2k"}) {
-        const std::string extension = std::string(".") + (std::string(mode) == "jpeg" ? "jpg" : mode);
+    for (const char* mode : {"png", "jpeg", "tga", "jp2", "j2k", "gif", "gif-interlaced"}) {
+        const std::string name = mode;
+        const std::string extension = "." + (name == "jpeg" ? std::string("jpg") : name.substr(0, 3));
         for (const char* out : {"first", "second"})
             ASSERT_EQ(RunImgpack(temp, {mode, input, temp.file(std::string(out) + "/a" + extension)}).exitCode, 0);
         EXPECT_EQ(temp.read("first/a" + extension), temp.read("second/a" + extension)) << mode;
+    }
+}
+
+// A picture of few colours with a transparent corner, like the particle sprites.
+Image SpritePicture(int width, int height) {
+    Image image(width, height);
+    const std::uint32_t colours[] = {0xFFFFFDF5, 0xFFF6C945, 0xFF4A3728, 0x80D9534F};
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.GetBits()[y * width + x] = x + y < 4 ? 0x00000000u : colours[(x / 3 + y) % 4];
+    return image;
+}
+
+// The flags of a GIF file: whether its graphic control extension names a transparent colour,
+// and whether its image descriptor says interlaced.
+struct GifFlags {
+    bool transparent = false;
+    bool interlaced = false;
+};
+
+GifFlags ReadGifFlags(const std::string& gif) {
+    GifFlags flags;
+    // The header and screen descriptor, then the global colour table of 2^(n + 1) entries.
+    const auto packed = static_cast<unsigned char>(gif.at(10));
+    std::size_t at = 13 + ((packed & 0x80) ? 3u * (2u << (packed & 7)) : 0u);
+    if (gif.at(at) == '\x21' && gif.at(at + 1) == '\xF9') {
+        flags.transparent = (gif.at(at + 3) & 1) != 0;
+        at += 8;
+    }
+    EXPECT_EQ(gif.at(at), ',') << "an image descriptor";
+    flags.interlaced = (gif.at(at + 9) & 0x40) != 0;
+    return flags;
+}
+
+TEST(ImgpackToolTest, GifSpritesReadBackThroughTheGamesDecoder) {
+    const struct {
+        const char* mode;
+        bool interlaced;
+    } cases[] = {{"gif", false}, {"gif-interlaced", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        TempFolder temp;
+        // 19 rows: the interlaced passes end unevenly.
+        const Image source = SpritePicture(13, 19);
+        const ToolRun run = RunImgpack(temp, {c.mode, WritePicture(temp, "in.png", source), temp.file("out/star.gif")});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        const std::string bytes = temp.read("out/star.gif");
+        EXPECT_EQ(bytes.substr(0, 6), "GIF89a");
+        const GifFlags flags = ReadGifFlags(bytes);
+        EXPECT_TRUE(flags.transparent);
+        EXPECT_EQ(flags.interlaced, c.interlaced);
+        const Lumo::ImagePtr loaded = Lumo::LoadImageByName(temp.file("out/star.gif"), false);
+        ASSERT_TRUE(loaded);
+        ASSERT_EQ(loaded->GetWidth(), 13);
+        ASSERT_EQ(loaded->GetHeight(), 19);
+        for (int i = 0; i < 13 * 19; ++i) {
+            const std::uint32_t want = source.GetBits()[i];
+            const std::uint32_t got = loaded->GetBits()[i];
+            // Transparent stays transparent; alpha 128 and above becomes opaque, colour kept.
+            if ((want >> 24) < 128)
+                ASSERT_EQ(got >> 24, 0u) << "pixel " << i;
+            else
+                ASSERT_EQ(got, want | 0xFF000000u) << "pixel " << i;
+        }
+    }
+}
+
+TEST(ImgpackToolTest, AnOpaqueGifHasNoTransparentColour) {
+    TempFolder temp;
+    // 960 colours: more than a table holds.
+    Image source(40, 24);
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 40; ++x) source.GetBits()[y * 40 + x] = 0xFF000040u | (x * 6u << 16) | (y * 4u << 8);
+    ASSERT_EQ(RunImgpack(temp, {"gif", WritePicture(temp, "in.png", source), temp.file("a.gif")}).exitCode, 0);
+    EXPECT_FALSE(ReadGifFlags(temp.read("a.gif")).transparent);
+    const Lumo::ImagePtr loaded = Lumo::LoadGifImage(temp.file("a.gif"));
+    ASSERT_TRUE(loaded);
+    // Reduced to the table's colours: near the picture's, and opaque.
+    for (int i = 0; i < 40 * 24; ++i) {
+        ASSERT_EQ(loaded->GetBits()[i] >> 24, 0xFFu);
+        for (int shift : {0, 8, 16})
+            ASSERT_LE(std::abs(static_cast<int>((loaded->GetBits()[i] >> shift) & 0xFF) -
+                               static_cast<int>((source.GetBits()[i] >> shift) & 0xFF)),
+                      12)
+                << "pixel " << i;
+    }
+}
+
+TEST(ImgpackToolTest, TheLzwCoderRestartsItsTableWhenFull) {
+    // Noise fills the 4096-entry table several times; the decoder must follow every restart.
+    TempFolder temp;
+    Image source(128, 128);
+    std::uint32_t state = 12345;
+    for (int i = 0; i < 128 * 128; ++i) {
+        state = state * 1103515245u + 12345u;
+        const std::uint32_t level = (state >> 16) & 0x3;
+        source.GetBits()[i] = 0xFF000000u | (level * 0x50u << 16) | (((state >> 20) & 1) * 0xC0u << 8) | 0x20u;
+    }
+    ASSERT_EQ(RunImgpack(temp, {"gif", WritePicture(temp, "in.png", source), temp.file("noise.gif")}).exitCode, 0);
+    const Lumo::ImagePtr loaded = Lumo::LoadGifImage(temp.file("noise.gif"));
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(Pixels(*loaded), Pixels(source));
+}
+
+struct FrameCase {
+    const char* crop;
+    int frames;
+    // Expected frame rectangles (left, top, right, bottom) and offsets.
+    std::vector<std::vector<int>> rects;
+    std::vector<std::vector<int>> offsets;
+};
+
+TEST(ImgpackToolTest, FrameTablesReadBackThroughTheGamesReader) {
+    // A column of three 10 x 6 cells; cell i has a drawn block at (i, 1) of 3 x 2.
+    Image picture(10, 18);
+    for (int i = 0; i < 3; ++i)
+        for (int y = 1; y < 3; ++y)
+            for (int x = i; x < i + 3; ++x) picture.GetBits()[(i * 6 + y) * 10 + x] = 0xFF4A3728u;
+    const FrameCase cases[] = {
+        {"full", 3, {{0, 0, 10, 6}, {0, 6, 10, 12}, {0, 12, 10, 18}}, {{0, 0}, {0, 0}, {0, 0}}},
+        {"grow=3", 3, {{0, 0, 3, 6}, {0, 6, 6, 12}, {0, 12, 9, 18}}, {{0, 0}, {0, 0}, {0, 0}}},
+        {"trim", 3, {{0, 1, 3, 3}, {1, 7, 4, 9}, {2, 13, 5, 15}}, {{0, 1}, {1, 1}, {2, 1}}},
+    };
+    for (const FrameCase& c : cases) {
+        SCOPED_TRACE(c.crop);
+        TempFolder temp;
+        const std::string input = WritePicture(temp, "bar.png", picture);
+        const ToolRun run = RunImgpack(temp, {"frames", input, std::to_string(c.frames), c.crop, temp.file("bar_anim.dat")});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        tovek::tandry::AnimationOptimizedData table;
+        ASSERT_TRUE(table.load(temp.file("bar_anim.dat")));
+        ASSERT_EQ(table.frame_count(), c.frames);
+        EXPECT_EQ(table.frame_size().width, 10);
+        EXPECT_EQ(table.frame_size().height, 6);
+        for (int i = 0; i < c.frames; ++i) {
+            const tovek::tandry::AnimationFrame& frame = table.frame(static_cast<unsigned>(i));
+            EXPECT_EQ((std::vector<int>{frame.source.left(), frame.source.top(), frame.source.right(), frame.source.bottom()}),
+                      c.rects[static_cast<std::size_t>(i)])
+                << "frame " << i;
+            EXPECT_EQ((std::vector<int>{frame.offset.x, frame.offset.y}), c.offsets[static_cast<std::size_t>(i)]) << "frame " << i;
+        }
+        // The same picture gives the same bytes.
+        ASSERT_EQ(RunImgpack(temp, {"frames", input, std::to_string(c.frames), c.crop, temp.file("again/bar_anim.dat")}).exitCode, 0);
+        EXPECT_EQ(temp.read("again/bar_anim.dat"), temp.read("bar_anim.dat"));
     }
 }
 

@@ -1,0 +1,249 @@
+// The media of the shipped content as the game meets it, in a copy of the built game folder
+// with the in-house application started headless: the menu play list plays its module, then
+// its Ogg stream; the options screen's test sound plays as a sound and loads as a song; the
+// two mesh animations and the five particle emitters draw their golden frames; and every
+// picture format of the pack loads through the loader its game path uses.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <memory>
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include "framework/display/Graphics.h"
+#include "framework/display/MemoryImage.h"
+#include "framework/media/AppMediaServices.h"
+#include "framework/media/ImageLib.h"
+#include "framework/media/MusicInterface.h"
+#include "framework/media/SoundManager.h"
+#include "platform/audio_output.h"
+#include "platform/files.h"
+#include "platform/video.h"
+#include "tandry/a3d/a3d_file.h"
+#include "tandry/a3d/animation.h"
+#include "tandry/a3d/mesh_animation_player.h"
+#include "tandry/a3d/texture_cache.h"
+#include "tandry/audio/music_player.h"
+#include "tandry/audio/song_functions.h"
+#include "tandry/base/writable_copy.h"
+#include "tandry/particles/particles.h"
+#include "tandry/particles/particles_random.h"
+#include "tandry/skin/skin.h"
+#include "foundation/path.h"
+#include "tests/support/picture_files.h"
+#include "tests/support/scoped_env.h"
+#include "tests/support/temp_folder.h"
+#include "tests/content/shipped_game.h"
+#include "tests/tandry/support/app_test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace tovek::tandry;
+
+using content_test::FileBytes;
+
+// The largest sample of the captured audio since the last take.
+int CapturedPeak() {
+    int peak = 0;
+    for (const std::int16_t sample : platform::headless::take_captured_audio()) peak = std::max(peak, std::abs(int{sample}));
+    return peak;
+}
+
+// The Debian packages the textures and sprites are made with; the golden frames are compared
+// only with the versions they were made with.
+const char* const kFramePackages[] = {"librsvg2-bin", "libpng16-16"};
+
+std::string InstalledPackageVersion(const std::string& package, const test_support::TempFolder& temp) {
+    const std::string out = temp.file("package-version.txt");
+    const std::string command = "dpkg-query -W -f='${Version}' " + package + " > '" + out + "' 2>/dev/null";
+    if (std::system(command.c_str()) != 0) return "";
+    return FileBytes(out);
+}
+
+displaytest::Picture PictureOf(Lumo::MemoryImage& frame) {
+    displaytest::Picture picture;
+    picture.width = frame.GetWidth();
+    picture.height = frame.GetHeight();
+    picture.argb.assign(frame.GetBits(), frame.GetBits() + picture.width * picture.height);
+    return picture;
+}
+
+// An opaque frame of the screen's size in one colour.
+void Clear(Lumo::MemoryImage& frame, std::uint32_t colour) {
+    const std::vector<std::uint32_t> pixels(800 * 600, colour);
+    frame.SetBits(pixels.data(), 800, 600);
+}
+
+class media : public content_test::ShippedGame {
+protected:
+    media() : ShippedGame("content-media") {}
+    void SetUp() override {
+        ShippedGame::SetUp();
+        platform::headless::set_audio_device_available(true);
+        Lumo::SetAppMedia(&media_);
+        app_ = std::make_unique<tandry_test::ScreensApp>();
+        StartApp(media_, *app_, "HarvoraMediaTest");
+        a3d::install_mesh_animation_player();
+    }
+    void TearDown() override {
+        a3d::uninstall_mesh_animation_player();
+        release_skin();
+        release_common_skin();
+        app_.reset();
+        Lumo::SetAppMedia(nullptr);
+        ShippedGame::TearDown();
+    }
+
+    // The golden frame's difference, or empty; "" too when the packages differ from those the
+    // golden frames were made with (said on the output).
+    std::string GoldenDifference(const std::string& name, Lumo::MemoryImage& frame) {
+        const std::string folder = std::string(HARVORA_TEST_FIXTURES) + "/content/media/";
+        const std::string versions_file = folder + "versions.txt";
+        std::string versions;
+        for (const char* package : kFramePackages) versions += std::string(package) + " " + InstalledPackageVersion(package, temp_) + "\n";
+        const char* update = std::getenv("HARVORA_UPDATE_GOLDEN");
+        if (update != nullptr && std::string(update) == "1") {
+            if (FileBytes(versions_file) == versions) return displaytest::golden_difference(folder + name + ".png", PictureOf(frame));
+            tovek::create_file_directories(versions_file);
+            if (!platform::write_file_atomic(versions_file, versions)) return "cannot write " + versions_file;
+        } else if (FileBytes(versions_file) != versions) {
+            std::cout << "The golden frame " << name << " is not compared: other package versions than in " << versions_file
+                      << std::endl;
+            return "";
+        }
+        return displaytest::golden_difference(folder + name + ".png", PictureOf(frame));
+    }
+
+    Lumo::MediaServices media_;
+    // Made once the media services are set: the application takes them when it is made.
+    std::unique_ptr<tandry_test::ScreensApp> app_;
+};
+
+TEST_F(media, TheMenuListPlaysItsModuleThenItsOggStream) {
+    // At full volume, whether or not the headless window counts as active (an inactive
+    // application mutes its music).
+    app_->musicInterface->SetVolume(1.0);
+    MusicPlayer player;
+    ASSERT_TRUE(player.load_playlist("data/music/menu_list.txt"));
+    EXPECT_EQ(player.songs(), (std::vector<std::string>{"data/music/meadow_theme.mod", "data/music/evening_waltz.ogg"}));
+    player.set_fade_in_speed(1.0);
+    player.set_fade_out_speed(1.0);
+    player.play();
+    CapturedPeak();  // what came before
+    for (const int index : {0, 1}) {
+        SCOPED_TRACE(player.songs()[static_cast<std::size_t>(index)]);
+        EXPECT_EQ(player.current_index(), index);
+        EXPECT_TRUE(is_song_playing(player.current_song()));
+        // Two seconds of play, a tenth at a time, as the program's updates mix them.
+        for (int tenth = 0; tenth < 20; ++tenth) {
+            app_->musicInterface->Update();
+            player.update();
+            platform::headless::mix_audio(4410);
+        }
+        EXPECT_GT(CapturedPeak(), 1000) << "silent";
+        player.play_next();
+    }
+    EXPECT_EQ(player.current_index(), 0) << "round to the top";
+    player.stop();
+}
+
+TEST_F(media, TheTestSoundPlaysAsASoundAndLoadsAsASong) {
+    const std::string path = skin()->get_path("root/sounds/slider");
+    EXPECT_EQ(path, "data/sounds/slider");
+    const int sound = app_->GetSoundManager()->LoadSoundByName(path);
+    ASSERT_GE(sound, 0);
+    const int song = load_song(path + ".ogg");
+    EXPECT_NE(song, invalid_song_handle());
+    unload_song(song);
+}
+
+TEST_F(media, TheMeshAnimationsDrawTheirGoldenFrames) {
+    const struct {
+        const char* file;
+        float times[3];
+        const char* name;
+    } scenes[] = {{"data/a3d/menu/menu_back.a3d", {0.0f, 1.5f, 7.25f}, "menu_back"},
+                  {"data/a3d/night/night.a3d", {0.0f, 1.5f, 3.25f}, "night"}};
+    for (const auto& scene : scenes) {
+        SCOPED_TRACE(scene.file);
+        const std::shared_ptr<a3d::Animation> animation = a3d::load_a3d_animation(scene.file, a3d::report_nothing);
+        ASSERT_NE(animation, nullptr);
+        for (const a3d::AnimationNode& node : animation->nodes()) {
+            const a3d::Material& material = node.material;
+            if (material.frame_names().empty())
+                EXPECT_NE(material.texture(), nullptr) << material.texture_name();
+            else
+                for (const auto& texture : material.frame_textures()) EXPECT_NE(texture, nullptr);
+        }
+        for (const float time : scene.times) {
+            Lumo::MemoryImage frame;
+            Clear(frame, 0xFF000000u);
+            Lumo::Graphics graphics(&frame);
+            animation->render(graphics, tovek::math::Matrix4F::make_identity(), time, 255, 255, 255, 255, -1, -1);
+            const std::string name = std::string(scene.name) + "_" + std::to_string(static_cast<int>(time * 100));
+            EXPECT_EQ(GoldenDifference(name, frame), "") << name;
+        }
+    }
+    a3d::a3d_texture_cache().clear();
+}
+
+TEST_F(media, TheFiveEmittersDrawTheirGoldenFrame) {
+    particle_random_seed(20261213);
+    ParticleEmitterGroup group(0.0f);
+    const char* const emitters[] = {"root/particles/level-available", "root/particles/level-available-quests",
+                                    "root/particles/money-changes", "root/particles/products-changes",
+                                    "root/particles/water-changes"};
+    float x = 100;
+    for (const char* emitter : emitters) {
+        EXPECT_NE(group.spawn_from_skin(emitter, x, 400.0f), nullptr) << emitter;
+        x += 150;
+    }
+    // Half a second of steps: the bursts are still in the air, the endless ones streaming.
+    for (int step = 0; step < 50; ++step) group.update(0.01f);
+    EXPECT_EQ(group.emitter_count(), 5);
+    Lumo::MemoryImage frame;
+    Clear(frame, 0xFF203040u);
+    Lumo::Graphics graphics(&frame);
+    group.draw(graphics);
+    int drawn = 0;
+    for (int i = 0; i < 800 * 600; ++i) drawn += frame.GetBits()[i] != 0xFF203040u;
+    EXPECT_GT(drawn, 500) << "the particles draw nothing";
+    EXPECT_EQ(GoldenDifference("emitters", frame), "");
+    reset_particle_random();
+}
+
+TEST_F(media, EveryPictureFormatLoadsThroughItsGamePath) {
+    const struct {
+        const char* path;  // as the game asks for it
+        bool alpha;        // looked for with an alpha companion
+        int width;
+        int height;
+    } pictures[] = {
+        // The pack holds no JPEG with an alpha companion, .j2k or .ilnk picture yet: the HUD,
+        // holder and game-menu art that use them come with the game screens.
+        {"data/images/app_icon", false, 64, 64},                               // PNG
+        {"data/particles/star.gif", false, 16, 16},                            // GIF, transparent colour
+        {"data/particles/petal.gif", false, 12, 12},                           // GIF, interlaced
+        {"data/cursors/talk", false, 32, 32},                                  // TGA
+        {"data/highscores/highscores_background", false, 800, 600},            // .jp2
+        {"data/images/comics/page_1", false, 800, 600},                        // JPEG
+    };
+    for (const auto& p : pictures) {
+        SCOPED_TRACE(p.path);
+        const Lumo::ImagePtr image = Lumo::LoadImageByName(p.path, p.alpha);
+        ASSERT_NE(image, nullptr);
+        if (p.width > 0) {
+            EXPECT_EQ(image->GetWidth(), p.width);
+            EXPECT_EQ(image->GetHeight(), p.height);
+        }
+    }
+}
+
+}  // namespace
