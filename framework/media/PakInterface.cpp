@@ -177,7 +177,7 @@ bool PakInterface::AddArchive(std::string_view path) {
         record.size = static_cast<std::int32_t>(size);
         if (record.size < 0) {
             // Every later offset would be wrong: the whole directory is refused.
-            note("its directory gives " + record.name + " a negative size");
+            note("its directory gives " + platform::to_system_path(record.name) + " a negative size");
             return false;
         }
         record.offset = running;
@@ -190,7 +190,7 @@ bool PakInterface::AddArchive(std::string_view path) {
     for (DirectoryRecord& record : records) {
         const std::int64_t start = directoryEnd + record.offset;
         if (start > limit || record.size > limit - start) {
-            note("the data of " + record.name + " lies past its end");
+            note("the data of " + platform::to_system_path(record.name) + " lies past its end");
             continue;
         }
         std::string key = StringToUpper(record.name);

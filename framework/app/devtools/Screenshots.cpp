@@ -10,7 +10,6 @@
 #include "framework/base/FileUtils.h"
 #include "framework/base/FormatString.h"
 #include "framework/display/AppDisplay.h"
-#include "platform/files.h"
 #include "framework/display/DDImage.h"
 #include "framework/media/ImageLib.h"
 #include "platform/debug.h"

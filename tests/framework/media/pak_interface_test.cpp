@@ -418,6 +418,11 @@ TEST_F(PakTest, ADamagedArchiveSaysWhatIsWrongWithIt) {
         {"magic.pak", RawArchive({{"a", 1}}, "a", true, 0xBAC04AC1), "magic.pak is damaged: it is not an archive"},
         {"negative.pak", RawArchive({{"a", 1}, {"b", -5}}, "ab"), "negative.pak is damaged: its directory gives b a negative size"},
         {"past.pak", RawArchive({{"a", 2}, {"b", 1000}, {"c", 3000}}, "aa"), "past.pak is damaged: the data of b lies past its end"},
+        // Names inside the archive are written with "\\"; the message gives them with "/".
+        {"folders.pak", RawArchive({{"data\\a", 2}, {"data\\b.txt", 1000}}, "aa"),
+         "folders.pak is damaged: the data of data/b.txt lies past its end"},
+        {"negative_folders.pak", RawArchive({{"data\\sub\\b", -5}}, "ab"),
+         "negative_folders.pak is damaged: its directory gives data/sub/b a negative size"},
         {"cut.pak", Cut(RawArchive({{"a", 0}, {"bbbb", 0}}, "", false), 8 + 15 + 1 + 1 + 4 + 4 + 3),
          "cut.pak is damaged: its directory is cut short"},
     };

@@ -77,6 +77,7 @@ TEST(ProgramMessages, ADamagedMainArchiveIsNamed) {
         const std::vector<std::string> lines = lines_with(launch.output, "main.pak");
         ASSERT_EQ(lines.size(), 1u) << program_test::whole_file(launch.output);
         EXPECT_EQ(lines[0].rfind(c.problem, 0), 0u) << lines[0];
+        EXPECT_EQ(lines[0].find('\\'), std::string::npos) << "a name inside the archive is given with /: " << lines[0];
         EXPECT_NE(program_test::whole_file(temp.path() + "/data/harvora/harvora.log").find(lines[0].substr(9)),
                   std::string::npos)
             << "the log has the same text";
