@@ -28,7 +28,10 @@ void XMLParser::Fail(std::wstring_view text) {
 }
 
 void XMLParser::ResetState() {
-    currentPath_.clear();
+    currentPath_.Clear();
+    pendingChange_ = PathChange::None;
+    pendingName_.clear();
+    failedOnDepth_ = false;
     currentLine_ = 1;
     failed_ = false;
     errorText_.clear();
@@ -220,9 +223,16 @@ struct XMLParser::StartTagState {
     }
 };
 
+void XMLParser::ApplyPendingPathChange() {
+    if (pendingChange_ == PathChange::Open) currentPath_.Open(pendingName_);
+    else if (pendingChange_ == PathChange::Close) currentPath_.Close();
+    pendingChange_ = PathChange::None;
+}
+
 int XMLParser::ReadElementOnce(XMLElement& element) {
+    ApplyPendingPathChange();
     element.kind = ElementKind::None;
-    element.path = currentPath_;
+    element.path = currentPath_.View();
     element.value.clear();
     element.instruction.clear();
     element.attributes.clear();
@@ -353,29 +363,33 @@ int XMLParser::FinishStartTag(XMLElement& element, StartTagState& tag) {
             selfClosing = true;
         }
     }
+    if (currentPath_.DepthWith(element.value) > kMaxDepth) {
+        failedOnDepth_ = true;
+        Fail(L"Elements Nested Deeper Than " + std::to_wstring(kMaxDepth));
+        return kNothingRead;
+    }
     if (selfClosing) {
         const std::wstring endTag = L"</" + element.value + L">";
         for (auto it = endTag.rbegin(); it != endTag.rend(); ++it) pushback_.push_back(static_cast<char16_t>(*it));
         tag.attributeName.clear();
     }
-    if (!currentPath_.empty()) currentPath_ += L'/';
-    currentPath_ += element.value;
-    element.value = DecodeXmlEntities(element.value);
+    pendingChange_ = PathChange::Open;
+    pendingName_ = std::move(element.value);
+    element.value = DecodeXmlEntities(pendingName_);
     return kElementRead;
 }
 
 int XMLParser::FinishEndTag(XMLElement& element) {
-    const std::size_t slash = currentPath_.rfind(L'/');
-    if (slash == std::wstring::npos && currentPath_.empty()) {
+    if (currentPath_.Depth() == 0) {
         Fail(L"Unexpected End");
         return kNothingRead;
     }
-    const std::wstring startName = slash == std::wstring::npos ? currentPath_ : currentPath_.substr(slash + 1);
+    const std::wstring_view startName = currentPath_.Innermost();
     if (startName != element.value) {
-        Fail(L"End '" + element.value + L"' Doesn't Match Start '" + startName + L"'");
+        Fail(L"End '" + element.value + L"' Doesn't Match Start '" + std::wstring(startName) + L"'");
         return kNothingRead;
     }
-    currentPath_.resize(slash == std::wstring::npos ? 0 : slash);
+    pendingChange_ = PathChange::Close;
     element.value = DecodeXmlEntities(element.value);
     return kElementRead;
 }

@@ -13,6 +13,10 @@
 //
 // Characters are 16-bit code units. A UTF-8 sequence of four or five bytes and a UTF-16
 // surrogate pair, whose value does not fit one unit, are read whole and give U+FFFD.
+//
+// A start tag that would open more than kMaxDepth levels fails the document ("Elements
+// Nested Deeper Than 256"): every reader above keys or nests its values by the element path,
+// and the path and the work on it stay bounded by that limit.
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -22,6 +26,7 @@
 #include <vector>
 
 #include "framework/media/PakInterface.h"
+#include "framework/media/XMLElementPath.h"
 
 namespace Lumo {
 
@@ -37,8 +42,9 @@ enum class ElementKind : std::int32_t {
 struct XMLElement {
     ElementKind kind = ElementKind::None;
     // The path of open start tags when the element began: a start tag's parent path, an end
-    // tag's own path, the enclosing element's path for text and instructions.
-    std::wstring path;
+    // tag's own path, the enclosing element's path for text and instructions. It points into
+    // the parser and holds until its next ReadNextElement.
+    std::wstring_view path;
     std::wstring value;        // tag name, text, or instruction target
     std::wstring instruction;  // an instruction's text after its target, without "?>"
     std::map<std::wstring, std::wstring> attributes;
@@ -46,6 +52,9 @@ struct XMLElement {
 
 class XMLParser {
 public:
+    // The most levels of nested elements a document may have.
+    static constexpr std::size_t kMaxDepth = 256;
+
     XMLParser();
     virtual ~XMLParser();
     XMLParser(const XMLParser&) = delete;
@@ -59,6 +68,8 @@ public:
     bool ReadNextElement(XMLElement& element);
 
     bool HasFailed() const { return failed_; }
+    // The failure was a start tag nested deeper than kMaxDepth.
+    bool HasFailedOnDepth() const { return failedOnDepth_; }
     std::wstring GetErrorText() const { return errorText_; }
     std::string GetFileName() const { return fileName_; }
     std::int32_t GetCurrentLine() const { return currentLine_; }
@@ -98,14 +109,21 @@ private:
     int FinishStartTag(XMLElement& element, StartTagState& tag);
     // At the '>' of an end tag: it must close the innermost open element.
     int FinishEndTag(XMLElement& element);
+    // The path changes an element makes take effect when the next one is read, so the path
+    // handed out with it stays as it was.
+    void ApplyPendingPathChange();
 
     std::string fileName_;
     std::wstring errorText_;
     bool failed_ = false;
+    bool failedOnDepth_ = false;
     std::int32_t currentLine_ = 0;
     PakFilePtr file_;
     std::vector<char16_t> pushback_;
-    std::wstring currentPath_;
+    XMLElementPath currentPath_;
+    enum class PathChange { None, Open, Close };
+    PathChange pendingChange_ = PathChange::None;
+    std::wstring pendingName_;  // the tag a pending Open adds, as written
     Reader reader_ = Reader::Utf8;
     bool firstChar_ = true;
     bool byteSwap_ = false;

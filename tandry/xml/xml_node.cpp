@@ -43,10 +43,11 @@ NodePtr first_named(const std::vector<NodePtr>& list, std::string_view name) {
     return nullptr;
 }
 
+// The reader refuses a start tag nested deeper than max_depth, so the recursion below goes
+// no deeper than that.
 struct Loader {
     LumoXMLParser& parser;
     unsigned code_page;
-    bool too_deep = false;
     bool cut_short = false;  // the document ended inside an element
 
     // One element and what it holds; null at the end of the enclosing element or the document.
@@ -55,15 +56,11 @@ struct Loader {
         while (parser.ReadNextElement(element)) {
             switch (element.kind) {
             case Lumo::ElementKind::StartTag: {
-                if (depth >= XmlNodeReader::max_depth) {
-                    too_deep = true;
-                    return nullptr;
-                }
                 auto node = std::make_shared<Node>();
                 node->name = narrow_text(element.value, code_page);
                 for (const auto& [name, value] : element.attributes) node->add_attribute(Attribute(narrow_text(name, code_page), value));
                 while (NodePtr child = read_element(node.get(), depth + 1)) node->children.push_back(child);
-                if (too_deep) return nullptr;
+                if (parser.HasFailedOnDepth()) return nullptr;
                 return node;
             }
             case Lumo::ElementKind::Text:
@@ -222,8 +219,8 @@ bool XmlNodeReader::load(const std::string& path) {
     encoding_ = parser.is_utf8() ? 1 : 0;
     Loader loader{parser, encoding_ == 1 ? code_page_utf8 : code_page_system};
     while (NodePtr node = loader.read_element(nullptr, 0)) nodes_.push_back(node);
-    damaged_ = loader.too_deep || loader.cut_short || parser.HasFailed();
-    if (loader.too_deep) {
+    damaged_ = loader.cut_short || parser.HasFailed();
+    if (parser.HasFailedOnDepth()) {
         error_log.default_stream() << "XML: '" << path << "' line " << parser.GetCurrentLine()
                                    << ": elements nested deeper than " << max_depth << std::endl;
         return false;

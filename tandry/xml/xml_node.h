@@ -18,6 +18,8 @@
 #include <string_view>
 #include <vector>
 
+#include "framework/media/XMLParser.h"
+
 namespace tovek::tandry::xml {
 
 class Attribute {
@@ -62,8 +64,8 @@ struct Node {
 
 class XmlNodeReader {
 public:
-    // The deepest nesting that a document may have.
-    static constexpr int max_depth = 256;
+    // The deepest nesting that a document may have: the framework reader's limit.
+    static constexpr int max_depth = static_cast<int>(Lumo::XMLParser::kMaxDepth);
 
     XmlNodeReader() = default;
     // An empty path gives an empty document; otherwise load() (its result is dropped).

@@ -35,9 +35,9 @@ std::string escape_xml_value(std::string_view text) {
     return out;
 }
 
-std::string narrow_text(const std::wstring& text, unsigned code_page) {
+std::string narrow_text(std::wstring_view text, unsigned code_page) {
     std::string out;
-    if (!text.empty()) wide_to_multibyte(text.c_str(), static_cast<int>(text.size()), out, code_page);
+    if (!text.empty()) wide_to_multibyte(text.data(), static_cast<int>(text.size()), out, code_page);
     return out;
 }
 

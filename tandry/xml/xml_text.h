@@ -17,6 +17,6 @@ bool is_xml_name(std::string_view name);
 std::string escape_xml_value(std::string_view text);
 
 // A text of the reader narrowed through the code page (a character it cannot hold becomes '?').
-std::string narrow_text(const std::wstring& text, unsigned code_page = code_page_system);
+std::string narrow_text(std::wstring_view text, unsigned code_page = code_page_system);
 
 }  // namespace tovek::tandry

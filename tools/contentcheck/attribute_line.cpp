@@ -11,7 +11,7 @@ int AttributeLine(const std::string& file, const std::string& path, const std::s
     const std::wstring wideKey(key.begin(), key.end());
     while (parser.ReadNextElement(element)) {
         if (element.kind != Lumo::ElementKind::StartTag) continue;
-        std::wstring full = element.path.empty() ? element.value : element.path + L"/" + element.value;
+        const std::wstring full = element.path.empty() ? element.value : std::wstring(element.path) + L"/" + element.value;
         if (std::string(full.begin(), full.end()) == path && element.attributes.count(wideKey)) return parser.GetCurrentLine();
     }
     return 0;

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "framework/media/PakFileFunctions.h"
@@ -17,7 +19,7 @@ using Lumo::XMLElement;
 using Lumo::XMLParser;
 
 // A wide string as printable ASCII; other characters as \uXXXX.
-std::string Show(const std::wstring& text) {
+std::string Show(std::wstring_view text) {
     std::string out;
     for (wchar_t c : text) {
         if (c >= 0x20 && c < 0x7F) {
@@ -285,6 +287,67 @@ TEST(XMLParserTest, ReadsDocumentsFromAnArchive) {
     EXPECT_EQ(archived.elements, (std::vector<std::string>{"S||a", "S|a|b|c=d", "E|a/b|b", "E|a|a"}));
     EXPECT_EQ(archived.error, "");
     EXPECT_EQ(archived.line, 3);
+}
+
+}  // namespace
+
+namespace {
+
+// `depth` nested start tags named `name`, then as many end tags, one per line.
+std::string Nested(int depth, const std::string& name = "d") {
+    std::string doc;
+    for (int i = 0; i < depth; ++i) doc += "<" + name + ">\n";
+    for (int i = 0; i < depth; ++i) doc += "</" + name + ">\n";
+    return doc;
+}
+
+TEST(XMLParserTest, DocumentsNestedDeeperThanTheLimitAreRefusedAtTheTagThatGoesTooDeep) {
+    test_support::TempFolder temp;
+    struct Case {
+        const char* name;
+        std::string doc;
+        std::size_t elements;  // read before the end or the failure
+        bool refused;
+        int line;
+    } cases[] = {
+        {"at_the_limit", Nested(256), 512, false, 513},
+        {"one_deeper", Nested(257), 256, true, 257},
+        {"far_deeper", Nested(100000), 256, true, 257},
+        // A slash in a name makes a further level of the path.
+        {"a_name_with_a_slash_at_the_limit", "<a/b>\n" + Nested(254) + "</b>\n</a>\n", 511, false, 512},
+        {"a_name_with_a_slash_past_it", "<a/b>\n" + Nested(255), 255, true, 256},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XMLParser parser;
+        ASSERT_TRUE(parser.OpenFile(temp.write("deep.xml", c.doc)));
+        XMLElement element;
+        std::size_t read = 0;
+        std::size_t deepest = 0;
+        while (parser.ReadNextElement(element)) {
+            ++read;
+            deepest = std::max(deepest, element.path.size());
+        }
+        EXPECT_EQ(parser.HasFailed(), c.refused);
+        EXPECT_EQ(parser.HasFailedOnDepth(), c.refused);
+        EXPECT_EQ(Show(parser.GetErrorText()), c.refused ? "Elements Nested Deeper Than 256" : "");
+        EXPECT_EQ(parser.GetCurrentLine(), c.line);
+        EXPECT_EQ(read, c.elements);
+        EXPECT_LE(deepest, 2u * 256) << "no path holds more than the limit's levels";
+    }
+}
+
+TEST(XMLParserTest, ThePathOfAnElementHoldsUntilTheNextReadAndTracksSlashesInNames) {
+    test_support::TempFolder temp;
+    XMLParser parser;
+    ASSERT_TRUE(parser.OpenFile(temp.write("p.xml", "<r><a/b><c/></b><d/></r>")));
+    XMLElement element;
+    std::vector<std::string> seen;
+    while (parser.ReadNextElement(element)) seen.push_back(Describe(element));
+    // The end tag "b" closes the part after the last slash, as the path reads.
+    EXPECT_EQ(seen, (std::vector<std::string>{"S||r", "S|r|a/b", "S|r/a/b|c", "E|r/a/b/c|c", "E|r/a/b|b", "S|r/a|d",
+                                              "E|r/a/d|d"}));
+    EXPECT_EQ(Show(parser.GetErrorText()), "End 'r' Doesn't Match Start 'a'") << "the name's first part stays open";
 }
 
 }  // namespace
