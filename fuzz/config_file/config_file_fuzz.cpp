@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "fuzz/media_fuzz_file.h"
 #include "fuzz/quiet_log.h"
@@ -49,14 +50,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         media_fuzz::Check(again.load(saved), "a saved file loads");
         // The reader hands out an element's attributes in name order, so only the values are
         // compared, not the order of the pairs.
-        for (const auto& [element, pairs] : store.elements()) {
+        store.for_each_element([&](const std::string& element, const std::vector<ConfigStore::Pair>& pairs) {
             for (const auto& [name, value] : pairs) {
                 const std::string key = element + "/@" + name;
                 // Names that cannot stand in the file are not written.
                 if (!writable(element) || !tovek::tandry::is_xml_name(name)) continue;
                 media_fuzz::Check(again.text(key) == store.text(key), "every value reads back");
             }
-        }
+        });
     }
     set_writable_root("");
     return 0;

@@ -80,7 +80,7 @@ App::~App() {
         widgetManager->RemoveChildren(false, false);
         ScreenSystem::widget_manager_going(widgetManager.get());
     }
-    if (user_config_loaded_)
+    if (user_config_loaded_ && user_config().changed())
         user_config().save(user_config_path());
     registry_.remove(common_property_manager_id);
     registry_.remove(lang_property_manager_id);
@@ -140,11 +140,15 @@ void App::Initialize() {
     if (app_config().load_values())
         app_config().save(app_config_path());
 
-    if (!user_config().load(user_config_path()) && !user_config().load(second_user_config_path()))
+    // The user's own file is written again only when it lacks what the program holds: it is
+    // missing or damaged, or a value was added or changed.
+    const bool own_file_read = user_config().load(user_config_path());
+    if (!own_file_read && !user_config().load(second_user_config_path()))
         error_log.default_stream() << "Cannot load user configuration file" << std::endl;
     user_config().load_values();
     user_config_loaded_ = true;
-    user_config().save(user_config_path());
+    if (!own_file_read || user_config().changed())
+        user_config().save(user_config_path());
 
     const float dt = config_dt();
     update_step_ms_ = std::max<std::int64_t>(static_cast<std::int64_t>(dt * 1000.0 + 0.5), 1);

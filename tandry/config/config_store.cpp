@@ -1,5 +1,6 @@
 #include "tandry/config/config_store.h"
 
+#include <map>
 #include <ostream>
 
 #include "foundation/log.h"
@@ -21,39 +22,93 @@ std::pair<std::string_view, std::string_view> split_key(std::string_view key) {
     return {key.substr(0, at == 0 ? 0 : at - 1), key.substr(at + 1)};
 }
 
-// Every component of an element key can stand as an element name.
-bool is_writable_key(std::string_view key) {
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t slash = key.find('/', start);
-        if (!is_xml_name(key.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start))) {
-            return false;
+// What the writer leaves out because its name cannot stand in the file: the first few are
+// named in the log, the rest counted.
+constexpr std::size_t max_named_skips = 20;
+
+}  // namespace
+
+struct ConfigSkippedNames {
+    std::vector<std::string> named;
+    std::size_t more = 0;
+
+    void add(std::string what) {
+        if (named.size() < max_named_skips) named.push_back(std::move(what));
+        else ++more;
+    }
+};
+
+namespace {
+
+// The elements the writer writes: those with pairs whose names can stand in the file, and
+// those on the way to them.
+struct WrittenElement {
+    std::string_view name;
+    std::vector<const ConfigStore::Pair*> pairs;
+    std::vector<WrittenElement> children;
+};
+
+// Fills `out` with the writable part of the node's children; `key` is the node's key, grown
+// and cut back on the way down, and names what is skipped.
+void collect_written(const PathNode<std::vector<ConfigStore::Pair>>& node, std::string& key,
+                     std::vector<WrittenElement>& out, ConfigSkippedNames* skipped);
+
+// The node's own writable pairs and children into `element`; false when it holds nothing to write.
+bool collect_element(const PathNode<std::vector<ConfigStore::Pair>>& node, std::string& key, WrittenElement& element,
+                     ConfigSkippedNames* skipped) {
+    for (const ConfigStore::Pair& pair : node.value) {
+        if (is_xml_name(pair.first)) {
+            element.pairs.push_back(&pair);
+        } else if (skipped) {
+            skipped->add("attribute '" + pair.first + "' of '" + key + "'");
         }
-        if (slash == std::string_view::npos) return true;
-        start = slash + 1;
+    }
+    collect_written(node, key, element.children, skipped);
+    return !element.pairs.empty() || !element.children.empty();
+}
+
+// Every key with pairs in the subtree, for the log.
+void skip_subtree(const PathNode<std::vector<ConfigStore::Pair>>& node, std::string& key, ConfigSkippedNames& skipped) {
+    if (!node.value.empty()) skipped.add("element '" + key + "'");
+    for (const auto& [name, child] : node.children) {
+        const std::size_t length = key.size();
+        key += '/';
+        key += name;
+        skip_subtree(*child, key, skipped);
+        key.resize(length);
     }
 }
 
-struct ElementTree {
-    const std::vector<ConfigStore::Pair>* pairs = nullptr;
-    std::map<std::string, ElementTree> children;
-};
+void collect_written(const PathNode<std::vector<ConfigStore::Pair>>& node, std::string& key,
+                     std::vector<WrittenElement>& out, ConfigSkippedNames* skipped) {
+    for (const auto& [name, child] : node.children) {
+        const std::size_t length = key.size();
+        if (length > 0) key += '/';
+        key += name;
+        if (!is_xml_name(name)) {
+            if (skipped) skip_subtree(*child, key, *skipped);
+        } else {
+            WrittenElement element{name, {}, {}};
+            if (collect_element(*child, key, element, skipped)) out.push_back(std::move(element));
+        }
+        key.resize(length);
+    }
+}
 
-void write_element(std::string& out, const std::string& name, const ElementTree& element, int depth) {
+void write_element(std::string& out, const WrittenElement& element, int depth) {
     const std::string indent(static_cast<std::size_t>(depth) * 2, ' ');
+    const std::string name = escape_xml_value(element.name);
     // A name repeated in one element goes into a further element of the same path: the reader
     // keeps one value per name and element, and appends the pairs of a repeated element.
     std::vector<std::vector<const ConfigStore::Pair*>> layers(1);
-    if (element.pairs) {
-        std::map<std::string_view, std::size_t> seen;
-        for (const ConfigStore::Pair& pair : *element.pairs) {
-            const std::size_t layer = seen[pair.first]++;
-            if (layer >= layers.size()) layers.resize(layer + 1);
-            layers[layer].push_back(&pair);
-        }
+    std::map<std::string_view, std::size_t> seen;
+    for (const ConfigStore::Pair* pair : element.pairs) {
+        const std::size_t layer = seen[pair->first]++;
+        if (layer >= layers.size()) layers.resize(layer + 1);
+        layers[layer].push_back(pair);
     }
     for (std::size_t layer = 0; layer < layers.size(); ++layer) {
-        out += indent + "<" + escape_xml_value(name);
+        out += indent + "<" + name;
         for (const ConfigStore::Pair* pair : layers[layer]) {
             out += "\r\n" + indent + "  " + escape_xml_value(pair->first) + "=\"" + escape_xml_value(pair->second) + "\"";
         }
@@ -64,79 +119,96 @@ void write_element(std::string& out, const std::string& name, const ElementTree&
         // A value ending in '/' right before '>' would read as a self-closing tag, so an
         // element with children closes its start tag on a line of its own.
         out += layers[layer].empty() ? ">\r\n" : "\r\n" + indent + ">\r\n";
-        for (const auto& [child_name, child] : element.children) write_element(out, child_name, child, depth + 1);
-        out += indent + "</" + escape_xml_value(name) + ">\r\n";
+        for (const WrittenElement& child : element.children) write_element(out, child, depth + 1);
+        out += indent + "</" + name + ">\r\n";
     }
 }
 
 }  // namespace
 
 bool ConfigStore::load(const std::string& file_name) {
-    elements_.clear();
+    elements_.children.clear();
     file_name_ = file_name;
-    broken_ = false;
     loaded_path_ = readable_path(file_name);
+    if (platform::to_system_path(loaded_path_) == refused_target_) refused_target_.clear();  // looked at afresh
+    changed_ = true;  // until the file is read whole, the store is not what the file holds
     Lumo::XMLParser parser;
     if (!parser.OpenFile(loaded_path_)) return false;
+    // Keys leave the root element out: its own attributes go under its name, the elements
+    // inside it under their path below it.
+    ElementPathNodes<std::vector<Pair>> path_nodes(elements_, true);
     Lumo::XMLElement element;
     while (parser.ReadNextElement(element)) {
+        Node& parent = path_nodes.follow(element.path);
         if (element.kind != Lumo::ElementKind::StartTag || element.attributes.empty()) continue;
-        std::string key = narrow_text(element.path) + "/" + narrow_text(element.value);
-        key.erase(0, key.find('/') + 1);
-        auto& pairs = elements_[key];
+        auto& pairs = parent.descend(narrow_text(element.value)).value;
         for (const auto& [name, value] : element.attributes) pairs.emplace_back(narrow_text(name), narrow_text(value));
     }
     if (parser.HasFailed()) {
-        broken_ = true;
         error_log.default_stream() << "Configuration '" << loaded_path_ << "' line " << parser.GetCurrentLine() << ": "
                                    << narrow_text(parser.GetErrorText()) << std::endl;
+        // Nothing of a document nested that deep was written by the program.
+        if (parser.HasFailedOnDepth()) elements_.children.clear();
+        keep_damaged_copy();
         return false;
     }
+    changed_ = false;
     return true;
 }
 
 void ConfigStore::reset() {
-    elements_.clear();
+    elements_ = Node{};
     file_name_.clear();
     loaded_path_.clear();
-    broken_ = false;
+    refused_target_.clear();
+    changed_ = false;
     for (BasicConfigValue* value : values_) value->forget();
+}
+
+void ConfigStore::keep_damaged_copy() {
+    const std::string copy = writable_copy_path(file_name_);
+    if (copy.empty() || platform::to_system_path(copy) != platform::to_system_path(loaded_path_)) return;
+    const std::string broken = copy + ".broken";
+    platform::remove_file(broken);
+    if (platform::rename_file(copy, broken)) {
+        error_log.default_stream() << "The damaged configuration '" << copy << "' was kept as '" << broken << "'"
+                                   << std::endl;
+    } else {
+        // It cannot be moved aside, so it must not be written over either.
+        refused_target_ = platform::to_system_path(copy);
+    }
 }
 
 std::string ConfigStore::to_text() const { return build_text(nullptr); }
 
-std::string ConfigStore::build_text(std::vector<std::string>* skipped) const {
-    // Pairs whose names cannot stand in the file are left out (and named in skipped).
-    std::map<std::string, std::vector<Pair>> writable;
-    for (const auto& [key, pairs] : elements_) {
-        if (!is_writable_key(key)) {
-            if (skipped) skipped->push_back("element '" + key + "'");
-            continue;
-        }
-        for (const Pair& pair : pairs) {
-            if (is_xml_name(pair.first)) {
-                writable[key].push_back(pair);
-            } else if (skipped) {
-                skipped->push_back("attribute '" + pair.first + "' of '" + key + "'");
-            }
-        }
-    }
-    ElementTree root;
-    for (const auto& [key, pairs] : writable) {
-        ElementTree* node = &root;
-        std::size_t start = 0;
-        while (true) {
-            const std::size_t slash = key.find('/', start);
-            node = &node->children[key.substr(start, slash == std::string::npos ? std::string::npos : slash - start)];
-            if (slash == std::string::npos) break;
-            start = slash + 1;
-        }
-        node->pairs = &pairs;
-    }
+std::string ConfigStore::build_text(ConfigSkippedNames* skipped) const {
+    std::vector<WrittenElement> written;
+    std::string key;
+    collect_written(elements_, key, written, skipped);
     std::string out = "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n<root>\r\n";
-    for (const auto& [name, element] : root.children) write_element(out, name, element, 1);
+    for (const WrittenElement& element : written) write_element(out, element, 1);
     out += "</root>\r\n";
     return out;
+}
+
+void ConfigStore::for_each_element(
+    const std::function<void(const std::string& key, const std::vector<Pair>& pairs)>& visit) const {
+    struct Walk {
+        const std::function<void(const std::string&, const std::vector<Pair>&)>& visit;
+        std::string key;
+        void node(const Node& at) {
+            for (const auto& [name, child] : at.children) {
+                const std::size_t length = key.size();
+                if (length > 0 || &at != root) key += '/';
+                key += name;
+                if (!child->value.empty()) visit(key, child->value);
+                node(*child);
+                key.resize(length);
+            }
+        }
+        const Node* root;
+    } walk{visit, std::string(), &elements_};
+    walk.node(elements_);
 }
 
 bool ConfigStore::save(const std::string& file_name) {
@@ -146,26 +218,27 @@ bool ConfigStore::save(const std::string& file_name) {
                                    << std::endl;
         return false;
     }
-    create_file_directories(target);
-    if (broken_ && platform::to_system_path(loaded_path_) == platform::to_system_path(target)) {
-        // The user's damaged file is kept before its place is written.
-        if (!platform::copy_file(target, target + ".broken", true)) {
-            error_log.default_stream() << "Configuration '" << target
-                                       << "' was not saved: the damaged file cannot be kept as .broken" << std::endl;
-            return false;
-        }
+    if (platform::to_system_path(target) == refused_target_) {
+        error_log.default_stream() << "Configuration '" << target
+                                   << "' was not saved: the damaged file there cannot be kept as .broken" << std::endl;
+        return false;
     }
-    std::vector<std::string> skipped;
+    create_file_directories(target);
+    ConfigSkippedNames skipped;
     const std::string text = build_text(&skipped);
-    for (const std::string& what : skipped) {
+    for (const std::string& what : skipped.named) {
         error_log.default_stream() << "Configuration '" << target << "': the " << what
                                    << " cannot stand as an XML name and is not saved" << std::endl;
+    }
+    if (skipped.more > 0) {
+        error_log.default_stream() << "Configuration '" << target << "': " << skipped.more
+                                   << " more names cannot stand in it and are not saved" << std::endl;
     }
     if (!platform::write_file_atomic(target, text)) {
         error_log.default_stream() << "Configuration '" << target << "' was not saved" << std::endl;
         return false;
     }
-    if (platform::to_system_path(loaded_path_) == platform::to_system_path(target)) broken_ = false;
+    changed_ = false;
     return true;
 }
 
@@ -181,9 +254,9 @@ const ConfigStore::Pair* ConfigStore::find_value(std::string_view key) const {
 
 ConfigStore::Pair* ConfigStore::find_pair(std::string_view key) {
     const auto [element, name] = split_key(key);
-    auto found = elements_.find(element);
-    if (found == elements_.end()) return nullptr;
-    for (Pair& pair : found->second) {
+    Node* node = elements_.find(element);
+    if (!node) return nullptr;
+    for (Pair& pair : node->value) {
         if (pair.first == name) return &pair;
     }
     return nullptr;
@@ -191,14 +264,13 @@ ConfigStore::Pair* ConfigStore::find_pair(std::string_view key) {
 
 void ConfigStore::insert_value(std::string_view key, std::string value) {
     const auto [element, name] = split_key(key);
-    auto found = elements_.find(element);
-    if (found == elements_.end()) found = elements_.emplace(std::string(element), std::vector<Pair>{}).first;
-    found->second.emplace_back(std::string(name), std::move(value));
+    elements_.descend(element).value.emplace_back(std::string(name), std::move(value));
+    changed_ = true;
 }
 
 void ConfigStore::set(std::string_view key, bool value) {
     if (Pair* pair = find_pair(key)) {
-        pair->second = value ? "1" : "0";
+        replace_text(*pair, value ? "1" : "0");
     } else {
         ConfigAttribute text;
         text = value;
@@ -220,10 +292,16 @@ void ConfigStore::set(std::string_view key, float value) {
 
 void ConfigStore::set_text(std::string_view key, const std::string& text) {
     if (Pair* pair = find_pair(key)) {
-        pair->second = text;
+        replace_text(*pair, text);
     } else {
         insert_value(key, text);
     }
+}
+
+void ConfigStore::replace_text(Pair& pair, std::string_view text) {
+    if (pair.second == text) return;
+    pair.second = std::string(text);
+    changed_ = true;
 }
 
 std::optional<std::string> ConfigStore::text(std::string_view key) const {

@@ -5,20 +5,24 @@
 // the file lacks the key, and read their value from it.
 //
 // Files are data files: load() reads the writable copy when there is one, else the named file;
-// save() writes only the writable copy (writable_copy.h). A file that did not parse is kept
-// beside as ".broken" before its copy is first written.
+// save() writes only the writable copy (writable_copy.h). A writable copy that does not parse
+// is moved aside as ".broken" when it is read. Values are held in a tree by element path, so
+// reading and writing a file take time in proportion to its size.
+#include <cstddef>
+#include <functional>
 #include <optional>
-#include <map>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "tandry/config/config_attribute.h"
+#include "tandry/xml/path_tree.h"
 
 namespace tovek::tandry {
 
 class BasicConfigValue;
+struct ConfigSkippedNames;
 
 class ConfigStore {
 public:
@@ -29,7 +33,9 @@ public:
     ConfigStore& operator=(const ConfigStore&) = delete;
 
     // Clears the elements (not the registered values) and reads the file. False when it cannot
-    // be opened, or did not parse (the elements read before the error stay; it is logged).
+    // be opened, or did not parse (it is logged with its file and line): the elements read
+    // before a syntax error stay, a document nested too deep leaves none. A writable copy that
+    // did not parse is moved aside as ".broken" (when it cannot be, no save replaces it).
     bool load(const std::string& file_name);
     // Writes the elements to the file's writable copy, replacing it only when the whole text
     // was written; false on failure (the old file kept) or while no writable root is set.
@@ -39,6 +45,9 @@ public:
     std::string to_text() const;
     // The file of the last load, for messages.
     const std::string& file_name() const { return file_name_; }
+    // Whether the store holds what its file does not: a value was set to another text or
+    // added since the last load or save, or the last load failed.
+    bool changed() const { return changed_; }
 
     void register_value(BasicConfigValue* value) { values_.push_back(value); }
     // Every registered value's load, in registration order; true when any stored its default.
@@ -84,17 +93,23 @@ public:
         return contains(key) ? get<bool>(key) : default_value;
     }
 
-    const std::map<std::string, std::vector<Pair>, std::less<>>& elements() const { return elements_; }
+    // Every element key that holds pairs, with its pairs, in the order the file is written.
+    void for_each_element(const std::function<void(const std::string& key, const std::vector<Pair>& pairs)>& visit) const;
 
 private:
+    using Node = PathNode<std::vector<Pair>>;
+
     Pair* find_pair(std::string_view key);
-    std::string build_text(std::vector<std::string>* skipped) const;
+    void replace_text(Pair& pair, std::string_view text);
+    std::string build_text(ConfigSkippedNames* skipped) const;
+    void keep_damaged_copy();
 
     std::vector<BasicConfigValue*> values_;
-    std::map<std::string, std::vector<Pair>, std::less<>> elements_;
+    Node elements_;  // by element key; the tree's root holds no pairs
     std::string file_name_;
     std::string loaded_path_;  // the file actually read
-    bool broken_ = false;      // it did not parse
+    std::string refused_target_;  // a damaged copy that could not be moved aside: never replaced
+    bool changed_ = false;
 };
 
 // The two stores of the process: the application configuration and the user's. Both start

@@ -17,6 +17,7 @@
 #include "tandry/skin/skin_values.h"
 #include "tandry/properties/tandry_property_holder.h"
 #include "tandry/base/writable_copy.h"
+#include "tandry/xml/xml_text.h"
 
 namespace tovek::tandry {
 
@@ -123,15 +124,16 @@ void Skin::load_documents(const std::string& parameter_file, const std::string& 
     if (!parameter_file.empty()) {
         Lumo::XMLParser parser;
         if (parser.OpenFile(parameter_file)) {
+            ElementPathNodes<std::optional<std::wstring>> path_nodes(values_, false);
             Lumo::XMLElement element;
             while (parser.ReadNextElement(element)) {
-                const std::string path = narrow(element.path);
+                auto& at_path = path_nodes.follow(element.path);
                 if (element.kind == Lumo::ElementKind::StartTag) {
-                    const std::string prefix = path + "/" + narrow(element.value) + "/@";
+                    auto& tag = at_path.descend(narrow_text(element.value));
                     for (const auto& [name, value] : element.attributes)
-                        values_[prefix + narrow(name)] = value;
+                        tag.descend("@" + narrow_text(name)).value = value;
                 } else if (element.kind == Lumo::ElementKind::Text) {
-                    values_[path] = element.value;
+                    at_path.value = element.value;
                 }
             }
         }
@@ -156,8 +158,8 @@ std::string Skin::path_attribute(const std::string& path) {
 }
 
 const std::wstring* Skin::find_raw(const std::string& key) const {
-    auto found = values_.find(key);
-    return found == values_.end() ? nullptr : &found->second;
+    const auto* node = values_.find(key);
+    return node && node->value ? &*node->value : nullptr;
 }
 
 std::string Skin::raw_text(const std::string& key) const {

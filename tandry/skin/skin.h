@@ -11,6 +11,7 @@
 //     std::wstring title = skin()->text("root/app/@title");         // the path itself when missing
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "foundation/math_types.h"
@@ -18,6 +19,7 @@
 #include "tandry/base/startup_settings.h"
 #include "tandry/skin/animation_data.h"
 #include "tandry/skin/mesh_animation_loader.h"
+#include "tandry/xml/path_tree.h"
 #include "tandry/xml/xml_node.h"
 
 namespace Lumo {
@@ -166,7 +168,8 @@ private:
 
     bool common_;
     std::string text_file_;
-    std::map<std::string, std::wstring, std::less<>> values_;
+    // The parameter file's values by key (element path, or element path, "/@" and attribute).
+    PathNode<std::optional<std::wstring>> values_;
     xml::XmlNodeReader texts_;
     bool texts_loaded_ = false;
     std::string language_;

@@ -18,6 +18,7 @@
 #include "platform/virtual_keys.h"
 #include "tandry/app/app_layout_editor.h"
 #include "tandry/config/config_store.h"
+#include "tandry/config/config_values.h"
 #include "tandry/controls/control.h"
 #include "tandry/controls/control_impl.h"
 #include "tandry/screens/screen_system.h"
@@ -254,6 +255,32 @@ TEST_F(InHouseApp, AnApplicationThatNeverStartedLeavesTheUsersConfigurationAlone
     ASSERT_TRUE(platform::write_file_atomic(copy, R"(<root><options music_volume="7"/></root>)"));
     app.reset();
     EXPECT_EQ(temp_.read(copy), R"(<root><options music_volume="7"/></root>)");
+}
+
+TEST_F(InHouseApp, TheUsersConfigurationIsWrittenOnlyWhenAValueChanged) {
+    const std::string complete = R"(<root><options music_volume="40" sound_volume="90" full_screen="false")"
+                                 R"( acceleration="false" custom_cursor="true" game_warnings="true" show_capacity="1"/></root>)";
+    auto writes_user_file = [this](const std::string& text) {
+        auto probe = std::make_unique<HarnessApp>();
+        const std::string copy = writable_copy_path(probe->user_config_path());
+        tovek::create_file_directories(copy);
+        EXPECT_TRUE(platform::write_file_atomic(copy, text));
+        return copy;
+    };
+    const std::string copy = writes_user_file(complete);
+    start("");
+    app_.reset();
+    EXPECT_EQ(temp_.read(copy), complete) << "nothing changed: the file is left as the user has it";
+
+    start("");
+    option_music_volume().set(70);
+    app_.reset();
+    EXPECT_NE(temp_.read(copy).find(R"(music_volume="70")"), std::string::npos) << temp_.read(copy);
+
+    writes_user_file(R"(<root><options music_volume="40"/></root>)");
+    start("");
+    EXPECT_NE(temp_.read(copy).find(R"(sound_volume="100")"), std::string::npos) << "a missing value is written at once";
+    app_.reset();
 }
 
 }  // namespace

@@ -375,3 +375,128 @@ TEST(ConfigStore, TheLastValueOfAnElementReadsBackWhateverItEndsIn) {
 }
 
 }  // namespace
+
+namespace {
+
+// `depth` elements nested inside the root, each with the attribute v, then their end tags.
+std::string nested_config(int depth) {
+    std::string doc = "<root>";
+    for (int i = 0; i < depth; ++i) doc += "<d v=\"" + std::to_string(i) + "\">\n";
+    for (int i = 0; i < depth; ++i) doc += "</d>";
+    return doc + "</root>";
+}
+
+std::string nested_key(int depth) {
+    std::string key = "d";
+    for (int i = 1; i < depth; ++i) key += "/d";
+    return key + "/@v";
+}
+
+TEST(ConfigStore, AFileNestedTooDeepIsMovedAsideAndTheStoreStartsFromTheDefaults) {
+    test_support::TempFolder temp;
+    ScopedRoot root(temp.path());
+    const std::string damaged = "<root><options music_volume=\"7\"/>" + nested_config(10000).substr(6);
+    const std::string file = temp.write("user.cfg.xml", damaged);
+    ConfigStore store;
+    UserConfigValue<int> volume(store, "options/@music_volume", 50);
+    tandry_test::LogCapture log;
+    EXPECT_FALSE(store.load(file));
+    EXPECT_NE(log.text().find("user.cfg.xml' line 256: Elements Nested Deeper Than 256"), std::string::npos) << log.text();
+    EXPECT_FALSE(store.contains("options/@music_volume")) << "nothing of the refused file is kept";
+    EXPECT_FALSE(store.contains(nested_key(1)));
+    EXPECT_TRUE(store.changed());
+    EXPECT_EQ(temp.read("user.cfg.xml.broken"), damaged) << "the user's file is kept aside at once";
+    EXPECT_FALSE(temp.exists("user.cfg.xml"));
+    store.load_values();
+    EXPECT_EQ(volume.get(), 50);
+    ASSERT_TRUE(store.save(file));
+    ConfigStore again;
+    ASSERT_TRUE(again.load(file));
+    EXPECT_EQ(again.text("options/@music_volume"), "50");
+}
+
+TEST(ConfigStore, AFileAtTheNestingLimitLoadsAndSavesTheSame) {
+    test_support::TempFolder temp;
+    ScopedRoot root(temp.path());
+    const int depth = 255;  // inside the root element: 256 levels
+    const std::string file = temp.write("deep.cfg.xml", nested_config(depth));
+    ConfigStore store;
+    ASSERT_TRUE(store.load(file));
+    EXPECT_EQ(store.text(nested_key(1)), "0");
+    EXPECT_EQ(store.text(nested_key(depth)), std::to_string(depth - 1));
+    ASSERT_TRUE(store.save(file));
+    ConfigStore again;
+    ASSERT_TRUE(again.load(file)) << "what the writer writes, the reader reads";
+    EXPECT_EQ(again.to_text(), store.to_text());
+    EXPECT_EQ(again.text(nested_key(depth)), std::to_string(depth - 1));
+}
+
+TEST(ConfigStore, KeysKeepTheWrittenPathAboveAndTheReadNameOfTheElement) {
+    test_support::TempFolder temp;
+    ScopedRoot root(temp.path());
+    // Ancestors are keyed as written (entities and all), an element's own name as read; a
+    // slash in a name is one more level of the key.
+    const std::string file = temp.write("k.cfg.xml",
+                                        "<r top=\"0\"><a&amp;b x=\"1\"><c y=\"2\"/></a&amp;b>"
+                                        "<p/q z=\"3\"><s w=\"4\"/></q></p><e/><f><g h=\"5\"/></f></r>");
+    ConfigStore store;
+    ASSERT_TRUE(store.load(file));
+    const std::pair<const char*, const char*> cases[] = {
+        {"r/@top", "0"}, {"a&b/@x", "1"}, {"a&amp;b/c/@y", "2"}, {"p/q/@z", "3"}, {"p/q/s/@w", "4"}, {"f/g/@h", "5"},
+    };
+    for (const auto& [key, value] : cases) EXPECT_EQ(store.text(key), value) << key;
+    std::vector<std::string> keys;
+    store.for_each_element([&keys](const std::string& key, const std::vector<ConfigStore::Pair>&) { keys.push_back(key); });
+    EXPECT_EQ(keys, (std::vector<std::string>{"a&amp;b/c", "a&b", "f/g", "p/q", "p/q/s", "r"}))
+        << "elements without pairs are no keys";
+}
+
+TEST(ConfigStore, ChangedTellsWhetherTheFileLacksWhatTheStoreHolds) {
+    test_support::TempFolder temp;
+    ScopedRoot root(temp.path());
+    const std::string file = temp.write("c.cfg.xml", "<root><o n=\"1\" b=\"true\"/></root>");
+    struct Case {
+        const char* what;
+        std::function<void(ConfigStore&)> act;
+        bool changed;
+    };
+    const Case cases[] = {
+        {"nothing", [](ConfigStore&) {}, false},
+        {"the same text", [](ConfigStore& s) { s.set_text("o/@n", "1"); }, false},
+        {"the same number", [](ConfigStore& s) { s.set("o/@n", 1); }, false},
+        {"another text", [](ConfigStore& s) { s.set_text("o/@n", "2"); }, true},
+        {"a bool written as a digit", [](ConfigStore& s) { s.set("o/@b", true); }, true},
+        {"a new key", [](ConfigStore& s) { s.set("o/@m", 3); }, true},
+        {"a pair inserted", [](ConfigStore& s) { s.insert_value("o/@n", "1"); }, true},
+        {"a failed load", [&temp](ConfigStore& s) { s.load(temp.file("missing.cfg.xml")); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ConfigStore store;
+        ASSERT_TRUE(store.load(file));
+        EXPECT_FALSE(store.changed());
+        c.act(store);
+        EXPECT_EQ(store.changed(), c.changed);
+        if (store.file_name() != file) continue;
+        ASSERT_TRUE(store.save(file));
+        EXPECT_FALSE(store.changed()) << "a save writes what the store holds";
+        temp.write("c.cfg.xml", "<root><o n=\"1\" b=\"true\"/></root>");
+    }
+}
+
+TEST(ConfigStore, AFlatFileOfManyElementsLoadsAndSavesWhole) {
+    test_support::TempFolder temp;
+    ScopedRoot root(temp.path());
+    std::string doc = "<root>";
+    for (int i = 0; i < 20000; ++i) doc += "<e" + std::to_string(i) + " v=\"" + std::to_string(i) + "\"/>";
+    const std::string file = temp.write("flat.cfg.xml", doc + "</root>");
+    ConfigStore store;
+    ASSERT_TRUE(store.load(file));
+    ASSERT_TRUE(store.save(file));
+    ConfigStore again;
+    ASSERT_TRUE(again.load(file));
+    for (int i : {0, 1, 9999, 19999}) EXPECT_EQ(again.text("e" + std::to_string(i) + "/@v"), std::to_string(i));
+    EXPECT_EQ(again.to_text(), store.to_text());
+}
+
+}  // namespace
