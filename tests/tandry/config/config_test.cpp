@@ -500,3 +500,21 @@ TEST(ConfigStore, AFlatFileOfManyElementsLoadsAndSavesWhole) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ConfigStore, ADamagedUserFileIsKeptWhenTheStoreFallsBackToAnotherFile) {
+    test_support::TempFolder temp;
+    ScopedRoot root(temp.file("user"));
+    const std::string damaged = "<root><options music_volume=\"7\"></root>";
+    const std::string user_file = temp.write("user/config/app_user.cfg.xml", damaged);
+    const std::string shipped = temp.write("data/config/app_user.cfg.xml", "<root><options music_volume=\"50\"/></root>");
+    ConfigStore store;
+    EXPECT_FALSE(store.load(user_file));
+    ASSERT_TRUE(store.load(shipped)) << "the shipped defaults";
+    ASSERT_TRUE(store.save(user_file));
+    EXPECT_EQ(temp.read("user/config/app_user.cfg.xml.broken"), damaged) << "the user's damaged file is not lost";
+    EXPECT_NE(temp.read("user/config/app_user.cfg.xml").find("music_volume=\"50\""), std::string::npos);
+}
+
+}  // namespace
