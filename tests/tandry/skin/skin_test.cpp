@@ -242,3 +242,31 @@ TEST_F(SkinSettings, DataFolderAndGlobals) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SkinTest, ParameterKeysFollowTheElementPathAsRead) {
+    // The root element's own attributes are keyed below an empty first part.
+    const std::pair<std::string, std::string> cases[] = {
+        {"/root", "1"}, {"root", ""}, {"root/menu/play", "abc"}, {"root/menu", ""}, {"root/menu/none", ""},
+    };
+    for (const auto& [path, value] : cases) {
+        EXPECT_EQ(skin_->raw_value(path, path == "/root" || path == "root" ? "top" : "word"), value) << path;
+    }
+}
+
+TEST_F(SkinTest, AParameterFileNestedTooDeepKeepsWhatCameBeforeAndNamesItsFileAndLine) {
+    std::string deep = "<root><menu><play word=\"kept\"/></menu>\n";
+    for (int i = 0; i < 300; ++i) deep += "<d word=\"" + std::to_string(i) + "\">";
+    const std::string file = temp_.write("skin_deep.xml", deep);
+    tandry_test::LogCapture log;
+    Skin skin(nullptr, file, "en", "", false);
+    EXPECT_NE(log.text().find("skin_deep.xml' line 2: Elements Nested Deeper Than 256"), std::string::npos) << log.text();
+    EXPECT_EQ(skin.raw_value("root/menu/play", "word"), "kept");
+    std::string path = "root/d";
+    for (int i = 1; i < 255; ++i) path += "/d";
+    EXPECT_EQ(skin.raw_value(path, "word"), "254") << "the deepest level the limit lets through";
+    EXPECT_EQ(skin.raw_value(path + "/d", "word"), "");
+}
+
+}  // namespace
