@@ -1,5 +1,6 @@
 #include "framework/app/net/HTTPResponseParser.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "framework/base/NumberUtils.h"
@@ -42,6 +43,7 @@ HTTPResponseParser::State HTTPResponseParser::Feed(std::string_view bytes) {
     if (position > 4096 && position == buffer.size()) {
         buffer.clear();
         position = 0;
+        searched = 0;
     }
     return state;
 }
@@ -90,12 +92,26 @@ bool HTTPResponseParser::ParseHeaderLine(std::string_view line) {
     return true;
 }
 
+std::size_t HTTPResponseParser::FindLineEnd(std::size_t limit) {
+    const std::size_t end = buffer.find("\r\n", std::max(position, searched));
+    std::size_t length = (end == std::string::npos ? buffer.size() : end) - position;
+    if (end == std::string::npos && length > 0 && buffer.back() == '\r') --length;
+    if (length > limit) {
+        state = State::broken;
+        return std::string::npos;
+    }
+    // A CR at the very end may begin the line end that the next bytes finish.
+    searched = end == std::string::npos ? std::max(position, buffer.size() - 1) : end + 2;
+    return end;
+}
+
 // One step of the parse; false when it needs more bytes (or the state is final).
 bool HTTPResponseParser::Step() {
     if (!headersDone) {
-        const std::size_t end = buffer.find("\r\n", position);
+        const std::size_t end = FindLineEnd(std::min(kMaxLine, kMaxHeaders - headerBytes));
         if (end == std::string::npos) return false;
         const std::string_view line(buffer.data() + position, end - position);
+        headerBytes += line.size();
         position = end + 2;
         return ParseHeaderLine(line);
     }
@@ -107,7 +123,7 @@ bool HTTPResponseParser::Step() {
             chunkTrailerPending = false;
         }
         if (chunkRemaining == 0) {
-            const std::size_t end = buffer.find("\r\n", position);
+            const std::size_t end = FindLineEnd(kMaxLine);
             if (end == std::string::npos) return false;
             std::string_view sizeLine = TrimBlanks(std::string_view(buffer.data() + position, end - position));
             // More than eight digits would wrap around in the 32-bit parse (and a wrapped 0

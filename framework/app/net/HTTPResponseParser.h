@@ -18,10 +18,15 @@ public:
         complete,    // the announced body or the final chunk has arrived
         notFound,    // status "404"
         badStatus,   // a status other than "200" and "404", or a status line too short to hold one
-        broken,      // an unparsable chunk size, or a body above the size limit
+        broken,      // an unparsable chunk size, a body above the size limit, or a header or chunk
+                     // size line above kMaxLine, or headers above kMaxHeaders
     };
 
     static constexpr std::size_t kMaxBody = 16u * 1024 * 1024;
+    // The longest header or chunk size line, and all header lines together (each without its
+    // CR LF).
+    static constexpr std::size_t kMaxLine = 8u * 1024;
+    static constexpr std::size_t kMaxHeaders = 64u * 1024;
 
     // Takes the next bytes and parses as far as they allow.
     State Feed(std::string_view bytes);
@@ -38,9 +43,14 @@ public:
 private:
     bool ParseHeaderLine(std::string_view line);
     bool Step();
+    // Where the line at the parse position ends (its CR), or npos while its end has not arrived
+    // or when it is too long (the state is then broken). Bytes are searched once only.
+    std::size_t FindLineEnd(std::size_t limit);
 
     std::string buffer;
     std::size_t position = 0;
+    std::size_t searched = 0;     // no line end begins before this (beyond the parse position)
+    std::size_t headerBytes = 0;  // of the header lines read so far, without their line ends
     std::string content;
     bool headersDone = false;
     bool chunked = false;

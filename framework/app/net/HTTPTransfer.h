@@ -22,7 +22,8 @@ enum HTTPResult {
     HTTP_RESULT_CONNECT_FAILED = 8,
     HTTP_RESULT_SEND_FAILED = 9,
     // The response ended before its headers, its announced length or its last chunk, had an
-    // unreadable chunk size, or was larger than 16 MB.
+    // unreadable chunk size, a header or chunk size line over 8 KiB or headers over 64 KiB, or
+    // was larger than 16 MB.
     HTTP_RESULT_BROKEN_RESPONSE = 10,
 };
 

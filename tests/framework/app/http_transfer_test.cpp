@@ -96,6 +96,49 @@ TEST(HTTPResponseParser, OneByteAtATime) {
     }
 }
 
+TEST(HTTPResponseParser, HeaderAndChunkSizeLinesAreCapped) {
+    using State = HTTPResponseParser::State;
+    const std::string status = "HTTP/1.1 200 OK\r\n";
+    const std::string longest(HTTPResponseParser::kMaxLine - 3, 'v');  // "X: " and the value: 8 KiB
+    std::string manyHeaders = status;
+    while (manyHeaders.size() < HTTPResponseParser::kMaxHeaders + 100) manyHeaders += "X: " + std::string(4000, 'h') + "\r\n";
+    const struct {
+        const char* name;
+        std::string response;
+        State state;  // after the last byte, before any close
+    } cases[] = {
+        {"line_at_the_cap", status + "X: " + longest + "\r\nContent-Length: 1\r\n\r\nz", State::complete},
+        {"line_over_the_cap", status + "X: " + longest + "v\r\nContent-Length: 1\r\n\r\nz", State::broken},
+        {"line_without_end", status + "X: " + longest + "vv", State::broken},
+        {"line_at_the_cap_waiting_for_its_line_feed", status + "X: " + longest + "\r", State::reading},
+        {"headers_over_the_cap", manyHeaders, State::broken},
+        {"status_line_over_the_cap", "HTTP/1.1 200 " + std::string(HTTPResponseParser::kMaxLine, 'o'), State::broken},
+        {"chunk_size_line_over_the_cap",
+         status + "Transfer-Encoding: chunked\r\n\r\n1;" + std::string(HTTPResponseParser::kMaxLine, 'e'), State::broken},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const std::size_t piece : {std::size_t{1}, std::size_t{256}, c.response.size()}) {
+            HTTPResponseParser parser;
+            State state = State::reading;
+            for (std::size_t at = 0; at < c.response.size() && state == State::reading; at += piece)
+                state = parser.Feed(std::string_view(c.response).substr(at, piece));
+            EXPECT_EQ(state, c.state) << "pieces of " << piece;
+        }
+    }
+    // A line that never ends is refused after its first 8 KiB, whatever follows.
+    HTTPResponseParser endless;
+    std::size_t fed = 0;
+    const std::string piece(256, 'x');
+    State state = endless.Feed(status);
+    while (state == State::reading && fed < (8u << 20)) {
+        state = endless.Feed(piece);
+        fed += piece.size();
+    }
+    EXPECT_EQ(state, State::broken);
+    EXPECT_LE(fed, HTTPResponseParser::kMaxLine + piece.size());
+}
+
 TEST(HTTPTransfer, AbortWhileTheServerSaysNothing) {
     http_test::ScriptedServer server({}, false);
     HTTPTransfer transfer;
