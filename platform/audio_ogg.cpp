@@ -1,8 +1,10 @@
 // Ogg Vorbis through Tremor, the integer decoder.
 #include <tremor/ivorbisfile.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include "platform/audio_decoders.h"
 
@@ -85,15 +87,19 @@ bool decode_ogg(std::unique_ptr<ByteSource> source, PcmData& out)
     if (frames < 0) return false;
     const std::uint64_t length = static_cast<std::uint64_t>(frames) * format.block_align();
     if (length > kMaxDecodedBytes) return false;
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(length));
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const int want = static_cast<int>(std::min<std::size_t>(bytes.size() - done, 1 << 20));
-        const long got = decoder->read_bytes(bytes.data() + done, want);
+    // The length is only what the last page claims: the buffer grows with what really decodes,
+    // so a short file claiming a long sound costs no more than the sound it holds.
+    std::vector<std::uint8_t> bytes;
+    constexpr std::size_t step = 64 * 1024;
+    while (bytes.size() < length) {
+        const std::size_t done = bytes.size();
+        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(length - done, step));
+        bytes.resize(done + want);
+        const long got = decoder->read_bytes(bytes.data() + done, static_cast<int>(want));
+        bytes.resize(done + (got > 0 ? static_cast<std::size_t>(got) : 0));
         if (got <= 0) break;
-        done += static_cast<std::size_t>(got);
     }
-    if (done != bytes.size()) return false;
+    if (bytes.size() != length) return false;
     out.format = format;
     out.bytes = std::move(bytes);
     return true;

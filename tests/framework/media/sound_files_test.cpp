@@ -7,6 +7,7 @@
 #include "framework/media/PakInterface.h"
 #include "tests/framework/media/media_test_util.h"
 #include "tests/framework/media/sound_test_support.h"
+#include "tests/support/allocation_watch.h"
 
 namespace {
 
@@ -142,6 +143,50 @@ TEST_F(SoundFilesTest, OggDecodesAndDamagedOggFails)
     EXPECT_FALSE(manager_->HasBuffer(10));
     Write("junk.ogg", std::string(500, 'x'));
     EXPECT_FALSE(manager_->LoadSoundFile(10, "junk"));
+}
+
+namespace {
+
+// The Ogg page checksum: CRC-32 with the polynomial 0x04C11DB7, not reflected, from 0.
+std::uint32_t OggCrc(const std::string& page)
+{
+    std::uint32_t crc = 0;
+    for (unsigned char byte : page) {
+        crc ^= static_cast<std::uint32_t>(byte) << 24;
+        for (int bit = 0; bit < 8; ++bit) crc = (crc & 0x80000000u) ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
+    }
+    return crc;
+}
+
+// The stream with its last page claiming `frames` frames in all (its checksum made to match).
+std::string ClaimingFrames(std::string ogg, std::uint64_t frames)
+{
+    const std::size_t last = ogg.rfind("OggS");
+    for (int i = 0; i < 8; ++i) ogg[last + 6 + i] = static_cast<char>(frames >> (8 * i));
+    for (int i = 0; i < 4; ++i) ogg[last + 22 + i] = 0;
+    const std::uint32_t crc = OggCrc(ogg.substr(last));
+    for (int i = 0; i < 4; ++i) ogg[last + 22 + i] = static_cast<char>(crc >> (8 * i));
+    return ogg;
+}
+
+}  // namespace
+
+TEST_F(SoundFilesTest, AnOggClaimingMoreThanItHoldsIsRefusedWithoutAllocatingTheClaim)
+{
+    if (!test_support::AllocationWatch::available()) GTEST_SKIP() << "needs the address sanitizer's hooks";
+    // Several pages of sound: a claim on the first would only shift where the stream starts.
+    const auto tone = testaudio::Sine(4 * 22050, 440, 22050);
+    const std::string ogg = testaudio::MakeOgg(1, 22050, tone);
+    Write("shorter.ogg", ClaimingFrames(ogg, tone.size() - 1000));
+    ASSERT_TRUE(manager_->LoadSoundFile(3, "shorter")) << "the last page's claim is what the stream holds";
+    EXPECT_EQ(manager_->GetVoiceData(3)->bytes.size(), (tone.size() - 1000) * 2);
+
+    // 67 million frames: 128 MB, at the decoded-size cap, from a file of a few KB.
+    Write("lying.ogg", ClaimingFrames(ogg, std::uint64_t{1} << 26));
+    test_support::AllocationWatch watch;
+    EXPECT_FALSE(manager_->LoadSoundFile(4, "lying"));
+    EXPECT_FALSE(manager_->HasBuffer(4));
+    EXPECT_LT(watch.largest_allocation(), std::size_t{4} << 20) << "the buffer grows with what decodes";
 }
 
 TEST_F(SoundFilesTest, FirstFormWinsAndMp3NeedsTheFmodOption)
