@@ -1,5 +1,6 @@
 #include "tandry/config/config_store.h"
 
+#include <algorithm>
 #include <map>
 #include <ostream>
 
@@ -25,6 +26,10 @@ std::pair<std::string_view, std::string_view> split_key(std::string_view key) {
 // What the writer leaves out because its name cannot stand in the file: the first few are
 // named in the log, the rest counted.
 constexpr std::size_t max_named_skips = 20;
+
+// Lines are indented by two spaces a level down to this depth; deeper ones no further, so a
+// file nested as deep as the reader allows is not written back many times its size.
+constexpr int max_indented_depth = 16;
 
 }  // namespace
 
@@ -96,7 +101,7 @@ void collect_written(const PathNode<std::vector<ConfigStore::Pair>>& node, std::
 }
 
 void write_element(std::string& out, const WrittenElement& element, int depth) {
-    const std::string indent(static_cast<std::size_t>(depth) * 2, ' ');
+    const std::string indent(static_cast<std::size_t>(std::min(depth, max_indented_depth)) * 2, ' ');
     const std::string name = escape_xml_value(element.name);
     // A name repeated in one element goes into a further element of the same path: the reader
     // keeps one value per name and element, and appends the pairs of a repeated element.

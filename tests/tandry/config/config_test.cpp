@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <limits>
@@ -429,6 +430,15 @@ TEST(ConfigStore, AFileAtTheNestingLimitLoadsAndSavesTheSame) {
     ASSERT_TRUE(again.load(file)) << "what the writer writes, the reader reads";
     EXPECT_EQ(again.to_text(), store.to_text());
     EXPECT_EQ(again.text(nested_key(depth)), std::to_string(depth - 1));
+    // Lines are indented down to 16 levels only, so the file is not written back many times
+    // the size it was read from.
+    const std::string text = store.to_text();
+    std::size_t widest = 0;
+    for (std::size_t at = 0; at < text.size(); at = text.find('\n', at) + 1) {
+        widest = std::max(widest, text.find_first_not_of(' ', at) - at);
+        if (text.find('\n', at) == std::string::npos) break;
+    }
+    EXPECT_EQ(widest, 34u) << "an attribute line below the 16th level";
 }
 
 TEST(ConfigStore, KeysKeepTheWrittenPathAboveAndTheReadNameOfTheElement) {
