@@ -187,6 +187,7 @@ ImagePtr LoadGifImage(std::string_view path) {
     const PakFilePtr scoped = PakFOpen(path, "rb");
     if (!scoped) return nullptr;
     PakFile* file = scoped.get();
+    const std::uint64_t fileBytes = PakFileSize(file);
 
     std::uint8_t header[6];
     if (PakFRead(header, 1, 6, file) != 6) return nullptr;
@@ -225,6 +226,8 @@ ImagePtr LoadGifImage(std::string_view path) {
         !ReadByte(file, packed))
         return nullptr;
     if (width == 0 || height == 0 || !IsLoadedSizeAllowed(width, height)) return nullptr;
+    const std::uint64_t pixels = std::uint64_t{width} * height;
+    if (!IsHeldByFile(pixels, pixels, fileBytes, kGifPixelsPerByte)) return nullptr;
 
     std::array<std::uint32_t, 256> palette{};
     if (packed & 0x80) ReadColorTable(file, 2 << (packed & 7), palette);

@@ -12,6 +12,8 @@
 
 namespace Lumo {
 
+struct PakFile;
+
 namespace ImageLib {
 
 class Image {
@@ -55,6 +57,23 @@ std::size_t MaxLoadedPixels();
 void SetMaxLoadedPixels(std::size_t pixels);
 // True when a reader may make a width x height picture: within the image cap and the limit above.
 bool IsLoadedSizeAllowed(std::int64_t width, std::int64_t height);
+
+// What a file's bytes can hold. Each reader checks the picture its header declares against
+// its file's size before it allocates the picture: a few bytes cannot hold more decoded data
+// than the format's largest compression ratio gives, and a file declaring more is refused.
+// Ratios are decoded units per byte of the file:
+inline constexpr std::uint64_t kPngBytesPerByte = 1032;    // deflate: 258 bytes in two bits, in bytes of rows
+inline constexpr std::uint64_t kGifPixelsPerByte = 2731;   // LZW: a 12-bit code gives at most 4096 pixels
+inline constexpr std::uint64_t kJpegPixelsPerByte = 512;   // one bit per 8 x 8 block at the least
+inline constexpr std::uint64_t kTgaBytesPerByte = 1;       // uncompressed, in bytes of pixels
+inline constexpr std::uint64_t kJ2kPixelsPerByte = 65536;  // a flat picture of 4096 x 4096 takes about 300 bytes
+// Pictures of up to this many pixels (a 64 KiB picture) are never refused for their file's size.
+inline constexpr std::uint64_t kPixelsAlwaysHeld = 16384;
+// True when `fileBytes` can hold `needed` decoded units at `perByte` units a byte, or the
+// picture has no more than kPixelsAlwaysHeld pixels.
+bool IsHeldByFile(std::uint64_t pixels, std::uint64_t needed, std::uint64_t fileBytes, std::uint64_t perByte);
+// The size of an open file, 0 when it cannot be told; the read position is kept.
+std::uint64_t PakFileSize(PakFile* file);
 
 // One reader per format. Each returns null for a missing or refused file.
 ImagePtr LoadTgaImage(std::string_view path);   // 32-bit uncompressed true colour only

@@ -3,6 +3,7 @@
 
 #include "framework/display/ImageLimits.h"
 #include "framework/media/ImageLib.h"
+#include "framework/media/PakFileFunctions.h"
 
 namespace Lumo {
 
@@ -24,6 +25,18 @@ void SetMaxLoadedPixels(std::size_t pixels) { maxLoadedPixels.store(std::min(pix
 bool IsLoadedSizeAllowed(std::int64_t width, std::int64_t height) {
     return IsImageSizeAllowed(width, height) &&
            static_cast<std::size_t>(width) * static_cast<std::size_t>(height) <= MaxLoadedPixels();
+}
+
+bool IsHeldByFile(std::uint64_t pixels, std::uint64_t needed, std::uint64_t fileBytes, std::uint64_t perByte) {
+    return pixels <= kPixelsAlwaysHeld || (needed + perByte - 1) / perByte <= fileBytes;
+}
+
+std::uint64_t PakFileSize(PakFile* file) {
+    const long at = PakFTell(file);
+    if (at < 0 || PakFSeek(file, 0, SEEK_END) != 0) return 0;
+    const long end = PakFTell(file);
+    PakFSeek(file, at, SEEK_SET);
+    return end > 0 ? static_cast<std::uint64_t>(end) : 0;
 }
 
 namespace {

@@ -19,13 +19,7 @@ public:
         return position >= 0 && PakFSeek(file_, static_cast<long>(position), SEEK_SET) == 0;
     }
     std::int64_t tell() override { return PakFTell(file_); }
-    std::int64_t size() override {
-        const long at = PakFTell(file_);
-        if (PakFSeek(file_, 0, SEEK_END) != 0) return -1;
-        const long end = PakFTell(file_);
-        PakFSeek(file_, at, SEEK_SET);
-        return end;
-    }
+    std::int64_t size() override { return static_cast<std::int64_t>(PakFileSize(file_)); }
 
 private:
     PakFile* file_;
@@ -37,7 +31,13 @@ ImagePtr LoadJ2kImage(std::string_view path) {
     const PakFilePtr file = PakFOpen(path, "rb");
     if (!file) return nullptr;
     PakByteSource source(file.get());
-    const auto picture = platform::jpeg2000::decode(source, IsLoadedSizeAllowed);
+    const std::uint64_t fileBytes = PakFileSize(file.get());
+    const auto allowed = [fileBytes](std::int64_t width, std::int64_t height) {
+        if (!IsLoadedSizeAllowed(width, height)) return false;
+        const std::uint64_t pixels = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
+        return IsHeldByFile(pixels, pixels, fileBytes, kJ2kPixelsPerByte);
+    };
+    const auto picture = platform::jpeg2000::decode(source, allowed);
     if (!picture) return nullptr;
     auto image = std::make_unique<ImageLib::Image>(picture->width, picture->height);
     std::copy(picture->pixels.begin(), picture->pixels.end(), image->GetBits());

@@ -102,12 +102,14 @@ void TermSource(j_decompress_ptr) {}
 
 // Reads the header and starts decompression into RGB or grey. False when the file is
 // refused (an error, CMYK, or a picture over the image cap).
-bool StartJpeg(ErrorManager& errors, jpeg_decompress_struct& info, PakFile* file) {
+bool StartJpeg(ErrorManager& errors, jpeg_decompress_struct& info, PakFile* file, std::uint64_t fileBytes) {
     if (setjmp(errors.jump)) return false;
     SetPakJpegSource(&info, file);
     jpeg_read_header(&info, TRUE);
     if (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK) return false;
     if (!IsLoadedSizeAllowed(info.image_width, info.image_height)) return false;
+    const std::uint64_t pixels = std::uint64_t{info.image_width} * info.image_height;
+    if (!IsHeldByFile(pixels, pixels, fileBytes, kJpegPixelsPerByte)) return false;
     info.out_color_space = info.num_components == 1 ? JCS_GRAYSCALE : JCS_RGB;
     jpeg_start_decompress(&info);
     return info.output_components == 1 || info.output_components == 3;
@@ -213,6 +215,7 @@ void SetPakJpegSource(jpeg_decompress_struct* info, PakFile* file) {
 ImagePtr LoadJpegImage(std::string_view path) {
     const PakFilePtr file = PakFOpen(path, "rb");
     if (!file) return nullptr;
+    const std::uint64_t fileBytes = PakFileSize(file.get());
 
     ErrorManager errors;
     jpeg_decompress_struct info;
@@ -220,7 +223,7 @@ ImagePtr LoadJpegImage(std::string_view path) {
     InstallErrorManager(errors, reinterpret_cast<j_common_ptr>(&info));
     jpeg_create_decompress(&info);
     ImagePtr image;
-    if (StartJpeg(errors, info, file.get())) {
+    if (StartJpeg(errors, info, file.get(), fileBytes)) {
         image = std::make_unique<ImageLib::Image>(static_cast<int>(info.output_width),
                                                   static_cast<int>(info.output_height));
         if (!ReadJpegRows(errors, info, image->GetBits())) image.reset();

@@ -39,10 +39,12 @@ void ReadFromPakFile(png_structp png, png_bytep data, png_size_t length) {
     if (PakFRead(data, 1, length, file) != length) png_error(png, "Read Error");
 }
 
-// Reads the header and asks for 8-bit BGRA rows. False when the file is refused.
-bool ReadPngHeader(png_structp png, png_infop info, png_uint_32* width, png_uint_32* height) {
+// Reads the header and asks for 8-bit BGRA rows; storedBits is what a pixel takes in the
+// file's own rows. False when the file is refused.
+bool ReadPngHeader(png_structp png, png_infop info, png_uint_32* width, png_uint_32* height, unsigned* storedBits) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_read_info(png, info);
+    *storedBits = static_cast<unsigned>(png_get_bit_depth(png, info)) * png_get_channels(png, info);
     png_set_expand(png);
     png_set_strip_16(png);
     png_set_gray_to_rgb(png);
@@ -116,8 +118,13 @@ ImagePtr LoadPngImage(std::string_view path) {
     png_set_user_limits(reader.png(), kMaxImageSide, kMaxImageSide);
 
     png_uint_32 width = 0, height = 0;
-    if (!ReadPngHeader(reader.png(), reader.info(), &width, &height)) return nullptr;
+    unsigned storedBits = 0;
+    const std::uint64_t fileBytes = PakFileSize(file.get());
+    if (!ReadPngHeader(reader.png(), reader.info(), &width, &height, &storedBits)) return nullptr;
     if (width == 0 || height == 0 || !IsLoadedSizeAllowed(width, height)) return nullptr;
+    // The rows' bytes (without their filter bytes) must fit what the compressed data can give.
+    const std::uint64_t pixels = std::uint64_t{width} * height;
+    if (!IsHeldByFile(pixels, (pixels * storedBits + 7) / 8, fileBytes, kPngBytesPerByte)) return nullptr;
 
     auto image = std::make_unique<ImageLib::Image>(static_cast<int>(width), static_cast<int>(height));
     std::vector<png_bytep> rows(height);

@@ -41,14 +41,15 @@ ImagePtr LoadTgaImage(std::string_view path) {
     if (skip > 0 && PakFSeek(file, skip, SEEK_CUR) != 0) return nullptr;
 
     // Rows go straight from the file into their place in the picture, and only the rows the
-    // file holds are read, so a short file declaring a large picture costs no more than its
-    // size; the pixels it does not hold stay transparent black.
+    // file holds are read; a small picture whose file is short keeps transparent black pixels
+    // where the file holds none, a larger one must be held whole.
     const long start = PakFTell(file);
-    if (start < 0 || PakFSeek(file, 0, SEEK_END) != 0) return nullptr;
-    const long end = PakFTell(file);
-    if (end < 0 || PakFSeek(file, start, SEEK_SET) != 0) return nullptr;
-    const std::size_t held = end > start ? static_cast<std::size_t>(end - start) : 0;
+    if (start < 0) return nullptr;
+    const std::uint64_t end = PakFileSize(file);
+    const std::size_t held = end > static_cast<std::uint64_t>(start) ? static_cast<std::size_t>(end - static_cast<std::uint64_t>(start)) : 0;
     const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
+    const std::uint64_t pixels = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
+    if (!IsHeldByFile(pixels, pixels * 4, held, kTgaBytesPerByte)) return nullptr;
     const int rowsHeld = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(height),
                                                                 (held + rowBytes - 1) / rowBytes));
 

@@ -5,6 +5,8 @@
 // jpeglib.h needs <cstdio> first.
 #include <jpeglib.h>
 
+#include <zlib.h>
+
 #include <csetjmp>
 #include <functional>
 #include <mutex>
@@ -17,6 +19,7 @@
 #include "platform/debug.h"
 #include "platform/jpeg2000.h"
 #include "tests/framework/media/image_fixtures.h"
+#include "tests/support/allocation_watch.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -503,6 +506,93 @@ TEST(J2kLoaderTest, DeclaredGridsBeyondWhatAStreamHoldsAreRefused) {
         Lumo::ImagePtr image = Lumo::LoadJ2kImage(temp.write(file, bytes));
         EXPECT_EQ(image != nullptr, c.loads) << c.name;
     }
+}
+
+// ---- Declared sizes beside the file's bytes -------------------------------------------
+
+// The file with the big-endian 32-bit fields at `at` set, and its PNG chunk checksum (over
+// the chunk starting at `chunk`) made to match.
+std::string WithPngSize(std::string png, std::uint32_t width, std::uint32_t height) {
+    const auto put = [&png](std::size_t at, std::uint32_t value) {
+        for (int i = 0; i < 4; ++i) png[at + static_cast<std::size_t>(i)] = static_cast<char>(value >> (24 - 8 * i));
+    };
+    put(16, width);
+    put(20, height);
+    const auto* header = reinterpret_cast<const Bytef*>(png.data() + 12);
+    put(29, static_cast<std::uint32_t>(crc32(0, header, 17)));
+    return png;
+}
+
+// Each reader checks what its header declares against what the file's bytes can hold at the
+// format's largest compression ratio, before it allocates the picture.
+TEST(ImageSizeCheckTest, DeclaredPicturesBeyondWhatTheFileCanHoldAreRefusedBeforeAllocating) {
+    test_support::TempFolder temp;
+    PngSpec spec;
+    spec.width = 6;
+    spec.height = 6;
+    spec.samples.assign(6 * 6 * 3, 90);
+    const std::string png = media_test::PngFile(spec);
+    const std::string jpeg = JpegFile(8, 8, 1, [](int, int, int) { return 128; });
+    std::string bigJpeg = jpeg;
+    const std::size_t frame = bigJpeg.find("\xFF\xC0");
+    ASSERT_NE(frame, std::string::npos);
+    bigJpeg[frame + 5] = bigJpeg[frame + 7] = static_cast<char>(8192 >> 8);
+    bigJpeg[frame + 6] = bigJpeg[frame + 8] = 0;
+    media_test::GifFrame gifFrame;
+    gifFrame.width = gifFrame.height = 8192;
+    gifFrame.minimumCodeSize = 2;
+    gifFrame.rawData = std::string("\x02\x44\x01", 3) + '\0';  // a clear code and one pixel
+    // A header of 1024 x 1024 true-colour pixels, and no pixels.
+    const std::string tgaHeader = std::string("\0\0\x02\0\0\0\0\0\0\0\0\0\0\x04\0\x04\x20\0", 18);
+    const auto flat = [](int, int, int) { return 77; };
+    std::string j2k = (WriteJ2k(temp.file("flat.j2k"), J2kContainer::CodeStream, 8, 8, 1, 8, flat), temp.read("flat.j2k"));
+    const std::size_t siz = j2k.find("\xFF\x4F\xFF\x51");
+    ASSERT_NE(siz, std::string::npos);
+    for (std::size_t field : {8u, 12u, 24u, 28u}) {  // picture and tile: 8192 x 8192
+        for (int i = 0; i < 4; ++i) j2k[siz + field + static_cast<std::size_t>(i)] = static_cast<char>(8192u >> (24 - 8 * i));
+    }
+
+    struct Case {
+        const char* name;
+        std::string bytes;
+        Lumo::ImagePtr (*load)(std::string_view);
+        bool loads;
+    } cases[] = {
+        {"png_as_written", png, Lumo::LoadPngImage, true},
+        {"png_8192_square", WithPngSize(png, 8192, 8192), Lumo::LoadPngImage, false},
+        {"png_128_square_is_cheap", WithPngSize(png, 128, 128), Lumo::LoadPngImage, false},  // its data is short
+        {"jpeg_as_written", jpeg, Lumo::LoadJpegImage, true},
+        {"jpeg_8192_square", bigJpeg, Lumo::LoadJpegImage, false},
+        {"gif_8192_square", media_test::GifFile({0x000000, 0xFFFFFF}, 0, {gifFrame}), Lumo::LoadGifImage, false},
+        {"tga_header_of_1024_square", tgaHeader, Lumo::LoadTgaImage, false},
+        {"j2k_as_written", temp.read("flat.j2k"), Lumo::LoadJ2kImage, true},
+        {"j2k_8192_square", j2k, Lumo::LoadJ2kImage, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = temp.write(c.name, c.bytes);
+        test_support::AllocationWatch watch;
+        Lumo::ImagePtr image = c.load(path);
+        EXPECT_EQ(image != nullptr, c.loads);
+        if (test_support::AllocationWatch::available()) {
+            EXPECT_LT(watch.largest_allocation(), std::size_t{1} << 20) << "nothing the size of the declared picture";
+        }
+    }
+}
+
+// A picture the file can hold whose data then ends early is refused; its pixels go with it.
+TEST(ImageSizeCheckTest, APictureThatPassesTheCheckButEndsEarlyIsRefused) {
+    test_support::TempFolder temp;
+    PngSpec spec;
+    spec.width = spec.height = 1024;  // flat: a few kilobytes hold it
+    spec.colorType = PNG_COLOR_TYPE_GRAY;
+    spec.samples.assign(1024 * 1024, 200);
+    const std::string png = media_test::PngFile(spec);
+    ASSERT_LT(png.size(), 8192u);
+    ASSERT_NE(Lumo::LoadPngImage(temp.write("flat.png", png)), nullptr);
+    EXPECT_EQ(Lumo::LoadPngImage(temp.write("cut.png", png.substr(0, png.size() - 30))), nullptr);
+    const std::string sixteen = WithPngSize(png, 1024, 1024 * 16);  // 16 times the rows the data gives
+    EXPECT_EQ(Lumo::LoadPngImage(temp.write("taller.png", sixteen)), nullptr);
 }
 
 // ---- Writers ---------------------------------------------------------------------------
