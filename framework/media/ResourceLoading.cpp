@@ -87,6 +87,12 @@ std::vector<std::string> SplitTags(const std::string& text)
     return tags;
 }
 
+// What a picture of width x height holds in 32-bit pixels.
+std::uint64_t PixelBytes(int width, int height)
+{
+    return static_cast<std::uint64_t>(std::max(width, 0)) * static_cast<std::uint64_t>(std::max(height, 0)) * 4;
+}
+
 template <class Record>
 Record* FindRecord(ResourceManager::ResMap& map, const std::string& id)
 {
@@ -199,8 +205,53 @@ void ResourceManager::UnloadGroup(const std::string& group)
 void ResourceManager::DeleteEntryMap(ResMap& map, const std::string& group)
 {
     std::lock_guard lock(stateMutex_);
-    for (auto& [id, record] : map)
-        if (group.empty() || record->group == group) record->DeleteEntry();
+    for (auto& [id, record] : map) {
+        if (!group.empty() && record->group != group) continue;
+        ReturnToBudget(record.get());
+        record->DeleteEntry();
+    }
+}
+
+// --- Budget of decoded bytes -----------------------------------------------------------------
+
+void ResourceManager::SetDecodedBudget(std::uint64_t bytes)
+{
+    std::lock_guard lock(stateMutex_);
+    decodedBudget_ = bytes;
+}
+
+std::uint64_t ResourceManager::GetDecodedBudget() const
+{
+    std::lock_guard lock(stateMutex_);
+    return decodedBudget_;
+}
+
+std::uint64_t ResourceManager::GetDecodedBytes() const
+{
+    std::lock_guard lock(stateMutex_);
+    return decodedBytes_;
+}
+
+bool ResourceManager::TakeFromBudget(BaseRes* record, std::uint64_t bytes, const std::string& failure)
+{
+    std::lock_guard lock(stateMutex_);
+    ReturnToBudget(record);  // an entry loaded again counts once
+    if (bytes > decodedBudget_ - std::min(decodedBytes_, decodedBudget_)) {
+        return RecordError(FormatToString("%s (its %llu bytes would take the decoded pictures and sounds past their "
+                                          "budget of %llu bytes)",
+                                          failure.c_str(), static_cast<unsigned long long>(bytes),
+                                          static_cast<unsigned long long>(decodedBudget_)));
+    }
+    decodedBytes_ += bytes;
+    record->decodedBytes = bytes;
+    return true;
+}
+
+void ResourceManager::ReturnToBudget(BaseRes* record)
+{
+    std::lock_guard lock(stateMutex_);
+    decodedBytes_ -= std::min(decodedBytes_, record->decodedBytes);
+    record->decodedBytes = 0;
 }
 
 std::int32_t ResourceManager::CountGroupEntries(const std::string& group, const ResMap& map) const
@@ -241,6 +292,9 @@ bool ResourceManager::LoadImageEntry(ImageRes* record)
     AlphaImageColor = kDefaultAlphaImageColor;
     DDImage* image = ref.GetDDImage();
     if (image == nullptr) return RecordError(FormatToString("Failed to load image: %s", record->path.c_str()));
+    if (!TakeFromBudget(record, PixelBytes(image->GetWidth(), image->GetHeight()),
+                        FormatToString("Failed to load image: %s", record->path.c_str())))
+        return false;
     if (created) {
         if (!record->alphaImagePath.empty() && !LoadAlphaImage(record, image)) return false;
         if (!record->alphaGridPath.empty() && !LoadAlphaGridImage(record, image)) return false;
@@ -340,6 +394,12 @@ bool ResourceManager::LoadSoundEntry(SoundRes* record)
     if (id < 0) return RecordError("Out of free sound ids");
     if (!manager->LoadSoundFile(static_cast<std::uint32_t>(id), record->path))
         return RecordError(FormatToString("Failed to load sound: %s", record->path.c_str()));
+    const auto* sounds = dynamic_cast<const DSoundManager*>(manager);
+    if (!TakeFromBudget(record, sounds != nullptr ? sounds->GetBufferSize(id) : 0,
+                        FormatToString("Failed to load sound: %s", record->path.c_str()))) {
+        manager->FreeSound(id);
+        return false;
+    }
     if (record->volume >= 0) manager->SetSoundVolumeFactor(id, record->volume);
     if (record->pan != 0) manager->SetSoundPanOffset(id, record->pan);
     {
@@ -372,15 +432,20 @@ bool ResourceManager::LoadFontEntry(FontRes* record)
             std::lock_guard lock(stateMutex_);
             picture = record->fontImage;
         }
+        const std::string failure = FormatToString("Failed to load image: %s", record->imagePath.c_str());
         if (picture == nullptr && GetMediaHost() != nullptr) {
             // Decoded outside the lock. A strip that another thread stored meanwhile is the one
-            // every font of the record draws from; this one goes.
+            // every font of the record draws from; this one goes, as does one past the budget.
             std::unique_ptr<DDImage> loaded = GetMediaHost()->CreateImageFromFile(record->imagePath, true);
+            if (loaded != nullptr && !TakeFromBudget(record, PixelBytes(loaded->GetWidth(), loaded->GetHeight()), failure))
+                return false;
             std::lock_guard lock(stateMutex_);
             if (record->fontImage == nullptr) record->fontImage = loaded.release();  // stays with the record, also when the font fails
             picture = record->fontImage;
+        } else if (picture != nullptr && !TakeFromBudget(record, PixelBytes(picture->GetWidth(), picture->GetHeight()), failure)) {
+            return false;
         }
-        if (picture == nullptr) return RecordError(FormatToString("Failed to load image: %s", record->imagePath.c_str()));
+        if (picture == nullptr) return RecordError(failure);
         font = factory->CreateImageFontWithImage(picture, record->path);
         imageFont = true;
     } else {

@@ -36,7 +36,10 @@ ResourceManager::ResourceManager(ImageHost* app) : app_(app) {}
 
 ResourceManager::~ResourceManager() {
     for (ResMap* map : {&images_, &sounds_, &fonts_}) {
-        for (auto& [id, record] : *map) record->DeleteEntry();
+        for (auto& [id, record] : *map) {
+            ReturnToBudget(record.get());
+            record->DeleteEntry();
+        }
         map->clear();
     }
 }

@@ -20,6 +20,10 @@
 // or one record per call from a loading thread while the main thread looks resources up and
 // plays sounds. Records are added only while manifests are read, before any load; a lock
 // guards each record's loaded state, the error and the group counts.
+//
+// The pictures and sounds loaded (decoded pixels and samples, font strips included) are kept
+// within a budget, kDefaultDecodedBudget unless set: a load that would go past it is refused
+// with an error naming its file, and unloading gives its bytes back.
 #include <cstdint>
 #include <exception>
 #include <map>
@@ -85,6 +89,7 @@ public:
         std::string path;
         std::map<std::wstring, std::wstring> attributes;  // every attribute of the element
         bool programMade = false;  // "!program": the program supplies it, group loading skips it
+        std::uint64_t decodedBytes = 0;  // what the loaded entry counts against the budget
     };
 
     struct ImageRes : BaseRes {
@@ -146,6 +151,13 @@ public:
     // Reads one manifest into the manager; true when no error is recorded afterwards.
     bool ReadManifestFile(const std::string& fileName);
 
+    // The most bytes of decoded pictures and sounds the loaded entries may hold together.
+    static constexpr std::uint64_t kDefaultDecodedBudget = std::uint64_t{1} << 30;
+    void SetDecodedBudget(std::uint64_t bytes);
+    std::uint64_t GetDecodedBudget() const;
+    // What the loaded entries hold now.
+    std::uint64_t GetDecodedBytes() const;
+
     bool HasError() const;
     std::string GetLastErrorText() const;
     // Keeps the first error only; always false, so callers can return it.
@@ -190,6 +202,11 @@ public:
     virtual void OnEntryLoaded(BaseRes* record);
     bool LoadAlphaImage(ImageRes* record, MemoryImage* image);
     bool LoadAlphaGridImage(ImageRes* record, MemoryImage* image);
+    // Counts the bytes of a loaded entry against the budget; false (nothing counted) when
+    // they do not fit, with the error recorded as `failure` and the budget named.
+    bool TakeFromBudget(BaseRes* record, std::uint64_t bytes, const std::string& failure);
+    // Gives back what the entry counted; before its resources are released.
+    void ReturnToBudget(BaseRes* record);
 
     // --- Lookups --------------------------------------------------------------------------
     SharedImageRef GetImage(const std::string& id);
@@ -226,6 +243,8 @@ protected:
     std::set<std::string> loadedGroups_;
     std::map<std::string, std::int32_t> groupLoadCounts_;
     SoundManager* soundManager_ = nullptr;
+    std::uint64_t decodedBudget_ = kDefaultDecodedBudget;
+    std::uint64_t decodedBytes_ = 0;
     mutable std::unique_ptr<SoundManager> silentSounds_;  // when the program has no sound manager
     // Guards the records' loaded state, the error, the group counts and the load position.
     mutable std::recursive_mutex stateMutex_;

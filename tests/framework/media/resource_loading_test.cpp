@@ -272,6 +272,34 @@ TEST_F(ResourceLoadingTest, SoundVolumeAndPanFromTheManifest)
     EXPECT_EQ(voiceOf("GAME_BOOM")->pan(), 0);
 }
 
+TEST_F(ResourceLoadingTest, DecodedPicturesAndSoundsKeepWithinTheBudget)
+{
+    ResourceManager& rm = Read(kMenu);
+    EXPECT_EQ(rm.GetDecodedBudget(), ResourceManager::kDefaultDecodedBudget);
+    ASSERT_TRUE(rm.LoadGroup("menu")) << rm.GetLastErrorText();
+    const std::uint64_t click = 2000 * 2, boom = 4000 * 2, tiles = 100 * 40 * 4;
+    EXPECT_EQ(rm.GetDecodedBytes(), click + boom + tiles);
+    rm.UnloadGroup("menu");
+    EXPECT_EQ(rm.GetDecodedBytes(), 0u) << "unloading gives the bytes back";
+
+    rm.SetDecodedBudget(click + boom + tiles - 1);
+    EXPECT_FALSE(rm.LoadGroup("menu"));
+    EXPECT_EQ(rm.GetLastErrorText(),
+              "Failed to load image: img/tiles.png (its 16000 bytes would take the decoded pictures and sounds past "
+              "their budget of 27999 bytes)");
+    EXPECT_EQ(rm.GetImage("IMG_tiles").GetImage(), nullptr) << "the refused picture is not kept";
+    EXPECT_EQ(rm.GetDecodedBytes(), click + boom);
+    rm.UnloadGroup("menu");
+
+    rm.SetDecodedBudget(boom - 1);
+    EXPECT_FALSE(rm.LoadGroup("game"));
+    EXPECT_EQ(rm.GetLastErrorText().rfind("Failed to load sound: snd/boom (its 8000 bytes", 0), 0u) << rm.GetLastErrorText();
+    EXPECT_FALSE(sounds_->HasBuffer(0)) << "the refused sound is freed";
+    EXPECT_EQ(rm.GetDecodedBytes(), 0u);
+    rm.SetDecodedBudget(boom);
+    EXPECT_TRUE(rm.LoadGroup("game")) << rm.GetLastErrorText();
+}
+
 TEST_F(ResourceLoadingTest, WithoutSoundSoundEntriesLoadSilently)
 {
     ResourceManager& rm = Read(kMenu);
