@@ -14,11 +14,16 @@
 #
 # Findings and logs go to <build-dir>/campaign/; a crashing input is kept there as
 # crash-<target>-*, the campaign goes on with the other targets and ends with exit code 1.
+#
+# Targets whose costs grow with the size of their input (deep and wide documents, long
+# records, long header lines) are fed inputs of up to 64 KiB; the others keep libFuzzer's
+# own limit (the largest seed, at least 4 KiB).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds=300
 runs=0
+large_inputs=" xml_parser config_file skin_file property_xml demo_file object_stream http_response "
 jobs=$(nproc)
 build=build/fuzz
 while getopts "t:r:j:b:" option; do
@@ -27,7 +32,7 @@ while getopts "t:r:j:b:" option; do
     r) runs=$OPTARG ;;
     j) jobs=$OPTARG ;;
     b) build=$OPTARG ;;
-    *) sed -n '2,16p' "$0"; exit 2 ;;
+    *) sed -n '2,21p' "$0"; exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
@@ -65,9 +70,11 @@ fuzz_one() {
   corpus=$PWD/fuzz/corpus/$target
   mkdir -p "$found" "$corpus"
   local status=0
+  local sizes=()
+  [[ $large_inputs == *" $target "* ]] && sizes=(-max_len=65536)
   "$binary" "$found" "$corpus" -max_total_time="$seconds" -runs="$([ "$runs" -gt 0 ] && echo "$runs" || echo -1)" \
-    -timeout=25 -print_final_stats=1 -artifact_prefix="$campaign/crash-$target-" >"$log" 2>&1 || status=$?
-  "$binary" -merge=1 "$corpus" "$found" >"$campaign/$target.merge.log" 2>&1 || true
+    "${sizes[@]}" -timeout=25 -print_final_stats=1 -artifact_prefix="$campaign/crash-$target-" >"$log" 2>&1 || status=$?
+  "$binary" -merge=1 "${sizes[@]}" "$corpus" "$found" >"$campaign/$target.merge.log" 2>&1 || true
   rm -rf "$found"
   local executed per_second
   executed=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n1)
@@ -77,7 +84,7 @@ fuzz_one() {
   return $status
 }
 export -f fuzz_one
-export build campaign seconds runs
+export build campaign seconds runs large_inputs
 
 printf '%s\n' "${targets[@]}" | xargs -P "$jobs" -I{} bash -c 'fuzz_one "$@"' _ {} && exit 0
 echo "run_campaign: a target failed; its input is in $campaign/crash-*" >&2

@@ -198,8 +198,84 @@ def link_seeds():
     save("image_link", "missing_texture", "texture=none.tga\r\nrect=0,0,1,1")
 
 
+# ---- documents whose cost grows with their size -----------------------------------------------
+# Each XML reading target gets a deep document (nested well past the 256 levels the reader
+# allows, in under 64 KiB) and a wide one (about 60 KiB of sibling elements).
+
+def deep(levels, open_tag, close_tag, head="", tail=""):
+    return head + open_tag * levels + close_tag * levels + tail
+
+
+def wide(item, head="", tail="", size=60 * 1024):
+    out = head
+    i = 0
+    while len(out) < size:
+        out += item(i)
+        i += 1
+    return out + tail
+
+
+def size_seeds():
+    save("xml_parser", "deep", deep(9000, "<d>", "</d>"))
+    save("xml_parser", "deep_at_the_limit", deep(256, "<d a=\"1\">", "</d>"))
+    save("xml_parser", "wide", wide(lambda i: '<e%d a="%d" b="text &amp; more">t</e%d>\n' % (i, i, i), "<root>\n", "</root>"))
+    save("config_file", "deep", deep(5000, '<d v="1">', "</d>", "<root>", "</root>"))
+    save("config_file", "deep_at_the_limit", deep(255, '<d v="1">', "</d>", "<root>", "</root>"))
+    save("config_file", "wide", wide(lambda i: '  <e%d\r\n    v="%d"/>\r\n' % (i % 997, i),
+                                     '<?xml version="1.0" encoding="windows-1251"?>\r\n<root>\r\n', "</root>\r\n"))
+    save("property_xml", "deep", deep(5000, '<d\n  position="1; 2"\n>', "</d>", "<root>", "</root>"))
+    save("property_xml", "deep_at_the_limit", deep(255, '<d\n  position="1; 2"\n>', "</d>", "<root>", "</root>"))
+    save("property_xml", "wide", wide(lambda i: '  <tip.\n    offset="%d; 2"\n  />\n' % i, "<root>\n<tips>\n",
+                                      "</tips>\n</root>\n"))
+    save("skin_file", "deep", deep(5000, '<d position="1; 2">', "</d>", "<root>", "</root>"))
+    save("skin_file", "deep_at_the_limit", deep(255, '<d position="1; 2">', "</d>", "<root>", "</root>"))
+    save("skin_file", "wide", wide(lambda i: '<e%d position="%d; 20" color="255; 0; 0">c</e%d>' % (i, i, i),
+                                   "<root><menu>", "</menu></root>"))
+
+
+# ---- skins --------------------------------------------------------------------------------
+
+def skin_seeds():
+    save("skin_file", "menu", '<root top="1">\n  <menu>\n    <play position="10; 20" dimensions="80,30" '
+         'offset="-3;4" color="255; 0; 0" path="sounds/btn_%state%.ogg"/>\n'
+         '    <bad position="5" color="1; 2"/>\n    <caption>Hello</caption>\n  </menu>\n</root>\n')
+    save("skin_file", "utf8_texts", b"\xEF\xBB\xBF<root><menu><play x=\"\xC3\xA9\"/><t>\xE2\x82\xAC</t></menu></root>")
+    save("skin_file", "names_with_slashes", '<root><a/b position="1; 2"><c x="3"/></b></a></root>')
+    save("skin_file", "cut", "<root><menu><play position=\"1;")
+
+
+# ---- HTTP responses (the first byte picks the piece size) --------------------------------------
+
+def http_seeds():
+    ok = "HTTP/1.1 200 OK\r\n"
+    save("http_response", "length", "\x00" + ok + "Content-Length: 5\r\n\r\nhello")
+    save("http_response", "chunked", "\x07" + ok + "Transfer-Encoding: chunked\r\n\r\n4\r\nabcd\r\n1;ext=1\r\ne\r\n0\r\n\r\n")
+    save("http_response", "until_close", "\xff" + ok + "Server: x\r\n\r\nbody that ends with the connection")
+    save("http_response", "not_found", "\x01HTTP/1.1 404 Not Found\r\n\r\n")
+    save("http_response", "bad_status", "\x02HTTP/1.0 500 Oops\r\n\r\n")
+    save("http_response", "long_header", "\x10" + ok + "X: " + "v" * 8189 + "\r\nContent-Length: 1\r\n\r\nz")
+    save("http_response", "header_without_end", "\x40" + ok + "X: " + "v" * 9000)
+    save("http_response", "many_headers", "\x80" + ok + ("X: " + "h" * 1000 + "\r\n") * 66 + "\r\n")
+    save("http_response", "huge_chunk", "\x03" + ok + "Transfer-Encoding: chunked\r\n\r\nFFFFFFFF\r\nab")
+    save("http_response", "huge_length", "\x03" + ok + "Content-Length: 99999999999\r\n\r\nab")
+
+
+# ---- play lists -----------------------------------------------------------------------------
+
+def playlist_file_seeds():
+    save("playlist_file", "crlf", "data/music/meadow_theme.mod\r\ndata/music/menu.ogg\r\n\r\n")
+    save("playlist_file", "no_final_line_end", "a.ogg\nb.mp3")
+    save("playlist_file", "zero_bytes", b"a.ogg\n\0hidden\nb.ogg\n")
+    save("playlist_file", "long_line", "x" * 3000 + ".ogg\n")
+    save("playlist_file", "over_the_cap", ("song_%05d.ogg\n" % 1) * 6000)
+
+
 pak_seeds()
 xml_seeds()
+size_seeds()
+skin_seeds()
+http_seeds()
+playlist_file_seeds()
 gif_seeds()
 tga_seeds()
 png_seeds()

@@ -47,7 +47,14 @@ bool MusicPlayer::load_playlist(const std::string& file_name) {
     if (file == nullptr) return false;
     std::string text;
     std::array<char, 1024> buffer{};
-    while (Lumo::PakFGetS(buffer.data(), static_cast<int>(buffer.size()), file.get()) != nullptr) text += buffer.data();
+    while (Lumo::PakFGetS(buffer.data(), static_cast<int>(buffer.size()), file.get()) != nullptr) {
+        text += buffer.data();
+        if (text.size() > max_playlist_bytes) {
+            warning_log.default_stream() << "Music: play list '" << file_name << "' is longer than "
+                                         << max_playlist_bytes << " bytes and is not read" << std::endl;
+            return false;
+        }
+    }
     state_->playlist_file = file_name;
     state_->songs = parse_playlist_lines(text);
     return true;

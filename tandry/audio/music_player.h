@@ -2,6 +2,7 @@
 // Plays a play list (a text file of song file names, one a line) one song after another, in
 // list order or at random, fading each song in and the previous one out. The application
 // calls update() on every update.
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,9 +22,13 @@ public:
     MusicPlayer(const MusicPlayer&) = delete;
     MusicPlayer& operator=(const MusicPlayer&) = delete;
 
-    // Replaces the songs by the file's lines; false (nothing changes) when it does not open.
-    // Trailing CR and LF characters are stripped and blank lines skipped. The current song
-    // plays on; the next one comes from the new list.
+    // The longest play list read; a longer one is refused.
+    static constexpr std::size_t max_playlist_bytes = 64 * 1024;
+
+    // Replaces the songs by the file's lines; false (nothing changes) when it does not open
+    // or is longer than max_playlist_bytes (that is logged). Trailing CR and LF characters are
+    // stripped and blank lines skipped. The current song plays on; the next one comes from the
+    // new list.
     bool load_playlist(const std::string& file_name);
 
     void play();

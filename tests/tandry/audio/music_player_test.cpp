@@ -106,6 +106,22 @@ TEST_F(MusicPlayerTest, FadedSongsAreUnloadedOnceTheirFadeHasEnded)
     EXPECT_EQ(loaded_files(), (std::vector<std::string>{"a.ogg", "a.ogg"}));
 }
 
+TEST_F(MusicPlayerTest, APlayListLongerThanTheCapIsRefusedAndTheOldListStays)
+{
+    MusicPlayer player;
+    ASSERT_TRUE(player.load_playlist(write_list("list.txt", "a.ogg\n")));
+    std::string at_cap;
+    while (at_cap.size() + 12 <= MusicPlayer::max_playlist_bytes) at_cap += "song_01.ogg\n";
+    at_cap.resize(MusicPlayer::max_playlist_bytes, '\n');
+    ASSERT_TRUE(player.load_playlist(write_list("at_cap.txt", at_cap)));
+    EXPECT_EQ(player.songs().size(), MusicPlayer::max_playlist_bytes / 12);
+    tandry_test::LogCapture log;
+    EXPECT_FALSE(player.load_playlist(write_list("over.txt", at_cap + "b.ogg\n")));
+    EXPECT_NE(log.text().find("over.txt' is longer than 65536 bytes"), std::string::npos) << log.text();
+    EXPECT_EQ(player.songs().size(), MusicPlayer::max_playlist_bytes / 12) << "the list before stays";
+    EXPECT_EQ(player.playlist_file().find("at_cap.txt") != std::string::npos, true);
+}
+
 TEST_F(MusicPlayerTest, StopFadesOutAndPlayStartsAgainAtTheTop)
 {
     MusicPlayer player;
