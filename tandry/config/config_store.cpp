@@ -4,6 +4,7 @@
 #include <map>
 #include <ostream>
 
+#include "foundation/broken_file.h"
 #include "foundation/log.h"
 #include "foundation/path.h"
 #include "framework/media/XMLParser.h"
@@ -173,15 +174,8 @@ void ConfigStore::reset() {
 void ConfigStore::keep_damaged_copy() {
     const std::string copy = writable_copy_path(file_name_);
     if (copy.empty() || platform::to_system_path(copy) != platform::to_system_path(loaded_path_)) return;
-    const std::string broken = copy + ".broken";
-    platform::remove_file(broken);
-    if (platform::rename_file(copy, broken)) {
-        error_log.default_stream() << "The damaged configuration '" << copy << "' was kept as '" << broken << "'"
-                                   << std::endl;
-    } else {
-        // It cannot be moved aside, so it must not be written over either.
-        refused_target_ = platform::to_system_path(copy);
-    }
+    // It cannot be moved aside, so it must not be written over either.
+    if (move_aside(copy).empty()) refused_target_ = platform::to_system_path(copy);
 }
 
 std::string ConfigStore::to_text() const { return build_text(nullptr); }

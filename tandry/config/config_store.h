@@ -6,7 +6,7 @@
 //
 // Files are data files: load() reads the writable copy when there is one, else the named file;
 // save() writes only the writable copy (writable_copy.h). A writable copy that does not parse
-// is moved aside as ".broken" when it is read. Values are held in a tree by element path, so
+// is moved aside as ".broken" (foundation/broken_file.h) when it is read. Values are held in a tree by element path, so
 // reading and writing a file take time in proportion to its size.
 #include <cstddef>
 #include <functional>
