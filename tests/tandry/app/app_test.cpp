@@ -260,7 +260,7 @@ TEST_F(InHouseApp, AnApplicationThatNeverStartedLeavesTheUsersConfigurationAlone
 TEST_F(InHouseApp, TheUsersConfigurationIsWrittenOnlyWhenAValueChanged) {
     const std::string complete = R"(<root><options music_volume="40" sound_volume="90" full_screen="false")"
                                  R"( acceleration="false" custom_cursor="true" game_warnings="true" show_capacity="1"/></root>)";
-    auto writes_user_file = [this](const std::string& text) {
+    auto writes_user_file = [](const std::string& text) {
         auto probe = std::make_unique<HarnessApp>();
         const std::string copy = writable_copy_path(probe->user_config_path());
         tovek::create_file_directories(copy);
