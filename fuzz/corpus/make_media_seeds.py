@@ -267,7 +267,8 @@ def playlist_file_seeds():
     save("playlist_file", "no_final_line_end", "a.ogg\nb.mp3")
     save("playlist_file", "zero_bytes", b"a.ogg\n\0hidden\nb.ogg\n")
     save("playlist_file", "long_line", "x" * 3000 + ".ogg\n")
-    save("playlist_file", "over_the_cap", ("song_%05d.ogg\n" % 1) * 6000)
+    # A list over the 64 KiB cap is left to the unit tests: as a seed it would make libFuzzer
+    # try inputs that long all the time, each read a character at a time.
 
 
 pak_seeds()
