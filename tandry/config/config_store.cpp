@@ -210,6 +210,12 @@ void ConfigStore::for_each_element(
     walk.node(elements_);
 }
 
+bool ConfigStore::empty() const {
+    bool found = false;
+    for_each_element([&found](const std::string&, const std::vector<Pair>&) { found = true; });
+    return !found;
+}
+
 bool ConfigStore::save(const std::string& file_name) {
     const std::string target = writable_copy_path(file_name);
     if (target.empty()) {

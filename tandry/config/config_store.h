@@ -93,6 +93,8 @@ public:
         return contains(key) ? get<bool>(key) : default_value;
     }
 
+    // True when no element holds a pair.
+    bool empty() const;
     // Every element key that holds pairs, with its pairs, in the order the file is written.
     void for_each_element(const std::function<void(const std::string& key, const std::vector<Pair>& pairs)>& visit) const;
 

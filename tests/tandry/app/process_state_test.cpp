@@ -94,10 +94,10 @@ TEST_F(ProcessState, EveryValueIsBackAfterAReset) {
              set_config_dt(0.25f);
          },
          [] {
-             return app_config().elements().empty() && app_config().file_name().empty() && config_dt() == 0.032f &&
+             return app_config().empty() && app_config().file_name().empty() && config_dt() == 0.032f &&
                     !config_use_visual_property_holders() && config_mouse_hover_time() == 0;
          }},
-        {"user configuration", [] { option_music_volume().set(7); }, [] { return user_config().elements().empty(); }},
+        {"user configuration", [] { option_music_volume().set(7); }, [] { return user_config().empty(); }},
         {"property managers", [this] { set_property_manager_registry(&registry_); },
          [] { return property_manager_registry() == nullptr; }},
         {"font lookup",

@@ -494,6 +494,24 @@ TEST(ConfigStore, ChangedTellsWhetherTheFileLacksWhatTheStoreHolds) {
     }
 }
 
+TEST(ConfigStore, EmptyWhileNoElementHoldsAValueAndAgainAfterAReset) {
+    test_support::TempFolder temp;
+    ScopedRoot root(temp.path());
+    ConfigStore store;
+    EXPECT_TRUE(store.empty());
+    ASSERT_TRUE(store.load(temp.write("bare.cfg.xml", "<root><a><b/></a><c/></root>")));
+    EXPECT_TRUE(store.empty()) << "elements without attributes hold no value";
+    store.set("a/b/@n", 1);
+    EXPECT_FALSE(store.empty());
+    store.reset();
+    EXPECT_TRUE(store.empty());
+    EXPECT_FALSE(store.contains("a/b/@n"));
+    EXPECT_FALSE(store.changed()) << "a reset store holds nothing a file lacks";
+    ASSERT_TRUE(store.load(temp.write("valued.cfg.xml", "<root><a><b n=\"2\"/></a></root>")));
+    EXPECT_FALSE(store.empty());
+    EXPECT_EQ(store.text("a/b/@n"), "2") << "a reset store reads afresh";
+}
+
 TEST(ConfigStore, AFlatFileOfManyElementsLoadsAndSavesWhole) {
     test_support::TempFolder temp;
     ScopedRoot root(temp.path());
