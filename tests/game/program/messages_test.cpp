@@ -69,6 +69,9 @@ TEST(ProgramMessages, ADamagedMainArchiveIsNamed) {
         SCOPED_TRACE(c.what);
         const std::string folder = temp.make_folder(c.what);
         temp.write(std::string(c.what) + "/main.pak", c.bytes);
+        // A release build closes every log kind at the start; the filter file beside the log
+        // opens the errors again, so the log can be compared in every build type.
+        temp.write("data/harvora/harvora.log.ini", "[!] e +* [*] e +*\n");
         const program_test::Launch launch = launch_at(temp, c.what, folder);
         program_test::Running program = program_test::start_program(launch);
         ASSERT_TRUE(program_test::wait_for_first_frame(launch, program)) << program_test::whole_file(launch.output);
