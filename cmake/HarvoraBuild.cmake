@@ -155,8 +155,10 @@ function(harvora_test name)
   target_compile_options(test_${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   harvora_cache_with_pch(test_${name})
   harvora_warnings(test_${name})
+  # Ten minutes, as test.sh gives entries without one: a sanitizer build's test program takes
+  # several times longer on a machine that builds beside it, and a timeout there says nothing.
   if(NOT ARG_TIMEOUT)
-    set(ARG_TIMEOUT 300)
+    set(ARG_TIMEOUT 600)
   endif()
   set(props ENVIRONMENT "HARVORA_HEADLESS=1;${ARG_ENVIRONMENT}" TIMEOUT ${ARG_TIMEOUT} LABELS unit)
   if(ARG_SERIAL)
@@ -224,7 +226,7 @@ function(harvora_fuzz name)
   if(HARVORA_BUILD_TESTS)
     add_test(NAME fuzz_replay.${name}
              COMMAND fuzz_${name} ${replay_args} ${HARVORA_ROOT}/fuzz/corpus/${name})
-    set_tests_properties(fuzz_replay.${name} PROPERTIES ENVIRONMENT "HARVORA_HEADLESS=1" TIMEOUT 300 LABELS fuzz)
+    set_tests_properties(fuzz_replay.${name} PROPERTIES ENVIRONMENT "HARVORA_HEADLESS=1" TIMEOUT 600 LABELS fuzz)
   endif()
 endfunction()
 
