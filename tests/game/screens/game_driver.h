@@ -1,9 +1,9 @@
 #pragma once
 // The game driver of the screen tests: the game's application started headless on a copy of
 // the built sample game folder (to which a test may add files) through the program's own
-// entry, on a manual clock, with per-user folders of the test's own. It steps the game update by update, clicks and types through the headless
-// window (the demo-run harness's input helpers), and tells which screens lie on the stack and
-// what the last frame shows.
+// entry, on a manual clock, with per-user folders of the test's own. It steps the game update by update, clicks and
+// types through the headless window (the demo-run harness's input helpers), and tells which screens lie on the stack
+// and what the last frame shows.
 //
 //     game_screens_test::GameDriver game;
 //     game.start(GameDriver::plain_base);
@@ -122,10 +122,11 @@ public:
     tovek::harvora::GameSession& session() { return *entry_->session(); }
     tovek::harvora::ZedaScreenSystem& screens() { return app_->zeda_screen_system(); }
 
-    // One update of the main loop, 10 ms later.
+    // One update of the main loop, 10 ms later, and the frame after it drawn.
     void step() {
         clock_.advance_ms(10);
         app_->RunOneUpdate();
+        app_->DrawFrame();
     }
     void run(int updates) {
         for (int i = 0; i < updates; ++i)
