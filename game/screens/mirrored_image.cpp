@@ -3,32 +3,28 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "framework/display/Color.h"
 #include "framework/display/Image.h"
 #include "framework/display/MemoryImage.h"
+#include "game/zeda/picture_copy.h"
 
 namespace tovek::harvora {
 
 std::shared_ptr<Lumo::MemoryImage> make_mirrored_image(Lumo::Image* image, int columns, int rows) {
-    if (!image || image->GetWidth() <= 0 || image->GetHeight() <= 0)
-        return nullptr;
-    const int width = image->GetWidth();
-    const int height = image->GetHeight();
+    if (!image || image->GetWidth() <= 0 || image->GetHeight() <= 0) return nullptr;
+    std::shared_ptr<Lumo::MemoryImage> copy = copy_picture(image);
+    if (!copy) return nullptr;
+    const int width = copy->GetWidth();
     columns = std::max(columns, 1);
     rows = std::max(rows, 1);
-    auto copy = std::make_shared<Lumo::MemoryImage>();
-    copy->CreateEmpty(width, height);
-    std::uint32_t* to = copy->GetBits();
-    auto* memory = dynamic_cast<Lumo::MemoryImage*>(image);
-    const std::uint32_t* from = memory ? memory->GetBits() : nullptr;
     // A width that the columns do not divide keeps its last pixels in the last cell.
     const int cell = std::max(width / columns, 1);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const int start = std::min(x / cell, columns - 1) * cell;
-            const int end = (x / cell >= columns - 1) ? width : start + cell;
-            const int source_x = start + (end - 1 - x);
-            to[y * width + x] = from ? from[y * width + source_x] : image->GetPixel(source_x, y).ToInt();
+    std::uint32_t* bits = copy->GetBits();
+    for (int y = 0; y < copy->GetHeight(); ++y) {
+        std::uint32_t* row = bits + static_cast<std::size_t>(y) * width;
+        for (int start = 0; start < width; start += cell) {
+            const int end = (start / cell >= columns - 1) ? width : std::min(start + cell, width);
+            std::reverse(row + start, row + end);
+            if (end == width) break;
         }
     }
     copy->MarkBitsChanged();
