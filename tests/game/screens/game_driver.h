@@ -36,6 +36,8 @@
 #include "tandry/properties/tandry_property_holder.h"
 #include "tandry/properties/tandry_property_manager.h"
 #include "tandry/screens/basic_screen.h"
+#include "tandry/xml/xml_node.h"
+#include "tandry/xml/xml_text.h"
 #include "tests/game/app/game_app_test_support.h"
 #include "tests/support/demo_run.h"
 #include "tests/support/picture_files.h"
@@ -142,14 +144,26 @@ public:
         return condition();
     }
 
-    // Sets a property of the language manager, making the group and the key when missing; the
-    // property's updaters run.
-    static void set_language_property(const std::string& group, const std::string& key, const std::string& value) {
-        tovek::tandry::TandryPropertyHolder holder(group, false);
+    // Sets a property of the language (or the common) manager, making the group and the key
+    // when missing; the property's updaters run.
+    static void set_language_property(const std::string& group, const std::string& key, const std::string& value,
+                                      bool common = false) {
+        tovek::tandry::TandryPropertyHolder holder(group, common);
         holder.get_string(key, value);
-        tovek::properties::Properties* properties = tovek::tandry::lang_property_manager()->find_properties(group);
+        tovek::tandry::TandryPropertyManager* manager =
+            common ? tovek::tandry::common_property_manager() : tovek::tandry::lang_property_manager();
+        tovek::properties::Properties* properties = manager->find_properties(group);
         ASSERT_NE(properties, nullptr);
         properties->find_property(key)->set_value(value);
+    }
+    // Every attribute of a property document's elements (below its root, "root/a/b" for
+    // <root><a><b .../></a></root>) set as above.
+    void set_properties(const std::string& xml, bool common) {
+        write("test_properties.xml", xml);
+        tovek::tandry::xml::XmlNodeReader document(folder_.file("test_properties.xml"));
+        ASSERT_FALSE(document.nodes().empty());
+        for (const tovek::tandry::xml::NodePtr& root : document.nodes())
+            set_node_properties(*root, root->name, common);
     }
 
     tovek::tandry::screens::Screen* top_screen() { return screens().top_screen(); }
@@ -188,6 +202,13 @@ public:
     }
 
 private:
+    static void set_node_properties(const tovek::tandry::xml::Node& node, const std::string& group, bool common) {
+        for (const tovek::tandry::xml::Attribute& attribute : node.attributes)
+            set_language_property(group, attribute.name(), tovek::tandry::narrow_text(attribute.value()), common);
+        for (const tovek::tandry::xml::NodePtr& child : node.children)
+            set_node_properties(*child, group + "/" + child->name, common);
+    }
+
     // The game's files of the built folder, without the build's own.
     void copy_game_folder() {
         namespace fs = std::filesystem;
