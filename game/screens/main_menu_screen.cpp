@@ -49,6 +49,9 @@ std::wstring widened(const std::string& text) {
 
 MainMenuScreen::MainMenuScreen(GameSession& session, MenuScreens screens)
     : BasicScreen(&session.app()->zeda_screen_system(), menu_root), session_(session), screens_(std::move(screens)) {
+    // The menu covers the window; a mesh-animation background gives its root no size of its own.
+    if (control()->dimensions() == math::Dimensions2I(0, 0))
+        control()->set_dimensions(math::Dimensions2I(session.app()->width, session.app()->height));
     const char* const menu_style = "root/button_styles/menu";
     adventure_ = menu_button(control(), "/adventure", menu_style, "root/button/game_adventure/@label");
     options_ = menu_button(control(), "/options", menu_style, "root/button/options/@label");

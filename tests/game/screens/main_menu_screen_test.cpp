@@ -215,6 +215,7 @@ TEST_F(MainMenuTest, AScreenThisBuildLacksIsToldInABox) {
 
 TEST_F(MainMenuTest, TheVersionAndThePublisherText) {
     auto menu = std::make_shared<MainMenuScreen>(game_.session(), MenuScreens{});
+    EXPECT_EQ(menu->control()->dimensions(), tovek::math::Dimensions2I(800, 600)) << "the menu covers the window";
     EXPECT_EQ(menu->version_button().label(), L"1.027");
     EXPECT_EQ(menu->publisher_text().spot()->text(), tovek::tandry::skin()->text("root/publisher/@text"));
     EXPECT_FALSE(menu->publisher_text().spot()->text().empty());
