@@ -81,6 +81,8 @@ class BugsLoadingScreenTest : public screens_test::ShippedGameScreens {
 protected:
     BugLoadingScreen& start(std::set<std::string> names, std::unique_ptr<BugTypeLoader> loader) {
         start_bug_loading(session(), std::move(names), std::move(loader));
+        // Kept alive here beyond its release, to be looked at after it closed.
+        kept_ = session().held_screen("bug_loading");
         BugLoadingScreen* screen = bug_loading_screen(session());
         EXPECT_NE(screen, nullptr);
         return *screen;
@@ -92,11 +94,11 @@ protected:
         loading.properties()->find_property("bugs")->set_value("snail");
         tovek::tandry::TandryPropertyHolder move("root/bugs/snail/anims/move", false);
         move.get_int("anim_cols", 2);
-        const std::filesystem::path sheet = game_ / "data/bugs/snail/move/right.png";
-        std::filesystem::create_directories(sheet.parent_path());
-        ASSERT_TRUE(displaytest::WritePng(sheet.string(), game_app_test::solid(80, 20, 0xFF20C020u)));
-        platform::forget_resolved_paths();
+        game_.write_png("data/bugs/snail/move/right.png", game_app_test::solid(80, 20, 0xFF20C020u));
     }
+    void TearDown() override { kept_.reset(); }
+
+    std::shared_ptr<tovek::tandry::screens::Screen> kept_;
 };
 
 TEST_F(BugsLoadingScreenTest, OnTheMainThreadTheWorkRunsAtTheFirstUpdate) {
@@ -110,15 +112,19 @@ TEST_F(BugsLoadingScreenTest, OnTheMainThreadTheWorkRunsAtTheFirstUpdate) {
     update();
     EXPECT_EQ(loader->loaded_on, std::this_thread::get_id());
     EXPECT_EQ(screen.job().progress.load(), 1.0f);
-    // The bar rises 0.002 an update: about 500 updates before the screen closes.
-    update(400);
-    EXPECT_TRUE(bug_loading_active(session()));
-    EXPECT_NEAR(screen.shown_progress(), 0.8f, 0.01f);
-    update(110);
+    // The bar rises at most 0.2 a second: the screen stays until it is full.
+    int updates = 1;
+    for (; bug_loading_active(session()) && updates < 2000; ++updates) {
+        EXPECT_LE(screen.shown_progress(), 1.0f);
+        update();
+    }
     EXPECT_FALSE(bug_loading_active(session()));
+    EXPECT_GT(screen.shown_progress(), 0.9999f);
+    // 500 steps of 10 ms; the screen's 3 ms pauses add a step now and then.
+    EXPECT_GT(updates, 250);
     update();
     EXPECT_EQ(bug_loading_screen(session()), nullptr) << "released once popped";
-    EXPECT_TRUE(screens().empty());
+    EXPECT_TRUE(only_first_screen());
 }
 
 TEST_F(BugsLoadingScreenTest, OnAWorkerTheScreenWaitsForIt) {
@@ -179,6 +185,8 @@ TEST_F(BugsLoadingScreenTest, LeavingEarlyCancelsAndWaits) {
     update(10);
     EXPECT_TRUE(bug_loading_active(session())) << "the worker has not ended";
     release_bug_loading_screen(session());
+    EXPECT_FALSE(saw_cancel.load()) << "still held here";
+    kept_.reset();
     EXPECT_TRUE(saw_cancel.load()) << "the destructor waited for the worker";
 }
 

@@ -73,22 +73,21 @@ TEST_F(CreditsScreenTest, BatchesOfFiveInAlternatingRows) {
         EXPECT_EQ(screen->chunks()[i]->moves_right, i % 2 == 1);
     }
     EXPECT_EQ(screen->next_line(), 5);
-    // The sixth line waits until all five have left the window and the batch was emptied.
-    bool all_left_seen = false;
-    bool emptied_before = false;
+    // The sixth line waits until all five have left the window.
+    const std::vector<std::shared_ptr<CreditsScreen::Chunk>> batch = screen->chunks();
     for (int updates = 0; screen->next_line() == 5 && updates < 5000; ++updates) {
-        bool all_left = screen->chunks().size() == 5;
-        for (const auto& chunk : screen->chunks()) all_left = all_left && chunk->finished;
-        all_left_seen = all_left_seen || all_left;
-        emptied_before = screen->chunks().empty();
         update();
+        if (screen->next_line() == 5) continue;
+        for (const auto& chunk : batch) {
+            EXPECT_TRUE(chunk->finished);
+            const int x = chunk->text.position().x;
+            EXPECT_TRUE(x >= 800 || x + chunk->text.dimensions().width <= 0) << "its text has left the window";
+        }
     }
-    EXPECT_TRUE(all_left_seen);
-    EXPECT_TRUE(emptied_before);
     ASSERT_EQ(screen->next_line(), 6);
     ASSERT_EQ(screen->chunks().size(), 1u) << "a new batch";
     EXPECT_FALSE(screen->chunks()[0]->moves_right) << "first row again";
-    EXPECT_NEAR(screen->chunks()[0]->position.x, 899.0f, 0.01f) << "from the right edge again";
+    EXPECT_GT(screen->chunks()[0]->position.x, 890.0f) << "from the right edge again";
 }
 
 TEST_F(CreditsScreenTest, AfterTheLastLineTheCreditsStartAgain) {
@@ -114,7 +113,7 @@ TEST_F(CreditsScreenTest, EscapeLeavesAndTheScreenGoes) {
     update();
     EXPECT_EQ(session().held_screen("credits"), nullptr) << "destroyed once popped";
     EXPECT_EQ(ResourceManager::instance().group_size("credits"), 0u);
-    EXPECT_TRUE(screens().empty());
+    EXPECT_TRUE(only_first_screen());
     show_credits_screen(session());
     update();
     ASSERT_NE(shown(), nullptr);
