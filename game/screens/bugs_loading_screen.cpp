@@ -6,10 +6,8 @@
 #include <ostream>
 
 #include "foundation/exception.h"
-#include "foundation/game_random.h"
 #include "foundation/log.h"
 #include "foundation/reported_exceptions.h"
-#include "foundation/value_text.h"
 #include "framework/display/Color.h"
 #include "framework/display/Graphics.h"
 #include "framework/display/MemoryImage.h"
@@ -18,6 +16,7 @@
 #include "game/app/job_run.h"
 #include "game/app/resource_cache.h"
 #include "game/app/session.h"
+#include "game/screens/screen_helpers.h"
 #include "platform/clock.h"
 #include "tandry/properties/tandry_property_holder.h"
 #include "tandry/screens/root_control.h"
@@ -71,33 +70,16 @@ BugLoadingScreen::BugLoadingScreen(GameSession& session, std::set<std::string> n
     percent_text_.set_font(skin.font("root/loading/font"));
     percent_text_.set_color(Lumo::Color(255, 255, 255));
 
-    tandry::TandryPropertyHolder loading("root/loading", false);
-    std::vector<std::string> bugs;
-    properties::split_semicolon_list(bugs, loading.get_string("bugs", "snail"));
-    if (!bugs.empty()) {
-        const std::string bug = bugs[static_cast<std::size_t>(game_random().next()) % bugs.size()];
-        tandry::TandryPropertyHolder move("root/bugs/" + bug + "/anims/move", false);
-        const float play_time = move.get_float("play_time", 1.0f);
-        const int columns = move.get_int("anim_cols", 1);
-        const int rows = move.get_int("anim_rows", 1);
-        const int walk_y = loading.get_int("pos_y", 300);
-        walker_image_ = ResourceManager::instance().get_image("loading", "data/bugs/" + bug + "/move/right");
-        if (walker_image_) {
-            walker_image_->SetCols(columns);
-            walker_image_->SetRows(rows);
-            walker_ = std::make_shared<tandry::AnimationSpot>();
-            walker_->set_image(walker_image_.get());
-            // It walks to the left: its frames are drawn mirrored.
-            walker_->set_mirrored(true);
-            walker_->set_play_time(play_time);
-            walker_->set_loop(true);
-            const int frame_height = walker_->frame_data() ? walker_->frame_data()->frame_size().height : 0;
-            walker_->set_position(math::Point2I(loading_width, walk_y - frame_height / 2));
-            walker_->play();
-        }
-        // The walker keeps its own picture.
-        ResourceManager::instance().release_group("loading");
+    WalkingBug walker = make_walking_bug("loading", true);
+    walker_ = std::move(walker.spot);
+    walker_image_ = std::move(walker.picture);
+    if (walker_) {
+        const int walk_y = tandry::TandryPropertyHolder("root/loading", false).get_int("pos_y", 300);
+        const int frame_height = walker_->frame_data() ? walker_->frame_data()->frame_size().height : 0;
+        walker_->set_position(math::Point2I(loading_width, walk_y - frame_height / 2));
     }
+    // The walker keeps its own picture.
+    ResourceManager::instance().release_group("loading");
     update_percent_text();
 
     if (!loader_) loader_ = game_bug_type_loader(session);

@@ -2,17 +2,15 @@
 
 #include <cstdio>
 
-#include "foundation/game_random.h"
-#include "foundation/value_text.h"
 #include "framework/display/Color.h"
 #include "framework/display/Graphics.h"
 #include "framework/display/Image.h"
 #include "game/app/app.h"
 #include "game/app/resource_cache.h"
 #include "game/app/session.h"
+#include "game/screens/screen_helpers.h"
 #include "tandry/buttons/string_button.h"
 #include "tandry/controls/static_text.h"
-#include "tandry/properties/tandry_property_holder.h"
 #include "tandry/screens/root_control.h"
 #include "tandry/skin/skin.h"
 #include "tandry/spots/animation_spot.h"
@@ -41,29 +39,9 @@ void place_bottom_text(tandry::StringSpot& spot, const char* font, const char* t
 }  // namespace
 
 CreditsScreen::Chunk::Chunk(bool right, const std::wstring& line, int y) : moves_right(right) {
-    tandry::TandryPropertyHolder loading("root/loading", false);
-    std::vector<std::string> bugs;
-    properties::split_semicolon_list(bugs, loading.get_string("bugs", "snail"));
-    // An empty list gives a line without a bug.
-    if (!bugs.empty()) {
-        const std::string bug = bugs[static_cast<std::size_t>(game_random().next()) % bugs.size()];
-        tandry::TandryPropertyHolder move("root/bugs/" + bug + "/anims/move", false);
-        const float play_time = move.get_float("play_time", 1.0f);
-        const int columns = move.get_int("anim_cols", 1);
-        const int rows = move.get_int("anim_rows", 1);
-        if (auto sheet = ResourceManager::instance().get_image(credits_group, "data/bugs/" + bug + "/move/right")) {
-            sheet->SetCols(columns);
-            sheet->SetRows(rows);
-            bug_spot = std::make_shared<tandry::AnimationSpot>();
-            bug_spot->set_image(sheet.get());
-            // A bug that walks left looks left: its frames are drawn mirrored.
-            bug_spot->set_mirrored(!moves_right);
-            bug_spot->set_play_time(play_time);
-            bug_spot->set_loop(true);
-            bug_spot->play();
-            picture = std::move(sheet);
-        }
-    }
+    WalkingBug walker = make_walking_bug(credits_group, !moves_right);
+    bug_spot = std::move(walker.spot);
+    picture = std::move(walker.picture);
     tandry::Skin& skin = *tandry::skin();
     text.set_font(skin.font("root/credits/font"));
     text.set_color(Lumo::Color(255, 255, 255));

@@ -89,9 +89,7 @@ protected:
     }
     // A walking bug of two frames, 40 x 20 each.
     void write_walker() {
-        tovek::tandry::TandryPropertyHolder loading("root/loading", false);
-        loading.get_string("bugs", "");
-        loading.properties()->find_property("bugs")->set_value("snail");
+        game_screens_test::GameDriver::set_language_property("root/loading", "bugs", "snail");
         tovek::tandry::TandryPropertyHolder move("root/bugs/snail/anims/move", false);
         move.get_int("anim_cols", 2);
         game_.write_png("data/bugs/snail/move/right.png", game_app_test::solid(80, 20, 0xFF20C020u));
@@ -212,11 +210,14 @@ TEST_F(BugsLoadingScreenTest, TheWalkerCrossesTheWindowWithItsText) {
 TEST_F(BugsLoadingScreenTest, WithoutABugPictureThereIsNoWalker) {
     BugLoadingScreen& screen = start({"snail"}, std::make_unique<ScriptedLoader>());
     EXPECT_EQ(screen.walker(), nullptr);
+    game_screens_test::GameDriver::set_language_property("root/loading", "bugs", "");
+    BugLoadingScreen& without_bugs = start({"snail"}, std::make_unique<ScriptedLoader>());
+    EXPECT_EQ(without_bugs.walker(), nullptr) << "an empty list of bugs";
     update();
-    EXPECT_EQ(screen.percent_text().text(), L"Loading... 0%");
-    screen.on_select_press();
+    EXPECT_EQ(without_bugs.percent_text().text(), L"Loading... 0%");
+    without_bugs.on_select_press();
     update();
-    EXPECT_EQ(screen.percent_text().text(), L"Loading... 100%") << "the text follows without a walker too";
+    EXPECT_EQ(without_bugs.percent_text().text(), L"Loading... 100%") << "the text follows without a walker too";
 }
 
 TEST(JobRun, AWorkerThatCannotStartRunsTheWorkOnTheMainThread) {

@@ -90,6 +90,27 @@ TEST_F(CreditsScreenTest, BatchesOfFiveInAlternatingRows) {
     EXPECT_GT(screen->chunks()[0]->position.x, 890.0f) << "from the right edge again";
 }
 
+TEST_F(CreditsScreenTest, ALineWithoutABugFollowsAnEmptyPlace) {
+    game_screens_test::GameDriver::set_language_property("root/loading", "bugs", "");
+    const CreditsScreen screen(session());  // loads the credits' font
+    CreditsScreen::Chunk chunk(false, L"Thanks", 50);
+    EXPECT_EQ(chunk.bug_spot, nullptr) << "an empty list of bugs gives no bug";
+    EXPECT_EQ(chunk.text.position().x, 900);
+    chunk.update(1.0f);
+    EXPECT_EQ(chunk.text.position().x, 900) << "where the bug of no size stood before the step";
+    EXPECT_NEAR(chunk.position.x, 800.0f, 0.01f);
+    chunk.update(1.0f);
+    EXPECT_EQ(chunk.text.position().x, 800);
+    while (!chunk.finished && chunk.position.x > -2000.0f) chunk.update(0.1f);
+    EXPECT_LE(chunk.text.position().x + chunk.text.dimensions().width, 0) << "finished once out of the window";
+    EXPECT_GT(chunk.text.position().x + chunk.text.dimensions().width, -20);
+
+    CreditsScreen::Chunk right(true, L"Thanks", 140);
+    while (!right.finished && right.position.x < 3000.0f) right.update(0.1f);
+    EXPECT_GE(right.text.position().x, 800);
+    EXPECT_LT(right.text.position().x, 820) << "finished as soon as its text has left";
+}
+
 TEST_F(CreditsScreenTest, AfterTheLastLineTheCreditsStartAgain) {
     tovek::tandry::skin()->set_text("root/credits/@t2", L"%end%");
     show_credits_screen(session());
