@@ -134,3 +134,43 @@ TEST_F(SelectUserScreenTest, DeleteAsksAndRemovesOnlyOnYes) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace tovek::harvora;
+
+class ProfileRoadTest : public screens_test::ShippedGameScreens {
+protected:
+    // As the main menu does on its first show without a user.
+    std::shared_ptr<SelectUserScreen> open_selection() {
+        auto selection = std::make_shared<SelectUserScreen>(session(), true);
+        screens().push_modal_screen(selection.get());
+        return selection;
+    }
+};
+
+TEST_F(ProfileRoadTest, TheFirstProfileIsTypedAndTheNextStartChoosesItUnseen) {
+    auto selection = open_selection();
+    ASSERT_TRUE(game_.run_until([&] { return game_.top<NewUserScreen>() != nullptr; }));
+    game_.run(5);
+    game_.type_text("Ann");
+    game_.run(2);
+    EXPECT_EQ(game_.top<NewUserScreen>()->edit().edited_text(), L"Ann") << "typed into the focused field";
+    game_.press(0x0D);  // Enter
+    ASSERT_TRUE(game_.run_until([&] { return !screens().contains(selection.get()); }, 100));
+    ASSERT_TRUE(session().has_user());
+    EXPECT_EQ(session().user()->name(), "Ann");
+    EXPECT_EQ(users().last_user(), "Ann");
+    EXPECT_TRUE(only_first_screen());
+    selection.reset();
+
+    restart();
+    ASSERT_EQ(users().names().count("Ann"), 1u) << "kept on disk";
+    selection = open_selection();
+    game_.run(1);
+    EXPECT_FALSE(screens().contains(selection.get())) << "pushed and popped within one update, never drawn";
+    ASSERT_TRUE(session().has_user());
+    EXPECT_EQ(session().user()->name(), "Ann");
+}
+
+}  // namespace
