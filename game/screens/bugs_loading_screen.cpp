@@ -159,9 +159,8 @@ void BugLoadingScreen::finish() {
 
 void BugLoadingScreen::on_lose_top() {
     BasicScreen::on_lose_top();
-    if (active_) return;
-    // The holder's copy keeps this screen alive to the end of this function.
-    std::shared_ptr<tandry::screens::Screen> self = std::move(session_.held_screen(bug_loading_holder));
+    // Finished: this screen is destroyed as it leaves the holder, the last step here.
+    if (!active_) session_.release_screen(bug_loading_holder);
 }
 
 void BugLoadingScreen::update_percent_text() {
@@ -208,16 +207,17 @@ void BugLoadingScreen::on_draw(Lumo::Graphics& graphics) {
                            Lumo::Color(255, 255, 255, static_cast<int>(std::lround(alpha_ * 255.0f))), 0);
 }
 
-void start_bug_loading(GameSession& session, std::set<std::string> names, std::unique_ptr<BugTypeLoader> loader) {
-    std::shared_ptr<tandry::screens::Screen>& slot = session.held_screen(bug_loading_holder);
-    slot.reset();
+std::shared_ptr<BugLoadingScreen> start_bug_loading(GameSession& session, std::set<std::string> names,
+                                                     std::unique_ptr<BugTypeLoader> loader) {
+    session.release_screen(bug_loading_holder);
     auto screen = std::make_shared<BugLoadingScreen>(session, std::move(names), std::move(loader));
-    slot = screen;
+    session.hold_screen(bug_loading_holder, screen);
     session.app()->zeda_screen_system().push_modal_screen(screen.get());
+    return screen;
 }
 
 BugLoadingScreen* bug_loading_screen(GameSession& session) {
-    return static_cast<BugLoadingScreen*>(session.held_screen(bug_loading_holder).get());
+    return static_cast<BugLoadingScreen*>(session.held_screen(bug_loading_holder));
 }
 
 bool bug_loading_active(GameSession& session) {
@@ -225,6 +225,6 @@ bool bug_loading_active(GameSession& session) {
     return screen != nullptr && screen->active();
 }
 
-void release_bug_loading_screen(GameSession& session) { session.held_screen(bug_loading_holder).reset(); }
+void release_bug_loading_screen(GameSession& session) { session.release_screen(bug_loading_holder); }
 
 }  // namespace tovek::harvora

@@ -108,9 +108,9 @@ private:
 };
 
 // Pushes a new loading screen for the types (modal) into the session's holder, replacing one
-// still held. Without a loader the game's own loads the types.
-void start_bug_loading(GameSession& session, std::set<std::string> names,
-                       std::unique_ptr<BugTypeLoader> loader = nullptr);
+// still held, and returns it. Without a loader the game's own loads the types.
+std::shared_ptr<BugLoadingScreen> start_bug_loading(GameSession& session, std::set<std::string> names,
+                                                    std::unique_ptr<BugTypeLoader> loader = nullptr);
 // Whether a loading screen is up and not finished.
 bool bug_loading_active(GameSession& session);
 // The held screen (null when none).

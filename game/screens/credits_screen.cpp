@@ -154,20 +154,19 @@ void CreditsScreen::on_draw(Lumo::Graphics& graphics) {
 
 void CreditsScreen::on_lose_top() {
     BasicScreen::on_lose_top();
-    // The holder's copy keeps this screen alive to the end of this function.
-    std::shared_ptr<tandry::screens::Screen> self = std::move(session_.held_screen(credits_holder));
     ResourceManager::instance().release_group(credits_group);
+    // The last step: this screen is destroyed as it leaves the holder.
+    session_.release_screen(credits_holder);
 }
 
 void show_credits_screen(GameSession& session) {
-    std::shared_ptr<tandry::screens::Screen>& slot = session.held_screen(credits_holder);
-    slot.reset();
+    session.release_screen(credits_holder);
     auto screen = std::make_shared<CreditsScreen>(session);
-    slot = screen;
+    session.hold_screen(credits_holder, screen);
     session.app()->zeda_screen_system().push_screen(screen.get());
 }
 
-void release_credits_screen(GameSession& session) { session.held_screen(credits_holder).reset(); }
+void release_credits_screen(GameSession& session) { session.release_screen(credits_holder); }
 
 ComicsScreen::ComicsScreen(GameSession& session)
     : BasicScreen(&session.app()->zeda_screen_system(), "root/first_comics"),

@@ -80,10 +80,10 @@ public:
 class BugsLoadingScreenTest : public screens_test::ShippedGameScreens {
 protected:
     BugLoadingScreen& start(std::set<std::string> names, std::unique_ptr<BugTypeLoader> loader) {
-        start_bug_loading(session(), std::move(names), std::move(loader));
         // Kept alive here beyond its release, to be looked at after it closed.
-        kept_ = session().held_screen("bug_loading");
+        kept_ = start_bug_loading(session(), std::move(names), std::move(loader));
         BugLoadingScreen* screen = bug_loading_screen(session());
+        EXPECT_EQ(screen, kept_.get());
         EXPECT_NE(screen, nullptr);
         return *screen;
     }
@@ -96,7 +96,7 @@ protected:
     }
     void TearDown() override { kept_.reset(); }
 
-    std::shared_ptr<tovek::tandry::screens::Screen> kept_;
+    std::shared_ptr<BugLoadingScreen> kept_;
 };
 
 TEST_F(BugsLoadingScreenTest, OnTheMainThreadTheWorkRunsAtTheFirstUpdate) {

@@ -20,7 +20,7 @@ using namespace tovek::harvora;
 
 class CreditsScreenTest : public screens_test::ShippedGameScreens {
 protected:
-    CreditsScreen* shown() { return dynamic_cast<CreditsScreen*>(session().held_screen("credits").get()); }
+    CreditsScreen* shown() { return dynamic_cast<CreditsScreen*>(session().held_screen("credits")); }
     // Updates until the screen has released the line, at most the given count.
     void run_until_chunks(CreditsScreen& screen, std::size_t count, int limit = 1000) {
         for (int i = 0; i < limit && screen.chunks().size() < count; ++i) update();
