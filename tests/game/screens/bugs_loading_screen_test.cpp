@@ -234,3 +234,18 @@ TEST(JobRun, AWorkerThatCannotStartRunsTheWorkOnTheMainThread) {
 }
 
 }  // namespace
+
+namespace {
+
+class BugsLoadingScreenFrame : public screens_test::ShippedGameScreens {};
+
+TEST_F(BugsLoadingScreenFrame, LooksAsItsGoldenPictureWithItsWalker) {
+    game_screens_test::GameDriver::set_language_property("root/loading", "bugs", "snail");
+    game_.write_png("data/bugs/snail/move/right.png", game_app_test::solid(80, 20, 0xFF20C020u));
+    const std::shared_ptr<BugLoadingScreen> screen =
+        start_bug_loading(session(), {"snail"}, std::make_unique<ScriptedLoader>());
+    update(150);
+    expect_golden("bug_loading");
+}
+
+}  // namespace

@@ -166,3 +166,15 @@ TEST_F(CreditsScreenTest, ComicsOkEscapeAndEnterClose) {
 }
 
 }  // namespace
+
+namespace {
+
+class CreditsScreenFrame : public screens_test::ShippedGameScreens {};
+
+TEST_F(CreditsScreenFrame, LooksAsItsGoldenPictureAfterFourSeconds) {
+    show_credits_screen(session());
+    update(400);
+    expect_golden("credits");
+}
+
+}  // namespace

@@ -113,3 +113,16 @@ TEST_F(HighScoresScreenTest, EscapeAndEnterClose) {
 }
 
 }  // namespace
+
+namespace {
+
+class HighScoresScreenFrame : public screens_test::ShippedGameScreens {};
+
+TEST_F(HighScoresScreenFrame, LooksAsItsGoldenPicture) {
+    auto screen = std::make_shared<HighScoresScreen>(app(), "adventure", 2, HighScoreEntry{"Ann", 21, 1950, false});
+    screens().push_modal_screen(screen.get());
+    update(40);
+    expect_golden("high_scores");
+}
+
+}  // namespace

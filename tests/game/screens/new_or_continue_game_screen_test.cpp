@@ -83,3 +83,16 @@ TEST_F(NewOrContinueGameScreenTest, TheSessionAsksWithThisScreen) {
 }
 
 }  // namespace
+
+namespace {
+
+class NewOrContinueGameScreenFrame : public screens_test::ShippedGameScreens {};
+
+TEST_F(NewOrContinueGameScreenFrame, LooksAsItsGoldenPicture) {
+    auto screen = std::make_shared<NewOrContinueGameScreen>(app(), [](int) {});
+    screens().push_modal_screen(screen.get());
+    update(40);
+    expect_golden("new_or_continue_game");
+}
+
+}  // namespace

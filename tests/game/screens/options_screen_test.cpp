@@ -128,3 +128,16 @@ TEST_F(OptionsScreenTest, TheFullScreenBoxSwitchesTheModeAndFollowsIt) {
 }
 
 }  // namespace
+
+namespace {
+
+class OptionsScreenFrame : public screens_test::ShippedGameScreens {};
+
+TEST_F(OptionsScreenFrame, LooksAsItsGoldenPicture) {
+    auto screen = std::make_shared<tovek::harvora::OptionsScreen>(session());
+    screens().push_modal_screen(screen.get());
+    update(40);
+    expect_golden("options");
+}
+
+}  // namespace

@@ -174,3 +174,25 @@ TEST_F(ProfileRoadTest, TheFirstProfileIsTypedAndTheNextStartChoosesItUnseen) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace tovek::harvora;
+
+class SelectUserScreenFrame : public screens_test::ShippedGameScreens {};
+
+TEST_F(SelectUserScreenFrame, TheSelectionAndTheNewProfileScreenLookAsTheirGoldenPictures) {
+    for (const char* name : {"Ann", "Bo", "Cy"}) ASSERT_NE(users().create_user(name), nullptr);
+    users().set_last_user("Bo");
+    auto selection = std::make_shared<SelectUserScreen>(session(), false);
+    screens().push_modal_screen(selection.get());
+    update(40);
+    expect_golden("select_user");
+    selection->on_new();
+    update(40);
+    game_.type_text("Dee");
+    update(2);
+    expect_golden("new_user");
+}
+
+}  // namespace
