@@ -7,10 +7,13 @@
 #include "tools/contentcheck/binary_check.h"
 #include "tools/contentcheck/config_check.h"
 #include "tools/contentcheck/cursor_check.h"
+#include "tools/contentcheck/farm_cross_check.h"
+#include "tools/contentcheck/farm_documents_check.h"
 #include "tools/contentcheck/game_files.h"
 #include "tools/contentcheck/image_check.h"
 #include "tools/contentcheck/layout_check.h"
 #include "tools/contentcheck/manifest_check.h"
+#include "tools/contentcheck/marks_check.h"
 #include "tools/contentcheck/music_check.h"
 #include "tools/contentcheck/provenance_check.h"
 #include "tools/contentcheck/required_check.h"
@@ -53,6 +56,11 @@ void CheckGameFolder(const std::string& folder, bool loose, GameFolderLists list
     const bool read = CheckManifests(resources, sounds, findings);
     CheckRequired(lists.required, read ? &resources : nullptr, game, sounds, findings);
     CheckCursors(layout.mainEntries, game.LanguagePropertiesFile(), findings);
+    const Lumo::ResourceManager* declared = read ? &resources : nullptr;
+    CheckFarmCrossReferences(layout.xmlEntries, declared, game, findings);
+    CheckLocationDocuments(layout.xmlEntries, declared, findings);
+    CheckItemsAndSkills(layout.xmlEntries, layout.mainEntries, declared, game, findings);
+    CheckMarksAndHints(layout.xmlEntries, game, findings);
     CheckSounds(layout.mainEntries, sounds, findings);
     CheckMusic(layout.mainEntries, findings);
     CheckImages(lists.images, layout.mainEntries, findings);

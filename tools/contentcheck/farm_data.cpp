@@ -1,0 +1,61 @@
+#include "tools/contentcheck/farm_data.h"
+
+#include "foundation/property.h"
+#include "framework/media/ResourceManager.h"
+#include "framework/media/XMLParser.h"
+#include "game/zeda/name_list.h"
+#include "tandry/properties/tandry_property_manager.h"
+#include "tools/contentcheck/attribute_line.h"
+
+namespace harvora::tools {
+
+std::optional<std::string> PropertyValue(const tovek::tandry::TandryPropertyManager* manager, const std::string& group,
+                                         const std::string& key) {
+    if (!manager) return std::nullopt;
+    const tovek::properties::Properties* properties = manager->find_properties(group);
+    const tovek::properties::Property* property = properties ? properties->own_property(key) : nullptr;
+    if (!property) return std::nullopt;
+    return property->value();
+}
+
+std::vector<std::string> Names(const std::string& text) { return tovek::harvora::split_names(text); }
+
+int ValueLine(const std::string& file, const std::string& key, const std::string& value) {
+    Lumo::XMLParser parser;
+    if (!parser.OpenFile(file)) return 0;
+    Lumo::XMLElement element;
+    const std::wstring wideKey(key.begin(), key.end());
+    const std::wstring wideValue(value.begin(), value.end());
+    while (parser.ReadNextElement(element)) {
+        if (element.kind != Lumo::ElementKind::StartTag) continue;
+        const auto found = element.attributes.find(wideKey);
+        if (found != element.attributes.end() && found->second == wideValue) return parser.GetCurrentLine();
+    }
+    return 0;
+}
+
+std::vector<std::string> LocationNames(const std::vector<std::string>& xmlEntries) {
+    const std::string folder = "xml\\locations\\";
+    std::vector<std::string> names;
+    for (const std::string& entry : xmlEntries) {
+        if (entry.rfind(folder + "location_", 0) != 0 || !entry.ends_with(".xml") || entry.ends_with("_quests.xml")) continue;
+        names.push_back(entry.substr(folder.size(), entry.size() - folder.size() - 4));
+    }
+    return names;
+}
+
+std::string LocationFile(const std::string& location) { return "xml/locations/" + location + ".xml"; }
+
+bool CommonImage(const Lumo::ResourceManager* resources, const std::string& id) {
+    if (!resources) return true;  // the lists did not read: V3 has said so
+    const auto found = resources->GetImageMap().find(id);
+    return found != resources->GetImageMap().end() &&
+           (found->second->group == "Loading" || found->second->group == "Common");
+}
+
+PropertyPlace PropertyAt(const std::string& languageFile, bool common, const std::string& group, const std::string& key) {
+    const std::string file = common ? std::string("xml/properties.xml") : languageFile;
+    return {ArchiveName(file), AttributeLine(file, group, key)};
+}
+
+}  // namespace harvora::tools

@@ -1,0 +1,51 @@
+#pragma once
+// What the farm checks (V7, V8, V10, V11) share: the game's data documents and property
+// groups as the game reads them, looked up without creating anything, and the lines a
+// finding names. Runs inside GameFiles: the current folder is the game folder.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tools/contentcheck/findings.h"
+
+namespace Lumo {
+class ResourceManager;
+}
+
+namespace tovek::tandry {
+class TandryPropertyManager;
+}
+
+namespace harvora::tools {
+
+// The value of a key of a property group in one manager, as written; nothing when the group
+// or the key is missing (nothing is created, unlike a property holder's read).
+std::optional<std::string> PropertyValue(const tovek::tandry::TandryPropertyManager* manager, const std::string& group,
+                                         const std::string& key);
+
+// The names of a ';' list, trimmed, empty ones left out (as the game splits them).
+std::vector<std::string> Names(const std::string& text);
+
+// The line of the first start tag of the file (read as the game reads it) that carries the
+// attribute with the value; 0 when none does.
+int ValueLine(const std::string& file, const std::string& key, const std::string& value);
+
+// The location documents of xml.pak ("xml\locations\location_<n>.xml", quests aside), as the
+// game names them: "location_1", ...
+std::vector<std::string> LocationNames(const std::vector<std::string>& xmlEntries);
+// "xml/locations/<name>.xml".
+std::string LocationFile(const std::string& location);
+
+// Whether the image id is declared in a group the whole game has loaded ("Loading" or
+// "Common"); the farm and its screens draw such pictures at any time.
+bool CommonImage(const Lumo::ResourceManager* resources, const std::string& id);
+
+// Where a property of the language manager (false) or the common one (true) is set: the file
+// as the archive names it and the line.
+struct PropertyPlace {
+    std::string file;
+    int line = 0;
+};
+PropertyPlace PropertyAt(const std::string& languageFile, bool common, const std::string& group, const std::string& key);
+
+}  // namespace harvora::tools
