@@ -39,11 +39,15 @@ const std::vector<ShapeRule>& Rules() {
 FrameNumber ParseFrameNumber(const std::string& key, const std::string& text, const TableLine& line) {
     using harvora::tools::ParseNumber;
     FrameNumber number;
-    const std::size_t tilde = text.find('~');
+    std::size_t tilde = text.find('~');
+    if (tilde == std::string::npos) {
+        tilde = text.find('^');
+        number.returns = tilde != std::string::npos;
+    }
     const bool ranged = tilde != std::string::npos;
     if (!ParseNumber(text.substr(0, tilde), -kLargest, kLargest, number.first) ||
         (ranged && !ParseNumber(text.substr(tilde + 1), -kLargest, kLargest, number.last)))
-        line.Fail("\"" + key + "\" is not a number or a range a~b: \"" + text + "\"");
+        line.Fail("\"" + key + "\" is not a number, a range a~b or a step a^b: \"" + text + "\"");
     if (!ranged) number.last = number.first;
     return number;
 }

@@ -14,8 +14,9 @@
 // commas). Colours are palette names; "a>b" as a fill is a vertical gradient from a (top) to b.
 // Strokes are 2 pixels wide unless "width" says otherwise. An image with frames is a column
 // of that many frames, each <width> x <height>; a number written "a~b" goes from a in the
-// first frame to b in the last. "use" draws an earlier image's shapes (of the same frame),
-// moved by dx, dy.
+// first frame to b in the last, one written "a^b" goes from a to b and back over the frames,
+// reaching b halfway, so that frame n - 1 leads smoothly into frame 0 again (a walk cycle's
+// step). "use" draws an earlier image's shapes (of the same frame), moved by dx, dy.
 #include <map>
 #include <string>
 #include <vector>
@@ -24,12 +25,17 @@
 
 namespace artgen {
 
-// A number, or a range over the frames of an image.
+// A number, or a range over the frames of an image: from first to last, or, when it returns,
+// from first to last halfway through the frames and back (frame n would be frame 0 again).
 struct FrameNumber {
     double first = 0;
     double last = 0;
+    bool returns = false;
     double At(int frame, int frames) const {
-        return frames <= 1 ? first : first + (last - first) * frame / (frames - 1);
+        if (frames <= 1) return first;
+        if (!returns) return first + (last - first) * frame / (frames - 1);
+        const double phase = static_cast<double>(frame) / frames;
+        return first + (last - first) * (phase <= 0.5 ? 2 * phase : 2 - 2 * phase);
     }
 };
 

@@ -172,8 +172,8 @@ std::vector<std::pair<std::string, Rect>> Obstacles(const std::string& location)
         if (!tovek::harvora::location_pair(*child, "position", position) || !tovek::harvora::location_pair(*child, "dimensions", size))
             continue;
         const auto* name = child->find_attribute("name");
-        const std::string label = name ? std::string(name->value().begin(), name->value().end())
-                                       : "obstacle " + std::to_string(number);
+        const std::string label = name ? "the dynamic obstacle " + std::string(name->value().begin(), name->value().end())
+                                       : "obstacle " + std::to_string(number) + " of " + LocationFile(location);
         rects.push_back({label, {position.x, position.y, position.x + size.x, position.y + size.y}});
     }
     return rects;
@@ -199,7 +199,7 @@ void CheckField(const Groups& groups, const std::string& location, Findings& fin
                 continue;
             }
             for (const auto& [name, other] : obstacles)
-                if (rect.Overlaps(other)) groups.Fault(findings, ridge, "position", "the ridge overlaps the obstacle " + name);
+                if (rect.Overlaps(other)) groups.Fault(findings, ridge, "position", "the ridge overlaps " + name);
             for (const auto& [name, other] : ridges)
                 if (rect.Overlaps(other)) groups.Fault(findings, ridge, "position", "the ridge overlaps " + name);
             ridges.push_back({ridge, rect});

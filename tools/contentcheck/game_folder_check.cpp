@@ -60,7 +60,7 @@ void CheckGameFolder(const std::string& folder, bool loose, GameFolderLists list
     CheckFarmCrossReferences(layout.xmlEntries, declared, game, findings);
     CheckLocationDocuments(layout.xmlEntries, declared, findings);
     CheckItemsAndSkills(layout.xmlEntries, layout.mainEntries, declared, game, findings);
-    CheckMarksAndHints(layout.xmlEntries, game, findings);
+    CheckMarks(layout.xmlEntries, findings);
     CheckSounds(layout.mainEntries, sounds, findings);
     CheckMusic(layout.mainEntries, findings);
     CheckImages(lists.images, layout.mainEntries, findings);

@@ -4,11 +4,13 @@
 #include "framework/media/ResourceManager.h"
 #include "tandry/buttons/basic_button.h"
 #include "tandry/skin/skin.h"
+#include "tandry/properties/property_manager_registry.h"
 #include "tandry/properties/tandry_property_holder.h"
 #include "framework/media/ImageLib.h"
 #include "tools/contentcheck/attribute_line.h"
 #include "tools/contentcheck/binary_check.h"
 #include "tools/contentcheck/check_list.h"
+#include "tools/contentcheck/farm_data.h"
 #include "tools/contentcheck/music_check.h"
 #include "tools/contentcheck/manifest_check.h"
 #include "tools/table_reader/table_reader.h"
@@ -145,6 +147,14 @@ void CheckRequired(const std::string& requiredList, const Lumo::ResourceManager*
                 fault("missing");
             else
                 for (const std::string& text : MeshAnimationFaults("data/" + animation)) fault("\"data/" + animation + "\" " + text);
+        } else if (kind == "played") {
+            if (!sounds.LoadsByName(path)) findings.Add(ArchiveName(path), 0, "V12", path, "does not load as the game loads a sound" + reader);
+        } else if (kind == "hint") {
+            if (!skin.text_exist("root/tutorial/@" + path))
+                findings.Add(ArchiveName(textFile), 0, "V11", path, "the hint's text root/tutorial/@" + path + " is missing" + reader);
+            if (!PropertyValue(tovek::tandry::lang_property_manager(), "root/tutorial/" + path, "baloon_pos"))
+                findings.Add(ArchiveName(propertiesFile), 0, "V11", path,
+                             "the hint's balloon has no place: root/tutorial/" + path + "/@baloon_pos is missing" + reader);
         } else {
             findings.Add(line.file, line.number, "V4", path, "unknown kind \"" + kind + "\"");
         }

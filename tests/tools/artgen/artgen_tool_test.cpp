@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tests/support/temp_folder.h"
+#include "tools/artgen/Recipe.h"
 #include "tests/tools/tool_run.h"
 
 namespace {
@@ -49,6 +50,40 @@ TEST(ArtgenToolTest, WritesTheShapesOfEachImageAsSvg) {
     EXPECT_FALSE(temp.exists("out/dot.svg.bak"));
 }
 
+TEST(ArtgenToolTest, AStepReturnsToItsStartOverTheColumn) {
+    struct Case {
+        artgen::FrameNumber number;
+        int frames;
+        std::vector<double> values;
+    } cases[] = {
+        {{0, 8, true}, 4, {0, 4, 8, 4}},
+        {{0, 8, true}, 2, {0, 8}},
+        {{2, -4, true}, 6, {2, 0, -2, -4, -2, 0}},
+        {{0, 6, true}, 3, {0, 4, 4}},
+        {{5, 9, true}, 1, {5}},
+        {{0, 9, false}, 4, {0, 3, 6, 9}},
+    };
+    for (const Case& c : cases) {
+        for (int frame = 0; frame < c.frames; ++frame)
+            EXPECT_NEAR(c.number.At(frame, c.frames), c.values[static_cast<std::size_t>(frame)], 1e-9)
+                << c.number.first << (c.number.returns ? "^" : "~") << c.number.last << " frame " << frame << " of " << c.frames;
+    }
+
+    // Written a^b in a recipe: the feet of a walk, out and back in, frame by frame.
+    TempFolder temp;
+    temp.write("palette.txt", kPalette);
+    temp.write("art.txt", "image walk 8 4 frames=4\nrect x=0 y=0 w=0^8 h=4 fill=sun\n");
+    const ToolRun run = RunArtgen(temp, {temp.file("palette.txt"), temp.file("art.txt"), temp.file("out")});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::string walk = temp.read("out/walk.svg");
+    std::vector<std::size_t> at;
+    for (const char* width : {"width=\"0\" height=\"4\"", "width=\"4\" height=\"4\"", "width=\"8\" height=\"4\""})
+        at.push_back(walk.find(std::string("<rect x=\"0\" y=\"0\" ") + width));
+    EXPECT_LT(at[0], at[1]) << walk;
+    EXPECT_LT(at[1], at[2]) << walk;
+    EXPECT_NE(walk.rfind(std::string("<rect x=\"0\" y=\"0\" width=\"4\" height=\"4\"")), at[1]) << "the fourth frame is on its way back\n" << walk;
+}
+
 TEST(ArtgenToolTest, TheShippedRecipesGiveTheSameBytesEveryRun) {
     TempFolder temp;
     const std::string art = std::string(HARVORA_SOURCE_ROOT) + "/content/art";
@@ -81,7 +116,9 @@ TEST(ArtgenToolTest, AFaultyRecipeNamesFileAndLineAndWritesNothing) {
         {"rect x=0 y=0 w=1 h=1 fill=sun\n", ":1: a shape before the first \"image\" line"},
         {"image a 4 4\n\nrect x=0 y=0 w=1 h=1 fill=rose\n", ":3: \"fill\": no colour \"rose\" in the palette"},
         {"image a 4 4\nrect x=0 y=0 w=1 fill=sun\n", ":2: \"rect\" needs \"h\""},
-        {"image a 4 4\nrect x=0 y=0 w=1 h=one fill=sun\n", ":2: \"h\" is not a number or a range a~b: \"one\""},
+        {"image a 4 4\nrect x=0 y=0 w=1 h=one fill=sun\n", ":2: \"h\" is not a number, a range a~b or a step a^b: \"one\""},
+        {"image a 4 4 frames=2\nrect x=0 y=0 w=1^ h=1 fill=sun\n", ":2: \"w\" is not a number, a range a~b or a step a^b: \"1^\""},
+        {"image a 4 4\nrect x=0 y=0 w=1^4 h=1 fill=sun\n", ":2: \"w\" changes over frames the image does not have"},
         {"image a 4 4\nstar x=0 fill=sun\n", ":2: unknown shape \"star\""},
         {"image a 4 4\ncircle cx=1 cy=1 r=1\n", ":2: \"circle\" has neither fill nor stroke"},
         {"image a 4 4\npath d=M0,0L4,4/><x stroke=ink\n", ":2: \"d\" holds the character '/'"},

@@ -133,7 +133,42 @@ std::string MeshAnimation(const test_support::TempFolder& temp) {
 const char kLanguageProperties[] =
     "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n\r\n<root>\r\n  <button>\r\n    <normal\r\n"
     "      sound_path=\"data/sounds/buttons/b_%state%\"\r\n    />\r\n  </button>\r\n  <cursors>\r\n    <normal\r\n"
-    "      offset=\"-4; -2\"\r\n    />\r\n  </cursors>\r\n</root>\r\n";
+    "      offset=\"-4; -2\"\r\n    />\r\n  </cursors>\r\n"
+    // The farm of location_1: a plant, its bouquet, a wave of snails, a ridge, a hint.
+    "  <vegetations>\r\n    <romashka price_buy=\"10\" upgrade=\"-1\">\r\n"
+    "      <products available_products=\"1\">\r\n        <product_1 product=\"p_romashka_1\"/>\r\n"
+    "      </products>\r\n    </romashka>\r\n  </vegetations>\r\n"
+    "  <bugs>\r\n    <snail speed=\"25\" reincorn=\"\">\r\n      <anims>\r\n"
+    "        <move play_time=\"0.6\"/>\r\n        <stand play_time=\"0.8\"/>\r\n        <eat play_time=\"0.8\"/>\r\n"
+    "        <hit play_time=\"0.3\" loop=\"false\"/>\r\n      </anims>\r\n    </snail>\r\n  </bugs>\r\n"
+    "  <locations>\r\n    <location_1>\r\n"
+    "      <bouquet_set bouquet_count=\"1\">\r\n"
+    "        <bouquet.00001 bouquet=\"p_romashka_1; p_romashka_1; p_romashka_1\"/>\r\n      </bouquet_set>\r\n"
+    "      <bug_arriver waves_count=\"1\">\r\n        <arrive_positions pos_1=\"780; 330\" pos_2=\"420; 585\"/>\r\n"
+    "        <waves>\r\n          <wave.00001 key=\"\" groups_count=\"1\">\r\n"
+    "            <group.00001 bugs=\"snail\"/>\r\n          </wave.00001>\r\n        </waves>\r\n      </bug_arriver>\r\n"
+    "      <zeda>\r\n        <ridges>\r\n          <at_start ridges_count=\"1\">\r\n"
+    "            <ridge_1 position=\"200; 200\" dimensions=\"80; 50\"/>\r\n          </at_start>\r\n        </ridges>\r\n"
+    "      </zeda>\r\n    </location_1>\r\n  </locations>\r\n"
+    "  <tutorial>\r\n    <bug baloon_pos=\"0; 0\"/>\r\n  </tutorial>\r\n</root>\r\n";
+// The common manager's file: the item catalogue and its product.
+const char kCommonProperties[] =
+    "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n\r\n<root>\r\n  <vegetations vegetations=\"romashka\"/>\r\n"
+    "  <products>\r\n    <p_romashka_1 price=\"4\"/>\r\n  </products>\r\n</root>\r\n";
+// The farm's documents: items, skills and the location.
+const char kItems[] =
+    "<weapons>\n  <simple_sword attack=\"1.0\" cursor=\"normal\" price=\"0\"/>\n</weapons>\n"
+    "<items>\n  <ridges>\n    <location_1 price=\"60\"/>\n  </ridges>\n</items>\n";
+const char kSkills[] =
+    "<character>\n  <skills>\n    <trade>\n      <l1>\n        <buy_goods k=\"0.05\"/>\n      </l1>\n    </trade>\n  </skills>\n"
+    "  <skill_limits buy_goods=\"0.3\" new_product_specific=\"0.3\" attack_specific=\"0.5\"/>\n"
+    "  <events>\n    <gather_product>\n      <s1 value=\"5\">\n        <a k=\"0.05\"/>\n      </s1>\n    </gather_product>\n"
+    "  </events>\n</character>\n<exp_levels>\n  <l1 l=\"20\"/>\n</exp_levels>\n";
+const char kLocation[] =
+    "<zeda time=\"60\">\n  <obstacle position=\"0 0\" dimensions=\"100 100\" image=\"rock\"/>\n"
+    "  <water_storage>\n    <l object=\"b\" position=\"0 0\" progress_height=\"1\" capacity=\"5\" price=\"0\"/>\n  </water_storage>\n"
+    "  <product_storage>\n    <l object=\"x\" position=\"0 0\" progress_height=\"1\" capacity=\"5\" price=\"0\"/>\n  </product_storage>\n"
+    "  <buy_vegetation_set vegetations=\"romashka\"/>\n  <shop>\n    <buy items=\"ridges\"/>\n  </shop>\n</zeda>\n";
 
 // The resource lists: a font, its copy, a picture and a sound, each group with its defaults.
 const char kManifest[] =
@@ -148,6 +183,15 @@ const char kManifest[] =
     "    <Font id=\"FONT_DIGITS\" path=\"fonts/digits_widths.txt\" image=\"data/images/dot.png\"/>\n"
     "    <Image id=\"DOT\" path=\"images/dot\"/>\n"
     "    <Sound id=\"SOUND_CLICK\" path=\"sounds/click\"/>\n"
+    "    <Image id=\"root/obstacles/rock\" path=\"images/logo\"/>\n"
+    "    <Image id=\"root/vegetations/romashka\" path=\"images/logo\"/>\n"
+    "    <Image id=\"root/products/p_romashka_1\" path=\"images/logo\"/>\n"
+    "    <Image id=\"root/water_storage/b/barrel\" path=\"images/logo\"/>\n"
+    "    <Image id=\"root/water_storage/b/water\" path=\"images/logo\"/>\n"
+    "    <Image id=\"root/water_storage/b/mask\" path=\"images/logo\"/>\n"
+    "    <Image id=\"root/product_storage/x/storage\" path=\"images/logo\"/>\n"
+    "    <Image id=\"root/product_storage/x/content\" path=\"images/logo\"/>\n"
+    "    <Image id=\"root/product_storage/x/mask\" path=\"images/logo\"/>\n"
     "  </Resources>\n"
     "</ResourceManifest>\n";
 const char kLanguageManifest[] =
@@ -187,8 +231,10 @@ struct Pack {
         {"stage-xml/xml/resource_en.xml", kLanguageManifest},
         {"stage-xml/xml/language_id.xml", "<language lang=\"en\"/>"},
         {"stage-xml/xml/groups.xml", "<!-- the groups -->\n<resources>\n  <group id=\"Common\"/>\n</resources>\n"},
-        {"stage-xml/xml/properties.xml", "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n\r\n"},
-        {"stage-xml/xml/locations/items.xml", "<weapons/>\n<items/>\n"},
+        {"stage-xml/xml/properties.xml", kCommonProperties},
+        {"stage-xml/xml/locations/items.xml", kItems},
+        {"stage-xml/xml/locations/skills.xml", kSkills},
+        {"stage-xml/xml/locations/location_1.xml", kLocation},
         {"stage-xml/xml/en/skin_en.xml",
          "<root>\n  <menu>\n    <play position=\"10; 20\" dimensions=\"100, 30\"/>\n  </menu>\n"
          "  <logo path=\"data/images/logo.png\"/>\n  <bar play_time=\"1.0\"/>\n  <sounds>\n    <slider path=\"sounds/tick\"/>\n"
@@ -198,8 +244,8 @@ struct Pack {
          "text root/app/@title root/menu\nbox root/menu/play root/menu\nfile root/logo root/logo\nanim root/bar Loading\n"
          "sound_file root/sounds/slider root/options\nbutton_sounds root/button/normal Common\n"
          "song_file root/tune root/options\nplaylist data/music/list.txt program\nemitter root/particles/spark Common\n"
-         "background root/menu/backgroundA3D-image root/menu\n"},
-        {"stage-xml/xml/en/en.xml", "\xEF\xBB\xBF<root>\n<app title=\"Caf\xC3\xA9\"/>\n</root>\n"},
+         "background root/menu/backgroundA3D-image root/menu\nhint bug zeda_location_1\nplayed data/sounds/buttons/b_activated root/menu\n"},
+        {"stage-xml/xml/en/en.xml", "\xEF\xBB\xBF<root>\n<app title=\"Caf\xC3\xA9\"/>\n<tutorial bug=\"Click the snail.\"/>\n</root>\n"},
         {"game/play.url", "[InternetShortcut]\r\nURL=\r\n"},
         {"game/website.url", "[InternetShortcut]\r\nURL=https://harvora.example.org/\r\n"},
         {"game/config/config.cfg.xml", kConfig},
@@ -358,7 +404,8 @@ TEST(ContentcheckTest, EachFaultIsFoundWithFileLineAndId) {
          "xml\\publisher.xml: V2 publisher.xml: 2 top-level elements (one, but in items, skills and property files)"},
         {"no_bom", [](Pack& p) { p.Set("stage-xml/xml/en/en.xml", "<root/>\n"); },
          "xml\\en\\en.xml:1: V2 en.xml: no UTF-8 byte-order mark\n"
-         "xml\\en\\en.xml: V6 root/app/@title: the text is missing (read by root/menu)"},
+         "xml\\en\\en.xml: V6 root/app/@title: the text is missing (read by root/menu)\n"
+         "xml\\en\\en.xml: V11 bug: the hint's text root/tutorial/@bug is missing (read by zeda_location_1)"},
         {"beyond_latin1", [](Pack& p) { p.Replace("stage-xml/xml/en/en.xml", "Caf\xC3\xA9", "\xC4\x80"); },
          "xml\\en\\en.xml:2: V2 en.xml: character U+0100 is outside U+0020 to U+00FF"},
         {"euro", [](Pack& p) { p.Replace("stage-xml/xml/en/en.xml", "Caf\xC3\xA9", "\xE2\x82\xAC"); },
@@ -506,6 +553,68 @@ TEST(ContentcheckTest, EachFaultIsFoundWithFileLineAndId) {
         {"a3d_missing", [](Pack& p) { p.Replace("stage-xml/xml/common_skin.xml", "a3d/scene.a3d", "a3d/gone.a3d"); },
          "xml\\common_skin.xml:6: V15 root/menu/backgroundA3D-image/@path: \"data/a3d/gone.a3d\" is not a file of the game (read "
          "by root/menu)"},
+        {"bouquet_not_tutorial", [](Pack& p) { p.Replace("stage-xml/xml/properties_en.xml", "p_romashka_1; p_romashka_1; p_romashka_1", "p_romashka_1; p_romashka_1"); },
+         "xml\\properties_en.xml:34: V7 root/locations/location_1/bouquet_set/bouquet.00001/@bouquet: \"p_romashka_1; p_romashka_1\" is not three products (a bouquet has three places)\n"
+         "xml\\properties_en.xml:34: V7 root/locations/location_1/bouquet_set/bouquet.00001/@bouquet: \"p_romashka_1; p_romashka_1\" is not the bouquet tutorial's order (three p_romashka_1)"},
+        {"hit_loops", [](Pack& p) { p.Replace("stage-xml/xml/properties_en.xml", "loop=\"false\"", "loop=\"true\""); },
+         "xml\\properties_en.xml:27: V7 root/bugs/snail/anims/hit/@loop: \"hit\" plays once: a looping one never ends (loop=\"false\")"},
+        {"reincorn_outside_wave", [](Pack& p) { p.Replace("stage-xml/xml/properties_en.xml", "reincorn=\"\"", "reincorn=\"moth\""); },
+         "xml\\properties_en.xml:40: V7 root/locations/location_1/bug_arriver/waves/wave.00001/group.00001/@bugs: the animation root/bugs/snail/anims/reincorn has no play_time\n"
+         "xml\\properties_en.xml:39: V7 root/locations/location_1/bug_arriver/waves/wave.00001/@groups_count: holds \"snail\", which turns into \"moth\", but not \"moth\": its pictures would load on the main thread in the middle of the day"},
+        {"arrive_on_obstacle", [](Pack& p) { p.Replace("stage-xml/xml/properties_en.xml", "780; 330", "50; 50"); },
+         "xml\\properties_en.xml:37: V7 root/locations/location_1/bug_arriver/arrive_positions/@pos_1: lies on obstacle 1 of xml/locations/location_1.xml: bugs would arrive inside it"},
+        {"arrive_off_field", [](Pack& p) { p.Replace("stage-xml/xml/properties_en.xml", "420; 585", "420; 600"); },
+         "xml\\properties_en.xml:37: V7 root/locations/location_1/bug_arriver/arrive_positions/@pos_2: lies outside the 800 x 600 field"},
+        {"ridge_on_obstacle", [](Pack& p) { p.Replace("stage-xml/xml/properties_en.xml", "200; 200", "50; 50"); },
+         "xml\\properties_en.xml:46: V7 root/locations/location_1/zeda/ridges/at_start/ridge_1/@position: the ridge overlaps obstacle 1 of xml/locations/location_1.xml"},
+        {"ridge_off_field", [](Pack& p) { p.Replace("stage-xml/xml/properties_en.xml", "200; 200", "750; 200"); },
+         "xml\\properties_en.xml:46: V7 root/locations/location_1/zeda/ridges/at_start/ridge_1/@position: the ridge leaves the 800 x 600 field"},
+        {"wave_gap", [](Pack& p) { p.Replace("stage-xml/xml/properties_en.xml", "waves_count=\"1\"", "waves_count=\"2\""); },
+         "xml\\properties_en.xml:36: V7 root/locations/location_1/bug_arriver/@waves_count: counts 2 waves, but root/locations/location_1/bug_arriver/waves/wave.00002 is missing"},
+        {"unknown_product", [](Pack& p) { p.Replace("stage-xml/xml/properties_en.xml", "product=\"p_romashka_1\"", "product=\"p_daisy\""); },
+         "xml\\properties_en.xml:17: V7 root/vegetations/romashka/products/product_1/@product: \"p_daisy\" is not a product with its data (root/products/p_daisy)"},
+        {"kind_without_data", [](Pack& p) { p.Replace("stage-xml/xml/properties.xml", "vegetations=\"romashka\"", "vegetations=\"romashka; daisy\""); },
+         "xml\\properties.xml:4: V7 root/vegetations/@vegetations: the kind \"daisy\" has no data (root/vegetations/daisy)"},
+        {"obstacle_picture", [](Pack& p) { p.Replace("stage-xml/xml/locations/location_1.xml", "image=\"rock\"", "image=\"gone\""); },
+         "xml\\locations\\location_1.xml:2: V8 location_1/gone: the obstacle's picture \"root/obstacles/gone\" is not an image of \"Common\""},
+        {"no_box_level", [](Pack& p) { p.Replace("stage-xml/xml/locations/location_1.xml", "product_storage>", "boxes>"); p.Replace("stage-xml/xml/locations/location_1.xml", "product_storage>", "boxes>"); },
+         "xml\\locations\\location_1.xml: V8 location_1: no \"zeda/product_storage\" node: the farm has no box level."},
+        {"storage_picture", [](Pack& p) { p.Replace("stage-xml/xml/locations/location_1.xml", "object=\"b\"", "object=\"c\""); },
+         "xml\\locations\\location_1.xml:4: V8 location_1/c: the storage level's picture \"root/water_storage/c/barrel\" is not an image of \"Common\"\n"
+         "xml\\locations\\location_1.xml:4: V8 location_1/c: the storage level's picture \"root/water_storage/c/water\" is not an image of \"Common\"\n"
+         "xml\\locations\\location_1.xml:4: V8 location_1/c: the storage level's picture \"root/water_storage/c/mask\" is not an image of \"Common\""},
+        {"unknown_buyable", [](Pack& p) { p.Replace("stage-xml/xml/locations/location_1.xml", "vegetations=\"romashka\"", "vegetations=\"daisy\""); },
+         "xml\\locations\\location_1.xml:9: V8 location_1/daisy: buyable vegetation \"daisy\" is not a kind of the catalogue (root/vegetations/@vegetations)"},
+        {"well_not_an_item", [](Pack& p) { p.Replace("stage-xml/xml/locations/location_1.xml", "items=\"ridges\"", "items=\"ridges; well\""); },
+         "xml\\locations\\location_1.xml: V8 location_1/well: the shop sells a well, but \"\" is not a well of xml/locations/items.xml (items/wells)"},
+        {"no_sword", [](Pack& p) { p.Replace("stage-xml/xml/locations/items.xml", "simple_sword", "golden_hoe"); },
+         "xml\\locations\\items.xml: V10 items: node 'weapons': has no \"simple_sword\", which a new game needs"},
+        {"weapon_cursor", [](Pack& p) { p.Replace("stage-xml/xml/locations/items.xml", "cursor=\"normal\"", "cursor=\"hoe\""); },
+         "xml\\locations\\items.xml:2: V10 weapons/simple_sword: its field cursor \"hoe\" has no picture under data/cursors"},
+        {"pail_without_pictures", [](Pack& p) { p.Replace("stage-xml/xml/locations/items.xml", "<ridges>", "<wells>\n    <well pail=\"pail\"/>\n  </wells>\n  <ridges>"); },
+         "xml\\locations\\items.xml:6: V10 items/wells/well: the pail's picture \"root/pail/pail\" is not an image of \"Common\"\n"
+         "xml\\locations\\items.xml:6: V10 items/wells/well: the pail's picture \"root/pail/water\" is not an image of \"Common\"\n"
+         "xml\\locations\\items.xml:6: V10 items/wells/well: the pail's picture \"root/pail/mask\" is not an image of \"Common\"\n"
+         "xml\\locations\\items.xml:6: V10 items/wells/well: the well control's \"position\" is missing at root/game_screen/well_ctrl/pail of xml\\en\\skin_en.xml\n"
+         "xml\\locations\\items.xml:6: V10 items/wells/well: the well control's \"dimensions\" is missing at root/game_screen/well_ctrl/pail of xml\\en\\skin_en.xml\n"
+         "xml\\locations\\items.xml:6: V10 items/wells/well: the well control's \"position\" is missing at root/game_screen/well_ctrl/well of xml\\en\\skin_en.xml\n"
+         "xml\\locations\\items.xml:6: V10 items/wells/well: the well control's \"dimensions\" is missing at root/game_screen/well_ctrl/well of xml\\en\\skin_en.xml"},
+        {"no_ridge_price", [](Pack& p) { p.Replace("stage-xml/xml/locations/items.xml", "location_1 price", "location_2 price"); },
+         "xml\\locations\\items.xml: V10 items/ridges/location_1: missing: the location's ridges have no price"},
+        {"zero_step", [](Pack& p) { p.Replace("stage-xml/xml/locations/skills.xml", "l=\"20\"", "l=\"0\""); },
+         "xml\\locations\\skills.xml: V10 skills: node 'exp_levels/l1': \"l\" is below 1"},
+        {"no_family_limit", [](Pack& p) { p.Replace("stage-xml/xml/locations/skills.xml", " attack_specific=\"0.5\"", ""); },
+         "xml\\locations\\skills.xml: V10 character/skill_limits/@attack_specific: the family has no limit: its skills would never leave 1.0"},
+        {"unlimited_characteristic", [](Pack& p) { p.Replace("stage-xml/xml/locations/skills.xml", "<buy_goods k", "<sell_goods k"); },
+         "xml\\locations\\skills.xml:5: V10 character/skills/trade: \"sell_goods\" has no limit in character/skill_limits: a level of it changes nothing"},
+        {"event_key", [](Pack& p) { p.Replace("stage-xml/xml/locations/skills.xml", "<gather_product>", "<gather>"); p.Replace("stage-xml/xml/locations/skills.xml", "</gather_product>", "</gather>"); },
+         "xml\\locations\\skills.xml: V10 character/events/gather: the event key is neither a family (new_product_specific_<kind>, attack_specific_<bug>) nor a fallback (gather_product, kill_bugs_specific): no event counts it"},
+        {"mark_never_set", [](Pack& p) { p.Set("stage-xml/xml/locations/location_1_quests.xml", "<quests>\n  <q>\n    <enable_condition>\n      <have_mark mark=\"market_day\"/>\n    </enable_condition>\n  </q>\n</quests>\n"); },
+         "xml\\locations\\location_1_quests.xml:4: V11 market_day: a quest tests the mark, but nothing sets it (no set_mark, no day in root/set_mark_by_day/set)"},
+        {"hint_without_place", [](Pack& p) { p.Replace("stage-xml/xml/properties_en.xml", "<bug baloon_pos", "<bug baloon_base"); },
+         "xml\\properties_en.xml: V11 bug: the hint's balloon has no place: root/tutorial/bug/@baloon_pos is missing (read by zeda_location_1)"},
+        {"played_missing", [](Pack& p) { p.Replace("required.txt", "buttons/b_activated", "buttons/b_gone"); },
+         "data\\sounds\\buttons\\b_gone: V12 data/sounds/buttons/b_gone: does not load as the game loads a sound (read by root/menu)"},
         {"dt", [](Pack& p) { p.Replace("game/config/config.cfg.xml", "0.01", "0.02"); },
          "config/config.cfg.xml:4: V16 app/@dt: the step is not 0.01 s"},
         {"cheats", [](Pack& p) { p.Replace("game/config/config.cfg.xml", "cheats_enabled=\"false\"", "cheats_enabled=\"true\""); },
