@@ -143,7 +143,7 @@ void CheckCreature(const Groups& groups, const std::string& type, Findings& find
         const std::string anim = bug + "/anims/" + animation;
         if (!groups.Get(anim, "play_time"))
             groups.Fault(findings, group, key, "the animation " + anim + " has no play_time");
-        if ((animation == "hit" || animation == "reincorn") && groups.Get(anim, "loop").value_or("true") != "false")
+        else if ((animation == "hit" || animation == "reincorn") && groups.Get(anim, "loop").value_or("true") != "false")
             groups.Fault(findings, anim, "loop", "\"" + animation + "\" plays once: a looping one never ends (loop=\"false\")");
     }
 }
@@ -180,7 +180,7 @@ std::vector<std::pair<std::string, Rect>> Obstacles(const std::string& location)
 }
 
 void CheckField(const Groups& groups, const std::string& location, Findings& findings) {
-    const auto obstacles = Obstacles(location);
+    const std::vector<std::pair<std::string, Rect>> obstacles = Obstacles(location);
     std::vector<std::pair<std::string, Rect>> ridges;
     for (const char* kind : {"at_start", "not_installed"}) {
         const std::string set = "root/locations/" + location + "/zeda/ridges/" + kind;
@@ -214,7 +214,8 @@ void CheckField(const Groups& groups, const std::string& location, Findings& fin
         }
         if (!Rect{0, 0, kFieldWidth, kFieldHeight}.Holds(point->first, point->second))
             groups.Fault(findings, arrive, key, "lies outside the 800 x 600 field");
-        for (const auto* list : {&obstacles, &ridges})
+        const std::vector<std::pair<std::string, Rect>>* lists[] = {&obstacles, &ridges};
+        for (const auto* list : lists)
             for (const auto& [name, rect] : *list)
                 if (rect.Holds(point->first, point->second))
                     groups.Fault(findings, arrive, key, "lies on " + name + ": bugs would arrive inside it");

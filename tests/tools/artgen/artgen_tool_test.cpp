@@ -76,12 +76,12 @@ TEST(ArtgenToolTest, AStepReturnsToItsStartOverTheColumn) {
     const ToolRun run = RunArtgen(temp, {temp.file("palette.txt"), temp.file("art.txt"), temp.file("out")});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const std::string walk = temp.read("out/walk.svg");
-    std::vector<std::size_t> at;
-    for (const char* width : {"width=\"0\" height=\"4\"", "width=\"4\" height=\"4\"", "width=\"8\" height=\"4\""})
-        at.push_back(walk.find(std::string("<rect x=\"0\" y=\"0\" ") + width));
-    EXPECT_LT(at[0], at[1]) << walk;
-    EXPECT_LT(at[1], at[2]) << walk;
-    EXPECT_NE(walk.rfind(std::string("<rect x=\"0\" y=\"0\" width=\"4\" height=\"4\"")), at[1]) << "the fourth frame is on its way back\n" << walk;
+    std::size_t at = 0;
+    for (const char* width : {"0", "4", "8", "4"}) {
+        at = walk.find(std::string("width=\"") + width + "\" height=\"4\" fill=", at);
+        ASSERT_NE(at, std::string::npos) << "frame of width " << width << "\n" << walk;
+        ++at;
+    }
 }
 
 TEST(ArtgenToolTest, TheShippedRecipesGiveTheSameBytesEveryRun) {

@@ -472,6 +472,7 @@ TEST(ContentcheckTest, EachFaultIsFoundWithFileLineAndId) {
         {"row_size", [](Pack& p) { p.Replace("images.tsv", "dot.svg\t1\t1", "dot.svg\t2\t1"); },
          "$images:2: V14 data/images/dot.png: decodes at 1 x 1, the list gives 2 x 1"},
         {"row_missing", [](Pack& p) { p.Remove("stage-main/data/cursors/normal.png"); },
+         "xml\\locations\\items.xml:2: V10 weapons/simple_sword: its field cursor \"normal\" has no picture under data/cursors\n"
          "$images:3: V14 data/cursors/normal.png: no picture of main.pak decodes here with the game's loader"},
         {"alpha_size", [](Pack& p) { test_support::TempFolder made; p.Set("stage-main/data/images/mayor.jpg", Jpeg(made, 2, 2));
                                      p.Set("stage-main/data/images/_mayor.png", kPicture); },
@@ -566,9 +567,9 @@ TEST(ContentcheckTest, EachFaultIsFoundWithFileLineAndId) {
         {"arrive_off_field", [](Pack& p) { p.Replace("stage-xml/xml/properties_en.xml", "420; 585", "420; 600"); },
          "xml\\properties_en.xml:37: V7 root/locations/location_1/bug_arriver/arrive_positions/@pos_2: lies outside the 800 x 600 field"},
         {"ridge_on_obstacle", [](Pack& p) { p.Replace("stage-xml/xml/properties_en.xml", "200; 200", "50; 50"); },
-         "xml\\properties_en.xml:46: V7 root/locations/location_1/zeda/ridges/at_start/ridge_1/@position: the ridge overlaps obstacle 1 of xml/locations/location_1.xml"},
+         "xml\\properties_en.xml:47: V7 root/locations/location_1/zeda/ridges/at_start/ridge_1/@position: the ridge overlaps obstacle 1 of xml/locations/location_1.xml"},
         {"ridge_off_field", [](Pack& p) { p.Replace("stage-xml/xml/properties_en.xml", "200; 200", "750; 200"); },
-         "xml\\properties_en.xml:46: V7 root/locations/location_1/zeda/ridges/at_start/ridge_1/@position: the ridge leaves the 800 x 600 field"},
+         "xml\\properties_en.xml:47: V7 root/locations/location_1/zeda/ridges/at_start/ridge_1/@position: the ridge leaves the 800 x 600 field"},
         {"wave_gap", [](Pack& p) { p.Replace("stage-xml/xml/properties_en.xml", "waves_count=\"1\"", "waves_count=\"2\""); },
          "xml\\properties_en.xml:36: V7 root/locations/location_1/bug_arriver/@waves_count: counts 2 waves, but root/locations/location_1/bug_arriver/waves/wave.00002 is missing"},
         {"unknown_product", [](Pack& p) { p.Replace("stage-xml/xml/properties_en.xml", "product=\"p_romashka_1\"", "product=\"p_daisy\""); },
