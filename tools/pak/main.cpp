@@ -1,6 +1,6 @@
 // harvora_pak: packs a folder into a pak archive.
 //
-//     harvora_pak [--quiet] <folder> <archive>
+//     harvora_pak [--quiet] [--only <list>] <folder> <archive>
 //
 // Every file under the folder is stored under its path relative to the folder, with
 // backslashes between the components. Names the archive cannot hold (too long, differing
@@ -10,11 +10,18 @@
 // Each entry keeps its file's modification time, unless SOURCE_DATE_EPOCH (seconds since
 // 1970) is set: then every entry gets that time, so the same files give the same archive
 // whenever they were made. --quiet leaves out the line per file.
+//
+// --only names a list of the files to pack, a path relative to the folder a line ('/' or
+// '\\' between components): files of the folder the list leaves out are not packed (and are
+// named on a line each, "left out: <name>"), so a file a build step no longer makes cannot
+// reach the archive; a listed file the folder lacks stops the run.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <set>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -59,6 +66,24 @@ bool FixedEntryTime(std::optional<std::uint64_t>& fileTime) {
     return true;
 }
 
+// The names of the list's lines as the archive names them (backslashes); false, with a
+// message, when the list cannot be read.
+bool ReadOnlyList(const char* path, std::set<std::string>& names) {
+    std::ifstream list(path, std::ios::binary);
+    if (!list) {
+        std::fprintf(stderr, "harvora_pak: cannot read the list %s\n", path);
+        return false;
+    }
+    std::string line;
+    while (std::getline(list, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty()) continue;
+        std::replace(line.begin(), line.end(), '/', '\\');
+        names.insert(line);
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -68,10 +93,18 @@ int main(int argc, char** argv) {
         --argc;
         ++argv;
     }
+    const char* onlyList = nullptr;
+    if (argc > 2 && std::string_view(argv[1]) == "--only") {
+        onlyList = argv[2];
+        argc -= 2;
+        argv += 2;
+    }
     if (argc != 3) {
-        std::fprintf(stderr, "usage: harvora_pak [--quiet] <folder> <archive>\n");
+        std::fprintf(stderr, "usage: harvora_pak [--quiet] [--only <list>] <folder> <archive>\n");
         return 2;
     }
+    std::set<std::string> only;
+    if (onlyList && !ReadOnlyList(onlyList, only)) return 1;
     std::optional<std::uint64_t> fixedTime;
     if (!FixedEntryTime(fixedTime)) return 2;
     if (LiesInside(argv[1], argv[2])) {
@@ -83,11 +116,22 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "harvora_pak: %s\n", scanned.ErrorText().c_str());
         return 1;
     }
-    Lumo::PakWriter restamped;
-    if (fixedTime) {
-        for (const Lumo::PakWriterEntry& entry : scanned.Entries()) restamped.AddFile(entry.name, entry.data, *fixedTime);
+    Lumo::PakWriter chosen;
+    if (fixedTime || onlyList) {
+        std::set<std::string> missing = only;
+        for (const Lumo::PakWriterEntry& entry : scanned.Entries()) {
+            if (onlyList && !missing.erase(entry.name)) {
+                std::printf("left out: %s\n", entry.name.c_str());
+                continue;
+            }
+            chosen.AddFile(entry.name, entry.data, fixedTime.value_or(entry.fileTime));
+        }
+        if (onlyList && !missing.empty()) {
+            std::fprintf(stderr, "harvora_pak: %s names %s, which is not in %s\n", onlyList, missing.begin()->c_str(), argv[1]);
+            return 1;
+        }
     }
-    Lumo::PakWriter& writer = fixedTime ? restamped : scanned;
+    Lumo::PakWriter& writer = fixedTime || onlyList ? chosen : scanned;
     if (!writer.Write(argv[2])) {
         std::fprintf(stderr, "harvora_pak: %s\n", writer.ErrorText().c_str());
         return 1;

@@ -51,6 +51,36 @@ TEST(PakToolTest, PacksAFolderThatTheReaderOpens) {
     EXPECT_EQ(ReadEntry(reader, "xml\\ui\\a.xml"), "<a/>");
 }
 
+TEST(PakToolTest, OnlyTheListedFilesArePacked) {
+    test_support::TempFolder temp;
+    temp.write("content/data/sounds/click.wav", "click");
+    temp.write("content/data/sounds/slider.wav", "an old sound no step makes");
+    temp.write("content/data/images/dot.png", "dot");
+    temp.write("files.txt", "data/sounds/click.wav\r\n\ndata\\images\\dot.png\n");
+    const std::string archive = temp.file("main.pak");
+
+    const ToolRun run = RunTool(temp, {"--quiet", "--only", temp.file("files.txt"), temp.file("content"), archive});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "left out: data\\sounds\\slider.wav\n" + archive + ": 2 files, 8 bytes of data\n");
+    Lumo::PakInterface reader;
+    ASSERT_TRUE(reader.AddArchive(archive));
+    EXPECT_EQ(ReadEntry(reader, "data\\sounds\\click.wav"), "click");
+    EXPECT_EQ(ReadEntry(reader, "data\\images\\dot.png"), "dot");
+    EXPECT_EQ(ReadEntry(reader, "data\\sounds\\slider.wav"), "<missing>");
+
+    // A listed file the folder lacks, or a list that cannot be read, writes nothing.
+    std::filesystem::remove(archive);
+    temp.write("files.txt", "data/sounds/click.wav\ndata/sounds/gone.wav\n");
+    const ToolRun missing = RunTool(temp, {"--only", temp.file("files.txt"), temp.file("content"), archive});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_EQ(missing.err, "harvora_pak: " + temp.file("files.txt") + " names data\\sounds\\gone.wav, which is not in " +
+                               temp.file("content") + "\n");
+    const ToolRun unread = RunTool(temp, {"--only", temp.file("nothing.txt"), temp.file("content"), archive});
+    EXPECT_EQ(unread.exitCode, 1);
+    EXPECT_EQ(unread.err, "harvora_pak: cannot read the list " + temp.file("nothing.txt") + "\n");
+    EXPECT_FALSE(temp.exists("main.pak"));
+}
+
 TEST(PakToolTest, RefusalsWriteNothing) {
     struct Case {
         const char* name;
