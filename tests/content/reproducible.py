@@ -24,7 +24,9 @@ STAGED = ("content/pak-main", "content/pak-xml", "content/work", "content/loose.
 def content_commands(build):
     listed = subprocess.run(["ninja", "-C", build, "-t", "commands", "harvora_content"], check=True,
                             capture_output=True, text=True).stdout.splitlines()
-    patterns = [re.compile(re.escape(os.path.join(build, path)) + r"(?=[/\s\"']|$)") for path in STAGED]
+    # The game folder is also the binary folder of the game's library, whose compiles the
+    # content check depends on: those are not content commands.
+    patterns = [re.compile(re.escape(os.path.join(build, path)) + r"(?=[/\s\"']|$)(?!/CMakeFiles/)") for path in STAGED]
     return [line for line in listed if any(p.search(line) for p in patterns)], patterns
 
 

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "foundation/math_types.h"
+#include "framework/media/ImageLib.h"
 #include "game/zeda/location_numbers.h"
 #include "tandry/properties/property_manager_registry.h"
 #include "tandry/properties/tandry_property_manager.h"
@@ -36,6 +37,8 @@ public:
         if (!text || !ParseInteger(*text, -1000000, 1000000, value)) return std::nullopt;
         return value;
     }
+    // True the first time a creature type is asked about: each is checked once.
+    bool FirstLook(const std::string& type) const { return looked_.insert(type).second; }
     void Fault(Findings& findings, const std::string& group, const std::string& key, const std::string& text,
                bool common = false) const {
         const PropertyPlace place = PropertyAt(languageFile_, common, group, key);
@@ -44,6 +47,7 @@ public:
 
 private:
     std::string languageFile_;
+    mutable std::set<std::string> looked_;
 };
 
 // Two whole numbers split by ';' or ',' (the property form of a point or a size).
@@ -133,7 +137,28 @@ std::vector<std::string> Animations(const Groups& groups, const std::string& typ
     return names;
 }
 
+// The directions a creature has pictures for; the left-facing ones are these mirrored.
+const char* const kDirections[] = {"up", "right_up", "right", "right_down", "down"};
+
+// Each direction's picture of the animation decodes and splits into its grid of frames.
+void CheckSheets(const Groups& groups, const std::string& folder, const std::string& anim, const std::string& animation,
+                 Findings& findings) {
+    const long rows = groups.Number(anim, "anim_rows").value_or(1);
+    const long cols = groups.Number(anim, "anim_cols").value_or(1);
+    for (const char* direction : kDirections) {
+        const std::string picture = "data/bugs/" + folder + "/" + animation + "/" + direction;
+        const Lumo::ImagePtr image = Lumo::LoadImageByName(picture, false);
+        if (!image)
+            groups.Fault(findings, anim, "play_time", "the picture " + picture + " does not decode");
+        else if (rows < 1 || cols < 1 || image->GetHeight() % rows != 0 || image->GetWidth() % cols != 0)
+            groups.Fault(findings, anim, rows < 1 || image->GetHeight() % rows != 0 ? "anim_rows" : "anim_cols",
+                         "the picture " + picture + " (" + std::to_string(image->GetWidth()) + " x " + std::to_string(image->GetHeight()) +
+                             ") does not split into " + std::to_string(rows) + " rows of " + std::to_string(cols) + " frames");
+    }
+}
+
 void CheckCreature(const Groups& groups, const std::string& type, Findings& findings, const std::string& group, const std::string& key) {
+    if (!groups.FirstLook(type)) return;
     const std::string bug = "root/bugs/" + type;
     if (type != "helper" && !groups.Get(bug, "speed")) {
         groups.Fault(findings, group, key, "the bug type \"" + type + "\" has no data (" + bug + ")");
@@ -145,6 +170,7 @@ void CheckCreature(const Groups& groups, const std::string& type, Findings& find
             groups.Fault(findings, group, key, "the animation " + anim + " has no play_time");
         else if ((animation == "hit" || animation == "reincorn") && groups.Get(anim, "loop").value_or("true") != "false")
             groups.Fault(findings, anim, "loop", "\"" + animation + "\" plays once: a looping one never ends (loop=\"false\")");
+        if (groups.Get(anim, "play_time")) CheckSheets(groups, groups.Get(bug, "folder").value_or(type), anim, animation, findings);
     }
 }
 

@@ -4,7 +4,8 @@
 // they grow has its data and picture; every bouquet of a location is three known products,
 // and location_1's first is the bouquet tutorial's order (three p_romashka_1); the waves of
 // each location are numbered without gaps, their bug types (and those of the loading screen)
-// have their data and every animation with its play time, "hit" and "reincorn" play once, and
+// have their data and every animation with its play time and a picture for each of the five
+// directions that splits into the animation's grid of frames, "hit" and "reincorn" play once, and
 // a wave holding a bug that turns into another holds that one too (its pictures are loaded
 // before the day); arrive positions lie on the field outside every obstacle; ridges lie
 // inside the 800 x 600 field and overlap no obstacle and no other ridge.

@@ -254,6 +254,12 @@ struct Pack {
         {"game/licenses/content.txt", "content"},
         {"game/data/fonts/digits_widths.txt", "6 14\n1 10\n"},
     };
+    // The snail's sheets: each animation in each direction.
+    Pack() {
+        for (const char* animation : {"move", "stand", "eat", "hit"})
+            for (const char* direction : {"up", "right_up", "right", "right_down", "down"})
+                files.emplace_back(std::string("stage-main/data/bugs/snail/") + animation + "/" + direction + ".png", kPicture);
+    }
     // Stage files that the provenance list leaves out (as if no step made them any more), and
     // the licence its lines name.
     std::set<std::string> unmade;
@@ -562,6 +568,14 @@ TEST(ContentcheckTest, EachFaultIsFoundWithFileLineAndId) {
         {"reincorn_outside_wave", [](Pack& p) { p.Replace("stage-xml/xml/properties_en.xml", "reincorn=\"\"", "reincorn=\"moth\""); },
          "xml\\properties_en.xml:40: V7 root/locations/location_1/bug_arriver/waves/wave.00001/group.00001/@bugs: the animation root/bugs/snail/anims/reincorn has no play_time\n"
          "xml\\properties_en.xml:39: V7 root/locations/location_1/bug_arriver/waves/wave.00001/@groups_count: holds \"snail\", which turns into \"moth\", but not \"moth\": its pictures would load on the main thread in the middle of the day"},
+        {"sheet_missing", [](Pack& p) { p.Remove("stage-main/data/bugs/snail/eat/right.png"); },
+         "xml\\properties_en.xml:26: V7 root/bugs/snail/anims/eat/@play_time: the picture data/bugs/snail/eat/right does not decode"},
+        {"sheet_grid", [](Pack& p) { p.Replace("stage-xml/xml/properties_en.xml", "<move play_time=\"0.6\"/>", "<move play_time=\"0.6\" anim_cols=\"2\"/>"); },
+         "xml\\properties_en.xml:24: V7 root/bugs/snail/anims/move/@anim_cols: the picture data/bugs/snail/move/up (1 x 1) does not split into 1 rows of 2 frames\n"
+         "xml\\properties_en.xml:24: V7 root/bugs/snail/anims/move/@anim_cols: the picture data/bugs/snail/move/right_up (1 x 1) does not split into 1 rows of 2 frames\n"
+         "xml\\properties_en.xml:24: V7 root/bugs/snail/anims/move/@anim_cols: the picture data/bugs/snail/move/right (1 x 1) does not split into 1 rows of 2 frames\n"
+         "xml\\properties_en.xml:24: V7 root/bugs/snail/anims/move/@anim_cols: the picture data/bugs/snail/move/right_down (1 x 1) does not split into 1 rows of 2 frames\n"
+         "xml\\properties_en.xml:24: V7 root/bugs/snail/anims/move/@anim_cols: the picture data/bugs/snail/move/down (1 x 1) does not split into 1 rows of 2 frames"},
         {"arrive_on_obstacle", [](Pack& p) { p.Replace("stage-xml/xml/properties_en.xml", "780; 330", "50; 50"); },
          "xml\\properties_en.xml:37: V7 root/locations/location_1/bug_arriver/arrive_positions/@pos_1: lies on obstacle 1 of xml/locations/location_1.xml: bugs would arrive inside it"},
         {"arrive_off_field", [](Pack& p) { p.Replace("stage-xml/xml/properties_en.xml", "420; 585", "420; 600"); },
