@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "framework/media/ImageLib.h"
 #include "game/zeda/item_documents.h"
 #include "game/zeda/location_check.h"
 #include "tandry/properties/property_manager_registry.h"
@@ -39,9 +40,15 @@ std::string WithoutFile(const std::string& message, const std::string& file) {
 }
 
 void CheckLocation(const std::string& location, const Lumo::ResourceManager* resources, const std::set<std::string>& catalogue,
-                   Findings& findings) {
+                   const std::string& language, Findings& findings) {
     const std::string file = LocationFile(location);
     const std::string archived = ArchiveName(file);
+    // The farm field (also the farm shop's picture) and the town, language form first.
+    for (const char* place : {"farms", "towns"}) {
+        const std::string picture = std::string("game/") + place + "/" + location;
+        if (!Lumo::LoadImageByName("data/" + language + "/" + picture, false) && !Lumo::LoadImageByName("data/" + picture, false))
+            findings.Add(archived, 0, "V8", location, "the picture data/" + picture + " does not decode (nor in its language form)");
+    }
     const XmlNodeReader document(file);
     const tovek::harvora::LocationProblems problems = tovek::harvora::check_location_document(document, file);
     for (const auto* list : {&problems.errors, &problems.warnings})
@@ -171,11 +178,12 @@ void CheckSkillNames(const XmlNodeReader& skills, Findings& findings) {
 
 }  // namespace
 
-void CheckLocationDocuments(const std::vector<std::string>& xmlEntries, const Lumo::ResourceManager* resources, Findings& findings) {
+void CheckLocationDocuments(const std::vector<std::string>& xmlEntries, const Lumo::ResourceManager* resources, const std::string& language,
+                            Findings& findings) {
     const auto catalogueText = PropertyValue(tovek::tandry::common_property_manager(), "root/vegetations", "vegetations");
     const std::vector<std::string> names = Names(catalogueText.value_or(""));
     const std::set<std::string> catalogue(names.begin(), names.end());
-    for (const std::string& location : LocationNames(xmlEntries)) CheckLocation(location, resources, catalogue, findings);
+    for (const std::string& location : LocationNames(xmlEntries)) CheckLocation(location, resources, catalogue, language, findings);
 }
 
 void CheckItemsAndSkills(const std::vector<std::string>& xmlEntries, const std::vector<std::string>& mainEntries,

@@ -1,7 +1,8 @@
 #pragma once
 // V8, the location documents (xml/locations/location_<n>.xml): the game's own check of a
 // location document (a "zeda" node, pairs of integers, barrel and box levels, the well's
-// dynamic obstacles, known shop kinds), then what the farm looks up by the document's names:
+// dynamic obstacles, known shop kinds), the farm's and the town's pictures
+// (data/game/farms/<location>, data/game/towns/<location>), then what the farm looks up by the document's names:
 // every obstacle's picture "root/obstacles/<image>", every storage level's three pictures,
 // buyable vegetation in the item catalogue and the well in items.xml.
 //
@@ -23,7 +24,8 @@ class ResourceManager;
 
 namespace harvora::tools {
 
-void CheckLocationDocuments(const std::vector<std::string>& xmlEntries, const Lumo::ResourceManager* resources, Findings& findings);
+void CheckLocationDocuments(const std::vector<std::string>& xmlEntries, const Lumo::ResourceManager* resources, const std::string& language,
+                            Findings& findings);
 
 void CheckItemsAndSkills(const std::vector<std::string>& xmlEntries, const std::vector<std::string>& mainEntries,
                          const Lumo::ResourceManager* resources, const GameFiles& game, Findings& findings);

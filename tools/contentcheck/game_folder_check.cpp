@@ -58,7 +58,7 @@ void CheckGameFolder(const std::string& folder, bool loose, GameFolderLists list
     CheckCursors(layout.mainEntries, game.LanguagePropertiesFile(), findings);
     const Lumo::ResourceManager* declared = read ? &resources : nullptr;
     CheckFarmCrossReferences(layout.xmlEntries, declared, game, findings);
-    CheckLocationDocuments(layout.xmlEntries, declared, findings);
+    CheckLocationDocuments(layout.xmlEntries, declared, game.Language(), findings);
     CheckItemsAndSkills(layout.xmlEntries, layout.mainEntries, declared, game, findings);
     CheckMarks(layout.xmlEntries, findings);
     CheckSounds(layout.mainEntries, sounds, findings);

@@ -259,6 +259,8 @@ struct Pack {
         for (const char* animation : {"move", "stand", "eat", "hit"})
             for (const char* direction : {"up", "right_up", "right", "right_down", "down"})
                 files.emplace_back(std::string("stage-main/data/bugs/snail/") + animation + "/" + direction + ".png", kPicture);
+        files.emplace_back("stage-main/data/game/farms/location_1.png", kPicture);
+        files.emplace_back("stage-main/data/en/game/towns/location_1.png", kPicture);
     }
     // Stage files that the provenance list leaves out (as if no step made them any more), and
     // the licence its lines name.
@@ -590,6 +592,10 @@ TEST(ContentcheckTest, EachFaultIsFoundWithFileLineAndId) {
          "xml\\properties_en.xml:17: V7 root/vegetations/romashka/products/product_1/@product: \"p_daisy\" is not a product with its data (root/products/p_daisy)"},
         {"kind_without_data", [](Pack& p) { p.Replace("stage-xml/xml/properties.xml", "vegetations=\"romashka\"", "vegetations=\"romashka; daisy\""); },
          "xml\\properties.xml:4: V7 root/vegetations/@vegetations: the kind \"daisy\" has no data (root/vegetations/daisy)"},
+        {"no_town_picture", [](Pack& p) { p.Remove("stage-main/data/en/game/towns/location_1.png"); },
+         "xml\\locations\\location_1.xml: V8 location_1: the picture data/game/towns/location_1 does not decode (nor in its language form)"},
+        {"no_farm_picture", [](Pack& p) { p.Remove("stage-main/data/game/farms/location_1.png"); },
+         "xml\\locations\\location_1.xml: V8 location_1: the picture data/game/farms/location_1 does not decode (nor in its language form)"},
         {"obstacle_picture", [](Pack& p) { p.Replace("stage-xml/xml/locations/location_1.xml", "image=\"rock\"", "image=\"gone\""); },
          "xml\\locations\\location_1.xml:2: V8 location_1/gone: the obstacle's picture \"root/obstacles/gone\" is not an image of \"Common\""},
         {"no_box_level", [](Pack& p) { p.Replace("stage-xml/xml/locations/location_1.xml", "product_storage>", "boxes>"); p.Replace("stage-xml/xml/locations/location_1.xml", "product_storage>", "boxes>"); },
