@@ -52,20 +52,23 @@ const char* const farm_picture_ids[] = {"root/vegetations/romashka",
 class TutorialFarmTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        game_.write("xml/locations/items.xml", game_world_test::items_xml);
+        game_.write("xml/locations/skills.xml", game_world_test::skills_xml);
+        game_.write("xml/locations/location_1.xml", farm_test::location_1_xml);
+        game_.start(GameDriver::plain_base);
+        // The pictures the sample game does not declare itself (its "Common" group has the
+        // farm's own).
         std::string manifest =
             "<ResourceManifest><Resources id=\"FarmPictures\"><SetDefaults path=\"data\" idprefix=\"\"/>";
         int n = 0;
         for (const char* id : farm_picture_ids) {
+            if (game_.app().resourceManager->GetImageMap().count(id)) continue;
             const std::string file = "farm_pictures/p" + std::to_string(n++);
             game_.write_png("data/" + file + ".png", game_app_test::solid(20, 20, 0xFF40A040u));
             manifest += std::string("<Image id=\"") + id + "\" path=\"" + file + "\"/>";
         }
         manifest += "</Resources></ResourceManifest>";
         game_.write("farm_pictures.xml", manifest);
-        game_.write("xml/locations/items.xml", game_world_test::items_xml);
-        game_.write("xml/locations/skills.xml", game_world_test::skills_xml);
-        game_.write("xml/locations/location_1.xml", farm_test::location_1_xml);
-        game_.start(GameDriver::plain_base);
         ASSERT_TRUE(game_.app().resourceManager->ReadManifestFile("farm_pictures.xml"));
         tovek::tandry::skin()->load_resources("FarmPictures");
         game_.set_properties(farm_test::farm_language_xml, false);
