@@ -65,7 +65,8 @@ std::shared_ptr<const tandry::xml::XmlNodeReader> checked_document(const std::st
 
 }  // namespace
 
-Zeda::Zeda(Game& game) : game_(game), inventory_(&game), water_storage_(*this), product_storage_(*this) {}
+Zeda::Zeda(Game& game)
+    : game_(game), bug_arriver_(*this), inventory_(&game), water_storage_(*this), product_storage_(*this) {}
 
 Zeda::Zeda(Game& game, const std::string& location) : Zeda(game) {
     load(location);
@@ -79,6 +80,8 @@ void Zeda::load(const std::string& location) {
     const std::shared_ptr<const tandry::xml::XmlNodeReader> document = checked_document(location);
     const tandry::xml::Node& farm = *document->find_node("zeda");
 
+    // The bugs hold cells of the old map.
+    bugs_.clear();
     way_map_ = WayMap();
     way_map_.init(field_width, field_height, cell_width, cell_height);
     location_ = location;
@@ -129,6 +132,7 @@ void Zeda::load(const std::string& location) {
     const std::string ridges_group = "root/locations/" + location + "/zeda/ridges/";
     make_ridges(ridges_group + "at_start", true);
     make_ridges(ridges_group + "not_installed", false);
+    bug_arriver_.load();
     bind_bouquet_set();
     water_storage_.add_barrel();
     product_storage_.add_box();

@@ -22,6 +22,8 @@
 #include "foundation/exception.h"
 #include "game/app/game_parts.h"
 #include "game/zeda/bouquet.h"
+#include "game/zeda/bug.h"
+#include "game/zeda/bug_arriver.h"
 #include "game/zeda/controller.h"
 #include "game/zeda/draw_order.h"
 #include "game/zeda/flying_product.h"
@@ -115,6 +117,12 @@ public:
     const std::list<std::shared_ptr<Ridge>>& ridges() const { return ridges_; }
     const std::list<std::shared_ptr<Ridge>>& uninstalled_ridges() const { return uninstalled_ridges_; }
     const std::list<std::shared_ptr<Ridge>>& spare_ridges() const { return spare_ridges_; }
+    const std::list<std::shared_ptr<Bug>>& bugs() const { return bugs_; }
+    bool has_bugs() const { return !bugs_.empty(); }
+    BugArriver& bug_arriver() { return bug_arriver_; }
+    const BugArriver& bug_arriver() const { return bug_arriver_; }
+    // The first hover over a bug has queued the bug hint.
+    bool bug_hint_shown() const { return bug_hint_shown_; }
     const std::map<std::int32_t, std::shared_ptr<QuestItem>>& dropped_items() const { return dropped_items_; }
     ControllerList& controllers() { return controllers_; }
     WaterStorage& water_storage() { return water_storage_; }
@@ -170,7 +178,7 @@ public:
     void set_ridges(std::int32_t installed, std::int32_t not_installed);
 
     // The field's objects in depth order: the storages, the placed obstacles, the ridges' beds
-    // and plants, the flying products (the well, the bugs and the helper join with their parts).
+    // and plants, the flying products, the bugs (the well and the helper join with their parts).
     void order_objects(DrawOrder& order);
     // The dropped quest items (always below), then the ordered objects.
     void draw_field(Lumo::Graphics& graphics, DrawOrder& order);
@@ -190,6 +198,20 @@ public:
     void submit_bouquet(const Bouquet& bouquet);
     // Every order anew from the first entry; flowers placed on the orders go back to the player.
     void reset_bouquet_orders();
+
+    // Bugs (zeda_bugs.cpp). A new bug of the type at the point joins the field; when it cannot
+    // be made, a box says "Can't init bug: <type>" and no bug is added. Whether one was added.
+    bool spawn_bug(const std::string& type, const math::Point2I& point);
+    // The quest items a dying bug carries: each one the game still lets bugs drop flies from
+    // the bug to a free cell within 3 cells (radius 20) and lies there until picked up; without
+    // a free cell it is lost.
+    void drop_bug_items(const std::vector<std::string>& items, const math::Point2I& point);
+    // Every bug whose click radius is greater than its distance to the point is hit with the
+    // weapon's attack times the skills "attack" and "attack_specific_<type>"; a death raises
+    // the event and gives the bug's experience. Whether any bug was hit.
+    bool hit_bugs_at(const math::Point2I& point);
+    // The first bug whose click radius is greater than its distance to the point; null for none.
+    Bug* bug_at(const math::Point2I& point) const;
 
     // The plants of the installed ridges, in order.
     std::vector<std::shared_ptr<Vegetation>> planted() const;
@@ -232,7 +254,9 @@ private:
     std::list<std::shared_ptr<Ridge>> ridges_;
     std::list<std::shared_ptr<Ridge>> uninstalled_ridges_;
     std::list<std::shared_ptr<Ridge>> spare_ridges_;
+    std::list<std::shared_ptr<Bug>> bugs_;
     std::vector<Bouquet> bouquet_orders_;
+    BugArriver bug_arriver_;
     InventoryManager inventory_;
     ControllerList controllers_;
     WaterStorage water_storage_;
@@ -250,6 +274,7 @@ private:
     std::list<FlyingProduct> flying_products_;
     std::vector<std::vector<std::string>> bouquet_set_;
     std::int32_t bouquet_counter_ = 0;
+    bool bug_hint_shown_ = false;
     // Last, so their updaters go before what they write to.
     std::vector<std::shared_ptr<tandry::TandryPropertyHolder>> bouquet_entry_holders_;
     std::shared_ptr<tandry::TandryPropertyHolder> bouquet_set_holder_;

@@ -125,6 +125,15 @@ int Zeda::cursor_kind_at(const math::Point2I& point) {
     for (const auto& [occupant, item] : dropped_items_) {
         if (distance(item->position(), point) < quest_item_reach) return 2;
     }
+    if (manual_work_enabled_) {
+        if (Bug* bug = bug_at(point)) {
+            if (!bug_hint_shown_) {
+                bug_hint_shown_ = true;
+                bug->queue_hint();
+            }
+            return 6;
+        }
+    }
     return 0;
 }
 
@@ -158,13 +167,14 @@ void Zeda::click(const math::Point2I& point) {
         way_map_.remove_occupant(it->first);
         it = dropped_items_.erase(it);
     }
+    if (manual_work_enabled_ && has_bugs()) hit_bugs_at(point);
 }
 
 void Zeda::order_objects(DrawOrder& order) {
     FieldSingles singles;
     singles.water_storage = &water_storage_;
     singles.product_storage = &product_storage_;
-    order_field_objects(order, singles, obstacles_, ridges_, flying_products_, std::vector<VisualObject*>());
+    order_field_objects(order, singles, obstacles_, ridges_, flying_products_, bugs_);
 }
 
 void Zeda::draw_field(Lumo::Graphics& graphics, DrawOrder& order) {

@@ -41,6 +41,16 @@ void Zeda::update_field(float dt) {
         plant->update(dt);
         if (plant->is_dead()) ridge->remove_vegetation();
     }
+    for (auto it = bugs_.begin(); it != bugs_.end();) {
+        if ((*it)->is_dead()) {
+            it = bugs_.erase(it);
+            continue;
+        }
+        // The bug is held while it updates: a hit it takes may reach the list.
+        const std::shared_ptr<Bug> bug = *it;
+        bug->update(dt);
+        ++it;
+    }
     for (auto it = flying_products_.begin(); it != flying_products_.end();) {
         if (!it->product() || !it->product()->is_taken()) {
             ++it;
@@ -49,10 +59,13 @@ void Zeda::update_field(float dt) {
         it->release(way_map_);
         it = flying_products_.erase(it);
     }
+    bug_arriver_.update(dt);
 }
 
 void Zeda::start_day() {
     time_left_ = day_length_;
+    bugs_.clear();
+    bug_arriver_.on_day_start();
     for (const auto& [occupant, item] : dropped_items_) way_map_.remove_occupant(occupant);
     dropped_items_.clear();
     for (const std::shared_ptr<Ridge>& ridge : ridges_) {
