@@ -39,7 +39,8 @@ class TandryPropertyHolder;
 
 namespace tovek::tandry::xml {
 class XmlNodeReader;
-}
+struct Node;
+}  // namespace tovek::tandry::xml
 
 namespace tovek::harvora {
 
@@ -65,6 +66,8 @@ public:
     static constexpr std::int32_t cell_width = 25;
     static constexpr std::int32_t cell_height = 15;
     static constexpr float default_day_length = 10.0f;
+    // The record this build writes (zeda_record.cpp); 0 to 4 are read.
+    static constexpr std::int32_t record_version = 4;
 
     // An empty farm that a saved record is read into.
     explicit Zeda(Game& game);
@@ -77,6 +80,10 @@ public:
 
     // Reads the location document into the farm (its field, storages' levels, ridges).
     void load(const std::string& location);
+    // After a saved farm was read: the document's dynamic obstacles replace the saved ones (a
+    // placed one is placed again at its new rectangle; one with a "removed" name lives on under
+    // that name), and the well's names are read again.
+    void fix_up_after_load();
 
     // ZedaSite.
     const std::string& location_name() const override { return location_; }
@@ -237,7 +244,15 @@ public:
     bool has_hungry_vegetation() const;
 
 private:
-    void bind_bouquet_set();
+    friend void write_zeda(io::OStream& out, const Zeda& farm);
+    friend void read_zeda(io::IStream& in, Zeda& farm);
+
+    // A record read: ridges attached, the bouquet set bound, the document's static obstacles and
+    // day length, fix_up_after_load.
+    void after_read();
+    static std::shared_ptr<Obstacle> obstacle_from(const tandry::xml::Node& node);
+    // With add_orders, each non-empty entry delivered adds an order while fewer than 4 exist.
+    void bind_bouquet_set(bool add_orders = true);
     void read_bouquet_entry(std::size_t index, const std::string& text);
     void make_ridges(const std::string& group, bool installed);
     void install(const std::shared_ptr<Ridge>& ridge);
@@ -275,9 +290,26 @@ private:
     std::vector<std::vector<std::string>> bouquet_set_;
     std::int32_t bouquet_counter_ = 0;
     bool bug_hint_shown_ = false;
+    bool bouquet_entries_add_orders_ = true;
     // Last, so their updaters go before what they write to.
     std::vector<std::shared_ptr<tandry::TandryPropertyHolder>> bouquet_entry_holders_;
     std::shared_ptr<tandry::TandryPropertyHolder> bouquet_set_holder_;
 };
+
+// The farm's record, version 4: the location name, day length and time left, two reserved
+// int32, the way map, the bouquet orders (int32 count, at most 4) and the bouquet counter, the
+// bug waves, the inventory, the controllers, the flying products, the water and product
+// storages, the dropped quest items (int32 count, then the occupant id and the item as a shared
+// object), the weather, the buyable vegetations, the switches can buy well (from version 1),
+// buy water (version 3) and manual work (version 4), has well (one byte), the bugs, the placed
+// obstacles, the dynamic obstacles (name and obstacle), the installed, not installed and (from
+// version 2) spare ridges.
+void write_zeda(io::OStream& out, const Zeda& farm);
+// Reads a record into a farm made for loading, then brings it to life (after_read). A version
+// newer than 4, a location name that is no safe file name, a count beyond the bytes left or
+// its cap, a float that is not finite, a grid other than 33 x 41 or a saved well fails the
+// stream with a clear error; the game then keeps no part of the farm. A saved bug whose type no
+// longer loads is left out with a log line.
+void read_zeda(io::IStream& in, Zeda& farm);
 
 }  // namespace tovek::harvora
