@@ -3,6 +3,8 @@
 // saved and loaded, a changed document taking effect, and records the reader refuses.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -225,6 +227,23 @@ TEST_F(ZedaRecordTest, EveryOlderVersionReadsWithTheDefaultsOfWhatItLacks) {
         EXPECT_EQ(loaded->manual_work_enabled(), c.manual_work) << c.version;
         EXPECT_TRUE(loaded->spare_ridges().empty()) << c.version;
         EXPECT_EQ(written_farm(*loaded).substr(0, 4), newest.substr(0, 4)) << "written as version 4";
+    }
+}
+
+// The records of every version read; with HARVORA_WRITE_ZEDA_SEEDS naming a folder they are
+// also written there, as the fuzz target's seeds.
+TEST_F(ZedaRecordTest, RecordsOfEveryVersionReadAsFuzzSeeds) {
+    Zeda& farm = world_.farm();
+    farm.set_ridges(2, 1);
+    const char* folder = std::getenv("HARVORA_WRITE_ZEDA_SEEDS");
+    for (std::int32_t version = 0; version <= Zeda::record_version; ++version) {
+        const std::string record = record_of(farm, version);
+        std::shared_ptr<Zeda> loaded;
+        EXPECT_EQ(read_into(loaded, record), "") << version;
+        if (folder) {
+            std::ofstream seed(std::string(folder) + "/version_" + std::to_string(version), std::ios::binary);
+            seed << record;
+        }
     }
 }
 
