@@ -7,6 +7,7 @@
 #include "foundation/value_updater.h"
 #include "game/app/game.h"
 #include "game/zeda/events_broadcaster.h"
+#include "game/zeda/path_walk.h"
 #include "game/zeda/record_checks.h"
 #include "game/zeda/zeda.h"
 #include "tandry/audio/sound_functions.h"
@@ -34,6 +35,8 @@ Bug::~Bug() {
 
 void Bug::init() {
     set_name(name_);
+    // The square was blocked before the type's obst_radius was known.
+    mover_->occupy();
     load_animations();
 }
 
@@ -138,10 +141,7 @@ void Bug::queue_hint() {
     tutorial.set_hint_position(context, "bug", rounded_position());
 }
 
-math::Point2I Bug::rounded_position() const {
-    return math::Point2I(static_cast<std::int32_t>(position().x + 0.5f),
-                         static_cast<std::int32_t>(position().y + 0.5f));
-}
+math::Point2I Bug::rounded_position() const { return rounded_point(position()); }
 
 void Bug::hit(float damage) {
     // A damage that is not a number would leave the life neither alive nor dead.

@@ -58,7 +58,8 @@ public:
     Bug(const Bug&) = delete;
     Bug& operator=(const Bug&) = delete;
 
-    // set_name with its own name, then load_animations.
+    // set_name with its own name (the square blocked anew with the type's obst_radius), then
+    // load_animations.
     void init();
     // Clears the items and the reincorn type, takes the name, loads its properties and gives it
     // the type's full life.

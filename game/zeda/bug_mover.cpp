@@ -8,6 +8,7 @@
 #include "game/zeda/bug.h"
 #include "game/zeda/direction.h"
 #include "game/zeda/path_search.h"
+#include "game/zeda/path_walk.h"
 #include "game/zeda/record_checks.h"
 #include "game/zeda/ridge.h"
 #include "game/zeda/vegetation.h"
@@ -19,10 +20,6 @@ namespace tovek::harvora {
 namespace {
 
 const char* const mover_record = "Bug mover";
-
-math::Point2I rounded(const math::Point2F& point) {
-    return math::Point2I(static_cast<std::int32_t>(point.x + 0.5f), static_cast<std::int32_t>(point.y + 0.5f));
-}
 
 std::shared_ptr<Vegetation> plant_of(const std::shared_ptr<Ridge>& ridge) {
     return ridge ? std::dynamic_pointer_cast<Vegetation>(ridge->vegetation()) : nullptr;
@@ -48,7 +45,7 @@ WayCell BugMover::own_cell() const {
 void BugMover::occupy() {
     WayMap& map = way_map();
     map.remove_occupant(occupant_);
-    const math::Point2I centre = path_.empty() ? rounded(position_) : map.cell_to_point(path_.front());
+    const math::Point2I centre = path_.empty() ? rounded_point(position_) : map.cell_to_point(path_.front());
     occupant_ = map.add_occupant(centre, bug_.obst_radius());
 }
 
@@ -94,46 +91,22 @@ void BugMover::eat(float dt) {
 }
 
 void BugMover::walk(float dt) {
-    float step = static_cast<float>(bug_.speed()) * dt;
+    const float step = static_cast<float>(bug_.speed()) * dt;
     if (!(step > 0.0f) || !std::isfinite(step))
         return;
     WayMap& map = way_map();
     release();
-    for (;;) {
-        const math::Point2I next = map.cell_to_point(path_.front());
-        const float dx = static_cast<float>(next.x) - position_.x;
-        const float dy = static_cast<float>(next.y) - position_.y;
-        const float distance = std::sqrt(dx * dx + dy * dy);
-        if (distance > 0.0f && step <= distance) {
-            const float share = step / distance;
-            position_ = math::Point2F(position_.x + dx * share, position_.y + dy * share);
-            occupy();
-            return;
-        }
-        step -= distance;
-        position_ = math::Point2F(static_cast<float>(next.x), static_cast<float>(next.y));
-        const WayCell reached = path_.front();
-        path_.pop_front();
-        if (path_.empty()) {
-            position_ = math::Point2F(static_cast<float>(goal_.x), static_cast<float>(goal_.y));
-            occupy();
-            if (const std::shared_ptr<Ridge> ridge = target_.lock()) {
-                eating_ = true;
-                const int facing = Direction(map.node_at(goal_), map.node_at(ridge->position()));
-                if (facing != direction_none)
-                    direction_ = facing;
-            }
-            return;
-        }
-        const int facing = Direction(reached, path_.front());
+    const WalkEnd end = walk_along(position_, path_, goal_, step, map, direction_);
+    if (end == WalkEnd::blocked)
+        target_.reset();
+    occupy();
+    if (end != WalkEnd::arrived)
+        return;
+    if (const std::shared_ptr<Ridge> ridge = target_.lock()) {
+        eating_ = true;
+        const int facing = Direction(map.node_at(goal_), map.node_at(ridge->position()));
         if (facing != direction_none)
             direction_ = facing;
-        if (!map.is_passable(path_.front())) {
-            path_.clear();
-            target_.reset();
-            occupy();
-            return;
-        }
     }
 }
 

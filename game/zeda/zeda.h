@@ -45,6 +45,7 @@ struct Node;
 namespace tovek::harvora {
 
 class Game;
+class Helper;
 class Obstacle;
 class Product;
 class QuestItem;
@@ -185,7 +186,7 @@ public:
     void set_ridges(std::int32_t installed, std::int32_t not_installed);
 
     // The field's objects in depth order: the storages, the placed obstacles, the ridges' beds
-    // and plants, the flying products, the bugs (the well and the helper join with their parts).
+    // and plants, the flying products, the bugs, the helper (the well joins with its part).
     void order_objects(DrawOrder& order);
     // The dropped quest items (always below), then the ordered objects.
     void draw_field(Lumo::Graphics& graphics, DrawOrder& order);
@@ -219,6 +220,10 @@ public:
     bool hit_bugs_at(const math::Point2I& point);
     // The first bug whose click radius is greater than its distance to the point; null for none.
     Bug* bug_at(const math::Point2I& point) const;
+    // The game's helper when it works on this farm; null otherwise.
+    Helper* helper() const;
+    // The context press: the helper drops its task and is whistled to (at most once a second).
+    void whistle_to_helper(const math::Point2I& point);
 
     // The plants of the installed ridges, in order.
     std::vector<std::shared_ptr<Vegetation>> planted() const;
@@ -250,6 +255,8 @@ private:
     // A record read: ridges attached, the bouquet set bound, the document's static obstacles and
     // day length, fix_up_after_load.
     void after_read();
+    // The helper works here, may be poked and stands within its click radius of the point.
+    bool helper_in_reach(const math::Point2I& point) const;
     static std::shared_ptr<Obstacle> obstacle_from(const tandry::xml::Node& node);
     // With add_orders, each non-empty entry delivered adds an order while fewer than 4 exist.
     void bind_bouquet_set(bool add_orders = true);

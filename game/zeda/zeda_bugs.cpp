@@ -6,6 +6,7 @@
 #include "game/app/game.h"
 #include "game/zeda/drop_bug_item_controller.h"
 #include "game/zeda/events_broadcaster.h"
+#include "game/zeda/helper.h"
 #include "game/zeda/item_kinds.h"
 #include "game/zeda/path_search.h"
 #include "game/zeda/zeda.h"
@@ -58,6 +59,17 @@ void Zeda::drop_bug_items(const std::vector<std::string>& items, const math::Poi
         controllers_.add(std::make_shared<DropBugItemController>(point, target, item));
         dropped_items_[way_map_.add_occupant(target, dropped_item_radius)] = item;
     }
+}
+
+Helper* Zeda::helper() const {
+    auto* helper = dynamic_cast<Helper*>(game_.helper());
+    return helper && helper->zeda() == this ? helper : nullptr;
+}
+
+void Zeda::whistle_to_helper(const math::Point2I&) {
+    Helper* hand = helper();
+    if (hand && hand->can_whistle())
+        hand->whistle();
 }
 
 Bug* Zeda::bug_at(const math::Point2I& point) const {

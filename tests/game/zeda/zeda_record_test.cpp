@@ -27,13 +27,13 @@ using tovek::harvora::Zeda;
 using tovek::math::Point2I;
 
 // One field of the record: the version that brought it and its writer.
-struct Field {
+struct RecordField {
     std::int32_t since;
     std::function<void(tovek::io::OStream&)> write;
 };
 
 // The record's fields in order, as a writer of the given version lays them out.
-std::vector<Field> record_fields(Zeda& farm, std::int32_t version) {
+std::vector<RecordField> record_fields(Zeda& farm, std::int32_t version) {
     using tovek::io::OStream;
     auto ridges = [](OStream& out, const std::list<std::shared_ptr<tovek::harvora::Ridge>>& list) {
         out << static_cast<std::int32_t>(list.size());
@@ -112,7 +112,7 @@ std::vector<Field> record_fields(Zeda& farm, std::int32_t version) {
 std::string record_of(Zeda& farm, std::int32_t version, std::size_t fields = 100) {
     return field_test::written([&](tovek::io::OStream& out) {
         std::size_t written = 0;
-        for (const Field& field : record_fields(farm, version)) {
+        for (const RecordField& field : record_fields(farm, version)) {
             if (field.since > version)
                 continue;
             if (written++ == fields)
