@@ -143,6 +143,23 @@ TEST(ShopProtocolTest, AnItemTheShopDoesNotOfferIsLeftOut) {
     EXPECT_EQ(host.group("well/button"), nullptr) << "an item left out is not attached";
 }
 
+TEST(ShopProtocolTest, DroppedItemsTakeTheirGroupsOffTheShop) {
+    ShopWorld world;
+    FakeHost host(world.game());
+    ShopItemList shop(world.game());
+    shop.build(host);
+    ASSERT_GE(host.groups.size(), 5u) << "three ridge groups, the barrel's, the box's, the products' and the well's";
+    for (const auto& group : host.groups)
+        EXPECT_FALSE(group->detached);
+    shop.build(host);
+    const std::size_t first_build = host.groups.size() / 2;
+    for (std::size_t i = 0; i < first_build; ++i)
+        EXPECT_TRUE(host.groups[i]->detached) << host.groups[i]->spec.button_path;
+    shop.clear();
+    for (const auto& group : host.groups)
+        EXPECT_TRUE(group->detached) << group->spec.button_path;
+}
+
 class ShopProtocolDriverTest : public ::testing::Test {
 protected:
     ShopProtocolDriverTest() : host_(world_.game()), shop_(world_.game()) {
