@@ -24,6 +24,7 @@
 #include "game/app/exp_levels.h"
 #include "game/app/game_parts.h"
 #include "game/controls/tutorial_balloons.h"
+#include "game/shop/shop_item_registry.h"
 #include "game/towns/set_mark_by_day.h"
 #include "game/towns/skill_events.h"
 #include "game/zeda/bonuses.h"
@@ -124,6 +125,8 @@ public:
     std::shared_ptr<BugAnimationSelecter> bug_animation_selecter(const std::string& animation) {
         return bug_animations_.selecter(animation);
     }
+    // The prototypes of the farm shop's items (never refreshed); create gives fresh ones.
+    const ShopItemRegistry& shop_items() const { return shop_items_; }
     TutorialBalloons& tutorial() { return tutorial_; }
     SetMarkByDay& day_marks() { return day_marks_; }
     const ExpLevels& exp_levels() const { return exp_levels_; }
@@ -226,6 +229,7 @@ private:
     std::shared_ptr<HelperSite> helper_;
     std::shared_ptr<GameHolder> holder_;
     std::weak_ptr<InventoryItem> tutorial_vegetation_;
+    ShopItemRegistry shop_items_{*this};
 };
 
 }  // namespace tovek::harvora
