@@ -100,7 +100,8 @@ protected:
     bool walk(QuestDialog& dialog, QuestManager& manager) {
         for (std::size_t step = 0; step < dialog.size(); ++step) {
             auto* question = dialog.question(step);
-            if (question == nullptr) continue;
+            if (question == nullptr)
+                continue;
             const tovek::tandry::quests::QuestDialogAnswer* chosen = nullptr;
             for (const auto& answer : question->answers()) {
                 if (answer->is_active(manager)) {
@@ -108,9 +109,11 @@ protected:
                     break;
                 }
             }
-            if (chosen == nullptr) return false;
+            if (chosen == nullptr)
+                return false;
             chosen->run_actions(manager);
-            if (chosen->dialog() != nullptr && !walk(*chosen->dialog(), manager)) return false;
+            if (chosen->dialog() != nullptr && !walk(*chosen->dialog(), manager))
+                return false;
         }
         return true;
     }
@@ -142,16 +145,19 @@ protected:
         std::vector<std::string> played;
         const std::set<std::string> towns = game().enabled_towns();
         for (const std::string& name : towns) {
-            if (!game().town_enabled(name)) continue;
+            if (!game().town_enabled(name))
+                continue;
             auto& town = static_cast<SimpleTown&>(*game().town(name));
             QuestManager& manager = town.quest_manager();
             manager.refresh();
             for (const std::string& holder : std::set<std::string>(manager.holder_names())) {
                 QuestManager::SubQuestSet offered;
-                if (!manager.holder_sub_quests(holder, offered)) continue;
+                if (!manager.holder_sub_quests(holder, offered))
+                    continue;
                 for (SubQuest* sub_quest : offered) {
                     QuestManager::SubQuestSet still;
-                    if (!manager.holder_sub_quests(holder, still) || !still.count(sub_quest)) continue;
+                    if (!manager.holder_sub_quests(holder, still) || !still.count(sub_quest))
+                        continue;
                     EXPECT_TRUE(sub_quest->dialog() == nullptr || walk(*sub_quest->dialog(), manager))
                         << sub_quest->name();
                     sub_quest->run_actions(manager);

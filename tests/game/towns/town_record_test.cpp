@@ -5,6 +5,7 @@
 
 #include "foundation/exception.h"
 #include "game/app/game.h"
+#include "game/app/game_file.h"
 #include "game/towns/quest_manager.h"
 #include "game/towns/town.h"
 #include "game/zeda/zeda.h"
@@ -287,6 +288,63 @@ TEST(TownRecord, ShowAttachesThePictureAndRefusesTheMissingStatisticsBar) {
     EXPECT_EQ(town.picture().image(), nullptr) << "the sample has no picture of this town";
     town.hide();
     EXPECT_EQ(town.picture().parent(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GameTowns, TheSavedGameHoldsTheTownCountThenEachTownInNameOrder) {
+    game_world_test::DataFolder data;
+    data.write("xml/language_id.xml", "<language lang=\"en\"/>");
+    data.write("xml/en/en.xml", town_test::texts_xml);
+    data.write("xml/locations/location_1_quests.xml", town_test::quests_xml);
+    tovek::harvora::GameParts parts = game_world_test::fake_parts(nullptr, data.common());
+    parts.make_town = [](tovek::harvora::Game& game, const std::string& name) {
+        return std::make_shared<SimpleTown>(game, name);
+    };
+    parts.make_town_for_loading = [](tovek::harvora::Game& game) { return std::make_shared<SimpleTown>(game); };
+    tovek::harvora::Game game("adventure", parts);
+    game.town("location_2");
+    static_cast<SimpleTown&>(*game.town("location_1")).quest_manager().refresh();
+    const std::string saved = written_record([&](tovek::io::OStream& out) { write_game(out, game); });
+    const std::string towns = Bytes().i32(2).str() + town_test::town_record(*game.town("location_1")) +
+                              town_test::town_record(*game.town("location_2"));
+    EXPECT_NE(saved.find(towns), std::string::npos);
+
+    tovek::harvora::Game loaded(parts);
+    std::stringbuf buffer(saved);
+    tovek::io::IStream in(&buffer);
+    in.exceptions(0);
+    read_game(in, loaded);
+    ASSERT_FALSE(in.failed());
+    ASSERT_EQ(loaded.towns().size(), 2u);
+    EXPECT_EQ(written_record([&](tovek::io::OStream& out) { write_game(out, loaded); }), saved);
+    EXPECT_EQ(static_cast<SimpleTown&>(*loaded.town("location_1")).quest_manager().holder_names(),
+              (std::set<std::string>{"farmer"}));
+}
+
+TEST(GameTowns, ADamagedTownRecordFailsTheGamesLoad) {
+    game_world_test::DataFolder data;
+    tovek::harvora::GameParts parts = game_world_test::fake_parts(nullptr, data.common());
+    parts.make_town = [](tovek::harvora::Game& game, const std::string& name) {
+        return std::make_shared<SimpleTown>(game, name);
+    };
+    parts.make_town_for_loading = [](tovek::harvora::Game& game) { return std::make_shared<SimpleTown>(game); };
+    tovek::harvora::Game game("adventure", parts);
+    game.town("location_1");
+    std::string saved = written_record([&](tovek::io::OStream& out) { write_game(out, game); });
+    const std::string town = town_test::town_record(*game.town("location_1"));
+    const auto at = saved.find(town);
+    ASSERT_NE(at, std::string::npos);
+    // The trader count of the town says 2^31 - 1.
+    saved.replace(at + 8 + 4 + 10, 4, Bytes().i32(0x7fffffff).str());
+    tovek::harvora::Game loaded(parts);
+    std::stringbuf buffer(saved);
+    tovek::io::IStream in(&buffer);
+    in.exceptions(0);
+    read_game(in, loaded);
+    EXPECT_TRUE(in.failed());
 }
 
 }  // namespace
