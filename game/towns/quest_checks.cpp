@@ -9,7 +9,11 @@ using tandry::quests::QuestChecker;
 using tandry::quests::QuestCommand;
 using tandry::quests::QuestCommandPlace;
 
-tandry::quests::QuestChecker game_quest_checker(const ItemCreator* catalogue) {
+ItemKnown item_known_by(const ItemCreator& catalogue) {
+    return [&catalogue](const std::string& name) { return catalogue.contains(name); };
+}
+
+tandry::quests::QuestChecker game_quest_checker(const ItemKnown& item_known) {
     QuestChecker checker;
     checker.add_action("enable_bug_item", {"item", "count"});
     checker.add_action("reset_bug_item", {"item"});
@@ -30,12 +34,12 @@ tandry::quests::QuestChecker game_quest_checker(const ItemCreator* catalogue) {
     checker.add_action("set_mark", {"mark"});
     checker.add_action("reset_mark", {"mark"});
     checker.add_action("set_ridges", {"installed", "not_installed"});
-    if (catalogue != nullptr) {
+    if (item_known) {
         checker.add_action(
             "add_items", {},
-            [catalogue](const QuestCommand& command, const QuestCommandPlace&, std::vector<std::string>& messages) {
+            [item_known](const QuestCommand& command, const QuestCommandPlace&, std::vector<std::string>& messages) {
                 std::string name;
-                if (command.get_string("name", name) && name != "money" && !catalogue->contains(name))
+                if (command.get_string("name", name) && name != "money" && !item_known(name))
                     messages.push_back("adds '" + name + "', which is no item of the catalogue");
             });
     }

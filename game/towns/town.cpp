@@ -22,8 +22,6 @@ namespace tovek::harvora {
 
 namespace {
 
-std::string quest_text_prefix(const std::string& town) { return "root/quests/" + town; }
-
 bool read_goods(io::IStream& in, TraderData::Goods& goods) {
     goods.clear();
     std::int32_t count = 0;
@@ -61,31 +59,37 @@ bool read_trader_data(io::IStream& in, TraderData& trader) {
     return !in.failed() && read_goods(in, trader.buy) && read_goods(in, trader.sell);
 }
 
+bool read_town_quests(tandry::quests::QuestRegistry& registry, const std::string& town) {
+    const std::string path = quests_path(town);
+    tandry::xml::XmlNodeReader document;
+    if (document.load(path) && registry.load(document))
+        return true;
+    error_log.default_stream() << "The town '" << town << "' has no quests: its quest document '" << path
+                               << "' cannot be read or has no 'quests' element" << std::endl;
+    return false;
+}
+
+void check_town_quests(const tandry::quests::QuestRegistry& registry, const std::string& town,
+                       const ItemCreator* catalogue) {
+    const ItemKnown item_known = catalogue != nullptr ? item_known_by(*catalogue) : ItemKnown();
+    tandry::quests::log_quest_problems(game_quest_checker(item_known).check(registry, quests_path(town)));
+}
+
+bool read_town_texts(tandry::quests::QuestRegistry& registry, const std::string& town) {
+    return tandry::quests::read_quest_texts(DataPaths().text_file_path(), "root/quests/" + town, registry);
+}
+
 // --- Town ---
 
 Town::Town(Game& game) : game_(&game), quest_manager_(this) {}
 
 Town::Town(Game& game, const std::string& name) : game_(&game), name_(name), quest_manager_(this) {
-    load_quests();
-    load_texts();
+    if (read_town_quests(quests_, name_))
+        check_town_quests(quests_, name_, &game_->item_creator());
+    read_town_texts(quests_, name_);
 }
 
 Town::~Town() = default;
-
-void Town::load_quests() {
-    const std::string path = quests_path(name_);
-    tandry::xml::XmlNodeReader document;
-    if (!document.load(path) || !quests_.load(document)) {
-        error_log.default_stream() << "The town '" << name_ << "' has no quests: its quest document '" << path
-                                   << "' cannot be read or has no 'quests' element" << std::endl;
-        return;
-    }
-    tandry::quests::log_quest_problems(game_quest_checker(&game_->item_creator()).check(quests_, path));
-}
-
-void Town::load_texts() {
-    tandry::quests::read_quest_texts(DataPaths().text_file_path(), quest_text_prefix(name_), quests_);
-}
 
 void Town::write(io::OStream& out) const {
     out << record_version << name_ << static_cast<std::int32_t>(traders_.size());
@@ -119,12 +123,12 @@ void Town::read(io::IStream& in) {
         return;
     // Only a safe name may name the quest document; the game's reader refuses the others.
     if (is_safe_folder_name(name_))
-        load_quests();
+        read_town_quests(quests_, name_);
     read_quest_manager(in, quest_manager_);
     if (in.failed())
         return;
     if (is_safe_folder_name(name_))
-        load_texts();
+        read_town_texts(quests_, name_);
 }
 
 void Town::update(float) {}

@@ -36,6 +36,19 @@ class StaticImage;
 namespace tovek::harvora {
 
 class Game;
+class ItemCreator;
+
+// Reads the town's quest document "xml/locations/<town>_quests.xml" into the registry; a
+// document that cannot be read or has no "quests" element changes nothing and is logged.
+// Whether it was read.
+bool read_town_quests(tandry::quests::QuestRegistry& registry, const std::string& town);
+// Logs the problems of the town's quests (game_quest_checker; item names only when the
+// catalogue is given). A new town runs it once; a town read from a saved game does not, its
+// catalogue being loaded after the towns.
+void check_town_quests(const tandry::quests::QuestRegistry& registry, const std::string& town,
+                       const ItemCreator* catalogue);
+// Takes the texts of the town's quests from the language document, under "root/quests/<town>".
+bool read_town_texts(tandry::quests::QuestRegistry& registry, const std::string& town);
 
 // A trader's goods; no part of the game fills it, the saved game carries it.
 struct TraderData {
@@ -92,10 +105,6 @@ public:
     const std::map<std::string, TraderData>& traders() const { return traders_; }
 
 private:
-    // The quest document (read and checked) and the texts of the town's name.
-    void load_quests();
-    void load_texts();
-
     Game* game_;
     tandry::quests::QuestRegistry quests_;
     std::string name_;

@@ -175,7 +175,8 @@ protected:
 TEST_F(QuestChain, EveryChainDocumentIsClean) {
     for (const auto& [name, document] : chain_documents) {
         const std::string path = "xml/locations/" + name + "_quests.xml";
-        EXPECT_EQ(tovek::harvora::game_quest_checker(&game().item_creator()).check_document(path),
+        EXPECT_EQ(tovek::harvora::game_quest_checker(tovek::harvora::item_known_by(game().item_creator()))
+                      .check_document(path),
                   std::vector<tovek::tandry::quests::QuestProblem>{})
             << name;
     }

@@ -29,7 +29,9 @@ std::vector<std::string> problems_of(const std::string& document, const tovek::h
     QuestRegistry registry;
     EXPECT_TRUE(registry.load(folder.write("quests.xml", document)));
     std::vector<std::string> texts;
-    for (const QuestProblem& problem : game_quest_checker(catalogue).check(registry, "quests.xml"))
+    for (const QuestProblem& problem :
+         game_quest_checker(catalogue ? tovek::harvora::item_known_by(*catalogue) : tovek::harvora::ItemKnown())
+             .check(registry, "quests.xml"))
         texts.push_back(problem.text());
     return texts;
 }
@@ -126,6 +128,20 @@ TEST(GameQuestChecks, ATownWithoutItsDocumentSaysSo) {
                               "'xml/locations/location_2_quests.xml' cannot be read or has no 'quests' element"),
               std::string::npos)
         << log.text();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GameQuestChecks, ATownReadFromASavedGameIsNotCheckedAgain) {
+    town_test::TownGame world(document_with("<fly/>"));
+    const std::string record = town_test::town_record(world.town());
+    tandry_test::LogCapture log;
+    tovek::harvora::SimpleTown loaded(world.game());
+    ASSERT_TRUE(town_test::read_town_record(loaded, record));
+    EXPECT_EQ(log.text().find("unknown action"), std::string::npos) << log.text();
+    EXPECT_NE(loaded.quests().find("q"), nullptr);
 }
 
 }  // namespace
