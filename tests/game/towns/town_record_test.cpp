@@ -145,44 +145,21 @@ TEST(QuestManagerRecord, OffersTheDocumentNoLongerHasAreDropped) {
               (QuestManager::SubQuestSet{world.town().quests().find("q1")->sub_quest("intro")}));
 }
 
+// A record of version 1 without holders, offers, delays or quests, up to its snapshot.
+Bytes until_snapshot() { return Bytes().i32(1).i32(0).i32(0).i32(0).i32(0).i32(0).byte(0); }
+
+// The same with one snapshot entry whose bit count follows.
+Bytes with_snapshot_entry() { return until_snapshot().i32(1).text("q").i32(1).text("s").i32(0).text("s"); }
+
 TEST(QuestManagerRecord, DamagedRecordsFailTheStream) {
     const std::vector<std::pair<const char*, Bytes>> cases = {
         {"newer version", Bytes().i32(2)},
         {"holder count beyond the data", Bytes().i32(1).i32(0).i32(100000)},
         {"negative offers count", Bytes().i32(1).i32(0).i32(0).i32(-5)},
-        {"bit count beyond the data", Bytes()
-                                          .i32(1)
-                                          .i32(0)
-                                          .i32(0)
-                                          .i32(0)
-                                          .i32(0)
-                                          .i32(0)
-                                          .byte(0)
-                                          .i32(1)
-                                          .text("q")
-                                          .i32(1)
-                                          .text("s")
-                                          .i32(0)
-                                          .text("s")
-                                          .i32(2000000000)},
-        {"bit marker with a real count beyond the data", Bytes()
-                                                             .i32(1)
-                                                             .i32(0)
-                                                             .i32(0)
-                                                             .i32(0)
-                                                             .i32(0)
-                                                             .i32(0)
-                                                             .byte(0)
-                                                             .i32(1)
-                                                             .text("q")
-                                                             .i32(1)
-                                                             .text("s")
-                                                             .i32(0)
-                                                             .text("s")
-                                                             .i32(-2)
-                                                             .i32(50)},
-        {"farm snapshot of a newer version", Bytes().i32(1).i32(0).i32(0).i32(0).i32(0).i32(0).byte(0).i32(0).i32(2)},
-        {"cut short", Bytes().i32(1).i32(0).i32(0).i32(0).i32(0).i32(0).byte(0).i32(0).i32(1).byte(1).i32(3)},
+        {"bit count beyond the data", with_snapshot_entry().i32(2000000000)},
+        {"bit marker with a real count beyond the data", with_snapshot_entry().i32(-2).i32(50)},
+        {"farm snapshot of a newer version", until_snapshot().i32(0).i32(2)},
+        {"cut short", until_snapshot().i32(0).i32(1).byte(1).i32(3)},
     };
     for (const auto& [what, bytes] : cases) {
         SCOPED_TRACE(what);
