@@ -8,8 +8,8 @@
 // unless --provenance names another list), the resource lists (V3), what the screens read
 // (V4, V5, V6, V12, V13, V15; the list is tools/contentcheck/required.txt unless --required
 // names another), the cursors' hot spots (V7), the sounds (V12), the music (V13), the
-// pictures (V14; the picture list is content/art/images.tsv unless --images names another),
-// the binary records (V15) and the quest documents (V9); --loose accepts loose copies of archived files that equal
+// pictures (V14; the picture list is content/art/images.tsv unless --images names another)
+// and the binary records (V15); --loose accepts loose copies of archived files that equal
 // their entry;
 // on success it writes the stamp file. The second form checks XML files taken verbatim into
 // the archive (V2) where they are written, so a fault names the source line. Every finding is
