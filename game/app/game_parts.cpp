@@ -3,6 +3,7 @@
 #include "game/zeda/helper.h"
 #include "game/zeda/vegetation.h"
 #include "game/zeda/zeda.h"
+#include "game/towns/town.h"
 
 namespace tovek::harvora {
 
@@ -18,6 +19,8 @@ GameParts default_game_parts() {
         vegetation->set_name(kind);
         return vegetation;
     };
+    parts.make_town = [](Game& game, const std::string& location) { return std::make_shared<SimpleTown>(game, location); };
+    parts.make_town_for_loading = [](Game& game) { return std::make_shared<SimpleTown>(game); };
     return parts;
 }
 
