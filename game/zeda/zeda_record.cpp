@@ -6,6 +6,7 @@
 
 #include "foundation/log.h"
 #include "foundation/shared_objects.h"
+#include "game/app/common_param.h"
 #include "game/app/data_paths.h"
 #include "game/app/game.h"
 #include "game/app/resource_cache.h"
