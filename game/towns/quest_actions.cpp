@@ -56,7 +56,7 @@ void refuse(const QuestCommand& command, const char* why) {
     error_log.default_stream() << "The quest action '" << command.name << "' cannot run: " << why << std::endl;
 }
 
-const char* const no_well = "this build's farm has no well";
+const char* const farm_well_missing = "this build's farm has no well";
 const char* const no_bug_arriver = "this build's farm has no bug arriver to take a pests key";
 
 void add_items(Game& game, const QuestCommand& command) {
@@ -212,8 +212,8 @@ const std::map<std::string, Action>& actions() {
          per_farm_name([](Zeda& farm, const std::string& name) { farm.enable_buy_vegetation(name); })},
         {"disable_buy_vegetation",
          per_farm_name([](Zeda& farm, const std::string& name) { farm.disable_buy_vegetation(name); })},
-        {"remove_well", [](QuestManager&, Game&, const QuestCommand& command) { refuse(command, no_well); }},
-        {"add_well", [](QuestManager&, Game&, const QuestCommand& command) { refuse(command, no_well); }},
+        {"remove_well", [](QuestManager&, Game&, const QuestCommand& command) { refuse(command, farm_well_missing); }},
+        {"add_well", [](QuestManager&, Game&, const QuestCommand& command) { refuse(command, farm_well_missing); }},
         {"enable_buy_well", farm_switch(&Zeda::set_can_buy_well)},
         {"enable_buy_water", farm_switch(&Zeda::set_buy_water_enabled)},
         {"enable_manual_work", farm_switch(&Zeda::set_manual_work_enabled)},
