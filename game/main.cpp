@@ -3,13 +3,11 @@
 // normal end (the window closed; headless, SIGINT or SIGTERM), 1 when the installation is
 // damaged or a failure ended the game. Without a display it runs headless and says so.
 #include <cstdio>
-#include <memory>
 
 #include "foundation/crash_filter.h"
 #include "framework/media/AppMediaServices.h"
 #include "game/app/app.h"
 #include "game/app/entry.h"
-#include "game/demo/DemoScreen.h"
 #include "platform/startup_times.h"
 #include "platform/video.h"
 
@@ -32,12 +30,8 @@ int main()
     Lumo::SetAppMedia(&media);
     int result = 0;
     {
-        tovek::harvora::EntrySettings settings;
-        // Until the game's own screens exist, the first screen is the demonstration scene.
-        settings.first_screen = [](tovek::harvora::App& app) -> std::unique_ptr<tovek::tandry::BasicScreen> {
-            return std::make_unique<tovek::harvora::DemoScreen>(app);
-        };
-        tovek::harvora::GameEntry entry(std::move(settings));
+        // The game's front end comes first: the logos, the loading screen, the main menu.
+        tovek::harvora::GameEntry entry(tovek::harvora::EntrySettings{});
         result = entry.run();
     }
     Lumo::SetAppMedia(nullptr);

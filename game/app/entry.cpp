@@ -19,6 +19,9 @@
 #include "game/app/resource_cache.h"
 #include "game/app/session.h"
 #include "game/app/url_shortcut.h"
+#include "game/screens/loading_screen.h"
+#include "game/screens/logo_screen.h"
+#include "game/screens/main_menu_screen.h"
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/message_box.h"
@@ -152,11 +155,15 @@ void GameEntry::start(App& app) {
     session_ = std::make_unique<GameSession>(app);
     guarded(app, [&] {
         step("first_screen");
-        // The program's first screen; the logo screen (with "debug/@show_load_progress") and the
-        // main menu take its place once the game's screens exist.
+        // The given first screen, else the game's front end: the logos (then the loading
+        // screen) with "debug/@show_load_progress", the main menu without.
         if (settings_.first_screen) {
             first_screen_ = settings_.first_screen(app);
             if (first_screen_) app.zeda_screen_system().push_screen(first_screen_.get());
+        } else if (show_load_progress()) {
+            show_logo_screen(*session_);
+        } else {
+            show_main_menu(*session_);
         }
         step("menu_music");
         if (app.music_player().load_playlist(menu_play_list))
@@ -220,7 +227,12 @@ void GameEntry::shut_down(App& app) {
     if (tandry::Skin* main_skin = tandry::skin()) main_skin->clear_image_cache();
     if (tandry::Skin* common = tandry::common_skin()) common->clear_image_cache();
     step("screens");
-    // The global screens go here, in the order they were made; today that is the first screen.
+    // The front end's screens in the order they were made, then a given first screen.
+    if (session_) {
+        release_logo_screen(*session_);
+        release_loading_screen(*session_);
+        release_main_menu(*session_);
+    }
     first_screen_.reset();
     // The screens are gone: the skins' animations and the texture cache go before the App.
     tandry::a3d::uninstall_mesh_animation_player();
@@ -238,17 +250,6 @@ void GameEntry::shut_down(App& app) {
     session_.reset();
 }
 
-void GameEntry::open_play_url() const {
-    const std::string path = program_folder_ + "/" + installation_file;
-    if (!platform::exists(path)) return;
-    const std::optional<std::string> url = read_url_shortcut(path);
-    if (!url || url->empty()) return;
-    if (!is_openable_url(*url)) {
-        warning_log.default_stream() << "'" << path << "' names '" << *url << "', which is not opened (https only)"
-                                     << std::endl;
-        return;
-    }
-    if (!platform::open_url(*url)) error_log.default_stream() << "'" << *url << "' could not be opened" << std::endl;
-}
+void GameEntry::open_play_url() const { open_url_of_shortcut(program_folder_ + "/" + installation_file); }
 
 }  // namespace tovek::harvora

@@ -28,7 +28,9 @@ struct EntrySettings {
     // Makes the application on the program's folder; a plain App unless given.
     std::function<std::unique_ptr<App>(const std::string& program_folder)> make_app;
     // Makes the first screen, which is pushed before the main loop runs and kept until the
-    // shutdown. Without one no screen is pushed and the program ends at once.
+    // shutdown (a null screen: nothing is pushed). Without a maker the game's front end comes
+    // first: the logos and the loading screen with "debug/@show_load_progress", else the main
+    // menu.
     std::function<std::unique_ptr<tandry::BasicScreen>(App&)> first_screen;
     // Told the name of every start-up and shutdown step as it begins.
     std::function<void(std::string_view step)> on_step;

@@ -23,6 +23,7 @@ GameSession::~GameSession() {
     } catch (const std::exception& e) {
         error_log.default_stream() << "The game was not saved at the end of the session: " << e.what() << std::endl;
     }
+    held_screens_.clear();
     starter_.reset();
     new_or_continue_screen_.reset();
     users_.reset();
@@ -31,6 +32,24 @@ GameSession::~GameSession() {
 }
 
 Game* GameSession::game() const { return slot_ ? slot_->game() : nullptr; }
+
+void GameSession::hold_screen(const std::string& kind, std::shared_ptr<tandry::screens::Screen> screen) {
+    // The screen held before goes after the new one took its place.
+    std::shared_ptr<tandry::screens::Screen> before = std::move(held_screens_[kind]);
+    held_screens_[kind] = std::move(screen);
+}
+
+tandry::screens::Screen* GameSession::held_screen(const std::string& kind) const {
+    const auto found = held_screens_.find(kind);
+    return found == held_screens_.end() ? nullptr : found->second.get();
+}
+
+void GameSession::release_screen(const std::string& kind) {
+    const auto found = held_screens_.find(kind);
+    if (found == held_screens_.end()) return;
+    std::shared_ptr<tandry::screens::Screen> leaving = std::move(found->second);
+    held_screens_.erase(found);
+}
 
 void GameSession::select_user(std::shared_ptr<User> user) {
     user_ = std::move(user);

@@ -13,6 +13,7 @@
 // The screens the session opens are made through its SessionScreens, which the game's screen
 // module fills in (session_screens.cpp); tests give their own.
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -84,6 +85,15 @@ public:
     tandry::screens::Screen* new_or_continue_screen() const { return new_or_continue_screen_.get(); }
     const SessionScreens& screens() const { return screens_; }
 
+    // The front end's screens that no other screen opens (the logos, the loading screen, the
+    // main menu), one of each kind, kept here until released; holding a kind again replaces
+    // the screen held before.
+    void hold_screen(const std::string& kind, std::shared_ptr<tandry::screens::Screen> screen);
+    tandry::screens::Screen* held_screen(const std::string& kind) const;
+    // Lets the kind's screen go; a screen may release itself (it is destroyed after leaving
+    // the holder).
+    void release_screen(const std::string& kind);
+
 private:
     App* app_;
     SessionScreens screens_;
@@ -93,6 +103,7 @@ private:
     std::unique_ptr<UserList> users_;
     std::shared_ptr<tandry::screens::Screen> new_or_continue_screen_;
     std::unique_ptr<GameStarter> starter_;
+    std::map<std::string, std::shared_ptr<tandry::screens::Screen>> held_screens_;
     bool exit_requested_ = false;
 };
 

@@ -1,8 +1,11 @@
 #include "game/app/url_shortcut.h"
 
 #include <algorithm>
+#include <ostream>
 
+#include "foundation/log.h"
 #include "platform/files.h"
+#include "platform/shell.h"
 
 namespace tovek::harvora {
 
@@ -45,6 +48,20 @@ bool is_openable_url(std::string_view url) {
     constexpr std::string_view scheme = "https://";
     return url.size() > scheme.size() && starts_with_folded(url, scheme) &&
            std::none_of(url.begin(), url.end(), [](char c) { return static_cast<unsigned char>(c) <= 32 || c == 127; });
+}
+
+bool open_url_of_shortcut(const std::string& path) {
+    if (!platform::exists(path)) return false;
+    const std::optional<std::string> url = read_url_shortcut(path);
+    if (!url || url->empty()) return false;
+    if (!is_openable_url(*url)) {
+        warning_log.default_stream() << "'" << path << "' names '" << *url << "', which is not opened (https only)"
+                                     << std::endl;
+        return false;
+    }
+    if (platform::open_url(*url)) return true;
+    error_log.default_stream() << "'" << *url << "' could not be opened" << std::endl;
+    return false;
 }
 
 }  // namespace tovek::harvora

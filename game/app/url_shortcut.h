@@ -16,5 +16,9 @@ std::optional<std::string> read_url_shortcut(const std::string& path);
 // Whether the address may be opened: "https://" (any case) and something after it, with no
 // blank or control character in it.
 bool is_openable_url(std::string_view url);
+// Opens the shortcut's address in the browser when it is openable; the file itself never goes
+// to a desktop opener. A missing file or an empty address does nothing; a refused address and
+// one the system could not open are logged. Whether it was opened.
+bool open_url_of_shortcut(const std::string& path);
 
 }  // namespace tovek::harvora

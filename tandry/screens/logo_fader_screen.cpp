@@ -149,6 +149,8 @@ float LogoFaderScreen::opacity() const {
 }
 
 void LogoFaderScreen::on_calculate() {
+    // The base ends a push effect that has run its course.
+    BasicScreen::on_calculate();
     if (logos_.empty()) {
         finish();
         return;

@@ -56,14 +56,19 @@ TEST(ProgramMessages, ADamagedMainArchiveIsNamed) {
     test_support::TempFolder temp("damaged-pak");
     const std::string whole = program_test::whole_file(kGameFolder + "/main.pak");
     ASSERT_GT(whole.size(), 1000u);
+    // With the logos in the part of the archive that is left the program runs on (they show
+    // for seconds) until it is ended; without them the loading screen that follows at once
+    // cannot load its pictures and the game ends with its failure report.
     const struct {
         const char* what;
         std::string bytes;
         const char* problem;
+        bool runs_on;
     } cases[] = {
-        {"cut in its data", whole.substr(0, whole.size() / 2), "Harvora: main.pak is damaged: the data of "},
-        {"cut in its directory", whole.substr(0, 30), "Harvora: main.pak is damaged: its directory is cut short"},
-        {"no archive at all", std::string(64, 'x'), "Harvora: main.pak is damaged: it is not an archive"},
+        {"cut in its data", whole.substr(0, whole.size() / 2), "Harvora: main.pak is damaged: the data of ", true},
+        {"cut in its directory", whole.substr(0, 30), "Harvora: main.pak is damaged: its directory is cut short",
+         false},
+        {"no archive at all", std::string(64, 'x'), "Harvora: main.pak is damaged: it is not an archive", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -75,9 +80,11 @@ TEST(ProgramMessages, ADamagedMainArchiveIsNamed) {
         const program_test::Launch launch = launch_at(temp, c.what, folder);
         program_test::Running program = program_test::start_program(launch);
         ASSERT_TRUE(program_test::wait_for_first_frame(launch, program)) << program_test::whole_file(launch.output);
-        program.signal(SIGTERM);
-        EXPECT_TRUE(program_test::exited_with(program.end_within(program_test::program_end_limit), 0));
-        const std::vector<std::string> lines = lines_with(launch.output, "main.pak");
+        if (c.runs_on) program.signal(SIGTERM);
+        const auto status = program.end_within(program_test::program_end_limit);
+        EXPECT_TRUE(program_test::exited_with(status, c.runs_on ? 0 : 1)) << program_test::exit_text(status);
+        // The player's line (the failure report that follows quotes the log, which has it too).
+        const std::vector<std::string> lines = lines_with(launch.output, "Harvora: main.pak");
         ASSERT_EQ(lines.size(), 1u) << program_test::whole_file(launch.output);
         EXPECT_EQ(lines[0].rfind(c.problem, 0), 0u) << lines[0];
         EXPECT_EQ(lines[0].find('\\'), std::string::npos) << "a name inside the archive is given with /: " << lines[0];

@@ -282,6 +282,39 @@ TEST_F(FxApplication, AClickSkipsTheLogosUnlessTheyAreUnskippable) {
     run(1);
 }
 
+// A logo screen with a push effect: the effect ends after its run and the logos show, as on
+// any screen.
+class EffectLogoScreen : public LogoFaderScreen {
+public:
+    class ThreeUpdates : public PushScreenEffect {
+    public:
+        using PushScreenEffect::PushScreenEffect;
+        bool is_running() const override { return ++calls < 3; }
+        mutable int calls = 0;
+    };
+    using LogoFaderScreen::LogoFaderScreen;
+    ScreenEffect* push_effect() override { return &effect; }
+    ThreeUpdates effect{this};
+};
+
+TEST_F(FxApplication, APushEffectOnALogoScreenEnds) {
+    EffectLogoScreen logos(app_->screen_system());
+    logos.add_image_logo(logo_image_);
+    logos.set_show_time(10.0f);
+    logos.set_step(0.01f);
+    app_->screen_system()->push_screen(&logos);
+    run(1);
+    ASSERT_TRUE(logos.effect.is_active());
+    EXPECT_FALSE(logos.control()->is_visible());
+    run(5);
+    EXPECT_EQ(logos.effect.calls, 3);
+    EXPECT_FALSE(logos.effect.is_active()) << "the effect ended";
+    EXPECT_TRUE(logos.control()->is_visible());
+    EXPECT_EQ(logos.phase(), LogoFaderScreen::fading_in);
+    app_->screen_system()->pop_screen();
+    run(1);
+}
+
 // Without a movie player the Flash logo is its black cover, faded out as the logo fades in.
 TEST_F(FxApplication, FlashLogoWithoutAPlayerShowsItsCover) {
     FlashLogoFaderObject logo(temp_.file("data/logo.swf"));

@@ -1,0 +1,199 @@
+#include "game/screens/loading_screen.h"
+
+#include <map>
+#include <vector>
+
+#include "foundation/game_random.h"
+#include "foundation/value_text.h"
+#include "framework/display/Color.h"
+#include "framework/display/Graphics.h"
+#include "framework/display/MemoryImage.h"
+#include "framework/display/Rect.h"
+#include "game/app/app.h"
+#include "game/app/resource_cache.h"
+#include "game/app/session.h"
+#include "game/screens/main_menu_screen.h"
+#include "game/screens/mirrored_image.h"
+#include "platform/clock.h"
+#include "tandry/properties/tandry_property_holder.h"
+#include "tandry/screens/root_control.h"
+#include "tandry/skin/resource_manager.h"
+#include "tandry/skin/skin.h"
+
+namespace tovek::harvora {
+
+namespace {
+
+const char* const loading_screen_kind = "loading";
+const char* const loading_group = "root/loading";
+constexpr int loading_width = 800;
+constexpr int loading_height = 600;
+
+}  // namespace
+
+void start_loading(LoadProgress& progress) {
+    progress.loaded = 0.0f;
+    if (progress.resources)
+        progress.resources->start_group_load("Common");
+}
+
+void load_step(LoadProgress& progress) {
+    if (!progress.resources)
+        return;
+    progress.resources->load_next();
+    const int total = progress.resources->total_count();
+    // A group of no entries has nothing left to load.
+    const double fraction = total > 0 ? static_cast<double>(progress.resources->loaded_count()) / total : 1.0;
+    progress.loaded = fraction >= 1.0 ? 1.0f : static_cast<float>(fraction);
+}
+
+LoadingScreen::LoadingScreen(GameSession& session)
+    : BasicScreen(&session.app()->zeda_screen_system(), ""),
+      session_(session),
+      step_(static_cast<float>(session.app()->update_step_ms()) / 1000.0f) {
+    control()->set_dimensions(math::Dimensions2I(loading_width, loading_height));
+    tandry::Skin& main_skin = *tandry::skin();
+    main_skin.load_resources("Loading");
+    progress_.set_image(main_skin.image("root/loading/progress"));
+    progress_.set_play_time(1.0f);
+    progress_.play();
+    progress_.set_position(main_skin.position("root/loading/progress"));
+    loading_.resources = session.app()->resource_manager();
+    text_.set_font(main_skin.font("root/loading/font"));
+    text_.set_color(Lumo::Color(255, 255, 255, 255));
+    make_snail();
+    update_text();
+    start_loading(loading_);
+    platform::sleep_ms(10);
+}
+
+LoadingScreen::~LoadingScreen() = default;
+
+void LoadingScreen::make_snail() {
+    tandry::TandryPropertyHolder loading(loading_group, false);
+    std::vector<std::string> bugs;
+    properties::split_semicolon_list(bugs, loading.get_string("bugs", "snail"));
+    if (bugs.empty())
+        return;
+    const std::string name = bugs[static_cast<std::size_t>(game_random().next()) % bugs.size()];
+    tandry::TandryPropertyHolder move("root/bugs/" + name + "/anims/move", false);
+    const float play_time = move.get_float("play_time", 1.0f);
+    const int columns = move.get_int("anim_cols", 1);
+    const int rows = move.get_int("anim_rows", 1);
+    const int pos_y = loading.get_int("pos_y", 300);
+    ResourceManager& cache = ResourceManager::instance();
+    if (std::shared_ptr<Lumo::Image> right = cache.get_image("loading", "data/bugs/" + name + "/move/right")) {
+        snail_image_ = make_mirrored_image(right.get(), columns, rows);
+        if (snail_image_) {
+            snail_ = std::make_shared<tandry::AnimationSpot>();
+            snail_->set_image(snail_image_.get());
+            snail_->set_play_time(play_time);
+            snail_->set_loop(true);
+            snail_->set_position(math::Point2I(loading_width, pos_y - snail_->dimensions().height / 2));
+            snail_->play();
+        }
+    }
+    // The cached picture goes; the screen keeps its mirrored copy.
+    cache.release_group("loading");
+}
+
+void LoadingScreen::update_text() {
+    const std::map<std::wstring, std::wstring> values = {
+        {L"%percent%", std::to_wstring(static_cast<int>(shown_ * 100.0f + 0.5f))}};
+    text_.set_text(tandry::skin()->text_substituted("root/loading/@text", values));
+    const math::Dimensions2I size = text_.text_dimensions();
+    text_.set_dimensions(size);
+    if (snail_) {
+        const math::Point2I at = snail_->position();
+        const math::Dimensions2I frame = snail_->dimensions();
+        text_.set_position(math::Point2I(at.x + frame.width, at.y + (frame.height - size.height) / 2));
+    } else {
+        text_.set_position(tandry::skin()->position("root/loading/text"));
+    }
+}
+
+void LoadingScreen::on_calculate() {
+    load_step(loading_);
+    if (loading_.loaded > shown_)
+        shown_ += step_ / fill_time_;
+    if (loading_.loaded < shown_)
+        shown_ = loading_.loaded;
+    if (drawn_) {
+        if (alpha_ < 1.0f)
+            alpha_ = std::min(alpha_ + 5.0f * step_, 1.0f);
+        if (snail_) {
+            snail_->calculate(step_);
+            snail_->set_position(
+                math::Point2I(static_cast<int>((1.0f - shown_) * loading_width + 0.5f), snail_->position().y));
+        }
+    }
+    // Every frame, with or without a bug to carry it.
+    update_text();
+    drawn_ = false;
+    control()->invalidate();
+    BasicScreen::on_calculate();
+    if (shown_ > 0.9999f)
+        finish();
+    platform::sleep_ms(3);
+}
+
+void LoadingScreen::finish() {
+    if (finished_)
+        return;
+    finished_ = true;
+    if (tandry::ScreenSystem* system = screen_system())
+        system->pop_screen();
+    show_main_menu(session_);
+    session_.app()->apply_custom_cursor();
+}
+
+void LoadingScreen::on_select_press() { shown_ = loading_.loaded; }
+
+void LoadingScreen::draw_parts(Lumo::Graphics& graphics) {
+    if (snail_)
+        snail_->draw(graphics);
+    progress_.set_time(shown_);
+    progress_.draw(graphics);
+    text_.draw(graphics);
+}
+
+void LoadingScreen::on_draw(Lumo::Graphics& graphics) {
+    BasicScreen::on_draw(graphics);
+    drawn_ = true;
+    App& app = *session_.app();
+    const Lumo::Color saved = graphics.GetColor();
+    graphics.SetColor(Lumo::Color(0, 0, 0, 255));
+    graphics.FillRect(0, 0, app.width, app.height);
+    graphics.SetColor(saved);
+    if (alpha_ >= 1.0f) {
+        draw_parts(graphics);
+        return;
+    }
+    // The whole picture fades in together.
+    Lumo::MemoryImage layer;
+    layer.CreateEmpty(app.width, app.height);
+    layer.ClearPixels();
+    Lumo::Graphics into(&layer);
+    draw_parts(into);
+    Lumo::Image* destination = graphics.GetDestImage();
+    if (!destination)
+        return;
+    destination->BlitImage(&layer, 0, 0, Lumo::Rect(0, 0, app.width, app.height),
+                           Lumo::Color(255, 255, 255, static_cast<int>(alpha_ * 255.0f + 0.5f)), 0);
+}
+
+void LoadingScreen::on_lose_top() {
+    BasicScreen::on_lose_top();
+    // The last owner: the screen goes as the stack takes it off.
+    session_.release_screen(loading_screen_kind);
+}
+
+void show_loading_screen(GameSession& session) {
+    auto screen = std::make_shared<LoadingScreen>(session);
+    session.app()->zeda_screen_system().push_screen(screen.get());
+    session.hold_screen(loading_screen_kind, std::move(screen));
+}
+
+void release_loading_screen(GameSession& session) { session.release_screen(loading_screen_kind); }
+
+}  // namespace tovek::harvora

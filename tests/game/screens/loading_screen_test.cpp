@@ -1,0 +1,147 @@
+// The loading screen: the loaded and shown progress update by update, a click that catches the
+// shown progress up, the percentage text, a group without entries, the walking bug (mirrored,
+// from the right edge to the left) and the screen without one, and the main menu at the end.
+#include "game/screens/loading_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "framework/display/MemoryImage.h"
+#include "game/app/resource_cache.h"
+#include "game/screens/main_menu_screen.h"
+#include "tandry/app/app.h"
+#include "tandry/skin/resource_manager.h"
+#include "tests/game/app/game_app_test_support.h"
+#include "tests/game/screens/game_driver.h"
+
+namespace {
+
+using namespace tovek::harvora;
+using game_screens_test::DriverConfiguration;
+using game_screens_test::GameDriver;
+
+std::wstring percent_text(float shown) {
+    return L"Loading... " + std::to_wstring(static_cast<int>(shown * 100.0f + 0.5f)) + L"%";
+}
+
+class LoadingScreenTest : public ::testing::Test {
+protected:
+    void start() {
+        DriverConfiguration configuration;
+        configuration.show_load_progress = true;
+        game_.start(GameDriver::plain_base, configuration);
+    }
+    LoadingScreen* loading() { return dynamic_cast<LoadingScreen*>(game_.session().held_screen("loading")); }
+
+    GameDriver game_;
+};
+
+TEST_F(LoadingScreenTest, TheShownProgressFollowsTheLoadedAtAnEighthOfTheBarASecond) {
+    start();
+    GameDriver::set_language_property("root/loading", "bugs", "");
+    show_loading_screen(game_.session());
+    ASSERT_NE(loading(), nullptr);
+    const int total = game_.app().resource_manager()->total_count();
+    ASSERT_GT(total, 10) << "the sample's group \"Common\"";
+    EXPECT_EQ(loading()->shown(), 0.0f);
+    // One entry an update (the pauses of the screen move the manual clock on, so a step of the
+    // driver may hold two updates); the shown progress rises by 0.01 s / 8 s an update.
+    for (int i = 0; i < 8; ++i) {
+        game_.step();
+        const float loaded = loading()->loaded();
+        const double updates = static_cast<double>(loaded) * total;
+        EXPECT_NEAR(updates, std::round(updates), 1e-4) << "a whole number of entries";
+        EXPECT_FLOAT_EQ(loaded, static_cast<float>(std::round(updates) / total));
+        EXPECT_NEAR(loading()->shown(), std::round(updates) * (0.01 / 8.0), 1e-6);
+        // The percentage is refreshed every update, also without a bug to carry it.
+        EXPECT_EQ(loading()->text().text(), percent_text(loading()->shown()));
+    }
+    EXPECT_LT(loading()->shown(), loading()->loaded());
+    // A click catches the shown progress up (the updates after it go on from there).
+    const float before = loading()->loaded();
+    ASSERT_LT(loading()->shown(), before - 0.1f);
+    game_.click(400, 300);
+    game_.step();
+    EXPECT_GE(loading()->shown(), before);
+    EXPECT_LT(loading()->shown(), before + 0.01f);
+    EXPECT_LE(loading()->shown(), loading()->loaded());
+    EXPECT_EQ(loading()->snail(), nullptr);
+}
+
+TEST_F(LoadingScreenTest, AGroupWithoutEntriesIsLoaded) {
+    start();
+    LoadProgress progress{game_.app().resource_manager(), 0.0f};
+    progress.resources->start_group_load("NoSuchGroup");
+    load_step(progress);
+    EXPECT_EQ(progress.loaded, 1.0f);
+    load_step(progress);
+    EXPECT_EQ(progress.loaded, 1.0f);
+}
+
+TEST_F(LoadingScreenTest, TheBugWalksInFromTheRightEdgeWithThePercentBesideIt) {
+    // Two walk frames of 20 x 16 facing right: a red left half and a blue right half each.
+    displaytest::Picture walk = game_app_test::solid(40, 16, 0xFF0000FFu);
+    for (int y = 0; y < 16; ++y)
+        for (int x : {0, 1, 2, 20, 21, 22})
+            walk.argb[y * 40 + x] = 0xFFFF0000u;
+    game_.write_png("data/bugs/beetle/move/right.png", walk);
+    start();
+    GameDriver::set_language_property("root/loading", "bugs", "beetle");
+    GameDriver::set_language_property("root/loading", "pos_y", "250");
+    GameDriver::set_language_property("root/bugs/beetle/anims/move", "anim_cols", "2");
+    GameDriver::set_language_property("root/bugs/beetle/anims/move", "play_time", "0.5");
+    show_loading_screen(game_.session());
+    tovek::tandry::AnimationSpot* snail = loading()->snail();
+    ASSERT_NE(snail, nullptr);
+    EXPECT_EQ(snail->dimensions(), tovek::math::Dimensions2I(20, 16));
+    EXPECT_EQ(snail->position(), tovek::math::Point2I(800, 250 - 8));
+    EXPECT_TRUE(snail->is_looped());
+    // Mirrored frame by frame: the red edge is now on each frame's right.
+    auto* sheet = dynamic_cast<Lumo::MemoryImage*>(snail->image());
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->GetBits()[19], 0xFFFF0000u);
+    EXPECT_EQ(sheet->GetBits()[39], 0xFFFF0000u);
+    EXPECT_EQ(sheet->GetBits()[0], 0xFF0000FFu);
+    EXPECT_EQ(ResourceManager::instance().group_size("loading"), 0u) << "the cached source picture went";
+    // Before the first frame it stays at the edge; then it follows the shown progress.
+    game_.step();
+    EXPECT_EQ(snail->position().x, 800);
+    // It moves on the updates after a frame (a step of the driver may hold two updates).
+    for (int i = 0; i < 3; ++i) {
+        game_.step();
+        EXPECT_NEAR(snail->position().x, static_cast<int>((1.0f - loading()->shown()) * 800.0f + 0.5f), 1);
+    }
+    ASSERT_LT(loading()->loaded(), 0.9f);
+    game_.click(10, 10);
+    game_.step();
+    EXPECT_NEAR(snail->position().x, static_cast<int>((1.0f - loading()->shown()) * 800.0f + 0.5f), 1);
+    EXPECT_LT(snail->position().x, 800 - 100) << "the click caught the bug up";
+    EXPECT_EQ(loading()->text().position().x, snail->position().x + 20);
+    EXPECT_EQ(loading()->text().text(), percent_text(loading()->shown()));
+}
+
+TEST_F(LoadingScreenTest, AMissingBugPictureGivesNoBug) {
+    start();
+    GameDriver::set_language_property("root/loading", "bugs", "ghost; phantom");
+    show_loading_screen(game_.session());
+    EXPECT_EQ(loading()->snail(), nullptr);
+    game_.run(3);
+    EXPECT_EQ(loading()->text().text(), percent_text(loading()->shown()));
+}
+
+TEST_F(LoadingScreenTest, WhenTheBarIsFullTheMainMenuFollows) {
+    start();
+    show_loading_screen(game_.session());
+    // The shown progress needs 8 s, or less after a click once everything is loaded.
+    ASSERT_TRUE(game_.run_until([&] { return loading() && loading()->loaded() >= 1.0f; }, 2000));
+    EXPECT_LT(loading()->shown(), 1.0f);
+    game_.click(400, 300);
+    ASSERT_TRUE(game_.run_until([&] { return game_.session().held_screen("main_menu") != nullptr; }, 900));
+    game_.run(3);
+    EXPECT_EQ(loading(), nullptr) << "the loading screen went as it left the top";
+    EXPECT_NE(dynamic_cast<MainMenuScreen*>(game_.session().held_screen("main_menu")), nullptr);
+}
+
+}  // namespace

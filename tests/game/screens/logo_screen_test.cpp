@@ -1,0 +1,99 @@
+// The logo screen at the program's start: the configured pictures that load, none at all, a
+// click that skips them, the loading screen that follows, and the entry's choice of the first
+// screen by "debug/@show_load_progress".
+#include "game/screens/logo_screen.h"
+
+#include <gtest/gtest.h>
+
+#include "game/screens/loading_screen.h"
+#include "game/screens/main_menu_screen.h"
+#include "tandry/screens/logo_fader_screen.h"
+#include "tests/game/screens/game_driver.h"
+
+namespace {
+
+using namespace tovek::harvora;
+using game_screens_test::DriverConfiguration;
+using game_screens_test::GameDriver;
+
+class LogoScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        DriverConfiguration configuration;
+        configuration.show_load_progress = true;
+        game_.start(GameDriver::plain_base, configuration);
+    }
+    tovek::tandry::LogoFaderScreen* logos() {
+        return dynamic_cast<tovek::tandry::LogoFaderScreen*>(game_.session().held_screen("logo"));
+    }
+
+    GameDriver game_;
+};
+
+TEST_F(LogoScreenTest, ThePicturesThatLoadAreShownInOrder) {
+    struct PictureCase {
+        const char* name;
+        const char* publisher;
+        const char* developer;
+        std::size_t logos;
+    };
+    const PictureCase cases[] = {
+        {"both shipped", nullptr, nullptr, 2u},
+        {"only the developer", "data/images/logo/no_such.png", nullptr, 1u},
+        {"neither loads", "data/images/logo/no_such.png", "data/images/logo/none.png", 0u},
+    };
+    for (const PictureCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.publisher)
+            GameDriver::set_language_property("root/logo/publisher_large", "path", c.publisher);
+        if (c.developer)
+            GameDriver::set_language_property("root/logo/developer_large", "path", c.developer);
+        show_logo_screen(game_.session());
+        ASSERT_NE(logos(), nullptr);
+        EXPECT_EQ(logos()->logo_count(), c.logos);
+        release_logo_screen(game_.session());
+        game_.step();
+    }
+}
+
+TEST_F(LogoScreenTest, WithoutPicturesTheLoadingScreenFollowsAtOnce) {
+    GameDriver::set_language_property("root/logo/publisher_large", "path", "no_such.png");
+    GameDriver::set_language_property("root/logo/developer_large", "path", "no_such.png");
+    show_logo_screen(game_.session());
+    game_.run(3);
+    EXPECT_NE(game_.top<LoadingScreen>(), nullptr);
+    EXPECT_EQ(game_.session().held_screen("logo"), nullptr) << "the logo screen went as it left the top";
+    EXPECT_NE(game_.session().held_screen("loading"), nullptr);
+}
+
+TEST_F(LogoScreenTest, AClickDuringTheFirstPictureSkipsTheRest) {
+    show_logo_screen(game_.session());
+    game_.run(20);
+    ASSERT_NE(logos(), nullptr);
+    EXPECT_EQ(game_.top_screen(), logos());
+    EXPECT_EQ(logos()->phase(), tovek::tandry::LogoFaderScreen::fading_in);
+    game_.click(400, 300);
+    ASSERT_TRUE(game_.run_until([&] { return game_.top<LoadingScreen>() != nullptr; }, 5));
+    EXPECT_EQ(logos(), nullptr);
+}
+
+TEST(FrontEnd, TheFirstScreenFollowsTheLoadProgressSetting) {
+    for (bool progress : {true, false}) {
+        SCOPED_TRACE(progress);
+        GameDriver game;
+        DriverConfiguration configuration;
+        configuration.show_load_progress = progress;
+        game.start({}, configuration);
+        game.step();
+        if (progress) {
+            EXPECT_NE(dynamic_cast<tovek::tandry::LogoFaderScreen*>(game.top_screen()), nullptr);
+            EXPECT_EQ(game.top_screen(), game.session().held_screen("logo"));
+        } else {
+            ASSERT_EQ(game.stack_size(), 2u) << "the menu and the missing profile selection's notice";
+            EXPECT_NE(dynamic_cast<MainMenuScreen*>(game.screens().stack().front()), nullptr);
+        }
+        game.stop();
+    }
+}
+
+}  // namespace
