@@ -84,6 +84,10 @@ void App::OnBeforeShutdown() {
 
 void App::OnLostFocus() { pause_requested_ = true; }
 
+std::unique_ptr<JobRun> App::start_job(JobRun::Work work) {
+    return jobs_on_main_thread() ? start_main_thread_job(std::move(work)) : start_worker_job(std::move(work));
+}
+
 void App::apply_custom_cursor() { cursors_.set_enabled(custom_cursor_option()); }
 
 bool App::set_icon_file(const std::string& path) {

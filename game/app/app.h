@@ -17,6 +17,7 @@
 #include "game/app/cursor_manager.h"
 #include "game/app/data_paths.h"
 #include "game/app/high_scores.h"
+#include "game/app/job_run.h"
 #include "game/app/zeda_screen_system.h"
 #include "tandry/app/app.h"
 #include "tandry/audio/music_player.h"
@@ -44,6 +45,12 @@ public:
     // Forgets the callback of the id; an unknown id changes nothing.
     void remove_shutdown_callback(int id);
     std::size_t shutdown_callback_count() const { return callbacks_.size(); }
+
+    // Starts work beside the main loop (job_run.h): on a worker thread, or on the main thread
+    // at the run's first step while a demo records or plays or when asked, so frames repeat.
+    std::unique_ptr<JobRun> start_job(JobRun::Work work);
+    void set_jobs_on_main_thread(bool on) { jobs_on_main_thread_ = on; }
+    bool jobs_on_main_thread() const { return jobs_on_main_thread_ || recordingDemo || playingDemo.load(); }
 
     // The option "options/@custom_cursor" to the cursor manager.
     void apply_custom_cursor();
@@ -74,6 +81,7 @@ private:
     tandry::MusicPlayer music_;
     HighScoreTables high_scores_;
     bool pause_requested_ = false;
+    bool jobs_on_main_thread_ = false;
     int next_callback_id_ = 0;
     std::map<int, std::function<void()>> callbacks_;
     std::vector<std::uint32_t> icon_pixels_;

@@ -19,6 +19,8 @@
 #include "game/app/resource_cache.h"
 #include "game/app/session.h"
 #include "game/app/url_shortcut.h"
+#include "game/screens/bugs_loading_screen.h"
+#include "game/screens/credits_screen.h"
 #include "game/screens/loading_screen.h"
 #include "game/screens/logo_screen.h"
 #include "game/screens/main_menu_screen.h"
@@ -232,6 +234,8 @@ void GameEntry::shut_down(App& app) {
         release_logo_screen(*session_);
         release_loading_screen(*session_);
         release_main_menu(*session_);
+        release_credits_screen(*session_);
+        release_bug_loading_screen(*session_);
     }
     first_screen_.reset();
     // The screens are gone: the skins' animations and the texture cache go before the App.

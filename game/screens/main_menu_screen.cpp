@@ -3,7 +3,6 @@
 #include <map>
 #include <utility>
 
-#include "foundation/code_page.h"
 #include "foundation/value_updater.h"
 #include "framework/display/Color.h"
 #include "game/app/app.h"
@@ -11,6 +10,7 @@
 #include "game/app/url_shortcut.h"
 #include "game/app/user_list.h"
 #include "game/screens/message_screen.h"
+#include "game/screens/screen_helpers.h"
 #include "tandry/buttons/image_button.h"
 #include "tandry/buttons/string_button.h"
 #include "tandry/buttons/string_push_button.h"
@@ -36,13 +36,6 @@ std::unique_ptr<tandry::StringButton> menu_button(tandry::Control* parent, const
     if (label)
         button->set_label(tandry::skin()->text(label));
     return button;
-}
-
-std::wstring widened(const std::string& text) {
-    std::wstring wide;
-    if (text.empty() || multibyte_to_wide(text.c_str(), static_cast<int>(text.size()), wide) < 0)
-        return {};
-    return wide;
 }
 
 }  // namespace

@@ -12,7 +12,6 @@
 #include <iterator>
 #include <map>
 #include <memory>
-#include <numeric>
 #include <string>
 #include <vector>
 
@@ -34,6 +33,7 @@
 #include "tandry/properties/tandry_property_holder.h"
 #include "tandry/base/writable_copy.h"
 #include "foundation/path.h"
+#include "tests/support/package_versions.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_folder.h"
 #include "tests/content/shipped_game.h"
@@ -81,23 +81,6 @@ std::unique_ptr<Lumo::MemoryImage> DrawnLine(Lumo::Font* font, const std::wstrin
     g.SetColor(Lumo::Color(0, 0, 0));
     g.DrawString(text, 8, 8 + font->GetAscent());
     return picture;
-}
-
-// The Debian packages the shipped pictures and glyphs are made with.
-const char* const kSpecimenPackages[] = {"librsvg2-bin", "libfreetype6", "fonts-dejavu-core"};
-
-std::string InstalledVersion(const std::string& package, const test_support::TempFolder& temp) {
-    const std::string out = temp.file("version.txt");
-    const std::string command = "dpkg-query -W -f='${Version}' " + package + " > '" + out + "' 2>/dev/null";
-    if (std::system(command.c_str()) != 0) return "";
-    return FileBytes(out);
-}
-
-// The "package version" line of each package above as installed, in the same order.
-std::vector<std::string> SpecimenVersionLines(const test_support::TempFolder& temp) {
-    std::vector<std::string> lines;
-    for (const char* package : kSpecimenPackages) lines.push_back(std::string(package) + " " + InstalledVersion(package, temp) + "\n");
-    return lines;
 }
 
 // The shipped look in one picture: each font (the system font aside: its face is whatever the
@@ -248,17 +231,14 @@ TEST_F(frontend, TheShippedFrontEndLoadsDrawsAndLeavesTheGameFolderAlone) {
         DrawSpecimen(specimen);
         const std::string golden = std::string(HARVORA_TEST_FIXTURES) + "/content/frontend_specimen.png";
         const std::string versions_file = std::string(HARVORA_TEST_FIXTURES) + "/content/frontend_specimen_versions.txt";
-        const std::vector<std::string> versions = SpecimenVersionLines(temp_);
+        const std::string versions = test_support::content_version_lines(temp_);
         const char* update = std::getenv("HARVORA_UPDATE_GOLDEN");
         if (update != nullptr && std::string(update) == "1") {
             tovek::create_file_directories(golden);
             ASSERT_TRUE(Lumo::WritePngImage(golden, 800, 600, specimen.GetBits()));
-            ASSERT_TRUE(platform::write_file_atomic(versions_file, std::accumulate(versions.begin(), versions.end(), std::string())));
+            ASSERT_TRUE(platform::write_file_atomic(versions_file, versions));
         }
-        std::string mismatch;
-        const std::string recorded = FileBytes(versions_file);
-        for (std::size_t i = 0; i < versions.size(); ++i)
-            if (recorded.find(versions[i]) == std::string::npos) mismatch += std::string(" ") + kSpecimenPackages[i];
+        const std::string mismatch = test_support::missing_version_lines(versions_file, versions);
         if (mismatch.empty()) {
             const auto expected = Lumo::LoadPngImage(golden);
             ASSERT_NE(expected, nullptr) << golden;
@@ -268,8 +248,8 @@ TEST_F(frontend, TheShippedFrontEndLoadsDrawsAndLeavesTheGameFolderAlone) {
             for (int i = 0; i < 800 * 600; ++i) differing += expected->GetBits()[i] != specimen.GetBits()[i];
             EXPECT_EQ(differing, 0) << "pixels differ from " << golden;
         } else {
-            std::cout << "The specimen comparison is skipped: other versions of" << mismatch << " than recorded in "
-                      << versions_file << std::endl;
+            std::cout << "The specimen comparison is skipped: other versions than recorded in " << versions_file
+                      << ":\n" << mismatch << std::endl;
         }
 
         release_skin();

@@ -89,7 +89,7 @@ TEST(FrontEnd, TheFirstScreenFollowsTheLoadProgressSetting) {
             EXPECT_NE(dynamic_cast<tovek::tandry::LogoFaderScreen*>(game.top_screen()), nullptr);
             EXPECT_EQ(game.top_screen(), game.session().held_screen("logo"));
         } else {
-            ASSERT_EQ(game.stack_size(), 2u) << "the menu and the missing profile selection's notice";
+            ASSERT_EQ(game.stack_size(), 3u) << "the menu, the profile selection and the first profile's screen";
             EXPECT_NE(dynamic_cast<MainMenuScreen*>(game.screens().stack().front()), nullptr);
         }
         game.stop();

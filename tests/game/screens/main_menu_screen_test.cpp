@@ -14,6 +14,7 @@
 #include "game/app/save_slot.h"
 #include "game/app/user_list.h"
 #include "game/screens/message_screen.h"
+#include "game/screens/new_user_screen.h"
 #include "platform/shell.h"
 #include "tandry/buttons/string_button.h"
 #include "tandry/buttons/string_push_button.h"
@@ -254,16 +255,17 @@ TEST(MainMenuExit, ExitWithOnlyTheMenuEndsTheGame) {
     GameDriver game;
     game.start({}, DriverConfiguration{});
     game.step();
-    // Without a profile selection the menu tells so once.
-    ASSERT_EQ(game.stack_size(), 2u);
-    auto* notice = dynamic_cast<MessageScreen*>(game.top_screen());
-    ASSERT_NE(notice, nullptr);
-    ASSERT_TRUE(game.run_until([&] { return notice->control()->is_visible(); }, 60));
-    game.press(platform::vk::Escape);
-    game.run(3);
-    auto* menu = dynamic_cast<MainMenuScreen*>(game.top_screen());
-    ASSERT_NE(menu, nullptr);
-    EXPECT_EQ(game.stack_size(), 1u) << "told once, not again";
+    // Without a profile the selection opens the new-profile screen at once.
+    ASSERT_TRUE(game.run_until([&] { return game.top<NewUserScreen>() != nullptr; }, 60));
+    game.run(30);
+    game.type_text("Ann");
+    game.press(platform::vk::Return);
+    ASSERT_TRUE(game.run_until([&] { return game.top<MainMenuScreen>() != nullptr; }, 60));
+    auto* menu = game.top<MainMenuScreen>();
+    EXPECT_EQ(game.stack_size(), 1u);
+    ASSERT_TRUE(game.session().has_user());
+    EXPECT_EQ(game.session().user()->name(), "Ann");
+    EXPECT_TRUE(menu->change_user_line(0).is_visible());
     const tovek::math::Point2I at = menu->exit_button().absolute_position();
     game.click(at.x + 10, at.y + 10);
     game.run(3);

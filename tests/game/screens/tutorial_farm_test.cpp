@@ -17,6 +17,7 @@
 #include "game/zeda/ridge.h"
 #include "game/zeda/vegetation.h"
 #include "game/zeda/zeda.h"
+#include "tandry/buttons/string_button.h"
 #include "tandry/skin/skin.h"
 #include "tests/game/app/game_app_test_support.h"
 #include "tests/game/app/game_world_fixtures.h"

@@ -1,0 +1,230 @@
+#include "game/screens/bugs_loading_screen.h"
+
+#include <cmath>
+#include <exception>
+#include <map>
+#include <ostream>
+
+#include "foundation/exception.h"
+#include "foundation/log.h"
+#include "foundation/reported_exceptions.h"
+#include "framework/display/Color.h"
+#include "framework/display/Graphics.h"
+#include "framework/display/MemoryImage.h"
+#include "framework/display/Rect.h"
+#include "game/app/app.h"
+#include "game/app/job_run.h"
+#include "game/app/resource_cache.h"
+#include "game/app/session.h"
+#include "game/screens/screen_helpers.h"
+#include "platform/clock.h"
+#include "tandry/properties/tandry_property_holder.h"
+#include "tandry/screens/root_control.h"
+#include "tandry/skin/skin.h"
+
+namespace tovek::harvora {
+
+namespace {
+
+constexpr const char* bug_loading_holder = "bug_loading";
+constexpr int loading_width = 800;
+constexpr int loading_height = 600;
+
+class UnbuiltBugTypeLoader : public BugTypeLoader {
+public:
+    void prepare(const std::set<std::string>&) override {}
+    void load(const std::atomic<bool>&, const Progress&) override {
+        throw Exception("Bug types cannot be loaded: this build has no bug pictures loader yet");
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<BugTypeLoader> game_bug_type_loader(GameSession&) { return std::make_unique<UnbuiltBugTypeLoader>(); }
+
+void BugLoadJob::set_error_text(std::string text) {
+    std::lock_guard<std::mutex> guard(lock_);
+    error_text_ = std::move(text);
+}
+
+std::string BugLoadJob::error_text() const {
+    std::lock_guard<std::mutex> guard(lock_);
+    return error_text_;
+}
+
+BugLoadingScreen::BugLoadingScreen(GameSession& session, std::set<std::string> names,
+                                   std::unique_ptr<BugTypeLoader> loader)
+    : BasicScreen(&session.app()->zeda_screen_system(), std::string()), session_(session),
+      time_step_(static_cast<float>(session.app()->update_step_ms()) / 1000.0f), loader_(std::move(loader)) {
+    control()->set_dimensions(math::Dimensions2I(loading_width, loading_height));
+    tandry::Skin& skin = *tandry::skin();
+    skin.load_resources("Loading");
+    progress_bar_.set_image(skin.image("root/loading/progress"));
+    progress_bar_.set_play_time(1.0f);
+    progress_bar_.play();
+    progress_bar_.set_position(skin.position("root/loading/progress"));
+
+    job_.bug_names = std::move(names);
+    job_.resources = ResourceManager::shared_instance();
+
+    percent_text_.set_font(skin.font("root/loading/font"));
+    percent_text_.set_color(Lumo::Color(255, 255, 255));
+
+    WalkingBug walker = make_walking_bug("loading", true);
+    walker_ = std::move(walker.spot);
+    walker_image_ = std::move(walker.picture);
+    if (walker_) {
+        const int walk_y = tandry::TandryPropertyHolder("root/loading", false).get_int("pos_y", 300);
+        const int frame_height = walker_->frame_data() ? walker_->frame_data()->frame_size().height : 0;
+        walker_->set_position(math::Point2I(loading_width, walk_y - frame_height / 2));
+    }
+    // The walker keeps its own picture.
+    ResourceManager::instance().release_group("loading");
+    update_percent_text();
+
+    if (!loader_) loader_ = game_bug_type_loader(session);
+    loader_->prepare(job_.bug_names);
+    run_ = session.app()->start_job([this] { work(); });
+}
+
+BugLoadingScreen::~BugLoadingScreen() {
+    job_.cancel.store(true);
+    run_.reset();
+}
+
+void BugLoadingScreen::work() {
+    ResourceManager::set_instance(job_.resources);
+    const std::vector<std::string> names(job_.bug_names.begin(), job_.bug_names.end());
+    std::size_t done = 0;
+    try {
+        loader_->load(job_.cancel, [this, &done](float share) {
+            ++done;
+            job_.progress.store(share);
+        });
+        job_.progress.store(1.0f);
+    } catch (...) {
+        const std::string type = done < names.size() ? names[done] : std::string("?");
+        std::string reason = "an unknown error";
+        try {
+            throw;
+        } catch (const std::exception& e) {
+            reason = e.what();
+        } catch (...) {
+        }
+        const std::string text = "The bug type '" + type + "' could not be loaded: " + reason;
+        error_log.default_stream() << text << std::endl;
+        job_.set_error_text(text);
+        job_.failed.store(true);
+        job_.progress.store(1.0f);
+    }
+}
+
+void BugLoadingScreen::on_calculate() {
+    if (run_) run_->step();
+    const float target = job_.progress.load();
+    if (target > shown_progress_) shown_progress_ += time_step_ / rise_period_;
+    if (target < shown_progress_) shown_progress_ = target;
+    if (drawn_) {
+        if (alpha_ < 1.0f) alpha_ = std::min(alpha_ + time_step_ * 5.0f, 1.0f);
+        if (walker_) {
+            walker_->calculate(time_step_);
+            const int x = static_cast<int>((1.0f - shown_progress_) * static_cast<float>(loading_width) + 0.5f);
+            walker_->set_position(math::Point2I(x, walker_->position().y));
+            update_percent_text();
+        }
+    }
+    drawn_ = false;
+    // The text follows the progress also without a walker.
+    if (!walker_) update_percent_text();
+    control()->invalidate();
+    BasicScreen::on_calculate();
+    if (job_.failed.load()) {
+        const std::string text = job_.error_text();
+        if (!text.empty())
+            throw_runtime_error(
+                SourceLocation{"BugsLoadingScreen", 239, "tovek::harvora::`anonymous-namespace'::LS::on_calculate"},
+                text.c_str());
+    }
+    if (run_ && run_->finished() && shown_progress_ > 0.9999f) finish();
+    platform::sleep_ms(3);
+}
+
+void BugLoadingScreen::on_select_press() { shown_progress_ = job_.progress.load(); }
+
+void BugLoadingScreen::finish() {
+    if (!active_) return;
+    active_ = false;
+    if (tandry::ScreenSystem* system = screen_system()) system->pop_screen();
+}
+
+void BugLoadingScreen::on_lose_top() {
+    BasicScreen::on_lose_top();
+    // Finished: this screen is destroyed as it leaves the holder, the last step here.
+    if (!active_) session_.release_screen(bug_loading_holder);
+}
+
+void BugLoadingScreen::update_percent_text() {
+    const std::map<std::wstring, std::wstring> percent = {
+        {L"%percent%", std::to_wstring(static_cast<int>(std::lround(shown_progress_ * 100.0f)))}};
+    percent_text_.set_text(tandry::skin()->text_substituted("root/loading/@text", percent));
+    const math::Dimensions2I size = percent_text_.text_dimensions();
+    percent_text_.set_dimensions(size);
+    if (walker_) {
+        const math::Dimensions2I frame =
+            walker_->frame_data() ? walker_->frame_data()->frame_size() : math::Dimensions2I(0, 0);
+        const math::Point2I at = walker_->position();
+        percent_text_.set_position(math::Point2I(at.x + frame.width, at.y + (frame.height - size.height) / 2));
+    }
+}
+
+void BugLoadingScreen::draw_picture(Lumo::Graphics& graphics) {
+    if (walker_) walker_->draw(graphics);
+    progress_bar_.set_time(shown_progress_);
+    progress_bar_.draw(graphics);
+    percent_text_.draw(graphics);
+}
+
+void BugLoadingScreen::on_draw(Lumo::Graphics& graphics) {
+    BasicScreen::on_draw(graphics);
+    drawn_ = true;
+    App& app = *session_.app();
+    const Lumo::Color kept = graphics.GetColor();
+    graphics.SetColor(Lumo::Color(0, 0, 0, 255));
+    graphics.FillRect(0, 0, app.width, app.height);
+    graphics.SetColor(kept);
+    if (alpha_ >= 1.0f) {
+        draw_picture(graphics);
+        return;
+    }
+    Lumo::Image* destination = graphics.GetDestImage();
+    if (destination == nullptr) return;
+    Lumo::MemoryImage picture;
+    picture.CreateEmpty(app.width, app.height);
+    picture.ClearPixels();
+    Lumo::Graphics picture_graphics(&picture);
+    draw_picture(picture_graphics);
+    destination->BlitImage(&picture, 0, 0, Lumo::Rect(0, 0, app.width, app.height),
+                           Lumo::Color(255, 255, 255, static_cast<int>(std::lround(alpha_ * 255.0f))), 0);
+}
+
+std::shared_ptr<BugLoadingScreen> start_bug_loading(GameSession& session, std::set<std::string> names,
+                                                     std::unique_ptr<BugTypeLoader> loader) {
+    session.release_screen(bug_loading_holder);
+    auto screen = std::make_shared<BugLoadingScreen>(session, std::move(names), std::move(loader));
+    session.hold_screen(bug_loading_holder, screen);
+    session.app()->zeda_screen_system().push_modal_screen(screen.get());
+    return screen;
+}
+
+BugLoadingScreen* bug_loading_screen(GameSession& session) {
+    return static_cast<BugLoadingScreen*>(session.held_screen(bug_loading_holder));
+}
+
+bool bug_loading_active(GameSession& session) {
+    const BugLoadingScreen* screen = bug_loading_screen(session);
+    return screen != nullptr && screen->active();
+}
+
+void release_bug_loading_screen(GameSession& session) { session.release_screen(bug_loading_holder); }
+
+}  // namespace tovek::harvora

@@ -1,0 +1,64 @@
+#include "game/screens/screen_helpers.h"
+
+#include <vector>
+
+#include "foundation/code_page.h"
+#include "foundation/game_random.h"
+#include "foundation/value_text.h"
+#include "foundation/value_updater.h"
+#include "framework/display/Image.h"
+#include "game/app/resource_cache.h"
+#include "tandry/properties/tandry_property_holder.h"
+#include "tandry/screens/basic_screen.h"
+#include "tandry/screens/root_control.h"
+#include "tandry/spots/animation_spot.h"
+
+namespace tovek::harvora {
+
+std::wstring widened(const std::string& text) {
+    std::wstring wide;
+    multibyte_to_wide(text.data(), static_cast<int>(text.size()), wide);
+    return wide;
+}
+
+std::string narrowed(const std::wstring& text) {
+    std::string narrow;
+    wide_to_multibyte(text.data(), static_cast<int>(text.size()), narrow);
+    return narrow;
+}
+
+void bind_screen_dimensions(tandry::TandryPropertyHolder& holder, tandry::BasicScreen& screen) {
+    tandry::ScreenControl* root = screen.control();
+    math::Dimensions2I size(800, 600);
+    if (const Lumo::Image* background = root->background_image())
+        size = math::Dimensions2I(background->GetWidth(), background->GetHeight());
+    holder.get_dimensions("dimensions", size,
+                          properties::make_property_value_updater<const math::Dimensions2I&>(
+                              [root](const math::Dimensions2I& dimensions) { root->set_dimensions(dimensions); }));
+}
+
+WalkingBug make_walking_bug(const std::string& group, bool faces_left) {
+    tandry::TandryPropertyHolder loading("root/loading", false);
+    std::vector<std::string> bugs;
+    properties::split_semicolon_list(bugs, loading.get_string("bugs", "snail"));
+    WalkingBug walker;
+    if (bugs.empty()) return walker;
+    const std::string bug = bugs[static_cast<std::size_t>(game_random().next()) % bugs.size()];
+    tandry::TandryPropertyHolder move("root/bugs/" + bug + "/anims/move", false);
+    const float play_time = move.get_float("play_time", 1.0f);
+    const int columns = move.get_int("anim_cols", 1);
+    const int rows = move.get_int("anim_rows", 1);
+    walker.picture = ResourceManager::instance().get_image(group, "data/bugs/" + bug + "/move/right");
+    if (!walker.picture) return walker;
+    walker.picture->SetCols(columns);
+    walker.picture->SetRows(rows);
+    walker.spot = std::make_shared<tandry::AnimationSpot>();
+    walker.spot->set_image(walker.picture.get());
+    walker.spot->set_mirrored(faces_left);
+    walker.spot->set_play_time(play_time);
+    walker.spot->set_loop(true);
+    walker.spot->play();
+    return walker;
+}
+
+}  // namespace tovek::harvora

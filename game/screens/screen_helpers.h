@@ -1,0 +1,40 @@
+#pragma once
+// Small pieces shared by the game's screens: names crossing between the profile files'
+// narrow bytes and the widgets' wide texts through the code page, and the live "dimensions"
+// property of a screen group that sizes the screen's root control.
+#include <memory>
+#include <string>
+
+namespace Lumo {
+class Image;
+}
+
+namespace tovek::tandry {
+class AnimationSpot;
+class BasicScreen;
+class TandryPropertyHolder;
+}  // namespace tovek::tandry
+
+namespace tovek::harvora {
+
+std::wstring widened(const std::string& text);
+// A character the code page cannot narrow becomes '?'.
+std::string narrowed(const std::wstring& text);
+
+// Reads "dimensions" (default: the root control's background picture size, 800 by 600
+// without one) with an updater that resizes the screen's root control.
+void bind_screen_dimensions(tandry::TandryPropertyHolder& holder, tandry::BasicScreen& screen);
+
+// A bug of the loading screen's types (the list "bugs" of "root/loading", "snail" by default),
+// picked with the game's random numbers, walking: its "move/right" picture from the game's
+// image cache under the group, with the frame grid and play time of
+// "root/bugs/<type>/anims/move", looping and playing, drawn mirrored when it faces left.
+// Empty when the list is empty or the picture is missing.
+struct WalkingBug {
+    std::shared_ptr<tandry::AnimationSpot> spot;
+    // Shared with the cache, so the bug keeps its picture when the group is released.
+    std::shared_ptr<Lumo::Image> picture;
+};
+WalkingBug make_walking_bug(const std::string& group, bool faces_left);
+
+}  // namespace tovek::harvora

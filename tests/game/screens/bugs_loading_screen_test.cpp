@@ -1,0 +1,251 @@
+// The bug loading screen with loaders made by the test: the work on the main thread at the
+// first update and on a worker, the shown progress and its pace, a click, the walking bug and
+// its text, a failed load raised with the type's name, and cancel with the wait at the end.
+#include "game/screens/bugs_loading_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "foundation/exception.h"
+#include "game/app/job_run.h"
+#include "tandry/properties/tandry_property_holder.h"
+#include "tandry/spots/animation_spot.h"
+#include "tests/game/screens/shipped_game_screens.h"
+
+namespace {
+
+using namespace tovek::harvora;
+
+// Loads nothing: tells the share of each type in turn, raising at the named type.
+class ScriptedLoader : public BugTypeLoader {
+public:
+    explicit ScriptedLoader(std::string failing = std::string()) : failing_(std::move(failing)) {}
+    void prepare(const std::set<std::string>& types) override {
+        prepared.assign(types.begin(), types.end());
+        prepared_on = std::this_thread::get_id();
+    }
+    void load(const std::atomic<bool>& cancel, const Progress& progress) override {
+        loaded_on = std::this_thread::get_id();
+        for (std::size_t i = 0; i < prepared.size(); ++i) {
+            if (prepared[i] == failing_) throw tovek::Exception("the sheet is damaged");
+            progress(static_cast<float>(i + 1) / static_cast<float>(prepared.size()));
+            if (cancel.load()) return;
+        }
+    }
+    std::vector<std::string> prepared;
+    std::thread::id prepared_on;
+    std::thread::id loaded_on;
+
+private:
+    std::string failing_;
+};
+
+// Waits for the cancel flag, as a long load would.
+class EndlessLoader : public BugTypeLoader {
+public:
+    explicit EndlessLoader(std::atomic<bool>& saw_cancel) : saw_cancel_(saw_cancel) {}
+    void prepare(const std::set<std::string>&) override {}
+    void load(const std::atomic<bool>& cancel, const Progress& progress) override {
+        progress(0.5f);
+        started.store(true);
+        while (!cancel.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        saw_cancel_.store(true);
+    }
+    std::atomic<bool> started{false};
+
+private:
+    std::atomic<bool>& saw_cancel_;
+};
+
+// Tells a quarter when let go, then waits to be let finish.
+class SteppedLoader : public BugTypeLoader {
+public:
+    void prepare(const std::set<std::string>&) override {}
+    void load(const std::atomic<bool>& cancel, const Progress& progress) override {
+        while (!go.load() && !cancel.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        progress(0.25f);
+        while (!finish.load() && !cancel.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    std::atomic<bool> go{false};
+    std::atomic<bool> finish{false};
+};
+
+class BugsLoadingScreenTest : public screens_test::ShippedGameScreens {
+protected:
+    BugLoadingScreen& start(std::set<std::string> names, std::unique_ptr<BugTypeLoader> loader) {
+        // Kept alive here beyond its release, to be looked at after it closed.
+        kept_ = start_bug_loading(session(), std::move(names), std::move(loader));
+        BugLoadingScreen* screen = bug_loading_screen(session());
+        EXPECT_EQ(screen, kept_.get());
+        EXPECT_NE(screen, nullptr);
+        return *screen;
+    }
+    // A walking bug of two frames, 40 x 20 each.
+    void write_walker() {
+        game_screens_test::GameDriver::set_language_property("root/loading", "bugs", "snail");
+        tovek::tandry::TandryPropertyHolder move("root/bugs/snail/anims/move", false);
+        move.get_int("anim_cols", 2);
+        game_.write_png("data/bugs/snail/move/right.png", game_app_test::solid(80, 20, 0xFF20C020u));
+    }
+    void TearDown() override { kept_.reset(); }
+
+    std::shared_ptr<BugLoadingScreen> kept_;
+};
+
+TEST_F(BugsLoadingScreenTest, OnTheMainThreadTheWorkRunsAtTheFirstUpdate) {
+    auto* loader = new ScriptedLoader;
+    BugLoadingScreen& screen = start({"snail"}, std::unique_ptr<BugTypeLoader>(loader));
+    EXPECT_EQ(loader->prepared, std::vector<std::string>{"snail"}) << "prepared before the work";
+    EXPECT_TRUE(bug_loading_active(session()));
+    EXPECT_NEAR(screen.job().progress.load(), 0.33f, 1e-6f);
+    ASSERT_NE(screen.run(), nullptr);
+    EXPECT_FALSE(screen.run()->on_worker());
+    update();
+    EXPECT_EQ(loader->loaded_on, std::this_thread::get_id());
+    EXPECT_EQ(screen.job().progress.load(), 1.0f);
+    // The bar rises at most 0.2 a second: the screen stays until it is full.
+    int updates = 1;
+    for (; bug_loading_active(session()) && updates < 2000; ++updates) {
+        EXPECT_LE(screen.shown_progress(), 1.0f);
+        update();
+    }
+    EXPECT_FALSE(bug_loading_active(session()));
+    EXPECT_GT(screen.shown_progress(), 0.9999f);
+    // 500 steps of 10 ms; the screen's 3 ms pauses add a step now and then.
+    EXPECT_GT(updates, 250);
+    update();
+    EXPECT_EQ(bug_loading_screen(session()), nullptr) << "released once popped";
+    EXPECT_TRUE(only_first_screen());
+}
+
+TEST_F(BugsLoadingScreenTest, OnAWorkerTheScreenWaitsForIt) {
+    app().set_jobs_on_main_thread(false);
+    auto* loader = new ScriptedLoader;
+    BugLoadingScreen& screen = start({"beetle", "snail"}, std::unique_ptr<BugTypeLoader>(loader));
+    EXPECT_EQ(loader->prepared_on, std::this_thread::get_id()) << "properties on the main thread";
+    ASSERT_TRUE(screen.run()->on_worker());
+    for (int i = 0; i < 10000 && !screen.run()->finished(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(screen.run()->finished());
+    EXPECT_NE(loader->loaded_on, std::this_thread::get_id());
+    screen.on_select_press();
+    EXPECT_EQ(screen.shown_progress(), 1.0f) << "a click shows the real progress";
+    update();
+    EXPECT_FALSE(bug_loading_active(session()));
+}
+
+TEST_F(BugsLoadingScreenTest, TheShownProgressStepsDownToALowerTarget) {
+    app().set_jobs_on_main_thread(false);
+    auto* loader = new SteppedLoader;
+    BugLoadingScreen& screen = start({"a", "b", "c", "d"}, std::unique_ptr<BugTypeLoader>(loader));
+    screen.on_select_press();
+    EXPECT_NEAR(screen.shown_progress(), 0.33f, 1e-6f) << "the target before the first type";
+    loader->go.store(true);
+    for (int i = 0; i < 10000 && screen.job().progress.load() != 0.25f; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    update();
+    EXPECT_EQ(screen.shown_progress(), 0.25f) << "never above the real progress";
+    update();
+    EXPECT_EQ(screen.shown_progress(), 0.25f) << "and holds there";
+    loader->finish.store(true);
+}
+
+TEST_F(BugsLoadingScreenTest, AFailedLoadIsRaisedWithTheTypesName) {
+    BugLoadingScreen& screen = start({"ant", "beetle", "snail"}, std::make_unique<ScriptedLoader>("beetle"));
+    try {
+        update();
+        ADD_FAILURE() << "nothing raised";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()), "The bug type 'beetle' could not be loaded: the sheet is damaged");
+    }
+    EXPECT_TRUE(screen.job().failed.load());
+    EXPECT_EQ(screen.job().progress.load(), 1.0f);
+}
+
+TEST_F(BugsLoadingScreenTest, WithoutALoaderTheGameRefusesClearly) {
+    start({"snail"}, nullptr);
+    EXPECT_THROW(update(), std::runtime_error);
+}
+
+TEST_F(BugsLoadingScreenTest, LeavingEarlyCancelsAndWaits) {
+    app().set_jobs_on_main_thread(false);
+    std::atomic<bool> saw_cancel{false};
+    auto* loader = new EndlessLoader(saw_cancel);
+    start({"snail"}, std::unique_ptr<BugTypeLoader>(loader));
+    for (int i = 0; i < 10000 && !loader->started.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(loader->started.load());
+    update(10);
+    EXPECT_TRUE(bug_loading_active(session())) << "the worker has not ended";
+    release_bug_loading_screen(session());
+    EXPECT_FALSE(saw_cancel.load()) << "still held here";
+    kept_.reset();
+    EXPECT_TRUE(saw_cancel.load()) << "the destructor waited for the worker";
+}
+
+TEST_F(BugsLoadingScreenTest, TheWalkerCrossesTheWindowWithItsText) {
+    write_walker();
+    BugLoadingScreen& screen = start({"snail"}, std::make_unique<ScriptedLoader>());
+    const tovek::tandry::AnimationSpot* walker = screen.walker();
+    ASSERT_NE(walker, nullptr);
+    EXPECT_EQ(walker->position(), tovek::math::Point2I(800, 300 - 10)) << "from the right edge, centred on pos_y";
+    EXPECT_EQ(walker->frame_data()->frame_size(), tovek::math::Dimensions2I(40, 20));
+    frame();  // the walker moves only after a draw
+    update();
+    screen.on_select_press();
+    frame();
+    update();
+    EXPECT_EQ(walker->position().x, 0) << "full progress: the left edge";
+    const tovek::math::Point2I text = screen.percent_text().position();
+    EXPECT_EQ(text.x, 40) << "right of the bug";
+    EXPECT_EQ(text.y, 290 + (20 - screen.percent_text().dimensions().height) / 2);
+    EXPECT_EQ(screen.percent_text().text(), L"Loading... 100%");
+}
+
+TEST_F(BugsLoadingScreenTest, WithoutABugPictureThereIsNoWalker) {
+    BugLoadingScreen& screen = start({"snail"}, std::make_unique<ScriptedLoader>());
+    EXPECT_EQ(screen.walker(), nullptr);
+    game_screens_test::GameDriver::set_language_property("root/loading", "bugs", "");
+    BugLoadingScreen& without_bugs = start({"snail"}, std::make_unique<ScriptedLoader>());
+    EXPECT_EQ(without_bugs.walker(), nullptr) << "an empty list of bugs";
+    update();
+    EXPECT_EQ(without_bugs.percent_text().text(), L"Loading... 0%");
+    without_bugs.on_select_press();
+    update();
+    EXPECT_EQ(without_bugs.percent_text().text(), L"Loading... 100%") << "the text follows without a walker too";
+}
+
+TEST(JobRun, AWorkerThatCannotStartRunsTheWorkOnTheMainThread) {
+    int runs = 0;
+    auto run = start_worker_job([&] { ++runs; },
+                                [](JobRun::Work) -> std::thread { throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again)); });
+    EXPECT_FALSE(run->on_worker());
+    EXPECT_FALSE(run->finished());
+    EXPECT_EQ(runs, 0);
+    run->step();
+    run->step();
+    EXPECT_EQ(runs, 1);
+    EXPECT_TRUE(run->finished());
+}
+
+}  // namespace
+
+namespace {
+
+class BugsLoadingScreenFrame : public screens_test::ShippedGameScreens {};
+
+TEST_F(BugsLoadingScreenFrame, LooksAsItsGoldenPictureWithItsWalker) {
+    game_screens_test::GameDriver::set_language_property("root/loading", "bugs", "snail");
+    game_.write_png("data/bugs/snail/move/right.png", game_app_test::solid(80, 20, 0xFF20C020u));
+    const std::shared_ptr<BugLoadingScreen> screen =
+        start_bug_loading(session(), {"snail"}, std::make_unique<ScriptedLoader>());
+    update(150);
+    expect_golden("bug_loading");
+}
+
+}  // namespace

@@ -1,0 +1,180 @@
+// The credits: the lines read from the skin keys, the batches of five with their rows and
+// directions, the next batch only after the whole batch has left, the loop, Escape and the
+// comics page.
+#include "game/screens/credits_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/app/resource_cache.h"
+#include "tandry/controls/static_text.h"
+#include "tandry/skin/skin.h"
+#include "tandry/spots/animation_spot.h"
+#include "tests/game/screens/shipped_game_screens.h"
+
+namespace {
+
+using namespace tovek::harvora;
+
+class CreditsScreenTest : public screens_test::ShippedGameScreens {
+protected:
+    CreditsScreen* shown() { return dynamic_cast<CreditsScreen*>(session().held_screen("credits")); }
+    // Updates until the screen has released the line, at most the given count.
+    void run_until_chunks(CreditsScreen& screen, std::size_t count, int limit = 1000) {
+        for (int i = 0; i < limit && screen.chunks().size() < count; ++i) update();
+    }
+};
+
+TEST_F(CreditsScreenTest, LinesComeFromTheNumberedKeysUpToTheEnd) {
+    tovek::tandry::Skin& skin = *tovek::tandry::skin();
+    skin.remove_attribute("root/credits", "t1");
+    skin.set_text("root/credits/@t4", L"%end%");
+    CreditsScreen screen(session());
+    EXPECT_EQ(screen.lines(), (std::vector<std::wstring>{L"Harvora - Meadowbrook Valley",
+                                                         L"Pictures, sounds and texts made for this game",
+                                                         L"Fonts: DejaVu Sans, DejaVu Serif"}))
+        << "a missing key is skipped, not an end";
+}
+
+TEST_F(CreditsScreenTest, BatchesOfFiveInAlternatingRows) {
+    show_credits_screen(session());
+    update();
+    CreditsScreen* screen = shown();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screens().top_screen(), screen);
+    ASSERT_EQ(screen->lines().size(), 9u);
+    // The line timer starts as if some time had passed already.
+    int waited = 1;
+    for (; screen->chunks().empty() && waited < 200; ++waited) update();
+    EXPECT_LT(waited, 100) << "the first line comes within the first second";
+    ASSERT_EQ(screen->chunks().size(), 1u);
+    const auto& first = *screen->chunks()[0];
+    EXPECT_FALSE(first.moves_right);
+    EXPECT_EQ(first.position.y, 50.0f);
+    EXPECT_NEAR(first.position.x, 899.0f, 0.01f) << "from 900, one update at 100 pixels a second";
+    // The sample has no bug pictures yet: the line goes as behind a bug of no size.
+    EXPECT_EQ(first.bug_size(), tovek::math::Dimensions2I(0, 0));
+
+    update(100);
+    ASSERT_EQ(screen->chunks().size(), 1u) << "the next line after more than a second";
+    update();
+    ASSERT_EQ(screen->chunks().size(), 2u);
+    EXPECT_TRUE(screen->chunks()[1]->moves_right);
+    EXPECT_EQ(screen->chunks()[1]->position.y, 140.0f);
+    EXPECT_NEAR(screen->chunks()[1]->position.x, -99.0f, 0.01f);
+
+    run_until_chunks(*screen, 5);
+    ASSERT_EQ(screen->chunks().size(), 5u);
+    const float rows[] = {50, 140, 230, 320, 410};
+    for (std::size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(screen->chunks()[i]->position.y, rows[i]);
+        EXPECT_EQ(screen->chunks()[i]->moves_right, i % 2 == 1);
+    }
+    EXPECT_EQ(screen->next_line(), 5);
+    // The sixth line waits until all five have left the window.
+    const std::vector<std::shared_ptr<CreditsScreen::Chunk>> batch = screen->chunks();
+    for (int updates = 0; screen->next_line() == 5 && updates < 5000; ++updates) {
+        update();
+        if (screen->next_line() == 5) continue;
+        for (const auto& chunk : batch) {
+            EXPECT_TRUE(chunk->finished);
+            const int x = chunk->text.position().x;
+            EXPECT_TRUE(x >= 800 || x + chunk->text.dimensions().width <= 0) << "its text has left the window";
+        }
+    }
+    ASSERT_EQ(screen->next_line(), 6);
+    ASSERT_EQ(screen->chunks().size(), 1u) << "a new batch";
+    EXPECT_FALSE(screen->chunks()[0]->moves_right) << "first row again";
+    EXPECT_GT(screen->chunks()[0]->position.x, 890.0f) << "from the right edge again";
+}
+
+TEST_F(CreditsScreenTest, ALineWithoutABugFollowsAnEmptyPlace) {
+    game_screens_test::GameDriver::set_language_property("root/loading", "bugs", "");
+    const CreditsScreen screen(session());  // loads the credits' font
+    CreditsScreen::Chunk chunk(false, L"Thanks", 50);
+    EXPECT_EQ(chunk.bug_spot, nullptr) << "an empty list of bugs gives no bug";
+    EXPECT_EQ(chunk.text.position().x, 900);
+    chunk.update(1.0f);
+    EXPECT_EQ(chunk.text.position().x, 900) << "where the bug of no size stood before the step";
+    EXPECT_NEAR(chunk.position.x, 800.0f, 0.01f);
+    chunk.update(1.0f);
+    EXPECT_EQ(chunk.text.position().x, 800);
+    while (!chunk.finished && chunk.position.x > -2000.0f) chunk.update(0.1f);
+    EXPECT_LE(chunk.text.position().x + chunk.text.dimensions().width, 0) << "finished once out of the window";
+    EXPECT_GT(chunk.text.position().x + chunk.text.dimensions().width, -20);
+
+    CreditsScreen::Chunk right(true, L"Thanks", 140);
+    while (!right.finished && right.position.x < 3000.0f) right.update(0.1f);
+    EXPECT_GE(right.text.position().x, 800);
+    EXPECT_LT(right.text.position().x, 820) << "finished as soon as its text has left";
+}
+
+TEST_F(CreditsScreenTest, AfterTheLastLineTheCreditsStartAgain) {
+    tovek::tandry::skin()->set_text("root/credits/@t2", L"%end%");
+    show_credits_screen(session());
+    CreditsScreen* screen = shown();
+    ASSERT_NE(screen, nullptr);
+    run_until_chunks(*screen, 2);
+    ASSERT_EQ(screen->next_line(), 2);
+    int updates = 0;
+    while (screen->next_line() != 1 && updates++ < 5000) update();
+    EXPECT_EQ(screen->next_line(), 1) << "line 0 released again";
+    ASSERT_EQ(screen->chunks().size(), 1u);
+    EXPECT_FALSE(screen->chunks()[0]->moves_right);
+}
+
+TEST_F(CreditsScreenTest, EscapeLeavesAndTheScreenGoes) {
+    show_credits_screen(session());
+    update();
+    CreditsScreen* screen = shown();
+    ASSERT_NE(screen, nullptr);
+    screen->on_escape();
+    update();
+    EXPECT_EQ(session().held_screen("credits"), nullptr) << "destroyed once popped";
+    EXPECT_EQ(ResourceManager::instance().group_size("credits"), 0u);
+    EXPECT_TRUE(only_first_screen());
+    show_credits_screen(session());
+    update();
+    ASSERT_NE(shown(), nullptr);
+    EXPECT_EQ(shown()->next_line(), 0) << "a new screen from the first line";
+    release_credits_screen(session());
+    EXPECT_EQ(session().held_screen("credits"), nullptr);
+}
+
+TEST_F(CreditsScreenTest, ComicsOkEscapeAndEnterClose) {
+    const struct {
+        const char* what;
+        void (*act)(ComicsScreen&);
+    } cases[] = {
+        {"ok", [](ComicsScreen& s) { s.close(); }},
+        {"escape", [](ComicsScreen& s) { s.on_escape(); }},
+        {"enter", [](ComicsScreen& s) { s.on_enter(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ComicsScreen comics(session());
+        EXPECT_EQ(comics.description().text(), tovek::tandry::skin()->text("root/first_comics/@description"));
+        screens().push_modal_screen(&comics);
+        update();
+        ASSERT_EQ(screens().top_screen(), &comics);
+        c.act(comics);
+        update();
+        EXPECT_FALSE(screens().contains(&comics));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+class CreditsScreenFrame : public screens_test::ShippedGameScreens {};
+
+TEST_F(CreditsScreenFrame, LooksAsItsGoldenPictureAfterFourSeconds) {
+    show_credits_screen(session());
+    update(400);
+    expect_golden("credits");
+}
+
+}  // namespace

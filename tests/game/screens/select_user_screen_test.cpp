@@ -1,0 +1,198 @@
+// The profile selection: choosing by itself on the menu's first show (no profile, one, several,
+// a last user that is gone), ok and delete enabled only with a selection, the delete question
+// and its answers, and the choice made current in the session.
+#include "game/screens/select_user_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/screens/message_screen.h"
+#include "game/screens/new_user_screen.h"
+#include "tandry/buttons/string_button.h"
+#include "tandry/widgets/list_box.h"
+#include "tests/game/screens/shipped_game_screens.h"
+
+namespace {
+
+using namespace tovek::harvora;
+
+class SelectUserScreenTest : public screens_test::ShippedGameScreens {
+protected:
+    void add_profiles(const std::vector<std::string>& names, const std::string& last) {
+        for (const std::string& name : names) ASSERT_NE(users().create_user(name), nullptr);
+        if (!last.empty()) users().set_last_user(last);
+    }
+    std::shared_ptr<SelectUserScreen> open(bool auto_select) {
+        auto screen = std::make_shared<SelectUserScreen>(session(), auto_select);
+        screens().push_modal_screen(screen.get());
+        update();
+        return screen;
+    }
+};
+
+TEST_F(SelectUserScreenTest, AutoSelectionChoosesAsTheProfilesAllow) {
+    const struct {
+        const char* what;
+        std::vector<std::string> profiles;
+        std::string last;
+        std::string chosen;  // empty: none
+        bool selection_stays;
+    } cases[] = {
+        {"one profile", {"Ann"}, "", "Ann", false},
+        {"several, the last user", {"Ann", "Bo", "Cy"}, "Bo", "Bo", false},
+        {"several, the last user gone", {"Ann", "Bo"}, "Zed", "", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        session().select_user(nullptr);
+        for (const std::string& name : std::vector<std::string>(users().names().begin(), users().names().end()))
+            users().remove_user(name);
+        add_profiles(c.profiles, c.last);
+        auto screen = open(true);
+        EXPECT_EQ(session().has_user(), !c.chosen.empty());
+        if (session().has_user()) {
+            EXPECT_EQ(session().user()->name(), c.chosen);
+            EXPECT_EQ(users().last_user(), c.chosen);
+        }
+        EXPECT_EQ(screens().contains(screen.get()), c.selection_stays) << "pushed and popped in one update";
+        if (c.selection_stays) {
+            EXPECT_EQ(screen->list().selected_index(), -1);
+            EXPECT_EQ(screen->list().line_count(), static_cast<int>(c.profiles.size()));
+            screens().pop_screen();
+            update();
+        }
+    }
+}
+
+TEST_F(SelectUserScreenTest, WithoutAnyProfileTheNewUserScreenOpensWithoutItsFade) {
+    auto screen = open(true);
+    auto* child = dynamic_cast<NewUserScreen*>(screen->child_screen());
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(screens().top_screen(), child);
+    EXPECT_EQ(child->push_effect(), nullptr) << "the first profile's screen has no fade";
+
+    // Cancelled: an empty list, ok and delete disabled; "new" opens it again, with its fade.
+    child->on_cancel();
+    update();
+    EXPECT_EQ(screens().top_screen(), screen.get());
+    EXPECT_EQ(screen->list().line_count(), 0);
+    EXPECT_FALSE(screen->ok_button().is_enabled());
+    EXPECT_FALSE(screen->delete_button().is_enabled());
+    screen->on_new();
+    update();
+    auto* second = dynamic_cast<NewUserScreen*>(screen->child_screen());
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second->push_effect(), nullptr);
+    EXPECT_FALSE(session().has_user()) << "no way out without a profile";
+}
+
+TEST_F(SelectUserScreenTest, OkTakesTheSelectedLineOnceAndClosesTheSelection) {
+    add_profiles({"Ann", "Bo"}, "Ann");
+    auto screen = open(false);
+    ASSERT_TRUE(screens().contains(screen.get()));
+    EXPECT_EQ(screen->list().selected_index(), 0) << "the last user's line is selected";
+    EXPECT_FALSE(session().has_user()) << "no automatic ok";
+    EXPECT_TRUE(screen->ok_button().is_enabled());
+    screen->list().set_selected_index(1);
+    screen->on_ok();
+    EXPECT_EQ(session().user()->name(), "Bo");
+    screen->list().set_selected_index(0);
+    screen->on_ok();
+    EXPECT_EQ(session().user()->name(), "Bo") << "a second ok while closing is ignored";
+    update();
+    EXPECT_FALSE(screens().contains(screen.get()));
+    EXPECT_EQ(users().last_user(), "Bo");
+}
+
+TEST_F(SelectUserScreenTest, DeleteAsksAndRemovesOnlyOnYes) {
+    add_profiles({"Ann", "Bo"}, "Ann");
+    const std::string bo_folder = app().data_paths().user_folder_path(users().load_user("Bo")->folder());
+    ASSERT_TRUE(tovek::create_file_directories(bo_folder + "/user.dat"));
+    ASSERT_TRUE(platform::write_file_atomic(bo_folder + "/user.dat", "x"));
+    auto screen = open(false);
+    for (const MessageScreen::ButtonType answer : {MessageScreen::no, MessageScreen::yes}) {
+        SCOPED_TRACE(answer);
+        screen->list().set_selected_index(1);
+        screen->on_delete();
+        update();
+        auto* question = dynamic_cast<MessageScreen*>(screen->child_screen());
+        ASSERT_NE(question, nullptr);
+        EXPECT_EQ(screens().top_screen(), question);
+        EXPECT_EQ(question->button_set(), MessageScreen::yes_no);
+        question->answer(answer);
+        update();
+        EXPECT_EQ(screens().top_screen(), screen.get());
+        const bool kept = answer == MessageScreen::no;
+        EXPECT_EQ(users().names().count("Bo"), kept ? 1u : 0u);
+        EXPECT_EQ(platform::exists(bo_folder), kept);
+        EXPECT_EQ(screen->list().line_count(), kept ? 2 : 1);
+        EXPECT_EQ(screen->list().selected_index(), 0) << "the last user's line again";
+    }
+    EXPECT_EQ(screen->list().line_text(0), L"Ann");
+}
+
+}  // namespace
+
+namespace {
+
+using namespace tovek::harvora;
+
+class ProfileRoadTest : public screens_test::ShippedGameScreens {
+protected:
+    // As the main menu does on its first show without a user.
+    std::shared_ptr<SelectUserScreen> open_selection() {
+        auto selection = std::make_shared<SelectUserScreen>(session(), true);
+        screens().push_modal_screen(selection.get());
+        return selection;
+    }
+};
+
+TEST_F(ProfileRoadTest, TheFirstProfileIsTypedAndTheNextStartChoosesItUnseen) {
+    auto selection = open_selection();
+    ASSERT_TRUE(game_.run_until([&] { return game_.top<NewUserScreen>() != nullptr; }));
+    game_.run(5);
+    game_.type_text("Ann");
+    game_.run(2);
+    EXPECT_EQ(game_.top<NewUserScreen>()->edit().edited_text(), L"Ann") << "typed into the focused field";
+    game_.press(0x0D);  // Enter
+    ASSERT_TRUE(game_.run_until([&] { return !screens().contains(selection.get()); }, 100));
+    ASSERT_TRUE(session().has_user());
+    EXPECT_EQ(session().user()->name(), "Ann");
+    EXPECT_EQ(users().last_user(), "Ann");
+    EXPECT_TRUE(only_first_screen());
+    selection.reset();
+
+    restart();
+    ASSERT_EQ(users().names().count("Ann"), 1u) << "kept on disk";
+    selection = open_selection();
+    game_.run(1);
+    EXPECT_FALSE(screens().contains(selection.get())) << "pushed and popped within one update, never drawn";
+    ASSERT_TRUE(session().has_user());
+    EXPECT_EQ(session().user()->name(), "Ann");
+}
+
+}  // namespace
+
+namespace {
+
+using namespace tovek::harvora;
+
+class SelectUserScreenFrame : public screens_test::ShippedGameScreens {};
+
+TEST_F(SelectUserScreenFrame, TheSelectionAndTheNewProfileScreenLookAsTheirGoldenPictures) {
+    for (const char* name : {"Ann", "Bo", "Cy"}) ASSERT_NE(users().create_user(name), nullptr);
+    users().set_last_user("Bo");
+    auto selection = std::make_shared<SelectUserScreen>(session(), false);
+    screens().push_modal_screen(selection.get());
+    update(40);
+    expect_golden("select_user");
+    selection->on_new();
+    update(40);
+    game_.type_text("Dee");
+    update(2);
+    expect_golden("new_user");
+}
+
+}  // namespace
