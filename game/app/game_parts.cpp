@@ -1,15 +1,13 @@
 #include "game/app/game_parts.h"
 
+#include "game/towns/town.h"
 #include "game/zeda/helper.h"
 #include "game/zeda/vegetation.h"
 #include "game/zeda/zeda.h"
-#include "game/towns/town.h"
 
 namespace tovek::harvora {
 
 GameParts default_game_parts() {
-    // The towns (make_town, make_town_for_loading) are not part of this build yet: their makers
-    // stay empty.
     GameParts parts;
     parts.make_zeda = [](Game& game, const std::string& location) { return std::make_shared<Zeda>(game, location); };
     parts.make_zeda_for_loading = [](Game& game) { return std::make_shared<Zeda>(game); };
@@ -19,7 +17,9 @@ GameParts default_game_parts() {
         vegetation->set_name(kind);
         return vegetation;
     };
-    parts.make_town = [](Game& game, const std::string& location) { return std::make_shared<SimpleTown>(game, location); };
+    parts.make_town = [](Game& game, const std::string& location) {
+        return std::make_shared<SimpleTown>(game, location);
+    };
     parts.make_town_for_loading = [](Game& game) { return std::make_shared<SimpleTown>(game); };
     return parts;
 }

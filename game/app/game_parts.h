@@ -109,8 +109,7 @@ struct GameParts {
     CommonParam* common = nullptr;
 };
 
-// The parts this build has. Farms, towns, the helper and vegetation are plugged in here as
-// their modules land; until then their makers are empty and the game refuses what needs them.
+// The parts this build has: its farms, towns, helper and vegetation.
 GameParts default_game_parts();
 
 }  // namespace tovek::harvora

@@ -57,7 +57,6 @@ void refuse(const QuestCommand& command, const char* why) {
 }
 
 const char* const farm_well_missing = "this build's farm has no well";
-const char* const no_bug_arriver = "this build's farm has no bug arriver to take a pests key";
 
 void add_items(Game& game, const QuestCommand& command) {
     std::string name;
@@ -178,9 +177,9 @@ const std::map<std::string, Action>& actions() {
              game.set_money(money);
          }},
         {"set_pests_key",
-         [](QuestManager&, Game&, const QuestCommand& command) {
+         [](QuestManager&, Game& game, const QuestCommand& command) {
              std::string key;
-             if (command.get_string("key", key)) refuse(command, no_bug_arriver);
+             if (command.get_string("key", key)) current_farm(game, command).bug_arriver().set_pests_key(key);
          }},
         {"enable_zeda", per_name([](Game& game, const std::string& name) { game.enable_zeda(name); })},
         {"enable_town", per_name([](Game& game, const std::string& name) { game.enable_town(name); })},

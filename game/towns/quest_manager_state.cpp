@@ -130,8 +130,8 @@ void QuestManager::store_state() {
         kept.manual_work_enabled = farm->manual_work_enabled();
         kept.installed_ridges = farm->installed_ridge_count();
         kept.ridges = farm->ridge_count();
+        kept.pests_key = farm->bug_arriver().pests_key();
     }
-    // The farm of this build has no bug arriver: its pests key is kept empty.
     kept.money = world.money();
     kept.helper = world.helper() != nullptr;
     for (std::size_t i = 0; i < snapshot_locations.size(); ++i) {
@@ -154,8 +154,10 @@ void QuestManager::restore_state() {
         for (const char* location : snapshot_locations)
             world.enable_town(location);
         hire_helper(world, "restore_state");
-        if (farm != nullptr)
+        if (farm != nullptr) {
             farm->set_can_buy_well(true);
+            farm->bug_arriver().set_pests_key("");
+        }
         return;
     }
     zeda_snapshot_.stored = false;
@@ -174,8 +176,10 @@ void QuestManager::restore_state() {
         farm->set_manual_work_enabled(kept.manual_work_enabled);
     }
     world.set_money(kept.money);
-    if (farm != nullptr)
+    if (farm != nullptr) {
         farm->set_ridges(kept.installed_ridges, kept.ridges - kept.installed_ridges);
+        farm->bug_arriver().set_pests_key(kept.pests_key);
+    }
     if (kept.helper)
         hire_helper(world, "restore_state");
     else

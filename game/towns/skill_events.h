@@ -4,8 +4,8 @@
 // schedules from "character/events" of the skills document; the saved game keeps where they
 // stand. The game registers it with its events broadcaster: every product harvested from a
 // planted vegetation counts "new_product_specific_<vegetation>" (a kind without a schedule of
-// its own runs a fresh copy of "gather_product"), and bug kills count
-// "attack_specific_<bug>" ("kill_bugs_specific") through count_event.
+// its own runs a fresh copy of "gather_product"), and every bug killed on a farm counts
+// "attack_specific_<bug>" (likewise with "kill_bugs_specific").
 //
 //     SkillEvents events;
 //     events.load(*skills_document());
@@ -67,6 +67,8 @@ public:
     // unless the skill of the key is maxed; the first step counts down and, at 0 or below,
     // pays the sum of its gains into the key's gain and goes; a key without steps left goes.
     void count_event(const SkillTable& skills, const std::string& key, const std::string& fallback);
+    // A bug killed on a farm counts its attack event.
+    void on_bug_die(Bug* bug) override;
     // The harvest of a planted vegetation counts its product event.
     void on_product_harvest(Vegetation* vegetation, Product* product) override;
 

@@ -41,6 +41,7 @@ std::string world_digest(Game& game, Zeda& farm) {
     out << " helper " << (game.helper() != nullptr) << " bug items " << game.bug_items_remaining().size();
     out << " barrels " << farm.water_storage().barrel_count() << '/' << farm.water_storage().max_barrels();
     out << " boxes " << farm.product_storage().box_count() << '/' << farm.product_storage().max_boxes();
+    out << " pests " << farm.bug_arriver().pests_key();
     out << " well " << farm.can_buy_well() << farm.buy_water_enabled() << farm.manual_work_enabled();
     out << " ridges " << farm.installed_ridge_count() << '/' << farm.ridge_count() << " planted "
         << farm.planted_ridge_count() << " buy";
@@ -70,6 +71,8 @@ TEST(QuestManagerActions, EveryActionChangesTheGameAsItSays) {
          }},
         {{"remove_items", {{"name", "money"}, {"count", "100"}}}, [](Game& g, Zeda&) { EXPECT_EQ(g.money(), 0); }},
         {{"set_money", {{"count", "7"}}}, [](Game& g, Zeda&) { EXPECT_EQ(g.money(), 7); }},
+        {{"set_pests_key", {{"key", "summer"}}},
+         [](Game&, Zeda& f) { EXPECT_EQ(f.bug_arriver().pests_key(), "summer"); }},
         {{"enable_zeda", {{"name", "location_2; location_3"}}},
          [](Game& g, Zeda&) {
              EXPECT_EQ(g.enabled_zedas(), (std::set<std::string>{"location_2", "location_3"}));
@@ -301,6 +304,7 @@ TEST(QuestManagerState, StoreThenRestorePutsTheLentStateBack) {
     Zeda& farm = world.farm();
     game.enable_zeda("location_1");
     farm.set_buy_water_enabled(false);
+    farm.bug_arriver().set_pests_key("spring");
     const std::string before = world_digest(game, farm);
     world.manager().on_action({"store_state", {}});
     EXPECT_TRUE(world.manager().zeda_snapshot().stored);
@@ -314,7 +318,8 @@ TEST(QuestManagerState, StoreThenRestorePutsTheLentStateBack) {
                                    {"enable_buy_water", {{"enable", "true"}}},
                                    {"enable_manual_work", {{"enable", "false"}}},
                                    {"set_ridges", {{"installed", "4"}, {"not_installed", "0"}}},
-                                   {"enable_helper", {}}})
+                                   {"enable_helper", {}},
+                                   {"set_pests_key", {{"key", "lent"}}}})
         world.manager().on_action(lend);
     ASSERT_NE(world_digest(game, farm), before);
     world.manager().on_action({"restore_state", {}});
@@ -326,12 +331,14 @@ TEST(QuestManagerState, RestoreWithoutStoreOpensEveryLocation) {
     town_test::TownGame world;
     Game& game = world.game();
     Zeda& farm = world.farm();
+    farm.bug_arriver().set_pests_key("autumn");
     world.manager().on_action({"restore_state", {}});
     const std::set<std::string> all{"location_1", "location_2", "location_3", "location_4"};
     EXPECT_EQ(game.enabled_zedas(), all);
     EXPECT_EQ(game.enabled_towns(), all);
     EXPECT_NE(game.helper(), nullptr);
     EXPECT_TRUE(farm.can_buy_well());
+    EXPECT_EQ(farm.bug_arriver().pests_key(), "");
     EXPECT_EQ(farm.product_storage().max_boxes(), 2) << "held to the storage's levels";
     EXPECT_EQ(farm.water_storage().max_barrels(), 3);
 }

@@ -6,6 +6,7 @@
 
 #include "game/app/game.h"
 #include "game/towns/skill_events.h"
+#include "game/zeda/bug.h"
 #include "game/zeda/skill_table.h"
 #include "game/zeda/vegetation.h"
 #include "game/zeda/zeda.h"
@@ -154,6 +155,26 @@ TEST(SkillEventsHarvest, OnlyAPlantedVegetationCounts) {
     std::map<std::string, float> gains;
     ASSERT_TRUE(game.skill_events().take_gained_skills(gains));
     EXPECT_EQ(gains.count("new_product_specific_" + std::string(planted.front()->name())), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SkillEventsBugs, AKillOnAFarmCountsItsAttackEvent) {
+    town_test::TownGame world;
+    test_support::TempFolder folder("harvora-skill-bugs");
+    tovek::tandry::xml::XmlNodeReader document;
+    ASSERT_TRUE(document.load(folder.write("skills.xml", events_skills_xml)));
+    tovek::harvora::Game& game = world.game();
+    game.skill_events().load(document);
+    tovek::harvora::Bug ant("ant", tovek::math::Point2F(400, 300), &world.farm());
+    game.events().bug_die(&ant);
+    game.events().bug_die(&ant);
+    std::map<std::string, float> gains;
+    ASSERT_TRUE(game.skill_events().take_gained_skills(gains));
+    EXPECT_EQ(gains, (std::map<std::string, float>{{"attack_specific_ant", 1.0f}})) << "a fresh schedule for each kill";
+    EXPECT_EQ(game.skill_events().events().count("attack_specific_ant"), 0u);
 }
 
 }  // namespace
