@@ -3,12 +3,10 @@
 // the goal is no allocation at all once every control has its liveness record.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <vector>
 
+#include "bench/support/allocation_counter.h"
 #include "framework/display/Rect.h"
 #include "framework/widgets/WidgetManager.h"
 #include "platform/window_messages.h"
@@ -16,22 +14,6 @@
 #include "tandry/controls/control_impl.h"
 #include "tandry/controls/events.h"
 #include "tandry/screens/screen_system.h"
-
-namespace {
-
-std::atomic<long long> allocations{0};
-
-}  // namespace
-
-// Kept out of line: inlined, GCC would pair the free() here with the operator new of the call
-// site and call the pair mismatched.
-[[gnu::noinline]] void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -75,7 +57,7 @@ void MouseMovesThroughTwoScreens(benchmark::State& state) {
     ScreenSystem system(&manager, nullptr);
     // The first event gives every control its liveness record.
     system.process_message(platform::msg::MouseMove, 0, static_cast<std::int32_t>(platform::make_lparam(1, 1)));
-    const long long before = allocations.load();
+    const long long before = bench_support::allocation_count();
     long long events = 0;
     for (auto _ : state) {
         for (int i = 0; i < 1000; ++i) {
@@ -86,7 +68,7 @@ void MouseMovesThroughTwoScreens(benchmark::State& state) {
     }
     state.counters["time_per_event"] =
         benchmark::Counter(static_cast<double>(events), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["allocations_per_event"] = static_cast<double>(allocations.load() - before) / static_cast<double>(events);
+    state.counters["allocations_per_event"] = static_cast<double>(bench_support::allocation_count() - before) / static_cast<double>(events);
     state.SetItemsProcessed(events);
     manager.RemoveChild(upper.root()->widget());
     manager.RemoveChild(lower.root()->widget());

@@ -44,6 +44,7 @@ std::shared_ptr<Site> site_of(std::map<std::string, std::shared_ptr<Site>>& site
 Game::Game(GameParts parts)
     : parts_(std::move(parts)), inventory_(this), item_creator_(parts_.make_vegetation) {
     skills_.load(*skills_document());
+    events_.add_listener(&skill_events_);
 }
 
 Game::Game(const std::string& kind, GameParts parts)
@@ -55,6 +56,7 @@ Game::Game(const std::string& kind, GameParts parts)
     holder_ = std::make_shared<GameHolder>(this);
     item_creator_.load(holder_);
     skill_events_.load(*skills_document());
+    events_.add_listener(&skill_events_);
     auto weapon = std::make_shared<Weapon>();
     weapon->load(start_weapon);
     add_item(weapon);

@@ -24,9 +24,11 @@
 #include "game/app/exp_levels.h"
 #include "game/app/game_parts.h"
 #include "game/controls/tutorial_balloons.h"
+#include "game/shop/shop_item_registry.h"
 #include "game/towns/set_mark_by_day.h"
 #include "game/towns/skill_events.h"
 #include "game/zeda/bonuses.h"
+#include "game/zeda/bug_animation.h"
 #include "game/zeda/events_broadcaster.h"
 #include "game/zeda/inventory.h"
 #include "game/zeda/item_creator.h"
@@ -118,6 +120,13 @@ public:
     GameEvents& events() { return events_; }
     const WhetherCoefficients& whether() const { return whether_; }
     BonusRegistry& bonuses() { return bonuses_; }
+    // The pictures of every bug's animations, per animation name (made on first request).
+    BugAnimationCache& bug_animations() { return bug_animations_; }
+    std::shared_ptr<BugAnimationSelecter> bug_animation_selecter(const std::string& animation) {
+        return bug_animations_.selecter(animation);
+    }
+    // The prototypes of the farm shop's items (never refreshed); create gives fresh ones.
+    const ShopItemRegistry& shop_items() const { return shop_items_; }
     TutorialBalloons& tutorial() { return tutorial_; }
     SetMarkByDay& day_marks() { return day_marks_; }
     const ExpLevels& exp_levels() const { return exp_levels_; }
@@ -202,6 +211,8 @@ private:
     GameEvents events_;
     WhetherCoefficients whether_;
     BonusRegistry bonuses_;
+    // Before the farms, whose bugs show its pictures.
+    BugAnimationCache bug_animations_;
     std::map<std::string, std::shared_ptr<TownSite>> towns_;
     std::map<std::string, std::shared_ptr<ZedaSite>> zedas_;
     GameLocation location_;
@@ -218,6 +229,7 @@ private:
     std::shared_ptr<HelperSite> helper_;
     std::shared_ptr<GameHolder> holder_;
     std::weak_ptr<InventoryItem> tutorial_vegetation_;
+    ShopItemRegistry shop_items_{*this};
 };
 
 }  // namespace tovek::harvora

@@ -21,6 +21,10 @@ class IStream;
 class OStream;
 }  // namespace tovek::io
 
+namespace tovek::tandry::screens {
+class Screen;
+}
+
 namespace tovek::harvora {
 
 class Bouquet;
@@ -97,12 +101,15 @@ struct GameParts {
     // A vegetation item of the kind (its type data loaded), for the catalogue; null when the
     // kind cannot be made.
     std::function<std::shared_ptr<InventoryItem>(const std::string& kind)> make_vegetation;
+    // Makes the bouquets screen for the game's session, pushes it modally on the application's
+    // farm screen system and returns it (the shop's product storage keeps it); empty until the
+    // game's screens plug it in, and the shop then refuses to open it.
+    std::function<std::shared_ptr<tandry::screens::Screen>(Game& game)> open_bouquets_screen;
     // The start values of a new game; null: the process's common parameters.
     CommonParam* common = nullptr;
 };
 
-// The parts this build has. Farms, towns, the helper and vegetation are plugged in here as
-// their modules land; until then their makers are empty and the game refuses what needs them.
+// The parts this build has: its farms, towns, helper and vegetation.
 GameParts default_game_parts();
 
 }  // namespace tovek::harvora

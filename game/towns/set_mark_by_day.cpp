@@ -18,7 +18,8 @@ const char* const reset_group = "root/set_mark_by_day/reset";
 }  // namespace
 
 SetMarkByDay::SetMarkByDay() {
-    if (tandry::lang_property_manager() == nullptr) return;
+    if (tandry::lang_property_manager() == nullptr)
+        return;
     set_properties_ = std::make_unique<tandry::TandryPropertyHolder>(set_group, false);
     reset_properties_ = std::make_unique<tandry::TandryPropertyHolder>(reset_group, false);
     set_properties_->get_string("marks", "",
@@ -42,9 +43,9 @@ void SetMarkByDay::rebuild(Schedule& schedule, const std::string& group, const s
         mark->properties = std::make_shared<tandry::TandryPropertyHolder>(group + "/" + name, false);
         // The updater keeps the mark under its day; it runs at once, before the mark is filed.
         MarkData* record = mark.get();
-        record->properties->get_int("day", 0, properties::make_property_value_updater<int>([&schedule, record](int day) {
-                                        move_mark(schedule, *record, day);
-                                    }));
+        record->properties->get_int("day", 0,
+                                    properties::make_property_value_updater<int>(
+                                        [&schedule, record](int day) { move_mark(schedule, *record, day); }));
         schedule[mark->day].push_back(std::move(mark));
     }
 }
@@ -53,10 +54,12 @@ void SetMarkByDay::move_mark(Schedule& schedule, MarkData& mark, int day) {
     if (const auto filed = schedule.find(mark.day); filed != schedule.end()) {
         std::list<std::shared_ptr<MarkData>>& list = filed->second;
         for (auto it = list.begin(); it != list.end(); ++it) {
-            if (it->get() != &mark) continue;
+            if (it->get() != &mark)
+                continue;
             std::shared_ptr<MarkData> moved = *it;
             list.erase(it);
-            if (list.empty()) schedule.erase(filed);
+            if (list.empty())
+                schedule.erase(filed);
             schedule[day].push_back(std::move(moved));
             break;
         }
@@ -66,17 +69,23 @@ void SetMarkByDay::move_mark(Schedule& schedule, MarkData& mark, int day) {
 
 void SetMarkByDay::apply(Game& game, int day) const {
     for (const auto& [when, marks] : set_schedule_) {
-        if (when > day) break;
-        for (const auto& mark : marks) game.set_mark(mark->name);
+        if (when > day)
+            break;
+        for (const auto& mark : marks)
+            game.set_mark(mark->name);
     }
     for (const auto& [when, marks] : reset_schedule_) {
-        if (when > day) break;
-        for (const auto& mark : marks) game.reset_mark(mark->name);
+        if (when > day)
+            break;
+        for (const auto& mark : marks)
+            game.reset_mark(mark->name);
     }
     if (const auto today = set_schedule_.find(day); today != set_schedule_.end())
-        for (const auto& mark : today->second) game.set_mark(mark->name);
+        for (const auto& mark : today->second)
+            game.set_mark(mark->name);
     if (const auto today = reset_schedule_.find(day); today != reset_schedule_.end())
-        for (const auto& mark : today->second) game.reset_mark(mark->name);
+        for (const auto& mark : today->second)
+            game.reset_mark(mark->name);
 }
 
 }  // namespace tovek::harvora

@@ -3,8 +3,13 @@
 #include <cmath>
 
 #include "foundation/object_stream.h"
+#include "game/app/game.h"
 #include "game/app/game_records.h"
+#include "game/zeda/bug.h"
 #include "game/zeda/item_documents.h"
+#include "game/zeda/skill_table.h"
+#include "game/zeda/vegetation.h"
+#include "game/zeda/zeda.h"
 #include "tandry/xml/xml_node.h"
 
 namespace tovek::harvora {
@@ -15,23 +20,26 @@ bool read_events_limited(io::IStream& in, std::int32_t& count, const char* what,
     return read_record_count(in, count, SkillEvents::max_entries, what, marker_allowed);
 }
 
-
 bool read_finite(io::IStream& in, float& value, const std::string& what) {
     in >> value;
-    if (in.failed()) return false;
-    if (std::isfinite(value)) return true;
+    if (in.failed())
+        return false;
+    if (std::isfinite(value))
+        return true;
     in.fail("The " + what + " is not a finite number.");
     return false;
 }
 
 bool read_gains(io::IStream& in, std::map<std::string, float>& gains) {
     std::int32_t count = 0;
-    if (!read_events_limited(in, count, "gain count", false)) return false;
+    if (!read_events_limited(in, count, "gain count", false))
+        return false;
     for (std::int32_t i = 0; i < count; ++i) {
         std::string key;
         float value = 0.0f;
         in >> key;
-        if (in.failed() || !read_finite(in, value, "gain of '" + key + "'")) return false;
+        if (in.failed() || !read_finite(in, value, "gain of '" + key + "'"))
+            return false;
         gains.insert_or_assign(std::move(key), value);
     }
     return true;
@@ -39,7 +47,8 @@ bool read_gains(io::IStream& in, std::map<std::string, float>& gains) {
 
 void write_gains(io::OStream& out, const std::map<std::string, float>& gains) {
     out << static_cast<std::int32_t>(gains.size());
-    for (const auto& [key, value] : gains) out << key << value;
+    for (const auto& [key, value] : gains)
+        out << key << value;
 }
 
 }  // namespace
@@ -47,17 +56,67 @@ void write_gains(io::OStream& out, const std::map<std::string, float>& gains) {
 void SkillEvents::load(const tandry::xml::XmlNodeReader& document) {
     events_.clear();
     const auto node = document.find_node("character/events");
-    if (!node) return;
+    if (!node)
+        return;
     for (const auto& event : node->children) {
         std::list<SkillEventStep>& steps = events_[event->name];
         for (const auto& step_node : event->children) {
             SkillEventStep step;
             step.count = float_attribute(*step_node, "value").value_or(0.0f);
             for (const auto& gain : step_node->children)
-                if (const auto k = float_attribute(*gain, "k")) step.gains[gain->name] += *k;
+                if (const auto k = float_attribute(*gain, "k"))
+                    step.gains[gain->name] += *k;
             steps.push_back(std::move(step));
         }
     }
+}
+
+void SkillEvents::count_event(const SkillTable& skills, const std::string& key, const std::string& fallback) {
+    auto found = events_.find(key);
+    if (found == events_.end() && !skills.is_maxed(key)) {
+        const auto generic = events_.find(fallback);
+        if (generic == events_.end())
+            return;
+        found = events_.emplace(key, generic->second).first;
+    }
+    if (found == events_.end())
+        return;
+    std::list<SkillEventStep>& steps = found->second;
+    if (!steps.empty()) {
+        SkillEventStep& step = steps.front();
+        step.count -= 1.0f;
+        if (step.count <= 0.0f) {
+            float& gain = gained_[key];
+            for (const auto& [name, amount] : step.gains)
+                gain += amount;
+            steps.pop_front();
+        }
+    }
+    if (steps.empty())
+        events_.erase(found);
+}
+
+void SkillEvents::on_bug_die(Bug* bug) {
+    if (bug == nullptr || bug->zeda() == nullptr)
+        return;
+    count_event(bug->zeda()->game().skills(), bug_prefix + bug->name(), bug_fallback);
+}
+
+void SkillEvents::on_product_harvest(Vegetation* vegetation, Product*) {
+    if (vegetation == nullptr)
+        return;
+    Game* game = vegetation->game();
+    if (game == nullptr)
+        return;
+    count_event(game->skills(), product_prefix + std::string(vegetation->name()), product_fallback);
+}
+
+bool SkillEvents::take_gained_skills(std::map<std::string, float>& out) {
+    if (gained_.empty())
+        return false;
+    out = std::move(gained_);
+    gained_.clear();
+    return true;
 }
 
 void write_skill_events(io::OStream& out, const SkillEvents& events) {
@@ -75,17 +134,21 @@ void write_skill_events(io::OStream& out, const SkillEvents& events) {
 
 void read_skill_events(io::IStream& in, SkillEvents& events) {
     std::int32_t version = 0;
-    if (!read_record_version(in, SkillEvents::record_version, "skill events", version)) return;
+    if (!read_record_version(in, SkillEvents::record_version, "skill events", version))
+        return;
     std::map<std::string, float> gained;
-    if (!read_gains(in, gained)) return;
+    if (!read_gains(in, gained))
+        return;
     std::int32_t keys = 0;
-    if (!read_events_limited(in, keys, "event count", false)) return;
+    if (!read_events_limited(in, keys, "event count", false))
+        return;
     std::map<std::string, std::list<SkillEventStep>> read_events;
     for (std::int32_t i = 0; i < keys; ++i) {
         std::string key;
         in >> key;
         std::int32_t count = 0;
-        if (in.failed() || !read_events_limited(in, count, "step count", true)) return;
+        if (in.failed() || !read_events_limited(in, count, "step count", true))
+            return;
         std::list<SkillEventStep>& steps = read_events[key];
         for (std::int32_t k = 0; k < count; ++k) {
             SkillEventStep step;

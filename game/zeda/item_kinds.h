@@ -23,6 +23,7 @@
 
 #include "foundation/factory.h"
 #include "foundation/math_types.h"
+#include "game/zeda/dropped_item.h"
 #include "game/zeda/inventory_item.h"
 
 namespace Lumo {
@@ -209,7 +210,7 @@ private:
     std::int32_t price_ = 0;
 };
 
-class QuestItem : public InventoryItem {
+class QuestItem : public InventoryItem, public DroppedItem {
 public:
     static constexpr const char* stream_name = "class tovek::harvora::QuestItem";
     static constexpr std::int32_t record_version = 0;
@@ -235,6 +236,8 @@ public:
     void set_name(const std::string& item_name) { name_ = item_name; }
     void set_position(const math::Point2I& position) { position_ = position; }
     const math::Point2I& position() const { return position_; }
+    // A bug's drop carries the item over the field.
+    void move_on_field(const math::Point2I& position) override { set_position(position); }
     // The skin image "root/quest_items/<name>" (taken on the first draw), centred on the position.
     void draw(Lumo::Graphics& graphics);
 

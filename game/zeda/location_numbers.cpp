@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "tandry/xml/xml_node.h"
+#include "tandry/xml/xml_text.h"
 
 namespace tovek::harvora {
 
@@ -19,14 +20,19 @@ std::vector<std::int32_t> location_ints(std::wstring_view text) {
     std::vector<std::int32_t> numbers;
     std::size_t at = 0;
     while (true) {
-        while (at < text.size() && is_blank(text[at])) ++at;
+        while (at < text.size() && is_blank(text[at]))
+            ++at;
         std::int64_t sign = 1;
-        if (at < text.size() && (text[at] == L'-' || text[at] == L'+')) sign = text[at++] == L'-' ? -1 : 1;
-        if (at == text.size() || !is_digit(text[at])) break;
+        if (at < text.size() && (text[at] == L'-' || text[at] == L'+'))
+            sign = text[at++] == L'-' ? -1 : 1;
+        if (at == text.size() || !is_digit(text[at]))
+            break;
         std::int64_t value = 0;
-        for (; at < text.size() && is_digit(text[at]) && value <= largest + 1; ++at) value = value * 10 + (text[at] - L'0');
+        for (; at < text.size() && is_digit(text[at]) && value <= largest + 1; ++at)
+            value = value * 10 + (text[at] - L'0');
         value *= sign;
-        if (value > largest || value < -largest - 1 || (at < text.size() && is_digit(text[at]))) break;
+        if (value > largest || value < -largest - 1 || (at < text.size() && is_digit(text[at])))
+            break;
         numbers.push_back(static_cast<std::int32_t>(value));
     }
     return numbers;
@@ -34,11 +40,18 @@ std::vector<std::int32_t> location_ints(std::wstring_view text) {
 
 bool location_pair(const tandry::xml::Node& node, std::string_view attribute, math::Point2I& pair) {
     const tandry::xml::Attribute* found = node.find_attribute(attribute);
-    if (!found) return false;
+    if (!found)
+        return false;
     const std::vector<std::int32_t> numbers = location_ints(found->value());
-    if (numbers.size() != 2) return false;
+    if (numbers.size() != 2)
+        return false;
     pair = math::Point2I(numbers[0], numbers[1]);
     return true;
+}
+
+std::string location_text(const tandry::xml::Node& node, const char* attribute) {
+    const tandry::xml::Attribute* found = node.find_attribute(attribute);
+    return found ? tandry::narrow_text(found->value()) : std::string();
 }
 
 }  // namespace tovek::harvora

@@ -6,6 +6,7 @@
 //     math::Point2I position;
 //     if (location_pair(node, "position", position)) ...
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -25,5 +26,8 @@ std::vector<std::int32_t> location_ints(std::wstring_view text);
 // True, with the pair, when the node has the attribute and it holds exactly two numbers;
 // the pair is left alone otherwise.
 bool location_pair(const tandry::xml::Node& node, std::string_view attribute, math::Point2I& pair);
+
+// The attribute's text, narrowed; "" when the node has no such attribute.
+std::string location_text(const tandry::xml::Node& node, const char* attribute);
 
 }  // namespace tovek::harvora

@@ -25,11 +25,6 @@ namespace {
 
 std::string location_file(const std::string& location) { return "xml/locations/" + location + ".xml"; }
 
-std::string text_of(const tandry::xml::Node& node, const char* attribute) {
-    const tandry::xml::Attribute* found = node.find_attribute(attribute);
-    return found ? tandry::narrow_text(found->value()) : std::string();
-}
-
 // An obstacle of an "obstacle" or "dynamic_obstacle" node; its rectangle only when both
 // "position" and "dimensions" are given.
 std::shared_ptr<Obstacle> obstacle_of(const tandry::xml::Node& node) {
@@ -41,7 +36,7 @@ std::shared_ptr<Obstacle> obstacle_of(const tandry::xml::Node& node) {
     }
     math::Point2I offset(0, 0);
     location_pair(node, "image_offset", offset);
-    auto obstacle = std::make_shared<Obstacle>(position, math::Dimensions2I(size.x, size.y), text_of(node, "image"),
+    auto obstacle = std::make_shared<Obstacle>(position, math::Dimensions2I(size.x, size.y), location_text(node, "image"),
                                                math::Vector2I(offset.x, offset.y));
     if (const tandry::xml::Attribute* priority = node.find_attribute("draw_priority_offset")) {
         const std::vector<std::int32_t> numbers = location_ints(priority->value());
@@ -65,7 +60,8 @@ std::shared_ptr<const tandry::xml::XmlNodeReader> checked_document(const std::st
 
 }  // namespace
 
-Zeda::Zeda(Game& game) : game_(game), inventory_(&game), water_storage_(*this), product_storage_(*this) {}
+Zeda::Zeda(Game& game)
+    : game_(game), bug_arriver_(*this), inventory_(&game), water_storage_(*this), product_storage_(*this) {}
 
 Zeda::Zeda(Game& game, const std::string& location) : Zeda(game) {
     load(location);
@@ -75,10 +71,14 @@ Zeda::Zeda(Game& game, const std::string& location) : Zeda(game) {
 
 Zeda::~Zeda() = default;
 
+std::shared_ptr<Obstacle> Zeda::obstacle_from(const tandry::xml::Node& node) { return obstacle_of(node); }
+
 void Zeda::load(const std::string& location) {
     const std::shared_ptr<const tandry::xml::XmlNodeReader> document = checked_document(location);
     const tandry::xml::Node& farm = *document->find_node("zeda");
 
+    // The bugs hold cells of the old map.
+    bugs_.clear();
     way_map_ = WayMap();
     way_map_.init(field_width, field_height, cell_width, cell_height);
     location_ = location;
@@ -106,14 +106,14 @@ void Zeda::load(const std::string& location) {
     }
     for (const tandry::xml::NodePtr& child : farm.children) {
         if (child->name == "dynamic_obstacle") {
-            if (child->find_attribute("name")) dynamic_obstacles_[text_of(*child, "name")] = obstacle_of(*child);
+            if (child->find_attribute("name")) dynamic_obstacles_[location_text(*child, "name")] = obstacle_of(*child);
         } else if (child->name == "water_storage" || child->name == "product_storage") {
             LevelStorage& storage = child->name == "water_storage" ? static_cast<LevelStorage&>(water_storage_)
                                                                    : static_cast<LevelStorage&>(product_storage_);
             for (const StorageLevel& level : read_storage_levels(*child, nullptr)) storage.add_level(level);
         } else if (child->name == "buy_vegetation_set") {
             buyable_vegetations_.clear();
-            for (const std::string& name : split_names(text_of(*child, "vegetations"))) {
+            for (const std::string& name : split_names(location_text(*child, "vegetations"))) {
                 if (game_.item_creator().contains(name)) {
                     buyable_vegetations_.push_back(name);
                 } else {
@@ -122,13 +122,14 @@ void Zeda::load(const std::string& location) {
                 }
             }
         } else if (child->name == "well_object") {
-            if (child->find_attribute("well")) well_name_ = text_of(*child, "well");
-            if (child->find_attribute("pail")) pail_name_ = text_of(*child, "pail");
+            if (child->find_attribute("well")) well_name_ = location_text(*child, "well");
+            if (child->find_attribute("pail")) pail_name_ = location_text(*child, "pail");
         }
     }
     const std::string ridges_group = "root/locations/" + location + "/zeda/ridges/";
     make_ridges(ridges_group + "at_start", true);
     make_ridges(ridges_group + "not_installed", false);
+    bug_arriver_.load();
     bind_bouquet_set();
     water_storage_.add_barrel();
     product_storage_.add_box();
@@ -332,14 +333,6 @@ void Zeda::set_ridges(std::int32_t installed, std::int32_t not_installed) {
 void Zeda::create_well_control(const std::string& pail, std::int32_t, std::int32_t, std::int32_t, std::int32_t) {
     const std::string text = "The well control (pail \"" + pail + "\") is not part of this build yet; no well is made.";
     throw Exception(text.c_str());
-}
-
-void Zeda::write(io::OStream&) const {
-    throw Exception("The farm's record in a saved game is not part of this build yet; the game is not saved.");
-}
-
-void Zeda::read(io::IStream&) {
-    throw Exception("The farm's record in a saved game is not part of this build yet; the game cannot be read.");
 }
 
 }  // namespace tovek::harvora

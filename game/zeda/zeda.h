@@ -22,6 +22,8 @@
 #include "foundation/exception.h"
 #include "game/app/game_parts.h"
 #include "game/zeda/bouquet.h"
+#include "game/zeda/bug.h"
+#include "game/zeda/bug_arriver.h"
 #include "game/zeda/controller.h"
 #include "game/zeda/draw_order.h"
 #include "game/zeda/flying_product.h"
@@ -37,11 +39,13 @@ class TandryPropertyHolder;
 
 namespace tovek::tandry::xml {
 class XmlNodeReader;
-}
+struct Node;
+}  // namespace tovek::tandry::xml
 
 namespace tovek::harvora {
 
 class Game;
+class Helper;
 class Obstacle;
 class Product;
 class QuestItem;
@@ -63,6 +67,8 @@ public:
     static constexpr std::int32_t cell_width = 25;
     static constexpr std::int32_t cell_height = 15;
     static constexpr float default_day_length = 10.0f;
+    // The record this build writes (zeda_record.cpp); 0 to 4 are read.
+    static constexpr std::int32_t record_version = 4;
 
     // An empty farm that a saved record is read into.
     explicit Zeda(Game& game);
@@ -75,6 +81,10 @@ public:
 
     // Reads the location document into the farm (its field, storages' levels, ridges).
     void load(const std::string& location);
+    // After a saved farm was read: the document's dynamic obstacles replace the saved ones (a
+    // placed one is placed again at its new rectangle; one with a "removed" name lives on under
+    // that name), and the well's names are read again.
+    void fix_up_after_load();
 
     // ZedaSite.
     const std::string& location_name() const override { return location_; }
@@ -115,6 +125,12 @@ public:
     const std::list<std::shared_ptr<Ridge>>& ridges() const { return ridges_; }
     const std::list<std::shared_ptr<Ridge>>& uninstalled_ridges() const { return uninstalled_ridges_; }
     const std::list<std::shared_ptr<Ridge>>& spare_ridges() const { return spare_ridges_; }
+    const std::list<std::shared_ptr<Bug>>& bugs() const { return bugs_; }
+    bool has_bugs() const { return !bugs_.empty(); }
+    BugArriver& bug_arriver() { return bug_arriver_; }
+    const BugArriver& bug_arriver() const { return bug_arriver_; }
+    // The first hover over a bug has queued the bug hint.
+    bool bug_hint_shown() const { return bug_hint_shown_; }
     const std::map<std::int32_t, std::shared_ptr<QuestItem>>& dropped_items() const { return dropped_items_; }
     ControllerList& controllers() { return controllers_; }
     WaterStorage& water_storage() { return water_storage_; }
@@ -170,7 +186,7 @@ public:
     void set_ridges(std::int32_t installed, std::int32_t not_installed);
 
     // The field's objects in depth order: the storages, the placed obstacles, the ridges' beds
-    // and plants, the flying products (the well, the bugs and the helper join with their parts).
+    // and plants, the flying products, the bugs, the helper (the well joins with its part).
     void order_objects(DrawOrder& order);
     // The dropped quest items (always below), then the ordered objects.
     void draw_field(Lumo::Graphics& graphics, DrawOrder& order);
@@ -190,6 +206,24 @@ public:
     void submit_bouquet(const Bouquet& bouquet);
     // Every order anew from the first entry; flowers placed on the orders go back to the player.
     void reset_bouquet_orders();
+
+    // Bugs (zeda_bugs.cpp). A new bug of the type at the point joins the field; when it cannot
+    // be made, a box says "Can't init bug: <type>" and no bug is added. Whether one was added.
+    bool spawn_bug(const std::string& type, const math::Point2I& point);
+    // The quest items a dying bug carries: each one the game still lets bugs drop flies from
+    // the bug to a free cell within 3 cells (radius 20) and lies there until picked up; without
+    // a free cell it is lost.
+    void drop_bug_items(const std::vector<std::string>& items, const math::Point2I& point);
+    // Every bug whose click radius is greater than its distance to the point is hit with the
+    // weapon's attack times the skills "attack" and "attack_specific_<type>"; a death raises
+    // the event and gives the bug's experience. Whether any bug was hit.
+    bool hit_bugs_at(const math::Point2I& point);
+    // The first bug whose click radius is greater than its distance to the point; null for none.
+    Bug* bug_at(const math::Point2I& point) const;
+    // The game's helper when it works on this farm; null otherwise.
+    Helper* helper() const;
+    // The context press: the helper drops its task and is whistled to (at most once a second).
+    void whistle_to_helper(const math::Point2I& point);
 
     // The plants of the installed ridges, in order.
     std::vector<std::shared_ptr<Vegetation>> planted() const;
@@ -215,7 +249,17 @@ public:
     bool has_hungry_vegetation() const;
 
 private:
-    void bind_bouquet_set();
+    friend void write_zeda(io::OStream& out, const Zeda& farm);
+    friend void read_zeda(io::IStream& in, Zeda& farm);
+
+    // A record read: ridges attached, the bouquet set bound, the document's static obstacles and
+    // day length, fix_up_after_load.
+    void after_read();
+    // The helper works here, may be poked and stands within its click radius of the point.
+    bool helper_in_reach(const math::Point2I& point) const;
+    static std::shared_ptr<Obstacle> obstacle_from(const tandry::xml::Node& node);
+    // With add_orders, each non-empty entry delivered adds an order while fewer than 4 exist.
+    void bind_bouquet_set(bool add_orders = true);
     void read_bouquet_entry(std::size_t index, const std::string& text);
     void make_ridges(const std::string& group, bool installed);
     void install(const std::shared_ptr<Ridge>& ridge);
@@ -232,7 +276,9 @@ private:
     std::list<std::shared_ptr<Ridge>> ridges_;
     std::list<std::shared_ptr<Ridge>> uninstalled_ridges_;
     std::list<std::shared_ptr<Ridge>> spare_ridges_;
+    std::list<std::shared_ptr<Bug>> bugs_;
     std::vector<Bouquet> bouquet_orders_;
+    BugArriver bug_arriver_;
     InventoryManager inventory_;
     ControllerList controllers_;
     WaterStorage water_storage_;
@@ -250,9 +296,27 @@ private:
     std::list<FlyingProduct> flying_products_;
     std::vector<std::vector<std::string>> bouquet_set_;
     std::int32_t bouquet_counter_ = 0;
+    bool bug_hint_shown_ = false;
+    bool bouquet_entries_add_orders_ = true;
     // Last, so their updaters go before what they write to.
     std::vector<std::shared_ptr<tandry::TandryPropertyHolder>> bouquet_entry_holders_;
     std::shared_ptr<tandry::TandryPropertyHolder> bouquet_set_holder_;
 };
+
+// The farm's record, version 4: the location name, day length and time left, two reserved
+// int32, the way map, the bouquet orders (int32 count, at most 4) and the bouquet counter, the
+// bug waves, the inventory, the controllers, the flying products, the water and product
+// storages, the dropped quest items (int32 count, then the occupant id and the item as a shared
+// object), the weather, the buyable vegetations, the switches can buy well (from version 1),
+// buy water (version 3) and manual work (version 4), has well (one byte), the bugs, the placed
+// obstacles, the dynamic obstacles (name and obstacle), the installed, not installed and (from
+// version 2) spare ridges.
+void write_zeda(io::OStream& out, const Zeda& farm);
+// Reads a record into a farm made for loading, then brings it to life (after_read). A version
+// newer than 4, a location name that is no safe file name, a count beyond the bytes left or
+// its cap, a float that is not finite, a grid other than 33 x 41 or a saved well fails the
+// stream with a clear error; the game then keeps no part of the farm. A saved bug whose type no
+// longer loads is left out with a log line.
+void read_zeda(io::IStream& in, Zeda& farm);
 
 }  // namespace tovek::harvora

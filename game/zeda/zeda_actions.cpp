@@ -6,6 +6,7 @@
 #include "game/zeda/bonuses.h"
 #include "game/zeda/drop_product_controller.h"
 #include "game/zeda/events_broadcaster.h"
+#include "game/zeda/helper.h"
 #include "game/zeda/item_kinds.h"
 #include "game/zeda/product.h"
 #include "game/zeda/ridge.h"
@@ -39,7 +40,8 @@ std::int32_t drawn_in(std::int32_t low, std::int32_t high) {
 std::vector<std::shared_ptr<Vegetation>> Zeda::planted() const {
     std::vector<std::shared_ptr<Vegetation>> plants;
     for (const std::shared_ptr<Ridge>& ridge : ridges_) {
-        if (auto plant = std::dynamic_pointer_cast<Vegetation>(ridge->vegetation())) plants.push_back(plant);
+        if (auto plant = std::dynamic_pointer_cast<Vegetation>(ridge->vegetation()))
+            plants.push_back(plant);
     }
     return plants;
 }
@@ -47,13 +49,15 @@ std::vector<std::shared_ptr<Vegetation>> Zeda::planted() const {
 bool Zeda::plant_vegetation(const std::shared_ptr<InventoryItem>& item) {
     const auto vegetation = std::dynamic_pointer_cast<Vegetation>(item);
     if (!vegetation) {
-        const std::string text = std::string("Only vegetation can be planted, not \"") + (item ? item->name() : "") + "\".";
+        const std::string text =
+            std::string("Only vegetation can be planted, not \"") + (item ? item->name() : "") + "\".";
         throw Exception(text.c_str());
     }
     std::vector<std::shared_ptr<Ridge>> candidates(ridges_.begin(), ridges_.end());
     for (const std::shared_ptr<Ridge>& ridge : candidates) {
         const auto plant = std::dynamic_pointer_cast<InventoryItem>(ridge->vegetation());
-        if (plant && plant->is_removed()) ridge->set_vegetation(nullptr);
+        if (plant && plant->is_removed())
+            ridge->set_vegetation(nullptr);
     }
     while (!candidates.empty()) {
         const std::size_t drawn = static_cast<std::size_t>(game_random().next()) % candidates.size();
@@ -70,7 +74,8 @@ bool Zeda::plant_vegetation(const std::shared_ptr<InventoryItem>& item) {
 }
 
 bool Zeda::has_products_to_gather() const {
-    if (!flying_products_.empty()) return true;
+    if (!flying_products_.empty())
+        return true;
     const auto plants = planted();
     return std::any_of(plants.begin(), plants.end(), [](const auto& plant) { return plant->has_products(); });
 }
@@ -81,17 +86,19 @@ bool Zeda::has_hungry_vegetation() const {
 }
 
 void Zeda::new_product_on_all() {
-    for (const auto& plant : planted()) plant->grow_product_now();
+    for (const auto& plant : planted())
+        plant->grow_product_now();
 }
 
 void Zeda::pour_all() {
-    for (const auto& plant : planted()) plant->poured();
+    for (const auto& plant : planted())
+        plant->poured();
 }
 
 void Zeda::apply_bonuses(const Product& product) { game_.bonuses().apply_all(game_, product.bonuses()); }
 
-bool Zeda::drop_flying_product(const math::Point2I& start, std::int32_t ridge_y, const std::shared_ptr<Product>& product,
-                               const Vegetation& vegetation) {
+bool Zeda::drop_flying_product(const math::Point2I& start, std::int32_t ridge_y,
+                               const std::shared_ptr<Product>& product, const Vegetation& vegetation) {
     const std::int32_t first_column = way_map_.node_at(start.x - 200, start.y).column;
     const std::int32_t last_column = way_map_.node_at(start.x + 200, start.y).column;
     const std::int32_t first_row = way_map_.node_at(start.x, ridge_y).row;
@@ -99,7 +106,8 @@ bool Zeda::drop_flying_product(const math::Point2I& start, std::int32_t ridge_y,
     for (int attempt = 0; attempt < landing_tries; ++attempt) {
         const std::int32_t column = drawn_in(first_column, last_column);
         const std::int32_t row = drawn_in(first_row, last_row);
-        if (!way_map_.is_passable(column, row)) continue;
+        if (!way_map_.is_passable(column, row))
+            continue;
         const math::Point2I target = way_map_.cell_to_point(column, row);
         product->set_position(target);
         const std::int32_t occupant = way_map_.add_occupant(target, product->node_radius(product->name()));
@@ -114,23 +122,38 @@ bool Zeda::drop_flying_product(const math::Point2I& start, std::int32_t ridge_y,
 int Zeda::cursor_kind_at(const math::Point2I& point) {
     if (manual_work_enabled_) {
         for (const auto& plant : planted()) {
-            if (const int kind = plant->cursor_kind_at(point)) return kind;
+            if (const int kind = plant->cursor_kind_at(point))
+                return kind;
         }
         for (FlyingProduct& flying : flying_products_) {
             flying.follow();
             const Product& product = *flying.product();
-            if (distance(whole(flying.position()), point) < flying.product()->node_radius(product.name())) return 2;
+            if (distance(whole(flying.position()), point) < flying.product()->node_radius(product.name()))
+                return 2;
         }
     }
     for (const auto& [occupant, item] : dropped_items_) {
-        if (distance(item->position(), point) < quest_item_reach) return 2;
+        if (distance(item->position(), point) < quest_item_reach)
+            return 2;
     }
+    if (manual_work_enabled_) {
+        if (Bug* bug = bug_at(point)) {
+            if (!bug_hint_shown_) {
+                bug_hint_shown_ = true;
+                bug->queue_hint();
+            }
+            return 6;
+        }
+    }
+    if (helper_in_reach(point))
+        return 4;
     return 0;
 }
 
 void Zeda::click(const math::Point2I& point) {
     if (manual_work_enabled_) {
-        for (const auto& plant : planted()) plant->pour(point);
+        for (const auto& plant : planted())
+            plant->pour(point);
         for (auto it = flying_products_.begin(); it != flying_products_.end();) {
             it->follow();
             const std::shared_ptr<Product> product = it->product();
@@ -158,17 +181,32 @@ void Zeda::click(const math::Point2I& point) {
         way_map_.remove_occupant(it->first);
         it = dropped_items_.erase(it);
     }
+    const bool bug_hit = manual_work_enabled_ && has_bugs() && hit_bugs_at(point);
+    if (!bug_hit && helper_in_reach(point))
+        helper()->poke();
+}
+
+bool Zeda::helper_in_reach(const math::Point2I& point) const {
+    const Helper* hand = helper();
+    if (!hand || !hand->can_be_poked())
+        return false;
+    const float dx = hand->position().x - static_cast<float>(point.x);
+    const float dy = hand->position().y - static_cast<float>(point.y);
+    const float radius = static_cast<float>(hand->click_radius());
+    return dx * dx + dy * dy < radius * radius;
 }
 
 void Zeda::order_objects(DrawOrder& order) {
     FieldSingles singles;
+    singles.helper = helper();
     singles.water_storage = &water_storage_;
     singles.product_storage = &product_storage_;
-    order_field_objects(order, singles, obstacles_, ridges_, flying_products_, std::vector<VisualObject*>());
+    order_field_objects(order, singles, obstacles_, ridges_, flying_products_, bugs_);
 }
 
 void Zeda::draw_field(Lumo::Graphics& graphics, DrawOrder& order) {
-    for (const auto& [occupant, item] : dropped_items_) item->draw(graphics);
+    for (const auto& [occupant, item] : dropped_items_)
+        item->draw(graphics);
     order_objects(order);
     order.draw(graphics);
 }

@@ -24,11 +24,13 @@ constexpr std::int32_t most_bouquet_entries = 1000;
 
 }  // namespace
 
-void Zeda::bind_bouquet_set() {
+void Zeda::bind_bouquet_set(bool add_orders) {
+    bouquet_entries_add_orders_ = add_orders;
     bouquet_entry_holders_.clear();
     bouquet_set_holder_.reset();
     bouquet_set_.clear();
-    if (!tandry::lang_property_manager()) return;
+    if (!tandry::lang_property_manager())
+        return;
     const std::string group = "root/locations/" + location_ + "/bouquet_set";
     bouquet_set_holder_ = std::make_shared<tandry::TandryPropertyHolder>(group, false);
     bouquet_set_holder_->get_int(
@@ -37,32 +39,39 @@ void Zeda::bind_bouquet_set() {
             bouquet_entry_holders_.clear();
             bouquet_set_.assign(static_cast<std::size_t>(count), {});
             for (std::int32_t i = 1; i <= count; ++i) {
-                const std::string entry_group = group + "/bouquet." + properties::to_zero_padded_string(static_cast<std::uint32_t>(i));
+                const std::string entry_group =
+                    group + "/bouquet." + properties::to_zero_padded_string(static_cast<std::uint32_t>(i));
                 auto holder = std::make_shared<tandry::TandryPropertyHolder>(entry_group, false);
                 const std::size_t index = static_cast<std::size_t>(i - 1);
                 bouquet_entry_holders_.push_back(holder);
-                holder->get_string("bouquet", "", properties::make_property_value_updater<const std::string&>(
-                                                      [this, index](const std::string& text) {
-                                                          read_bouquet_entry(index, text);
-                                                      }));
+                holder->get_string("bouquet", "",
+                                   properties::make_property_value_updater<const std::string&>(
+                                       [this, index](const std::string& text) { read_bouquet_entry(index, text); }));
             }
         }));
+    // Later changes of the set add orders as a new farm's do.
+    bouquet_entries_add_orders_ = true;
 }
 
 void Zeda::read_bouquet_entry(std::size_t index, const std::string& text) {
-    if (index >= bouquet_set_.size()) return;
+    if (index >= bouquet_set_.size())
+        return;
     bouquet_set_[index] = split_names(text);
-    if (text.empty() || bouquet_orders_.size() >= most_bouquet_orders) return;
+    if (text.empty() || !bouquet_entries_add_orders_ || bouquet_orders_.size() >= most_bouquet_orders)
+        return;
     bouquet_orders_.emplace_back();
     new_bouquet_order(static_cast<std::int32_t>(bouquet_orders_.size()) - 1);
 }
 
 void Zeda::new_bouquet_order(std::int32_t slot) {
-    if (bouquet_set_.empty() || slot < 0 || static_cast<std::size_t>(slot) >= bouquet_orders_.size()) return;
+    if (bouquet_set_.empty() || slot < 0 || static_cast<std::size_t>(slot) >= bouquet_orders_.size())
+        return;
     const std::int32_t entries = static_cast<std::int32_t>(bouquet_set_.size());
-    if (bouquet_counter_ >= entries) bouquet_counter_ = entries / 2;
+    if (bouquet_counter_ >= entries)
+        bouquet_counter_ = entries / 2;
     const std::vector<std::string>& names = bouquet_set_[static_cast<std::size_t>(bouquet_counter_++)];
-    if (names.size() != 3) return;
+    if (names.size() != 3)
+        return;
     Bouquet order;
     for (const std::string& name : names) {
         auto product = std::make_shared<Product>();
@@ -77,7 +86,8 @@ void Zeda::new_bouquet_order(std::int32_t slot) {
 
 void Zeda::submit_bouquet(const Bouquet& bouquet) {
     for (std::size_t slot = 0; slot < bouquet_orders_.size(); ++slot) {
-        if (&bouquet_orders_[slot] != &bouquet) continue;
+        if (&bouquet_orders_[slot] != &bouquet)
+            continue;
         tandry::play_sound("data/sounds/bouquet_submited", false);
         const float paid = static_cast<float>(bouquet.price()) * game_.skills().value("sell_goods") + 0.5f;
         game_.add_money(static_cast<std::int32_t>(paid));
@@ -91,7 +101,8 @@ void Zeda::reset_bouquet_orders() {
     for (std::size_t slot = 0; slot < bouquet_orders_.size(); ++slot) {
         Bouquet& order = bouquet_orders_[slot];
         for (int i = 0; i < order.item_count(); ++i) {
-            if (const std::shared_ptr<BouquetItem> placed = order.placed(i)) placed->give_back(game_);
+            if (const std::shared_ptr<BouquetItem> placed = order.placed(i))
+                placed->give_back(game_);
             order.clear_placed(i);
         }
         new_bouquet_order(static_cast<std::int32_t>(slot));

@@ -24,9 +24,10 @@ STAGED = ("content/pak-main", "content/pak-xml", "content/work", "content/loose.
 def content_commands(build):
     listed = subprocess.run(["ninja", "-C", build, "-t", "commands", "harvora_content"], check=True,
                             capture_output=True, text=True).stdout.splitlines()
-    # The game folder is also the binary folder of the game's library, whose compiles the
-    # content check depends on: those are not content commands.
-    patterns = [re.compile(re.escape(os.path.join(build, path)) + r"(?=[/\s\"']|$)(?!/CMakeFiles/)") for path in STAGED]
+    # The game folder shares its path with the game library's objects (game/CMakeFiles), which
+    # the content's checker links: those are the build system's files, never content.
+    patterns = [re.compile(re.escape(os.path.join(build, path)) + r"(?!/CMakeFiles/)(?=[/\s\"']|$)")
+                for path in STAGED]
     return [line for line in listed if any(p.search(line) for p in patterns)], patterns
 
 

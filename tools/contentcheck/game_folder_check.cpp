@@ -16,6 +16,7 @@
 #include "tools/contentcheck/marks_check.h"
 #include "tools/contentcheck/music_check.h"
 #include "tools/contentcheck/provenance_check.h"
+#include "tools/contentcheck/quest_documents_check.h"
 #include "tools/contentcheck/required_check.h"
 #include "tools/contentcheck/sound_check.h"
 #include "tools/contentcheck/sound_probe.h"
@@ -65,6 +66,7 @@ void CheckGameFolder(const std::string& folder, bool loose, GameFolderLists list
     CheckMusic(layout.mainEntries, findings);
     CheckImages(lists.images, layout.mainEntries, findings);
     CheckBinaryContent(layout.mainEntries, findings);
+    CheckQuestDocuments(layout.xmlEntries, findings);
 }
 
 }  // namespace harvora::tools

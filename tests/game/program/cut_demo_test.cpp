@@ -56,7 +56,7 @@ TEST(CutDemo, ACutDemoEndsAtTheEndOfItsDataAsAnInvalidDemo) {
         ASSERT_TRUE(program_test::wait_for_first_frame(launch, program)) << program_test::whole_file(launch.output);
         std::this_thread::sleep_for(400ms);
         program.signal(SIGTERM);
-        ASSERT_TRUE(program_test::exited_with(program.end_within(20s), 0)) << program_test::whole_file(launch.output);
+        ASSERT_TRUE(program_test::exited_with(program.end_within(program_test::program_end_limit), 0)) << program_test::whole_file(launch.output);
     }
     const std::string whole = program_test::whole_file(demo);
     const std::vector<std::size_t> after_records = cuts_after_records(whole);
@@ -75,7 +75,7 @@ TEST(CutDemo, ACutDemoEndsAtTheEndOfItsDataAsAnInvalidDemo) {
         program_test::Launch launch = demo_launch(temp, name);
         launch.arguments = {"-play", "-demofile=" + cut_file};
         program_test::Running program = program_test::start_program(launch);
-        const auto status = program.end_within(30s);
+        const auto status = program.end_within(program_test::program_end_limit);
         const std::string output = program_test::whole_file(launch.output);
         EXPECT_TRUE(program_test::exited_with(status, 1)) << program_test::exit_text(status) << "\n" << output;
         EXPECT_NE(output.find("Invalid demo file."), std::string::npos) << output;
@@ -85,7 +85,7 @@ TEST(CutDemo, ACutDemoEndsAtTheEndOfItsDataAsAnInvalidDemo) {
     program_test::Launch launch = demo_launch(temp, "whole");
     launch.arguments = {"-play", "-demofile=" + demo};
     program_test::Running program = program_test::start_program(launch);
-    const auto status = program.end_within(30s);
+    const auto status = program.end_within(program_test::program_end_limit);
     EXPECT_TRUE(program_test::exited_with(status, 0)) << program_test::exit_text(status) << "\n"
                                                       << program_test::whole_file(launch.output);
 }

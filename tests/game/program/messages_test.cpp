@@ -41,7 +41,7 @@ TEST(ProgramMessages, ACrashNamesTheLogAndTheDump) {
     program_test::Running program = program_test::start_program(launch);
     ASSERT_TRUE(program_test::wait_for_first_frame(launch, program)) << program_test::whole_file(launch.output);
     program.signal(SIGSEGV);
-    const auto status = program.end_within(30s);
+    const auto status = program.end_within(program_test::program_end_limit);
     ASSERT_TRUE(program_test::exited_with(status, 128 + SIGSEGV)) << program_test::exit_text(status);
     const std::string folder = temp.path() + "/data/harvora/";
     const std::vector<std::string> lines = lines_with(launch.output, "crashed");
@@ -81,7 +81,7 @@ TEST(ProgramMessages, ADamagedMainArchiveIsNamed) {
         program_test::Running program = program_test::start_program(launch);
         ASSERT_TRUE(program_test::wait_for_first_frame(launch, program)) << program_test::whole_file(launch.output);
         if (c.runs_on) program.signal(SIGTERM);
-        const auto status = program.end_within(60s);
+        const auto status = program.end_within(program_test::program_end_limit);
         EXPECT_TRUE(program_test::exited_with(status, c.runs_on ? 0 : 1)) << program_test::exit_text(status);
         // The player's line (the failure report that follows quotes the log, which has it too).
         const std::vector<std::string> lines = lines_with(launch.output, "Harvora: main.pak");
@@ -103,13 +103,13 @@ TEST(ProgramMessages, ASecondStartSaysTheProgramRunsAndEnds) {
 
     const program_test::Launch second_launch = launch_at(temp, "second");
     program_test::Running second = program_test::start_program(second_launch);
-    const auto status = second.end_within(30s);
+    const auto status = second.end_within(program_test::program_end_limit);
     EXPECT_TRUE(program_test::exited_with(status, 0)) << program_test::exit_text(status);
     EXPECT_EQ(lines_with(second_launch.output, "already running"),
               std::vector<std::string>{"Harvora: Harvora is already running; its window is brought to the front"});
     EXPECT_FALSE(first.end_within(0ms)) << "the first one runs on";
     first.signal(SIGTERM);
-    EXPECT_TRUE(program_test::exited_with(first.end_within(30s), 0));
+    EXPECT_TRUE(program_test::exited_with(first.end_within(program_test::program_end_limit), 0));
 }
 
 // In a window (the SDL backend opens the real sound device): without a sound card the audio
@@ -126,7 +126,7 @@ TEST(ProgramMessages, WithoutASoundCardOneLineSaysSo) {
     program_test::Running program = program_test::start_program(launch);
     ASSERT_TRUE(program_test::wait_for_first_frame(launch, program)) << program_test::whole_file(launch.output);
     program.signal(SIGTERM);
-    EXPECT_TRUE(program_test::exited_with(program.end_within(30s), 0));
+    EXPECT_TRUE(program_test::exited_with(program.end_within(program_test::program_end_limit), 0));
     EXPECT_EQ(lines_with(launch.output, "ALSA lib"), std::vector<std::string>{});
     EXPECT_EQ(lines_with(launch.output, "without sound"),
               std::vector<std::string>{"harvora: no sound device could be opened; it runs without sound"});

@@ -139,6 +139,11 @@ inline Running start_program(const Launch& launch) {
     return Running(pid);
 }
 
+// How long a test waits for the program to end after it was told to, or for a demo to play
+// out. Generous: a sanitizer build starting and shutting down beside a busy build takes many
+// times its usual second, and the wait ends as soon as the program does.
+inline constexpr std::chrono::seconds program_end_limit{120};
+
 // Waits until the program has shown its first frame (or ended, or the limit passed).
 inline bool wait_for_first_frame(const Launch& launch, Running& running,
                                  std::chrono::milliseconds limit = std::chrono::seconds(60)) {

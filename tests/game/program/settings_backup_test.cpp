@@ -22,7 +22,7 @@ void run_once(const test_support::TempFolder& temp) {
     program_test::Running program = program_test::start_program(launch);
     ASSERT_TRUE(program_test::wait_for_first_frame(launch, program)) << program_test::whole_file(launch.output);
     program.signal(SIGTERM);
-    const auto status = program.end_within(10s);
+    const auto status = program.end_within(program_test::program_end_limit);
     ASSERT_TRUE(program_test::exited_with(status, 0)) << program_test::exit_text(status);
 }
 

@@ -11,6 +11,7 @@
 //     farm.update(0.01f);
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -105,8 +106,10 @@ inline std::unique_ptr<Lumo::MemoryImage> sprite(int width, int height, std::uin
 
 class FarmGame {
 public:
+    // adjust_parts may change the game's parts before the game is made.
     explicit FarmGame(const std::string& location = location_1_xml, std::uint32_t seed = 12345,
-                      const std::string& language = farm_language_xml)
+                      const std::string& language = farm_language_xml,
+                      const std::function<void(tovek::harvora::GameParts&)>& adjust_parts = {})
         : data_(game_world_test::items_xml, game_world_test::skills_xml, language, farm_common_xml) {
         for (const char* kind : {"romashka", "romashka_big", "bluebell"}) skin_.add_image(std::string("root/vegetations/") + kind, sprite(40, 60, 0xFF40A040u));
         for (const char* kind : {"p_romashka_1", "p_romashka_2", "b_dew"}) skin_.add_image(std::string("root/products/") + kind, plain(10, 12, 0xFFE0E020u));
@@ -130,6 +133,7 @@ public:
             plant->set_name(kind);
             return plant;
         };
+        if (adjust_parts) adjust_parts(parts);
         game_ = std::make_unique<tovek::harvora::Game>("adventure", parts);
         game_->set_location_name("location_1");
         game_->enter_zeda();

@@ -1,0 +1,157 @@
+// The cost of a town: building the quests of location_1 (its quest document read, checked and
+// given its texts from the language document) beside one parse of the language document in
+// the same run (goal: a town costs at most 1.5 parses, ratio at least 0.67), and reading four
+// saved town records (goal: under 100 ms for the four). The documents are the sample's when
+// its source folder has them, else a generated town of 40 quests with their texts.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bench/support/ratios.h"
+#include "foundation/object_stream.h"
+#include "game/app/game.h"
+#include "game/towns/town.h"
+#include "platform/files.h"
+#include "tandry/quests/quest_registry.h"
+#include "tandry/xml/xml_node.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_text(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void write_text(const fs::path& path, const std::string& text) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// A town of 40 quests, each with two sub-quests of a question and a phrase, and its texts.
+std::string generated_quests() {
+    std::string text = "<quests>";
+    for (int i = 0; i < 40; ++i) {
+        const std::string q = "q" + std::to_string(i);
+        text += "<" + q + " enabled_sub_quests=\"ask\"><enable_condition><have_mark mark=\"m" + std::to_string(i) +
+                "\"/></enable_condition><sub_quests><ask holder=\"h" + std::to_string(i % 5) +
+                "\"><dialog><phrase talker=\"t\"/><question talker=\"t\"><answer><active_if><have_items name=\"money\" "
+                "count=\"5\"/></active_if><actions><add_items name=\"money\" count=\"5\"/></actions></answer><answer>"
+                "<actions><set_mark mark=\"x\"/></actions></answer></question></dialog><actions><next_sub_quest "
+                "name=\"done\"/></actions></ask><done holder=\"h0\"><dialog><phrase/></dialog><actions>"
+                "<set_quest_status status=\"done\"/></actions></done></sub_quests></" +
+                q + ">";
+    }
+    return text + "</quests>";
+}
+
+std::string generated_texts() {
+    std::string text = "<root><quests><location_1><quests>";
+    for (int i = 0; i < 40; ++i) {
+        const std::string q = "q" + std::to_string(i);
+        text += "<" + q + " header=\"Quest " + q +
+                "\"><sub_quests><ask header=\"Ask\"><dialog><phrase_1 text=\"Hello "
+                "there, traveller.\"/><question text=\"Will you help?\"><answer_1 text=\"Yes\"/><answer_2 text=\"No\"/>"
+                "</question></dialog></ask></sub_quests></" +
+                q + ">";
+    }
+    return text + "</quests></location_1></quests></root>";
+}
+
+// The data folder of the benchmarks, made the working folder.
+class TownData {
+public:
+    TownData() {
+        folder_ = fs::temp_directory_path() / "harvora-bench-towns";
+        const fs::path sample = fs::path(HARVORA_SOURCE_ROOT) / "content" / "xml";
+        const fs::path sample_quests = sample / "locations" / "location_1_quests.xml";
+        const bool from_sample = fs::exists(sample_quests);
+        write_text(folder_ / "xml" / "language_id.xml", "<language lang=\"en\"/>");
+        write_text(folder_ / "xml" / "locations" / "location_1_quests.xml",
+                   from_sample ? read_text(sample_quests) : generated_quests());
+        write_text(folder_ / "xml" / "en" / "en.xml",
+                   from_sample ? read_text(sample / "en" / "en.xml") : generated_texts());
+        platform::set_current_directory(folder_.string());
+        platform::forget_resolved_paths();
+    }
+    ~TownData() {
+        std::error_code ignored;
+        fs::remove_all(folder_, ignored);
+    }
+
+private:
+    fs::path folder_;
+};
+
+TownData& data() {
+    static TownData made;
+    return made;
+}
+
+void BM_LanguageDocumentParse(benchmark::State& state) {
+    data();
+    for (auto _ : state) {
+        tovek::tandry::xml::XmlNodeReader document;
+        benchmark::DoNotOptimize(document.load("xml/en/en.xml"));
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_LanguageDocumentParse)->Unit(benchmark::kMicrosecond);
+
+void BM_TownQuestsBuild(benchmark::State& state) {
+    data();
+    for (auto _ : state) {
+        tovek::tandry::quests::QuestRegistry registry;
+        benchmark::DoNotOptimize(tovek::harvora::read_town_quests(registry, "location_1"));
+        tovek::harvora::check_town_quests(registry, "location_1", nullptr);
+        benchmark::DoNotOptimize(tovek::harvora::read_town_texts(registry, "location_1"));
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_TownQuestsBuild)->Unit(benchmark::kMicrosecond);
+
+void BM_FourTownRecordsRead(benchmark::State& state) {
+    data();
+    tovek::harvora::Game game;
+    std::string record;
+    {
+        tovek::harvora::SimpleTown town(game, "location_1");
+        town.quest_manager().refresh();
+        std::stringbuf buffer;
+        tovek::io::OStream out(&buffer);
+        town.write(out);
+        record = buffer.str();
+    }
+    for (auto _ : state) {
+        for (int i = 0; i < 4; ++i) {
+            tovek::harvora::SimpleTown town(game);
+            std::stringbuf buffer(record);
+            tovek::io::IStream in(&buffer);
+            town.read(in);
+            benchmark::DoNotOptimize(in.failed());
+        }
+    }
+    state.counters["time_per_four"] = benchmark::Counter(static_cast<double>(state.iterations()),
+                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_FourTownRecordsRead)->Unit(benchmark::kMillisecond);
+
+const bool ratios = benchsupport::Compare("a town's quests vs one parse of the language document (goal: above 0.67)",
+                                          "BM_TownQuestsBuild", "BM_LanguageDocumentParse", "items_per_second") &&
+                    benchsupport::Note("BM_TownQuestsBuild",
+                                       "the quest document read and checked, then the texts read from the "
+                                       "language document (one more parse of it)") &&
+                    benchsupport::Note("BM_FourTownRecordsRead",
+                                       "time_per_four: four records of location_1 read, each reloading "
+                                       "its quest document and texts (goal: under 100 ms)");
+
+}  // namespace

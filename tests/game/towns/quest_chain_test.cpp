@@ -1,0 +1,219 @@
+// A whole quest chain played without screens: from a new game with "debug/@debug_quests" set,
+// every enabled town is refreshed, every offered dialogue walked with its first available
+// answer and its actions run, and days are started while nothing is offered, until the mark
+// "win" is set with all four towns and farms open. After every step the town records and the
+// skill events' record save, load and save again to the same bytes.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "game/app/game.h"
+#include "game/towns/quest_checks.h"
+#include "game/towns/town.h"
+#include "game/zeda/zeda.h"
+#include "tandry/quests/quest.h"
+#include "tandry/quests/quest_checker.h"
+#include "tandry/quests/quest_dialog.h"
+#include "tests/game/towns/town_test_support.h"
+
+namespace {
+
+using tovek::harvora::Game;
+using tovek::harvora::QuestManager;
+using tovek::harvora::SimpleTown;
+using tovek::tandry::quests::QuestDialog;
+using tovek::tandry::quests::SubQuest;
+
+// Four towns, each quest opening the next location; together they use every game command.
+const std::map<std::string, std::string> chain_documents = {
+    {"location_1",
+     "<quests>"
+     "<q1_welcome enabled_sub_quests=\"intro\"><sub_quests>"
+     "<intro holder=\"farmer\"><dialog><phrase talker=\"farmer\"/><question talker=\"farmer\">"
+     "<answer><active_if><have_items name=\"golden_hoe\" count=\"1\"/></active_if>"
+     "<actions><add_items name=\"money\" count=\"5\"/></actions></answer>"
+     "<answer><actions><add_items name=\"water\" count=\"2\"/></actions></answer>"
+     "</question></dialog>"
+     "<actions><set_detail text=\"Bring water\"/><next_sub_quest name=\"deliver\"/></actions></intro>"
+     "<deliver holder=\"farmer\"><dialog><phrase talker=\"farmer\"/></dialog>"
+     "<actions><remove_items name=\"water\" count=\"1\"/><enable_bug_item item=\"feather\" count=\"2\"/>"
+     "<set_mark mark=\"met_farmer\"/><enable_zeda name=\"location_1; location_2\"/>"
+     "<enable_town name=\"location_2\"/><set_quest_status status=\"done\"/></actions></deliver>"
+     "</sub_quests></q1_welcome>"
+     "<market enabled_sub_quests=\"shop\"><enable_condition><have_mark mark=\"met_farmer\"/></enable_condition>"
+     "<sub_quests><shop holder=\"trader\"><dialog><question><answer><actions>"
+     "<enable_buy_vegetation name=\"bluebell\"/><enable_buy_water enable=\"true\"/></actions></answer></question>"
+     "</dialog><actions><set_quest_status status=\"done\"/></actions></shop></sub_quests></market>"
+     "</quests>"},
+    {"location_2",
+     "<quests><q2_help enabled_sub_quests=\"ask\">"
+     "<enable_condition><day_delay delay=\"1\" id=\"q2\"/></enable_condition><sub_quests>"
+     "<ask holder=\"smith\"><dialog><question>"
+     "<answer><active_if><have_empty_ridge/></active_if><actions><add_vegetation name=\"bluebell\"/></actions></answer>"
+     "<answer/></question></dialog>"
+     "<actions><store_state/><set_max_barrels count=\"2\"/><set_barrels count=\"2\"/><set_max_boxes count=\"1\"/>"
+     "<set_boxes count=\"1\"/><enable_helper/><enable_manual_work enable=\"true\"/>"
+     "<open_next_sub_quest name=\"back\"/></actions></ask>"
+     "<back holder=\"smith\"><dialog><phrase/></dialog><actions><restore_state/><reset_bug_item item=\"feather\"/>"
+     "<reset_mark mark=\"met_farmer\"/><enable_zeda name=\"location_3\"/><enable_town name=\"location_3\"/>"
+     "<set_quest_status status=\"done\"/></actions></back>"
+     "</sub_quests></q2_help></quests>"},
+    {"location_3",
+     "<quests><q3_harvest enabled_sub_quests=\"start\"><sub_quests>"
+     "<start holder=\"miller\"><dialog><phrase/></dialog><actions><set_pests_key key=\"summer\"/>"
+     "<remove_vegetation name=\"bluebell\"/><enable_buy_well enable=\"true\"/>"
+     "<set_ridges installed=\"3\" not_installed=\"1\"/><disable_helper/><clear_bouquets/>"
+     "<next_sub_quest name=\"finish\"/></actions></start>"
+     "<finish holder=\"miller\"><dialog><phrase/></dialog><actions><disable_buy_vegetation name=\"bluebell\"/>"
+     "<set_money count=\"500\"/><enable_zeda name=\"location_4\"/><enable_town name=\"location_4\"/>"
+     "<set_quest_status status=\"done\"/></actions></finish>"
+     "</sub_quests></q3_harvest></quests>"},
+    {"location_4",
+     "<quests><q4_final enabled_sub_quests=\"end\"><sub_quests>"
+     "<end holder=\"mayor\"><dialog><question><answer><dialog><phrase/><question><answer><actions>"
+     "<set_mark mark=\"almost\"/><disable_town name=\"location_3\"/><disable_zeda name=\"location_3\"/>"
+     "</actions></answer></question></dialog></answer></question></dialog>"
+     "<actions><remove_all_vegetations/><add_well/><remove_well/><restore_state/><set_mark mark=\"win\"/>"
+     "<set_quest_status status=\"done\"/></actions></end>"
+     "</sub_quests></q4_final></quests>"},
+};
+
+const char* const chain_texts =
+    "<root><quests><location_1><quests><q1_welcome header=\"Welcome\"><sub_quests><intro header=\"Hello\">"
+    "<dialog><phrase_1 text=\"Hi!\"/><question text=\"Help?\"><answer_1 text=\"Rich\"/><answer_2 text=\"Yes\"/>"
+    "</question></dialog></intro></sub_quests></q1_welcome></quests></location_1></quests></root>";
+
+class QuestChain : public ::testing::Test {
+protected:
+    QuestChain() : world_(chain_documents.at("location_1"), chain_texts) {
+        for (const auto& [name, document] : chain_documents)
+            world_.world().data().write("xml/locations/" + name + "_quests.xml", document);
+    }
+
+    Game& game() { return world_.game(); }
+
+    // Plays the sub-quest's dialogue with the first available answer of every question, then
+    // its actions; false when a question offers no answer.
+    bool walk(QuestDialog& dialog, QuestManager& manager) {
+        for (std::size_t step = 0; step < dialog.size(); ++step) {
+            auto* question = dialog.question(step);
+            if (question == nullptr)
+                continue;
+            const tovek::tandry::quests::QuestDialogAnswer* chosen = nullptr;
+            for (const auto& answer : question->answers()) {
+                if (answer->is_active(manager)) {
+                    chosen = answer.get();
+                    break;
+                }
+            }
+            if (chosen == nullptr)
+                return false;
+            chosen->run_actions(manager);
+            if (chosen->dialog() != nullptr && !walk(*chosen->dialog(), manager))
+                return false;
+        }
+        return true;
+    }
+
+    // Saving, loading and saving again gives the same records.
+    void expect_stable_records(const std::string& step) {
+        SCOPED_TRACE(step);
+        for (const auto& [name, town] : game().towns()) {
+            const std::string record = town_test::town_record(*town);
+            SimpleTown loaded(game());
+            ASSERT_TRUE(town_test::read_town_record(loaded, record)) << name;
+            EXPECT_EQ(town_test::town_record(loaded), record) << name;
+        }
+        const auto events_record = [](const tovek::harvora::SkillEvents& events) {
+            return game_world_test::written_record([&](tovek::io::OStream& out) { write_skill_events(out, events); });
+        };
+        const std::string record = events_record(game().skill_events());
+        tovek::harvora::SkillEvents loaded;
+        std::stringbuf buffer(record);
+        tovek::io::IStream in(&buffer);
+        in.exceptions(0);
+        read_skill_events(in, loaded);
+        EXPECT_FALSE(in.failed());
+        EXPECT_EQ(events_record(loaded), record);
+    }
+
+    // One pass over the enabled towns; the names of the sub-quests played.
+    std::vector<std::string> play_towns() {
+        std::vector<std::string> played;
+        const std::set<std::string> towns = game().enabled_towns();
+        for (const std::string& name : towns) {
+            if (!game().town_enabled(name))
+                continue;
+            auto& town = static_cast<SimpleTown&>(*game().town(name));
+            QuestManager& manager = town.quest_manager();
+            manager.refresh();
+            for (const std::string& holder : std::set<std::string>(manager.holder_names())) {
+                QuestManager::SubQuestSet offered;
+                if (!manager.holder_sub_quests(holder, offered))
+                    continue;
+                for (SubQuest* sub_quest : offered) {
+                    QuestManager::SubQuestSet still;
+                    if (!manager.holder_sub_quests(holder, still) || !still.count(sub_quest))
+                        continue;
+                    EXPECT_TRUE(sub_quest->dialog() == nullptr || walk(*sub_quest->dialog(), manager))
+                        << sub_quest->name();
+                    sub_quest->run_actions(manager);
+                    played.push_back(name + "/" + sub_quest->quest()->name() + "/" + sub_quest->name());
+                    expect_stable_records(played.back());
+                }
+            }
+        }
+        return played;
+    }
+
+    town_test::TownGame world_;
+};
+
+TEST_F(QuestChain, EveryChainDocumentIsClean) {
+    for (const auto& [name, document] : chain_documents) {
+        const std::string path = "xml/locations/" + name + "_quests.xml";
+        EXPECT_EQ(tovek::harvora::game_quest_checker(tovek::harvora::item_known_by(game().item_creator()))
+                      .check_document(path),
+                  std::vector<tovek::tandry::quests::QuestProblem>{})
+            << name;
+    }
+}
+
+TEST_F(QuestChain, PlaysToTheWin) {
+    town_test::DebugQuests debug;
+    std::vector<std::string> played;
+    int days = 0;
+    while (!game().has_mark("win") && days < 10) {
+        const std::vector<std::string> step = play_towns();
+        played.insert(played.end(), step.begin(), step.end());
+        if (step.empty()) {
+            game().start_new_day();
+            ++days;
+            expect_stable_records("day " + std::to_string(game().day()));
+        }
+    }
+    EXPECT_TRUE(game().has_mark("win"));
+    EXPECT_EQ(played, (std::vector<std::string>{"location_1/q1_welcome/intro", "location_1/q1_welcome/deliver",
+                                                "location_1/market/shop", "location_2/q2_help/ask",
+                                                "location_2/q2_help/back", "location_3/q3_harvest/start",
+                                                "location_3/q3_harvest/finish", "location_4/q4_final/end"}));
+    EXPECT_EQ(days, 1) << "the second town waits a day";
+    const std::set<std::string> all{"location_1", "location_2", "location_3", "location_4"};
+    EXPECT_EQ(game().enabled_towns(), all);
+    EXPECT_EQ(game().enabled_zedas(), all);
+    EXPECT_TRUE(game().all_quests_done());
+    EXPECT_EQ(game().town("location_1")->name(), "location_1");
+    auto& first = static_cast<SimpleTown&>(*game().town("location_1"));
+    EXPECT_EQ(first.quests().find("q1_welcome")->detail(), L"Bring water");
+    EXPECT_EQ(first.quests().find("q1_welcome")->header(), L"Welcome");
+    EXPECT_EQ(game().money(), 500);
+    EXPECT_TRUE(game().has_mark("almost"));
+    EXPECT_FALSE(game().has_mark("met_farmer"));
+    EXPECT_EQ(game().bug_item_remaining("feather"), 0);
+    EXPECT_NE(game().helper(), nullptr) << "the last restore without a stored state hires one";
+}
+
+}  // namespace
