@@ -9,6 +9,7 @@
 #include <string>
 
 #include "bench/support/ratios.h"
+#include "bench/zeda/busy_farm.h"
 #include "framework/display/Graphics.h"
 #include "framework/display/MemoryImage.h"
 #include "game/zeda/product.h"
@@ -19,49 +20,16 @@
 
 namespace bench_farm {
 
-// location_1 with 20 ridges in four rows and a plant kind of three nodes that thirsts slowly.
-std::string busy_language() {
-    std::string ridges;
-    for (int i = 0; i < 20; ++i) {
-        ridges += "<ridge_" + std::to_string(i + 1) + " position=\"" + std::to_string(40 + (i % 5) * 140) + "; " +
-                  std::to_string(120 + (i / 5) * 110) + "\" dimensions=\"60; 40\"/>";
-    }
-    return "<root><common gold_at_start=\"60\" vegetations_at_start=\"\" water_at_start=\"5\"/>"
-           "<locations><location_1><zeda><ridges><at_start ridges_count=\"20\">" +
-           ridges +
-           "</at_start></ridges></zeda></location_1></locations>"
-           "<vegetations><busy image_offset=\"-20; -60\" min_product_delay=\"1\" max_product_delay=\"3\" "
-           "hunger_min=\"100000\" hunger_max=\"100000\" life=\"10\">"
-           "<nodes nodes_count=\"3\"><node_1 offset=\"5; 10\"/><node_2 offset=\"20; 10\"/><node_3 offset=\"35; 10\"/></nodes>"
-           "<products available_products=\"1\"><product_1 product=\"p_romashka_1\" probability=\"1\"/></products>"
-           "</busy></vegetations></root>";
-}
-
-std::string long_day() {
-    std::string location = farm_test::location_1_xml;
-    location.replace(location.find("time=\"60\""), 9, "time=\"1000000\"");
-    return location;
-}
-
 void BM_FarmUpdate(benchmark::State& state) {
-    farm_test::FarmGame world(long_day(), 777, busy_language());
+    farm_test::FarmGame world(bench_busy_farm::long_day(), 777, bench_busy_farm::busy_language());
     world.skin().add_image("root/vegetations/busy", farm_test::plain(40, 60));
     tovek::harvora::Zeda& farm = world.farm();
-    for (int i = 0; i < 20; ++i) {
-        auto plant = std::make_shared<tovek::harvora::Vegetation>();
-        plant->set_name("busy");
-        farm.plant_vegetation(plant);
-    }
-    farm.start_day();
-    int dropped = 0;
-    for (int tries = 0; dropped < 30 && tries < 1000; ++tries) {
-        auto product = std::make_shared<tovek::harvora::Product>();
-        product->set_name("p_romashka_1");
-        dropped += farm.drop_flying_product({400, 300}, 250, product, *farm.planted().front());
-    }
+    bench_busy_farm::plant_and_drop(farm);
     // Every node carries its product and every flight has landed.
-    for (int tick = 0; tick < 500; ++tick) farm.update(0.01f);
-    for (auto _ : state) farm.update(0.01f);
+    for (int tick = 0; tick < 500; ++tick)
+        farm.update(0.01f);
+    for (auto _ : state)
+        farm.update(0.01f);
     state.counters["flying_products"] = static_cast<double>(farm.flying_products().size());
     state.counters["planted_ridges"] = farm.planted_ridge_count();
     state.SetItemsProcessed(state.iterations());
@@ -78,7 +46,8 @@ struct ThirstyPlant {
         world.farm().start_day();
         plant = world.farm().planted().front();
         const auto deep_red = [&] { return plant->water_left() < plant->water_period() * 0.1f; };
-        for (int tick = 0; tick < 6000 && !deep_red(); ++tick) world.farm().update(0.01f);
+        for (int tick = 0; tick < 6000 && !deep_red(); ++tick)
+            world.farm().update(0.01f);
         // The products are drawn by their own code; this measures the plant and its thirst.
         plant->products().reset();
     }
@@ -87,7 +56,8 @@ struct ThirstyPlant {
 void BM_ThirstyPlantDraw(benchmark::State& state) {
     ThirstyPlant thirsty;
     Lumo::Graphics graphics(thirsty.frame.get());
-    for (auto _ : state) thirsty.plant->draw(graphics);
+    for (auto _ : state)
+        thirsty.plant->draw(graphics);
     state.counters["silhouettes_built"] = static_cast<double>(thirsty.plant->tint_builds());
     state.SetItemsProcessed(state.iterations());
 }
@@ -98,7 +68,8 @@ void BM_PlainPlantBlit(benchmark::State& state) {
     Lumo::Graphics graphics(thirsty.frame.get());
     Lumo::Image* picture = thirsty.plant->image();
     const tovek::math::Point2I base = thirsty.plant->draw_base();
-    for (auto _ : state) graphics.DrawImage(picture, base.x, base.y);
+    for (auto _ : state)
+        graphics.DrawImage(picture, base.x, base.y);
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_PlainPlantBlit);
@@ -125,9 +96,9 @@ void BM_ProductCreation(benchmark::State& state) {
 }
 BENCHMARK(BM_ProductCreation);
 
-const bool ratios =
-    benchsupport::Compare("thirsty plant's draw vs a plain blit (goal: at most 2.5x the time)", "BM_ThirstyPlantDraw",
-                          "BM_PlainPlantBlit", "items_per_second") &&
-    benchsupport::Note("BM_ThirstyPlantDraw", "the plant, its red silhouette (built once) and its water pot; no products");
+const bool ratios = benchsupport::Compare("thirsty plant's draw vs a plain blit (goal: at most 2.5x the time)",
+                                          "BM_ThirstyPlantDraw", "BM_PlainPlantBlit", "items_per_second") &&
+                    benchsupport::Note("BM_ThirstyPlantDraw",
+                                       "the plant, its red silhouette (built once) and its water pot; no products");
 
 }  // namespace bench_farm

@@ -1,7 +1,8 @@
 // Fuzz target for the farm's record in the saved game: the input is the record in an object
 // stream without header, read into a farm made for loading in an empty game over a small data
-// folder (location_1 with its obstacles and storages, the property files with its ridges, bug
-// waves and bug types; no bug pictures, so saved bugs are left out). A record that reads is
+// folder (location_1 with its obstacles, the property files with its ridges, bug waves and bug
+// types). No skin and no bug pictures: the storages' levels are left out of the document, so a
+// bought level reads as none, and saved bugs are left out. A record that reads is
 // written, read and written again: the second writing gives the bytes of the first.
 #include <cstddef>
 #include <cstdint>
@@ -25,10 +26,6 @@ const char* const location_xml =
     "<dynamic_obstacle name=\"pail\" position=\"360 80\" dimensions=\"25 15\" removed=\"bucket\"/>"
     "<dynamic_obstacle name=\"barrel_1\" position=\"600 400\" dimensions=\"25 30\"/>"
     "<dynamic_obstacle name=\"box_1\" position=\"690 150\" dimensions=\"25 30\"/>"
-    "<water_storage><level object=\"barrel_1\" position=\"600 400\" progress_height=\"16\" capacity=\"5\" "
-    "price=\"0\"/></water_storage>"
-    "<product_storage><level object=\"box_1\" position=\"690 150\" progress_height=\"16\" capacity=\"6\" "
-    "price=\"0\"/></product_storage>"
     "<well_object well=\"well\" pail=\"pail\"/>"
     "</zeda>";
 

@@ -185,6 +185,10 @@ void Bug::draw(Lumo::Graphics& graphics) {
     spot->draw(graphics);
 }
 
+bool bug_images_loaded(const Zeda& farm, const std::string& type) {
+    return farm.game().bug_animations().has_pictures("stand", type);
+}
+
 void write_bug(io::OStream& out, const Bug& bug) {
     out << Bug::record_version << bug.name_ << bug.life_;
     write_bug_mover(out, *bug.mover_);

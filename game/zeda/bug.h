@@ -141,6 +141,10 @@ private:
     std::unique_ptr<tandry::TandryPropertyHolder> properties_;
 };
 
+// The game's picture cache holds the type's pictures of "stand" (loaded ahead or by a bug of
+// the type): the farm screen asks it for every type its waves can bring.
+bool bug_images_loaded(const Zeda& farm, const std::string& type);
+
 void write_bug(io::OStream& out, const Bug& bug);
 // Refuses a version newer than 0, a name longer than max_name and a life that is not finite
 // (the stream fails); then loads the type's properties and animations (which may raise).

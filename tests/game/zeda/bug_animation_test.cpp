@@ -10,6 +10,7 @@
 
 #include "foundation/exception.h"
 #include "framework/display/MemoryImage.h"
+#include "game/zeda/bug.h"
 #include "tandry/spots/animation_spot.h"
 #include "tests/game/zeda/bug_test_support.h"
 
@@ -141,6 +142,7 @@ TEST_F(SelecterTest, PicturesLoadedAheadOnAnotherThreadAreTheOnesBugsGet) {
     EXPECT_EQ(types[0].type, "caterpillar");
     EXPECT_EQ(types[0].animations.size(), 5u) << "with its reincorn";
     EXPECT_EQ(types[1].animations.size(), 4u);
+    EXPECT_FALSE(tovek::harvora::bug_images_loaded(world_.farm(), "snail"));
     std::atomic<bool> stop{false};
     std::vector<float> progress;
     bool finished = false;
@@ -151,6 +153,7 @@ TEST_F(SelecterTest, PicturesLoadedAheadOnAnotherThreadAreTheOnesBugsGet) {
     EXPECT_TRUE(finished);
     EXPECT_EQ(progress, (std::vector<float>{0.5f, 1.0f}));
     EXPECT_TRUE(cache_.has_pictures("reincorn", "caterpillar"));
+    EXPECT_TRUE(tovek::harvora::bug_images_loaded(world_.farm(), "snail"));
     EXPECT_EQ(cache_.selecter("stand")->frame_holder_count(), 0u) << "no property was touched ahead";
     const std::size_t requests = world_.shelf().requests.size();
     EXPECT_EQ(requests, 9u * 5u);
