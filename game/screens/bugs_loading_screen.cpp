@@ -13,10 +13,12 @@
 #include "framework/display/MemoryImage.h"
 #include "framework/display/Rect.h"
 #include "game/app/app.h"
+#include "game/app/game.h"
 #include "game/app/job_run.h"
 #include "game/app/resource_cache.h"
 #include "game/app/session.h"
 #include "game/screens/screen_helpers.h"
+#include "game/zeda/bug_animation.h"
 #include "platform/clock.h"
 #include "tandry/properties/tandry_property_holder.h"
 #include "tandry/screens/root_control.h"
@@ -30,17 +32,31 @@ constexpr const char* bug_loading_holder = "bug_loading";
 constexpr int loading_width = 800;
 constexpr int loading_height = 600;
 
-class UnbuiltBugTypeLoader : public BugTypeLoader {
+// Reads the types' folders and frame grids on the main thread, then loads their pictures into
+// the open game's bug-animation cache, which the farm's bugs take them from.
+class GameBugTypeLoader : public BugTypeLoader {
 public:
-    void prepare(const std::set<std::string>&) override {}
-    void load(const std::atomic<bool>&, const Progress&) override {
-        throw Exception("Bug types cannot be loaded: this build has no bug pictures loader yet");
+    explicit GameBugTypeLoader(GameSession& session) : session_(session) {}
+    void prepare(const std::set<std::string>& types) override {
+        game_ = session_.game();
+        if (!game_) throw Exception("Bug types cannot be loaded: no game is open");
+        types_ = read_bug_pictures(types);
     }
+    void load(const std::atomic<bool>& cancel, const Progress& progress) override {
+        preload_pictures(game_->bug_animations(), types_, cancel, progress);
+    }
+
+private:
+    GameSession& session_;
+    Game* game_ = nullptr;
+    std::vector<BugTypePictures> types_;
 };
 
 }  // namespace
 
-std::unique_ptr<BugTypeLoader> game_bug_type_loader(GameSession&) { return std::make_unique<UnbuiltBugTypeLoader>(); }
+std::unique_ptr<BugTypeLoader> game_bug_type_loader(GameSession& session) {
+    return std::make_unique<GameBugTypeLoader>(session);
+}
 
 void BugLoadJob::set_error_text(std::string text) {
     std::lock_guard<std::mutex> guard(lock_);

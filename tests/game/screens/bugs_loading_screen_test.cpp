@@ -168,9 +168,14 @@ TEST_F(BugsLoadingScreenTest, AFailedLoadIsRaisedWithTheTypesName) {
     EXPECT_EQ(screen.job().progress.load(), 1.0f);
 }
 
-TEST_F(BugsLoadingScreenTest, WithoutALoaderTheGameRefusesClearly) {
-    start({"snail"}, nullptr);
-    EXPECT_THROW(update(), std::runtime_error);
+TEST_F(BugsLoadingScreenTest, WithoutAnOpenGameTheGamesLoaderRefusesClearly) {
+    try {
+        start_bug_loading(session(), {"snail"}, nullptr);
+        FAIL() << "started without a game";
+    } catch (const tovek::Exception& e) {
+        EXPECT_STREQ(e.what(), "Bug types cannot be loaded: no game is open");
+    }
+    EXPECT_FALSE(bug_loading_active(session()));
 }
 
 TEST_F(BugsLoadingScreenTest, LeavingEarlyCancelsAndWaits) {
