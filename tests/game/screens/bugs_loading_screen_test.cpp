@@ -87,12 +87,12 @@ protected:
         EXPECT_NE(screen, nullptr);
         return *screen;
     }
-    // A walking bug of two frames, 40 x 20 each.
+    // A walking bug of two frames, 40 x 20 each, of a type the sample does not ship.
     void write_walker() {
-        game_screens_test::GameDriver::set_language_property("root/loading", "bugs", "snail");
-        tovek::tandry::TandryPropertyHolder move("root/bugs/snail/anims/move", false);
+        game_screens_test::GameDriver::set_language_property("root/loading", "bugs", "test_walker");
+        tovek::tandry::TandryPropertyHolder move("root/bugs/test_walker/anims/move", false);
         move.get_int("anim_cols", 2);
-        game_.write_png("data/bugs/snail/move/right.png", game_app_test::solid(80, 20, 0xFF20C020u));
+        game_.write_png("data/bugs/test_walker/move/right.png", game_app_test::solid(80, 20, 0xFF20C020u));
     }
     void TearDown() override { kept_.reset(); }
 
@@ -213,6 +213,7 @@ TEST_F(BugsLoadingScreenTest, TheWalkerCrossesTheWindowWithItsText) {
 }
 
 TEST_F(BugsLoadingScreenTest, WithoutABugPictureThereIsNoWalker) {
+    game_screens_test::GameDriver::set_language_property("root/loading", "bugs", "no_such_bug");
     BugLoadingScreen& screen = start({"snail"}, std::make_unique<ScriptedLoader>());
     EXPECT_EQ(screen.walker(), nullptr);
     game_screens_test::GameDriver::set_language_property("root/loading", "bugs", "");
@@ -245,8 +246,8 @@ namespace {
 class BugsLoadingScreenFrame : public screens_test::ShippedGameScreens {};
 
 TEST_F(BugsLoadingScreenFrame, LooksAsItsGoldenPictureWithItsWalker) {
+    // The sample's own snail walks.
     game_screens_test::GameDriver::set_language_property("root/loading", "bugs", "snail");
-    game_.write_png("data/bugs/snail/move/right.png", game_app_test::solid(80, 20, 0xFF20C020u));
     const std::shared_ptr<BugLoadingScreen> screen =
         start_bug_loading(session(), {"snail"}, std::make_unique<ScriptedLoader>());
     update(150);

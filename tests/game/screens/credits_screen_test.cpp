@@ -54,8 +54,8 @@ TEST_F(CreditsScreenTest, BatchesOfFiveInAlternatingRows) {
     EXPECT_FALSE(first.moves_right);
     EXPECT_EQ(first.position.y, 50.0f);
     EXPECT_NEAR(first.position.x, 899.0f, 0.01f) << "from 900, one update at 100 pixels a second";
-    // The sample has no bug pictures yet: the line goes as behind a bug of no size.
-    EXPECT_EQ(first.bug_size(), tovek::math::Dimensions2I(0, 0));
+    // Behind the sample's walking bug, one frame of its sheet.
+    EXPECT_EQ(first.bug_size(), tovek::math::Dimensions2I(56, 40));
 
     update(100);
     ASSERT_EQ(screen->chunks().size(), 1u) << "the next line after more than a second";
