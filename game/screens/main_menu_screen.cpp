@@ -142,7 +142,12 @@ void MainMenuScreen::tell_missing(const std::wstring& what) {
     screen_system()->push_modal_screen(notice_.get());
 }
 
-void MainMenuScreen::on_adventure() { session_.new_or_continue("adventure"); }
+void MainMenuScreen::on_adventure() {
+    // Without the map there is nothing to play: say so before a game is made or a save touched.
+    if (!session_.screens().global_map)
+        return tell_missing(L"The global map");
+    session_.new_or_continue("adventure");
+}
 
 void MainMenuScreen::on_options() {
     if (!screens_.options)

@@ -191,7 +191,8 @@ TEST_F(MainMenuTest, AScreenThisBuildLacksIsToldInABox) {
     } cases[] = {{"options", L"The options screen is not built yet."},
                  {"highscores", L"The high scores screen is not built yet."},
                  {"version", L"The credits screen is not built yet."},
-                 {"change user", L"The profile selection screen is not built yet."}};
+                 {"change user", L"The profile selection screen is not built yet."},
+                 {"adventure", L"The global map screen is not built yet."}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string name = c.name;
@@ -202,6 +203,8 @@ TEST_F(MainMenuTest, AScreenThisBuildLacksIsToldInABox) {
             button = &menu->highscores_button();
         if (name == "version")
             button = &menu->version_button();
+        if (name == "adventure")
+            button = &menu->adventure_button();
         click(*button);
         ASSERT_NE(menu->notice(), nullptr);
         EXPECT_EQ(game_.top_screen(), menu->notice());
@@ -211,6 +214,7 @@ TEST_F(MainMenuTest, AScreenThisBuildLacksIsToldInABox) {
         ASSERT_TRUE(game_.run_until([&] { return game_.top_screen() == menu.get(); }, 10));
         EXPECT_EQ(menu->notice(), nullptr);
         EXPECT_TRUE(game_.session().has_user()) << "the player keeps the profile";
+        EXPECT_EQ(game_.session().game(), nullptr) << "no game is made";
     }
 }
 
