@@ -7,6 +7,9 @@ get_filename_component(HARVORA_ROOT ${HARVORA_ROOT} ABSOLUTE)
 if(HARVORA_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+  # Sanitized programs are large; linked position-dependent they carry no table of relative
+  # relocations, which is almost a third of each test program's size on disk.
+  add_link_options(-no-pie)
 endif()
 
 # Fuzzing builds instrument every library for coverage, so libFuzzer sees which paths of the

@@ -13,7 +13,7 @@
 #include "game/app/resource_cache.h"
 #include "game/app/session.h"
 #include "game/screens/main_menu_screen.h"
-#include "game/screens/mirrored_image.h"
+#include "game/zeda/mirrored_image.h"
 #include "platform/clock.h"
 #include "tandry/properties/tandry_property_holder.h"
 #include "tandry/screens/root_control.h"

@@ -7,6 +7,7 @@
 #include "framework/display/Image.h"
 #include "framework/display/MemoryImage.h"
 #include "game/app/resource_cache.h"
+#include "game/zeda/mirrored_image.h"
 #include "game/zeda/picture_copy.h"
 #include "tandry/properties/tandry_property_holder.h"
 #include "tandry/spots/animation_spot.h"
@@ -36,17 +37,9 @@ BugPictureSource game_bug_pictures() {
 }
 
 std::shared_ptr<Lumo::MemoryImage> make_mirrored_image(Lumo::Image& source) {
-    std::shared_ptr<Lumo::MemoryImage> mirrored = copy_picture(&source);
-    const int width = mirrored->GetWidth();
-    const int height = mirrored->GetHeight();
-    if (std::uint32_t* bits = width > 0 && height > 0 ? mirrored->GetBits() : nullptr) {
-        for (int y = 0; y < height; ++y) {
-            std::uint32_t* row = bits + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
-            for (int x = 0; x < width / 2; ++x)
-                std::swap(row[x], row[width - 1 - x]);
-        }
-        mirrored->MarkBitsChanged();
-    }
+    // One cell as wide as the picture: the whole picture turns, frames included.
+    std::shared_ptr<Lumo::MemoryImage> mirrored = make_mirrored_image(&source, 1, 1);
+    if (!mirrored) mirrored = copy_picture(&source);
     mirrored->SetRows(source.GetRows());
     mirrored->SetCols(source.GetCols());
     return mirrored;

@@ -1,4 +1,4 @@
-#include "game/screens/mirrored_image.h"
+#include "game/zeda/mirrored_image.h"
 
 #include <algorithm>
 #include <cstdint>
