@@ -119,15 +119,17 @@ function(harvora_cache_with_pch target)
 endfunction()
 
 # harvora_test(<name> LIBS target... [ENVIRONMENT VAR=value...] [SERIAL] [TIMEOUT seconds]
-#              [OWN_PROCESS suite...])
+#              [OWN_PROCESS suite...] [SHARDS count])
 # One test program per tests/ folder from its *_test.cpp files, built as a unity build with
 # GoogleTest precompiled. CTest runs each program whole (one entry named <name>, so
 # `ctest -R <name>` picks a program; GTEST_FILTER picks cases inside it), headless, with a
 # timeout; every case's result goes to test-results/<name>.xml in the build folder and only
 # failing cases are printed. A suite named in OWN_PROCESS runs in a process of its own (entry
 # <name>.<suite>), for cases that need the process as it starts, such as its whole log.
+# SHARDS splits the other cases of a long program into that many entries (<name>.shard<i>,
+# GoogleTest's own sharding), which CTest runs side by side.
 function(harvora_test name)
-  cmake_parse_arguments(ARG "SERIAL" "TIMEOUT" "LIBS;ENVIRONMENT;SOURCES;OWN_PROCESS" ${ARGN})
+  cmake_parse_arguments(ARG "SERIAL" "TIMEOUT;SHARDS" "LIBS;ENVIRONMENT;SOURCES;OWN_PROCESS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   if(NOT sources)
     return()
@@ -184,9 +186,20 @@ function(harvora_test name)
     list(JOIN rest ":" rest)
     set(filter --gtest_filter=-${rest})
   endif()
-  add_test(NAME ${name} COMMAND test_${name} --gtest_brief=1 ${filter} --gtest_output=xml:${results}/${name}.xml)
-  set_tests_properties(${name} PROPERTIES ${props})
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}")
+  if(NOT ARG_SHARDS OR ARG_SHARDS LESS 2)
+    add_test(NAME ${name} COMMAND test_${name} --gtest_brief=1 ${filter} --gtest_output=xml:${results}/${name}.xml)
+    set_tests_properties(${name} PROPERTIES ${props})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}")
+    return()
+  endif()
+  math(EXPR last "${ARG_SHARDS} - 1")
+  foreach(index RANGE ${last})
+    set(entry ${name}.shard${index})
+    add_test(NAME ${entry} COMMAND test_${name} --gtest_brief=1 ${filter} --gtest_output=xml:${results}/${entry}.xml)
+    set_tests_properties(${entry} PROPERTIES ${props})
+    set_tests_properties(${entry} PROPERTIES ENVIRONMENT
+                         "${environment};GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${index}")
+  endforeach()
 endfunction()
 
 # harvora_bench(<name> SOURCES file... LIBS target...)
