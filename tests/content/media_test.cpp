@@ -245,12 +245,10 @@ TEST_F(media, EveryPictureFormatLoadsThroughItsGamePath) {
     }
 }
 
-// How many pixels of the picture are not opaque.
-int SeeThroughPixels(Lumo::Image& image) {
-    auto* memory = dynamic_cast<Lumo::MemoryImage*>(&image);
-    if (memory == nullptr) return -1;
-    const std::uint32_t* bits = memory->GetBits();
-    const int count = memory->GetWidth() * memory->GetHeight();
+// How many pixels of the decoded picture are not opaque.
+int SeeThroughPixels(const Lumo::ImageLib::Image& image) {
+    const std::uint32_t* bits = image.GetBits();
+    const int count = image.GetWidth() * image.GetHeight();
     return static_cast<int>(std::count_if(bits, bits + count, [](std::uint32_t pixel) { return (pixel >> 24) != 0xFF; }));
 }
 
