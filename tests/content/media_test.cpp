@@ -2,9 +2,11 @@
 // with the in-house application started headless: the menu play list plays its module, then
 // its Ogg stream; the options screen's test sound plays as a sound and loads as a song; the
 // two mesh animations and the five particle emitters draw their golden frames; and every
-// picture format of the pack loads through the loader its game path uses.
+// picture format of the pack (PNG, JPEG with its alpha companion, GIF, TGA, JPEG 2000 files and
+// codestreams, atlas links) loads through the loader its game path uses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -36,6 +38,7 @@
 #include "tandry/particles/particles_random.h"
 #include "tandry/skin/skin.h"
 #include "foundation/path.h"
+#include "game/app/resource_cache.h"
 #include "tests/support/picture_files.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_folder.h"
@@ -226,8 +229,6 @@ TEST_F(media, EveryPictureFormatLoadsThroughItsGamePath) {
         int width;
         int height;
     } pictures[] = {
-        // The pack holds no JPEG with an alpha companion, .j2k or .ilnk picture yet: the HUD,
-        // holder and game-menu art that use them come with the game screens.
         {"data/images/app_icon", false, 64, 64},                               // PNG
         {"data/particles/star.gif", false, 16, 16},                            // GIF, transparent colour
         {"data/particles/petal.gif", false, 12, 12},                           // GIF, interlaced
@@ -239,11 +240,71 @@ TEST_F(media, EveryPictureFormatLoadsThroughItsGamePath) {
         SCOPED_TRACE(p.path);
         const Lumo::ImagePtr image = Lumo::LoadImageByName(p.path, p.alpha);
         ASSERT_NE(image, nullptr);
-        if (p.width > 0) {
-            EXPECT_EQ(image->GetWidth(), p.width);
-            EXPECT_EQ(image->GetHeight(), p.height);
-        }
+        EXPECT_EQ(image->GetWidth(), p.width);
+        EXPECT_EQ(image->GetHeight(), p.height);
     }
+}
+
+// How many pixels of the decoded picture are not opaque.
+int SeeThroughPixels(const Lumo::ImageLib::Image& image) {
+    const std::uint32_t* bits = image.GetBits();
+    const int count = image.GetWidth() * image.GetHeight();
+    return static_cast<int>(std::count_if(bits, bits + count, [](std::uint32_t pixel) { return (pixel >> 24) != 0xFF; }));
+}
+
+TEST_F(media, TheJpegTalkerTakesItsAlphaCompanion) {
+    // A JPEG is opaque: only the companion "_mayor.png" makes the space around the mayor clear.
+    const Lumo::ImagePtr mayor = Lumo::LoadImageByName("data/game/towns/quests/talkers/mayor", true);
+    ASSERT_NE(mayor, nullptr);
+    EXPECT_EQ(mayor->GetWidth(), 200);
+    EXPECT_EQ(mayor->GetHeight(), 320);
+    EXPECT_GT(SeeThroughPixels(*mayor), 1000);
+    const Lumo::ImagePtr plain = Lumo::LoadImageByName("data/game/towns/quests/talkers/mayor.jpg", false);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(SeeThroughPixels(*plain), 0);
+}
+
+TEST_F(media, TheGameCachePicturesLoadFromJpeg2000AndAtlasLinks) {
+    // The game menu's background (a JPEG 2000 codestream) and the hint layer's heart and drop
+    // (pieces of the HUD atlas): the game's picture cache loads them by name.
+    const struct {
+        const char* name;
+        int width;
+        int height;
+    } pictures[] = {{"data/game/game_menu", 320, 300}, {"data/images/hud/heart", 16, 16}, {"data/images/hud/drop", 12, 16}};
+    tovek::harvora::ResourceManager& cache = tovek::harvora::ResourceManager::instance();
+    for (const auto& p : pictures) {
+        SCOPED_TRACE(p.name);
+        const std::shared_ptr<Lumo::Image> image = cache.get_image("common", p.name);
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->GetWidth(), p.width);
+        EXPECT_EQ(image->GetHeight(), p.height);
+    }
+    cache.clear();
+}
+
+TEST_F(media, TheHudAtlasPiecesDrawFromTheirTexture) {
+    // The day clock's weather pictures and the water pot are resources of "Common", each a
+    // link into data/images/hud/atlas.png: drawn, a piece shows its own part of the texture.
+    skin()->load_resources("Common");
+    const Lumo::ImagePtr atlas = Lumo::LoadImageByName("data/images/hud/atlas.png", false);
+    ASSERT_NE(atlas, nullptr);
+    for (const char* id : {"root/whether_time_ctrl/normal", "root/whether_time_ctrl/sun", "root/whether_time_ctrl/rain",
+                           "root/waterpot"}) {
+        SCOPED_TRACE(id);
+        Lumo::Image* piece = skin()->find_image(id);
+        ASSERT_NE(piece, nullptr);
+        Lumo::MemoryImage frame;
+        Clear(frame, 0x00000000u);
+        Lumo::Graphics graphics(&frame);
+        graphics.DrawImage(piece, 0, 0);
+        int drawn = 0;
+        for (int y = 0; y < piece->GetHeight(); ++y)
+            for (int x = 0; x < piece->GetWidth(); ++x) drawn += (frame.GetBits()[y * 800 + x] >> 24) != 0;
+        EXPECT_GT(drawn, piece->GetWidth() * piece->GetHeight() / 4) << "the piece draws little of itself";
+        EXPECT_LT(piece->GetWidth(), atlas->GetWidth());
+    }
+    skin()->unload_resources("Common");
 }
 
 }  // namespace

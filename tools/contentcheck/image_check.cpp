@@ -105,7 +105,9 @@ Sizes CheckArchivePictures(const std::vector<std::string>& mainEntries, Findings
     return sizes;
 }
 
-void CheckLinks(const std::vector<std::string>& mainEntries, Findings& findings) {
+// Every link file of the archive; a link whose rectangle lies inside its texture gets the
+// rectangle's size, the size its picture has in play.
+void CheckLinks(const std::vector<std::string>& mainEntries, Sizes& sizes, Findings& findings) {
     for (const std::string& entry : mainEntries) {
         if (PartsOf(entry).extension.view() != ".ilnk") continue;
         auto fault = [&](const std::string& text) { findings.Add("main.pak", 0, "V14", entry, text); };
@@ -120,19 +122,22 @@ void CheckLinks(const std::vector<std::string>& mainEntries, Findings& findings)
         }
         if (link.x < 0 || link.y < 0 || link.width <= 0 || link.height <= 0 ||
             static_cast<std::int64_t>(link.x) + link.width > picture->GetWidth() ||
-            static_cast<std::int64_t>(link.y) + link.height > picture->GetHeight())
+            static_cast<std::int64_t>(link.y) + link.height > picture->GetHeight()) {
             fault("the rectangle " + std::to_string(link.x) + "," + std::to_string(link.y) + "," + std::to_string(link.width) +
                   "," + std::to_string(link.height) + " leaves its " + Size(picture->GetWidth(), picture->GetHeight()) +
                   " texture");
+            continue;
+        }
+        sizes[entry] = {link.width, link.height};
     }
 }
 
 }  // namespace
 
 void CheckImages(const std::string& imageList, const std::vector<std::string>& mainEntries, Findings& findings) {
-    const Sizes sizes = CheckArchivePictures(mainEntries, findings);
+    Sizes sizes = CheckArchivePictures(mainEntries, findings);
+    CheckLinks(mainEntries, sizes, findings);
     CheckRows(imageList, sizes, findings);
-    CheckLinks(mainEntries, findings);
 }
 
 }  // namespace harvora::tools

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "framework/media/ImageLib.h"
+#include "framework/media/ImageLinkTable.h"
 #include "framework/media/PakFileFunctions.h"
 #include "framework/media/ResourceManager.h"
 #include "framework/media/XMLParser.h"
@@ -114,7 +115,9 @@ bool CheckManifests(Lumo::ResourceManager& manager, SoundProbe& sounds, Findings
             if (record.programMade) continue;
             const std::string path = PlayedPath(record);
             if (record.kind == Lumo::ResourceManager::kImageRes) {
-                if (!Lumo::LoadImageByName(path, false)) fault("no image decodes at \"" + record.path + "\"");
+                // The application asks for a link into an atlas before the picture files.
+                const bool linked = Lumo::ImageLinkTable::Instance().ResolveImageLink(path, false) != nullptr;
+                if (!linked && !Lumo::LoadImageByName(path, false)) fault("no image decodes at \"" + record.path + "\"");
             } else if (record.kind == Lumo::ResourceManager::kSoundRes) {
                 if (!sounds.LoadsByName(path)) fault("no sound loads at \"" + record.path + "\" as the game loads it");
             } else {

@@ -373,6 +373,25 @@ TEST(ContentcheckTest, AGoodGameFolderPassesAndIsStamped) {
     EXPECT_FALSE(temp.exists("checked.stamp")) << "a folder with a finding is not stamped";
 }
 
+TEST(ContentcheckTest, AManifestPictureMayBeAPieceOfAnAtlas) {
+    // The game asks for a link file before the picture files, so a resource whose path names
+    // "<name>.ilnk" (and no picture) loads; with its rectangle outside the texture it does not.
+    test_support::TempFolder temp;
+    Pack pack;
+    pack.Replace("stage-xml/xml/resource.xml", "<Image id=\"DOT\" path=\"images/dot\"/>", "<Image id=\"DOT\" path=\"images/part\"/>");
+    Make(temp, pack);
+    const tool_test::ToolRun run = Check(temp);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+
+    pack.Replace("stage-main/data/images/part.ilnk", "rect=0,0,1,1", "rect=0,0,2,1");
+    test_support::TempFolder again;
+    Make(again, pack);
+    EXPECT_EQ(Check(again).err,
+              "xml\\resource.xml:10: V3 DOT: no image decodes at \"data/images/part\"\n"
+              "main.pak: V14 data\\images\\part.ilnk: the rectangle 0,0,2,1 leaves its 1 x 1 texture\n");
+}
+
 TEST(ContentcheckTest, EachFaultIsFoundWithFileLineAndId) {
     struct Case {
         const char* name;
@@ -500,6 +519,8 @@ TEST(ContentcheckTest, EachFaultIsFoundWithFileLineAndId) {
          "main.pak: V14 data\\images\\laced.png: a PNG of 8 bits, not interlaced: interlaced"},
         {"link_outside", [](Pack& p) { p.Replace("stage-main/data/images/part.ilnk", "rect=0,0,1,1", "rect=0,0,2,1"); },
          "main.pak: V14 data\\images\\part.ilnk: the rectangle 0,0,2,1 leaves its 1 x 1 texture"},
+        {"link_row_size", [](Pack& p) { p.Set("images.tsv", p.Get("images.tsv") + "data/images/part.ilnk\tsvg/part.svg\t2\t1\tatlas=atlas.png\n"); },
+         "$images:4: V14 data/images/part.ilnk: decodes at 1 x 1, the list gives 2 x 1"},
         {"link_texture", [](Pack& p) { p.Replace("stage-main/data/images/part.ilnk", "atlas.png", "atlas2.png"); },
          "main.pak: V14 data\\images\\part.ilnk: its texture \"atlas2.png\" does not decode"},
         {"cr_in_list", [](Pack& p) { p.Replace("stage-main/data/music/list.txt", "tune.mod\n", "tune.mod\r\n"); },
