@@ -62,6 +62,7 @@ GlobalMapScreen::GlobalMapScreen(GameSession& session, AdventureScreens screens)
       fader_(this, *session.app(), 0.25f) {
     if (!game_)
         throw Exception("The global map needs a game");
+    control()->set_dimensions(math::Dimensions2I(session.app()->width, session.app()->height));
     for (int n = 1; n <= location_count; ++n) {
         auto town = make_location("root/global_map/town_" + std::to_string(n), make_location_name(n), true);
         town->button->set_tooltip(tandry::create_text_tooltip(

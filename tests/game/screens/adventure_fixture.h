@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "foundation/game_random.h"
+#include "framework/display/MemoryImage.h"
 #include "game/app/game.h"
+#include "game/app/resource_cache.h"
 #include "game/app/save_slot.h"
 #include "game/app/session.h"
 #include "game/app/user_list.h"
@@ -37,7 +39,7 @@ public:
 inline const char* const three_givers_quests = R"(<quests>
   <qa enabled_sub_quests="sa"><sub_quests><sa holder="alice"><dialog><phrase talker="alice"/></dialog></sa></sub_quests></qa>
   <qb enabled_sub_quests="sb"><sub_quests><sb holder="bob"><dialog><phrase talker="bob"/></dialog></sb></sub_quests></qb>
-  <qc enabled_sub_quests="sc sc2"><sub_quests>
+  <qc enabled_sub_quests="sc; sc2"><sub_quests>
     <sc holder="carol"><dialog><phrase talker="carol"/></dialog></sc>
     <sc2 holder="carol"><dialog><phrase talker="carol"/></dialog></sc2>
   </sub_quests></qc>
@@ -47,10 +49,7 @@ class AdventureFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         game_.write("xml/locations/location_2_quests.xml", three_givers_quests);
-        // 40 x 60 pictures whose left column is transparent.
-        displaytest::Picture picture = game_app_test::solid(40, 60, 0xFFC08040u);
-        for (int y = 0; y < 60; ++y)
-            picture.argb[static_cast<std::size_t>(y) * 40] = 0x00000000u;
+        const displaytest::Picture picture = game_app_test::solid(40, 60, 0xFFC08040u);
         for (const char* name : {"alice", "bob", "carol"}) {
             game_.write_png(std::string("data/game/towns/quests/") + name + ".png", picture);
             game_.write_png(std::string("data/game/towns/quests/talkers/") + name + ".png", picture);
@@ -71,6 +70,17 @@ protected:
         session_ = std::make_unique<GameSession>(game_.app(), SessionScreens{}, parts);
         session_->select_user(session_->users().create_user("Ann"));
         session_->save_slot()->new_game("adventure");
+        game().attach_session(session_.get());
+        // The givers' pictures with their left column transparent, as the PNG files cannot say.
+        for (const char* name : {"alice", "bob", "carol"})
+            for (const std::string folder : {"data/game/towns/quests/", "data/game/towns/quests/talkers/"}) {
+                auto* picture = dynamic_cast<Lumo::MemoryImage*>(
+                    ResourceManager::instance().get_image("quests", folder + name).get());
+                ASSERT_NE(picture, nullptr) << folder << name;
+                for (int y = 0; y < picture->GetHeight(); ++y)
+                    picture->GetBits()[static_cast<std::size_t>(y) * picture->GetWidth()] &= 0x00FFFFFFu;
+                picture->MarkBitsChanged();
+            }
         tovek::game_random().seed(4321);
     }
     void TearDown() override { session_.reset(); }
@@ -109,6 +119,8 @@ protected:
     }
     // Closes the stand-in on top as the player would.
     void close_top() {
+        // Past any push fade, which takes every input while it runs.
+        game_.run(30);
         game_.press(platform::vk::Escape);
         game_.run(3);
     }

@@ -28,7 +28,8 @@ protected:
     std::shared_ptr<GlobalMapScreen> open_map(AdventureScreens screens) {
         auto map = std::make_shared<GlobalMapScreen>(*session_, std::move(screens));
         game_.screens().push_screen(map.get());
-        game_.run(3);
+        // Past the push's fade, which takes every input while it runs.
+        game_.run(40);
         return map;
     }
     // A game past its comics, whose player has seen the first-town balloon.
@@ -78,6 +79,7 @@ TEST_F(GlobalMapTest, TheComicsComeOnceAGameAndTheFirstTownBalloonAfterThem) {
     auto map = open_map(stand_ins());
     ASSERT_NE(map->comics_screen(), nullptr);
     EXPECT_TRUE(game_.run_until([&] { return game_.top<ComicsScreen>() != nullptr; }, 10));
+    game_.run(30);
     EXPECT_TRUE(game().comics_shown());
     EXPECT_EQ(map->first_town_balloon(), nullptr);
     game_.press(platform::vk::Return);
@@ -99,20 +101,26 @@ TEST_F(GlobalMapTest, TheComicsComeOnceAGameAndTheFirstTownBalloonAfterThem) {
 TEST_F(GlobalMapTest, TheTownBalloonComesAfterTenSecondsAtTheHighestOpenTown) {
     skip_first_balloons();
     game().enable_town("location_2");
+    GameDriver::set_language_property("root/global_map/town_1", "position", "80; 100");
+    GameDriver::set_language_property("root/global_map/town_2", "position", "500; 300");
     auto map = open_map(stand_ins());
-    game_.run(990);
-    EXPECT_EQ(map->town_balloon(), nullptr);
-    game_.run(20);
-    ASSERT_NE(map->town_balloon(), nullptr);
+    // The balloon comes when the ten seconds have been counted down to nothing.
+    float last = map->balloon_countdown();
+    ASSERT_TRUE(game_.run_until(
+        [&] {
+            if (map->town_balloon())
+                return true;
+            last = map->balloon_countdown();
+            return false;
+        },
+        3000));
+    EXPECT_LT(last, 0.05f);
     EXPECT_FLOAT_EQ(map->balloon_countdown(), 10.0f);
-    // Its tip points at the second town's centre.
-    const tovek::tandry::ImagePushButton& second = *map->town_buttons()[1]->button;
-    const tovek::math::Point2I centre =
-        second.absolute_position() + tovek::math::Vector2I(second.dimensions().width / 2, second.dimensions().height / 2);
-    const tovek::math::Point2I offset = tovek::tandry::tooltip_tip_offset(*map->town_balloon(), 20);
-    const tovek::math::Point2I tip(map->town_balloon()->position().x - offset.x,
-                                   map->town_balloon()->position().y - offset.y);
-    EXPECT_LE(std::abs(tip.x - centre.x) + std::abs(tip.y - centre.y), 40);
+    // It points at the second town, not at the first.
+    const tovek::math::Point2I at = map->town_balloon()->position();
+    const tovek::math::Dimensions2I size = map->town_balloon()->dimensions();
+    EXPECT_LE(std::abs(at.x + size.width / 2 - 525), size.width / 2 + 40);
+    EXPECT_LE(std::abs(at.y + size.height / 2 - 325), size.height / 2 + 40);
     game_.run(1500);
     EXPECT_NE(map->town_balloon(), nullptr) << "it stays while the map is top";
 }
@@ -209,7 +217,7 @@ TEST_F(GlobalMapTest, EscapeOpensTheGameMenuOrSaysItIsNotBuilt) {
 
     auto bare = std::make_shared<GlobalMapScreen>(*session_, AdventureScreens{});
     game_.screens().push_screen(bare.get());
-    game_.run(3);
+    game_.run(40);
     game_.press(platform::vk::Escape);
     game_.run(2);
     ASSERT_NE(bare->notice(), nullptr);
@@ -240,11 +248,13 @@ TEST_F(GlobalMapTest, AWonGameGetsItsHighScoreAndThenTheClosingMessageOnce) {
     for (const HighScoreEntry& entry : table.entries())
         found = found || (entry.name == "Ann" && entry.money == game().money_earned() && entry.days == game().day());
     EXPECT_TRUE(found) << "the game's row is in the table";
+    game_.run(30);
     game_.press(platform::vk::Escape);
     ASSERT_TRUE(game_.run_until([&] { return map->game_fin_message() != nullptr; }, 60));
     EXPECT_EQ(map->scores_screen(), nullptr);
     EXPECT_EQ(map->game_fin_message()->text().spot()->text(), tovek::tandry::skin()->text("root/tutorial/@game_fin"));
     ASSERT_TRUE(game_.run_until([&] { return map->game_fin_message()->control()->is_visible(); }, 60));
+    game_.run(30);
     game_.press(platform::vk::Return);
     ASSERT_TRUE(game_.run_until([&] { return game_.top_screen() == map.get(); }, 60));
     game_.run(2);

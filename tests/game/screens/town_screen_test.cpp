@@ -27,13 +27,15 @@ protected:
     // The player stands in the town of location_2 with its three givers.
     std::shared_ptr<TownScreen> open_town(AdventureScreens screens, const std::string& location = "location_2") {
         game().enable_town(location);
+        game().clear_new_town_enabled();
         game().set_location_name(location);
         game().enter_town();
         auto town = std::make_shared<TownScreen>(
             *session_, [this] { journal.push_back("start day"); }, [this] { journal.push_back("day finished"); },
             std::move(screens));
         game_.screens().push_screen(town.get());
-        game_.run(3);
+        // The large giver is chosen once the push's fade has ended.
+        game_.run(40);
         return town;
     }
     std::vector<std::string> holder_names(const TownScreen& town) {
@@ -111,6 +113,7 @@ TEST_F(TownScreenTest, AChoiceOpensItsDialogueWhenTheTownIsTopAgain) {
 
 TEST_F(TownScreenTest, ASubQuestOpenedByItselfOpensItsDialogueOnce) {
     game().enable_town("location_2");
+    game().clear_new_town_enabled();
     game().set_location_name("location_2");
     game().enter_town();
     auto* town_site = dynamic_cast<Town*>(game().current_town().get());
@@ -121,7 +124,7 @@ TEST_F(TownScreenTest, ASubQuestOpenedByItselfOpensItsDialogueOnce) {
     (*set.begin())->set_opened(true);
     auto town = std::make_shared<TownScreen>(*session_, nullptr, nullptr, stand_ins());
     game_.screens().push_screen(town.get());
-    game_.run(3);
+    game_.run(40);
     EXPECT_EQ(top_name(), "dialog sb") << "opened without a click";
     EXPECT_FALSE((*set.begin())->opened());
     close_top();
@@ -136,12 +139,18 @@ TEST_F(TownScreenTest, TheFarmDayLoopReopensTheShopUntilTheQuestStateChanges) {
     user().add_seen_hint("first_town");
     auto map = std::make_shared<GlobalMapScreen>(*session_, stand_ins());
     game_.screens().push_screen(map.get());
-    game_.run(3);
+    game_.run(40);
     map->on_town_button("location_1");
-    game_.run(3);
+    game_.run(40);
     TownScreen* town = map->town_screen();
     ASSERT_NE(town, nullptr);
     ASSERT_TRUE(town->to_zeda().is_enabled());
+    // The farmer waits for camomiles: a question whose first answer needs five of them.
+    QuestManager& manager = town->town().quest_manager();
+    tovek::tandry::quests::Quest* quest = town->town().quests().find("q1_welcome");
+    ASSERT_NE(quest, nullptr);
+    manager.on_sub_quest_disabled(quest->sub_quest("intro"));
+    manager.on_sub_quest_enabled(quest->sub_quest("deliver"));
     const int day = game().day();
 
     town->on_zeda_button();
@@ -160,17 +169,17 @@ TEST_F(TownScreenTest, TheFarmDayLoopReopensTheShopUntilTheQuestStateChanges) {
     EXPECT_EQ(top_name(), "shop");
     EXPECT_EQ(journal, (std::vector<std::string>{"shop", "day", "shop"}));
 
-    // Another day, in which the quest state changes: the player stays in town.
+    // Another day, in which the farmer gets something new to say: the player stays in town.
     start_day();
     close_top();
     ASSERT_EQ(top_name(), "day");
-    QuestManager& manager = town->town().quest_manager();
-    manager.on_sub_quest_disabled(sub_quest(*town, "farmer"));
+    manager.on_sub_quest_enabled(quest->sub_quest("intro"));
     close_top();
     EXPECT_EQ(game_.top_screen(), town);
     EXPECT_EQ(journal.back(), "day");
 
     // Leaving the shop toward the town keeps the player there too.
+    manager.on_sub_quest_disabled(quest->sub_quest("intro"));
     town->on_zeda_button();
     game_.run(2);
     start_day();
@@ -187,6 +196,7 @@ TEST_F(TownScreenTest, TheFarmDayLoopReopensTheShopUntilTheQuestStateChanges) {
 TEST_F(TownScreenTest, TheAllQuestsDoneMessageComesOnce) {
     // A town without a quest document has nothing left to do.
     game().enable_town("location_4");
+    game().clear_new_town_enabled();
     game().set_location_name("location_4");
     game().enter_town();
     for (const auto& [name, town] : game().towns())
@@ -277,7 +287,7 @@ TEST_F(TownScreenTest, TheFarmBalloonComesAfterTenSecondsOnlyWithTheFarmOpen) {
     user().add_seen_hint("town_talker_large");
     auto town = open_town(stand_ins());
     EXPECT_FALSE(town->to_zeda().is_enabled());
-    game_.run(1100);
+    game_.run(600);
     EXPECT_EQ(town->zeda_balloon(), nullptr);
     EXPECT_FLOAT_EQ(town->balloon_countdown(), 10.0f) << "no count without a farm";
     game().enable_zeda("location_2");
@@ -286,10 +296,19 @@ TEST_F(TownScreenTest, TheFarmBalloonComesAfterTenSecondsOnlyWithTheFarmOpen) {
     game_.run(2);
     close_top();
     EXPECT_TRUE(town->to_zeda().is_enabled());
-    game_.run(990);
-    EXPECT_EQ(town->zeda_balloon(), nullptr);
-    game_.run(20);
-    EXPECT_NE(town->zeda_balloon(), nullptr);
+    // The balloon comes when the ten seconds have been counted down to nothing.
+    float last = town->balloon_countdown();
+    EXPECT_LT(last, 10.0f);
+    ASSERT_TRUE(game_.run_until(
+        [&] {
+            if (town->zeda_balloon())
+                return true;
+            last = town->balloon_countdown();
+            return false;
+        },
+        3000));
+    EXPECT_LT(last, 0.05f);
+    EXPECT_FLOAT_EQ(town->balloon_countdown(), 10.0f);
 }
 
 TEST_F(TownScreenTest, EscapeAsksTheTownForTheGameMenu) {
