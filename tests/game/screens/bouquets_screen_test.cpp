@@ -279,6 +279,8 @@ TEST_F(BouquetsScreenTest, TheSellAndBackBalloons) {
     game_.run(450);
     EXPECT_EQ(screen->back_balloon(), nullptr);
     ASSERT_TRUE(game_.run_until([&] { return screen->back_balloon() != nullptr; }, 1200)) << "after 10 s without a press";
+    game_.move_mouse(300, 560);
+    game_.run(1);
     game_.click(300, 560);
     game_.run(1);
     EXPECT_EQ(screen->back_balloon(), nullptr) << "a press drops it and starts the count again";
