@@ -6,7 +6,8 @@ namespace tovek::harvora {
 
 SessionScreens default_session_screens() {
     SessionScreens screens;
-    screens.new_or_continue = [](App& app, std::function<void(int)> on_result) -> std::shared_ptr<tandry::screens::Screen> {
+    screens.new_or_continue = [](App& app,
+                                 std::function<void(int)> on_result) -> std::shared_ptr<tandry::screens::Screen> {
         return std::make_shared<NewOrContinueGameScreen>(app, std::move(on_result));
     };
     screens.global_map = [](GameSession& session) -> std::shared_ptr<tandry::screens::Screen> {

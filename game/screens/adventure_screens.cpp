@@ -11,8 +11,18 @@ AdventureScreens default_adventure_screens() {
     return {};
 }
 
+void push_opened(tandry::screens::ScreenSystem* system, const ScreenPtr& screen, bool modal) {
+    if (!screen || !system)
+        return;
+    if (modal)
+        system->push_modal_screen(screen.get());
+    else
+        system->push_screen(screen.get());
+}
+
 std::shared_ptr<MessageScreen> tell_not_built(App& app, const std::wstring& what) {
-    auto notice = std::make_shared<MessageScreen>(app, MessageScreen::ok_only, what + L" screen is not built yet.", nullptr);
+    auto notice =
+        std::make_shared<MessageScreen>(app, MessageScreen::ok_only, what + L" screen is not built yet.", nullptr);
     app.zeda_screen_system().push_modal_screen(notice.get());
     return notice;
 }

@@ -23,7 +23,8 @@ class SubQuest;
 }
 namespace tovek::tandry::screens {
 class Screen;
-}
+class ScreenSystem;
+}  // namespace tovek::tandry::screens
 
 namespace tovek::harvora {
 
@@ -74,6 +75,9 @@ struct AdventureScreens {
 
 // The makers this build has.
 AdventureScreens default_adventure_screens();
+
+// Pushes the screen an opener made (nothing for none, or once the screen system has gone).
+void push_opened(tandry::screens::ScreenSystem* system, const ScreenPtr& screen, bool modal);
 
 // A modal box "<what> screen is not built yet." pushed over the opener; the opener keeps it.
 std::shared_ptr<MessageScreen> tell_not_built(App& app, const std::wstring& what);

@@ -44,8 +44,7 @@ bool is_gift_flower(const BouquetItem* flower) {
     return product && product->product_name() == gift_product;
 }
 
-std::unique_ptr<tandry::TextSpotProp> caption(tandry::Control* parent, const std::string& path,
-                                              const char* text) {
+std::unique_ptr<tandry::TextSpotProp> caption(tandry::Control* parent, const std::string& path, const char* text) {
     auto spot = std::make_unique<tandry::TextSpotProp>(parent, path, "", tandry::lang_property_manager_id);
     spot->spot()->set_text(tandry::skin()->text(text));
     return spot;
@@ -72,7 +71,8 @@ BouquetsScreen::BouquetsScreen(GameSession& session, AdventureScreens screens)
     if (!game_ || !dynamic_cast<Zeda*>(game_->current_zeda().get()))
         throw Exception("The bouquets screen needs a game standing on a farm");
     const std::string root = bouquets_root;
-    back_button_ = std::make_unique<tandry::StringButton>(control(), root + "/exit", "root/button_styles/normal", nullptr);
+    back_button_ =
+        std::make_unique<tandry::StringButton>(control(), root + "/exit", "root/button_styles/normal", nullptr);
     back_button_->set_on_click([this] { close(); });
     back_button_->set_label(tandry::skin()->text("root/button/back/@label"));
     screen_caption_ = caption(control(), root + "/screen_caption", "root/bouquets_screen/@flower_shop_caption");
@@ -231,8 +231,8 @@ void BouquetsScreen::show_flower_balloon(bool dragging) {
     } else if (forced_) {
         at = forced_->position();
     }
-    take_balloon_ = add_balloon(dragging ? "root/tutorial/@bouquet_drag_to_target" : "root/tutorial/@bouquet_take_flower",
-                                at, false);
+    take_balloon_ = add_balloon(
+        dragging ? "root/tutorial/@bouquet_drag_to_target" : "root/tutorial/@bouquet_take_flower", at, false);
 }
 
 void BouquetsScreen::on_calculate() {

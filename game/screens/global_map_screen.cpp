@@ -65,12 +65,13 @@ GlobalMapScreen::GlobalMapScreen(GameSession& session, AdventureScreens screens)
     control()->set_dimensions(math::Dimensions2I(session.app()->width, session.app()->height));
     for (int n = 1; n <= location_count; ++n) {
         auto town = make_location("root/global_map/town_" + std::to_string(n), make_location_name(n), true);
-        town->button->set_tooltip(tandry::create_text_tooltip(
-            "root/tooltip", widened("root/global_map/@town_" + std::to_string(n))));
+        town->button->set_tooltip(
+            tandry::create_text_tooltip("root/tooltip", widened("root/global_map/@town_" + std::to_string(n))));
         town_buttons_.push_back(std::move(town));
     }
     for (int n = 1; n <= location_count; ++n)
-        zeda_buttons_.push_back(make_location("root/global_map/zeda_" + std::to_string(n), make_location_name(n), false));
+        zeda_buttons_.push_back(
+            make_location("root/global_map/zeda_" + std::to_string(n), make_location_name(n), false));
     refresh_locations();
     background_ = ResourceManager::instance().get_image(map_group, "data/game/global_map/global_map_back");
     if (background_) {
@@ -84,7 +85,7 @@ GlobalMapScreen::GlobalMapScreen(GameSession& session, AdventureScreens screens)
 GlobalMapScreen::~GlobalMapScreen() = default;
 
 std::shared_ptr<GlobalMapScreen::LocData> GlobalMapScreen::make_location(const std::string& group,
-                                                                        const std::string& location, bool town) {
+                                                                         const std::string& location, bool town) {
     auto data = std::make_shared<LocData>();
     data->button = std::make_shared<tandry::ImagePushButton>();
     control()->add_child(data->button.get());
@@ -95,40 +96,32 @@ std::shared_ptr<GlobalMapScreen::LocData> GlobalMapScreen::make_location(const s
     data->pictures = pictures;
     using Setter = void (tandry::ImagePushButton::*)(Lumo::Image*);
     const std::pair<const char*, Setter> looks[] = {{"normal_image", &tandry::ImagePushButton::set_normal_image},
-                                                     {"active_image", &tandry::ImagePushButton::set_active_image},
-                                                     {"selected_image", &tandry::ImagePushButton::set_selected_image},
-                                                     {"disabled_image", &tandry::ImagePushButton::set_disabled_image}};
+                                                    {"active_image", &tandry::ImagePushButton::set_active_image},
+                                                    {"selected_image", &tandry::ImagePushButton::set_selected_image},
+                                                    {"disabled_image", &tandry::ImagePushButton::set_disabled_image}};
     for (std::size_t look = 0; look < 4; ++look) {
         tandry::ImagePushButton* button = data->button.get();
         tandry::PropertyControlHolder* holder = data->holder.get();
         LocationPictures* kept = pictures.get();
         const Setter setter = looks[look].second;
-        data->holder->get_string(looks[look].first, "",
-                                 properties::make_property_value_updater<const std::string&>(
-                                     [button, holder, kept, look, setter](const std::string& name) {
-                                         auto picture = ResourceManager::instance().get_image(
-                                             map_group, "data/game/global_map/" + name);
-                                         if (!picture)
-                                             return;
-                                         kept->looks[look] = picture;
-                                         (button->*setter)(picture.get());
-                                         holder->set_dimensions(
-                                             math::Dimensions2I(picture->GetWidth(), picture->GetHeight()));
-                                     }));
+        data->holder->get_string(
+            looks[look].first, "",
+            properties::make_property_value_updater<const std::string&>(
+                [button, holder, kept, look, setter](const std::string& name) {
+                    auto picture = ResourceManager::instance().get_image(map_group, "data/game/global_map/" + name);
+                    if (!picture)
+                        return;
+                    kept->looks[look] = picture;
+                    (button->*setter)(picture.get());
+                    holder->set_dimensions(math::Dimensions2I(picture->GetWidth(), picture->GetHeight()));
+                }));
     }
     return data;
 }
 
 bool GlobalMapScreen::is_top() const { return screen_system() && screen_system()->top_screen() == this; }
 
-void GlobalMapScreen::push(const std::shared_ptr<tandry::screens::Screen>& screen, bool modal) {
-    if (!screen || !screen_system())
-        return;
-    if (modal)
-        screen_system()->push_modal_screen(screen.get());
-    else
-        screen_system()->push_screen(screen.get());
-}
+void GlobalMapScreen::push(const ScreenPtr& screen, bool modal) { push_opened(screen_system(), screen, modal); }
 
 void GlobalMapScreen::refresh_locations() {
     particles_->kill_all();
@@ -153,7 +146,8 @@ void GlobalMapScreen::refresh_locations() {
 }
 
 std::shared_ptr<TownScreen> GlobalMapScreen::make_town_screen() {
-    return std::make_shared<TownScreen>(*game_session_, [this] { start_day(); }, [this] { end_day(); }, screens_);
+    return std::make_shared<TownScreen>(
+        *game_session_, [this] { start_day(); }, [this] { end_day(); }, screens_);
 }
 
 void GlobalMapScreen::on_town_button(const std::string& location) {
@@ -198,8 +192,9 @@ void GlobalMapScreen::on_become_top() {
         }
         if (scores_screen_) {
             scores_screen_.reset();
-            game_fin_message_ = std::make_shared<MessageScreen>(*game_session_->app(), MessageScreen::ok_only,
-                                                                tandry::skin()->text("root/tutorial/@game_fin"), nullptr);
+            game_fin_message_ =
+                std::make_shared<MessageScreen>(*game_session_->app(), MessageScreen::ok_only,
+                                                tandry::skin()->text("root/tutorial/@game_fin"), nullptr);
             push(game_fin_message_, true);
             return;
         }

@@ -85,7 +85,7 @@ private:
     bool is_top() const;
     void show_town_balloon();
     void show_first_town_balloon();
-    void push(const std::shared_ptr<tandry::screens::Screen>& screen, bool modal);
+    void push(const ScreenPtr& screen, bool modal);
 
     GameSession* game_session_;
     Game* game_;

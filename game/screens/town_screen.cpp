@@ -171,12 +171,13 @@ TownScreen::TownScreen(GameSession& session, Callback on_start_day, Callback on_
     if (!town_)
         throw Exception("The town screen needs a game standing in a town");
     const std::string root = town_root;
-    to_global_map_ =
-        std::make_unique<tandry::StringButton>(control(), root + "/to_global_map", "root/button_styles/normal", nullptr);
-    to_zeda_ = std::make_unique<tandry::StringButton>(control(), root + "/shop_screen_zeda", "root/button_styles/normal",
-                                                      nullptr);
+    to_global_map_ = std::make_unique<tandry::StringButton>(control(), root + "/to_global_map",
+                                                            "root/button_styles/normal", nullptr);
+    to_zeda_ = std::make_unique<tandry::StringButton>(control(), root + "/shop_screen_zeda",
+                                                      "root/button_styles/normal", nullptr);
     quest_info_ = std::make_unique<tandry::ImagePushButton>(control(), root + "/quest_info");
-    quest_info_holder_ = std::make_unique<tandry::PropertyControlHolder>(quest_info_.get(), root + "/quest_info", false);
+    quest_info_holder_ =
+        std::make_unique<tandry::PropertyControlHolder>(quest_info_.get(), root + "/quest_info", false);
     input_handler_ = std::make_shared<InputHandler>(this);
     control()->add_child(input_handler_.get());
     control()->set_dimensions(math::Dimensions2I(800, 600));
@@ -208,14 +209,7 @@ bool TownScreen::is_top() const { return screen_system() && screen_system()->top
 
 bool TownScreen::effect_running() const { return fader_.is_running(); }
 
-void TownScreen::push(const ScreenPtr& screen, bool modal) {
-    if (!screen || !screen_system())
-        return;
-    if (modal)
-        screen_system()->push_modal_screen(screen.get());
-    else
-        screen_system()->push_screen(screen.get());
-}
+void TownScreen::push(const ScreenPtr& screen, bool modal) { push_opened(screen_system(), screen, modal); }
 
 void TownScreen::update_zeda_button() { to_zeda_->set_enabled(game_->zeda_enabled(game_->location_name())); }
 
@@ -285,9 +279,9 @@ void TownScreen::on_become_top() {
     if (!game_->all_quests_done()) {
         game_->reset_mark("all_quests_done");
     } else if (!game_->has_mark("all_quests_done")) {
-        message_screen_ = std::make_shared<MessageScreen>(*game_session_->app(), MessageScreen::ok_only,
-                                                          tandry::skin()->text("root/tutorial/@game_quests_done"),
-                                                          nullptr);
+        message_screen_ =
+            std::make_shared<MessageScreen>(*game_session_->app(), MessageScreen::ok_only,
+                                            tandry::skin()->text("root/tutorial/@game_quests_done"), nullptr);
         push(message_screen_, true);
         game_->set_mark("all_quests_done");
         return;
@@ -374,8 +368,7 @@ void TownScreen::on_calculate() {
         }
         return;
     }
-    const bool hint_shown =
-        screens_.show_next_hint && screens_.show_next_hint(*game_session_, "town_" + town_->name());
+    const bool hint_shown = screens_.show_next_hint && screens_.show_next_hint(*game_session_, "town_" + town_->name());
     if (!hint_shown) {
         if (talker_balloon_dismissed_) {
             talker_balloon_dismissed_ = false;
@@ -420,8 +413,8 @@ void TownScreen::rebuild_quest_holders() {
         it = holders_.erase(it);
     }
     for (const std::string& name : names) {
-        auto holder = std::make_shared<QuestHolderControl>(this, town_->name(), name,
-                                                           [this](const std::string& clicked) { on_holder_click(clicked); });
+        auto holder = std::make_shared<QuestHolderControl>(
+            this, town_->name(), name, [this](const std::string& clicked) { on_holder_click(clicked); });
         holder->set_tooltip(character_tooltip(name));
         holders_.push_back(holder);
         control()->add_child(holder.get());
@@ -518,8 +511,7 @@ void TownScreen::show_talker_balloon() {
     if (!large_holder_ || (user && user->has_seen_hint("town_talker_large")))
         return;
     talker_balloon_ = make_hint_balloon(tandry::skin()->text("root/tutorial/@town_talker_large"));
-    const math::Point2I at =
-        large_holder_->position() + math::Vector2I(large_holder_->dimensions().width / 2, 0);
+    const math::Point2I at = large_holder_->position() + math::Vector2I(large_holder_->dimensions().width / 2, 0);
     place_tooltip(*talker_balloon_, at.x, at.y, 20);
     control()->add_child(talker_balloon_.get());
 }

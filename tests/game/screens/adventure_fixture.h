@@ -22,6 +22,7 @@
 #include "tandry/quests/quest.h"
 #include "tests/game/app/game_app_test_support.h"
 #include "tests/game/screens/game_driver.h"
+#include "tests/game/screens/shipped_game_screens.h"
 
 namespace adventure_test {
 
@@ -55,6 +56,7 @@ protected:
             game_.write_png(std::string("data/game/towns/quests/talkers/") + name + ".png", picture);
         }
         game_.start(GameDriver::plain_base);
+        game_.app().set_jobs_on_main_thread(true);
         int x = 100;
         for (const char* name : {"alice", "bob", "carol"}) {
             const std::string group = std::string("root/locations/location_2/quest_holders/") + name;
@@ -112,6 +114,27 @@ protected:
         journal.push_back(name);
         return std::make_shared<StandInScreen>(app(), name);
     }
+    // The whole frame against its golden picture.
+    void expect_golden(const std::string& name) {
+        displaytest::Picture picture;
+        picture.width = app().width;
+        picture.height = app().height;
+        picture.argb = game_.frame();
+        screens_test::expect_golden_frame(name, picture, versions_);
+    }
+    // Updates until the balloon shows (false when it does not within 30 s); last gets the
+    // countdown as it was in the update before.
+    bool wait_for_balloon(const std::function<bool()>& shown, const std::function<float()>& countdown, float& last) {
+        last = countdown();
+        return game_.run_until(
+            [&] {
+                if (shown())
+                    return true;
+                last = countdown();
+                return false;
+            },
+            3000);
+    }
     // The name of the stand-in on top; empty for another screen.
     std::string top_name() {
         auto* top = game_.top<StandInScreen>();
@@ -126,6 +149,7 @@ protected:
     }
 
     GameDriver game_;
+    test_support::TempFolder versions_{"harvora-adventure-versions"};
     std::unique_ptr<GameSession> session_;
     std::vector<std::string> journal;
     QuestManager::SubQuestSet choices;

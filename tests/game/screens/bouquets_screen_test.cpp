@@ -132,8 +132,7 @@ TEST_F(BouquetsScreenTest, TheTutorialForcesOneCamomileIntoOneSlotAfterTheOther)
             drag(screen->forced_flower()->position(), order.slot_position(other));
             EXPECT_EQ(order.placed(other), nullptr);
         }
-        drag(screen->forced_flower() ? screen->forced_flower()->position() : Point2I(0, 0),
-             order.slot_position(slot));
+        drag(screen->forced_flower() ? screen->forced_flower()->position() : Point2I(0, 0), order.slot_position(slot));
         EXPECT_NE(order.placed(slot), nullptr);
     }
     EXPECT_EQ(screen->tutorial_slot(), -1);
@@ -167,7 +166,8 @@ TEST_F(BouquetsScreenTest, AFlowerSnapsIntoItsSlotOnlyUnderThirtyPixels) {
     } cases[] = {{40, false}, {32, false}, {26, true}, {0, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.dx);
-        const Point2I start = screen->basket().flowers().empty() ? from : screen->basket().flowers().front()->position();
+        const Point2I start =
+            screen->basket().flowers().empty() ? from : screen->basket().flowers().front()->position();
         game_.move_mouse(start.x, start.y);
         game_.run(1);
         test_support::PressButton(game_.app(), start.x, start.y, true);
@@ -208,8 +208,9 @@ TEST_F(BouquetsScreenTest, AFullOrderIsPaidAtOnceOnceTheHintWasSeen) {
     std::wstring expected = tovek::tandry::skin()->text("root/bouquet/@price");
     const std::size_t at = expected.find(L"%price%");
     if (at != std::wstring::npos)
-        expected.replace(at, 7, std::to_wstring(static_cast<int>(
-                                    static_cast<float>(order.price()) * game().skills().value("sell_goods") + 0.5f)));
+        expected.replace(at, 7,
+                         std::to_wstring(static_cast<int>(
+                             static_cast<float>(order.price()) * game().skills().value("sell_goods") + 0.5f)));
     EXPECT_EQ(label.text(), expected);
     EXPECT_EQ(label.position(), Point2I(order.position().x, order.position().y - 8));
 }
@@ -278,12 +279,19 @@ TEST_F(BouquetsScreenTest, TheSellAndBackBalloons) {
     // Ten seconds are at least 500 updates of the main loop.
     game_.run(450);
     EXPECT_EQ(screen->back_balloon(), nullptr);
-    ASSERT_TRUE(game_.run_until([&] { return screen->back_balloon() != nullptr; }, 1200)) << "after 10 s without a press";
+    ASSERT_TRUE(game_.run_until([&] { return screen->back_balloon() != nullptr; }, 1200))
+        << "after 10 s without a press";
     game_.move_mouse(300, 560);
     game_.run(1);
     game_.click(300, 560);
     game_.run(1);
     EXPECT_EQ(screen->back_balloon(), nullptr) << "a press drops it and starts the count again";
+}
+
+TEST_F(BouquetsScreenTest, TheBouquetsFrameWithTheTutorialsBalloon) {
+    auto screen = open(with_sell_slots());
+    game_.run(10);
+    expect_golden("bouquets");
 }
 
 TEST_F(BouquetsScreenTest, BackAndEscapeLeave) {

@@ -105,15 +105,9 @@ TEST_F(GlobalMapTest, TheTownBalloonComesAfterTenSecondsAtTheHighestOpenTown) {
     GameDriver::set_language_property("root/global_map/town_2", "position", "500; 300");
     auto map = open_map(stand_ins());
     // The balloon comes when the ten seconds have been counted down to nothing.
-    float last = map->balloon_countdown();
-    ASSERT_TRUE(game_.run_until(
-        [&] {
-            if (map->town_balloon())
-                return true;
-            last = map->balloon_countdown();
-            return false;
-        },
-        3000));
+    float last = 0.0f;
+    ASSERT_TRUE(wait_for_balloon([&] { return map->town_balloon() != nullptr; },
+                                 [&] { return map->balloon_countdown(); }, last));
     EXPECT_LT(last, 0.05f);
     EXPECT_FLOAT_EQ(map->balloon_countdown(), 10.0f);
     // It points at the second town, not at the first.
@@ -149,8 +143,7 @@ TEST_F(GlobalMapTest, AGameSavedOnAFarmBuildsMapTownShopAndFarm) {
     EXPECT_EQ(stack[3], map->town_screen()->zeda_shop_screen());
     EXPECT_EQ(stack[4], map->zeda_screen());
     EXPECT_EQ(journal, (std::vector<std::string>{"shop", "day"}));
-    EXPECT_FALSE(map->town_screen()->day_finished_pending())
-        << "the town let the moment it was top between them pass";
+    EXPECT_FALSE(map->town_screen()->day_finished_pending()) << "the town let the moment it was top between them pass";
 }
 
 TEST_F(GlobalMapTest, AGameSavedInATownBuildsMapAndTown) {
@@ -260,6 +253,16 @@ TEST_F(GlobalMapTest, AWonGameGetsItsHighScoreAndThenTheClosingMessageOnce) {
     game_.run(2);
     EXPECT_EQ(map->game_fin_message(), nullptr);
     EXPECT_EQ(map->scores_screen(), nullptr) << "both come once";
+}
+
+TEST_F(GlobalMapTest, TheMapsFrame) {
+    skip_first_balloons();
+    game().enable_town("location_2");
+    GameDriver::set_language_property("root/global_map/town_1", "position", "120; 380");
+    GameDriver::set_language_property("root/global_map/town_2", "position", "520; 240");
+    auto map = open_map(stand_ins());
+    game_.run(60);
+    expect_golden("global_map");
 }
 
 TEST_F(GlobalMapTest, TheMainMenusAdventureOpensTheMap) {

@@ -297,18 +297,18 @@ TEST_F(TownScreenTest, TheFarmBalloonComesAfterTenSecondsOnlyWithTheFarmOpen) {
     close_top();
     EXPECT_TRUE(town->to_zeda().is_enabled());
     // The balloon comes when the ten seconds have been counted down to nothing.
-    float last = town->balloon_countdown();
-    EXPECT_LT(last, 10.0f);
-    ASSERT_TRUE(game_.run_until(
-        [&] {
-            if (town->zeda_balloon())
-                return true;
-            last = town->balloon_countdown();
-            return false;
-        },
-        3000));
+    float last = 0.0f;
+    ASSERT_TRUE(wait_for_balloon([&] { return town->zeda_balloon() != nullptr; },
+                                 [&] { return town->balloon_countdown(); }, last));
     EXPECT_LT(last, 0.05f);
     EXPECT_FLOAT_EQ(town->balloon_countdown(), 10.0f);
+}
+
+TEST_F(TownScreenTest, TheTownsFrame) {
+    user().add_seen_hint("town_talker_large");
+    auto town = open_town(stand_ins());
+    game_.run(150);
+    expect_golden("town");
 }
 
 TEST_F(TownScreenTest, EscapeAsksTheTownForTheGameMenu) {
