@@ -215,6 +215,34 @@ TEST_F(BouquetsScreenTest, AFullOrderIsPaidAtOnceOnceTheHintWasSeen) {
     EXPECT_EQ(label.position(), Point2I(order.position().x, order.position().y - 8));
 }
 
+TEST_F(BouquetsScreenTest, AFlowerSnappedIntoTheLastSlotAndCarriedOutOfTheWindowStillPaysTheOrder) {
+    for (const char* hint : {"bouquets", "full_bouquet", "bouquet_sell_showed"})
+        user().add_seen_hint(hint);
+    add_camomiles(3);
+    auto screen = open(with_sell_slots());
+    Bouquet& order = farm_->bouquet_order(0);
+    const int money = game().money();
+    for (int slot = 0; slot < 2; ++slot)
+        drag(screen->basket().flowers().front()->position(), order.slot_position(slot));
+    const Point2I from = screen->basket().flowers().front()->position();
+    const Point2I slot = order.slot_position(2);
+    game_.move_mouse(from.x, from.y);
+    game_.run(1);
+    test_support::PressButton(game_.app(), from.x, from.y, true);
+    game_.run(1);
+    game_.move_mouse(slot.x + 1, slot.y);
+    game_.run(1);
+    game_.move_mouse(slot.x, slot.y);
+    game_.run(1);
+    ASSERT_TRUE(screen->basket().is_snapped());
+    // The pointer leaves the window with the flower in the last slot: the order is full.
+    game_.move_mouse(slot.x, -40);
+    game_.run(1);
+    EXPECT_EQ(screen->basket().carried(), nullptr);
+    EXPECT_GT(game().money(), money) << "the full order was paid, not left full and unpaid";
+    EXPECT_FALSE(order.is_complete());
+}
+
 TEST_F(BouquetsScreenTest, SellingAProductTakesItsFlowerFromTheBasket) {
     auto screen = open(with_sell_slots());
     ASSERT_TRUE(sold_);
