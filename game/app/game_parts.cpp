@@ -1,5 +1,6 @@
 #include "game/app/game_parts.h"
 
+#include "game/screens/bouquets_screen.h"
 #include "game/towns/town.h"
 #include "game/zeda/helper.h"
 #include "game/zeda/vegetation.h"
@@ -21,6 +22,7 @@ GameParts default_game_parts() {
         return std::make_shared<SimpleTown>(game, location);
     };
     parts.make_town_for_loading = [](Game& game) { return std::make_shared<SimpleTown>(game); };
+    parts.open_bouquets_screen = open_bouquets_screen;
     return parts;
 }
 

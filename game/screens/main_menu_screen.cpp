@@ -9,6 +9,7 @@
 #include "game/app/session.h"
 #include "game/app/url_shortcut.h"
 #include "game/app/user_list.h"
+#include "game/screens/adventure_screens.h"
 #include "game/screens/message_screen.h"
 #include "game/screens/screen_helpers.h"
 #include "tandry/buttons/image_button.h"
@@ -136,11 +137,7 @@ void MainMenuScreen::on_become_top() {
 
 void MainMenuScreen::on_draw(Lumo::Graphics& graphics) { publisher_text_->spot()->draw(graphics); }
 
-void MainMenuScreen::tell_missing(const std::wstring& what) {
-    notice_ = std::make_shared<MessageScreen>(*session_.app(), MessageScreen::ok_only,
-                                              what + L" screen is not built yet.", nullptr);
-    screen_system()->push_modal_screen(notice_.get());
-}
+void MainMenuScreen::tell_missing(const std::wstring& what) { notice_ = tell_not_built(*session_.app(), what); }
 
 void MainMenuScreen::on_adventure() {
     // Without the map there is nothing to play: say so before a game is made or a save touched.

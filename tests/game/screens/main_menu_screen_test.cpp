@@ -191,8 +191,7 @@ TEST_F(MainMenuTest, AScreenThisBuildLacksIsToldInABox) {
     } cases[] = {{"options", L"The options screen is not built yet."},
                  {"highscores", L"The high scores screen is not built yet."},
                  {"version", L"The credits screen is not built yet."},
-                 {"change user", L"The profile selection screen is not built yet."},
-                 {"adventure", L"The global map screen is not built yet."}};
+                 {"change user", L"The profile selection screen is not built yet."}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string name = c.name;
@@ -203,8 +202,6 @@ TEST_F(MainMenuTest, AScreenThisBuildLacksIsToldInABox) {
             button = &menu->highscores_button();
         if (name == "version")
             button = &menu->version_button();
-        if (name == "adventure")
-            button = &menu->adventure_button();
         click(*button);
         ASSERT_NE(menu->notice(), nullptr);
         EXPECT_EQ(game_.top_screen(), menu->notice());
@@ -216,6 +213,21 @@ TEST_F(MainMenuTest, AScreenThisBuildLacksIsToldInABox) {
         EXPECT_TRUE(game_.session().has_user()) << "the player keeps the profile";
         EXPECT_EQ(game_.session().game(), nullptr) << "no game is made";
     }
+}
+
+TEST_F(MainMenuTest, AdventureWithoutAGlobalMapIsToldInABoxAndMakesNoGame) {
+    GameSession session(game_.app(), SessionScreens{});
+    session.select_user(session.users().create_user("Bea"));
+    auto menu = std::make_shared<MainMenuScreen>(session, MenuScreens{});
+    push(menu);
+    click(menu->adventure_button());
+    ASSERT_NE(menu->notice(), nullptr);
+    EXPECT_EQ(game_.top_screen(), menu->notice());
+    EXPECT_EQ(menu->notice()->text().spot()->text(), L"The global map screen is not built yet.");
+    EXPECT_EQ(session.game(), nullptr);
+    ASSERT_TRUE(game_.run_until([&] { return menu->notice()->control()->is_visible(); }, 60));
+    game_.press(platform::vk::Return);
+    EXPECT_TRUE(game_.run_until([&] { return game_.top_screen() == menu.get(); }, 10));
 }
 
 TEST_F(MainMenuTest, TheVersionAndThePublisherText) {

@@ -17,6 +17,24 @@
 
 namespace screens_test {
 
+// The frame against tests/fixtures/game/screens/<name>.png, made with the package versions
+// recorded in versions.txt beside it; HARVORA_UPDATE_GOLDEN=1 rewrites both. Under other
+// versions the comparison is skipped with a note. The folder holds the version probe's files.
+inline void expect_golden_frame(const std::string& name, const displaytest::Picture& frame,
+                                test_support::TempFolder& folder) {
+    const std::string fixtures = std::string(HARVORA_TEST_FIXTURES) + "/game/screens/";
+    const std::string lines = test_support::content_version_lines(folder);
+    const char* update = std::getenv("HARVORA_UPDATE_GOLDEN");
+    if (update != nullptr && std::string(update) == "1")
+        platform::write_file_atomic(fixtures + "versions.txt", lines);
+    const std::string missing = test_support::missing_version_lines(fixtures + "versions.txt", lines);
+    if (!missing.empty()) {
+        std::cout << "The golden picture " << name << " is not compared: made with other versions than\n" << missing;
+        return;
+    }
+    EXPECT_EQ(displaytest::golden_difference(fixtures + name + ".png", frame), "") << name;
+}
+
 class ShippedGameScreens : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -47,22 +65,7 @@ protected:
         return picture;
     }
 
-    // The frame against tests/fixtures/game/screens/<name>.png, made with the package versions
-    // recorded in versions.txt beside it; HARVORA_UPDATE_GOLDEN=1 rewrites both. Under other
-    // versions the comparison is skipped with a note.
-    void expect_golden(const std::string& name) {
-        const std::string folder = std::string(HARVORA_TEST_FIXTURES) + "/game/screens/";
-        const std::string lines = test_support::content_version_lines(temp_);
-        const char* update = std::getenv("HARVORA_UPDATE_GOLDEN");
-        if (update != nullptr && std::string(update) == "1")
-            platform::write_file_atomic(folder + "versions.txt", lines);
-        const std::string missing = test_support::missing_version_lines(folder + "versions.txt", lines);
-        if (!missing.empty()) {
-            std::cout << "The golden picture " << name << " is not compared: made with other versions than\n" << missing;
-            return;
-        }
-        EXPECT_EQ(displaytest::golden_difference(folder + name + ".png", frame()), "") << name;
-    }
+    void expect_golden(const std::string& name) { expect_golden_frame(name, frame(), temp_); }
 
     game_screens_test::GameDriver game_;
     test_support::TempFolder temp_{"harvora-screens-versions"};

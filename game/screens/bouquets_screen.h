@@ -1,0 +1,130 @@
+#pragma once
+// Where the player ties bouquets: the farm's orders as faint patterns with their prices, the
+// stored products as flowers in a basket that can be dragged into the orders' slots, and the
+// product storage's sell slots. A filled order is paid and replaced by a new one in its place.
+// On the first visit to the first location a tutorial leads through one bouquet of camomiles
+// ("p_romashka_1"): only the one camomile can be taken, only into the next slot of order 0,
+// and the sell slots wait until the order is full.
+//
+//     auto bouquets = std::make_shared<BouquetsScreen>(session);
+//     app.zeda_screen_system().push_modal_screen(bouquets.get());   // back and Escape pop it
+#include <map>
+#include <memory>
+#include <string>
+
+#include "game/screens/adventure_screens.h"
+#include "game/screens/fader.h"
+#include "tandry/controls/control.h"
+#include "tandry/screens/basic_screen.h"
+
+namespace tovek::tandry {
+class StringButton;
+class StringSpot;
+class TandryPropertyHolder;
+class TextSpotProp;
+class Tooltip;
+}  // namespace tovek::tandry
+
+namespace tovek::harvora {
+
+class Bouquet;
+class BouquetItem;
+class BouquetItems;
+class Game;
+class GameSession;
+class InventoryItem;
+class InventoryManager;
+class Zeda;
+
+// Makes the bouquets screen for the game's session and pushes it modally (the farm shop's
+// product storage keeps it).
+std::shared_ptr<tandry::screens::Screen> open_bouquets_screen(Game& game);
+
+class BouquetsScreen : public tandry::BasicScreen {
+public:
+    // The drag and drop over the whole screen; never takes an event.
+    class InputHandler : public tandry::Control {
+    public:
+        InputHandler(BouquetsScreen* screen, BouquetItems* basket) : screen_(screen), basket_(basket) {}
+        tandry::EventFilterResult wants_event(const tandry::events::Event& event) override;
+        tandry::EventResult on_event(const tandry::events::Event& event) override;
+
+    private:
+        void on_move(const math::Point2I& point, bool inside);
+        void on_release(const math::Point2I& point);
+
+        BouquetsScreen* screen_;
+        BouquetItems* basket_;
+    };
+
+    explicit BouquetsScreen(GameSession& session, AdventureScreens screens = default_adventure_screens());
+    ~BouquetsScreen() override;
+
+    void close();
+    void fill_basket();
+    void advance_tutorial();
+    void show_flower_balloon(bool dragging);
+    void update_back_balloon();
+    void update_price_label(const Bouquet& order);
+    void submit_order(Bouquet& order);
+    void on_inventory_changed();
+    void on_product_sold(const std::shared_ptr<InventoryItem>& product);
+    void on_sell_balloon_position(const math::Point2I& point);
+
+    void on_become_top() override;
+    void on_calculate() override;
+    void on_escape() override { close(); }
+    void on_draw(Lumo::Graphics& graphics) override;
+    tandry::ScreenEffect* push_effect() override { return &push_effect_; }
+
+    BouquetItems& basket() const { return *basket_; }
+    tandry::StringButton& back_button() { return *back_button_; }
+    const std::map<const Bouquet*, std::shared_ptr<tandry::StringSpot>>& price_labels() const { return price_labels_; }
+    tandry::Control* sell_control() const { return sell_slots_.control.get(); }
+    int tutorial_order() const { return tutorial_order_; }
+    int tutorial_slot() const { return tutorial_slot_; }
+    const BouquetItem* forced_flower() const { return forced_; }
+    tandry::Tooltip* take_balloon() const { return take_balloon_.get(); }
+    tandry::Tooltip* sell_balloon() const { return sell_balloon_.get(); }
+    tandry::Tooltip* back_balloon() const { return back_balloon_.get(); }
+    const Bouquet* pending_order() const { return pending_order_; }
+
+private:
+    // The order the drop completed: paid now, or once the "full_bouquet" hint has been read.
+    void on_order_completed(Bouquet& order);
+    void set_sell_enabled(bool enabled);
+    void refresh_sell_slots();
+    bool has_seen(const std::string& hint) const;
+    void mark_seen(const std::string& hint);
+    Zeda* zeda() const;
+    InventoryManager& products() const;
+    std::shared_ptr<tandry::Tooltip> add_balloon(const std::string& text, const math::Point2I& at, bool flipped);
+
+    GameSession* game_session_;
+    Game* game_;
+    AdventureScreens screens_;
+    std::shared_ptr<BouquetItems> basket_;
+    float time_step_;
+    std::unique_ptr<tandry::StringButton> back_button_;
+    std::map<const Bouquet*, std::shared_ptr<tandry::StringSpot>> price_labels_;
+    std::unique_ptr<tandry::TextSpotProp> screen_caption_;
+    std::unique_ptr<tandry::TextSpotProp> shop_caption_;
+    std::unique_ptr<tandry::TextSpotProp> basket_caption_;
+    std::unique_ptr<tandry::TextSpotProp> orders_caption_;
+    SellSlots sell_slots_;
+    FaderPushScreenEffect push_effect_;
+    std::shared_ptr<InputHandler> input_handler_;
+    int tutorial_order_ = -1;
+    int tutorial_slot_ = -1;
+    const BouquetItem* forced_ = nullptr;
+    std::shared_ptr<tandry::Tooltip> take_balloon_;
+    std::shared_ptr<tandry::Tooltip> sell_balloon_;
+    std::shared_ptr<tandry::Tooltip> back_balloon_;
+    std::shared_ptr<tandry::TandryPropertyHolder> balloon_props_;
+    float back_hint_timer_ = 0.0f;
+    Bouquet* pending_order_ = nullptr;
+    InventoryManager* inventory_ = nullptr;
+    int inventory_listener_id_ = -1;
+};
+
+}  // namespace tovek::harvora

@@ -1,0 +1,350 @@
+// The bouquets screen on the sample's first farm: the camomiles given on the first visit, the
+// tutorial that forces one camomile into one slot after the other, snapping under 30 pixels,
+// payment once the "full_bouquet" hint has been read, the price labels, selling through the
+// sell slots, a farm without an order 0 and an order of two flowers, and the ways out.
+#include "game/screens/bouquets_screen.h"
+
+#include <gtest/gtest.h>
+
+#include "game/zeda/bouquet.h"
+#include "game/zeda/bouquet_item.h"
+#include "game/zeda/bouquet_items.h"
+#include "game/zeda/product.h"
+#include "game/zeda/zeda.h"
+#include "tandry/buttons/string_button.h"
+#include "tandry/controls/tooltip.h"
+#include "tandry/skin/skin.h"
+#include "tandry/spots/text_spot.h"
+#include "tests/game/screens/adventure_fixture.h"
+
+namespace {
+
+using namespace adventure_test;
+using tovek::math::Point2I;
+
+class BouquetsScreenTest : public AdventureFixture {
+protected:
+    void SetUp() override {
+        AdventureFixture::SetUp();
+        Bouquet::reset_points();
+        game().set_location_name("location_1");
+        game().enter_zeda();
+        farm_ = std::dynamic_pointer_cast<Zeda>(game().current_zeda());
+        ASSERT_NE(farm_, nullptr);
+        ASSERT_EQ(farm_->bouquet_order_count(), 4);
+    }
+    void TearDown() override {
+        farm_.reset();
+        AdventureFixture::TearDown();
+    }
+    AdventureScreens with_sell_slots() {
+        AdventureScreens screens = stand_ins();
+        screens.sell_slots = [this](Game&, std::function<void(const std::shared_ptr<InventoryItem>&)> on_sold) {
+            sold_ = std::move(on_sold);
+            return SellSlots{sell_control_, [this] { ++refreshes_; }};
+        };
+        return screens;
+    }
+    std::shared_ptr<BouquetsScreen> open(AdventureScreens screens) {
+        auto screen = std::make_shared<BouquetsScreen>(*session_, std::move(screens));
+        game_.screens().push_modal_screen(screen.get());
+        game_.run(30);
+        return screen;
+    }
+    int camomiles() {
+        Product prototype;
+        prototype.set_name("p_romashka_1");
+        return farm_->inventory().count(prototype);
+    }
+    void add_camomiles(int n) {
+        for (int i = 0; i < n; ++i) {
+            auto product = std::make_shared<Product>();
+            product->set_name("p_romashka_1");
+            game().add_item(product);
+        }
+    }
+    void drag(const Point2I& from, const Point2I& to) {
+        game_.move_mouse(from.x, from.y);
+        game_.run(1);
+        test_support::PressButton(game_.app(), from.x, from.y, true);
+        game_.run(1);
+        game_.move_mouse((from.x + to.x) / 2, (from.y + to.y) / 2);
+        game_.run(1);
+        game_.move_mouse(to.x, to.y);
+        game_.run(1);
+        test_support::PressButton(game_.app(), to.x, to.y, false);
+        game_.run(1);
+    }
+
+    std::shared_ptr<Zeda> farm_;
+    std::shared_ptr<tovek::tandry::Control> sell_control_ = std::make_shared<tovek::tandry::Control>();
+    std::function<void(const std::shared_ptr<InventoryItem>&)> sold_;
+    int refreshes_ = 0;
+};
+
+TEST_F(BouquetsScreenTest, TheFirstVisitMakesUpFourCamomiles) {
+    const struct {
+        int held, after;
+        bool seen;
+    } cases[] = {{0, 4, false}, {1, 4, false}, {3, 4, false}, {4, 4, false}, {6, 6, false}, {1, 1, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.held << (c.seen ? " seen" : ""));
+        while (camomiles() > 0) {
+            Product prototype;
+            prototype.set_name("p_romashka_1");
+            farm_->inventory().remove(prototype, camomiles());
+            farm_->inventory().remove_taken();
+        }
+        add_camomiles(c.held);
+        user().remove_seen_hint("bouquets");
+        if (c.seen)
+            user().add_seen_hint("bouquets");
+        BouquetsScreen screen(*session_, with_sell_slots());
+        EXPECT_EQ(camomiles(), c.after);
+        EXPECT_EQ(static_cast<int>(screen.basket().flowers().size()), c.after) << "one flower per product";
+    }
+}
+
+TEST_F(BouquetsScreenTest, TheTutorialForcesOneCamomileIntoOneSlotAfterTheOther) {
+    auto screen = open(with_sell_slots());
+    const Bouquet& order = farm_->bouquet_order(0);
+    ASSERT_EQ(order.item_count(), 3);
+    EXPECT_FALSE(sell_control_->is_enabled()) << "no selling while the tutorial runs";
+    const int money = game().money();
+    for (int slot = 0; slot < 3; ++slot) {
+        SCOPED_TRACE(slot);
+        EXPECT_EQ(screen->tutorial_order(), 0);
+        EXPECT_EQ(screen->tutorial_slot(), slot);
+        ASSERT_NE(screen->forced_flower(), nullptr);
+        ASSERT_NE(screen->take_balloon(), nullptr) << "a balloon points at the flower to take";
+        // Any other flower stays where it is.
+        for (const auto& flower : screen->basket().flowers()) {
+            if (flower.get() == screen->forced_flower())
+                continue;
+            const Point2I at = flower->position();
+            drag(at, order.slot_position(slot));
+            EXPECT_EQ(order.placed(slot), nullptr);
+            break;
+        }
+        // The forced one, dropped on another slot, does not stay there either.
+        const int other = (slot + 1) % 3;
+        if (!order.placed(other)) {
+            drag(screen->forced_flower()->position(), order.slot_position(other));
+            EXPECT_EQ(order.placed(other), nullptr);
+        }
+        drag(screen->forced_flower() ? screen->forced_flower()->position() : Point2I(0, 0), order.slot_position(slot));
+        EXPECT_NE(order.placed(slot), nullptr);
+    }
+    EXPECT_EQ(screen->tutorial_slot(), -1);
+    EXPECT_TRUE(user().has_seen_hint("bouquets"));
+    EXPECT_TRUE(sell_control_->is_enabled());
+    // The full order waits for the "full_bouquet" hint, then is paid and replaced.
+    EXPECT_EQ(screen->pending_order(), &order);
+    EXPECT_EQ(game().money(), money);
+    const auto& queue = game().tutorial().queues().at("bouquets");
+    EXPECT_EQ(queue.back(), "full_bouquet");
+    auto cover = made("hint");
+    game_.screens().push_modal_screen(cover.get());
+    game_.run(2);
+    close_top();
+    EXPECT_EQ(screen->pending_order(), nullptr);
+    EXPECT_GT(game().money(), money);
+    EXPECT_FALSE(order.is_complete()) << "a new order in its place";
+    EXPECT_EQ(camomiles(), 1) << "three of the four camomiles went into the bouquet";
+}
+
+TEST_F(BouquetsScreenTest, AFlowerSnapsIntoItsSlotOnlyUnderThirtyPixels) {
+    user().add_seen_hint("bouquets");
+    add_camomiles(1);
+    auto screen = open(with_sell_slots());
+    ASSERT_EQ(screen->basket().flowers().size(), 1u);
+    const Point2I from = screen->basket().flowers().front()->position();
+    const Point2I slot = farm_->bouquet_order(0).slot_position(1);
+    const struct {
+        int dx;
+        bool snapped;
+    } cases[] = {{40, false}, {32, false}, {26, true}, {0, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dx);
+        const Point2I start =
+            screen->basket().flowers().empty() ? from : screen->basket().flowers().front()->position();
+        game_.move_mouse(start.x, start.y);
+        game_.run(1);
+        test_support::PressButton(game_.app(), start.x, start.y, true);
+        game_.run(1);
+        game_.move_mouse((start.x + slot.x) / 2, (start.y + slot.y) / 2);
+        game_.run(1);
+        game_.move_mouse(slot.x + c.dx + 1, slot.y);
+        game_.run(1);
+        game_.move_mouse(slot.x + c.dx, slot.y);
+        game_.run(1);
+        EXPECT_EQ(screen->basket().is_snapped(), c.snapped);
+        // Back to the basket before letting go.
+        game_.move_mouse(start.x, start.y);
+        game_.run(1);
+        test_support::PressButton(game_.app(), start.x, start.y, false);
+        game_.run(1);
+        ASSERT_EQ(screen->basket().flowers().size(), 1u) << "the flower is back in the basket";
+    }
+}
+
+TEST_F(BouquetsScreenTest, AFullOrderIsPaidAtOnceOnceTheHintWasSeen) {
+    for (const char* hint : {"bouquets", "full_bouquet", "bouquet_sell_showed"})
+        user().add_seen_hint(hint);
+    add_camomiles(3);
+    auto screen = open(with_sell_slots());
+    Bouquet& order = farm_->bouquet_order(0);
+    game_.frame();
+    ASSERT_EQ(screen->price_labels().size(), 4u) << "a label per order after the first draw";
+    const int money = game().money();
+    const int paid = static_cast<int>(static_cast<float>(order.price()) * game().skills().value("sell_goods") + 0.5f);
+    ASSERT_GT(paid, 0);
+    for (int slot = 0; slot < 3; ++slot)
+        drag(screen->basket().flowers().front()->position(), order.slot_position(slot));
+    EXPECT_EQ(screen->pending_order(), nullptr);
+    EXPECT_EQ(game().money(), money + paid);
+    // The label shows the new order's price at once.
+    const tovek::tandry::StringSpot& label = *screen->price_labels().at(&order);
+    std::wstring expected = tovek::tandry::skin()->text("root/bouquet/@price");
+    const std::size_t at = expected.find(L"%price%");
+    if (at != std::wstring::npos)
+        expected.replace(at, 7,
+                         std::to_wstring(static_cast<int>(
+                             static_cast<float>(order.price()) * game().skills().value("sell_goods") + 0.5f)));
+    EXPECT_EQ(label.text(), expected);
+    EXPECT_EQ(label.position(), Point2I(order.position().x, order.position().y - 8));
+}
+
+TEST_F(BouquetsScreenTest, AFlowerSnappedIntoTheLastSlotAndCarriedOutOfTheWindowStillPaysTheOrder) {
+    for (const char* hint : {"bouquets", "full_bouquet", "bouquet_sell_showed"})
+        user().add_seen_hint(hint);
+    add_camomiles(3);
+    auto screen = open(with_sell_slots());
+    Bouquet& order = farm_->bouquet_order(0);
+    const int money = game().money();
+    for (int slot = 0; slot < 2; ++slot)
+        drag(screen->basket().flowers().front()->position(), order.slot_position(slot));
+    const Point2I from = screen->basket().flowers().front()->position();
+    const Point2I slot = order.slot_position(2);
+    game_.move_mouse(from.x, from.y);
+    game_.run(1);
+    test_support::PressButton(game_.app(), from.x, from.y, true);
+    game_.run(1);
+    game_.move_mouse(slot.x + 1, slot.y);
+    game_.run(1);
+    game_.move_mouse(slot.x, slot.y);
+    game_.run(1);
+    ASSERT_TRUE(screen->basket().is_snapped());
+    // The pointer leaves the window with the flower in the last slot: the order is full.
+    game_.move_mouse(slot.x, -40);
+    game_.run(1);
+    EXPECT_EQ(screen->basket().carried(), nullptr);
+    EXPECT_GT(game().money(), money) << "the full order was paid, not left full and unpaid";
+    EXPECT_FALSE(order.is_complete());
+}
+
+TEST_F(BouquetsScreenTest, SellingAProductTakesItsFlowerFromTheBasket) {
+    auto screen = open(with_sell_slots());
+    ASSERT_TRUE(sold_);
+    const std::size_t flowers = screen->basket().flowers().size();
+    const int refreshes = refreshes_;
+    auto* sold = dynamic_cast<ProductBouquetItem*>(screen->basket().flowers().back().get());
+    ASSERT_NE(sold, nullptr);
+    const std::shared_ptr<InventoryItem> product = sold->product();
+    farm_->inventory().remove(*product, 1);
+    farm_->inventory().remove_taken();
+    sold_(product);
+    EXPECT_EQ(screen->basket().flowers().size(), flowers - 1);
+    EXPECT_GT(refreshes_, refreshes) << "the inventory's change refreshed the slots";
+}
+
+TEST_F(BouquetsScreenTest, AFarmWithoutAnOrderZeroSkipsTheTutorial) {
+    farm_->bouquet_orders().clear();
+    auto screen = open(with_sell_slots());
+    for (const char* hint : {"bouquets", "full_bouquet", "bouquet_sell_showed"})
+        EXPECT_TRUE(user().has_seen_hint(hint)) << hint;
+    EXPECT_TRUE(sell_control_->is_enabled());
+    EXPECT_EQ(screen->tutorial_slot(), -1);
+    EXPECT_EQ(screen->take_balloon(), nullptr);
+    game_.frame();
+    EXPECT_TRUE(screen->price_labels().empty());
+}
+
+TEST_F(BouquetsScreenTest, AnOrderOfTwoFlowersEndsTheTutorialAfterTwo) {
+    Bouquet order;
+    for (int i = 0; i < 2; ++i) {
+        auto product = std::make_shared<Product>();
+        product->set_name("p_romashka_1");
+        order.add_flower(std::make_shared<ProductBouquetItem>(product));
+    }
+    order.wanted_flower(1).set_position(Point2I(60, 0));
+    farm_->bouquet_orders()[0] = std::move(order);
+    auto screen = open(with_sell_slots());
+    const Bouquet& placed = farm_->bouquet_order(0);
+    for (int slot = 0; slot < 2; ++slot)
+        drag(screen->forced_flower()->position(), placed.slot_position(slot));
+    EXPECT_TRUE(user().has_seen_hint("bouquets"));
+    EXPECT_EQ(screen->tutorial_slot(), -1);
+    EXPECT_TRUE(sell_control_->is_enabled()) << "the sell slots are not left disabled";
+}
+
+TEST_F(BouquetsScreenTest, AnOrderOfAnotherFlowerSkipsTheTutorialForGood) {
+    farm_->bouquet_orders()[0] = farm_->bouquet_order(2);  // golden camomiles first
+    auto screen = open(with_sell_slots());
+    for (const char* hint : {"bouquets", "full_bouquet", "bouquet_sell_showed"})
+        EXPECT_TRUE(user().has_seen_hint(hint)) << hint;
+    EXPECT_EQ(screen->basket().flowers().size(), 4u) << "the gift was made before";
+}
+
+TEST_F(BouquetsScreenTest, TheSellAndBackBalloons) {
+    for (const char* hint : {"bouquets", "full_bouquet"})
+        user().add_seen_hint(hint);
+    auto screen = open(with_sell_slots());
+    ASSERT_NE(screen->sell_balloon(), nullptr) << "shown once after the first full bouquet";
+    EXPECT_TRUE(screen->sell_balloon()->is_flipped_horizontal());
+    EXPECT_TRUE(user().has_seen_hint("bouquet_sell_showed"));
+    EXPECT_EQ(screen->back_balloon(), nullptr);
+    // Ten seconds are at least 500 updates of the main loop.
+    game_.run(450);
+    EXPECT_EQ(screen->back_balloon(), nullptr);
+    ASSERT_TRUE(game_.run_until([&] { return screen->back_balloon() != nullptr; }, 1200))
+        << "after 10 s without a press";
+    game_.move_mouse(300, 560);
+    game_.run(1);
+    game_.click(300, 560);
+    game_.run(1);
+    EXPECT_EQ(screen->back_balloon(), nullptr) << "a press drops it and starts the count again";
+}
+
+TEST_F(BouquetsScreenTest, TheBouquetsFrameWithTheTutorialsBalloon) {
+    auto screen = open(with_sell_slots());
+    game_.run(10);
+    expect_golden("bouquets");
+}
+
+TEST_F(BouquetsScreenTest, BackAndEscapeLeave) {
+    user().add_seen_hint("bouquets");
+    for (int way = 0; way < 2; ++way) {
+        SCOPED_TRACE(way);
+        auto screen = open(with_sell_slots());
+        if (way == 0) {
+            const Point2I at = screen->back_button().absolute_position();
+            game_.click(at.x + 5, at.y + 5);
+        } else {
+            game_.press(platform::vk::Escape);
+        }
+        EXPECT_TRUE(game_.run_until([&] { return game_.stack_size() == 1; }, 60));
+    }
+}
+
+TEST_F(BouquetsScreenTest, TheShopsProductStorageOpensItThroughTheGamesParts) {
+    const auto& open_screen = default_game_parts().open_bouquets_screen;
+    ASSERT_TRUE(open_screen);
+    auto screen = open_screen(game());
+    ASSERT_NE(dynamic_cast<BouquetsScreen*>(screen.get()), nullptr);
+    game_.run(3);
+    EXPECT_EQ(game_.top_screen(), screen.get());
+    EXPECT_TRUE(screen->is_modal());
+}
+
+}  // namespace

@@ -1,0 +1,278 @@
+// The global map: its buttons and stars follow the enabled towns, the comics come once a game
+// with the first-town balloon after them, the town balloon waits 10 s, a town click enters the
+// town, the stack of a game saved in a town or on a farm is built again, the farm days start
+// and end through it, and a won game gets its high score and then the closing message, once.
+#include "game/screens/global_map_screen.h"
+
+#include <gtest/gtest.h>
+
+#include "game/app/high_scores.h"
+#include "game/screens/credits_screen.h"
+#include "game/screens/high_scores_screen.h"
+#include "game/screens/message_screen.h"
+#include "game/screens/town_screen.h"
+#include "tandry/buttons/image_button.h"
+#include "tandry/controls/text_spot_prop.h"
+#include "tandry/controls/tooltip.h"
+#include "tandry/particles/particles_static.h"
+#include "tandry/skin/skin.h"
+#include "tandry/spots/text_spot.h"
+#include "tests/game/screens/adventure_fixture.h"
+
+namespace {
+
+using namespace adventure_test;
+
+class GlobalMapTest : public AdventureFixture {
+protected:
+    std::shared_ptr<GlobalMapScreen> open_map(AdventureScreens screens) {
+        auto map = std::make_shared<GlobalMapScreen>(*session_, std::move(screens));
+        game_.screens().push_screen(map.get());
+        // Past the push's fade, which takes every input while it runs.
+        game_.run(40);
+        return map;
+    }
+    // A game past its comics, whose player has seen the first-town balloon.
+    void skip_first_balloons() {
+        game().set_comics_shown(true);
+        user().add_seen_hint("first_town");
+    }
+};
+
+TEST_F(GlobalMapTest, ButtonsAndStarsFollowTheEnabledTowns) {
+    skip_first_balloons();
+    auto map = open_map(stand_ins());
+    ASSERT_EQ(map->town_buttons().size(), 4u);
+    ASSERT_EQ(map->zeda_buttons().size(), 4u);
+    const bool enabled_before[] = {true, false, false, false};
+    for (int n = 0; n < 4; ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(map->town_buttons()[static_cast<std::size_t>(n)]->button->is_enabled(), enabled_before[n]);
+        EXPECT_FALSE(map->zeda_buttons()[static_cast<std::size_t>(n)]->button->is_enabled());
+    }
+    EXPECT_TRUE(map->particles().has_emitters()) << "the open town has its stars";
+    game().enable_town("location_3");
+    map->refresh_locations();
+    EXPECT_TRUE(map->town_buttons()[2]->button->is_enabled());
+    EXPECT_FALSE(map->town_buttons()[1]->button->is_enabled());
+    game().disable_town("location_1");
+    game().disable_town("location_3");
+    map->refresh_locations();
+    EXPECT_FALSE(map->particles().has_emitters()) << "no open town, no stars";
+    EXPECT_EQ(make_location_name(3), "location_3");
+}
+
+TEST_F(GlobalMapTest, ALocationButtonTakesItsPicturesLive) {
+    game_.write_png("data/game/global_map/town_one.png", game_app_test::solid(70, 50, 0xFF2060A0u));
+    skip_first_balloons();
+    auto map = open_map(stand_ins());
+    tovek::tandry::ImagePushButton& button = *map->town_buttons()[0]->button;
+    EXPECT_EQ(button.current_image(), nullptr);
+    GameDriver::set_language_property("root/global_map/town_1", "normal_image", "town_one");
+    ASSERT_NE(button.current_image(), nullptr);
+    EXPECT_EQ(button.dimensions(), tovek::math::Dimensions2I(70, 50)) << "the picture sizes the button";
+    GameDriver::set_language_property("root/global_map/town_1", "active_image", "no_such_picture");
+    EXPECT_EQ(button.dimensions(), tovek::math::Dimensions2I(70, 50)) << "a missing picture changes nothing";
+}
+
+TEST_F(GlobalMapTest, TheComicsComeOnceAGameAndTheFirstTownBalloonAfterThem) {
+    auto map = open_map(stand_ins());
+    ASSERT_NE(map->comics_screen(), nullptr);
+    EXPECT_TRUE(game_.run_until([&] { return game_.top<ComicsScreen>() != nullptr; }, 10));
+    game_.run(30);
+    EXPECT_TRUE(game().comics_shown());
+    EXPECT_EQ(map->first_town_balloon(), nullptr);
+    game_.press(platform::vk::Return);
+    ASSERT_TRUE(game_.run_until([&] { return game_.top_screen() == map.get(); }, 60));
+    EXPECT_EQ(map->comics_screen(), nullptr) << "dropped once the map is top again";
+    ASSERT_NE(map->first_town_balloon(), nullptr);
+    EXPECT_TRUE(user().has_seen_hint("first_town"));
+    // Covered and uncovered again: neither the comics nor the balloon come back.
+    auto cover = made("cover");
+    game_.screens().push_screen(cover.get());
+    game_.run(2);
+    EXPECT_EQ(map->first_town_balloon(), nullptr) << "a covered map drops its balloons";
+    close_top();
+    EXPECT_EQ(game_.top_screen(), map.get());
+    EXPECT_EQ(map->comics_screen(), nullptr);
+    EXPECT_EQ(map->first_town_balloon(), nullptr);
+}
+
+TEST_F(GlobalMapTest, TheTownBalloonComesAfterTenSecondsAtTheHighestOpenTown) {
+    skip_first_balloons();
+    game().enable_town("location_2");
+    GameDriver::set_language_property("root/global_map/town_1", "position", "80; 100");
+    GameDriver::set_language_property("root/global_map/town_2", "position", "500; 300");
+    auto map = open_map(stand_ins());
+    // The balloon comes when the ten seconds have been counted down to nothing.
+    float last = 0.0f;
+    ASSERT_TRUE(wait_for_balloon([&] { return map->town_balloon() != nullptr; },
+                                 [&] { return map->balloon_countdown(); }, last));
+    EXPECT_LT(last, 0.05f);
+    EXPECT_FLOAT_EQ(map->balloon_countdown(), 10.0f);
+    // It points at the second town, not at the first.
+    const tovek::math::Point2I at = map->town_balloon()->position();
+    const tovek::math::Dimensions2I size = map->town_balloon()->dimensions();
+    EXPECT_LE(std::abs(at.x + size.width / 2 - 525), size.width / 2 + 40);
+    EXPECT_LE(std::abs(at.y + size.height / 2 - 325), size.height / 2 + 40);
+    game_.run(1500);
+    EXPECT_NE(map->town_balloon(), nullptr) << "it stays while the map is top";
+}
+
+TEST_F(GlobalMapTest, ATownClickEntersTheTown) {
+    skip_first_balloons();
+    auto map = open_map(stand_ins());
+    map->on_town_button("location_1");
+    game_.run(3);
+    EXPECT_EQ(game().location_name(), "location_1");
+    EXPECT_TRUE(game().is_in_town());
+    ASSERT_NE(map->town_screen(), nullptr);
+    EXPECT_EQ(game_.top_screen(), map->town_screen());
+}
+
+TEST_F(GlobalMapTest, AGameSavedOnAFarmBuildsMapTownShopAndFarm) {
+    skip_first_balloons();
+    game().set_location_name("location_1");
+    game().enter_town();
+    game().enter_zeda();
+    auto map = open_map(stand_ins());
+    const auto& stack = game_.screens().stack();
+    ASSERT_EQ(stack.size(), 5u);
+    EXPECT_EQ(stack[1], map.get());
+    EXPECT_EQ(stack[2], map->town_screen());
+    EXPECT_EQ(stack[3], map->town_screen()->zeda_shop_screen());
+    EXPECT_EQ(stack[4], map->zeda_screen());
+    EXPECT_EQ(journal, (std::vector<std::string>{"shop", "day"}));
+    EXPECT_FALSE(map->town_screen()->day_finished_pending()) << "the town let the moment it was top between them pass";
+}
+
+TEST_F(GlobalMapTest, AGameSavedInATownBuildsMapAndTown) {
+    skip_first_balloons();
+    game().set_location_name("location_1");
+    game().enter_town();
+    auto map = open_map(stand_ins());
+    ASSERT_EQ(game_.stack_size(), 3u);
+    EXPECT_EQ(game_.top_screen(), map->town_screen());
+}
+
+TEST_F(GlobalMapTest, AGameSavedOnAFarmWithoutTheFarmDayScreenSaysSo) {
+    skip_first_balloons();
+    game().set_location_name("location_1");
+    game().enter_town();
+    game().enter_zeda();
+    auto map = open_map(AdventureScreens{});
+    ASSERT_NE(map->notice(), nullptr);
+    EXPECT_EQ(game_.top_screen(), map->notice());
+    EXPECT_EQ(map->notice()->text().spot()->text(), L"The farm day screen is not built yet.");
+    EXPECT_TRUE(game().is_in_zeda()) << "the saved state is left as it is";
+}
+
+TEST_F(GlobalMapTest, StartDayEntersTheFarmAndCountsTheDayAndEndDayDropsItsScreen) {
+    skip_first_balloons();
+    game().set_location_name("location_1");
+    game().enter_town();
+    auto map = open_map(stand_ins());
+    const int day = game().day();
+    map->start_day();
+    game_.run(2);
+    EXPECT_TRUE(game().is_in_zeda());
+    EXPECT_EQ(game().day(), day + 1);
+    ASSERT_NE(map->zeda_screen(), nullptr);
+    EXPECT_EQ(game_.top_screen(), map->zeda_screen());
+    close_top();
+    map->end_day();
+    EXPECT_EQ(map->zeda_screen(), nullptr);
+}
+
+TEST_F(GlobalMapTest, WithoutTheFarmDayScreenNoDayStarts) {
+    skip_first_balloons();
+    game().set_location_name("location_1");
+    game().enter_town();
+    auto map = open_map(AdventureScreens{});
+    const int day = game().day();
+    map->start_day();
+    game_.run(2);
+    EXPECT_EQ(game().day(), day);
+    EXPECT_FALSE(game().is_in_zeda());
+    ASSERT_NE(map->notice(), nullptr);
+    EXPECT_EQ(game_.top_screen(), map->notice());
+}
+
+TEST_F(GlobalMapTest, EscapeOpensTheGameMenuOrSaysItIsNotBuilt) {
+    skip_first_balloons();
+    auto map = open_map(stand_ins());
+    game_.press(platform::vk::Escape);
+    game_.run(2);
+    EXPECT_EQ(top_name(), "menu");
+    EXPECT_EQ(game_.top_screen(), map->game_menu());
+    close_top();
+    EXPECT_EQ(map->game_menu(), nullptr);
+
+    auto bare = std::make_shared<GlobalMapScreen>(*session_, AdventureScreens{});
+    game_.screens().push_screen(bare.get());
+    game_.run(40);
+    game_.press(platform::vk::Escape);
+    game_.run(2);
+    ASSERT_NE(bare->notice(), nullptr);
+    EXPECT_EQ(bare->notice()->text().spot()->text(), L"The game menu screen is not built yet.");
+}
+
+TEST_F(GlobalMapTest, TheExitRequestPopsTheMap) {
+    skip_first_balloons();
+    auto map = open_map(stand_ins());
+    auto cover = made("cover");
+    game_.screens().push_screen(cover.get());
+    game_.run(2);
+    session_->set_exit_requested(true);
+    close_top();
+    EXPECT_EQ(game_.stack_size(), 1u) << "the map popped itself";
+}
+
+TEST_F(GlobalMapTest, AWonGameGetsItsHighScoreAndThenTheClosingMessageOnce) {
+    skip_first_balloons();
+    game().add_money(345);
+    game().set_mark("win");
+    auto map = open_map(stand_ins());
+    ASSERT_NE(map->scores_screen(), nullptr);
+    EXPECT_EQ(game_.top_screen(), map->scores_screen());
+    EXPECT_TRUE(game().has_mark("highscored"));
+    const HighScoreTable& table = app().high_scores().high_score_table("adventure");
+    bool found = false;
+    for (const HighScoreEntry& entry : table.entries())
+        found = found || (entry.name == "Ann" && entry.money == game().money_earned() && entry.days == game().day());
+    EXPECT_TRUE(found) << "the game's row is in the table";
+    game_.run(30);
+    game_.press(platform::vk::Escape);
+    ASSERT_TRUE(game_.run_until([&] { return map->game_fin_message() != nullptr; }, 60));
+    EXPECT_EQ(map->scores_screen(), nullptr);
+    EXPECT_EQ(map->game_fin_message()->text().spot()->text(), tovek::tandry::skin()->text("root/tutorial/@game_fin"));
+    ASSERT_TRUE(game_.run_until([&] { return map->game_fin_message()->control()->is_visible(); }, 60));
+    game_.run(30);
+    game_.press(platform::vk::Return);
+    ASSERT_TRUE(game_.run_until([&] { return game_.top_screen() == map.get(); }, 60));
+    game_.run(2);
+    EXPECT_EQ(map->game_fin_message(), nullptr);
+    EXPECT_EQ(map->scores_screen(), nullptr) << "both come once";
+}
+
+TEST_F(GlobalMapTest, TheMapsFrame) {
+    skip_first_balloons();
+    game().enable_town("location_2");
+    GameDriver::set_language_property("root/global_map/town_1", "position", "120; 380");
+    GameDriver::set_language_property("root/global_map/town_2", "position", "520; 240");
+    auto map = open_map(stand_ins());
+    game_.run(60);
+    expect_golden("global_map");
+}
+
+TEST_F(GlobalMapTest, TheMainMenusAdventureOpensTheMap) {
+    GameSession& session = game_.session();
+    session.select_user(session.users().create_user("Cid"));
+    session.new_or_continue("adventure");
+    EXPECT_TRUE(game_.run_until([&] { return game_.top<ComicsScreen>() != nullptr; }, 30))
+        << "a new game's map shows the comics first";
+    ASSERT_GE(game_.stack_size(), 3u);
+    EXPECT_NE(dynamic_cast<GlobalMapScreen*>(game_.screens().stack()[1]), nullptr);
+}
+
+}  // namespace
