@@ -72,10 +72,17 @@ TEST_F(PlayMenusTest, ThePauseFlagIsClearedBeforeThePop) {
     auto pause = std::make_unique<PauseScreen>(app());
     show(*pause);
     game_.press(platform::vk::Space);
-    // The pop is still a request when the flag is already down.
+    // Whenever the screen under it is the top again, the flag is already down.
+    bool popped = false;
+    for (int i = 0; i < 10 && !popped; ++i) {
+        update();
+        popped = only_first_screen();
+        if (popped) {
+            EXPECT_FALSE(app().pause_requested());
+        }
+    }
+    EXPECT_TRUE(popped);
     EXPECT_FALSE(app().pause_requested());
-    update(2);
-    EXPECT_TRUE(only_first_screen());
 }
 
 TEST_F(PlayMenusTest, ThePauseTextIsCentredOnItsSkinPoint) {

@@ -101,6 +101,17 @@ TEST_F(QuestInfoTest, EscapeAndEnterClose) {
     }
 }
 
+TEST_F(QuestInfoTest, LooksAsItsGoldenPicture) {
+    enable("q_flowers", L"Flowers").set_detail(L"Bring 5 camomiles");
+    Quest& well = enable("q_well", L"The well");
+    well.set_detail(L"Dig a well");
+    well.set_status(QuestStatus::done);
+    auto screen = std::make_unique<QuestInfoScreen>(app(), town_->quest_manager());
+    screens().push_modal_screen(screen.get());
+    update(40);
+    expect_golden("quest_info");
+}
+
 class QuestChoiceTest : public screens_test::ShippedGameScreens {
 protected:
     QuestChoiceTest() : quest_b_(nullptr, "b_quest"), quest_a_(nullptr, "a_quest") {}
@@ -144,6 +155,7 @@ TEST_F(QuestChoiceTest, TheButtonsAreOrderedByNamesAndStackedAroundTheCentre) {
         SCOPED_TRACE(i);
         EXPECT_EQ(buttons[i]->skin_path(), paths[i]);
         EXPECT_EQ(buttons[i]->label(), labels[i]);
+        EXPECT_NE(buttons[i]->label_spot().font(), nullptr) << "styled";
         total += buttons[i]->dimensions().height;
     }
     for (std::size_t i = 0; i < 3; ++i)
@@ -179,7 +191,7 @@ TEST_F(QuestChoiceTest, ReturnChoosesNothingAndEscapeIsIgnored) {
 }
 
 TEST_F(QuestChoiceTest, LooksAsItsGoldenPicture) {
-    open({add(quest_a_, "one", L"Meet the farmer"), add(quest_b_, "two", L"Five camomiles for the farmer")});
+    open({add(quest_a_, "one", L"Meet the farmer"), add(quest_b_, "two", L"Five camomiles")});
     game_.move_mouse(10, 10);
     update(5);
     expect_golden("select_quest");

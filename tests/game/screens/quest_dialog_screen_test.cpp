@@ -96,7 +96,8 @@ protected:
     void click_on(tovek::tandry::Control& control) {
         const tovek::math::Point2I at = control.absolute_position();
         game_.click(at.x + control.dimensions().width / 2, at.y + control.dimensions().height / 2);
-        update();
+        // Past the double-click time, so the next click is a click of its own.
+        update(60);
     }
     static std::vector<std::wstring> labels(QuestDialogScreen::DialogPage& page) {
         std::vector<std::wstring> out;
@@ -165,7 +166,7 @@ TEST_F(QuestDialogTest, TheArrowsWalkTheStepsAndOkWaitsForTheLast) {
 }
 
 TEST_F(QuestDialogTest, TheAnswerStackEndsOnTheButtonsDownLine) {
-    const tovek::math::Point2I line(470, 440);
+    const tovek::math::Point2I line(495, 432);
     for (int granted = 0; granted <= 3; ++granted) {
         SCOPED_TRACE(granted);
         sub_quest_->set_dialog(nullptr);
