@@ -38,9 +38,7 @@ protected:
         screens().push_screen(farm_.get());
         world().enter_zeda();
         auto day_end = std::make_unique<ContinueDayScreen>(session());
-        screens().push_modal_screen(day_end.get());
-        EXPECT_TRUE(game_.run_until([&] { return game_.top_screen() == day_end.get(); }, 20));
-        update(30);
+        show_modal(*day_end);
         return day_end;
     }
 
@@ -64,9 +62,7 @@ TEST_F(DayEndTest, TheButtonEscapeAndEnterLeaveTheFarm) {
         ASSERT_TRUE(world().is_in_zeda());
         EXPECT_EQ(game_.stack_size(), 3u);
         if (c.key == 0) {
-            tovek::tandry::StringButton& button = day_end->cancel_button();
-            const tovek::math::Point2I at = button.absolute_position();
-            game_.click(at.x + button.dimensions().width / 2, at.y + button.dimensions().height / 2);
+            click_centre(day_end->cancel_button());
         } else {
             game_.press(c.key);
         }

@@ -25,17 +25,8 @@ public:
     // For the case tables' actions.
     using ShippedGameScreens::game_;
 
-    // Pushes the screen modal and waits until its fade is over.
-    void show(tovek::tandry::BasicScreen& screen) {
-        screens().push_modal_screen(&screen);
-        ASSERT_TRUE(
-            game_.run_until([&] { return game_.top_screen() == &screen && screen.control()->is_visible(); }, 60));
-        update(30);
-    }
-    void click_on(tovek::tandry::Control& control) {
-        const tovek::math::Point2I at = control.absolute_position();
-        game_.click(at.x + control.dimensions().width / 2, at.y + control.dimensions().height / 2);
-    }
+    void show(tovek::tandry::BasicScreen& screen) { show_modal(screen); }
+    void click_on(tovek::tandry::Control& control) { click_centre(control); }
 };
 
 TEST_F(PlayMenusTest, ThePauseScreenResumesOnAClickOrSpaceOnly) {

@@ -92,9 +92,7 @@ TEST_F(QuestInfoTest, EscapeAndEnterClose) {
     for (std::uint8_t key : {platform::vk::Escape, platform::vk::Return}) {
         auto screen = std::make_unique<QuestInfoScreen>(app(), town_->quest_manager());
         EXPECT_TRUE(screen->lines().empty());
-        screens().push_modal_screen(screen.get());
-        ASSERT_TRUE(game_.run_until([&] { return game_.top_screen() == screen.get(); }, 20));
-        update(30);
+        show_modal(*screen);
         game_.press(key);
         update(3);
         EXPECT_TRUE(only_first_screen());
@@ -124,14 +122,11 @@ protected:
     }
     SelectQuestDialogScreen& open(const std::set<SubQuest*>& offered) {
         screen_ = std::make_unique<SelectQuestDialogScreen>(app(), offered);
-        screens().push_modal_screen(screen_.get());
-        EXPECT_TRUE(game_.run_until([&] { return game_.top_screen() == screen_.get(); }, 20));
-        update(30);
+        show_modal(*screen_);
         return *screen_;
     }
     void click_on(tovek::tandry::Control& control) {
-        const tovek::math::Point2I at = control.absolute_position();
-        game_.click(at.x + control.dimensions().width / 2, at.y + control.dimensions().height / 2);
+        click_centre(control);
         update(3);
     }
 

@@ -84,9 +84,7 @@ protected:
 
     QuestDialogScreen& open() {
         screen_ = std::make_unique<QuestDialogScreen>(app(), *sub_quest_, listener_);
-        screens().push_modal_screen(screen_.get());
-        EXPECT_TRUE(game_.run_until([&] { return game_.top_screen() == screen_.get(); }, 20));
-        update(30);
+        show_modal(*screen_);
         return *screen_;
     }
     bool closed() {
@@ -94,8 +92,7 @@ protected:
         return only_first_screen();
     }
     void click_on(tovek::tandry::Control& control) {
-        const tovek::math::Point2I at = control.absolute_position();
-        game_.click(at.x + control.dimensions().width / 2, at.y + control.dimensions().height / 2);
+        click_centre(control);
         // Past the double-click time, so the next click is a click of its own.
         update(60);
     }
