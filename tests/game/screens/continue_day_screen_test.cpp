@@ -25,9 +25,8 @@ class DayEndTest : public screens_test::ShippedGameScreens {
 protected:
     void SetUp() override {
         ShippedGameScreens::SetUp();
-        session().select_user(session().users().create_user("Ann"));
-        session().save_slot()->new_game("adventure");
-        ASSERT_NE(session().game(), nullptr);
+        start_new_adventure("Ann");
+        ASSERT_FALSE(HasFatalFailure());
         session().game()->set_location_name("location_1");
     }
     Game& world() { return *session().game(); }

@@ -36,9 +36,8 @@ class QuestInfoTest : public screens_test::ShippedGameScreens {
 protected:
     void SetUp() override {
         ShippedGameScreens::SetUp();
-        session().select_user(session().users().create_user("Ann"));
-        session().save_slot()->new_game("adventure");
-        ASSERT_NE(session().game(), nullptr);
+        start_new_adventure("Ann");
+        ASSERT_FALSE(HasFatalFailure());
         town_ = std::dynamic_pointer_cast<Town>(session().game()->town("location_1"));
         ASSERT_NE(town_, nullptr);
     }

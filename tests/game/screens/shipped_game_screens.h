@@ -9,6 +9,7 @@
 #include <string>
 
 #include "foundation/game_random.h"
+#include "game/app/save_slot.h"
 #include "game/app/user_list.h"
 #include "platform/window_messages.h"
 #include "tandry/controls/control.h"
@@ -50,6 +51,12 @@ protected:
         return picture;
     }
 
+    // A new profile of the name, current, with a new adventure.
+    void start_new_adventure(const std::string& user) {
+        session().select_user(users().create_user(user));
+        session().save_slot()->new_game("adventure");
+        ASSERT_NE(session().game(), nullptr);
+    }
     // Pushes the screen modal and runs until it is the top screen and its fade is over.
     void show_modal(tovek::tandry::BasicScreen& screen) {
         screens().push_modal_screen(&screen);
