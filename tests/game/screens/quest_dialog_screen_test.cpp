@@ -42,14 +42,14 @@ public:
     int checks = 0;
 };
 
-QuestCommand command(const std::string& name) { return QuestCommand{name, {}}; }
+QuestCommand named_command(const std::string& name) { return QuestCommand{name, {}}; }
 
 class QuestDialogTest : public screens_test::ShippedGameScreens {
 protected:
     QuestDialogTest()
         : quest_(nullptr, "q_test"), sub_quest_(std::make_shared<tovek::tandry::quests::SubQuest>(&quest_, "talk")) {
         quest_.add_sub_quest(sub_quest_);
-        sub_quest_->add_action(command("finish_talk"));
+        sub_quest_->add_action(named_command("finish_talk"));
     }
 
     // A dialogue of the sub-quest, made empty.
@@ -73,9 +73,9 @@ protected:
         for (const AnswerSpec& spec : answers) {
             auto answer = std::make_shared<QuestDialogAnswer>(question.get(), spec.text);
             if (!spec.condition.empty())
-                answer->add_condition(command(spec.condition));
+                answer->add_condition(named_command(spec.condition));
             if (!spec.action.empty())
-                answer->add_action(command(spec.action));
+                answer->add_action(named_command(spec.action));
             question->add_answer(answer);
         }
         to.add_question(question);
