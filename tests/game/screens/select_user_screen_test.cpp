@@ -11,6 +11,7 @@
 #include "game/screens/message_screen.h"
 #include "game/screens/new_user_screen.h"
 #include "tandry/buttons/string_button.h"
+#include "tandry/widgets/edit_box.h"
 #include "tandry/widgets/list_box.h"
 #include "tests/game/screens/shipped_game_screens.h"
 

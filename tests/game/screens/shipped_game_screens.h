@@ -9,8 +9,12 @@
 #include <string>
 
 #include "foundation/game_random.h"
+#include "game/app/save_slot.h"
 #include "game/app/user_list.h"
 #include "platform/window_messages.h"
+#include "tandry/controls/control.h"
+#include "tandry/screens/basic_screen.h"
+#include "tandry/screens/root_control.h"
 #include "tests/game/screens/game_driver.h"
 #include "tests/support/package_versions.h"
 #include "tests/support/picture_files.h"
@@ -63,6 +67,25 @@ protected:
         picture.height = app().height;
         picture.argb = game_.frame();
         return picture;
+    }
+
+    // A new profile of the name, current, with a new adventure.
+    void start_new_adventure(const std::string& user) {
+        session().select_user(users().create_user(user));
+        session().save_slot()->new_game("adventure");
+        ASSERT_NE(session().game(), nullptr);
+    }
+    // Pushes the screen modal and runs until it is the top screen and its fade is over.
+    void show_modal(tovek::tandry::BasicScreen& screen) {
+        screens().push_modal_screen(&screen);
+        ASSERT_TRUE(
+            game_.run_until([&] { return game_.top_screen() == &screen && screen.control()->is_visible(); }, 60));
+        update(30);
+    }
+    // A click on the middle of the control.
+    void click_centre(const tovek::tandry::Control& control) {
+        const tovek::math::Point2I at = control.absolute_position();
+        game_.click(at.x + control.dimensions().width / 2, at.y + control.dimensions().height / 2);
     }
 
     void expect_golden(const std::string& name) { expect_golden_frame(name, frame(), temp_); }
