@@ -1,14 +1,30 @@
 #include "game/screens/adventure_screens.h"
 
 #include "game/app/app.h"
+#include "game/screens/game_menu_screen.h"
 #include "game/screens/message_screen.h"
+#include "game/screens/quest_dialog_screen.h"
+#include "game/screens/quest_info_screen.h"
+#include "game/screens/select_quest_dialog_screen.h"
 
 namespace tovek::harvora {
 
 AdventureScreens default_adventure_screens() {
-    // The in-game menu, the quest dialogues, the farm shop and the farm day are made by screens
-    // of their own; until those are plugged in here, asking for one says it is not built yet.
-    return {};
+    // The farm shop, the farm day, the sell slots and the hints' showing are not plugged in
+    // yet: asking for one of them says it is not built yet.
+    AdventureScreens screens;
+    screens.game_menu = [](GameSession& session) -> ScreenPtr { return std::make_shared<GameMenuScreen>(session); };
+    screens.quest_dialog = [](App& app, tandry::quests::SubQuest& sub_quest, QuestManager& manager) -> ScreenPtr {
+        return std::make_shared<QuestDialogScreen>(app, sub_quest, manager);
+    };
+    screens.select_quest = [](App& app, const QuestManager::SubQuestSet& sub_quests) {
+        auto screen = std::make_shared<SelectQuestDialogScreen>(app, sub_quests);
+        return SubQuestChoice{screen, [screen] { return screen->chosen(); }};
+    };
+    screens.quest_info = [](App& app, QuestManager& manager) -> ScreenPtr {
+        return std::make_shared<QuestInfoScreen>(app, manager);
+    };
+    return screens;
 }
 
 void push_opened(tandry::screens::ScreenSystem* system, const ScreenPtr& screen, bool modal) {
