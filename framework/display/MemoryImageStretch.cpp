@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <type_traits>
 #include <vector>
 
 #include "framework/base/NumberUtils.h"
@@ -55,6 +56,46 @@ LUMO_TARGET_CLONES void MixLanes(std::int32_t* __restrict to, const std::int32_t
 {
     for (std::size_t k = 0; k < lanes; ++k)
         to[k] = top[k] * wt + bottom[k] * wb;
+}
+
+// One source row of 32-bit texels into a row of cells when the stretch grows: cell i mixes
+// the texels at low[i] and high[i] with the weights wl[i] and wh[i] (what SetWeighted does).
+LUMO_TARGET_CLONES void GrowRow(std::int32_t* __restrict cells, const std::uint32_t* __restrict texels,
+                                const std::int32_t* low, const std::int32_t* high, const std::int32_t* wl,
+                                const std::int32_t* wh, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        const std::uint32_t p = texels[low[i]];
+        const std::uint32_t q = texels[high[i]];
+        std::int32_t* cell = cells + static_cast<std::size_t>(i) * kLanes;
+        cell[0] = static_cast<std::int32_t>(p & 0xFF) * wl[i] + static_cast<std::int32_t>(q & 0xFF) * wh[i];
+        cell[1] = static_cast<std::int32_t>((p >> 8) & 0xFF) * wl[i] + static_cast<std::int32_t>((q >> 8) & 0xFF) * wh[i];
+        cell[2] = static_cast<std::int32_t>((p >> 16) & 0xFF) * wl[i] + static_cast<std::int32_t>((q >> 16) & 0xFF) * wh[i];
+        cell[3] = static_cast<std::int32_t>(p >> 24) * wl[i] + static_cast<std::int32_t>(q >> 24) * wh[i];
+    }
+}
+
+// The untinted normal composite of a row of filtered cells (each sum >> 16 is the channel):
+// the same arithmetic as SmoothComposite's, without a branch. A cell of alpha 0 gives the
+// destination pixel back unchanged (a weight of 256 keeps every channel, the out alpha is the
+// destination's), so no pixel needs to be skipped.
+LUMO_TARGET_CLONES void CompositeOverRow(std::uint32_t* __restrict row, const std::int32_t* __restrict cells, int count)
+{
+    for (int j = 0; j < count; ++j) {
+        const std::int32_t* cell = cells + static_cast<std::size_t>(j) * kLanes;
+        const std::uint32_t b = static_cast<std::uint32_t>(cell[0]) >> 16;
+        const std::uint32_t g = static_cast<std::uint32_t>(cell[1]) >> 16;
+        const std::uint32_t r = static_cast<std::uint32_t>(cell[2]) >> 16;
+        const std::uint32_t a = static_cast<std::uint32_t>(cell[3]) >> 16;
+        const std::uint32_t d = row[j];
+        const std::uint32_t da = d >> 24;
+        const std::uint32_t keep = 256 - a;
+        const std::uint32_t outA = da + ((255 - da) * a) / 255;
+        const std::uint32_t outR = ((((d >> 16) & 0xFF) * keep) >> 8) + ((r * a) >> 8);
+        const std::uint32_t outG = ((((d >> 8) & 0xFF) * keep) >> 8) + ((g * a) >> 8);
+        const std::uint32_t outB = (((d & 0xFF) * keep) >> 8) + ((b * a) >> 8);
+        row[j] = (outA << 24) | ((outR & 0xFF) << 16) | ((outG & 0xFF) << 8) | (outB & 0xFF);
+    }
 }
 
 // The source of a stretch: the image, the part that may be read, and its texels.
@@ -123,10 +164,9 @@ struct ShrinkStep {
     std::int32_t w1, w2;
 };
 
-// One output column's (or row's) two neighbours and their weights when the stretch grows.
-struct GrowStep {
-    std::int64_t low, high;
-    std::int32_t wl, wh;
+// The output columns' two neighbours and their weights when the stretch grows, one array each.
+struct GrowSteps {
+    std::vector<std::int32_t> low, high, wl, wh;
 };
 
 template <class Texels>
@@ -203,29 +243,43 @@ void SmoothStretch(std::uint32_t* dst, int dstWidth, const Texels& texels, int s
         }
     } else {
         const double e = D.width == 1 ? R.width / D.width : (R.width - 1) / (D.width - 1);
-        std::vector<GrowStep> steps(static_cast<std::size_t>(D.width) + 1);
+        const auto columns = static_cast<std::size_t>(D.width);
+        GrowSteps steps{std::vector<std::int32_t>(columns), std::vector<std::int32_t>(columns),
+                        std::vector<std::int32_t>(columns), std::vector<std::int32_t>(columns)};
         for (int i = 1; i <= D.width; ++i) {
             const double sx = R.x + (i - 1) * e;
             const std::int64_t c = TruncateToInt64(sx);
             const auto wl = static_cast<std::int32_t>(TruncateToInt64((1 - (sx - static_cast<double>(c))) * 257));
-            steps[static_cast<std::size_t>(i)] =
-                GrowStep{std::clamp(c, x0, lastCol), std::clamp(c + 1, x0, lastCol), wl, 257 - wl};
+            const auto at = static_cast<std::size_t>(i - 1);
+            steps.low[at] = static_cast<std::int32_t>(std::clamp(c, x0, lastCol));
+            steps.high[at] = static_cast<std::int32_t>(std::clamp(c + 1, x0, lastCol));
+            steps.wl[at] = wl;
+            steps.wh[at] = 257 - wl;
         }
         for (std::int64_t r = 0; r < ch; ++r) {
-            std::int32_t* row = first + static_cast<std::size_t>(r) * rowLanes;
-            for (int i = 1; i <= D.width; ++i) {
-                const GrowStep& step = steps[static_cast<std::size_t>(i)];
-                SetWeighted(row + static_cast<std::size_t>(i) * kLanes, texel(step.low, y0 + r), step.wl,
-                            texel(step.high, y0 + r), step.wh);
+            std::int32_t* row = first + static_cast<std::size_t>(r) * rowLanes + kLanes;
+            if constexpr (std::is_same_v<Texels, blend::BitsTexels>) {
+                const std::uint32_t* texelRow =
+                    texels.bits + static_cast<std::size_t>(y0 + r) * static_cast<std::size_t>(srcStride);
+                GrowRow(row, texelRow, steps.low.data(), steps.high.data(), steps.wl.data(), steps.wh.data(), D.width);
+            } else {
+                for (std::size_t i = 0; i < columns; ++i)
+                    SetWeighted(row + i * kLanes, texel(steps.low[i], y0 + r), steps.wl[i], texel(steps.high[i], y0 + r),
+                                steps.wh[i]);
             }
         }
     }
 
     // Only the output columns 1 .. D.width reach the image.
     const std::size_t used = static_cast<std::size_t>(D.width) * kLanes;
+    const bool plainOver = !composite.additive && !composite.tinted;
     auto compositeRow = [&](int i, const std::int32_t* cells) {
         std::uint32_t* row = dst + static_cast<std::size_t>(D.y + i) * static_cast<std::size_t>(dstWidth) +
                              static_cast<std::size_t>(D.x);
+        if (plainOver) {
+            CompositeOverRow(row, cells, D.width);
+            return;
+        }
         for (int j = 0; j < D.width; ++j) {
             const std::int32_t* cell = cells + static_cast<std::size_t>(j) * kLanes;
             composite(row[j], static_cast<std::uint32_t>(cell[2]) >> 16, static_cast<std::uint32_t>(cell[1]) >> 16,
