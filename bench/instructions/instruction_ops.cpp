@@ -220,7 +220,8 @@ Op TextLine() {
     const std::string narrow = kLine;
     const std::wstring line(narrow.begin(), narrow.end());
     auto i = std::make_shared<int>(0);
-    return [=] { g->DrawString(line, 10, 30 + Place(++*i, kScreenH - 60)); };
+    // The font and the image live as long as the operation.
+    return [system, target, g, line, i] { g->DrawString(line, 10, 30 + Place(++*i, kScreenH - 60)); };
 }
 
 struct CairoText {
