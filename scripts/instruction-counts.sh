@@ -45,6 +45,7 @@ count() {
   local operation=$1 calls=$2 out="$work/$1.$2.out"
   if ! DISPLAY="$display" HARVORA_HEADLESS= valgrind --tool=callgrind --callgrind-out-file="$out" \
       "$program" "$operation" "$calls" >/dev/null 2>"$work/$1.$2.log"; then
+    echo "exit code $? of $operation with $calls calls" >>"$work/$1.$2.log"
     return 1
   fi
   sed -n 's/^summary: *//p; s/^totals: *//p' "$out" | head -n1 | awk '{print $1}'
@@ -53,6 +54,12 @@ count() {
 per_call() {
   local operation=$1 few many
   few=$(count "$operation" "$FEW") && many=$(count "$operation" "$MANY") || return 1
+  # A set-up that costs more in one run than the calls add (the X server's replies) gives no
+  # figure.
+  if [ "$many" -le "$few" ]; then
+    echo "$operation: the set-up varied more than $((MANY - FEW)) calls cost ($few, then $many)" >>"$work/$operation.$FEW.log"
+    return 1
+  fi
   echo $(((many - few) / (MANY - FEW)))
 }
 
@@ -69,7 +76,7 @@ for operation in sprite_blit smooth_stretch xml text_line present; do
   else
     status=1
     echo "$operation: a run failed; its last messages:"
-    tail -n 5 "$work"/"$operation"*.log | sed 's/^/    /'
+    tail -q -n 2 "$work"/"$operation"*.log | sed 's/^/    /'
   fi
 done
 echo "(instructions per call; ratio above 1: ours takes fewer instructions than the reference)"

@@ -11,12 +11,10 @@
 //   present          an 800 x 600 8-8-8 frame presented in a window (needs DISPLAY); SDL's
 //                    window surface after one blit of the same frame
 // A reference is named with the suffix "_reference".
-#include <SDL.h>
 #include <cairo-ft.h>
 #include <cairo.h>
 #include <expat.h>
 #include <ft2build.h>
-#include <pixman.h>
 #include FT_FREETYPE_H
 
 #include <cstdio>
@@ -27,9 +25,10 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/manifest_document.h"
+#include "bench/support/pixman_compare.h"
 #include "bench/support/sprite_art.h"
-#include "framework/app/LumoAppBase.h"
-#include "framework/display/DDInterface.h"
+#include "bench/support/window_display.h"
 #include "framework/display/Graphics.h"
 #include "framework/display/MemoryImage.h"
 #include "framework/media/ImageFont.h"
@@ -38,8 +37,6 @@
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/font_raster.h"
-#include "platform/video.h"
-#include "platform/window.h"
 
 namespace {
 
@@ -52,27 +49,8 @@ using Op = std::function<void()>;
 // Makes the operation (its set-up runs once, before the counted calls).
 using Maker = std::function<Op()>;
 
-std::vector<std::uint32_t> Premultiply(const std::vector<std::uint32_t>& argb) {
-    std::vector<std::uint32_t> out(argb.size());
-    for (std::size_t i = 0; i < argb.size(); ++i) {
-        const std::uint32_t p = argb[i], a = p >> 24;
-        auto ch = [&](int shift) { return ((((p >> shift) & 0xFF) * a + 127) / 255) << shift; };
-        out[i] = (a << 24) | ch(16) | ch(8) | ch(0);
-    }
-    return out;
-}
-
-// A pixman image over pixels it keeps.
-struct Pixman {
-    Pixman(int w, int h, std::vector<std::uint32_t> p) : pixels(std::move(p)) {
-        image = pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, pixels.data(), w * 4);
-    }
-    ~Pixman() { pixman_image_unref(image); }
-    Pixman(const Pixman&) = delete;
-    Pixman& operator=(const Pixman&) = delete;
-    std::vector<std::uint32_t> pixels;
-    pixman_image_t* image;
-};
+using benchsupport::PixmanImage;
+using benchsupport::Premultiplied;
 
 std::shared_ptr<Lumo::MemoryImage> Image(int w, int h, const std::vector<std::uint32_t>& pixels) {
     auto image = std::make_shared<Lumo::MemoryImage>(nullptr);
@@ -98,9 +76,9 @@ Op SpriteBlit() {
 }
 
 Op SpriteBlitReference() {
-    auto sprite = std::make_shared<Pixman>(64, 64, Premultiply(benchsupport::SpritePixels(64)));
+    auto sprite = std::make_shared<PixmanImage>(64, 64, Premultiplied(benchsupport::SpritePixels(64)));
     auto screen =
-        std::make_shared<Pixman>(kScreenW, kScreenH, std::vector<std::uint32_t>(kScreenW * kScreenH, 0xFF304050u));
+        std::make_shared<PixmanImage>(kScreenW, kScreenH, std::vector<std::uint32_t>(kScreenW * kScreenH, 0xFF304050u));
     auto i = std::make_shared<int>(0);
     return [=] {
         ++*i;
@@ -119,9 +97,9 @@ Op SmoothStretch() {
 }
 
 Op SmoothStretchReference() {
-    auto picture = std::make_shared<Pixman>(256, 256, Premultiply(benchsupport::SpritePixels(256)));
+    auto picture = std::make_shared<PixmanImage>(256, 256, Premultiplied(benchsupport::SpritePixels(256)));
     auto screen =
-        std::make_shared<Pixman>(kScreenW, kScreenH, std::vector<std::uint32_t>(kScreenW * kScreenH, 0xFF304050u));
+        std::make_shared<PixmanImage>(kScreenW, kScreenH, std::vector<std::uint32_t>(kScreenW * kScreenH, 0xFF304050u));
     pixman_transform_t t;
     pixman_transform_init_scale(&t, pixman_double_to_fixed(0.5), pixman_double_to_fixed(0.5));
     pixman_image_set_transform(picture->image, &t);
@@ -132,21 +110,11 @@ Op SmoothStretchReference() {
 }
 
 // The XML document both readers read, written once into the temporary folder.
-std::string XmlDocument() {
+std::string XmlDocument()
+{
     static const std::string path = [] {
-        std::string xml = "<?xml version=\"1.0\"?>\n<ResourceManifest>\n";
-        for (int i = 0; xml.size() < (64u << 10); ++i) {
-            xml += "  <Resources id=\"group" + std::to_string(i) + "\">\n";
-            xml += "    <!-- pictures of group " + std::to_string(i) + " -->\n";
-            for (int j = 0; j < 8; ++j)
-                xml += "    <Image id=\"IMG_" + std::to_string(j) + "\" path=\"images/item_" + std::to_string(j) +
-                       ".png\" rows=\"2\" cols=\"4\" anim=\"loop\" framedelay=\"5\"/>\n";
-            xml += "    <Text>Caption &amp; text of the group, with several words in it.</Text>\n";
-            xml += "  </Resources>\n";
-        }
-        xml += "</ResourceManifest>\n";
         const std::string file = platform::temp_folder() + "/harvora-instruction-ops.xml";
-        platform::write_file_atomic(file, xml);
+        platform::write_file_atomic(file, benchsupport::ManifestDocument(64u << 10));
         return file;
     }();
     return path;
@@ -261,90 +229,22 @@ Op TextLineReference() {
     };
 }
 
-std::uint32_t PresentPattern(int x, int y) { return ((x / 8) * 2654435761u ^ (y / 8) * 40503u) & 0xFFFFFF; }
-
-// The application's display in a window of the X display in DISPLAY.
-struct WindowDisplay {
-    WindowDisplay() {
-        unsetenv("HARVORA_HEADLESS");
-        if (!platform::start_video(platform::Backend::Sdl))
-            return;
-        app = std::make_unique<Lumo::LumoAppBase>();
-        app->width = kScreenW;
-        app->height = kScreenH;
-        app->want3D = false;
-        platform::WindowDesc desc;
-        desc.client = platform::Size{kScreenW, kScreenH};
-        desc.visible = true;
-        window = platform::create_window(desc);
-        auto owned = std::make_unique<Lumo::DDInterface>(app.get());
-        display = owned.get();
-        app->display = std::move(owned);
-        if (display->Init(window, true) != Lumo::kDisplayOk) {
-            display = nullptr;
-            return;
-        }
-        Lumo::Graphics g(display->GetScreenImage());
-        for (int y = 0; y < kScreenH; y += 8)
-            for (int x = 0; x < kScreenW; x += 8) {
-                g.SetColor(Lumo::Color(PresentPattern(x, y) | 0xFF000000u));
-                g.FillRect(x, y, 8, 8);
-            }
-    }
-    ~WindowDisplay() {
-        app.reset();
-        if (window != 0)
-            platform::destroy_window(window);
-        platform::stop_video();
-    }
-    WindowDisplay(const WindowDisplay&) = delete;
-    WindowDisplay& operator=(const WindowDisplay&) = delete;
-    std::unique_ptr<Lumo::LumoAppBase> app;
-    platform::WindowId window = 0;
-    Lumo::DDInterface* display = nullptr;
-};
-
-Op Present() {
-    auto rig = std::make_shared<WindowDisplay>();
+Op Present()
+{
+    auto rig = std::make_shared<benchsupport::WindowDisplay>();
     if (rig->display == nullptr)
         return nullptr;
     return [rig] { rig->display->Redraw(nullptr); };
 }
 
-struct WindowSurface {
-    WindowSurface() {
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-            return;
-        window = SDL_CreateWindow("reference", 0, 0, kScreenW, kScreenH, SDL_WINDOW_SHOWN);
-        frame = SDL_CreateRGBSurfaceWithFormat(0, kScreenW, kScreenH, 32, SDL_PIXELFORMAT_RGB888);
-        shown = window != nullptr ? SDL_GetWindowSurface(window) : nullptr;
-        if (frame != nullptr)
-            for (int y = 0; y < kScreenH; ++y)
-                for (int x = 0; x < kScreenW; ++x)
-                    static_cast<std::uint32_t*>(frame->pixels)[y * frame->pitch / 4 + x] = PresentPattern(x, y);
-    }
-    ~WindowSurface() {
-        if (frame != nullptr)
-            SDL_FreeSurface(frame);
-        if (window != nullptr)
-            SDL_DestroyWindow(window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    }
-    WindowSurface(const WindowSurface&) = delete;
-    WindowSurface& operator=(const WindowSurface&) = delete;
-    SDL_Window* window = nullptr;
-    SDL_Surface* frame = nullptr;
-    SDL_Surface* shown = nullptr;
-};
-
-Op PresentReference() {
-    auto surface = std::make_shared<WindowSurface>();
-    if (surface->shown == nullptr || surface->frame == nullptr)
+Op PresentReference()
+{
+    // The video system (started by the display) stays up while the reference window shows.
+    auto rig = std::make_shared<benchsupport::WindowDisplay>();
+    auto surface = std::make_shared<benchsupport::SdlWindowSurface>();
+    if (rig->display == nullptr || !surface->ready())
         return nullptr;
-    return [surface] {
-        SDL_BlitSurface(surface->frame, nullptr, surface->shown, nullptr);
-        SDL_UpdateWindowSurface(surface->window);
-    };
+    return [rig, surface] { surface->Present(); };
 }
 
 const std::map<std::string, Maker>& Operations() {

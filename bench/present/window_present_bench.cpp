@@ -5,7 +5,6 @@
 // (Xvfb, 1024 x 768 x 24). Without Xvfb the benchmark is skipped with a message.
 // "cpu_us/frame" is ours, "sdl_cpu_us/frame" the reference's, "vs_sdl_window_surface" their
 // ratio (above 1: ours takes less processor time a frame).
-#include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -15,19 +14,12 @@
 #include <cstdlib>
 #include <ctime>
 #include <functional>
-#include <memory>
 #include <string>
 
 #include "bench/support/ratios.h"
-#include "framework/app/LumoAppBase.h"
-#include "framework/display/DDInterface.h"
-#include "framework/display/Graphics.h"
-#include "platform/video.h"
-#include "platform/window.h"
+#include "bench/support/window_display.h"
 
 namespace {
-
-constexpr int kFrameW = 800, kFrameH = 600;
 
 // An X server of the benchmark's own, ended with it.
 class VirtualDisplay {
@@ -87,10 +79,6 @@ double CpuPerCall(const std::function<void()>& op, double seconds) {
     return used / calls;
 }
 
-std::uint32_t PatternPixel(int x, int y) {
-    return static_cast<std::uint32_t>((x / 8) * 2654435761u ^ (y / 8) * 40503u) & 0xFFFFFF;
-}
-
 void WindowedPresent(benchmark::State& state) {
     VirtualDisplay server;
     if (!server.started()) {
@@ -100,75 +88,30 @@ void WindowedPresent(benchmark::State& state) {
     const char* headless = std::getenv("HARVORA_HEADLESS");
     const std::string headlessBefore = headless != nullptr ? headless : "";
     setenv("DISPLAY", server.name().c_str(), 1);
-    unsetenv("HARVORA_HEADLESS");
-    platform::stop_video();
-    if (!platform::start_video(platform::Backend::Sdl)) {
-        state.SkipWithError("the window system did not start on the virtual display");
-        return;
-    }
     {
-        auto app = std::make_unique<Lumo::LumoAppBase>();
-        app->width = kFrameW;
-        app->height = kFrameH;
-        app->want3D = false;
-        platform::WindowDesc desc;
-        desc.client = platform::Size{kFrameW, kFrameH};
-        desc.visible = true;
-        const platform::WindowId window = platform::create_window(desc);
-        auto owned = std::make_unique<Lumo::DDInterface>(app.get());
-        Lumo::DDInterface* display = owned.get();
-        app->display = std::move(owned);
-        if (display->Init(window, true) != Lumo::kDisplayOk) {
-            state.SkipWithError("the display did not start in the window");
-            app.reset();
-            platform::destroy_window(window);
-            platform::stop_video();
-            return;
-        }
-        Lumo::Graphics g(display->GetScreenImage());
-        for (int y = 0; y < kFrameH; y += 8)
-            for (int x = 0; x < kFrameW; x += 8) {
-                g.SetColor(Lumo::Color(PatternPixel(x, y) | 0xFF000000u));
-                g.FillRect(x, y, 8, 8);
-            }
-
-        // The reference: SDL's window surface of a window of its own, the same frame blitted in.
-        SDL_Window* reference = SDL_CreateWindow("reference", 0, 0, kFrameW, kFrameH, SDL_WINDOW_SHOWN);
-        SDL_Surface* frame = SDL_CreateRGBSurfaceWithFormat(0, kFrameW, kFrameH, 32, SDL_PIXELFORMAT_RGB888);
-        SDL_Surface* shown = reference != nullptr ? SDL_GetWindowSurface(reference) : nullptr;
-        if (frame == nullptr || shown == nullptr) {
+        benchsupport::WindowDisplay ours;
+        benchsupport::SdlWindowSurface reference;
+        if (ours.display == nullptr) {
+            state.SkipWithError("the display did not start in a window on the virtual display");
+        } else if (!reference.ready()) {
             state.SkipWithError("SDL's window surface is not available");
         } else {
-            for (int y = 0; y < kFrameH; ++y)
-                for (int x = 0; x < kFrameW; ++x)
-                    static_cast<std::uint32_t*>(frame->pixels)[y * frame->pitch / 4 + x] = PatternPixel(x, y);
-            const auto ours = [&] {
-                if (!display->Redraw(nullptr))
+            const auto present = [&] {
+                if (!ours.display->Redraw(nullptr))
                     state.SkipWithError("present failed");
-            };
-            const auto theirs = [&] {
-                SDL_BlitSurface(frame, nullptr, shown, nullptr);
-                SDL_UpdateWindowSurface(reference);
             };
             double oursCpu = 1e30, theirsCpu = 1e30;
             for (int turn = 0; turn < 7; ++turn) {
-                oursCpu = std::min(oursCpu, CpuPerCall(ours, 0.05));
-                theirsCpu = std::min(theirsCpu, CpuPerCall(theirs, 0.05));
+                oursCpu = std::min(oursCpu, CpuPerCall(present, 0.05));
+                theirsCpu = std::min(theirsCpu, CpuPerCall([&] { reference.Present(); }, 0.05));
             }
             for (auto _ : state)
-                ours();
+                present();
             state.counters["cpu_us/frame"] = oursCpu * 1e6;
             state.counters["sdl_cpu_us/frame"] = theirsCpu * 1e6;
             state.counters["vs_sdl_window_surface"] = theirsCpu / oursCpu;
         }
-        if (frame != nullptr)
-            SDL_FreeSurface(frame);
-        if (reference != nullptr)
-            SDL_DestroyWindow(reference);
-        app.reset();
-        platform::destroy_window(window);
     }
-    platform::stop_video();
     if (!headlessBefore.empty())
         setenv("HARVORA_HEADLESS", headlessBefore.c_str(), 1);
 }
