@@ -168,7 +168,8 @@ function(harvora_test name)
   set(props TIMEOUT ${ARG_TIMEOUT} LABELS unit)
   # Set apart from the other properties: its value is a list, which would otherwise split into
   # property names.
-  set(environment HARVORA_HEADLESS=1 ${ARG_ENVIRONMENT})
+  # The programs read presented frames back, which the video keeps only when asked.
+  set(environment HARVORA_HEADLESS=1 HARVORA_KEEP_FRAMES=1 ${ARG_ENVIRONMENT})
   if(ARG_SERIAL)
     list(APPEND props RUN_SERIAL TRUE)
   endif()

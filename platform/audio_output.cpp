@@ -1,8 +1,10 @@
 #include "platform/audio_output.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <mutex>
+#include <thread>
 
 #include "platform/clock.h"
 #include "platform/folders.h"
@@ -22,14 +24,29 @@ constexpr std::size_t kCaptureTrimSamples = std::size_t{Mixer::kOutputRate} * 2 
 // attempt is given up), so a failed attempt stands as the answer for this long.
 constexpr std::uint32_t kFailedOpenStandsMs = 2000;
 
+// The device of one opening of the output, which a worker thread opens. The mixer's deleter
+// waits for the worker before the device closes and the mixer goes; the worker itself never
+// takes the output's lock, which the last user may hold while letting go of the mixer.
+struct DeviceSlot {
+    std::thread worker;
+    std::mutex mutex;
+    std::unique_ptr<AudioDevice> device;
+    std::atomic<bool> open{false};
+    std::atomic<bool> failed{false};
+};
+
 struct OutputState {
     std::recursive_mutex mutex;  // recursive: the last user may let go of the mixer while pumping
     std::weak_ptr<Mixer> mixer;
     bool headless = false;
     bool device_available = true;
-    bool device_open_failed = false;
-    bool told_silent = false;
-    std::uint32_t device_failed_tick = 0;
+    // Set by the workers, read under the lock.
+    std::atomic<bool> device_open_failed{false};
+    std::atomic<bool> told_silent{false};
+    std::atomic<std::uint32_t> device_failed_tick{0};
+    AudioDeviceOpener opener;
+    std::shared_ptr<DeviceSlot> slot;
+    std::vector<std::int16_t> dropped;  // what a silent output mixes and throws away
     std::uint32_t last_tick = 0;
     std::uint64_t elapsed_ms = 0;
     std::uint64_t frames_mixed = 0;
@@ -58,6 +75,51 @@ void capture(OutputState& s, Mixer& mixer, std::size_t frames)
                          s.captured.begin() + static_cast<std::ptrdiff_t>(s.captured.size() - kMaxCapturedSamples));
 }
 
+// Mixes the time the clock moved since the last pump (counted from the start, so 44.1 frames
+// a millisecond never drift); `take` gets each block. Caller holds the state's lock.
+template <class Take>
+void mix_elapsed(OutputState& s, Mixer& mixer, Take take)
+{
+    const std::uint32_t now = tick_count();
+    s.elapsed_ms += static_cast<std::uint32_t>(now - s.last_tick);
+    s.last_tick = now;
+    const std::uint64_t due = s.elapsed_ms * Mixer::kOutputRate / 1000;
+    if (due > s.frames_mixed) {
+        take(mixer, static_cast<std::size_t>(due - s.frames_mixed));
+        s.frames_mixed = due;
+    }
+}
+
+void start_clock(OutputState& s)
+{
+    s.last_tick = tick_count();
+    s.elapsed_ms = 0;
+    s.frames_mixed = 0;
+}
+
+// Runs on the worker: opens the device for `mixer`, or says once that the program runs silent.
+void open_device(OutputState& s, DeviceSlot& slot, Mixer& mixer, const AudioDeviceOpener& opener)
+{
+    std::unique_ptr<AudioDevice> device = opener ? opener(mixer) : detail::open_sdl_audio(mixer);
+    const bool opened = device != nullptr;
+    {
+        std::lock_guard lock(slot.mutex);
+        slot.device = std::move(device);
+    }
+    s.device_failed_tick = tick_count();
+    s.device_open_failed = !opened;
+    if (opened) {
+        slot.open = true;
+        return;
+    }
+    slot.failed = true;
+    if (!s.told_silent.exchange(true)) {
+        std::fprintf(stderr, "%s: no sound device could be opened; it runs without sound\n",
+                     executable_name().c_str());
+        std::fflush(stderr);
+    }
+}
+
 }  // namespace
 
 std::shared_ptr<Mixer> open_audio_output()
@@ -67,7 +129,7 @@ std::shared_ptr<Mixer> open_audio_output()
     if (auto existing = s.mixer.lock()) return existing;
 
     std::shared_ptr<Mixer> mixer;
-    if (use_headless()) {
+    if (use_headless() && !s.opener) {
         if (!s.device_available) return nullptr;
         mixer = std::shared_ptr<Mixer>(new Mixer(), [](Mixer* m) {
             OutputState& st = state();
@@ -78,31 +140,29 @@ std::shared_ptr<Mixer> open_audio_output()
             delete m;
         });
         s.headless = true;
-        s.last_tick = tick_count();
-        s.elapsed_ms = 0;
-        s.frames_mixed = 0;
+        start_clock(s);
         s.captured.clear();
     } else {
         if (s.device_open_failed && tick_count() - s.device_failed_tick < kFailedOpenStandsMs) return nullptr;
-        auto raw = std::make_unique<Mixer>();
-        auto device = detail::open_sdl_audio(*raw);
-        s.device_open_failed = !device;
-        s.device_failed_tick = tick_count();
-        if (!device) {
-            if (!s.told_silent) {
-                std::fprintf(stderr, "%s: no sound device could be opened; it runs without sound\n",
-                             executable_name().c_str());
-                std::fflush(stderr);
-                s.told_silent = true;
+        auto slot = std::make_shared<DeviceSlot>();
+        // The worker and then the device stop with the mixer, before it goes.
+        mixer = std::shared_ptr<Mixer>(new Mixer(), [slot](Mixer* m) {
+            if (slot->worker.joinable()) slot->worker.join();
+            std::unique_ptr<AudioDevice> device;
+            {
+                std::lock_guard lock(slot->mutex);
+                device = std::move(slot->device);
             }
-            return nullptr;
-        }
-        // The device stops calling the mixer before the mixer goes.
-        mixer = std::shared_ptr<Mixer>(raw.release(), [device = std::shared_ptr<detail::SdlAudioDevice>(std::move(device))](
-                                                          Mixer* m) mutable {
             device.reset();
             delete m;
         });
+        // The worker holds the mixer by reference only: the deleter waits for it, and the last
+        // user of the mixer never waits for a thread that needs it.
+        slot->worker = std::thread([&s, slot = slot.get(), &target = *mixer, opener = s.opener] {
+            open_device(s, *slot, target, opener);
+        });
+        s.slot = slot;
+        start_clock(s);
     }
     s.mixer = mixer;
     return mixer;
@@ -113,6 +173,22 @@ bool audio_output_open()
     OutputState& s = state();
     std::lock_guard lock(s.mutex);
     return !s.mixer.expired();
+}
+
+bool audio_device_open()
+{
+    OutputState& s = state();
+    std::lock_guard lock(s.mutex);
+    return !s.mixer.expired() && !s.headless && s.slot && s.slot->open;
+}
+
+void set_audio_device_opener(AudioDeviceOpener opener)
+{
+    OutputState& s = state();
+    std::lock_guard lock(s.mutex);
+    s.opener = std::move(opener);
+    // A failure of another opener says nothing about this one.
+    s.device_open_failed = false;
 }
 
 }  // namespace platform
@@ -130,17 +206,24 @@ void pump_audio()
 {
     OutputState& s = state();
     std::lock_guard lock(s.mutex);
-    auto mixer = s.headless ? s.mixer.lock() : nullptr;
+    auto mixer = s.mixer.lock();
     if (!mixer) return;
-    const std::uint32_t now = tick_count();
-    s.elapsed_ms += static_cast<std::uint32_t>(now - s.last_tick);
-    s.last_tick = now;
-    // Counted from the start, so 44.1 frames a millisecond never drift.
-    const std::uint64_t due = s.elapsed_ms * Mixer::kOutputRate / 1000;
-    if (due > s.frames_mixed) {
-        capture(s, *mixer, static_cast<std::size_t>(due - s.frames_mixed));
-        s.frames_mixed = due;
+    if (s.headless) {
+        mix_elapsed(s, *mixer, [&](Mixer& m, std::size_t frames) { capture(s, m, frames); });
+        return;
     }
+    // Until the device opens its time passes unmixed (it is heard once the device pulls);
+    // without a device it is mixed and dropped, so sounds still end.
+    if (!s.slot || !s.slot->failed) {
+        start_clock(s);
+        return;
+    }
+    mix_elapsed(s, *mixer, [&](Mixer& m, std::size_t frames) {
+        constexpr std::size_t kBlock = 4096;
+        s.dropped.resize(kBlock * 2);
+        for (std::size_t done = 0; done < frames; done += kBlock)
+            m.mix(s.dropped.data(), std::min(kBlock, frames - done));
+    });
 }
 
 void mix_audio(std::size_t frames)

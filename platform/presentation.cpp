@@ -37,16 +37,21 @@ bool same_shape(const detail::WindowRecord& record, const Surface& surface) {
            record.frame_format == surface.format();
 }
 
-// Copies the parts into the window's kept frame (all of the surface when its shape changed).
-void keep_frame(detail::WindowRecord& record, const Surface& surface, std::span<const Rect> parts) {
+// Notes the frame's shape and, while frames are kept, copies the parts into the window's kept
+// frame (all of the surface when its shape changed or the frame before was not kept).
+void keep_frame(detail::WindowRecord& record, const Surface& surface, std::span<const Rect> parts, bool keep) {
     const std::uint8_t* bits = surface.bits();
     const int pitch = surface.pitch();
-    if (!same_shape(record, surface)) {
-        record.frame.assign(bits, bits + static_cast<std::size_t>(pitch) * surface.height());
+    if (!keep || !record.frame_kept || !same_shape(record, surface)) {
         record.frame_width = surface.width();
         record.frame_height = surface.height();
         record.frame_pitch = pitch;
         record.frame_format = surface.format();
+        record.frame_kept = keep;
+        if (keep)
+            record.frame.assign(bits, bits + static_cast<std::size_t>(pitch) * surface.height());
+        else
+            std::vector<std::uint8_t>().swap(record.frame);
         return;
     }
     const int bytes = surface.format().bytes_per_pixel();
@@ -95,7 +100,7 @@ bool present(WindowId window, const Surface& surface, std::span<const Rect> chan
         std::lock_guard lock(state.mutex);
         auto it = state.windows.find(window);
         if (it == state.windows.end()) return false;
-        keep_frame(it->second, surface, parts);
+        keep_frame(it->second, surface, parts, state.keep_frames);
         ++it->second.frame_count;
     }
     mark_first_present();
@@ -124,10 +129,23 @@ void detail::keep_device_frame(WindowId window, const std::vector<std::uint32_t>
     detail::WindowRecord& record = it->second;
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(argb.data());
     record.frame.assign(bytes, bytes + argb.size() * sizeof(std::uint32_t));
+    record.frame_kept = true;
     record.frame_width = width;
     record.frame_height = height;
     record.frame_pitch = width * 4;
     record.frame_format = PixelFormat::xrgb8888();
+}
+
+void keep_presented_frames(bool on) {
+    auto& state = video_state();
+    std::lock_guard lock(state.mutex);
+    state.keep_frames = on;
+}
+
+bool presented_frames_kept() {
+    auto& state = video_state();
+    std::lock_guard lock(state.mutex);
+    return state.keep_frames;
 }
 
 void set_present_vsync(bool on) {
@@ -164,7 +182,7 @@ std::optional<Frame> last_presented_frame(WindowId window) {
     }
     std::lock_guard lock(state.mutex);
     auto it = state.windows.find(window);
-    if (it == state.windows.end() || it->second.frame_count == 0) return std::nullopt;
+    if (it == state.windows.end() || it->second.frame_count == 0 || !it->second.frame_kept) return std::nullopt;
     const detail::WindowRecord& record = it->second;
     Frame frame{record.frame_width, record.frame_height, {}};
     frame.argb.resize(static_cast<std::size_t>(frame.width) * frame.height);
@@ -190,9 +208,11 @@ std::optional<Frame> read_window_pixels(WindowId window) {
         auto it = state.windows.find(window);
         if (!state.backend || it == state.windows.end() || it->second.frame_count == 0) return std::nullopt;
         backend = state.backend.get();
-        kept = it->second.frame;
         last = it->second.frame_view();
-        last.bits = kept.data();
+        if (last.bits != nullptr) {
+            kept = it->second.frame;
+            last.bits = kept.data();
+        }
     }
     Frame frame;
     if (!backend->read_window_pixels(window, last, frame.width, frame.height, frame.argb) || frame.width <= 0)

@@ -33,12 +33,14 @@ bool environment_set(const char* name) {
     return value && *value;
 }
 
-}  // namespace
-
-bool headless_forced_by_environment() {
-    const char* value = std::getenv("HARVORA_HEADLESS");
+bool environment_is_one(const char* name) {
+    const char* value = std::getenv(name);
     return value && std::strcmp(value, "1") == 0;
 }
+
+}  // namespace
+
+bool headless_forced_by_environment() { return environment_is_one("HARVORA_HEADLESS"); }
 
 bool headless_requested_by_environment() {
     return headless_forced_by_environment() || (!environment_set("DISPLAY") && !environment_set("WAYLAND_DISPLAY"));
@@ -65,6 +67,7 @@ bool start_video(std::optional<Backend> choice) {
         state.last_input_tick = tick_count();
         state.cursor_shown = true;
         state.current_cursor = 0;
+        state.keep_frames = environment_is_one("HARVORA_KEEP_FRAMES");
     }
     detail::install_close_signals();
     // The arrow shows until the program chooses another cursor.

@@ -34,9 +34,11 @@ struct WindowRecord {
     Size shown;
     InputTranslator translator;
     MouseTracking mouse_tracking;
-    // A copy of the last presented frame in the surface's own format (converting it to ARGB
-    // waits until someone asks for it).
+    // The shape of the last presented frame, and a copy of its pixels in the surface's own
+    // format while frames are kept for reading back (converting it to ARGB waits until someone
+    // asks for it). `frame_kept` tells that `frame` holds every pixel of that frame.
     std::vector<std::uint8_t> frame;
+    bool frame_kept = false;
     int frame_width = 0;
     int frame_height = 0;
     int frame_pitch = 0;
@@ -45,7 +47,10 @@ struct WindowRecord {
     // Set while a render device draws in the window: it gives the last frame.
     FrameReader frame_reader;
 
-    FrameView frame_view() const { return FrameView{frame.data(), frame_pitch, frame_width, frame_height, frame_format}; }
+    // The kept frame; its bits are null when the pixels were not kept.
+    FrameView frame_view() const {
+        return FrameView{frame_kept ? frame.data() : nullptr, frame_pitch, frame_width, frame_height, frame_format};
+    }
 };
 
 struct Timer {
@@ -77,6 +82,8 @@ struct VideoState {
     CursorId current_cursor = 0;
     bool cursor_shown = true;
     bool vsync = false;
+    // Whether each present keeps a copy of the frame for reading back (keep_presented_frames).
+    bool keep_frames = false;
 };
 
 VideoState& video_state();

@@ -19,7 +19,7 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_REL
   -DHARVORA_BUILD_TESTS=ON -DHARVORA_BUILD_BENCH=OFF -DHARVORA_BUILD_FUZZ=OFF -DHARVORA_BUILD_CONTENT=OFF >/dev/null
 cmake --build "$build" --target test_framework_display "$@"
 
-export HARVORA_HEADLESS=1
-export GTEST_FILTER=${GTEST_FILTER:-SurfaceFill.*:SurfaceLine.*:SurfaceImage.*:SurfaceStretch*.*:*/SurfaceFillKernels.*:*/SurfaceBlitKernels.*:*/BlitKernels.*}
+export HARVORA_HEADLESS=1 HARVORA_KEEP_FRAMES=1
+export GTEST_FILTER=${GTEST_FILTER:-SurfaceFill.*:SurfaceLine.*:SurfaceImage.*:SurfaceStretch*.*:SmoothStretch.*:*/SurfaceFillKernels.*:*/SurfaceBlitKernels.*:*/BlitKernels.*}
 "$(find "$build/tests" -name test_framework_display -type f -perm -u+x | head -n1)" --gtest_brief=1
 echo "release-pixel-tests: the pixel paths pass at $optimise"

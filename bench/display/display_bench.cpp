@@ -79,30 +79,8 @@ struct Rig {
 int SpriteX(int i) { return (i * 131) % (kW - kSprite); }
 int SpriteY(int i) { return (i * 71) % (kH - kSprite); }
 
-// The sprite as pixman gets it when it is to do the 5-6-5 blit's own work: the colours
-// converted once to r5g6b5 and the alpha as an a8 mask (pixman then blends 16-bit pixels).
-struct Pixman565Sprite {
-    explicit Pixman565Sprite(const std::vector<std::uint32_t>& argb)
-        : colour(kSprite, kSprite, {}, PIXMAN_r5g6b5), alpha(kSprite, kSprite, {}, PIXMAN_a8)
-    {
-        auto* colourBytes = reinterpret_cast<std::uint8_t*>(colour.bits.data());
-        auto* alphaBytes = reinterpret_cast<std::uint8_t*>(alpha.bits.data());
-        const int colourStride = benchsupport::PixmanStride(kSprite, PIXMAN_r5g6b5);
-        const int alphaStride = benchsupport::PixmanStride(kSprite, PIXMAN_a8);
-        for (int y = 0; y < kSprite; ++y)
-            for (int x = 0; x < kSprite; ++x) {
-                const std::uint32_t p = argb[static_cast<std::size_t>(y * kSprite + x)];
-                const auto rgb = static_cast<std::uint16_t>(((p >> 8) & 0xF800) | ((p >> 5) & 0x07E0) | ((p >> 3) & 0x1F));
-                std::memcpy(colourBytes + y * colourStride + x * 2, &rgb, 2);
-                alphaBytes[y * alphaStride + x] = static_cast<std::uint8_t>(p >> 24);
-            }
-    }
-    PixmanImage colour;
-    PixmanImage alpha;
-};
-
 void SurfaceBlit(benchmark::State& state, const platform::PixelFormat& format, pixman_format_code_t pixmanFormat,
-                 bool glass, bool pixman565Source = false)
+                 bool glass)
 {
     Rig rig(format);
     DDImage sprite(rig.display);
@@ -111,9 +89,6 @@ void SurfaceBlit(benchmark::State& state, const platform::PixelFormat& format, p
     DDImage* screen = rig.display->GetScreenImage();
     const Color white(255, 255, 255);
     PixmanImage pSource(kSprite, kSprite, Premultiplied(pixels));
-    const Pixman565Sprite p565(pixels);
-    pixman_image_t* const source = pixman565Source ? p565.colour.image : pSource.image;
-    pixman_image_t* const mask = pixman565Source ? p565.alpha.image : nullptr;
     PixmanImage pDest(kW, kH, std::vector<std::uint32_t>(kW * kH, 0x00336699), pixmanFormat);
     benchsupport::ReportBesidePixman(
         state, static_cast<double>(kSpritesPerRound * kSprite * kSprite),
@@ -124,7 +99,7 @@ void SurfaceBlit(benchmark::State& state, const platform::PixelFormat& format, p
         },
         [&] {
             for (int i = 0; i < kSpritesPerRound; ++i)
-                pixman_image_composite32(PIXMAN_OP_OVER, source, mask, pDest.image, 0, 0, 0, 0, SpriteX(i),
+                pixman_image_composite32(PIXMAN_OP_OVER, pSource.image, nullptr, pDest.image, 0, 0, 0, 0, SpriteX(i),
                                          SpriteY(i), kSprite, kSprite);
             benchmark::ClobberMemory();
         });
@@ -175,8 +150,6 @@ BENCHMARK_CAPTURE(SurfaceBlit, Sprite_888, k888, PIXMAN_x8r8g8b8, false);
 BENCHMARK_CAPTURE(SurfaceBlit, Sprite_565, k565, PIXMAN_r5g6b5, false);
 BENCHMARK_CAPTURE(SurfaceBlit, Glass_888, k888, PIXMAN_x8r8g8b8, true);
 BENCHMARK_CAPTURE(SurfaceBlit, Glass_565, k565, PIXMAN_r5g6b5, true);
-BENCHMARK_CAPTURE(SurfaceBlit, Same565Sprite, k565, PIXMAN_r5g6b5, false, true);
-BENCHMARK_CAPTURE(SurfaceBlit, Same565Glass, k565, PIXMAN_r5g6b5, true, true);
 BENCHMARK_CAPTURE(SurfaceFill, Opaque_888, k888, PIXMAN_x8r8g8b8, 255);
 BENCHMARK_CAPTURE(SurfaceFill, Opaque_565, k565, PIXMAN_r5g6b5, 255);
 BENCHMARK_CAPTURE(SurfaceFill, Translucent_888, k888, PIXMAN_x8r8g8b8, 128);
@@ -185,16 +158,19 @@ BENCHMARK_CAPTURE(SurfaceFill, Additive_888, k888, PIXMAN_x8r8g8b8, 128, kDrawMo
 BENCHMARK_CAPTURE(Present, Frame800x600_888, k888);
 BENCHMARK_CAPTURE(Present, Frame800x600_565, k565);
 
-const bool kNotes =
-    benchsupport::Note("SurfaceBlit/Sprite_565", "ours blends with 5-bit alpha onto a sprite converted to 16 bits "
-                                                 "once; pixman converts an 8-bit source and blends at 8 bits on "
-                                                 "every call") &&
-    benchsupport::Note("SurfaceBlit/Glass_565", "ours blends with 5-bit alpha onto a sprite converted to 16 bits "
-                                                "once; pixman converts an 8-bit source and blends at 8 bits on "
-                                                "every call") &&
-    benchsupport::Note("SurfaceBlit/Same565Sprite", "the same work on both sides: pixman gets the sprite "
-                                                               "as r5g6b5 colour with an a8 mask") &&
-    benchsupport::Note("SurfaceBlit/Same565Glass", "the same work on both sides: pixman gets the sprite "
-                                                              "as r5g6b5 colour with an a8 mask");
+const bool kNotes = benchsupport::Note("SurfaceBlit/Sprite_565",
+                                       "ours blends with 5-bit alpha onto a sprite converted to 16 bits "
+                                       "once; pixman converts an 8-bit source and blends at 8 bits on "
+                                       "every call") &&
+                    benchsupport::Note("SurfaceBlit/Glass_565",
+                                       "ours blends with 5-bit alpha onto a sprite converted to 16 bits "
+                                       "once; pixman converts an 8-bit source and blends at 8 bits on "
+                                       "every call") &&
+                    benchsupport::Note("SurfaceFill/Translucent_888",
+                                       "cheaper arithmetic: ours weighs with >> 8 where pixman "
+                                       "divides by 255") &&
+                    benchsupport::Note("SurfaceFill/Translucent_565",
+                                       "cheaper arithmetic: ours blends with 5-bit alpha and >> 8 "
+                                       "where pixman blends at 8 bits and divides by 255");
 
 }  // namespace

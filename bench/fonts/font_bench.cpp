@@ -101,6 +101,23 @@ struct CairoLine {
         cairo_show_text(cr, kLine);
         cairo_surface_flush(surface);
     }
+    // The three passes of the three-layer font: a shadow beneath, the glyphs, an added glow.
+    void DrawThreeLayers(int y)
+    {
+        cairo_set_source_rgba(cr, 0, 0, 0, 160.0 / 255);
+        cairo_move_to(cr, 11, y + 1);
+        cairo_show_text(cr, kLine);
+        cairo_set_source_rgba(cr, 1, 1, 1, 1);
+        cairo_move_to(cr, 10, y);
+        cairo_show_text(cr, kLine);
+        cairo_set_operator(cr, CAIRO_OPERATOR_ADD);
+        cairo_set_source_rgba(cr, 1, 200.0 / 255, 100.0 / 255, 60.0 / 255);
+        cairo_move_to(cr, 10, y);
+        cairo_show_text(cr, kLine);
+        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+        cairo_set_source_rgba(cr, 1, 1, 1, 1);
+        cairo_surface_flush(surface);
+    }
     FT_Library library = nullptr;
     FT_Face face = nullptr;
     cairo_surface_t* surface = nullptr;
@@ -184,8 +201,20 @@ void DrawLine(benchmark::State& state, bool threeLayers)
     const double glyphs = static_cast<double>(line.size());
     int i = 0;
     auto ours = [&] { g.DrawString(line, 10, LineY(i++)); };
-    const benchsupport::Rates vsCairo = benchsupport::BestOfTurns(ours, [&] { cairo.Draw(LineY(i++)); }, glyphs);
-    const benchsupport::Rates vsBlit = benchsupport::BestOfTurns(ours, [&] { cached.Draw(LineY(i++)); }, glyphs);
+    // The references draw as many passes as the font has layers.
+    const auto cairoLine = [&] {
+        if (threeLayers)
+            cairo.DrawThreeLayers(LineY(i++));
+        else
+            cairo.Draw(LineY(i++));
+    };
+    const auto blitLine = [&] {
+        const int y = LineY(i++);
+        for (int pass = 0; pass < (threeLayers ? 3 : 1); ++pass)
+            cached.Draw(y + pass);
+    };
+    const benchsupport::Rates vsCairo = benchsupport::BestOfTurns(ours, cairoLine, glyphs);
+    const benchsupport::Rates vsBlit = benchsupport::BestOfTurns(ours, blitLine, glyphs);
     for (auto _ : state) {
         ours();
         benchmark::ClobberMemory();
@@ -246,9 +275,11 @@ void SystemFontStrip(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 
-const bool kLineNote = benchsupport::Note(
-    "DrawLine", "glyphs of a 100-character line into an 800 x 600 image; cairo shapes nothing (show_text, "
-                "one face, no kerning) and the FreeType blit is a bare coverage blend, both at 16 pixels");
+const bool kLineNote =
+    benchsupport::Note("DrawLine",
+                       "glyphs of a 100-character line into an 800 x 600 image; cairo shapes nothing (show_text, "
+                       "one face, no kerning) and the FreeType blit is a bare coverage blend, both at 16 pixels; the "
+                       "three-layer line is three passes on each side (shadow, glyphs, added glow)");
 
 BENCHMARK_CAPTURE(DrawLine, OneLayer, false);
 BENCHMARK_CAPTURE(DrawLine, ThreeLayers, true);

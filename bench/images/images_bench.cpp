@@ -157,13 +157,11 @@ void BM_RotatedBilinear17(benchmark::State& state)
     const int box = static_cast<int>(size * (co + si)) + 2;
     const int bx = static_cast<int>(x + c - box / 2.0), by = static_cast<int>(y + c - box / 2.0);
     // The turned square on the screen: the source corners through the forward turn about the
-    // centre (x + c, y + c). Clipped to it, pixman writes only the pixels ours writes.
+    // centre (x + c, y + c), the pixels ours writes.
     std::vector<std::array<double, 2>> corners;
     for (const auto& [u, v] : {std::pair{0.0, 0.0}, {1.0 * size, 0.0}, {1.0 * size, 1.0 * size}, {0.0, 1.0 * size}})
         corners.push_back({x + c + co * (u - c) + si * (v - c), y + c - si * (u - c) + co * (v - c)});
     const benchsupport::Footprint footprint(corners, kScreenW, kScreenH);
-    PixmanImage pClipped(kScreenW, kScreenH, screen);
-    pixman_image_set_clip_region32(pClipped.image, const_cast<pixman_region32_t*>(&footprint.region));
     benchsupport::ReportBesidePixmanPerPixel(
         state, footprint.pixels, static_cast<double>(box) * box,
         [&] {
@@ -174,11 +172,6 @@ void BM_RotatedBilinear17(benchmark::State& state)
         [&] {
             pixman_image_composite32(PIXMAN_OP_OVER, pSource.image, nullptr, pDest.image, bx, by, 0, 0, bx, by, box, box);
             benchmark::DoNotOptimize(pDest.bits.data());
-        },
-        [&] {
-            pixman_image_composite32(PIXMAN_OP_OVER, pSource.image, nullptr, pClipped.image, bx, by, 0, 0, bx, by, box,
-                                     box);
-            benchmark::DoNotOptimize(pClipped.bits.data());
         });
 }
 
@@ -208,18 +201,22 @@ void BM_SmoothStretch256To512(benchmark::State& state)
         });
 }
 
-const bool kNotes =
-    benchsupport::Note("BM_AlphaBlitRunTable", "our alpha run table is built once in the untimed warm-up call and "
-                                               "kept with the image; pixman has no such cache") &&
-    benchsupport::Note("BM_RotatedBilinear17", "vs_pixman per pixel each side writes (pixman composites the "
-                                               "turned square's bounding square); vs_pixman_job per call; "
-                                               "vs_pixman_clipped with pixman clipped to the turned square, a "
-                                               "rectangle a row") &&
-    benchsupport::Note("BM_AlphaBlitFullBlend", "not the same work: ours blends unpremultiplied pixels and divides by "
-                                                "each pixel's out alpha; pixman's premultiplied OVER needs no "
-                                                "division and copies opaque source pixels") &&
-    benchsupport::Note("BM_SmoothStretch", "different filters: ours is the two-pass filtered stretch, pixman's "
-                                           "bilinear");
+const bool kNotes = benchsupport::Note("BM_AlphaBlitRunTable",
+                                       "our alpha run table is built once in the untimed warm-up call and "
+                                       "kept with the image; pixman has no such cache") &&
+                    benchsupport::Note("BM_RotatedBilinear17",
+                                       "per pixel each side writes (pixman composites the turned "
+                                       "square's bounding square)") &&
+                    benchsupport::Note("BM_FillTranslucent",
+                                       "cheaper arithmetic: ours weighs with >> 8 where pixman divides by "
+                                       "255") &&
+                    benchsupport::Note("BM_AlphaBlitFullBlend",
+                                       "not the same work: ours blends unpremultiplied pixels and divides by "
+                                       "each pixel's out alpha; pixman's premultiplied OVER needs no "
+                                       "division and copies opaque source pixels") &&
+                    benchsupport::Note("BM_SmoothStretch",
+                                       "different filters: ours is the two-pass filtered stretch, pixman's "
+                                       "bilinear");
 
 }  // namespace
 

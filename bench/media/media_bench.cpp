@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/manifest_document.h"
 #include "bench/support/ratios.h"
 #include "framework/media/PakInterface.h"
 #include "framework/media/PakWriter.h"
@@ -50,17 +51,7 @@ public:
         many.Write(folder_ + "/many.pak");
         manyReader_.AddArchive(folder_ + "/many.pak");
 
-        std::string xml = "<?xml version=\"1.0\"?>\n<ResourceManifest>\n";
-        for (int i = 0; xml.size() < (4u << 20); ++i) {
-            xml += "  <Resources id=\"group" + std::to_string(i) + "\">\n";
-            xml += "    <!-- pictures of group " + std::to_string(i) + " -->\n";
-            for (int j = 0; j < 8; ++j)
-                xml += "    <Image id=\"IMG_" + std::to_string(j) + "\" path=\"images/item_" + std::to_string(j) +
-                       ".png\" rows=\"2\" cols=\"4\" anim=\"loop\" framedelay=\"5\"/>\n";
-            xml += "    <Text>Caption &amp; text of the group, with several words in it.</Text>\n";
-            xml += "  </Resources>\n";
-        }
-        xml += "</ResourceManifest>\n";
+        const std::string xml = benchsupport::ManifestDocument(4u << 20);
         xmlPath_ = folder_ + "/document.xml";
         platform::write_file_atomic(xmlPath_, xml);
         xmlSize_ = xml.size();

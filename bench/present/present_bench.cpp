@@ -1,8 +1,10 @@
 // Presenting an 800 x 600 frame headless in each display format, and converting it to ARGB
 // (what a window whose renderer lacks the format does on every present, and what reading a
 // frame back does), each beside memcpy of the surface's bytes in the same run. A benchmark
-// reports its own rate ("bytes/s" of surface pixels), memcpy's ("memcpy_bytes/s") and the
-// ratio ("vs_memcpy", 1 is memcpy's speed).
+// reports its own rate ("bytes/s" of surface pixels) and memcpy's ("memcpy_bytes/s"); the
+// conversions also their ratio ("vs_memcpy", 1 is memcpy's speed). A headless present shows
+// nothing (it copies the frame only while frames are kept for reading back), so memcpy is no
+// reference for it: its rate is printed, not a ratio.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -36,7 +38,7 @@ std::unique_ptr<Surface> PatternSurface(const PixelFormat& format)
 }
 
 void Report(benchmark::State& state, double bytesPerCall, const std::function<void()>& ours,
-            const std::function<void()>& reference)
+            const std::function<void()>& reference, bool ratio = true)
 {
     const benchsupport::Rates rates = benchsupport::BestOfTurns(ours, reference, bytesPerCall);
     for (auto _ : state)
@@ -44,7 +46,8 @@ void Report(benchmark::State& state, double bytesPerCall, const std::function<vo
     state.counters["bytes/s"] =
         benchmark::Counter(bytesPerCall * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["memcpy_bytes/s"] = rates.reference;
-    state.counters["vs_memcpy"] = rates.ours / rates.reference;
+    if (ratio)
+        state.counters["vs_memcpy"] = rates.ours / rates.reference;
 }
 
 void Present(benchmark::State& state, const PixelFormat& format)
@@ -66,7 +69,8 @@ void Present(benchmark::State& state, const PixelFormat& format)
         [&] {
             std::memcpy(copy.data(), surface->bits(), bytes);
             benchmark::ClobberMemory();
-        });
+        },
+        false);
     destroy_window(window);
     stop_video();
 }
@@ -104,10 +108,8 @@ BENCHMARK_CAPTURE(ConvertToArgb, From_BlueFirst, kBlueFirst)->Unit(benchmark::kM
 BENCHMARK_CAPTURE(ConvertToArgb, From_565, k565)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(ConvertToArgb, From_555, k555)->Unit(benchmark::kMicrosecond);
 
-const bool kNotes =
-    benchsupport::Note("Present/", "headless keeps a copy of the frame in its own format; the ARGB "
-                                   "conversion waits for a read-back") &&
-    benchsupport::Note("ConvertToArgb/", "memcpy copies the source bytes; the conversion writes "
-                                         "4 bytes a pixel, twice as many as it reads from 16-bit frames");
+const bool kNotes = benchsupport::Note("ConvertToArgb/",
+                                       "memcpy copies the source bytes; the conversion writes "
+                                       "4 bytes a pixel, twice as many as it reads from 16-bit frames");
 
 }  // namespace

@@ -97,22 +97,15 @@ void TurnedQuad(benchmark::State& state, bool bilinear, bool translucent)
                                  size);
         benchmark::DoNotOptimize(pDest.bits.data());
     };
-    // The same call with the destination clipped to the quad's footprint: pixman then writes
-    // only the pixels ours writes (ours samples at whole numbers, pixman at centres + 0.5).
-    const benchsupport::Footprint footprint(
-        {{quad[0].x + 0.5, quad[0].y + 0.5}, {quad[1].x + 0.5, quad[1].y + 0.5}, {quad[3].x + 0.5, quad[3].y + 0.5},
-         {quad[2].x + 0.5, quad[2].y + 0.5}},
-        kScreenW, kScreenH);
-    PixmanImage pClipped(kScreenW, kScreenH, screen, PIXMAN_a8r8g8b8);
-    pixman_image_set_clip_region32(pClipped.image, const_cast<pixman_region32_t*>(&footprint.region));
-    const auto theirsClipped = [&] {
-        pixman_image_composite32(PIXMAN_OP_OVER, pSource.image, nullptr, pClipped.image, left, top, 0, 0, left, top,
-                                 size, size);
-        benchmark::DoNotOptimize(pClipped.bits.data());
-    };
+    // The quad's footprint, the pixels ours writes (ours samples at whole numbers, pixman at
+    // centres + 0.5).
+    const benchsupport::Footprint footprint({{quad[0].x + 0.5, quad[0].y + 0.5},
+                                             {quad[1].x + 0.5, quad[1].y + 0.5},
+                                             {quad[3].x + 0.5, quad[3].y + 0.5},
+                                             {quad[2].x + 0.5, quad[2].y + 0.5}},
+                                            kScreenW, kScreenH);
 
-    benchsupport::ReportBesidePixmanPerPixel(state, footprint.pixels, static_cast<double>(size) * size, ours, theirs,
-                                             theirsClipped);
+    benchsupport::ReportBesidePixmanPerPixel(state, footprint.pixels, static_cast<double>(size) * size, ours, theirs);
     state.counters["triangles/s"] =
         benchmark::Counter(2 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
@@ -122,10 +115,9 @@ void BM_TurnedNearestBlended(benchmark::State& state) { TurnedQuad(state, false,
 void BM_TurnedBilinearOpaque(benchmark::State& state) { TurnedQuad(state, true, false); }
 void BM_TurnedBilinearBlended(benchmark::State& state) { TurnedQuad(state, true, true); }
 
-const bool kNotes = benchsupport::Note("BM_Turned", "vs_pixman per pixel each side writes (pixman composites the "
-                                                    "quad's bounding square); vs_pixman_job per call; "
-                                                    "vs_pixman_clipped with pixman clipped to the quad, a rectangle "
-                                                    "a row");
+const bool kNotes = benchsupport::Note("BM_Turned",
+                                       "per pixel each side writes (pixman composites the quad's "
+                                       "bounding square)");
 
 }  // namespace
 

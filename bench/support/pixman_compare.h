@@ -66,12 +66,9 @@ inline void ReportBesidePixman(benchmark::State& state, double pixelsPerCall, co
 }
 
 // The pixels of a width x height destination whose centres (x + 0.5, y + 0.5) lie inside a
-// convex polygon (corners in order around it): a pixman region of one rectangle per row, to
-// clip pixman's destination to what a turned quad really covers, and their number.
+// convex polygon (corners in order around it): what a turned quad really covers.
 struct Footprint {
-    Footprint(const std::vector<std::array<double, 2>>& corners, int width, int height)
-    {
-        std::vector<pixman_box32_t> rows;
+    Footprint(const std::vector<std::array<double, 2>>& corners, int width, int height) {
         for (int y = 0; y < height; ++y) {
             const double cy = y + 0.5;
             double left = 1e300, right = -1e300;
@@ -88,33 +85,23 @@ struct Footprint {
                 continue;
             const int x0 = std::max(0, static_cast<int>(std::ceil(left - 0.5)));
             const int x1 = std::min(width, static_cast<int>(std::ceil(right - 0.5)));
-            if (x1 > x0) {
-                rows.push_back(pixman_box32_t{x0, y, x1, y + 1});
+            if (x1 > x0)
                 pixels += x1 - x0;
-            }
         }
-        pixman_region32_init_rects(&region, rows.data(), static_cast<int>(rows.size()));
     }
-    ~Footprint() { pixman_region32_fini(&region); }
-    Footprint(const Footprint&) = delete;
-    Footprint& operator=(const Footprint&) = delete;
 
-    pixman_region32_t region;
     double pixels = 0;
 };
 
 // For a job whose pixman call composites a whole bounding box (`pixmanPixels`) while ours
-// draws only the footprint (`oursPixels`), three ratios (above 1 when ours is faster):
-// "vs_pixman" per pixel each side writes (ours over the footprint, pixman over its box),
-// "vs_pixman_job" of the jobs as called, and "vs_pixman_clipped" with pixman's destination
-// clipped to the footprint (one rectangle a row, which costs pixman a set-up per row).
-// "px/s" is ours per footprint pixel, "pixman_px/s" pixman's per pixel of its box.
+// draws only the footprint (`oursPixels`), the ratio per pixel each side writes ("vs_pixman",
+// above 1 when ours is faster: ours over the footprint, pixman over its box). Neither the
+// ratio per call (pixman charged for the whole box) nor pixman clipped to the footprint (a
+// clip rectangle a row, a set-up per row) is a fair pair. "px/s" is ours per footprint pixel,
+// "pixman_px/s" pixman's per pixel of its box.
 inline void ReportBesidePixmanPerPixel(benchmark::State& state, double oursPixels, double pixmanPixels,
-                                       const std::function<void()>& ours, const std::function<void()>& pixmanJob,
-                                       const std::function<void()>& pixmanClipped)
-{
+                                       const std::function<void()>& ours, const std::function<void()>& pixmanJob) {
     const Rates job = BestOfTurns(ours, pixmanJob, 1.0);
-    const Rates clipped = BestOfTurns(ours, pixmanClipped, 1.0);
     for (auto _ : state)
         ours();
     state.counters["px/s"] = benchmark::Counter(oursPixels * static_cast<double>(state.iterations()),
@@ -122,8 +109,6 @@ inline void ReportBesidePixmanPerPixel(benchmark::State& state, double oursPixel
     state.counters["drawn_px"] = oursPixels;
     state.counters["pixman_px/s"] = job.reference * pixmanPixels;
     state.counters["vs_pixman"] = (job.ours * oursPixels) / (job.reference * pixmanPixels);
-    state.counters["vs_pixman_job"] = job.ours / job.reference;
-    state.counters["vs_pixman_clipped"] = clipped.ours / clipped.reference;
 }
 
 }  // namespace benchsupport

@@ -491,7 +491,7 @@ bool LumoAppBase::DrawFrame()
     RedrawScreen(nullptr);
     UpdateTimeAccumulator();
     const std::uint32_t end = Now();
-    screenBltTime = static_cast<int>(end - pre);
+    screenBltTime += static_cast<int>(end - pre);
     unpresentedDraw_ = false;
 
     if (loadingThreadStarted && !loadingThreadDone) {

@@ -120,7 +120,10 @@ void DDInterface::SetCursorPos(int x, int y)
     if (inRedraw)
         return;
     std::lock_guard<CriticalSection> guard(lock);
-    if (!initialized || inRedraw || !primarySurface)
+    // Without a software cursor the frame shown stays as it is; a primary behind the window
+    // (the last frames went to it straight from the draw surface) gets the cursor with the
+    // next frame.
+    if (!initialized || inRedraw || !primarySurface || !cursorDrawer || primaryStale)
         return;
     if (cursorSaved) {
         MoveCursor(primarySurface.get(), true, x, y);

@@ -365,6 +365,7 @@ void DDInterface::Cleanup()
         directDraw.reset();
     }
     cursorSaved = false;
+    primaryStale = false;
 }
 
 // --- Surfaces ---------------------------------------------------------------------------------
@@ -492,7 +493,7 @@ D3DInterface* DDInterface::Get3DInterface() const { return is3D && d3d != nullpt
 
 // --- Frames -----------------------------------------------------------------------------------
 
-bool DDInterface::PresentPrimary()
+bool DDInterface::PresentPrimary(const DDSurface* frame, const Rect* changed)
 {
     if (std::this_thread::get_id() != ownerThread_ || !primarySurface)
         return true;
@@ -502,7 +503,16 @@ bool DDInterface::PresentPrimary()
         platform::set_present_vsync(vsync);
         presentVsync_ = vsync;
     }
-    return primarySurface->Present();
+    return frame != nullptr ? frame->PresentInWindowOf(*primarySurface, changed) : primarySurface->Present();
+}
+
+// The primary is needed between frames only by the software cursor, which moves on it, and by
+// the tear-avoiding split; without them a frame of the draw surface's size reaches the window
+// without a copy into the primary, when it lands unscaled where it was drawn.
+bool DDInterface::CanPresentDrawSurface(const Rect& dest, const Rect& src) const
+{
+    return !videoMemoryScreen && !cursorDrawer && primarySurface && drawSurface && !aspectCorrected && dest == src &&
+           primarySurface->GetWidth() == width && primarySurface->GetHeight() == height;
 }
 
 bool DDInterface::Redraw(const Rect* area)
@@ -547,15 +557,31 @@ bool DDInterface::RedrawWindowed(const Rect& dest, const Rect& src)
     HRESULT result = DDERR_NOTINITIALIZED;
     const DisplaySettings settings = Settings();
     const bool vsyncWish = settings.waitForVSync && !settings.softVSyncWait;
+    if (!vsyncWish && CanPresentDrawSurface(dest, src)) {
+        if (drawSurface->IsLost() || primarySurface->IsLost())
+            return !CheckDDResult(DDERR_SURFACELOST, "Redraw Windowed");
+        const Rect whole(0, 0, width, height);
+        const Rect part = dest.Intersection(whole);
+        if (PresentPrimary(drawSurface.get(), part == whole ? nullptr : &part)) {
+            primaryStale = true;
+            return true;
+        }
+        result = drawSurface->IsLost() || primarySurface->IsLost() ? DDERR_SURFACELOST : DDERR_GENERIC;
+        return !CheckDDResult(result, "Redraw Windowed");
+    }
+    // A primary behind the window takes the whole frame, whatever part changed.
+    const Rect whole(0, 0, width, height);
+    const Rect& to = primaryStale && !aspectCorrected ? whole : dest;
+    const Rect& from = primaryStale && !aspectCorrected ? whole : src;
     if (!videoMemoryScreen) {
         cursorDrawnX = cursorX.load();
         cursorDrawnY = cursorY.load();
         DrawCursorAt(drawSurface.get(), false);
         if (vsyncWish) {
-            if (!SplitBlit(dest, src, result) && primarySurface)
-                result = primarySurface->Blt(&dest, drawSurface.get(), &src, kBltWait);
+            if (!SplitBlit(to, from, result) && primarySurface)
+                result = primarySurface->Blt(&to, drawSurface.get(), &from, kBltWait);
         } else if (primarySurface) {
-            result = primarySurface->Blt(&dest, drawSurface.get(), &src, kBltWait);
+            result = primarySurface->Blt(&to, drawSurface.get(), &from, kBltWait);
         }
         if (cursorSaved) {
             RestoreCursorArea(drawSurface.get(), false);
@@ -566,8 +592,10 @@ bool DDInterface::RedrawWindowed(const Rect& dest, const Rect& src)
         cursorDrawnY = cursorY.load();
         DrawCursorAt(secondarySurface.get(), true);
         if (primarySurface)
-            result = primarySurface->Blt(&dest, secondarySurface.get(), &src, kBltWait);
+            result = primarySurface->Blt(&to, secondarySurface.get(), &from, kBltWait);
     }
+    if (Succeeded(result))
+        primaryStale = false;
     if (Succeeded(result) && !PresentPrimary())
         result = primarySurface->IsLost() ? DDERR_SURFACELOST : DDERR_GENERIC;
     return !CheckDDResult(result, "Redraw Windowed");

@@ -155,6 +155,9 @@ public:
     std::atomic<int> cursorDrawnY{0};
     std::shared_ptr<BaseCursorDrawer> cursorDrawer;
     bool cursorSaved = false;
+    // Set while the window shows a frame presented straight from the draw surface: the
+    // primary then lags behind the window and takes the whole frame again before it is used.
+    bool primaryStale = false;
     SurfacePtr oldCursorArea;
     SurfacePtr newCursorArea;
     DDImage* oldCursorAreaImage = nullptr;
@@ -175,7 +178,11 @@ private:
     // The tear-avoiding copy of the draw surface to the primary in two halves; false when
     // the scan-line wait failed (nothing was copied then).
     bool SplitBlit(const Rect& dest, const Rect& src, HRESULT& result);
-    bool PresentPrimary();
+    // Shows the primary, or `frame` in the primary's window (only its part `changed` when
+    // that is given and the rest is shown already).
+    bool PresentPrimary(const DDSurface* frame = nullptr, const Rect* changed = nullptr);
+    // Whether a windowed frame may go from the draw surface straight to the window.
+    bool CanPresentDrawSurface(const Rect& dest, const Rect& src) const;
 
     // The software cursor (see DDCursor.cpp).
     Rect CursorRect(int px, int py) const;

@@ -1,6 +1,7 @@
 #include "framework/display/DDSurface.h"
 
 #include <cstring>
+#include <span>
 
 #include "platform/pixel_format.h"
 #include "platform/presentation.h"
@@ -125,6 +126,16 @@ HRESULT DDSurface::Flip()
 }
 
 bool DDSurface::Present() const { return window_ != 0 && platform::present(window_, *pixels_); }
+
+bool DDSurface::PresentInWindowOf(const DDSurface& shown, const Rect* changed) const
+{
+    if (shown.window_ == 0)
+        return false;
+    if (changed == nullptr)
+        return platform::present(shown.window_, *pixels_);
+    const platform::Rect part{changed->x, changed->y, changed->width, changed->height};
+    return platform::present(shown.window_, *pixels_, std::span<const platform::Rect>(&part, 1));
+}
 
 void DDSurface::MarkLost() { pixels_->mark_lost(); }
 

@@ -66,6 +66,9 @@ public:
     platform::WindowId GetWindow() const { return window_; }
     // Shows the surface in its window; false without a window or when the platform refuses.
     bool Present() const;
+    // Shows this surface's pixels in the window of `shown` (a primary), which keeps its own;
+    // `changed` may name the only part that differs from the frame the window shows.
+    bool PresentInWindowOf(const DDSurface& shown, const Rect* changed = nullptr) const;
 
     // The lost state of the memory behind the surface.
     void MarkLost();

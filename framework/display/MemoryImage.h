@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "framework/display/Image.h"
 #include "framework/display/NativeDisplay.h"
@@ -159,6 +160,10 @@ public:
     void Set3DFlags(std::uint32_t flags) { flags3D_ = flags; }
     ImageHost* GetHost() const { return host_; }
 
+    // The accumulator cells of the filtered stretches into this image, kept between calls so
+    // that stretches of one size allocate them once.
+    std::vector<std::int32_t>& SmoothStretchCells() { return smoothStretchCells_; }
+
 protected:
     // Allocation helpers; a failed allocation gives null.
     bool AllocateBits(std::size_t pixelCount);
@@ -200,6 +205,7 @@ protected:
     std::unique_ptr<std::uint8_t[]> nonBlackRunLengths_;
     bool alphaRescanNeeded_ = false;
     ImageHost* host_ = nullptr;
+    std::vector<std::int32_t> smoothStretchCells_;
 
 private:
     bool BuildDisplayFormatBits(const NativeDisplay& display, bool perPixel);

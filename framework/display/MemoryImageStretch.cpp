@@ -5,10 +5,13 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <type_traits>
+#include <vector>
 
 #include "framework/base/NumberUtils.h"
 #include "framework/display/BlendMath.h"
 #include "framework/display/MemoryImage.h"
+#include "framework/display/TargetClones.h"
 
 namespace Lumo {
 
@@ -19,33 +22,80 @@ using blend::WithTexels;
 // Sources at least this wide or high are refused, as by the rotated blit.
 constexpr int kMaxStretchSide = 32768;
 
-// One accumulator cell: blue, green, red and alpha sums.
-struct Cell {
-    std::int32_t b, g, r, a;
-};
+// The accumulator cells of the filtered stretch: four sums a cell (blue, green, red, alpha),
+// in flat rows of int32 so that the passes run over contiguous lanes.
+constexpr std::size_t kLanes = 4;
 
-std::unique_ptr<Cell[]> ZeroedCells(std::size_t count)
+inline void AddWeighted(std::int32_t* cell, std::uint32_t p, std::int32_t w)
 {
-    std::unique_ptr<Cell[]> cells(new (std::nothrow) Cell[count > 0 ? count : 1]);
-    if (cells)
-        std::memset(static_cast<void*>(cells.get()), 0, (count > 0 ? count : 1) * sizeof(Cell));
-    return cells;
+    cell[0] += static_cast<std::int32_t>(p & 0xFF) * w;
+    cell[1] += static_cast<std::int32_t>((p >> 8) & 0xFF) * w;
+    cell[2] += static_cast<std::int32_t>((p >> 16) & 0xFF) * w;
+    cell[3] += static_cast<std::int32_t>(p >> 24) * w;
 }
 
-inline void AddWeighted(Cell& cell, std::uint32_t p, std::int32_t w)
+inline void SetWeighted(std::int32_t* cell, std::uint32_t p, std::int32_t wp, std::uint32_t q, std::int32_t wq)
 {
-    cell.b += static_cast<std::int32_t>(p & 0xFF) * w;
-    cell.g += static_cast<std::int32_t>((p >> 8) & 0xFF) * w;
-    cell.r += static_cast<std::int32_t>((p >> 16) & 0xFF) * w;
-    cell.a += static_cast<std::int32_t>(p >> 24) * w;
+    cell[0] = static_cast<std::int32_t>(p & 0xFF) * wp + static_cast<std::int32_t>(q & 0xFF) * wq;
+    cell[1] = static_cast<std::int32_t>((p >> 8) & 0xFF) * wp + static_cast<std::int32_t>((q >> 8) & 0xFF) * wq;
+    cell[2] = static_cast<std::int32_t>((p >> 16) & 0xFF) * wp + static_cast<std::int32_t>((q >> 16) & 0xFF) * wq;
+    cell[3] = static_cast<std::int32_t>(p >> 24) * wp + static_cast<std::int32_t>(q >> 24) * wq;
 }
 
-inline void AddCell(Cell& cell, const Cell& from, std::int32_t w)
+// to[k] += from[k] * w over `lanes` sums.
+LUMO_TARGET_CLONES void AddLanes(std::int32_t* __restrict to, const std::int32_t* __restrict from, std::int32_t w,
+                                 std::size_t lanes)
 {
-    cell.b += from.b * w;
-    cell.g += from.g * w;
-    cell.r += from.r * w;
-    cell.a += from.a * w;
+    for (std::size_t k = 0; k < lanes; ++k)
+        to[k] += from[k] * w;
+}
+
+// to[k] = top[k] * wt + bottom[k] * wb over `lanes` sums.
+LUMO_TARGET_CLONES void MixLanes(std::int32_t* __restrict to, const std::int32_t* top, std::int32_t wt,
+                                 const std::int32_t* bottom, std::int32_t wb, std::size_t lanes)
+{
+    for (std::size_t k = 0; k < lanes; ++k)
+        to[k] = top[k] * wt + bottom[k] * wb;
+}
+
+// One source row of 32-bit texels into a row of cells when the stretch grows: cell i mixes
+// the texels at low[i] and high[i] with the weights wl[i] and wh[i] (what SetWeighted does).
+LUMO_TARGET_CLONES void GrowRow(std::int32_t* __restrict cells, const std::uint32_t* __restrict texels,
+                                const std::int32_t* low, const std::int32_t* high, const std::int32_t* wl,
+                                const std::int32_t* wh, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        const std::uint32_t p = texels[low[i]];
+        const std::uint32_t q = texels[high[i]];
+        std::int32_t* cell = cells + static_cast<std::size_t>(i) * kLanes;
+        cell[0] = static_cast<std::int32_t>(p & 0xFF) * wl[i] + static_cast<std::int32_t>(q & 0xFF) * wh[i];
+        cell[1] = static_cast<std::int32_t>((p >> 8) & 0xFF) * wl[i] + static_cast<std::int32_t>((q >> 8) & 0xFF) * wh[i];
+        cell[2] = static_cast<std::int32_t>((p >> 16) & 0xFF) * wl[i] + static_cast<std::int32_t>((q >> 16) & 0xFF) * wh[i];
+        cell[3] = static_cast<std::int32_t>(p >> 24) * wl[i] + static_cast<std::int32_t>(q >> 24) * wh[i];
+    }
+}
+
+// The untinted normal composite of a row of filtered cells (each sum >> 16 is the channel):
+// the same arithmetic as SmoothComposite's, without a branch. A cell of alpha 0 gives the
+// destination pixel back unchanged (a weight of 256 keeps every channel, the out alpha is the
+// destination's), so no pixel needs to be skipped.
+LUMO_TARGET_CLONES void CompositeOverRow(std::uint32_t* __restrict row, const std::int32_t* __restrict cells, int count)
+{
+    for (int j = 0; j < count; ++j) {
+        const std::int32_t* cell = cells + static_cast<std::size_t>(j) * kLanes;
+        const std::uint32_t b = static_cast<std::uint32_t>(cell[0]) >> 16;
+        const std::uint32_t g = static_cast<std::uint32_t>(cell[1]) >> 16;
+        const std::uint32_t r = static_cast<std::uint32_t>(cell[2]) >> 16;
+        const std::uint32_t a = static_cast<std::uint32_t>(cell[3]) >> 16;
+        const std::uint32_t d = row[j];
+        const std::uint32_t da = d >> 24;
+        const std::uint32_t keep = 256 - a;
+        const std::uint32_t outA = da + ((255 - da) * a) / 255;
+        const std::uint32_t outR = ((((d >> 16) & 0xFF) * keep) >> 8) + ((r * a) >> 8);
+        const std::uint32_t outG = ((((d >> 8) & 0xFF) * keep) >> 8) + ((g * a) >> 8);
+        const std::uint32_t outB = (((d & 0xFF) * keep) >> 8) + ((b * a) >> 8);
+        row[j] = (outA << 24) | ((outR & 0xFF) << 16) | ((outG & 0xFF) << 8) | (outB & 0xFF);
+    }
 }
 
 // The source of a stretch: the image, the part that may be read, and its texels.
@@ -106,9 +156,23 @@ SmoothComposite MakeSmoothComposite(const Color& color, int drawMode)
     return c;
 }
 
+// One source column's (or row's) share of the cells when the stretch shrinks: its weight
+// `w1` into cell `a` and, when it straddles a cell border, `w2` into `a + 1`.
+struct ShrinkStep {
+    std::int64_t a;
+    bool straddles;
+    std::int32_t w1, w2;
+};
+
+// The output columns' two neighbours and their weights when the stretch grows, one array each.
+struct GrowSteps {
+    std::vector<std::int32_t> low, high, wl, wh;
+};
+
 template <class Texels>
 void SmoothStretch(std::uint32_t* dst, int dstWidth, const Texels& texels, int srcStride, const Rect& readable,
-                   const Rect& D, const DoubleRect& R, const SmoothComposite& composite, bool& drew)
+                   const Rect& D, const DoubleRect& R, const SmoothComposite& composite,
+                   std::vector<std::int32_t>& scratch, bool& drew)
 {
     drew = false;
     std::int64_t x0 = static_cast<std::int64_t>(std::floor(R.x));
@@ -124,81 +188,128 @@ void SmoothStretch(std::uint32_t* dst, int dstWidth, const Texels& texels, int s
     if (cw < 1 || ch < 1)
         return;
 
+    // A row of cells: the output columns 1 .. D.width with spare cells around them, which a
+    // shrinking pass may reach and which are never composited.
     const std::size_t rowCells = static_cast<std::size_t>(D.width) + 4;
-    auto first = ZeroedCells(static_cast<std::size_t>(ch) * rowCells);
-    auto second = ZeroedCells((static_cast<std::size_t>(D.height) + 4) * rowCells);
-    if (!first || !second)
-        return;
+    const std::size_t rowLanes = rowCells * kLanes;
+    const bool shrinkX = static_cast<double>(D.width) <= R.width;
+    const bool shrinkY = static_cast<double>(D.height) <= R.height;
+    const std::size_t secondRows = shrinkY ? static_cast<std::size_t>(D.height) + 4 : 1;
+    const std::size_t firstLanes = static_cast<std::size_t>(ch) * rowLanes;
+    const std::size_t need = firstLanes + secondRows * rowLanes;
+    // The cells are kept with the image between calls: a stretch of the same size reuses them.
+    if (scratch.size() < need) {
+        try {
+            scratch.resize(need);
+        } catch (const std::bad_alloc&) {
+            return;
+        }
+    }
+    std::int32_t* const first = scratch.data();
+    std::int32_t* const second = first + firstLanes;
     auto texel = [&](std::int64_t col, std::int64_t row) {
         return texels[static_cast<std::size_t>(row) * static_cast<std::size_t>(srcStride) + static_cast<std::size_t>(col)];
     };
     const std::int64_t lastCol = x0 + cw - 1;
 
-    // Horizontal pass: source rows y0 .. y0 + ch - 1 into the first buffer.
-    if (static_cast<double>(D.width) <= R.width) {
+    // Horizontal pass: source rows y0 .. y0 + ch - 1 into the first buffer, a row at a time.
+    if (shrinkX) {
         const double k = D.width / R.width;
         const double start = (static_cast<double>(x0) - R.x) * k + 1;
         const auto whole = static_cast<std::int32_t>(TruncateToInt64(257 * k));
+        std::vector<ShrinkStep> steps(static_cast<std::size_t>(cw));
         for (std::int64_t i = 0; i < cw; ++i) {
             const double pos = static_cast<double>(i) * k + start;
             const double end = pos + k;
             const std::int64_t a = TruncateToInt64(pos);
             const std::int64_t b = TruncateToInt64(end);
-            const std::int64_t col = x0 + i;
-            const auto w1 = a == b ? whole : static_cast<std::int32_t>(TruncateToInt64((static_cast<double>(b) - pos) * 257));
-            const auto w2 = static_cast<std::int32_t>(TruncateToInt64((end - static_cast<double>(b)) * 257));
-            for (std::int64_t r = 0; r < ch; ++r) {
-                Cell* row = first.get() + static_cast<std::size_t>(r) * rowCells;
-                const std::uint32_t p = texel(col, y0 + r);
-                if (a >= 0 && a < static_cast<std::int64_t>(rowCells))
-                    AddWeighted(row[a], p, w1);
-                if (a != b && a + 1 >= 0 && a + 1 < static_cast<std::int64_t>(rowCells))
-                    AddWeighted(row[a + 1], p, w2);
+            steps[static_cast<std::size_t>(i)] = ShrinkStep{
+                a, a != b,
+                a == b ? whole : static_cast<std::int32_t>(TruncateToInt64((static_cast<double>(b) - pos) * 257)),
+                static_cast<std::int32_t>(TruncateToInt64((end - static_cast<double>(b)) * 257))};
+        }
+        std::memset(first, 0, firstLanes * sizeof(std::int32_t));
+        const auto cells = static_cast<std::int64_t>(rowCells);
+        for (std::int64_t r = 0; r < ch; ++r) {
+            std::int32_t* row = first + static_cast<std::size_t>(r) * rowLanes;
+            for (std::int64_t i = 0; i < cw; ++i) {
+                const ShrinkStep& step = steps[static_cast<std::size_t>(i)];
+                const std::uint32_t p = texel(x0 + i, y0 + r);
+                if (step.a >= 0 && step.a < cells)
+                    AddWeighted(row + static_cast<std::size_t>(step.a) * kLanes, p, step.w1);
+                if (step.straddles && step.a + 1 >= 0 && step.a + 1 < cells)
+                    AddWeighted(row + static_cast<std::size_t>(step.a + 1) * kLanes, p, step.w2);
             }
         }
     } else {
         const double e = D.width == 1 ? R.width / D.width : (R.width - 1) / (D.width - 1);
+        const auto columns = static_cast<std::size_t>(D.width);
+        GrowSteps steps{std::vector<std::int32_t>(columns), std::vector<std::int32_t>(columns),
+                        std::vector<std::int32_t>(columns), std::vector<std::int32_t>(columns)};
         for (int i = 1; i <= D.width; ++i) {
             const double sx = R.x + (i - 1) * e;
             const std::int64_t c = TruncateToInt64(sx);
             const auto wl = static_cast<std::int32_t>(TruncateToInt64((1 - (sx - static_cast<double>(c))) * 257));
-            const std::int32_t wr = 257 - wl;
-            const std::int64_t left = std::clamp(c, x0, lastCol);
-            const std::int64_t right = std::clamp(c + 1, x0, lastCol);
-            for (std::int64_t r = 0; r < ch; ++r) {
-                Cell& cell = first[static_cast<std::size_t>(r) * rowCells + static_cast<std::size_t>(i)];
-                cell = Cell{};
-                AddWeighted(cell, texel(left, y0 + r), wl);
-                AddWeighted(cell, texel(right, y0 + r), wr);
+            const auto at = static_cast<std::size_t>(i - 1);
+            steps.low[at] = static_cast<std::int32_t>(std::clamp(c, x0, lastCol));
+            steps.high[at] = static_cast<std::int32_t>(std::clamp(c + 1, x0, lastCol));
+            steps.wl[at] = wl;
+            steps.wh[at] = 257 - wl;
+        }
+        for (std::int64_t r = 0; r < ch; ++r) {
+            std::int32_t* row = first + static_cast<std::size_t>(r) * rowLanes + kLanes;
+            if constexpr (std::is_same_v<Texels, blend::BitsTexels>) {
+                const std::uint32_t* texelRow =
+                    texels.bits + static_cast<std::size_t>(y0 + r) * static_cast<std::size_t>(srcStride);
+                GrowRow(row, texelRow, steps.low.data(), steps.high.data(), steps.wl.data(), steps.wh.data(), D.width);
+            } else {
+                for (std::size_t i = 0; i < columns; ++i)
+                    SetWeighted(row + i * kLanes, texel(steps.low[i], y0 + r), steps.wl[i], texel(steps.high[i], y0 + r),
+                                steps.wh[i]);
             }
         }
     }
 
-    // Vertical pass into the second buffer.
-    const auto secondRows = static_cast<std::int64_t>(D.height) + 4;
-    if (static_cast<double>(D.height) <= R.height) {
+    // Only the output columns 1 .. D.width reach the image.
+    const std::size_t used = static_cast<std::size_t>(D.width) * kLanes;
+    const bool plainOver = !composite.additive && !composite.tinted;
+    auto compositeRow = [&](int i, const std::int32_t* cells) {
+        std::uint32_t* row = dst + static_cast<std::size_t>(D.y + i) * static_cast<std::size_t>(dstWidth) +
+                             static_cast<std::size_t>(D.x);
+        if (plainOver) {
+            CompositeOverRow(row, cells, D.width);
+            return;
+        }
+        for (int j = 0; j < D.width; ++j) {
+            const std::int32_t* cell = cells + static_cast<std::size_t>(j) * kLanes;
+            composite(row[j], static_cast<std::uint32_t>(cell[2]) >> 16, static_cast<std::uint32_t>(cell[1]) >> 16,
+                      static_cast<std::uint32_t>(cell[0]) >> 16, static_cast<std::uint32_t>(cell[3]) >> 16);
+        }
+    };
+
+    // Vertical pass, then the composite.
+    if (shrinkY) {
         const double k = D.height / R.height;
         const double start = (static_cast<double>(y0) - R.y) * k + 1;
         const auto whole = static_cast<std::int32_t>(TruncateToInt64(256 * k));
+        const auto rows = static_cast<std::int64_t>(secondRows);
+        std::memset(second, 0, secondRows * rowLanes * sizeof(std::int32_t));
         for (std::int64_t r = 0; r < ch; ++r) {
             const double pos = static_cast<double>(r) * k + start;
             const double end = pos + k;
             const auto a = static_cast<std::int64_t>(std::floor(pos));
             const auto b = static_cast<std::int64_t>(std::floor(end));
-            const Cell* from = first.get() + static_cast<std::size_t>(r) * rowCells;
-            const auto w1 = a == b ? whole : static_cast<std::int32_t>(TruncateToInt64((static_cast<double>(b) - pos) * 256));
+            const std::int32_t* from = first + static_cast<std::size_t>(r) * rowLanes + kLanes;
+            const auto w1 =
+                a == b ? whole : static_cast<std::int32_t>(TruncateToInt64((static_cast<double>(b) - pos) * 256));
             const auto w2 = static_cast<std::int32_t>(TruncateToInt64((end - static_cast<double>(b)) * 256));
-            if (a >= 0 && a < secondRows) {
-                Cell* to = second.get() + static_cast<std::size_t>(a) * rowCells;
-                for (std::size_t j = 0; j < rowCells; ++j)
-                    AddCell(to[j], from[j], w1);
-            }
-            if (a != b && b >= 0 && b < secondRows) {
-                Cell* to = second.get() + static_cast<std::size_t>(b) * rowCells;
-                for (std::size_t j = 0; j < rowCells; ++j)
-                    AddCell(to[j], from[j], w2);
-            }
+            if (a >= 0 && a < rows)
+                AddLanes(second + static_cast<std::size_t>(a) * rowLanes + kLanes, from, w1, used);
+            if (a != b && b >= 0 && b < rows)
+                AddLanes(second + static_cast<std::size_t>(b) * rowLanes + kLanes, from, w2, used);
         }
+        for (int i = 0; i < D.height; ++i)
+            compositeRow(i, second + static_cast<std::size_t>(i + 1) * rowLanes + kLanes);
     } else {
         const double e = D.height == 1 ? R.height / D.height : (R.height - 1) / (D.height - 1);
         const double offset = R.y - static_cast<double>(TruncateToInt64(R.y));
@@ -209,27 +320,9 @@ void SmoothStretch(std::uint32_t* dst, int dstWidth, const Texels& texels, int s
             const std::int32_t wb = 256 - wt;
             const std::int64_t upper = std::clamp<std::int64_t>(rr, 0, ch - 1);
             const std::int64_t lower = std::clamp<std::int64_t>(rr + 1, 0, ch - 1);
-            const Cell* top = first.get() + static_cast<std::size_t>(upper) * rowCells;
-            const Cell* bottom = first.get() + static_cast<std::size_t>(lower) * rowCells;
-            Cell* to = second.get() + static_cast<std::size_t>(i) * rowCells;
-            for (int j = 1; j <= D.width; ++j) {
-                to[j] = Cell{};
-                AddCell(to[j], top[j], wt);
-                AddCell(to[j], bottom[j], wb);
-            }
-        }
-    }
-
-    // Composite.
-    for (int i = 0; i < D.height; ++i) {
-        const Cell* cells = second.get() + static_cast<std::size_t>(i + 1) * rowCells + 1;
-        std::uint32_t* row = dst + static_cast<std::size_t>(D.y + i) * static_cast<std::size_t>(dstWidth) +
-                             static_cast<std::size_t>(D.x);
-        for (int j = 0; j < D.width; ++j) {
-            const Cell& cell = cells[j];
-            const std::uint32_t a = static_cast<std::uint32_t>(cell.a) >> 16;
-            composite(row[j], static_cast<std::uint32_t>(cell.r) >> 16, static_cast<std::uint32_t>(cell.g) >> 16,
-                      static_cast<std::uint32_t>(cell.b) >> 16, a);
+            MixLanes(second, first + static_cast<std::size_t>(upper) * rowLanes + kLanes, wt,
+                     first + static_cast<std::size_t>(lower) * rowLanes + kLanes, wb, used);
+            compositeRow(i - 1, second);
         }
     }
     drew = true;
@@ -322,12 +415,12 @@ bool NearestStretchFrom(MemoryImage& src, const Rect& readable, std::uint32_t* d
 
 // The two-pass filtered stretch of R onto D of dst; true when it drew.
 bool SmoothStretchFrom(MemoryImage& src, const Rect& readable, std::uint32_t* dst, int dstWidth, const Rect& D,
-                       const DoubleRect& R, const Color& color, int drawMode)
+                       const DoubleRect& R, const Color& color, int drawMode, std::vector<std::int32_t>& scratch)
 {
     bool drew = false;
     const SmoothComposite composite = MakeSmoothComposite(color, drawMode);
     WithTexels(src, [&](const auto& texels) {
-        SmoothStretch(dst, dstWidth, texels, src.GetWidth(), readable, D, R, composite, drew);
+        SmoothStretch(dst, dstWidth, texels, src.GetWidth(), readable, D, R, composite, scratch, drew);
     });
     return drew;
 }
@@ -353,9 +446,10 @@ void StretchInto(MemoryImage& self, Image* source, const Rect& destRect, const R
     if (dst == nullptr)
         return;
     const int width = self.GetWidth();
-    const bool drew = nearest || mirror
-                          ? NearestStretchFrom(*src.image, src.readable, dst, width, D, R, mirror, color, drawMode)
-                          : SmoothStretchFrom(*src.image, src.readable, dst, width, D, R, color, drawMode);
+    const bool drew =
+        nearest || mirror
+            ? NearestStretchFrom(*src.image, src.readable, dst, width, D, R, mirror, color, drawMode)
+            : SmoothStretchFrom(*src.image, src.readable, dst, width, D, R, color, drawMode, self.SmoothStretchCells());
     if (drew)
         self.MarkBitsChanged();
 }
@@ -383,7 +477,8 @@ void StretchExactInto(MemoryImage& self, Image* source, const Rect& dest, const 
         return;
     const int width = self.GetWidth();
     const bool drew = nearest ? NearestStretchFrom(*src, resolved.bounds, dst, width, D, R, false, color, drawMode)
-                              : SmoothStretchFrom(*src, resolved.bounds, dst, width, D, R, color, drawMode);
+                              : SmoothStretchFrom(*src, resolved.bounds, dst, width, D, R, color, drawMode,
+                                                  self.SmoothStretchCells());
     if (drew)
         self.MarkBitsChanged();
 }

@@ -337,7 +337,7 @@ bool HeadlessBackend::read_window_pixels(WindowId id, const FrameView& last, int
     {
         std::lock_guard lock(mutex_);
         const Window* w = find(id);
-        if (!w || last.width <= 0) return false;
+        if (!w || last.width <= 0 || last.bits == nullptr) return false;
         client = w->client;
     }
     std::vector<std::uint32_t> frame(static_cast<std::size_t>(last.width) * last.height);

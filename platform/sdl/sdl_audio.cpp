@@ -32,7 +32,7 @@ void feed(void* user, Uint8* stream, int length)
     static_cast<Mixer*>(user)->mix(reinterpret_cast<std::int16_t*>(stream), static_cast<std::size_t>(length) / 4);
 }
 
-class Device final : public SdlAudioDevice {
+class Device final : public AudioDevice {
 public:
     explicit Device(SDL_AudioDeviceID id) : id_(id) {}
     ~Device() override
@@ -49,7 +49,7 @@ private:
 
 }  // namespace
 
-std::unique_ptr<SdlAudioDevice> open_sdl_audio(Mixer& mixer)
+std::unique_ptr<AudioDevice> open_sdl_audio(Mixer& mixer)
 {
     silence_alsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return nullptr;

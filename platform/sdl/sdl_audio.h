@@ -2,16 +2,12 @@
 // The SDL audio device: 44100 Hz 16-bit stereo, fed by the mixer from SDL's audio callback.
 #include <memory>
 
-#include "platform/audio_mixer.h"
+#include "platform/audio_output.h"
 
 namespace platform::detail {
 
-class SdlAudioDevice {
-public:
-    virtual ~SdlAudioDevice() = default;  // closes the device; the callback has stopped on return
-};
-
-// Null when SDL's audio cannot start or no device opens.
-std::unique_ptr<SdlAudioDevice> open_sdl_audio(Mixer& mixer);
+// Null when SDL's audio cannot start or no device opens. Its destructor closes the device;
+// the callback has stopped on return.
+std::unique_ptr<AudioDevice> open_sdl_audio(Mixer& mixer);
 
 }  // namespace platform::detail

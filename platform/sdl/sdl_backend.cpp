@@ -652,8 +652,17 @@ void SdlBackend::draw(Window& w) {
     const SDL_ScaleMode mode = whole ? SDL_ScaleModeNearest : SDL_ScaleModeLinear;
     if (mode != w.scale_mode && SDL_SetTextureScaleMode(w.texture, mode) == 0) w.scale_mode = mode;
     const SDL_Rect target{r.x, r.y, r.width, r.height};
+    // The frame covers its rectangle: only the bars beside it are cleared.
     SDL_SetRenderDrawColor(w.renderer, 0, 0, 0, 255);
-    SDL_RenderClear(w.renderer);
+    const Rect bars[4] = {{0, 0, out_width, r.y},
+                          {0, r.y + r.height, out_width, out_height - r.y - r.height},
+                          {0, r.y, r.x, r.height},
+                          {r.x + r.width, r.y, out_width - r.x - r.width, r.height}};
+    for (const Rect& bar : bars) {
+        if (bar.width <= 0 || bar.height <= 0) continue;
+        const SDL_Rect fill{bar.x, bar.y, bar.width, bar.height};
+        SDL_RenderFillRect(w.renderer, &fill);
+    }
     SDL_RenderCopy(w.renderer, w.texture, nullptr, &target);
 }
 
@@ -723,8 +732,9 @@ bool SdlBackend::read_shown_pixels(Window& w, const FrameView& last, int& width,
                                    std::vector<std::uint32_t>& argb) {
     bool fresh = false;
     if (!ensure_texture(w, last, fresh)) return false;
-    // After a lost device the texture is new and empty: it takes the last frame again.
-    if (fresh && !upload(w, last, Rect{0, 0, last.width, last.height})) return false;
+    // After a lost device the texture is new and empty: it takes the last frame again, when
+    // it was kept.
+    if (fresh && (last.bits == nullptr || !upload(w, last, Rect{0, 0, last.width, last.height}))) return false;
     // The back buffer is read before it is presented again; after a present its contents
     // are undefined.
     draw(w);

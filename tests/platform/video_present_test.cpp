@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/desktop_depth.h"
+#include "tests/support/scoped_env.h"
 #include "video_test_support.h"
 
 namespace {
@@ -129,6 +130,51 @@ TEST_F(Presenting, ChangedPartsAreTheOnlyPartsTakenIn) {
         const Rect tiny[] = {{0, 0, 1, 1}};
         ASSERT_TRUE(present(window, *other, tiny));
         EXPECT_EQ(last_presented_frame(window)->at(31, 23), 0xFFFFFFFFu);
+    }
+}
+
+// A present copies nothing for a read-back unless frames are kept; switched on, the next
+// present keeps the whole frame, whatever parts it names.
+TEST_F(Presenting, KeepsFramesOnlyWhenAsked) {
+    {
+        test_support::ScopedEnv env("HARVORA_KEEP_FRAMES", nullptr);
+        stop_video();
+        ASSERT_TRUE(start_video(Backend::Headless));
+    }
+    EXPECT_FALSE(presented_frames_kept());
+    const WindowId window = make_window({64, 48});
+    auto s = quadrants(64, 48, PixelFormat::xrgb8888());
+    ASSERT_TRUE(present(window, *s));
+    ASSERT_TRUE(present(window, *s));
+    EXPECT_EQ(presented_frame_count(window), 2u);
+    EXPECT_FALSE(last_presented_frame(window));
+    EXPECT_FALSE(read_window_pixels(window));
+
+    keep_presented_frames(true);
+    EXPECT_TRUE(presented_frames_kept());
+    const Rect corner[] = {{0, 0, 1, 1}};
+    ASSERT_TRUE(present(window, *s, corner));
+    auto frame = last_presented_frame(window);
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->at(63, 47), 0xFFFFFFFFu) << "the first kept frame is taken whole";
+    ASSERT_TRUE(read_window_pixels(window));
+
+    // Switched off again, the copy goes with the next present.
+    keep_presented_frames(false);
+    ASSERT_TRUE(present(window, *s));
+    EXPECT_FALSE(last_presented_frame(window));
+    EXPECT_EQ(presented_frame_count(window), 4u);
+}
+
+// The test programs run with HARVORA_KEEP_FRAMES=1, which a start of the video reads.
+TEST(PresentingEnvironment, KeepingFollowsTheEnvironmentAtStart) {
+    for (const char* value : {"1", "0", "yes"}) {
+        SCOPED_TRACE(value);
+        test_support::ScopedEnv env("HARVORA_KEEP_FRAMES", value);
+        stop_video();
+        ASSERT_TRUE(start_video(Backend::Headless));
+        EXPECT_EQ(presented_frames_kept(), std::string(value) == "1");
+        stop_video();
     }
 }
 

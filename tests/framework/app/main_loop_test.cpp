@@ -394,6 +394,23 @@ TEST_F(MainLoopTest, OnlyDirtyWidgetsAreDrawnAndPresented)
     app.widgetManager->RemoveChild(&b);
 }
 
+// The run's summary adds up the time of every present, as it adds up the drawing time.
+TEST_F(MainLoopTest, PresentTimesAddUpOverTheRun)
+{
+    TestApp& app = MakeWindowlessApp();
+    ProbeWidget widget(0, 0, 8, 8);
+    app.widgetManager->AddChild(&widget);
+    app.Display()->redrawMs = 4;
+    app.nextDrawTick = Now();
+    for (int i = 0; i < 3; ++i) {
+        widget.MarkDirty();
+        ASSERT_TRUE(app.DrawFrame());
+    }
+    EXPECT_EQ(app.drawCount, 3);
+    EXPECT_EQ(app.screenBltTime, 12);
+    app.widgetManager->RemoveChild(&widget);
+}
+
 struct ThrottleCase {
     std::uint32_t drawMs;
     std::uint32_t gapMs;

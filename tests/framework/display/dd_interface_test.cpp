@@ -325,6 +325,62 @@ TEST(DisplayRedraw, PresentsTheDrawSurfaceInEveryLayout)
     }
 }
 
+// Windowed without a software cursor, the draw surface goes to the window as it is: the
+// primary is not written. A cursor set later finds the primary behind the window: it is not
+// drawn on it between frames, and the next frame refreshes the whole primary.
+TEST(DisplayRedraw, WindowedFramesSkipThePrimaryUntilACursorNeedsIt)
+{
+    DisplayRig rig(platform::PixelFormat::xrgb8888(), 32, 24);
+    rig.host.settings.cursorAreaWidth = 8;
+    rig.host.settings.cursorAreaHeight = 8;
+    rig.display->SetCursorAreaSize(8, 8);
+    ASSERT_EQ(rig.Start(true), kDisplayOk);
+    DDInterface& d = *rig.display;
+    platform::Surface& primary = d.primarySurface->Pixels();
+    primary.fill_rect(nullptr, 0x123456);
+    Graphics g(d.GetScreenImage());
+    g.SetColor(Color(0, 0, 255));
+    g.FillRect(0, 0, 32, 24);
+    ASSERT_TRUE(d.Redraw(nullptr));
+    auto frame = platform::last_presented_frame(rig.window);
+    ASSERT_TRUE(frame.has_value());
+    EXPECT_EQ(frame->at(0, 0), Opaque(0x0000FE));
+    EXPECT_EQ(frame->at(31, 23), Opaque(0x0000FE));
+    EXPECT_EQ(primary.pixel(0, 0) & 0xFFFFFF, 0x123456u) << "the frame was copied into the primary";
+    EXPECT_TRUE(d.primaryStale);
+
+    // A part of the frame changes: still straight from the draw surface.
+    g.SetColor(Color(0, 255, 0));
+    g.FillRect(4, 4, 2, 2);
+    const Rect part(4, 4, 2, 2);
+    ASSERT_TRUE(d.Redraw(&part));
+    EXPECT_EQ(platform::last_presented_frame(rig.window)->at(4, 4), Opaque(0x00FE00));
+    EXPECT_EQ(primary.pixel(0, 0) & 0xFFFFFF, 0x123456u);
+
+    // With a cursor the primary is needed again; between frames the stale primary is left alone.
+    DDImage* cursor = rig.MakeFilled(4, 4, 0xFFFF0000);
+    ASSERT_TRUE(d.SetCursorImage(cursor));
+    const std::uint64_t shown = platform::presented_frame_count(rig.window);
+    d.SetCursorPos(10, 12);
+    EXPECT_EQ(platform::presented_frame_count(rig.window), shown);
+    EXPECT_EQ(primary.pixel(0, 0) & 0xFFFFFF, 0x123456u);
+
+    // The next frame, even of a part, copies the whole frame with the cursor into the primary.
+    ASSERT_TRUE(d.Redraw(&part));
+    EXPECT_FALSE(d.primaryStale);
+    frame = platform::last_presented_frame(rig.window);
+    ASSERT_TRUE(frame.has_value());
+    EXPECT_EQ(frame->at(0, 0), Opaque(0x0000FE));
+    EXPECT_EQ(frame->at(31, 23), Opaque(0x0000FE));
+    EXPECT_EQ(frame->at(8, 10), Opaque(0xFF0000));
+    EXPECT_EQ(primary.pixel(31, 23) & 0xFFFFFF, 0x0000FEu);
+    // Now the cursor moves on the primary between frames.
+    d.SetCursorPos(20, 12);
+    EXPECT_EQ(platform::presented_frame_count(rig.window), shown + 2);
+    EXPECT_EQ(primary.pixel(18, 10) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(primary.pixel(8, 10) & 0xFFFFFF, 0x0000FEu);
+}
+
 TEST(DisplayRedraw, CursorIsComposedOnTheFrameAndTheDrawSurfaceKeepsItsPixels)
 {
     for (const bool windowed : {true, false}) {

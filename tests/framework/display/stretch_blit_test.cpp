@@ -159,6 +159,38 @@ TEST(SmoothStretch, TwoDimensionalTable)
     }
 }
 
+// The cells of the filtered stretch are kept with the destination: stretches of changing
+// sizes into one image draw what fresh images draw, and a second stretch of one size makes
+// its cells no more.
+TEST(SmoothStretch, OneDestinationKeepsItsCellsAcrossSizes)
+{
+    const struct {
+        int sw, sh, dw, dh;
+    } cases[] = {{3, 2, 9, 7}, {6, 6, 3, 2}, {2, 2, 9, 9}, {7, 5, 4, 4}, {5, 3, 2, 7}};
+    std::uint32_t seed = 90;
+    auto destination = MakeImage(1, 1, Pixels{0});
+    for (int round = 0; round < 2; ++round) {
+        for (const auto& c : cases) {
+            const Pixels src = imagetest::RandomPixels(static_cast<std::size_t>(c.sw * c.sh), ++seed, true);
+            const Pixels dest = imagetest::RandomPixels(static_cast<std::size_t>(c.dw * c.dh), ++seed);
+            auto source = MakeImage(c.sw, c.sh, src);
+            destination->SetBits(dest.data(), c.dw, c.dh, true);
+            destination->BlitStretched(source.get(), Rect(0, 0, c.dw, c.dh), Rect(0, 0, c.sw, c.sh),
+                                       Rect(0, 0, c.dw, c.dh), Color(255, 255, 255), 0, false);
+            EXPECT_EQ(imagetest::Snapshot(*destination), RefSmooth(dest, c.dw, c.dh, src, c.sw, c.sh))
+                << "round " << round << ": " << c.sw << "x" << c.sh << " -> " << c.dw << "x" << c.dh;
+        }
+    }
+    const std::int32_t* cells = destination->SmoothStretchCells().data();
+    const std::size_t kept = destination->SmoothStretchCells().capacity();
+    ASSERT_NE(cells, nullptr);
+    auto source = MakeImage(3, 2, imagetest::RandomPixels(6, ++seed, true));
+    destination->BlitStretched(source.get(), Rect(0, 0, 9, 7), Rect(0, 0, 3, 2), Rect(0, 0, 9, 7), Color(255, 255, 255),
+                               0, false);
+    EXPECT_EQ(destination->SmoothStretchCells().data(), cells);
+    EXPECT_EQ(destination->SmoothStretchCells().capacity(), kept);
+}
+
 TEST(SmoothStretch, TransparentSourceAndTransparentDestination)
 {
     auto clear = MakeImage(3, 3, Pixels(9, 0x00FFFFFF));
