@@ -7,10 +7,7 @@
 // and writes again to the same bytes.
 #include <cstddef>
 #include <cstdint>
-#include <exception>
-#include <functional>
 #include <memory>
-#include <sstream>
 #include <string>
 
 #include "foundation/object_stream.h"
@@ -20,48 +17,11 @@
 #include "game/controls/tutorial_balloons.h"
 #include "game/controls/well_control.h"
 #include "game/zeda/zeda.h"
-#include "tandry/properties/property_manager_registry.h"
 
 namespace {
 
 using tovek::io::IStream;
 using tovek::io::OStream;
-
-std::string written_hud_record(const std::function<void(OStream&)>& write) {
-    std::stringbuf buffer;
-    OStream out(&buffer);
-    try {
-        write(out);
-    } catch (const std::exception&) {
-        media_fuzz::Check(false, "a record that was read writes");
-    }
-    media_fuzz::Check(out.good(), "a record that was read writes");
-    return buffer.str();
-}
-
-// Whether the read worked.
-bool read_hud_record(const std::string& bytes, const std::function<void(IStream&)>& read_record) {
-    std::stringbuf buffer(bytes);
-    IStream in(&buffer);
-    try {
-        read_record(in);
-    } catch (const std::exception&) {
-        return false;
-    }
-    return !in.failed();
-}
-
-template <class Target, class Make>
-void hud_round_trip(const std::string& input, const Make& make) {
-    auto target = make();
-    if (!read_hud_record(input, [&](IStream& in) { target->read(in); }))
-        return;
-    const std::string first = written_hud_record([&](OStream& out) { target->write(out); });
-    auto again = make();
-    media_fuzz::Check(read_hud_record(first, [&](IStream& in) { again->read(in); }), "a written record reads back");
-    media_fuzz::Check(written_hud_record([&](OStream& out) { again->write(out); }) == first,
-                      "and writes the same bytes");
-}
 
 // The tutorial balloons as a record target.
 struct BalloonsRecord {
@@ -78,25 +38,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     game_world_fuzz::fresh_data();
     const std::string input(reinterpret_cast<const char*>(data) + 1, size - 1);
     if (data[0] % 2 == 0) {
-        hud_round_trip<BalloonsRecord>(input, [] { return std::make_unique<BalloonsRecord>(); });
+        game_world_fuzz::round_trip<BalloonsRecord>(input, [] { return std::make_unique<BalloonsRecord>(); });
         return 0;
     }
     game_world_fuzz::write("properties_en.xml", "<root/>");
     game_world_fuzz::write("properties.xml", "<root/>");
-    tovek::tandry::PropertyManagerRegistry registry;
-    tovek::tandry::set_property_manager_registry(&registry);
-    registry.suppress_saving();
-    registry.add(tovek::tandry::lang_property_manager_id, media_fuzz::scratch().folder() + "/properties_en.xml");
-    registry.add(tovek::tandry::common_property_manager_id, media_fuzz::scratch().folder() + "/properties.xml");
+    game_world_fuzz::ScratchProperties properties;
     {
         tovek::harvora::CommonParam common;
         tovek::harvora::GameParts parts = tovek::harvora::default_game_parts();
         parts.common = &common;
         tovek::harvora::Game game(parts);
         tovek::harvora::Zeda farm(game);
-        hud_round_trip<tovek::harvora::WellControl>(
+        game_world_fuzz::round_trip<tovek::harvora::WellControl>(
             input, [&] { return std::make_unique<tovek::harvora::WellControl>(farm); });
     }
-    tovek::tandry::set_property_manager_registry(nullptr);
     return 0;
 }
