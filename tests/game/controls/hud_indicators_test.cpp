@@ -335,6 +335,11 @@ TEST_F(HeartsTest, AlphaIsClampedAndRowsWithoutHeartsDrawNothing) {
         ASSERT_EQ(hud_test::pixel(*frame, x, 5), 0u) << "no hearts allowed, at " << x;
 
     world().skin().set(group, "max_hearts", "5");
+    hearts.set_value(INFINITY);
+    hearts.draw(graphics);
+    for (int x = 0; x < 100; ++x)
+        ASSERT_EQ(hud_test::pixel(*frame, x, 5), 0u) << "an endless amount, at " << x;
+    hearts.set_value(5.0f);
     hearts.set_alpha(0.5f);
     hearts.draw(graphics);
     const std::uint32_t alpha = hud_test::pixel(*frame, 50, 5) >> 24;
