@@ -4,14 +4,19 @@
 // fresh document cache and fresh run caches for every input.
 #include <cstddef>
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 
+#include "foundation/object_stream.h"
 #include "fuzz/media_fuzz_file.h"
 #include "fuzz/quiet_log.h"
 #include "game/app/resource_cache.h"
 #include "game/zeda/item_kinds.h"
 #include "platform/files.h"
+#include "tandry/properties/property_manager_registry.h"
 
 namespace game_world_fuzz {
 
@@ -42,5 +47,62 @@ inline void fresh_data(const std::string& items = items_xml, const std::string& 
     tovek::harvora::Weapon::reset_weapon_cache();
     tovek::harvora::Water::reset_water_price();
 }
+
+// The bytes a record's writer gives; a record that was read must write.
+inline std::string written_record(const std::function<void(tovek::io::OStream&)>& write) {
+    std::stringbuf buffer;
+    tovek::io::OStream out(&buffer);
+    try {
+        write(out);
+    } catch (const std::exception&) {
+        media_fuzz::Check(false, "a record that was read writes");
+    }
+    media_fuzz::Check(out.good(), "a record that was read writes");
+    return buffer.str();
+}
+
+// Whether the read worked.
+inline bool read_record(const std::string& bytes, const std::function<void(tovek::io::IStream&)>& read) {
+    std::stringbuf buffer(bytes);
+    tovek::io::IStream in(&buffer);
+    try {
+        read(in);
+    } catch (const std::exception&) {
+        return false;
+    }
+    return !in.failed();
+}
+
+// A target that reads the input checks that its record reads back and writes the same bytes.
+template <class Target, class Make>
+void round_trip(const std::string& input, const Make& make) {
+    auto target = make();
+    if (!read_record(input, [&](tovek::io::IStream& in) { target->read(in); }))
+        return;
+    const std::string first = written_record([&](tovek::io::OStream& out) { target->write(out); });
+    auto again = make();
+    media_fuzz::Check(read_record(first, [&](tovek::io::IStream& in) { again->read(in); }),
+                      "a written record reads back");
+    media_fuzz::Check(written_record([&](tovek::io::OStream& out) { again->write(out); }) == first,
+                      "and writes the same bytes");
+}
+
+// Both property managers on the scratch folder's "properties_en.xml" and "properties.xml",
+// published while it lives.
+class ScratchProperties {
+public:
+    ScratchProperties() {
+        tovek::tandry::set_property_manager_registry(&registry_);
+        registry_.suppress_saving();
+        registry_.add(tovek::tandry::lang_property_manager_id, media_fuzz::scratch().folder() + "/properties_en.xml");
+        registry_.add(tovek::tandry::common_property_manager_id, media_fuzz::scratch().folder() + "/properties.xml");
+    }
+    ~ScratchProperties() { tovek::tandry::set_property_manager_registry(nullptr); }
+    ScratchProperties(const ScratchProperties&) = delete;
+    ScratchProperties& operator=(const ScratchProperties&) = delete;
+
+private:
+    tovek::tandry::PropertyManagerRegistry registry_;
+};
 
 }  // namespace game_world_fuzz

@@ -33,40 +33,6 @@ const char* const texts_xml =
     "<root><quests><location_1><quests><q1 header=\"Q\"><sub_quests><intro header=\"I\"/></sub_quests></q1>"
     "</quests></location_1></quests></root>";
 
-std::string written(const std::function<void(OStream&)>& write) {
-    std::stringbuf buffer;
-    OStream out(&buffer);
-    try {
-        write(out);
-    } catch (const std::exception&) {
-        media_fuzz::Check(false, "a record that was read writes");
-    }
-    media_fuzz::Check(out.good(), "a record that was read writes");
-    return buffer.str();
-}
-
-// Whether the read worked.
-bool read(const std::string& bytes, const std::function<void(IStream&)>& read_record) {
-    std::stringbuf buffer(bytes);
-    IStream in(&buffer);
-    try {
-        read_record(in);
-    } catch (const std::exception&) {
-        return false;
-    }
-    return !in.failed();
-}
-
-template <class Target, class Make>
-void round_trip(const std::string& input, const Make& make) {
-    auto target = make();
-    if (!read(input, [&](IStream& in) { target->read(in); })) return;
-    const std::string first = written([&](OStream& out) { target->write(out); });
-    auto again = make();
-    media_fuzz::Check(read(first, [&](IStream& in) { again->read(in); }), "a written record reads back");
-    media_fuzz::Check(written([&](OStream& out) { again->write(out); }) == first, "and writes the same bytes");
-}
-
 // The skill events as a record target.
 struct EventsRecord {
     tovek::harvora::SkillEvents events;
@@ -77,7 +43,8 @@ struct EventsRecord {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size == 0) return 0;
+    if (size == 0)
+        return 0;
     game_world_fuzz::fresh_data();
     game_world_fuzz::write("xml/language_id.xml", "<language lang=\"en\"/>");
     game_world_fuzz::write("xml/en/en.xml", texts_xml);
@@ -85,9 +52,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string input(reinterpret_cast<const char*>(data) + 1, size - 1);
     if (data[0] % 2 == 0) {
         tovek::harvora::Game game;
-        round_trip<tovek::harvora::SimpleTown>(input, [&] { return std::make_unique<tovek::harvora::SimpleTown>(game); });
+        game_world_fuzz::round_trip<tovek::harvora::SimpleTown>(
+            input, [&] { return std::make_unique<tovek::harvora::SimpleTown>(game); });
     } else {
-        round_trip<EventsRecord>(input, [] { return std::make_unique<EventsRecord>(); });
+        game_world_fuzz::round_trip<EventsRecord>(input, [] { return std::make_unique<EventsRecord>(); });
     }
     return 0;
 }

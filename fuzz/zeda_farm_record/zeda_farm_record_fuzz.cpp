@@ -68,11 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     game_world_fuzz::write("xml/locations/location_1.xml", location_xml);
     game_world_fuzz::write("properties_en.xml", language_xml);
     game_world_fuzz::write("properties.xml", "<root><vegetations vegetations=\"romashka\"/></root>");
-    tovek::tandry::PropertyManagerRegistry registry;
-    tovek::tandry::set_property_manager_registry(&registry);
-    registry.suppress_saving();
-    registry.add(tovek::tandry::lang_property_manager_id, media_fuzz::scratch().folder() + "/properties_en.xml");
-    registry.add(tovek::tandry::common_property_manager_id, media_fuzz::scratch().folder() + "/properties.xml");
+    game_world_fuzz::ScratchProperties properties;
     {
         tovek::harvora::CommonParam common;
         tovek::harvora::GameParts parts = tovek::harvora::default_game_parts();
@@ -92,6 +88,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             media_fuzz::Check(write_farm(*third) == second, "write, read, write gives the same bytes");
         }
     }
-    tovek::tandry::set_property_manager_registry(nullptr);
     return 0;
 }

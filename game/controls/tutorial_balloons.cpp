@@ -5,12 +5,53 @@
 #include "foundation/object_stream.h"
 #include "foundation/stream_operators.h"
 #include "game/app/game_records.h"
+#include "game/app/session.h"
+#include "game/app/user_list.h"
+#include "game/screens/tutorial_screen.h"
+#include "tandry/screens/screen_system.h"
 
 namespace tovek::harvora {
 
+TutorialBalloons::TutorialBalloons() = default;
+
+TutorialBalloons::~TutorialBalloons() = default;
+
+bool TutorialBalloons::show_next_hint(GameSession& session, const std::string& context) {
+    current_.reset();
+    const auto found = queues_.find(context);
+    if (found == queues_.end())
+        return false;
+    std::list<std::string>& queue = found->second;
+    bool shown = false;
+    while (!shown && !queue.empty()) {
+        const std::string hint = std::move(queue.front());
+        queue.pop_front();
+        shown = show_hint(session, context, hint);
+    }
+    if (queue.empty())
+        queues_.erase(found);
+    return shown;
+}
+
+bool TutorialBalloons::show_hint(GameSession& session, const std::string& context, const std::string& hint) {
+    User* user = session.user();
+    // Without a player there is nobody to remember the hint for.
+    if (!user || user->has_seen_hint(hint) || current_)
+        return false;
+    user->add_seen_hint(hint);
+    current_ = std::make_unique<TutorialScreen>(session, hint);
+    math::Point2I position{0, 0};
+    if (!context.empty() && hint_position(context, hint, position))
+        current_->set_hint_position(position);
+    if (tandry::ScreenSystem* screens = current_->screen_system())
+        screens->push_modal_screen(current_.get());
+    return true;
+}
+
 bool TutorialBalloons::queue_hint(const std::string& context, const std::string& hint) {
     std::list<std::string>& queue = queues_[context];
-    if (std::find(queue.begin(), queue.end(), hint) != queue.end()) return false;
+    if (std::find(queue.begin(), queue.end(), hint) != queue.end())
+        return false;
     queue.push_back(hint);
     return true;
 }
@@ -23,9 +64,11 @@ void TutorialBalloons::set_hint_position(const std::string& context, const std::
 bool TutorialBalloons::hint_position(const std::string& context, const std::string& hint,
                                      math::Point2I& position) const {
     const auto found = positions_.find(context);
-    if (found == positions_.end()) return false;
+    if (found == positions_.end())
+        return false;
     const auto point = found->second.find(hint);
-    if (point == found->second.end()) return false;
+    if (point == found->second.end())
+        return false;
     position = point->second;
     return true;
 }
@@ -36,25 +79,30 @@ void write_tutorial_balloons(io::OStream& out, const TutorialBalloons& tutorial)
 
 void read_tutorial_balloons(io::IStream& in, TutorialBalloons& tutorial) {
     std::int32_t version = 0;
-    if (!read_record_version(in, TutorialBalloons::record_version, "tutorial", version)) return;
+    if (!read_record_version(in, TutorialBalloons::record_version, "tutorial", version))
+        return;
     TutorialBalloons::Queues queues;
     std::int32_t contexts = 0;
-    if (!read_record_count(in, contexts, TutorialBalloons::max_entries, "hint context count")) return;
+    if (!read_record_count(in, contexts, TutorialBalloons::max_entries, "hint context count"))
+        return;
     for (std::int32_t i = 0; i < contexts; ++i) {
         std::string context;
         in >> context;
         std::int32_t count = 0;
-        if (in.failed() || !read_record_count(in, count, TutorialBalloons::max_entries, "hint count", true)) return;
+        if (in.failed() || !read_record_count(in, count, TutorialBalloons::max_entries, "hint count", true))
+            return;
         std::list<std::string>& queue = queues[context];
         for (std::int32_t k = 0; k < count; ++k) {
             std::string hint;
             in >> hint;
-            if (in.failed()) return;
+            if (in.failed())
+                return;
             queue.push_back(std::move(hint));
         }
     }
     TutorialBalloons::Positions positions;
-    if (!read_record_count(in, contexts, TutorialBalloons::max_entries, "position context count")) return;
+    if (!read_record_count(in, contexts, TutorialBalloons::max_entries, "position context count"))
+        return;
     for (std::int32_t i = 0; i < contexts; ++i) {
         std::string context;
         in >> context;
@@ -66,7 +114,8 @@ void read_tutorial_balloons(io::IStream& in, TutorialBalloons& tutorial) {
             std::string hint;
             math::Point2I point{0, 0};
             in >> hint >> point;
-            if (in.failed()) return;
+            if (in.failed())
+                return;
             points.insert_or_assign(std::move(hint), point);
         }
     }

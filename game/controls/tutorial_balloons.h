@@ -1,11 +1,14 @@
 #pragma once
 // The game's tutorial hints waiting per context (the screen where each belongs: "zeda_location_1",
-// "town_location_1", "global_map", ...) and where each hint's balloon points. Showing the
-// balloons comes with the tutorial screen.
+// "town_location_1", "global_map", ...) and where each hint's balloon points. A screen that
+// is the top screen asks for the next hint of its context on every step: a hint the player
+// has seen is dropped, the first unseen one is marked seen and shown on a modal balloon screen
+// that the manager owns until the next call. One balloon at a time.
 //
 //     TutorialBalloons tutorial;
 //     tutorial.queue_hint("town_location_1", "town_talker");   // false when already queued
 //     tutorial.set_hint_position("zeda_location_1", "water", {120, 340});
+//     if (tutorial.show_next_hint(session, "zeda_location_1")) return;   // a balloon is up
 //
 // Record: int32 0; the queues (int32 count, then per context in name order the name and its
 // list: int32 count (-2 announces the real count), then the hint ids); the positions (int32
@@ -13,6 +16,7 @@
 #include <cstdint>
 #include <list>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "foundation/math_types.h"
@@ -23,6 +27,9 @@ class OStream;
 }  // namespace tovek::io
 
 namespace tovek::harvora {
+
+class GameSession;
+class TutorialScreen;
 
 class TutorialBalloons {
 public:
@@ -40,6 +47,22 @@ public:
     // The stored position; false when there is none.
     bool hint_position(const std::string& context, const std::string& hint, math::Point2I& position) const;
 
+    TutorialBalloons();
+    ~TutorialBalloons();
+    TutorialBalloons(const TutorialBalloons&) = delete;
+    TutorialBalloons& operator=(const TutorialBalloons&) = delete;
+
+    // Destroys the balloon shown last (it has popped itself), then shows the first hint of the
+    // context's queue that the user has not seen, dropping the seen ones before it. Whether a
+    // balloon is now shown; false for a context without a queue.
+    bool show_next_hint(GameSession& session, const std::string& context);
+    // Shows the hint unless the user has seen it, there is no user or a balloon is held: the
+    // hint is marked seen first, the balloon moved by the hint's position in the context (none
+    // is looked up for an empty context) and pushed modally. Whether it was shown.
+    bool show_hint(GameSession& session, const std::string& context, const std::string& hint);
+    // The balloon screen shown last; null when none.
+    TutorialScreen* current() const { return current_.get(); }
+
     const Queues& queues() const { return queues_; }
     const Positions& positions() const { return positions_; }
 
@@ -47,6 +70,7 @@ private:
     friend void write_tutorial_balloons(io::OStream& out, const TutorialBalloons& tutorial);
     friend void read_tutorial_balloons(io::IStream& in, TutorialBalloons& tutorial);
 
+    std::unique_ptr<TutorialScreen> current_;
     Queues queues_;
     Positions positions_;
 };

@@ -20,7 +20,6 @@
 #include "tandry/screens/root_control.h"
 #include "tandry/skin/skin.h"
 #include "tandry/spots/text_spot.h"
-#include "tandry/widgets/list_box.h"
 #include "tandry/widgets/scroll_bar.h"
 
 namespace tovek::harvora {
@@ -40,7 +39,7 @@ SelectUserScreen::SelectUserScreen(GameSession& session, bool auto_select)
     : BasicScreen(&session.app()->zeda_screen_system(), select_root), session_(session),
       ok_button_(select_button(control(), "/ok")), new_button_(select_button(control(), "/new")),
       delete_button_(select_button(control(), "/delete")),
-      list_(std::make_unique<tandry::ListBox>(control()->widget(), std::string(select_root) + "/list_box")),
+      list_(std::make_unique<ListBoxControl>(control()->widget(), std::string(select_root) + "/list_box")),
       auto_select_(auto_select),
       header_(std::make_unique<tandry::TextSpotProp>(control(), "root/options/title", "common",
                                                      tandry::lang_property_manager_id)),

@@ -9,10 +9,10 @@
 //     app.zeda_screen_system().push_modal_screen(select.get());
 #include <memory>
 
+#include "game/controls/list_box_control.h"
 #include "tandry/screens/basic_screen.h"
 
 namespace tovek::tandry {
-class ListBox;
 class StringButton;
 class TandryPropertyHolder;
 class TextSpotProp;
@@ -56,7 +56,7 @@ private:
     std::unique_ptr<tandry::StringButton> ok_button_;
     std::unique_ptr<tandry::StringButton> new_button_;
     std::unique_ptr<tandry::StringButton> delete_button_;
-    std::unique_ptr<tandry::ListBox> list_;
+    std::unique_ptr<ListBoxControl> list_;
     std::shared_ptr<tandry::BasicScreen> child_;
     bool first_show_ = true;
     bool closing_ = false;

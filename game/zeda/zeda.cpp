@@ -6,6 +6,7 @@
 #include "foundation/log.h"
 #include "game/app/game.h"
 #include "game/app/resource_cache.h"
+#include "game/controls/well_control.h"
 #include "game/zeda/item_kinds.h"
 #include "game/zeda/location_check.h"
 #include "game/zeda/location_numbers.h"
@@ -330,9 +331,9 @@ void Zeda::set_ridges(std::int32_t installed, std::int32_t not_installed) {
     game_.remove_taken_items();
 }
 
-void Zeda::create_well_control(const std::string& pail, std::int32_t, std::int32_t, std::int32_t, std::int32_t) {
-    const std::string text = "The well control (pail \"" + pail + "\") is not part of this build yet; no well is made.";
-    throw Exception(text.c_str());
+void Zeda::create_well_control(const std::string& pail, std::int32_t delay, std::int32_t fill_time,
+                               std::int32_t water_capacity, std::int32_t pail_height) {
+    well_ = std::make_shared<WellControl>(*this, pail, delay, fill_time, water_capacity, pail_height);
 }
 
 }  // namespace tovek::harvora

@@ -51,6 +51,7 @@ class Product;
 class QuestItem;
 class Ridge;
 class Vegetation;
+class WellControl;
 
 // A location document the farm cannot be made from.
 class LocationError : public Exception {
@@ -97,6 +98,7 @@ public:
     void add_storage_level(StorageKind kind) override;
     std::vector<Bouquet>& bouquet_orders() override { return bouquet_orders_; }
     void place_dynamic_obstacle(const std::string& name) override;
+    // A new well of these values replaces the farm's well.
     void create_well_control(const std::string& pail, std::int32_t delay, std::int32_t fill_time,
                              std::int32_t water_capacity, std::int32_t pail_height) override;
     void write(io::OStream& out) const override;
@@ -147,9 +149,10 @@ public:
     const std::vector<std::string>& buyable_vegetations() const { return buyable_vegetations_; }
     const std::map<std::string, std::shared_ptr<Obstacle>>& dynamic_obstacles() const { return dynamic_obstacles_; }
     bool can_buy_well() const { return can_buy_well_; }
-    // The well's control and the statistics bar are HUD controls this build does not have: the
-    // farm has no well, and no menu is ever asked for.
-    bool has_well() const { return false; }
+    // The statistics bar is a HUD control this build does not attach: no menu is ever asked for.
+    bool has_well() const { return well_ != nullptr; }
+    // Null while the farm has no well.
+    WellControl* well() const { return well_.get(); }
     bool menu_requested() const { return false; }
     void clear_menu_request() {}
     bool buy_water_enabled() const { return buy_water_enabled_; }
@@ -286,6 +289,7 @@ private:
     bool day_start_sound_armed_ = false;
     std::string well_name_;
     std::string pail_name_;
+    std::shared_ptr<WellControl> well_;
     bool can_buy_well_ = true;
     bool buy_water_enabled_ = true;
     bool manual_work_enabled_ = true;
@@ -308,13 +312,14 @@ private:
 // bug waves, the inventory, the controllers, the flying products, the water and product
 // storages, the dropped quest items (int32 count, then the occupant id and the item as a shared
 // object), the weather, the buyable vegetations, the switches can buy well (from version 1),
-// buy water (version 3) and manual work (version 4), has well (one byte), the bugs, the placed
+// buy water (version 3) and manual work (version 4), has well (one byte) and then the well's own
+// record (WellControl::write), the bugs, the placed
 // obstacles, the dynamic obstacles (name and obstacle), the installed, not installed and (from
 // version 2) spare ridges.
 void write_zeda(io::OStream& out, const Zeda& farm);
 // Reads a record into a farm made for loading, then brings it to life (after_read). A version
 // newer than 4, a location name that is no safe file name, a count beyond the bytes left or
-// its cap, a float that is not finite, a grid other than 33 x 41 or a saved well fails the
+// its cap, a float that is not finite, a grid other than 33 x 41 or a damaged well fails the
 // stream with a clear error; the game then keeps no part of the farm. A saved bug whose type no
 // longer loads is left out with a log line.
 void read_zeda(io::IStream& in, Zeda& farm);

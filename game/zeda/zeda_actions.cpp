@@ -3,6 +3,7 @@
 
 #include "foundation/game_random.h"
 #include "game/app/game.h"
+#include "game/controls/well_control.h"
 #include "game/zeda/bonuses.h"
 #include "game/zeda/drop_product_controller.h"
 #include "game/zeda/events_broadcaster.h"
@@ -198,6 +199,7 @@ bool Zeda::helper_in_reach(const math::Point2I& point) const {
 
 void Zeda::order_objects(DrawOrder& order) {
     FieldSingles singles;
+    singles.well = well_.get();
     singles.helper = helper();
     singles.water_storage = &water_storage_;
     singles.product_storage = &product_storage_;

@@ -1,6 +1,7 @@
 // The farm's day: the update of every tick, the start of a day and the step to the next one.
 #include "game/app/game.h"
 #include "game/app/session.h"
+#include "game/controls/well_control.h"
 #include "game/zeda/events_broadcaster.h"
 #include "game/zeda/helper.h"
 #include "game/zeda/inventory.h"
@@ -20,6 +21,8 @@ void Zeda::update(float dt) {
     Helper* hand = helper();
     if (hand)
         hand->update(dt);
+    if (well_)
+        well_->update(dt);
     if (day_start_sound_armed_) {
         tandry::play_sound("data/sounds/day_start", false);
         day_start_sound_armed_ = false;
@@ -96,6 +99,8 @@ void Zeda::start_day() {
     flying_products_.clear();
     water_storage_.update_fill();
     product_storage_.update_fill();
+    if (well_)
+        well_->refill();
     if (weather_.chosen)
         return;
     weather_.chosen = true;

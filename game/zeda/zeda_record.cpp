@@ -10,6 +10,7 @@
 #include "game/app/data_paths.h"
 #include "game/app/game.h"
 #include "game/app/resource_cache.h"
+#include "game/controls/well_control.h"
 #include "game/zeda/item_kinds.h"
 #include "game/zeda/location_numbers.h"
 #include "game/zeda/obstacle.h"
@@ -84,6 +85,8 @@ void write_zeda(io::OStream& out, const Zeda& farm) {
     write_day_weather(out, farm.weather_);
     write_list(out, farm.buyable_vegetations_, [&](const std::string& name) { out << name; });
     out << farm.can_buy_well_ << farm.buy_water_enabled_ << farm.manual_work_enabled_ << farm.has_well();
+    if (farm.well_)
+        farm.well_->write(out);
     write_list(out, farm.bugs_, [&](const std::shared_ptr<Bug>& bug) { write_bug(out, *bug); });
     write_list(out, farm.obstacles_,
                [&](const std::shared_ptr<Obstacle>& obstacle) { write_obstacle(out, *obstacle); });
@@ -195,9 +198,13 @@ void read_zeda(io::IStream& in, Zeda& farm) {
     in >> has_well;
     if (in.failed())
         return;
+    farm.well_.reset();
     if (has_well) {
-        refuse_record(in, farm_record, "it holds a well, whose control this build does not have.");
-        return;
+        auto well = std::make_shared<WellControl>(farm);
+        well->read(in);
+        if (in.failed())
+            return;
+        farm.well_ = std::move(well);
     }
 
     farm.bugs_.clear();

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "game/controls/scroll_bar_control.h"
 #include "game/screens/message_screen.h"
 #include "game/screens/new_user_screen.h"
 #include "tandry/buttons/string_button.h"
@@ -105,6 +106,20 @@ TEST_F(SelectUserScreenTest, OkTakesTheSelectedLineOnceAndClosesTheSelection) {
     update();
     EXPECT_FALSE(screens().contains(screen.get()));
     EXPECT_EQ(users().last_user(), "Bo");
+}
+
+TEST_F(SelectUserScreenTest, ManyProfilesGetTheGamesScrollBarOnTheListsSkinPath) {
+    std::vector<std::string> names;
+    for (int i = 0; i < 30; ++i) names.push_back("Player" + std::to_string(i));
+    add_profiles(names, "");
+    auto screen = open(false);
+    ASSERT_EQ(screen->list().line_count(), 30);
+    auto* bar = dynamic_cast<ScrollBarControl*>(screen->list().scroll_bar());
+    ASSERT_NE(bar, nullptr) << "the lines no longer fit";
+    EXPECT_GT(bar->width, 0) << "the skin's size without width properties";
+    EXPECT_EQ(bar->GetThumbPosition(), bar->upButton->height) << "at the top";
+    screens().pop_screen();
+    update();
 }
 
 TEST_F(SelectUserScreenTest, DeleteAsksAndRemovesOnlyOnYes) {

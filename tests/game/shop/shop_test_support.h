@@ -251,8 +251,8 @@ public:
         game().set_money(1000);
     }
 
-    // The items document's well loses its pail, so that buying it places the well alone: the
-    // pail's well control belongs to the HUD, which this build does not have.
+    // The items document's well loses its pail, so that buying it places the well alone,
+    // without a well control.
     void well_without_pail_control() {
         std::string items = game_world_test::items_xml;
         const std::string pail = " pail=\"pail\"";

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "game/app/cursor_kinds.h"
+#include "game/controls/well_control.h"
 #include "game/zeda/change_capacity_object.h"
 #include "tests/game/shop/shop_test_support.h"
 
@@ -93,16 +94,20 @@ TEST(WellShopTest, ABoughtWellIsOpaqueBusyAndStillFillsItsPail) {
     EXPECT_TRUE(again->alpha().opaque());
 }
 
-TEST(WellShopTest, AWellWhosePailTheFarmCannotPlaceIsNotPaidFor) {
+TEST(WellShopTest, ABoughtWellWithAPailGivesTheFarmItsWellControl) {
     ShopWorld world;
+    EXPECT_FALSE(world.farm().has_well());
     const auto well = world.create<WellShopItem>("well");
-    try {
-        well->buy();
-        ADD_FAILURE() << "the farm of this build has no well control for the pail";
-    } catch (const tovek::Exception& refused) {
-        EXPECT_NE(std::string(refused.what()).find("well control"), std::string::npos) << refused.what();
-    }
-    EXPECT_EQ(world.game().money(), 1000);
+    well->buy();
+    EXPECT_EQ(world.game().money(), 600);
+    ASSERT_TRUE(world.farm().has_well());
+    const tovek::harvora::WellControl& control = *world.farm().well();
+    EXPECT_EQ(control.name(), "pail");
+    EXPECT_EQ(control.delay(), 12);
+    EXPECT_EQ(control.fill_time(), 8);
+    EXPECT_EQ(control.capacity(), 6);
+    EXPECT_EQ(control.pail_height(), 40);
+    EXPECT_NE(control.picture(), nullptr) << "the pail's pictures";
 }
 
 TEST(WellShopTest, TheWellRestsAtHalfOpacityAndBrightensUnderTheCursor) {

@@ -292,7 +292,7 @@ TEST_F(ZedaRecordTest, RecordsTheReaderCannotTrustAreRefusedWithTheirProblem) {
         {"no name", field_test::Bytes().i32(4).str(""), "not a valid location name"},
         {"an endless day", with_head(field_test::Bytes().i32(4).str("location_1").f32(INFINITY).f32(10)), "not finite"},
         {"a long name", field_test::Bytes().i32(4).i32(100000), "invalid count"},
-        {"a saved well", record_of(farm, 4, 17) + std::string(1, '\1'), "well"},
+        {"a well cut short", record_of(farm, 4, 17) + std::string(1, '\1'), "well"},
     };
     for (const Case& c : cases) {
         std::shared_ptr<Zeda> loaded;
