@@ -36,6 +36,7 @@ public:
         tovek::harvora::GameSession& session = driver_.session();
         session.select_user(session.users().create_user("Ann"));
         session.save_slot()->new_game("adventure");
+        session.game()->attach_session(&session);
     }
 
     game_screens_test::GameDriver& driver() { return driver_; }
