@@ -26,6 +26,17 @@
 
 namespace field_controls_test {
 
+// Pictures pass through the image loader's colour handling: a channel may differ by a few steps.
+inline ::testing::AssertionResult near_rgb(std::uint32_t actual, std::uint32_t expected) {
+    for (int shift = 0; shift < 24; shift += 8) {
+        const int a = static_cast<int>((actual >> shift) & 0xFF);
+        const int e = static_cast<int>((expected >> shift) & 0xFF);
+        if (a - e > 4 || e - a > 4)
+            return ::testing::AssertionFailure() << std::hex << actual << " is not near " << expected;
+    }
+    return ::testing::AssertionSuccess();
+}
+
 class ControlsWorld {
 public:
     explicit ControlsWorld(game_screens_test::DriverConfiguration configuration = {}, std::uint32_t seed = 4242) {

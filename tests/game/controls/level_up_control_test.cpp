@@ -19,17 +19,6 @@ namespace {
 using tovek::harvora::LevelUpControl;
 using tovek::harvora::ProgressSpot;
 
-// Pictures pass through the image loader's colour handling: a channel may differ by a few steps.
-::testing::AssertionResult level_up_close(std::uint32_t actual, std::uint32_t expected) {
-    for (int shift = 0; shift < 24; shift += 8) {
-        const int a = static_cast<int>((actual >> shift) & 0xFF);
-        const int e = static_cast<int>((expected >> shift) & 0xFF);
-        if (a - e > 4 || e - a > 4)
-            return ::testing::AssertionFailure() << std::hex << actual << " is not near " << expected;
-    }
-    return ::testing::AssertionSuccess();
-}
-
 std::uint32_t level_up_rgb(Lumo::MemoryImage& picture, int x, int y) {
     return picture.GetBits()[static_cast<std::size_t>(y) * picture.GetWidth() + x] & 0xFFFFFFu;
 }
@@ -176,10 +165,10 @@ TEST_F(LevelUpControlTest, BarDrawsReachedAndPreviewedPartsInTwoColours) {
     bar.set_next_value(0.5f);
     bar.draw(graphics);
     // 40 columns from x = 5: 10 in the first colour, 10 in the second, then nothing.
-    EXPECT_TRUE(level_up_close(level_up_rgb(frame, 5, 2), 0x0000FFu));
-    EXPECT_TRUE(level_up_close(level_up_rgb(frame, 14, 7), 0x0000FFu));
-    EXPECT_TRUE(level_up_close(level_up_rgb(frame, 15, 2), 0xFF0000u));
-    EXPECT_TRUE(level_up_close(level_up_rgb(frame, 24, 2), 0xFF0000u));
+    EXPECT_TRUE(field_controls_test::near_rgb(level_up_rgb(frame, 5, 2), 0x0000FFu));
+    EXPECT_TRUE(field_controls_test::near_rgb(level_up_rgb(frame, 14, 7), 0x0000FFu));
+    EXPECT_TRUE(field_controls_test::near_rgb(level_up_rgb(frame, 15, 2), 0xFF0000u));
+    EXPECT_TRUE(field_controls_test::near_rgb(level_up_rgb(frame, 24, 2), 0xFF0000u));
     EXPECT_EQ(frame.GetBits()[2 * 60 + 25], 0u);
     EXPECT_EQ(frame.GetBits()[2 * 60 + 4], 0u);
 

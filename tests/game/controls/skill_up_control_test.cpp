@@ -24,17 +24,6 @@ struct SkillUpFamilyCase {
 };
 
 // The pixel of a picture without its alpha.
-// Pictures pass through the image loader's colour handling: a channel may differ by a few steps.
-::testing::AssertionResult skill_up_close(std::uint32_t actual, std::uint32_t expected) {
-    for (int shift = 0; shift < 24; shift += 8) {
-        const int a = static_cast<int>((actual >> shift) & 0xFF);
-        const int e = static_cast<int>((expected >> shift) & 0xFF);
-        if (a - e > 4 || e - a > 4)
-            return ::testing::AssertionFailure() << std::hex << actual << " is not near " << expected;
-    }
-    return ::testing::AssertionSuccess();
-}
-
 std::uint32_t skill_up_rgb(Lumo::MemoryImage& picture, int x, int y) {
     return picture.GetBits()[static_cast<std::size_t>(y) * picture.GetWidth() + x] & 0xFFFFFFu;
 }
@@ -102,13 +91,13 @@ TEST_F(SkillUpControlTest, AppliesTheGainOnceAndShowsItOnTheBar) {
     auto frame_again = skill_up_frame(notice);
     EXPECT_FLOAT_EQ(skills().value("attack_specific_snail"), 1.2f) << "drawing applies nothing";
     // 40 columns: 8 reached (the family's green), 8 gained (red), then the paper.
-    EXPECT_TRUE(skill_up_close(skill_up_rgb(*frame, 10, 42), 0x00FF00u));
-    EXPECT_TRUE(skill_up_close(skill_up_rgb(*frame, 17, 45), 0x00FF00u));
-    EXPECT_TRUE(skill_up_close(skill_up_rgb(*frame, 18, 42), 0xFF0000u));
-    EXPECT_TRUE(skill_up_close(skill_up_rgb(*frame, 25, 42), 0xFF0000u));
-    EXPECT_TRUE(skill_up_close(skill_up_rgb(*frame, 26, 42), 0x808080u));
-    EXPECT_TRUE(skill_up_close(skill_up_rgb(*frame, 10, 46), 0x808080u));
-    EXPECT_TRUE(skill_up_close(skill_up_rgb(*frame_again, 18, 42), 0xFF0000u));
+    EXPECT_TRUE(field_controls_test::near_rgb(skill_up_rgb(*frame, 10, 42), 0x00FF00u));
+    EXPECT_TRUE(field_controls_test::near_rgb(skill_up_rgb(*frame, 17, 45), 0x00FF00u));
+    EXPECT_TRUE(field_controls_test::near_rgb(skill_up_rgb(*frame, 18, 42), 0xFF0000u));
+    EXPECT_TRUE(field_controls_test::near_rgb(skill_up_rgb(*frame, 25, 42), 0xFF0000u));
+    EXPECT_TRUE(field_controls_test::near_rgb(skill_up_rgb(*frame, 26, 42), 0x808080u));
+    EXPECT_TRUE(field_controls_test::near_rgb(skill_up_rgb(*frame, 10, 46), 0x808080u));
+    EXPECT_TRUE(field_controls_test::near_rgb(skill_up_rgb(*frame_again, 18, 42), 0xFF0000u));
 }
 
 TEST_F(SkillUpControlTest, SkillAtItsLimitShowsNoSecondPart) {
@@ -118,14 +107,14 @@ TEST_F(SkillUpControlTest, SkillAtItsLimitShowsNoSecondPart) {
     EXPECT_FLOAT_EQ(notice.progress_after(), 1.0f);
     notice.update(1.0f);
     auto frame = skill_up_frame(notice);
-    EXPECT_TRUE(skill_up_close(skill_up_rgb(*frame, 49, 42), 0x00FF00u));
-    EXPECT_TRUE(skill_up_close(skill_up_rgb(*frame, 50, 42), 0x808080u));
+    EXPECT_TRUE(field_controls_test::near_rgb(skill_up_rgb(*frame, 49, 42), 0x00FF00u));
+    EXPECT_TRUE(field_controls_test::near_rgb(skill_up_rgb(*frame, 50, 42), 0x808080u));
 }
 
 TEST_F(SkillUpControlTest, FadesInOverOneSecondAndRendersOnce) {
     SkillUpControl notice(skills(), "attack", 0.25f);
     auto hidden = skill_up_frame(notice);
-    EXPECT_TRUE(skill_up_close(skill_up_rgb(*hidden, 50, 30), 0x000000u)) << "nothing at alpha 0";
+    EXPECT_TRUE(field_controls_test::near_rgb(skill_up_rgb(*hidden, 50, 30), 0x000000u)) << "nothing at alpha 0";
     Lumo::MemoryImage* rendered = notice.picture();
     ASSERT_NE(rendered, nullptr);
 
@@ -140,8 +129,8 @@ TEST_F(SkillUpControlTest, FadesInOverOneSecondAndRendersOnce) {
     notice.update(1.0f);
     auto full = skill_up_frame(notice);
     EXPECT_EQ(notice.picture(), rendered);
-    EXPECT_TRUE(skill_up_close(skill_up_rgb(*full, 50, 30), 0x808080u));
-    EXPECT_TRUE(skill_up_close(skill_up_rgb(*full, 10, 42), 0xFF0000u)) << "the bar stays where it was rendered";
+    EXPECT_TRUE(field_controls_test::near_rgb(skill_up_rgb(*full, 50, 30), 0x808080u));
+    EXPECT_TRUE(field_controls_test::near_rgb(skill_up_rgb(*full, 10, 42), 0xFF0000u)) << "the bar stays where it was rendered";
 }
 
 }  // namespace
