@@ -34,8 +34,9 @@
 #include "game/zeda/weather.h"
 
 namespace tovek::tandry {
+class Control;
 class TandryPropertyHolder;
-}
+}  // namespace tovek::tandry
 
 namespace tovek::tandry::xml {
 class XmlNodeReader;
@@ -44,6 +45,7 @@ struct Node;
 
 namespace tovek::harvora {
 
+class FieldControl;
 class Game;
 class Helper;
 class Obstacle;
@@ -188,6 +190,15 @@ public:
     // fewer ridges than asked for.
     void set_ridges(std::int32_t installed, std::int32_t not_installed);
 
+    // The farm's controls on the game screen (zeda_controls.cpp): the field view under the
+    // parent, then the water bars of the plants that are thirsty now. Attaching again replaces
+    // the controls attached before.
+    void attach_controls(tandry::Control* parent);
+    // Releases them; nothing when none are attached.
+    void detach_controls();
+    // Null while no controls are attached.
+    FieldControl* field_control() const { return field_control_.get(); }
+
     // The field's objects in depth order: the storages, the placed obstacles, the ridges' beds
     // and plants, the flying products, the bugs, the helper (the well joins with its part).
     void order_objects(DrawOrder& order);
@@ -302,6 +313,7 @@ private:
     std::int32_t bouquet_counter_ = 0;
     bool bug_hint_shown_ = false;
     bool bouquet_entries_add_orders_ = true;
+    std::shared_ptr<FieldControl> field_control_;
     // Last, so their updaters go before what they write to.
     std::vector<std::shared_ptr<tandry::TandryPropertyHolder>> bouquet_entry_holders_;
     std::shared_ptr<tandry::TandryPropertyHolder> bouquet_set_holder_;

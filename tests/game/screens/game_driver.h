@@ -53,6 +53,7 @@ inline ::testing::Environment* const sandbox_environment =
 struct DriverConfiguration {
     bool show_load_progress = false;
     bool custom_cursor = false;
+    bool cheats_enabled = false;
 };
 
 class GameDriver {
@@ -230,7 +231,8 @@ private:
                                     std::string("<root><app dt=\"0.01\" use_visual_property_holders=\"false\"/>"
                                                 "<debug show_load_progress=\"") +
                                         (configuration.show_load_progress ? "true" : "false") +
-                                        "\" cheats_enabled=\"false\"/></root>");
+                                        "\" cheats_enabled=\"" + (configuration.cheats_enabled ? "true" : "false") +
+                                        "\"/></root>");
         const std::string user = app_->user_config_path();
         tovek::create_file_directories(user);
         platform::write_file_atomic(user, std::string("<root><options custom_cursor=\"") +

@@ -1,0 +1,67 @@
+#pragma once
+// The farm field of the game screen: the location's picture and every object of the farm in
+// depth order (the farm's own gathering and stable sort), the hint layer above them, and the
+// player's mouse turned into farm actions: the cursor shows what a click would do, a left press
+// clicks the farm (gather, pick up, hit) and a right press whistles to the helper. The control
+// never takes an event, so the HUD above it and the screen's handlers still see every one.
+//
+//     FieldControl field(screen_root, &farm);   // covers its parent; the hint layer listens
+//     field.show_hunger(plant);                 // a water bar over a thirsty plant
+//
+// Developer keys, only with "debug/@cheats_enabled": O obstacle outlines, W the way map, B the
+// routes of bugs and helper, I the bug wave and group, F ends the day at once.
+#include <memory>
+
+#include "game/zeda/draw_order.h"
+#include "tandry/controls/control.h"
+
+namespace Lumo {
+class Image;
+}
+
+namespace tovek::harvora {
+
+class HintLayer;
+class Vegetation;
+class Zeda;
+
+class FieldControl : public tandry::Control {
+public:
+    // The farm must outlive the control.
+    FieldControl(tandry::Control* parent, Zeda* farm);
+    ~FieldControl() override;
+
+    void show_hunger(Vegetation* vegetation);
+
+    Zeda& zeda() const { return *zeda_; }
+    HintLayer& hint_layer() const { return *hint_layer_; }
+    int cursor_kind() const { return cursor_kind_; }
+    bool shows_obstacles() const { return show_obstacles_; }
+    bool shows_way_map() const { return show_way_map_; }
+    bool shows_routes() const { return show_routes_; }
+    bool shows_wave_info() const { return show_wave_info_; }
+
+    tandry::EventFilterResult wants_event(const tandry::events::Event& event) override;
+    tandry::EventResult on_event(const tandry::events::Event& event) override;
+    void on_draw(Lumo::Graphics& graphics) override;
+
+private:
+    void on_key(int key_code);
+    void draw_obstacles(Lumo::Graphics& graphics) const;
+    void draw_way_map(Lumo::Graphics& graphics) const;
+    void draw_routes(Lumo::Graphics& graphics) const;
+    void draw_wave_info(Lumo::Graphics& graphics) const;
+
+    Zeda* zeda_;
+    std::shared_ptr<Lumo::Image> background_;
+    int cursor_kind_ = 0;
+    std::shared_ptr<HintLayer> hint_layer_;
+    bool show_obstacles_ = false;
+    bool show_way_map_ = false;
+    bool show_routes_ = false;
+    bool show_wave_info_ = false;
+    // Kept from draw to draw, so the field allocates no list per frame.
+    DrawOrder order_;
+};
+
+}  // namespace tovek::harvora

@@ -1,0 +1,143 @@
+#pragma once
+// The hint layer's records and its listener of the game's events (see hint_layer.h).
+//
+// Gathering a product within its first second gives a bonus: more than 0.5 s left is level 4,
+// more than 0.25 s level 3, else level 2, times the product's experience; the running count of
+// such gathers shows as " x<n>" and starts again at 1 when a window runs out. Watering works
+// the same way within the second after the plant became thirsty, and watering a plant with 3
+// seconds of water or less left gives twice its experience instead. The warnings show at most
+// once in 3 seconds (tovek::TickTimer on the process's clock).
+#include <cstdint>
+#include <list>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "foundation/helpers.h"
+#include "foundation/math_types.h"
+#include "framework/display/Color.h"
+#include "game/controls/hint_layer.h"
+#include "game/zeda/events_broadcaster.h"
+
+namespace Lumo {
+class Font;
+class Graphics;
+}  // namespace Lumo
+
+namespace tovek::tandry {
+class StringSpot;
+}
+
+namespace tovek::harvora {
+
+class Bug;
+class Game;
+class HeartProgress;
+class Product;
+class QuestItem;
+class Vegetation;
+class Zeda;
+
+class HintLayer::Impl : public GameEventsListener {
+public:
+    struct BugHearts {
+        math::Point2I position{0, 0};
+        float life = 0.0f;
+        float full_life = 0.0f;
+        bool dead = false;
+        float hold = 1.0f;
+        float alpha = 1.0f;
+        std::shared_ptr<HeartProgress> row;
+    };
+    struct VegetationHearts {
+        math::Point2I position{0, 0};
+        float life = 0.0f;
+        float full_life = 0.0f;
+        float hold = 1.0f;
+        float alpha = 1.0f;
+        std::shared_ptr<HeartProgress> row;
+    };
+    struct WaterBar {
+        math::Point2I position{0, 0};
+        float water_left = 0.0f;
+        float full_water = 0.0f;
+        float alpha = 1.0f;
+        bool fading = false;
+        std::shared_ptr<HeartProgress> row;
+    };
+    struct FloatingText {
+        std::shared_ptr<tandry::StringSpot> spot;
+        Lumo::Color colour;
+        float life = 1.0f;
+        float rise = 0.0f;
+    };
+
+    explicit Impl(Zeda* farm);
+    ~Impl() override;
+    Impl(const Impl&) = delete;
+    Impl& operator=(const Impl&) = delete;
+
+    void on_update(float dt) override;
+    void on_bug_hit(Bug* bug, float damage) override;
+    void on_bug_die(Bug* bug) override;
+    void on_product_appear(Vegetation* vegetation, Product* product) override;
+    void on_product_harvest(Vegetation* vegetation, Product* product) override;
+    void on_quest_item_gather(QuestItem* item, Game* game) override;
+    void on_vegetation_attacked(Vegetation* vegetation, float damage) override;
+    void on_vegetation_hungry(Vegetation* vegetation) override;
+    void on_vegetation_poured(Vegetation* vegetation) override;
+    void on_day_end() override;
+    void on_no_room(Vegetation* vegetation, Product* product) override;
+    void on_no_water(Vegetation* vegetation) override;
+
+    void show_hunger(Vegetation* vegetation);
+    // Every record, text and window goes; the combos and the top-up stay.
+    void clear_records();
+    void draw(Lumo::Graphics& graphics);
+
+    const std::map<const Bug*, BugHearts>& bug_hearts() const { return bug_hearts_; }
+    const std::map<const Vegetation*, VegetationHearts>& vegetation_hearts() const { return vegetation_hearts_; }
+    const std::map<const Vegetation*, WaterBar>& water_bars() const { return water_bars_; }
+    const std::list<FloatingText>& floating_texts() const { return floating_texts_; }
+    const std::map<const Product*, float>& gather_windows() const { return gather_windows_; }
+    const std::map<const Vegetation*, float>& pour_windows() const { return pour_windows_; }
+    std::int32_t gather_combo() const { return gather_combo_; }
+    std::int32_t pour_combo() const { return pour_combo_; }
+    std::int32_t pending_water() const { return pending_water_; }
+    float water_rate() const { return water_rate_; }
+
+private:
+    // Drops the records of bugs and plants the farm no longer holds. A gather window only
+    // compares its product's address and is never read through it.
+    void drop_released();
+    Game& game() const;
+    // A text in the font and colour at the position, its size its text's.
+    FloatingText& add_text(Lumo::Font* font, const Lumo::Color& color, const std::wstring& text,
+                           const math::Point2I& position);
+    // The size a text's spot gets in the font: its width + 20 by the font's height.
+    static math::Dimensions2I spot_size(Lumo::Font* font, const std::wstring& text);
+    // The bonus text centred above the point, then "+amount" under it; the amount is granted.
+    void bonus_at(const math::Point2I& point, const std::wstring& text, const Lumo::Color& color, std::int32_t amount);
+    // The points text "+amount" centred on the point.
+    void points_at(const math::Point2I& point, std::int32_t amount);
+    // Whether the hint is queued for the player who has not seen it.
+    bool tutorial_takes(const char* hint);
+
+    Zeda* farm_;
+    std::map<const Bug*, BugHearts> bug_hearts_;
+    std::map<const Vegetation*, VegetationHearts> vegetation_hearts_;
+    std::map<const Vegetation*, WaterBar> water_bars_;
+    std::list<FloatingText> floating_texts_;
+    std::map<const Product*, float> gather_windows_;
+    std::map<const Vegetation*, float> pour_windows_;
+    TickTimer no_water_timer_;
+    TickTimer no_room_timer_;
+    std::int32_t gather_combo_ = 1;
+    std::int32_t pour_combo_ = 1;
+    std::int32_t pending_water_ = 0;
+    float water_progress_ = 0.0f;
+    float water_rate_ = 1.0f;
+    Zeda* water_zeda_ = nullptr;
+};
+
+}  // namespace tovek::harvora

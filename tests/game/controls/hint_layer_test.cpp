@@ -1,0 +1,295 @@
+// The hint layer over a farm of the sample's location_1: event sequences as tables (gather and
+// watering windows, combos, the economical watering, the day's first second), the coin for a
+// bug killed on an empty farm, the first-run water top-up, the 3-second warning limit, quest
+// item colours, and records of objects the farm removed, dropped before anything reads them
+// (run under AddressSanitizer).
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/app/game.h"
+#include "game/app/session.h"
+#include "game/app/user_list.h"
+#include "game/controls/hint_layer.h"
+#include "game/controls/hint_layer_impl.h"
+#include "game/zeda/bug.h"
+#include "game/zeda/item_kinds.h"
+#include "game/zeda/product.h"
+#include "game/zeda/vegetation.h"
+#include "game/zeda/zeda.h"
+#include "tandry/spots/text_spot.h"
+#include "tests/game/controls/field_controls_world.h"
+
+namespace {
+
+using tovek::harvora::HintLayer;
+using tovek::harvora::Product;
+using tovek::harvora::Vegetation;
+
+class HintLayerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        farm().start_day();
+        layer_ = std::make_unique<HintLayer>(world_.root(), &farm());
+    }
+    void TearDown() override { layer_.reset(); }
+
+    tovek::harvora::Zeda& farm() { return world_.farm(); }
+    tovek::harvora::Game& game() { return world_.game(); }
+    HintLayer::Impl& hints() { return layer_->impl(); }
+    // Frames of 0.01 s.
+    void frames(int count) {
+        for (int i = 0; i < count; ++i) hints().on_update(0.01f);
+    }
+    // A plant of the sample on a free ridge, its water period begun.
+    std::shared_ptr<Vegetation> plant() {
+        auto plant = std::make_shared<Vegetation>();
+        plant->set_name("romashka");
+        EXPECT_TRUE(farm().plant_vegetation(plant));
+        plant->start_day();
+        plant->update(0.01f);
+        return plant;
+    }
+    std::shared_ptr<Product> product(const tovek::math::Point2I& at) {
+        auto made = std::make_shared<Product>();
+        made->set_name("p_romashka_1");
+        made->set_position(at);
+        return made;
+    }
+    std::vector<std::wstring> texts() {
+        std::vector<std::wstring> all;
+        for (const auto& text : hints().floating_texts()) all.push_back(text.spot->text());
+        return all;
+    }
+    // The day's first second is over.
+    void into_the_day() {
+        while (farm().time_left() >= farm().day_length() - 1.0f) farm().update(0.01f);
+    }
+    // Every plant taken off its ridge.
+    void clear_field() {
+        for (const auto& planted : farm().planted()) planted->ridge()->set_vegetation(nullptr);
+        ASSERT_TRUE(farm().planted().empty());
+    }
+    void seen(const char* hint) { world_.session().user()->add_seen_hint(hint); }
+
+    field_controls_test::ControlsWorld world_;
+    std::unique_ptr<HintLayer> layer_;
+};
+
+struct GatherCase {
+    int frames_before;  // 0.01 s each
+    int experience;     // for a product of exp 2
+    std::vector<std::wstring> texts;
+};
+
+TEST_F(HintLayerTest, GatherWindowGivesLevelsByTheTimeLeft) {
+    const GatherCase cases[] = {
+        {10, 8, {L"Lightning!", L"+8"}},
+        {60, 6, {L"Very fast!", L"+6"}},
+        {80, 4, {L"Fast!", L"+4"}},
+        {110, 2, {L"+2"}},
+    };
+    for (const GatherCase& entry : cases) {
+        hints().on_day_end();  // every record gone; the combo stands at 2
+        layer_ = std::make_unique<HintLayer>(world_.root(), &farm());
+        auto flower = product({300, 200});
+        ASSERT_EQ(flower->exp(), 2);
+        hints().on_product_appear(nullptr, flower.get());
+        frames(entry.frames_before);
+        const std::int32_t before = game().experience();
+        hints().on_product_harvest(nullptr, flower.get());
+        EXPECT_EQ(game().experience() - before, entry.experience) << entry.frames_before;
+        EXPECT_EQ(texts(), entry.texts) << entry.frames_before;
+        EXPECT_TRUE(hints().gather_windows().empty());
+    }
+}
+
+TEST_F(HintLayerTest, CombosCountFastWorkUntilAWindowRunsOutOrTheDayEnds) {
+    auto first = product({100, 100});
+    auto second = product({200, 100});
+    auto late = product({300, 100});
+    hints().on_product_appear(nullptr, first.get());
+    hints().on_product_appear(nullptr, second.get());
+    hints().on_product_harvest(nullptr, first.get());
+    hints().on_product_harvest(nullptr, second.get());
+    EXPECT_EQ(texts().at(2), L"Lightning! x2");
+    EXPECT_EQ(hints().gather_combo(), 3);
+    // A product not gathered within its second starts the count again.
+    hints().on_product_appear(nullptr, late.get());
+    frames(101);
+    EXPECT_EQ(hints().gather_combo(), 1);
+    EXPECT_TRUE(hints().gather_windows().empty());
+
+    hints().on_day_end();
+    EXPECT_TRUE(hints().floating_texts().empty());
+    EXPECT_EQ(hints().gather_combo(), 2);
+    EXPECT_EQ(hints().pour_combo(), 2);
+    hints().on_product_appear(nullptr, first.get());
+    hints().on_product_harvest(nullptr, first.get());
+    EXPECT_EQ(texts().at(0), L"Lightning! x2") << "the next day's first fast gather";
+}
+
+TEST_F(HintLayerTest, WateringRulesAsTable) {
+    auto flower = plant();
+    into_the_day();
+    const int exp = flower->exp_for_pour();
+    ASSERT_EQ(exp, 2);
+
+    // Inside the window.
+    hints().on_vegetation_hungry(flower.get());
+    frames(60);
+    std::int32_t before = game().experience();
+    hints().on_vegetation_poured(flower.get());
+    EXPECT_EQ(game().experience() - before, 3 * exp);
+    EXPECT_EQ(texts(), (std::vector<std::wstring>{L"Very quick water!", L"+6"}));
+
+    // Without a window: the plain points.
+    hints().on_day_end();
+    before = game().experience();
+    hints().on_vegetation_poured(flower.get());
+    EXPECT_EQ(game().experience() - before, exp);
+    EXPECT_EQ(texts(), (std::vector<std::wstring>{L"+2"}));
+
+    // Economical: 3 seconds of water or less left, inside the window too.
+    while (flower->water_left() > 2.5f) flower->update(0.25f);
+    ASSERT_FALSE(flower->is_dead());
+    hints().on_day_end();
+    hints().on_vegetation_hungry(flower.get());
+    before = game().experience();
+    hints().on_vegetation_poured(flower.get());
+    EXPECT_EQ(game().experience() - before, 2 * exp);
+    EXPECT_EQ(texts(), (std::vector<std::wstring>{L"Thrifty watering!", L"+4"}));
+    EXPECT_EQ(hints().pour_windows().size(), 1u) << "no fast bonus on top";
+}
+
+TEST_F(HintLayerTest, WateringInTheDaysFirstSecondGrantsNothing) {
+    auto flower = plant();
+    ASSERT_GE(farm().time_left(), farm().day_length() - 1.0f);
+    hints().on_vegetation_hungry(flower.get());
+    const std::int32_t before = game().experience();
+    hints().on_vegetation_poured(flower.get());
+    EXPECT_EQ(game().experience(), before);
+    EXPECT_TRUE(hints().floating_texts().empty());
+}
+
+TEST_F(HintLayerTest, BugKilledOnAnEmptyFarmGivesOneCoin) {
+    clear_field();
+    ASSERT_TRUE(farm().spawn_bug("snail", {400, 300}));
+    tovek::harvora::Bug* snail = farm().bugs().back().get();
+    std::int32_t money = game().money();
+    hints().on_bug_hit(snail, 1.0f);
+    hints().on_bug_die(snail);
+    EXPECT_EQ(game().money(), money + 1);
+    EXPECT_EQ(texts(), (std::vector<std::wstring>{L"+" + std::to_wstring(snail->exp())}));
+    EXPECT_TRUE(hints().bug_hearts().at(snail).dead);
+
+    plant();
+    money = game().money();
+    hints().on_bug_die(snail);
+    EXPECT_EQ(game().money(), money) << "a planted ridge: no coin";
+}
+
+TEST_F(HintLayerTest, FirstRunOutOfWaterTopsUpTheFirstBarrelOnce) {
+    auto flower = plant();
+    const std::int32_t capacity = farm().water_storage().level_capacity(0);
+    ASSERT_GT(capacity, 0);
+    farm().remove_water(farm().water_held());
+    hints().on_no_water(flower.get());
+    EXPECT_TRUE(hints().floating_texts().empty());
+    EXPECT_EQ(hints().pending_water(), capacity);
+    EXPECT_FLOAT_EQ(hints().water_rate(), 2.0f * static_cast<float>(capacity));
+    frames(50);
+    EXPECT_EQ(hints().pending_water(), 0);
+    EXPECT_EQ(farm().water_held(), std::min(capacity, farm().water_storage_capacity()));
+    // Asked again, the hint is queued already: a warning instead (after the 3 s pause).
+    hints().on_no_water(flower.get());
+    EXPECT_EQ(hints().pending_water(), 0);
+}
+
+TEST_F(HintLayerTest, TopUpStopsAtWhatTheStorageHolds) {
+    auto flower = plant();
+    farm().remove_water(farm().water_held());
+    game().add_item(std::make_shared<tovek::harvora::Water>());
+    ASSERT_EQ(farm().water_held(), 1);
+    hints().on_no_water(flower.get());
+    frames(60);
+    EXPECT_EQ(farm().water_held(), farm().water_storage_capacity());
+}
+
+TEST_F(HintLayerTest, WarningsShowAtMostOnceInThreeSeconds) {
+    seen("first_no_water");
+    seen("first_no_room");
+    auto flower = plant();
+    hints().on_no_water(flower.get());
+    EXPECT_TRUE(hints().floating_texts().empty()) << "within 3 s of the layer's start";
+    world_.driver().run(301);
+    hints().on_no_water(flower.get());
+    hints().on_no_water(flower.get());
+    hints().on_no_room(flower.get(), nullptr);
+    EXPECT_EQ(texts(), (std::vector<std::wstring>{L"No water!", L"No room!"}));
+    EXPECT_EQ(hints().floating_texts().front().colour.ToInt(), Lumo::Color(155, 55, 255).ToInt());
+    world_.driver().run(150);
+    hints().on_no_water(flower.get());
+    EXPECT_EQ(texts().size(), 2u);
+    world_.driver().run(151);
+    hints().on_no_water(flower.get());
+    EXPECT_EQ(texts().size(), 3u);
+}
+
+TEST_F(HintLayerTest, QuestItemTextTurnsGreenForTheLastOne) {
+    struct QuestCase {
+        const char* item;
+        int count;
+        const wchar_t* text;
+        Lumo::Color colour;
+    };
+    const QuestCase cases[] = {
+        {"lost_key", 1, L"1 of 1 found, 0 left", Lumo::Color(55, 255, 59)},
+        {"golden_hoe", 3, L"1 of 3 found, 2 left", Lumo::Color(255, 55, 59)},
+    };
+    for (const QuestCase& entry : cases) {
+        hints().on_day_end();
+        game().enable_bug_item(entry.item, entry.count);
+        tovek::harvora::QuestItem item(entry.item);
+        item.set_position({200, 200});
+        hints().on_quest_item_gather(&item, &game());
+        ASSERT_EQ(texts(), std::vector<std::wstring>{entry.text}) << entry.item;
+        EXPECT_EQ(hints().floating_texts().front().colour.ToInt(), entry.colour.ToInt());
+    }
+    hints().on_day_end();
+    tovek::harvora::QuestItem unknown("scarecrow");
+    hints().on_quest_item_gather(&unknown, &game());
+    EXPECT_TRUE(hints().floating_texts().empty()) << "not dropped by bugs: nothing";
+}
+
+TEST_F(HintLayerTest, RecordsOfRemovedObjectsGoBeforeAnythingReadsThem) {
+    auto flower = plant();
+    ASSERT_TRUE(farm().spawn_bug("snail", {400, 300}));
+    tovek::harvora::Bug* snail = farm().bugs().back().get();
+    hints().on_bug_hit(snail, 1.0f);
+    hints().on_vegetation_attacked(flower.get(), 1.0f);
+    hints().on_vegetation_hungry(flower.get());
+    ASSERT_EQ(hints().bug_hearts().size(), 1u);
+    ASSERT_EQ(hints().water_bars().size(), 1u);
+
+    // A new day takes the bugs; a quest action takes the plant off its ridge.
+    farm().start_day();
+    flower->ridge()->set_vegetation(nullptr);
+    flower.reset();
+    frames(1);
+    EXPECT_TRUE(hints().bug_hearts().empty());
+    EXPECT_TRUE(hints().vegetation_hearts().empty());
+    EXPECT_TRUE(hints().water_bars().empty());
+    EXPECT_TRUE(hints().pour_windows().empty());
+    world_.driver().frame();
+
+    // Detached, every record goes too.
+    auto other = plant();
+    hints().on_vegetation_hungry(other.get());
+    layer_->clear();
+    EXPECT_TRUE(hints().water_bars().empty());
+}
+
+}  // namespace
