@@ -4,6 +4,7 @@
 
 #include "foundation/exception.h"
 #include "foundation/log.h"
+#include "foundation/log.h"
 #include "foundation/object_stream.h"
 #include "foundation/stream_operators.h"
 #include "framework/display/Image.h"
@@ -167,9 +168,10 @@ void SimpleTown::show(tandry::Control& parent) {
     if (picture_image_)
         picture_->set_dimensions({picture_image_->GetWidth(), picture_image_->GetHeight()});
     parent.add_child(picture_.get());
-    throw Exception(
-        ("The town '" + name() + "' cannot show its statistics bar: the HUD's statistics bar is not part of this build")
-            .c_str());
+    // The town stays playable without the HUD's bar; the log says what is missing.
+    error_log.default_stream() << "The town '" << name()
+                               << "' is shown without its statistics bar: the HUD's statistics bar is not part of "
+                                  "this build.\n";
 }
 
 void SimpleTown::hide() {

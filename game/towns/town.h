@@ -124,8 +124,8 @@ public:
     void write(io::OStream& out) const override;
     void read(io::IStream& in) override;
     // Attaches the town picture ("data/game/towns/<name>", cached under the town's name) to the
-    // parent. The statistics bar of the HUD is not part of this build: after the picture,
-    // show raises an Exception saying so.
+    // parent. The statistics bar of the HUD is not part of this build: the town is shown
+    // without it, and the error log says so.
     void show(tandry::Control& parent) override;
     // Detaches the picture.
     void hide() override;

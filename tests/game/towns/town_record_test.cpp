@@ -251,16 +251,11 @@ TEST(TownRecord, FinishedIsSetOnceAndCleared) {
     EXPECT_FALSE(town.is_finished());
 }
 
-TEST(TownRecord, ShowAttachesThePictureAndRefusesTheMissingStatisticsBar) {
+TEST(TownRecord, ShowAttachesThePictureWithoutTheMissingStatisticsBar) {
     town_test::TownGame world;
     SimpleTown& town = world.town();
     tovek::tandry::Control root;
-    try {
-        town.show(root);
-        ADD_FAILURE() << "show made no statistics bar and said nothing";
-    } catch (const tovek::Exception& error) {
-        EXPECT_NE(std::string(error.what()).find("statistics bar"), std::string::npos) << error.what();
-    }
+    EXPECT_NO_THROW(town.show(root)) << "a town without the HUD's bar stays playable";
     EXPECT_EQ(town.picture().parent(), &root);
     EXPECT_EQ(town.picture().image(), nullptr) << "the sample has no picture of this town";
     town.hide();
