@@ -4,7 +4,6 @@
 
 #include "foundation/exception.h"
 #include "foundation/log.h"
-#include "foundation/log.h"
 #include "foundation/object_stream.h"
 #include "foundation/stream_operators.h"
 #include "framework/display/Image.h"
