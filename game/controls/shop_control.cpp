@@ -76,6 +76,12 @@ ShopControl::~ShopControl() {
 }
 
 void ShopControl::refresh() {
+    // An open popup shows the old items' pictures and calls into them: it goes with them.
+    if (popup_) {
+        popup_->detach();
+        popup_.reset();
+        popup_content_.reset();
+    }
     list_.build(*this);
     check_first_vegetation_balloon();
     check_sell_balloon();

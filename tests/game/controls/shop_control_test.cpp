@@ -175,6 +175,19 @@ TEST(ShopControlTest, NoBuyButtonBelowThePriceAndEscapeCloses) {
     EXPECT_EQ(shop->popup()->parent(), nullptr);
 }
 
+TEST(ShopControlTest, ARefreshDropsThePopupOfTheItemsItReplaces) {
+    ShopControlWorld world;
+    auto shop = world.make();
+    shop->on_event(world.move(330, 80));
+    shop->on_event(world.press(330, 80));
+    ASSERT_NE(shop->popup(), nullptr);
+    shop->refresh();
+    EXPECT_EQ(shop->popup(), nullptr);
+    world.frames(*shop, 20);
+    EXPECT_TRUE(shop->controllers().empty());
+    EXPECT_EQ(world.world.game().money(), 1000);
+}
+
 TEST(ShopControlTest, AnItemThatHandlesTheClickItselfKeepsTheOldPopup) {
     ShopControlWorld world;
     auto shop = world.make();
