@@ -8,20 +8,14 @@
 //     if (game.money() >= price) popup->set_buy_callback([&] { item.buy(); close(); });
 //     popup->set_cancel_callback([&] { close(); });
 #include <functional>
-#include <memory>
 #include <string>
 
-#include "game/controls/popup_item_face.h"
-#include "tandry/controls/control.h"
+#include "game/controls/item_popup.h"
 #include "tandry/spots/text_spot.h"
-
-namespace tovek::tandry {
-class StringPushButton;
-}
 
 namespace tovek::harvora {
 
-class BuyShopItemControl : public tandry::Control {
+class BuyShopItemControl : public ItemPopup {
 public:
     BuyShopItemControl(Lumo::Image* picture, const std::wstring& title, const std::wstring& price_text,
                        const std::wstring& description);
@@ -29,30 +23,14 @@ public:
 
     // Shows and enables the buy button, which then calls the callback, as Enter does.
     void set_buy_callback(std::function<void()> callback);
-    // The cancel button and Escape call it.
-    void set_cancel_callback(std::function<void()> callback);
 
-    tandry::StringPushButton& buy_button() { return *buy_button_; }
-    tandry::StringPushButton& cancel_button() { return *cancel_button_; }
-    const PopupItemFace& face() const { return face_; }
+    tandry::StringPushButton& buy_button() { return accept_button(); }
     tandry::TextSpot& description() { return description_; }
 
-    tandry::EventFilterResult wants_event(const tandry::events::Event& event) override;
-    tandry::EventResult on_event(const tandry::events::Event& event) override;
     void on_draw(Lumo::Graphics& graphics) override;
 
 private:
-    PopupItemFace face_;
     tandry::TextSpot description_;
-    std::unique_ptr<tandry::StringPushButton> buy_button_;
-    std::unique_ptr<tandry::StringPushButton> cancel_button_;
-    std::function<void()> cancel_callback_;
-    std::function<void()> buy_callback_;
 };
-
-// Whether a popup takes the event: cursor moves, presses and key presses.
-bool is_popup_event(const tandry::events::Event& event);
-// The key code of a key press; 0 for every other event.
-int pressed_key(const tandry::events::Event& event);
 
 }  // namespace tovek::harvora

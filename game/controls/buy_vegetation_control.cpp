@@ -5,7 +5,7 @@
 #include "framework/display/Graphics.h"
 #include "framework/display/Image.h"
 #include "game/app/game.h"
-#include "game/controls/popup_item_face.h"
+#include "game/controls/item_popup.h"
 #include "game/shop/shop_prices.h"
 #include "game/zeda/vegetation.h"
 #include "game/zeda/zeda.h"

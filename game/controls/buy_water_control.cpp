@@ -3,9 +3,9 @@
 #include <string>
 
 #include "foundation/value_updater.h"
-#include "tandry/properties/property_value_types.h"
 #include "game/app/game.h"
 #include "game/controls/popup_item_face.h"
+#include "game/controls/spot_look.h"
 #include "game/shop/shop_groups.h"
 #include "game/shop/shop_prices.h"
 #include "game/zeda/inventory.h"
@@ -30,18 +30,6 @@ std::unique_ptr<tandry::StringButton> make_water_button(tandry::Control* popup, 
                                                          water_button_style, nullptr);
     button->set_label(popup_skin().text(std::string("root/button/") + label + "/@label"));
     return button;
-}
-
-// A text line's look from its group: the main skin's font of the name in "font" and "color".
-template <class Spot>
-void bind_water_look(tandry::PropertySpotHolder& holder, Spot& spot) {
-    holder.get_string("font", "", properties::make_property_value_updater<const std::string&>([&spot](const std::string& name) {
-                          tandry::Skin* skin = tandry::skin();
-                          spot.set_font(skin && !name.empty() ? skin->find_font(name) : nullptr);
-                      }));
-    holder.get_color("color", Lumo::Color(255, 255, 255, 255),
-                     properties::make_property_value_updater<const Lumo::Color&>(
-                         [&spot](const Lumo::Color& colour) { spot.set_color(colour); }));
 }
 
 std::wstring decimal(int value) { return std::to_wstring(value); }
@@ -70,10 +58,11 @@ BuyWaterControl::BuyWaterControl(Game* game, std::function<void()> on_change)
                                 properties::make_property_value_updater<const math::Dimensions2I&>(
                                     [this](const math::Dimensions2I& size) { set_dimensions(size); }));
     set_dimensions(properties_->get_dimensions("dimensions", {400, 300}));
-    bind_water_look(*title_holder_, title_);
-    bind_water_look(*description_holder_, description_);
-    bind_water_look(*water_holder_, water_line_);
-    bind_water_look(*money_holder_, money_line_);
+    const Lumo::Color white(255, 255, 255, 255);
+    bind_spot_look(*title_holder_, title_, white);
+    bind_spot_look(*description_holder_, description_, white);
+    bind_spot_look(*water_holder_, water_line_, white);
+    bind_spot_look(*money_holder_, money_line_, white);
 
     title_.set_rect_alignment_hor(1);
     description_.set_rect_alignment_hor(1);

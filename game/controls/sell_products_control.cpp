@@ -4,11 +4,11 @@
 #include <string>
 
 #include "foundation/value_updater.h"
-#include "tandry/properties/property_value_types.h"
 #include "framework/display/Graphics.h"
 #include "framework/display/Image.h"
 #include "game/app/game.h"
 #include "game/controls/popup_item_face.h"
+#include "game/controls/spot_look.h"
 #include "game/shop/shop_prices.h"
 #include "game/zeda/inventory.h"
 #include "game/zeda/product.h"
@@ -24,17 +24,6 @@ namespace tovek::harvora {
 namespace {
 
 const char* const sell_button_style = "root/button_styles/menu_small";
-
-// Binds a text line's font and colour to its group's live properties.
-void bind_line_look(tandry::PropertySpotHolder& holder, tandry::StringSpot& line) {
-    holder.get_string("font", "", properties::make_property_value_updater<const std::string&>([&line](const std::string& name) {
-                          tandry::Skin* skin = tandry::skin();
-                          line.set_font(skin && !name.empty() ? skin->find_font(name) : nullptr);
-                      }));
-    holder.get_color("color", Lumo::Color(0, 0, 0, 255),
-                     properties::make_property_value_updater<const Lumo::Color&>(
-                         [&line](const Lumo::Color& colour) { line.set_color(colour); }));
-}
 
 std::shared_ptr<tandry::StringButton> make_sell_button(tandry::Control* slot, const std::string& name,
                                                        const std::string& label_path) {
@@ -64,9 +53,9 @@ SellProductsControl::Slot::Slot(int index, SellProductsControl* owner) : owner_(
                                                               false);
     picture_holder_ = std::make_shared<SlotPropertyHolder>(this);
     count_holder_ = std::make_shared<tandry::PropertySpotHolder>(&count_line_, this, root + "/count_text", false, false);
-    bind_line_look(*count_holder_, count_line_);
+    bind_spot_look(*count_holder_, count_line_, Lumo::Color(0, 0, 0, 255));
     price_holder_ = std::make_shared<tandry::PropertySpotHolder>(&price_line_, this, root + "/price_text", false, false);
-    bind_line_look(*price_holder_, price_line_);
+    bind_spot_look(*price_holder_, price_line_, Lumo::Color(0, 0, 0, 255));
     sell_button_ = make_sell_button(this, "sell", "root/button/shop/sell/@label");
     sell_button_->set_on_click([this] { sell_one(); });
     sell_all_button_ = make_sell_button(this, "sell_all", "root/button/shop/sell_all/@label");

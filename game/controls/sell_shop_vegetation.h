@@ -7,40 +7,19 @@
 //     popup->set_sell_callback([&] { sell(plant); });
 //     popup->set_cancel_callback([&] { close(); });
 #include <functional>
-#include <memory>
 #include <string>
 
-#include "game/controls/popup_item_face.h"
-#include "tandry/controls/control.h"
-
-namespace tovek::tandry {
-class StringPushButton;
-}
+#include "game/controls/item_popup.h"
 
 namespace tovek::harvora {
 
-class SellShopVegetation : public tandry::Control {
+class SellShopVegetation : public ItemPopup {
 public:
     SellShopVegetation(Lumo::Image* picture, const std::wstring& title, const std::wstring& price_text);
     ~SellShopVegetation() override;
 
-    void set_sell_callback(std::function<void()> callback);
-    void set_cancel_callback(std::function<void()> callback);
-
-    tandry::StringPushButton& sell_button() { return *sell_button_; }
-    tandry::StringPushButton& cancel_button() { return *cancel_button_; }
-    const PopupItemFace& face() const { return face_; }
-
-    tandry::EventFilterResult wants_event(const tandry::events::Event& event) override;
-    tandry::EventResult on_event(const tandry::events::Event& event) override;
-    void on_draw(Lumo::Graphics& graphics) override;
-
-private:
-    PopupItemFace face_;
-    std::unique_ptr<tandry::StringPushButton> sell_button_;
-    std::unique_ptr<tandry::StringPushButton> cancel_button_;
-    std::function<void()> sell_callback_;
-    std::function<void()> cancel_callback_;
+    void set_sell_callback(std::function<void()> callback) { set_accept_callback(std::move(callback)); }
+    tandry::StringPushButton& sell_button() { return accept_button(); }
 };
 
 }  // namespace tovek::harvora
