@@ -12,7 +12,7 @@
 #include "game/app/user_list.h"
 #include "platform/window_messages.h"
 #include "tests/game/screens/game_driver.h"
-#include "tests/support/package_versions.h"
+#include "tests/support/golden_frames.h"
 #include "tests/support/picture_files.h"
 
 namespace screens_test {
@@ -52,16 +52,7 @@ protected:
     // versions the comparison is skipped with a note.
     void expect_golden(const std::string& name) {
         const std::string folder = std::string(HARVORA_TEST_FIXTURES) + "/game/screens/";
-        const std::string lines = test_support::content_version_lines(temp_);
-        const char* update = std::getenv("HARVORA_UPDATE_GOLDEN");
-        if (update != nullptr && std::string(update) == "1")
-            platform::write_file_atomic(folder + "versions.txt", lines);
-        const std::string missing = test_support::missing_version_lines(folder + "versions.txt", lines);
-        if (!missing.empty()) {
-            std::cout << "The golden picture " << name << " is not compared: made with other versions than\n" << missing;
-            return;
-        }
-        EXPECT_EQ(displaytest::golden_difference(folder + name + ".png", frame()), "") << name;
+        EXPECT_EQ(test_support::golden_frame_difference(folder, name, frame(), temp_), "") << name;
     }
 
     game_screens_test::GameDriver game_;
