@@ -239,6 +239,7 @@ TEST_F(ShopControlRun, WaterIsBoughtUntilTheBarrelsAreFull) {
     // Room for more water than the farm starts with.
     farm_->add_storage_level(StorageKind::water);
     shop().refresh();
+    ASSERT_NE(shop().balloon(ShopControl::water_balloon), nullptr) << "Ann may buy water and has not yet";
     water = item<WaterStorageShopItem>();
     Point2I point;
     tovek::tandry::Input input;
@@ -261,11 +262,17 @@ TEST_F(ShopControlRun, WaterIsBoughtUntilTheBarrelsAreFull) {
 }
 
 TEST_F(ShopControlRun, ProductsAreSoldOneAndAll) {
+    EXPECT_EQ(shop().balloon(ShopControl::sell_balloon), nullptr) << "an empty box";
     for (int i = 0; i < 3; ++i) {
         auto product = std::make_shared<Product>();
         product->set_name("p_romashka_1");
         game().add_item(product);
     }
+    shop().refresh();
+    EXPECT_NE(shop().balloon(ShopControl::sell_balloon), nullptr) << "a box with flowers, and Ann has not sold any";
+    game().session()->user()->add_seen_hint("sell_prod");
+    shop().refresh();
+    EXPECT_EQ(shop().balloon(ShopControl::sell_balloon), nullptr);
     screen_->products = std::make_unique<SellProductsControl>(&game(), nullptr);
     screen_->control()->add_child(screen_->products.get());
     game_.run(5);
