@@ -10,6 +10,7 @@
 #include "game/shop/ridges_shop_item.h"
 #include "game/shop/water_storage_shop_item.h"
 #include "game/shop/well_shop_item.h"
+#include "tandry/base/startup_settings.h"
 #include "tandry/buttons/string_push_button.h"
 #include "tandry/controls/tooltip.h"
 #include "tandry/screens/screen_system.h"
@@ -31,7 +32,10 @@ public:
         world.well_without_pail_control();
         world.game().set_mark("first_vegetation");
         root.set_dimensions({800, 600});
+        // Balloons keep inside the window the skins are made for.
+        tovek::tandry::set_screen_dimensions(800, 600);
     }
+    ~ShopControlWorld() { tovek::tandry::set_screen_dimensions(window_before_.width, window_before_.height); }
     std::unique_ptr<ShopControl> make() { return std::make_unique<ShopControl>(&root, &world.farm(), screens); }
     // The popup animations move on one frame at a time: a draw, then an update.
     void frames(ShopControl& shop, int count, float dt = 0.01f) {
@@ -46,6 +50,7 @@ public:
     tovek::tandry::PositionEvent move(int x, int y) { return feed.move(x, y); }
     tovek::tandry::SelectPressEvent press(int x, int y) { return feed.make<tovek::tandry::SelectPressEvent>(x, y); }
 
+    const Dimensions2I window_before_ = tovek::tandry::screen_dimensions();
     shop_test::ShopWorld world;
     tovek::tandry::Control root;
     tovek::tandry::ScreenSystem screens{nullptr, nullptr};
@@ -220,6 +225,42 @@ TEST(ShopControlTest, TheFirstVegetationBalloonPointsAtTheRidgeUntilTheMarkIsSet
     EXPECT_EQ(shop->balloon(ShopControl::first_vegetation_balloon), nullptr);
     EXPECT_EQ(shop->balloon(ShopControl::sell_balloon), nullptr) << "no player: every hint counts as seen";
     EXPECT_EQ(shop->balloon(ShopControl::water_balloon), nullptr);
+}
+
+TEST(ShopControlTest, AMirroredBalloonPastTheRightEdgeIsRebuilt) {
+    // The balloon's text is N characters of 1 pixel: a balloon N wide, mirrored to stand right
+    // of the ridge (20 pixels back), so that its right edge lies at the ridge's x - 20 + N.
+    const struct {
+        int right_edge;
+        bool rebuilt;
+    } cases[] = {{800, false}, {801, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.right_edge);
+        ShopControlWorld world;
+        world.world.game().reset_mark("first_vegetation");
+        auto* font = static_cast<test_support::RecordingFont*>(tovek::tandry::skin()->font("root/font/default"));
+        font->widths[L'|'] = 1;
+        world.world.fixture().skin().set("root/tutorial", "text_font", "root/font/default");
+        world.world.fixture().skin().set("root/tutorial", "text_dim", "2000; 200");
+        Point2I target;
+        {
+            auto probe = world.make();
+            ASSERT_TRUE(probe->ridges()->buy_vegetation_target(target));
+        }
+        tovek::tandry::skin()->set_text("root/tutorial/@first_vegetation",
+                                        std::wstring(static_cast<std::size_t>(c.right_edge + 20 - target.x), L'|'));
+        auto shop = world.make();
+        tovek::tandry::Tooltip* balloon = shop->balloon(ShopControl::first_vegetation_balloon);
+        ASSERT_NE(balloon, nullptr);
+        ASSERT_TRUE(balloon->is_flipped_horizontal());
+        EXPECT_EQ(balloon->position().x + balloon->dimensions().width, c.right_edge);
+        // A rebuilt balloon is a new one, shown.
+        balloon->hide();
+        shop->update(0.01f);
+        balloon = shop->balloon(ShopControl::first_vegetation_balloon);
+        ASSERT_NE(balloon, nullptr);
+        EXPECT_EQ(balloon->is_visible(), c.rebuilt);
+    }
 }
 
 TEST(ShopControlTest, TheFirstVegetationBalloonBlinks) {
