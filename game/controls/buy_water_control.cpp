@@ -32,8 +32,6 @@ std::unique_ptr<tandry::StringButton> make_water_button(tandry::Control* popup, 
     return button;
 }
 
-std::wstring decimal(int value) { return std::to_wstring(value); }
-
 }  // namespace
 
 BuyWaterControl::BuyWaterControl(Game* game, std::function<void()> on_change)
@@ -96,12 +94,12 @@ void BuyWaterControl::update_buttons() {
 void BuyWaterControl::refresh_texts() {
     tandry::Skin& skin = popup_skin();
     price_line_->spot()->set_text(
-        skin.text_substituted("root/button/water_price/@label", {{L"%price%", decimal(unit_price())}}));
+        skin.text_substituted("root/button/water_price/@label", {{L"%price%", std::to_wstring(unit_price())}}));
     const Water water;
     const int owned = game_->inventory_for(water).count(water);
     water_line_.set_text(skin.text_substituted(
         "root/buy_water/@water",
-        {{L"%current%", decimal(owned)}, {L"%total%", decimal(current_farm(*game_).water_storage_capacity())}}));
+        {{L"%current%", std::to_wstring(owned)}, {L"%total%", std::to_wstring(current_farm(*game_).water_storage_capacity())}}));
     money_line_.set_text(skin.text_substituted("root/buy_water/@money", {{L"%money%", price_number(game_->money())}}));
 }
 

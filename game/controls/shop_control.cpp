@@ -44,7 +44,7 @@ private:
     std::shared_ptr<BuyVegetationControl> control_;
 };
 
-User* current_user(Game& game) { return game.session() ? game.session()->user() : nullptr; }
+User* shop_user(Game& game) { return game.session() ? game.session()->user() : nullptr; }
 
 }  // namespace
 
@@ -246,7 +246,7 @@ void ShopControl::open_item_popup(ShopItem& item, const math::Point2I& point) {
     if (chosen.kind == ShopPopup::Kind::own) {
         content = std::move(chosen.own);
         if (dynamic_cast<BuyWaterControl*>(content.get())) {
-            if (User* user = current_user(game))
+            if (User* user = shop_user(game))
                 user->add_seen_hint("buy_water");
             balloons_[water_balloon].reset();
         }
