@@ -29,8 +29,8 @@ namespace tovek::harvora {
 namespace {
 
 constexpr const char* bug_loading_holder = "bug_loading";
-constexpr int loading_width = 800;
-constexpr int loading_height = 600;
+constexpr int bug_screen_width = 800;
+constexpr int bug_screen_height = 600;
 
 // Reads the types' folders and frame grids on the main thread, then loads their pictures into
 // the open game's bug-animation cache, which the farm's bugs take them from.
@@ -72,7 +72,7 @@ BugLoadingScreen::BugLoadingScreen(GameSession& session, std::set<std::string> n
                                    std::unique_ptr<BugTypeLoader> loader)
     : BasicScreen(&session.app()->zeda_screen_system(), std::string()), session_(session),
       time_step_(static_cast<float>(session.app()->update_step_ms()) / 1000.0f), loader_(std::move(loader)) {
-    control()->set_dimensions(math::Dimensions2I(loading_width, loading_height));
+    control()->set_dimensions(math::Dimensions2I(bug_screen_width, bug_screen_height));
     tandry::Skin& skin = *tandry::skin();
     skin.load_resources("Loading");
     progress_bar_.set_image(skin.image("root/loading/progress"));
@@ -92,7 +92,7 @@ BugLoadingScreen::BugLoadingScreen(GameSession& session, std::set<std::string> n
     if (walker_) {
         const int walk_y = tandry::TandryPropertyHolder("root/loading", false).get_int("pos_y", 300);
         const int frame_height = walker_->frame_data() ? walker_->frame_data()->frame_size().height : 0;
-        walker_->set_position(math::Point2I(loading_width, walk_y - frame_height / 2));
+        walker_->set_position(math::Point2I(bug_screen_width, walk_y - frame_height / 2));
     }
     // The walker keeps its own picture.
     ResourceManager::instance().release_group("loading");
@@ -144,7 +144,7 @@ void BugLoadingScreen::on_calculate() {
         if (alpha_ < 1.0f) alpha_ = std::min(alpha_ + time_step_ * 5.0f, 1.0f);
         if (walker_) {
             walker_->calculate(time_step_);
-            const int x = static_cast<int>((1.0f - shown_progress_) * static_cast<float>(loading_width) + 0.5f);
+            const int x = static_cast<int>((1.0f - shown_progress_) * static_cast<float>(bug_screen_width) + 0.5f);
             walker_->set_position(math::Point2I(x, walker_->position().y));
             update_percent_text();
         }

@@ -16,27 +16,17 @@
 #include "tandry/screens/basic_screen.h"
 #include "tandry/screens/root_control.h"
 #include "tests/game/screens/game_driver.h"
-#include "tests/support/package_versions.h"
+#include "tests/support/golden_frames.h"
 #include "tests/support/picture_files.h"
 
 namespace screens_test {
 
-// The frame against tests/fixtures/game/screens/<name>.png, made with the package versions
-// recorded in versions.txt beside it; HARVORA_UPDATE_GOLDEN=1 rewrites both. Under other
-// versions the comparison is skipped with a note. The folder holds the version probe's files.
+// The frame against tests/fixtures/game/screens/<name>.png (see golden_frames.h); the folder
+// holds the version probe's files.
 inline void expect_golden_frame(const std::string& name, const displaytest::Picture& frame,
                                 test_support::TempFolder& folder) {
     const std::string fixtures = std::string(HARVORA_TEST_FIXTURES) + "/game/screens/";
-    const std::string lines = test_support::content_version_lines(folder);
-    const char* update = std::getenv("HARVORA_UPDATE_GOLDEN");
-    if (update != nullptr && std::string(update) == "1")
-        platform::write_file_atomic(fixtures + "versions.txt", lines);
-    const std::string missing = test_support::missing_version_lines(fixtures + "versions.txt", lines);
-    if (!missing.empty()) {
-        std::cout << "The golden picture " << name << " is not compared: made with other versions than\n" << missing;
-        return;
-    }
-    EXPECT_EQ(displaytest::golden_difference(fixtures + name + ".png", frame), "") << name;
+    EXPECT_EQ(test_support::golden_frame_difference(fixtures, name, frame, folder), "") << name;
 }
 
 class ShippedGameScreens : public ::testing::Test {

@@ -1,0 +1,33 @@
+#pragma once
+// Frames of the sample game compared with golden pictures: folder/<name>.png is compared only
+// where the content packages have the versions recorded in folder/versions.txt; with
+// HARVORA_UPDATE_GOLDEN=1 the record is rewritten first (and golden_difference writes the
+// picture).
+//
+//     EXPECT_EQ(test_support::golden_frame_difference(folder, "main_menu", frame, temp), "");
+#include <cstdlib>
+#include <iostream>
+#include <string>
+
+#include "platform/files.h"
+#include "tests/support/package_versions.h"
+#include "tests/support/picture_files.h"
+
+namespace test_support {
+
+// "" when the frame matches, or when it is not compared (a note says so on standard output).
+inline std::string golden_frame_difference(const std::string& folder, const std::string& name,
+                                           const displaytest::Picture& frame, const TempFolder& temp) {
+    const std::string lines = content_version_lines(temp);
+    const char* update = std::getenv("HARVORA_UPDATE_GOLDEN");
+    if (update != nullptr && std::string(update) == "1")
+        platform::write_file_atomic(folder + "versions.txt", lines);
+    const std::string missing = missing_version_lines(folder + "versions.txt", lines);
+    if (!missing.empty()) {
+        std::cout << "The golden picture " << name << " is not compared: made with other versions than\n" << missing;
+        return "";
+    }
+    return displaytest::golden_difference(folder + name + ".png", frame);
+}
+
+}  // namespace test_support
