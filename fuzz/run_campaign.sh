@@ -23,7 +23,7 @@ cd "$(dirname "$0")/.."
 
 seconds=300
 runs=0
-large_inputs=" xml_parser config_file skin_file property_xml demo_file object_stream http_response "
+large_inputs=" xml_parser config_file skin_file property_xml demo_file object_stream http_response xml_value_map "
 jobs=$(nproc)
 build=build/fuzz
 while getopts "t:r:j:b:" option; do

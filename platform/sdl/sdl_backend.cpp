@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -151,7 +152,9 @@ private:
     void apply_cursor();
 
     Uint32 wake_event_;
-    mutable std::atomic<Point> last_cursor_{Point{}};
+    // Both coordinates in one word: an atomic of the two-int struct is not lock-free for every
+    // compiler (clang calls the atomic library for it, which the program does not link).
+    mutable std::atomic<std::uint64_t> last_cursor_{0};
     std::map<WindowId, Window> windows_;
     std::map<Uint32, WindowId> by_sdl_id_;
     std::map<CursorId, SDL_Cursor*> cursors_;
@@ -387,8 +390,11 @@ Point SdlBackend::cursor_position() const {
     // Asked by the cursor thread too: while the main thread waits on the X server, the last
     // answer stands, so that a lost connection is met by the thread that can leave its wait.
     Point p;
-    if (x11::guarded_if_free([&] { SDL_GetGlobalMouseState(&p.x, &p.y); })) last_cursor_ = p;
-    return last_cursor_;
+    if (x11::guarded_if_free([&] { SDL_GetGlobalMouseState(&p.x, &p.y); })) {
+        last_cursor_ = std::uint64_t{static_cast<std::uint32_t>(p.x)} << 32 | static_cast<std::uint32_t>(p.y);
+    }
+    const std::uint64_t packed = last_cursor_;
+    return Point{static_cast<std::int32_t>(static_cast<std::uint32_t>(packed >> 32)), static_cast<std::int32_t>(static_cast<std::uint32_t>(packed))};
 }
 
 Size SdlBackend::desktop_size() const {

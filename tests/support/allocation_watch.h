@@ -1,7 +1,8 @@
 #pragma once
-// The largest single heap allocation made while a watch is alive, seen through the address
-// sanitizer's allocation hooks: tests show with it that a reader allocates by what its file
-// holds, not by what its header claims. Without the sanitizer there is no figure (available()
+// The largest single heap allocation, and the bytes of all of them, made while a watch is
+// alive, seen through the address sanitizer's allocation hooks: tests show with it that a
+// reader allocates by what its file holds, not by what its header claims or by its paths
+// copied element after element. Without the sanitizer there is no figure (available()
 // is false) and such a test skips.
 #include <atomic>
 #include <cstddef>
@@ -27,6 +28,7 @@ public:
     AllocationWatch() {
         install();
         largest().store(0);
+        total().store(0);
         watching().store(true);
     }
     ~AllocationWatch() { watching().store(false); }
@@ -42,9 +44,15 @@ public:
     }
     // Bytes of the largest allocation since the watch began.
     std::size_t largest_allocation() const { return largest().load(); }
+    // Bytes of every allocation since the watch began, freed or not.
+    std::size_t total_allocated() const { return total().load(); }
 
 private:
     static std::atomic<std::size_t>& largest() {
+        static std::atomic<std::size_t> bytes{0};
+        return bytes;
+    }
+    static std::atomic<std::size_t>& total() {
         static std::atomic<std::size_t> bytes{0};
         return bytes;
     }
@@ -54,6 +62,7 @@ private:
     }
     static void on_allocation(const volatile void*, std::size_t size) {
         if (!watching().load(std::memory_order_relaxed)) return;
+        total().fetch_add(size, std::memory_order_relaxed);
         std::size_t seen = largest().load(std::memory_order_relaxed);
         while (size > seen && !largest().compare_exchange_weak(seen, size, std::memory_order_relaxed)) {
         }

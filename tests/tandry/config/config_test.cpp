@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <map>
 
 #include <stdexcept>
 #include <string>
@@ -17,6 +18,7 @@
 #include "tandry/config/config_values.h"
 #include "tandry/base/writable_copy.h"
 #include "tandry/xml/xml_value_map.h"
+#include "tests/support/allocation_watch.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/temp_folder.h"
 #include "tests/tandry/support/tandry_test_support.h"
@@ -330,6 +332,74 @@ TEST(XmlValueMap, NumbersSiblingsEndingInADotAndRestartsInsideEachParent) {
     XmlValueMap missing;
     EXPECT_FALSE(missing.load(temp.file("none.xml")));
     EXPECT_FALSE(missing.loaded());
+}
+
+// The numbering of one name is not touched by the end of another element whose name or path
+// it merely begins with; names written with character references and names holding '/' are
+// numbered and keyed as their elements' own keys are.
+TEST(XmlValueMap, NumbersEachNameByItsOwnElementsOnly) {
+    struct Case {
+        const char* name;
+        const char* document;
+        std::map<std::string, std::string> values;
+    } cases[] = {
+        {"a_name_beginning_with_a_closed_one",
+         "<r><item. v=\"a\"/><item v=\"x\"></item><item. v=\"b\"/></r>",
+         {{"item.00001/@v", "a"}, {"item/@v", "x"}, {"item.00002/@v", "b"}}},
+        {"a_closed_name_inside_a_counted_one",
+         "<r><dimension. v=\"1\"/><dime v=\"2\"/><dimension. v=\"3\"/></r>",
+         {{"dimension.00001/@v", "1"}, {"dime/@v", "2"}, {"dimension.00002/@v", "3"}}},
+        {"a_name_written_with_references",
+         "<r><a&amp;b. v=\"1\"><c w=\"2\"/></a&amp;b.><a&amp;b. v=\"3\"><c w=\"4\"/></a&amp;b.></r>",
+         {{"a&b.00001/@v", "1"}, {"a&b.00001/c/@w", "2"}, {"a&b.00002/@v", "3"}, {"a&b.00002/c/@w", "4"}}},
+        {"a_root_named_with_a_slash",
+         "<a/b. x=\"1\"><c. y=\"2\"/><c. y=\"3\"/></b.></a>",
+         {{"a/b.00001/@x", "1"}, {"b.00001/c.00001/@y", "2"}, {"b.00001/c.00002/@y", "3"}}},
+    };
+    test_support::TempFolder temp;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const XmlValueMap map(temp.write(std::string(c.name) + ".xml", c.document));
+        ASSERT_TRUE(map.loaded());
+        for (const auto& [key, value] : c.values) EXPECT_EQ(map.value(key, "(missing)"), value) << key;
+    }
+}
+
+// A file costs memory in proportion to its bytes: a long element path is not copied for each
+// element read below it, nor into the key of each value. Up to the reader's nesting limit
+// the deepest values are found; a file nested deeper keeps what came before.
+TEST(XmlValueMap, LongPathsAndDeepFilesCostNoMoreThanTheirBytes) {
+    test_support::TempFolder temp;
+    std::string document = "<r>";
+    const std::string long_name(400, 'n');
+    for (int level = 0; level < 200; ++level) document += "<" + long_name + std::to_string(level) + ".>";
+    for (int item = 0; item < 3000; ++item) document += "<x. a=\"" + std::to_string(item) + "\" b=\"\"/>";
+    for (int level = 199; level >= 0; --level) document += "</" + long_name + std::to_string(level) + ".>";
+    document += "</r>";
+    const std::string file = temp.write("long_paths.xml", document);
+    std::string deepest_key;
+    for (int level = 0; level < 200; ++level) deepest_key += long_name + std::to_string(level) + "./";
+    {
+        test_support::AllocationWatch watch;
+        const XmlValueMap map(file);
+        EXPECT_EQ(map.value(deepest_key + "x.03000/@a"), "2999");
+        EXPECT_EQ(map.value(deepest_key + "x.00001/@a"), "0");
+        if (test_support::AllocationWatch::available()) {
+            EXPECT_LT(watch.total_allocated(), 64 * document.size()) << "the path is not copied per element";
+        }
+    }
+
+    std::string at_limit = "<r>";
+    for (int level = 1; level < 256; ++level) at_limit += "<d. v=\"" + std::to_string(level) + "\">";
+    std::string deep_key;
+    for (int level = 1; level < 256; ++level) deep_key += "d.00001/";
+    const XmlValueMap limit(temp.write("at_limit.xml", at_limit));
+    EXPECT_EQ(limit.value(deep_key + "@v"), "255") << "256 levels with the root";
+
+    const XmlValueMap deeper(temp.write("deeper.xml", "<r><kept v=\"1\"/>" + std::string(at_limit).substr(3) + "<d. v=\"x\">"));
+    EXPECT_TRUE(deeper.loaded());
+    EXPECT_EQ(deeper.value("kept/@v"), "1");
+    EXPECT_FALSE(deeper.contains(deep_key + "d.00001/@v"));
 }
 
 }  // namespace
