@@ -9,7 +9,7 @@
 #include "game/app/game.h"
 #include "game/app/resource_cache.h"
 #include "game/app/session.h"
-#include "game/screens/mirrored_image.h"
+#include "game/zeda/mirrored_image.h"
 #include "tandry/audio/sound_functions.h"
 #include "tandry/controls/events.h"
 #include "tandry/properties/property_value_types.h"
