@@ -66,6 +66,13 @@ std::shared_ptr<HeartProgress> heart_row(const std::string& group, const math::P
     return row;
 }
 
+// The row shows the amount and holds it for another second.
+void show_again(HintLayer::Impl::Hearts& record, float amount) {
+    record.hold = 1.0f;
+    record.alpha = 1.0f;
+    record.row->set_value(amount);
+}
+
 // Counts a record's hold down, then fades it; false once it has faded out.
 template <class Record>
 bool hold_then_fade(Record& record, float dt) {
@@ -101,10 +108,8 @@ void HintLayer::Impl::on_update(float dt) {
     drop_released();
     for (auto it = bug_hearts_.begin(); it != bug_hearts_.end();) {
         BugHearts& record = it->second;
-        if (!record.dead) {
-            record.position = rounded_point(it->first->position());
-            record.row->set_position(record.position);
-        }
+        if (!record.dead)
+            record.row->set_position(rounded_point(it->first->position()));
         it = hold_then_fade(record, dt) ? std::next(it) : bug_hearts_.erase(it);
     }
     for (auto it = vegetation_hearts_.begin(); it != vegetation_hearts_.end();) {
@@ -170,27 +175,16 @@ void HintLayer::Impl::on_update(float dt) {
 void HintLayer::Impl::on_bug_hit(Bug* bug, float) {
     auto found = bug_hearts_.find(bug);
     if (found != bug_hearts_.end()) {
-        BugHearts& record = found->second;
-        record.hold = 1.0f;
-        record.alpha = 1.0f;
-        record.position = rounded_point(bug->position());
-        record.life = bug->life();
-        record.full_life = bug->max_life();
-        record.dead = false;
-        record.row->set_value(record.life);
+        found->second.dead = false;
+        show_again(found->second, bug->life());
         return;
     }
     tandry::TandryPropertyHolder progresses("root/progresses", false);
     const int strong = progresses.get_int("strong_heart", 10);
-    BugHearts record;
-    record.position = rounded_point(bug->position());
-    record.life = bug->life();
-    record.full_life = bug->max_life();
     const char* group = bug->max_life() < static_cast<float>(strong) ? "root/progresses/attack_bug"
                                                                        : "root/progresses/attack_bug_strong";
-    record.row = std::make_shared<HeartProgress>(group);
-    record.row->set_max(record.full_life);
-    record.row->set_value(record.life);
+    BugHearts record;
+    record.row = heart_row(group, rounded_point(bug->position()), bug->max_life(), bug->life());
     bug_hearts_[bug] = std::move(record);
 }
 
@@ -250,20 +244,12 @@ void HintLayer::Impl::on_quest_item_gather(QuestItem* item, Game* game) {
 void HintLayer::Impl::on_vegetation_attacked(Vegetation* vegetation, float) {
     auto found = vegetation_hearts_.find(vegetation);
     if (found != vegetation_hearts_.end()) {
-        VegetationHearts& record = found->second;
-        record.hold = 1.0f;
-        record.alpha = 1.0f;
-        record.position = ridge_position(*vegetation);
-        record.life = vegetation->life();
-        record.full_life = vegetation->max_life();
-        record.row->set_value(record.life);
+        show_again(found->second, vegetation->life());
         return;
     }
     VegetationHearts record;
-    record.position = ridge_position(*vegetation);
-    record.life = vegetation->life();
-    record.full_life = vegetation->max_life();
-    record.row = heart_row("root/progresses/attack_vegetation", record.position, record.full_life, record.life);
+    record.row = heart_row("root/progresses/attack_vegetation", ridge_position(*vegetation), vegetation->max_life(),
+                           vegetation->life());
     vegetation_hearts_[vegetation] = std::move(record);
 }
 
@@ -276,19 +262,16 @@ void HintLayer::Impl::show_hunger(Vegetation* vegetation) {
     auto found = water_bars_.find(vegetation);
     if (found != water_bars_.end()) {
         WaterBar& bar = found->second;
-        bar.position = ridge_position(*vegetation);
         bar.water_left = vegetation->water_left();
-        bar.full_water = vegetation->water_period();
         bar.fading = false;
         bar.alpha = 1.0f;
         bar.row->set_value(bar.water_left);
         return;
     }
     WaterBar bar;
-    bar.position = ridge_position(*vegetation);
     bar.water_left = vegetation->water_left();
-    bar.full_water = vegetation->water_period();
-    bar.row = heart_row("root/progresses/vegetation_hunger", bar.position, bar.full_water, bar.water_left);
+    bar.row = heart_row("root/progresses/vegetation_hunger", ridge_position(*vegetation), vegetation->water_period(),
+                        bar.water_left);
     water_bars_[vegetation] = std::move(bar);
 }
 
@@ -303,8 +286,7 @@ void HintLayer::Impl::on_vegetation_poured(Vegetation* vegetation) {
             bonus_at(at, tandry::skin()->text("root/bonus_events/@econom_pour"), hint_white, 2 * exp);
         }
         bar->second.water_left = vegetation->water_left();
-        bar->second.full_water = vegetation->water_period();
-        bar->second.row->set_max(bar->second.full_water);
+        bar->second.row->set_max(vegetation->water_period());
         bar->second.row->set_value(bar->second.water_left);
         if (!vegetation->is_hungry())
             bar->second.fading = true;

@@ -40,27 +40,20 @@ class Zeda;
 
 class HintLayer::Impl : public GameEventsListener {
 public:
-    struct BugHearts {
-        math::Point2I position{0, 0};
-        float life = 0.0f;
-        float full_life = 0.0f;
+    // A heart row over a bug or a plant: it holds a second after its last change, then fades.
+    // The row keeps the amount, its maximum and its place.
+    struct Hearts {
+        float hold = 1.0f;
+        float alpha = 1.0f;
+        std::shared_ptr<HeartProgress> row;
+    };
+    struct BugHearts : Hearts {
         bool dead = false;
-        float hold = 1.0f;
-        float alpha = 1.0f;
-        std::shared_ptr<HeartProgress> row;
     };
-    struct VegetationHearts {
-        math::Point2I position{0, 0};
-        float life = 0.0f;
-        float full_life = 0.0f;
-        float hold = 1.0f;
-        float alpha = 1.0f;
-        std::shared_ptr<HeartProgress> row;
-    };
+    using VegetationHearts = Hearts;
     struct WaterBar {
-        math::Point2I position{0, 0};
+        // The plant's water at the last update, for the pour that comes before the next one.
         float water_left = 0.0f;
-        float full_water = 0.0f;
         float alpha = 1.0f;
         bool fading = false;
         std::shared_ptr<HeartProgress> row;
