@@ -1,6 +1,6 @@
 #include "game/controls/hint_layer.h"
 
-#include <set>
+#include <algorithm>
 #include <string>
 
 #include "framework/display/Font.h"
@@ -73,6 +73,15 @@ void show_again(HintLayer::Impl::Hearts& record, float amount) {
     record.row->set_value(amount);
 }
 
+// Drops the records whose key no held object gives. It runs every frame over a few records: a
+// scan, with no list or lookup table built anew.
+template <class Records, class Held, class Key>
+void drop_missing(Records& records, const Held& held, const Key& key) {
+    std::erase_if(records, [&](const auto& entry) {
+        return std::none_of(held.begin(), held.end(), [&](const auto& object) { return key(object) == entry.first; });
+    });
+}
+
 // Counts a record's hold down, then fades it; false once it has faded out.
 template <class Record>
 bool hold_then_fade(Record& record, float dt) {
@@ -94,14 +103,12 @@ HintLayer::Impl::~Impl() = default;
 Game& HintLayer::Impl::game() const { return farm_->game(); }
 
 void HintLayer::Impl::drop_released() {
-    std::set<const Bug*> bugs;
-    for (const auto& bug : farm_->bugs()) bugs.insert(bug.get());
-    std::set<const Vegetation*> plants;
-    for (const auto& plant : farm_->planted()) plants.insert(plant.get());
-    std::erase_if(bug_hearts_, [&](const auto& entry) { return !bugs.count(entry.first); });
-    std::erase_if(vegetation_hearts_, [&](const auto& entry) { return !plants.count(entry.first); });
-    std::erase_if(water_bars_, [&](const auto& entry) { return !plants.count(entry.first); });
-    std::erase_if(pour_windows_, [&](const auto& entry) { return !plants.count(entry.first); });
+    const auto bug = [](const std::shared_ptr<Bug>& held) { return held.get(); };
+    const auto plant = [](const std::shared_ptr<Ridge>& ridge) { return ridge->vegetation().get(); };
+    drop_missing(bug_hearts_, farm_->bugs(), bug);
+    drop_missing(vegetation_hearts_, farm_->ridges(), plant);
+    drop_missing(water_bars_, farm_->ridges(), plant);
+    drop_missing(pour_windows_, farm_->ridges(), plant);
 }
 
 void HintLayer::Impl::on_update(float dt) {
