@@ -174,13 +174,16 @@ void FieldControl::draw_routes(Lumo::Graphics& graphics) const {
     draw_route(graphics, zeda_->way_map(), target->path());
 }
 
-void FieldControl::draw_wave_info(Lumo::Graphics& graphics) const {
-    Lumo::AppMedia* media = Lumo::GetAppMedia();
-    std::unique_ptr<Lumo::Font> font = media ? media->CreateSysFont("DejaVu Serif", 14, false, false, false) : nullptr;
+void FieldControl::draw_wave_info(Lumo::Graphics& graphics) {
+    if (!wave_font_) {
+        Lumo::AppMedia* media = Lumo::GetAppMedia();
+        wave_font_ = media ? media->CreateSysFont("DejaVu Serif", 14, false, false, false) : nullptr;
+    }
+    Lumo::Font* font = wave_font_.get();
     if (!font)
         return;
     graphics.PushState();
-    graphics.SetFont(font.get());
+    graphics.SetFont(font);
     graphics.SetColor(Lumo::Color(255, 255, 255));
     graphics.ClipRect(0, 0, 800, 600);
     const BugArriver& waves = zeda_->bug_arriver();

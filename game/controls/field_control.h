@@ -16,8 +16,9 @@
 #include "tandry/controls/control.h"
 
 namespace Lumo {
+class Font;
 class Image;
-}
+}  // namespace Lumo
 
 namespace tovek::harvora {
 
@@ -50,7 +51,7 @@ private:
     void draw_obstacles(Lumo::Graphics& graphics) const;
     void draw_way_map(Lumo::Graphics& graphics) const;
     void draw_routes(Lumo::Graphics& graphics) const;
-    void draw_wave_info(Lumo::Graphics& graphics) const;
+    void draw_wave_info(Lumo::Graphics& graphics);
 
     Zeda* zeda_;
     std::shared_ptr<Lumo::Image> background_;
@@ -60,6 +61,8 @@ private:
     bool show_way_map_ = false;
     bool show_routes_ = false;
     bool show_wave_info_ = false;
+    // Made when the wave lines first show, then kept: a system font is read from disk.
+    std::unique_ptr<Lumo::Font> wave_font_;
     // Kept from draw to draw, so the field allocates no list per frame.
     DrawOrder order_;
 };
