@@ -66,10 +66,11 @@ std::shared_ptr<HeartProgress> heart_row(const std::string& group, const math::P
     return row;
 }
 
-// The row shows the amount and holds it for another second.
+// The row shows the amount at full strength, a fade begun before undone, for another second.
 void show_again(HintLayer::Impl::Hearts& record, float amount) {
     record.hold = 1.0f;
     record.alpha = 1.0f;
+    record.row->set_alpha(1.0f);
     record.row->set_value(amount);
 }
 
@@ -272,6 +273,7 @@ void HintLayer::Impl::show_hunger(Vegetation* vegetation) {
         bar.water_left = vegetation->water_left();
         bar.fading = false;
         bar.alpha = 1.0f;
+        bar.row->set_alpha(1.0f);
         bar.row->set_value(bar.water_left);
         return;
     }

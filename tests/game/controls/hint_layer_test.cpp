@@ -12,6 +12,7 @@
 #include "game/app/game.h"
 #include "game/app/session.h"
 #include "game/app/user_list.h"
+#include "game/controls/heart_progress.h"
 #include "game/controls/hint_layer.h"
 #include "game/controls/hint_layer_impl.h"
 #include "game/zeda/bug.h"
@@ -262,6 +263,35 @@ TEST_F(HintLayerTest, QuestItemTextTurnsGreenForTheLastOne) {
     tovek::harvora::QuestItem unknown("scarecrow");
     hints().on_quest_item_gather(&unknown, &game());
     EXPECT_TRUE(hints().floating_texts().empty()) << "not dropped by bugs: nothing";
+}
+
+TEST_F(HintLayerTest, ARowShownAgainWhileFadingIsOpaqueAgain) {
+    auto flower = plant();
+    ASSERT_TRUE(farm().spawn_bug("snail", {400, 300}));
+    tovek::harvora::Bug* snail = farm().bugs().back().get();
+    hints().on_bug_hit(snail, 1.0f);
+    hints().on_vegetation_attacked(flower.get(), 1.0f);
+    hints().on_vegetation_hungry(flower.get());
+    ASSERT_FALSE(flower->is_hungry());
+    // The hearts fade after their second, the water bar as soon as a pour ends the thirst.
+    frames(100);
+    hints().on_vegetation_poured(flower.get());
+    frames(10);
+    const auto& bug_row = *hints().bug_hearts().at(snail).row;
+    const auto& plant_row = *hints().vegetation_hearts().at(flower.get()).row;
+    const auto& water_row = *hints().water_bars().at(flower.get()).row;
+    ASSERT_LT(bug_row.alpha(), 1.0f);
+    ASSERT_LT(plant_row.alpha(), 1.0f);
+    ASSERT_LT(water_row.alpha(), 1.0f);
+
+    hints().on_bug_hit(snail, 1.0f);
+    hints().on_vegetation_attacked(flower.get(), 1.0f);
+    hints().show_hunger(flower.get());
+    EXPECT_EQ(bug_row.alpha(), 1.0f);
+    EXPECT_EQ(plant_row.alpha(), 1.0f);
+    EXPECT_EQ(water_row.alpha(), 1.0f);
+    frames(50);
+    EXPECT_EQ(water_row.alpha(), 1.0f) << "a thirsty plant's bar does not fade";
 }
 
 TEST_F(HintLayerTest, RecordsOfRemovedObjectsGoBeforeAnythingReadsThem) {
