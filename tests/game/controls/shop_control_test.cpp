@@ -49,6 +49,11 @@ public:
     }
     tovek::tandry::PositionEvent move(int x, int y) { return feed.move(x, y); }
     tovek::tandry::SelectPressEvent press(int x, int y) { return feed.make<tovek::tandry::SelectPressEvent>(x, y); }
+    // The cursor onto the well item at (330, 80), then a press there: the well's popup opens.
+    void click_well(ShopControl& shop) {
+        shop.on_event(move(330, 80));
+        shop.on_event(press(330, 80));
+    }
 
     const Dimensions2I window_before_ = tovek::tandry::screen_dimensions();
     shop_test::ShopWorld world;
@@ -135,8 +140,7 @@ TEST(ShopControlTest, HoverSelectsTheItemAndNamesTheCursorAndAPressResetsIt) {
 TEST(ShopControlTest, APopupGrowsFromTheClickPointAndShrinksBackIntoIt) {
     ShopControlWorld world;
     auto shop = world.make();
-    shop->on_event(world.move(330, 80));
-    shop->on_event(world.press(330, 80));
+    world.click_well(*shop);
     tovek::tandry::Tooltip* popup = shop->popup();
     ASSERT_NE(popup, nullptr);
     EXPECT_EQ(popup->parent(), shop.get());
@@ -168,8 +172,7 @@ TEST(ShopControlTest, NoBuyButtonBelowThePriceAndEscapeCloses) {
     ShopControlWorld world;
     world.world.game().set_money(399);
     auto shop = world.make();
-    shop->on_event(world.move(330, 80));
-    shop->on_event(world.press(330, 80));
+    world.click_well(*shop);
     auto* content = dynamic_cast<tovek::harvora::BuyShopItemControl*>(shop->popup()->content());
     ASSERT_NE(content, nullptr);
     EXPECT_FALSE(content->buy_button().is_visible());
@@ -183,8 +186,7 @@ TEST(ShopControlTest, NoBuyButtonBelowThePriceAndEscapeCloses) {
 TEST(ShopControlTest, ARefreshDropsThePopupOfTheItemsItReplaces) {
     ShopControlWorld world;
     auto shop = world.make();
-    shop->on_event(world.move(330, 80));
-    shop->on_event(world.press(330, 80));
+    world.click_well(*shop);
     ASSERT_NE(shop->popup(), nullptr);
     shop->refresh();
     EXPECT_EQ(shop->popup(), nullptr);
@@ -196,8 +198,7 @@ TEST(ShopControlTest, ARefreshDropsThePopupOfTheItemsItReplaces) {
 TEST(ShopControlTest, AnItemThatHandlesTheClickItselfKeepsTheOldPopup) {
     ShopControlWorld world;
     auto shop = world.make();
-    shop->on_event(world.move(330, 80));
-    shop->on_event(world.press(330, 80));
+    world.click_well(*shop);
     tovek::tandry::Tooltip* popup = shop->popup();
     ASSERT_NE(popup, nullptr);
     // The ridges answer a click on a ridge themselves.
