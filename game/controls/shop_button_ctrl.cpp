@@ -2,6 +2,7 @@
 
 #include "framework/display/Graphics.h"
 #include "framework/display/MemoryImage.h"
+#include "game/controls/control_picture.h"
 #include "tandry/base/draw_utils.h"
 
 namespace tovek::harvora {
@@ -28,15 +29,9 @@ void ShopButtonCtrl::place_at(const math::Point2I& position) {
 void ShopButtonCtrl::take_snapshot() {
     snapshot_pending_ = false;
     set_children_visible(true);
+    // Dropped first: while it has one, the control draws its snapshot.
     snapshot_.reset();
-    const math::Dimensions2I size = dimensions();
-    auto picture = std::make_shared<Lumo::MemoryImage>();
-    picture->CreateEmpty(size.width, size.height);
-    if (size.width > 0 && size.height > 0) {
-        Lumo::Graphics graphics(picture.get());
-        render_at(graphics, 0, 0);
-    }
-    snapshot_ = std::move(picture);
+    snapshot_ = control_picture(*this);
     set_children_visible(false);
 }
 

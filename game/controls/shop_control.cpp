@@ -13,6 +13,7 @@
 #include "game/controls/buy_shop_item_control.h"
 #include "game/controls/buy_vegetation_control.h"
 #include "game/controls/buy_water_control.h"
+#include "game/controls/control_picture.h"
 #include "game/controls/sell_shop_vegetation.h"
 #include "game/controls/shop_group_control.h"
 #include "game/controls/shop_item_on_click_control.h"
@@ -224,16 +225,10 @@ void ShopControl::on_draw(Lumo::Graphics& graphics) {
 }
 
 std::shared_ptr<Lumo::Image> ShopControl::popup_snapshot() {
-    auto picture = std::make_shared<Lumo::MemoryImage>();
-    const math::Dimensions2I size = popup_->dimensions();
-    picture->CreateEmpty(size.width, size.height);
-    if (size.width > 0 && size.height > 0) {
-        const bool shown = popup_->is_visible();
-        popup_->set_visible(true);
-        Lumo::Graphics graphics(picture.get());
-        popup_->render_at(graphics, 0, 0);
-        popup_->set_visible(shown);
-    }
+    const bool shown = popup_->is_visible();
+    popup_->set_visible(true);
+    std::shared_ptr<Lumo::Image> picture = control_picture(*popup_);
+    popup_->set_visible(shown);
     return picture;
 }
 
