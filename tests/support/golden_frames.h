@@ -18,7 +18,8 @@ namespace test_support {
 // "" when the frame matches, or when it is not compared (a note says so on standard output).
 inline std::string golden_frame_difference(const std::string& folder, const std::string& name,
                                            const displaytest::Picture& frame, const TempFolder& temp) {
-    const std::string lines = content_version_lines(temp);
+    // The versions do not change while the tests run: dpkg is asked once per test program.
+    static const std::string lines = content_version_lines(temp);
     const char* update = std::getenv("HARVORA_UPDATE_GOLDEN");
     if (update != nullptr && std::string(update) == "1")
         platform::write_file_atomic(folder + "versions.txt", lines);
