@@ -20,8 +20,6 @@ ScrollBarControl::ScrollBarControl(const std::string& skin_path)
 
 ScrollBarControl::~ScrollBarControl() { properties_.reset(); }
 
-int ScrollBarControl::GetTrackSize() const { return Lumo::ScrollbarWidget::GetTrackSize(); }
-
 int ScrollBarControl::GetThumbPosition() const {
     const int start = upButton->height;
     // A range equal to the page has no free track to share out.
@@ -30,7 +28,5 @@ int ScrollBarControl::GetThumbPosition() const {
     const double free_track = GetTrackSize() - GetThumbSize();
     return start + static_cast<int>(free_track * value / (maxValue - pageSize) + 0.5);
 }
-
-void ScrollBarControl::attach(Lumo::ListWidget* list) { tandry::ScrollBar::attach(list); }
 
 }  // namespace tovek::harvora

@@ -22,11 +22,9 @@ public:
     explicit ScrollBarControl(const std::string& skin_path);
     ~ScrollBarControl() override;
 
-    int GetTrackSize() const override;
     // Pixels from the bar's start: the up button's height, plus the thumb's share of the free
     // track. A range no larger than the page keeps the thumb at the start.
     int GetThumbPosition() const override;
-    void attach(Lumo::ListWidget* list) override;
 
 private:
     std::unique_ptr<tandry::TandryPropertyHolder> properties_;
