@@ -53,6 +53,16 @@ protected:
         plant->update(0.01f);
         return plant;
     }
+    // A snail hit and the plant attacked and thirsty: a record of each kind. Null without a snail.
+    tovek::harvora::Bug* show_every_row(Vegetation& plant) {
+        if (!farm().spawn_bug("snail", {400, 300}))
+            return nullptr;
+        tovek::harvora::Bug* snail = farm().bugs().back().get();
+        hints().on_bug_hit(snail, 1.0f);
+        hints().on_vegetation_attacked(&plant, 1.0f);
+        hints().on_vegetation_hungry(&plant);
+        return snail;
+    }
     std::shared_ptr<Product> product(const tovek::math::Point2I& at) {
         auto made = std::make_shared<Product>();
         made->set_name("p_romashka_1");
@@ -267,11 +277,8 @@ TEST_F(HintLayerTest, QuestItemTextTurnsGreenForTheLastOne) {
 
 TEST_F(HintLayerTest, ARowShownAgainWhileFadingIsOpaqueAgain) {
     auto flower = plant();
-    ASSERT_TRUE(farm().spawn_bug("snail", {400, 300}));
-    tovek::harvora::Bug* snail = farm().bugs().back().get();
-    hints().on_bug_hit(snail, 1.0f);
-    hints().on_vegetation_attacked(flower.get(), 1.0f);
-    hints().on_vegetation_hungry(flower.get());
+    tovek::harvora::Bug* snail = show_every_row(*flower);
+    ASSERT_NE(snail, nullptr);
     ASSERT_FALSE(flower->is_hungry());
     // The hearts fade after their second, the water bar as soon as a pour ends the thirst.
     frames(100);
@@ -296,11 +303,8 @@ TEST_F(HintLayerTest, ARowShownAgainWhileFadingIsOpaqueAgain) {
 
 TEST_F(HintLayerTest, RecordsOfRemovedObjectsGoBeforeAnythingReadsThem) {
     auto flower = plant();
-    ASSERT_TRUE(farm().spawn_bug("snail", {400, 300}));
-    tovek::harvora::Bug* snail = farm().bugs().back().get();
-    hints().on_bug_hit(snail, 1.0f);
-    hints().on_vegetation_attacked(flower.get(), 1.0f);
-    hints().on_vegetation_hungry(flower.get());
+    tovek::harvora::Bug* snail = show_every_row(*flower);
+    ASSERT_NE(snail, nullptr);
     ASSERT_EQ(hints().bug_hearts().size(), 1u);
     ASSERT_EQ(hints().water_bars().size(), 1u);
 
