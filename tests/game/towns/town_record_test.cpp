@@ -15,6 +15,7 @@
 #include "tandry/quests/quest_dialog.h"
 #include "tandry/quests/quest_state.h"
 #include "tests/game/towns/town_test_support.h"
+#include "tests/tandry/support/tandry_test_support.h"
 
 namespace {
 
@@ -255,7 +256,9 @@ TEST(TownRecord, ShowAttachesThePictureWithoutTheMissingStatisticsBar) {
     town_test::TownGame world;
     SimpleTown& town = world.town();
     tovek::tandry::Control root;
+    tandry_test::LogCapture log;
     EXPECT_NO_THROW(town.show(root)) << "a town without the HUD's bar stays playable";
+    EXPECT_NE(log.text().find("statistics bar"), std::string::npos) << "the log says what is missing: " << log.text();
     EXPECT_EQ(town.picture().parent(), &root);
     EXPECT_EQ(town.picture().image(), nullptr) << "the sample has no picture of this town";
     town.hide();
