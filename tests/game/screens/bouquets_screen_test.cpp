@@ -63,17 +63,28 @@ protected:
             game().add_item(product);
         }
     }
+    void move_to(const Point2I& at) {
+        game_.move_mouse(at.x, at.y);
+        game_.run(1);
+    }
+    void press(const Point2I& at) {
+        test_support::PressButton(game_.app(), at.x, at.y, true);
+        game_.run(1);
+    }
+    // Presses at `from` and carries what it picked halfway toward `toward`.
+    void pick_up(const Point2I& from, const Point2I& toward) {
+        move_to(from);
+        press(from);
+        move_to(Point2I((from.x + toward.x) / 2, (from.y + toward.y) / 2));
+    }
+    void release(const Point2I& at) {
+        test_support::PressButton(game_.app(), at.x, at.y, false);
+        game_.run(1);
+    }
     void drag(const Point2I& from, const Point2I& to) {
-        game_.move_mouse(from.x, from.y);
-        game_.run(1);
-        test_support::PressButton(game_.app(), from.x, from.y, true);
-        game_.run(1);
-        game_.move_mouse((from.x + to.x) / 2, (from.y + to.y) / 2);
-        game_.run(1);
-        game_.move_mouse(to.x, to.y);
-        game_.run(1);
-        test_support::PressButton(game_.app(), to.x, to.y, false);
-        game_.run(1);
+        pick_up(from, to);
+        move_to(to);
+        release(to);
     }
 
     std::shared_ptr<Zeda> farm_;
@@ -168,22 +179,13 @@ TEST_F(BouquetsScreenTest, AFlowerSnapsIntoItsSlotOnlyUnderThirtyPixels) {
         SCOPED_TRACE(c.dx);
         const Point2I start =
             screen->basket().flowers().empty() ? from : screen->basket().flowers().front()->position();
-        game_.move_mouse(start.x, start.y);
-        game_.run(1);
-        test_support::PressButton(game_.app(), start.x, start.y, true);
-        game_.run(1);
-        game_.move_mouse((start.x + slot.x) / 2, (start.y + slot.y) / 2);
-        game_.run(1);
-        game_.move_mouse(slot.x + c.dx + 1, slot.y);
-        game_.run(1);
-        game_.move_mouse(slot.x + c.dx, slot.y);
-        game_.run(1);
+        pick_up(start, slot);
+        move_to(Point2I(slot.x + c.dx + 1, slot.y));
+        move_to(Point2I(slot.x + c.dx, slot.y));
         EXPECT_EQ(screen->basket().is_snapped(), c.snapped);
         // Back to the basket before letting go.
-        game_.move_mouse(start.x, start.y);
-        game_.run(1);
-        test_support::PressButton(game_.app(), start.x, start.y, false);
-        game_.run(1);
+        move_to(start);
+        release(start);
         ASSERT_EQ(screen->basket().flowers().size(), 1u) << "the flower is back in the basket";
     }
 }
@@ -226,18 +228,13 @@ TEST_F(BouquetsScreenTest, AFlowerSnappedIntoTheLastSlotAndCarriedOutOfTheWindow
         drag(screen->basket().flowers().front()->position(), order.slot_position(slot));
     const Point2I from = screen->basket().flowers().front()->position();
     const Point2I slot = order.slot_position(2);
-    game_.move_mouse(from.x, from.y);
-    game_.run(1);
-    test_support::PressButton(game_.app(), from.x, from.y, true);
-    game_.run(1);
-    game_.move_mouse(slot.x + 1, slot.y);
-    game_.run(1);
-    game_.move_mouse(slot.x, slot.y);
-    game_.run(1);
+    move_to(from);
+    press(from);
+    move_to(Point2I(slot.x + 1, slot.y));
+    move_to(slot);
     ASSERT_TRUE(screen->basket().is_snapped());
     // The pointer leaves the window with the flower in the last slot: the order is full.
-    game_.move_mouse(slot.x, -40);
-    game_.run(1);
+    move_to(Point2I(slot.x, -40));
     EXPECT_EQ(screen->basket().carried(), nullptr);
     EXPECT_GT(game().money(), money) << "the full order was paid, not left full and unpaid";
     EXPECT_FALSE(order.is_complete());
