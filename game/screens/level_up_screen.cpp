@@ -7,7 +7,7 @@
 #include "game/app/user_list.h"
 #include "game/controls/level_up_panel.h"
 #include "game/screens/place_tooltip.h"
-#include "tandry/controls/static_text.h"
+#include "game/screens/tutorial_balloon.h"
 #include "tandry/controls/tooltip.h"
 #include "tandry/properties/property_value_types.h"
 #include "tandry/properties/tandry_property_holder.h"
@@ -58,17 +58,7 @@ void LevelUpScreen::on_calculate() {
 }
 
 void LevelUpScreen::show_balloon() {
-    balloon_ = std::make_shared<tandry::Tooltip>("root/tutorial/baloon");
-    tandry::TandryPropertyHolder style("root/tutorial", false);
-    auto text = std::make_shared<tandry::StaticText>();
-    text->set_dimensions(style.get_dimensions("text_dim", math::Dimensions2I(300, 200)));
-    text->set_position(math::Point2I(0, 0));
-    text->set_font(tandry::skin()->find_font(style.get_string("text_font", "")));
-    text->set_color(style.get_color("text_color", Lumo::Color(255, 255, 255, 255)));
-    text->set_text(tandry::skin()->text("root/tutorial/@level_up"));
-    text->fit_to_text();
-    balloon_->flip_horizontal();
-    balloon_->set_content(text);
+    balloon_ = make_hint_balloon(tandry::skin()->text("root/tutorial/@level_up"), BalloonFlips{true, false});
     balloon_properties_ = std::make_unique<tandry::TandryPropertyHolder>("root/tutorial/level_up", false);
     // The updater places the balloon at once and again on every change of the point.
     balloon_properties_->get_point("level_up_tt_pos", math::Point2I(0, 0),
