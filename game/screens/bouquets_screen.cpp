@@ -296,12 +296,8 @@ void BouquetsScreen::update_price_label(const Bouquet& order) {
     if (found == price_labels_.end())
         return;
     const int price = static_cast<int>(static_cast<float>(order.price()) * game_->skills().value("sell_goods") + 0.5f);
-    std::wstring text = tandry::skin()->text("root/bouquet/@price");
-    const std::wstring key = L"%price%";
-    for (std::size_t at = text.find(key); at != std::wstring::npos; at = text.find(key))
-        text.replace(at, key.size(), std::to_wstring(price));
     tandry::StringSpot& label = *found->second;
-    label.set_text(text);
+    label.set_text(tandry::skin()->text_substituted("root/bouquet/@price", {{L"%price%", std::to_wstring(price)}}));
     label.set_dimensions(label.text_dimensions());
     label.set_position(math::Point2I(order.position().x, order.position().y - 8));
 }
