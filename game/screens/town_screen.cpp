@@ -205,9 +205,11 @@ TownScreen::~TownScreen() {
         town_->hide();
 }
 
-bool TownScreen::is_top() const { return screen_system() && screen_system()->top_screen() == this; }
+// The screen marks its effect active while it runs; is_running would advance the fade a second
+// time in the update.
+bool TownScreen::effect_running() const { return fader_.is_active(); }
 
-bool TownScreen::effect_running() const { return fader_.is_running(); }
+bool TownScreen::is_top() const { return screen_system() && screen_system()->top_screen() == this; }
 
 void TownScreen::push(const ScreenPtr& screen, bool modal) { push_opened(screen_system(), screen, modal); }
 

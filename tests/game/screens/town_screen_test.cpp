@@ -25,7 +25,8 @@ using namespace adventure_test;
 class TownScreenTest : public AdventureFixture {
 protected:
     // The player stands in the town of location_2 with its three givers.
-    std::shared_ptr<TownScreen> open_town(AdventureScreens screens, const std::string& location = "location_2") {
+    std::shared_ptr<TownScreen> open_town(AdventureScreens screens, const std::string& location = "location_2",
+                                          int updates = 40) {
         game().enable_town(location);
         game().clear_new_town_enabled();
         game().set_location_name(location);
@@ -35,7 +36,7 @@ protected:
             std::move(screens));
         game_.screens().push_screen(town.get());
         // The large giver is chosen once the push's fade has ended.
-        game_.run(40);
+        game_.run(updates);
         return town;
     }
     std::vector<std::string> holder_names(const TownScreen& town) {
@@ -52,6 +53,20 @@ protected:
         return *set.begin();
     }
 };
+
+TEST_F(TownScreenTest, TheLargeGiverWaitsForTheWholeQuarterSecondPushFade) {
+    auto town = open_town(stand_ins(), "location_2", 0);
+    int updates = 0;
+    while (!town->large_holder() && updates < 100) {
+        game_.run(1);
+        ++updates;
+    }
+    EXPECT_GE(updates, 24) << "not before the fade's 25 updates have run";
+    EXPECT_LE(updates, 26) << "but as soon as it has ended";
+    const auto* fade = dynamic_cast<const FaderPushScreenEffect*>(town->push_effect());
+    ASSERT_NE(fade, nullptr);
+    EXPECT_FLOAT_EQ(fade->progress(), 1.0f);
+}
 
 TEST_F(TownScreenTest, GiversComeFromTheQuestManagerAndTheFirstIsShownLarge) {
     auto town = open_town(stand_ins());
