@@ -213,6 +213,15 @@ bool TownScreen::is_top() const { return screen_system() && screen_system()->top
 
 void TownScreen::push(const ScreenPtr& screen, bool modal) { push_opened(screen_system(), screen, modal); }
 
+template <class Maker, class... Args>
+ScreenPtr TownScreen::open_modal(const Maker& maker, const std::wstring& what, Args&&... args) {
+    if (!maker)
+        return tell_not_built(*game_session_->app(), what);
+    ScreenPtr screen = maker(std::forward<Args>(args)...);
+    push(screen, true);
+    return screen;
+}
+
 void TownScreen::update_zeda_button() { to_zeda_->set_enabled(game_->zeda_enabled(game_->location_name())); }
 
 TownScreen::QuestHolderControl* TownScreen::holder(const std::string& name) const {
@@ -244,22 +253,14 @@ void TownScreen::on_start_day_requested() {
 }
 
 void TownScreen::on_quest_info_button() {
-    if (screens_.quest_info) {
-        dialog_screen_ = screens_.quest_info(*game_session_->app(), town_->quest_manager());
-        push(dialog_screen_, true);
-    } else {
-        dialog_screen_ = tell_not_built(*game_session_->app(), L"The quest information");
-    }
+    dialog_screen_ =
+        open_modal(screens_.quest_info, L"The quest information", *game_session_->app(), town_->quest_manager());
     last_clicked_ = nullptr;
 }
 
 void TownScreen::open_dialog(tandry::quests::SubQuest& sub_quest) {
-    if (!screens_.quest_dialog) {
-        dialog_screen_ = tell_not_built(*game_session_->app(), L"The quest dialogue");
-        return;
-    }
-    dialog_screen_ = screens_.quest_dialog(*game_session_->app(), sub_quest, town_->quest_manager());
-    push(dialog_screen_, true);
+    dialog_screen_ = open_modal(screens_.quest_dialog, L"The quest dialogue", *game_session_->app(), sub_quest,
+                                town_->quest_manager());
 }
 
 void TownScreen::leave_town() {
@@ -362,12 +363,7 @@ void TownScreen::on_calculate() {
         return;
     if (town_->is_finished()) {
         town_->reset_finished();
-        if (screens_.game_menu) {
-            game_menu_ = screens_.game_menu(*game_session_);
-            push(game_menu_, true);
-        } else {
-            game_menu_ = tell_not_built(*game_session_->app(), L"The game menu");
-        }
+        game_menu_ = open_modal(screens_.game_menu, L"The game menu", *game_session_);
         return;
     }
     const bool hint_shown = screens_.show_next_hint && screens_.show_next_hint(*game_session_, "town_" + town_->name());

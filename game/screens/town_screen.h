@@ -147,6 +147,10 @@ public:
 private:
     bool is_top() const;
     void push(const ScreenPtr& screen, bool modal);
+    // What the maker makes, pushed modal; without a maker, the box saying that `what` is not
+    // built yet.
+    template <class Maker, class... Args>
+    ScreenPtr open_modal(const Maker& maker, const std::wstring& what, Args&&... args);
     void open_dialog(tandry::quests::SubQuest& sub_quest);
     void show_talker_balloon();
     void show_zeda_balloon();
