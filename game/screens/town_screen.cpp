@@ -170,6 +170,7 @@ TownScreen::TownScreen(GameSession& session, Callback on_start_day, Callback on_
       fader_(this, *session.app(), 0.25f) {
     if (!town_)
         throw Exception("The town screen needs a game standing in a town");
+    hint_context_ = "town_" + town_->name();
     const std::string root = town_root;
     to_global_map_ = std::make_unique<tandry::StringButton>(control(), root + "/to_global_map",
                                                             "root/button_styles/normal", nullptr);
@@ -366,7 +367,7 @@ void TownScreen::on_calculate() {
         game_menu_ = open_modal(screens_.game_menu, L"The game menu", *game_session_);
         return;
     }
-    const bool hint_shown = screens_.show_next_hint && screens_.show_next_hint(*game_session_, "town_" + town_->name());
+    const bool hint_shown = screens_.show_next_hint && screens_.show_next_hint(*game_session_, hint_context_);
     if (!hint_shown) {
         if (talker_balloon_dismissed_) {
             talker_balloon_dismissed_ = false;

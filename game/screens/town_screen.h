@@ -162,6 +162,8 @@ private:
     Game* game_;
     Town* town_;
     AdventureScreens screens_;
+    // The tutorial context of the town's hints, "town_<town>".
+    std::string hint_context_;
     float step_;
     bool day_finished_pending_ = false;
     bool start_day_requested_ = false;
