@@ -14,6 +14,7 @@
 #include "game/app/session.h"
 #include "game/app/user_list.h"
 #include "game/screens/place_tooltip.h"
+#include "game/screens/screen_helpers.h"
 #include "game/screens/tutorial_balloon.h"
 #include "game/zeda/bouquet.h"
 #include "game/zeda/bouquet_item.h"
@@ -237,7 +238,7 @@ void BouquetsScreen::show_flower_balloon(bool dragging) {
 
 void BouquetsScreen::on_calculate() {
     BasicScreen::on_calculate();
-    if (!screen_system() || screen_system()->top_screen() != this)
+    if (!is_top_screen(*this))
         return;
     if (screens_.show_next_hint && screens_.show_next_hint(*game_session_, "bouquets"))
         return;

@@ -119,8 +119,6 @@ std::shared_ptr<GlobalMapScreen::LocData> GlobalMapScreen::make_location(const s
     return data;
 }
 
-bool GlobalMapScreen::is_top() const { return screen_system() && screen_system()->top_screen() == this; }
-
 void GlobalMapScreen::push(const ScreenPtr& screen, bool modal) { push_opened(screen_system(), screen, modal); }
 
 void GlobalMapScreen::refresh_locations() {
@@ -176,7 +174,7 @@ void GlobalMapScreen::end_day() { zeda_screen_.reset(); }
 
 void GlobalMapScreen::on_become_top() {
     BasicScreen::on_become_top();
-    if (is_top()) {
+    if (is_top_screen(*this)) {
         if (game_->has_mark("win") && !game_->has_mark("highscored")) {
             game_->set_mark("highscored");
             HighScoreEntry entry;
@@ -251,7 +249,7 @@ void GlobalMapScreen::on_lose_top() {
 
 void GlobalMapScreen::on_calculate() {
     BasicScreen::on_calculate();
-    if (is_top() && !comics_screen_) {
+    if (is_top_screen(*this) && !comics_screen_) {
         if (screens_.show_next_hint)
             screens_.show_next_hint(*game_session_, "global_map");
         if (!town_balloon_ && !first_town_balloon_) {

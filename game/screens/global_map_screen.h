@@ -82,7 +82,6 @@ public:
 private:
     std::shared_ptr<LocData> make_location(const std::string& group, const std::string& location, bool town);
     std::shared_ptr<TownScreen> make_town_screen();
-    bool is_top() const;
     void show_town_balloon();
     void show_first_town_balloon();
     void push(const ScreenPtr& screen, bool modal);

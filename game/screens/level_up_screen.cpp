@@ -7,6 +7,7 @@
 #include "game/app/user_list.h"
 #include "game/controls/level_up_panel.h"
 #include "game/screens/place_tooltip.h"
+#include "game/screens/screen_helpers.h"
 #include "game/screens/tutorial_balloon.h"
 #include "tandry/controls/tooltip.h"
 #include "tandry/properties/property_value_types.h"
@@ -46,9 +47,8 @@ LevelUpScreen::~LevelUpScreen() {
 }
 
 void LevelUpScreen::on_calculate() {
-    tandry::ScreenSystem* system = screen_system();
     User* user = session_.user();
-    if (system != nullptr && system->top_screen() == this && user != nullptr && !user->has_seen_hint(level_up_hint)) {
+    if (is_top_screen(*this) && user != nullptr && !user->has_seen_hint(level_up_hint)) {
         user->add_seen_hint(level_up_hint);
         show_balloon();
     }

@@ -11,6 +11,7 @@
 #include "tandry/properties/tandry_property_holder.h"
 #include "tandry/screens/basic_screen.h"
 #include "tandry/screens/root_control.h"
+#include "tandry/screens/screen_system.h"
 #include "tandry/spots/animation_spot.h"
 
 namespace tovek::harvora {
@@ -35,6 +36,11 @@ void bind_screen_dimensions(tandry::TandryPropertyHolder& holder, tandry::BasicS
     holder.get_dimensions("dimensions", size,
                           properties::make_property_value_updater<const math::Dimensions2I&>(
                               [root](const math::Dimensions2I& dimensions) { root->set_dimensions(dimensions); }));
+}
+
+bool is_top_screen(const tandry::BasicScreen& screen) {
+    const tandry::ScreenSystem* system = screen.screen_system();
+    return system && system->top_screen() == &screen;
 }
 
 WalkingBug make_walking_bug(const std::string& group, bool faces_left) {

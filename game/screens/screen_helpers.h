@@ -25,6 +25,9 @@ std::string narrowed(const std::wstring& text);
 // without one) with an updater that resizes the screen's root control.
 void bind_screen_dimensions(tandry::TandryPropertyHolder& holder, tandry::BasicScreen& screen);
 
+// The screen is the top of its screen system (false once the system has gone).
+bool is_top_screen(const tandry::BasicScreen& screen);
+
 // A bug of the loading screen's types (the list "bugs" of "root/loading", "snail" by default),
 // picked with the game's random numbers, walking: its "move/right" picture from the game's
 // image cache under the group, with the frame grid and play time of

@@ -210,8 +210,6 @@ TownScreen::~TownScreen() {
 // time in the update.
 bool TownScreen::effect_running() const { return fader_.is_active(); }
 
-bool TownScreen::is_top() const { return screen_system() && screen_system()->top_screen() == this; }
-
 void TownScreen::push(const ScreenPtr& screen, bool modal) { push_opened(screen_system(), screen, modal); }
 
 template <class Maker, class... Args>
@@ -290,7 +288,7 @@ void TownScreen::on_become_top() {
         game_->set_mark("all_quests_done");
         return;
     }
-    if (is_top() && game_->has_mark("win") && !game_->has_mark("highscored")) {
+    if (is_top_screen(*this) && game_->has_mark("win") && !game_->has_mark("highscored")) {
         leave_town();
         return;
     }
@@ -316,7 +314,7 @@ void TownScreen::on_become_top() {
         }
         select_screen_ = {};
     }
-    if (game_->new_town_enabled() && is_top() && !has_opened_holder()) {
+    if (game_->new_town_enabled() && is_top_screen(*this) && !has_opened_holder()) {
         leave_town();
         return;
     }
@@ -360,7 +358,7 @@ void TownScreen::on_lose_top() {
 
 void TownScreen::on_calculate() {
     BasicScreen::on_calculate();
-    if (!is_top())
+    if (!is_top_screen(*this))
         return;
     if (town_->is_finished()) {
         town_->reset_finished();

@@ -145,7 +145,6 @@ public:
     bool reopen_shop_pending() const { return reopen_shop_pending_; }
 
 private:
-    bool is_top() const;
     void push(const ScreenPtr& screen, bool modal);
     // What the maker makes, pushed modal; without a maker, the box saying that `what` is not
     // built yet.
