@@ -71,8 +71,6 @@ TownScreen::QuestHolderControl::~QuestHolderControl() = default;
 void TownScreen::QuestHolderControl::set_picture(std::shared_ptr<Lumo::Image> picture) {
     picture_ = std::move(picture);
     set_input_mask(picture_.get());
-    // The picture's own pixels serve the hit test: pictures live in memory here.
-    hit_image_ = picture_;
 }
 
 void TownScreen::QuestHolderControl::on_image_changed(const std::string& image) {
@@ -95,7 +93,7 @@ bool TownScreen::QuestHolderControl::hits(const math::Point2I& cursor) const {
     if (!contains(cursor))
         return false;
     const math::Point2I origin = absolute_position();
-    return !is_transparent_at(hit_image_.get(), math::Point2I(cursor.x - origin.x, cursor.y - origin.y));
+    return !is_transparent_at(picture_.get(), math::Point2I(cursor.x - origin.x, cursor.y - origin.y));
 }
 
 tandry::EventFilterResult TownScreen::QuestHolderControl::wants_event(const tandry::events::Event& event) {

@@ -82,7 +82,6 @@ public:
         float fade_speed_ = 1.0f;
         float alpha_ = 1.0f;
         TownScreen* screen_;
-        std::shared_ptr<Lumo::Image> hit_image_;
         std::unique_ptr<tandry::PropertyControlHolder> holder_;
     };
 
