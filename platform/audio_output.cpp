@@ -25,14 +25,14 @@ constexpr std::size_t kCaptureTrimSamples = std::size_t{Mixer::kOutputRate} * 2 
 constexpr std::uint32_t kFailedOpenStandsMs = 2000;
 
 // The device of one opening of the output, which a worker thread opens. The mixer's deleter
-// waits for the worker before the device closes and the mixer goes; the worker itself never
-// takes the output's lock, which the last user may hold while letting go of the mixer.
+// joins the worker, which hands the device over, before the device closes and the mixer goes;
+// the worker itself never takes the output's lock, which the last user may hold while letting
+// go of the mixer.
 struct DeviceSlot {
+    enum class Stage { opening, open, failed };
     std::thread worker;
-    std::mutex mutex;
-    std::unique_ptr<AudioDevice> device;
-    std::atomic<bool> open{false};
-    std::atomic<bool> failed{false};
+    std::unique_ptr<AudioDevice> device;  // the worker's until it is joined
+    std::atomic<Stage> stage{Stage::opening};
 };
 
 struct OutputState {
@@ -100,19 +100,13 @@ void start_clock(OutputState& s)
 // Runs on the worker: opens the device for `mixer`, or says once that the program runs silent.
 void open_device(OutputState& s, DeviceSlot& slot, Mixer& mixer, const AudioDeviceOpener& opener)
 {
-    std::unique_ptr<AudioDevice> device = opener ? opener(mixer) : detail::open_sdl_audio(mixer);
-    const bool opened = device != nullptr;
-    {
-        std::lock_guard lock(slot.mutex);
-        slot.device = std::move(device);
-    }
+    slot.device = opener ? opener(mixer) : detail::open_sdl_audio(mixer);
+    const bool opened = slot.device != nullptr;
     s.device_failed_tick = tick_count();
     s.device_open_failed = !opened;
-    if (opened) {
-        slot.open = true;
+    slot.stage = opened ? DeviceSlot::Stage::open : DeviceSlot::Stage::failed;
+    if (opened)
         return;
-    }
-    slot.failed = true;
     if (!s.told_silent.exchange(true)) {
         std::fprintf(stderr, "%s: no sound device could be opened; it runs without sound\n",
                      executable_name().c_str());
@@ -148,12 +142,7 @@ std::shared_ptr<Mixer> open_audio_output()
         // The worker and then the device stop with the mixer, before it goes.
         mixer = std::shared_ptr<Mixer>(new Mixer(), [slot](Mixer* m) {
             if (slot->worker.joinable()) slot->worker.join();
-            std::unique_ptr<AudioDevice> device;
-            {
-                std::lock_guard lock(slot->mutex);
-                device = std::move(slot->device);
-            }
-            device.reset();
+            slot->device.reset();
             delete m;
         });
         // The worker holds the mixer by reference only: the deleter waits for it, and the last
@@ -179,7 +168,7 @@ bool audio_device_open()
 {
     OutputState& s = state();
     std::lock_guard lock(s.mutex);
-    return !s.mixer.expired() && !s.headless && s.slot && s.slot->open;
+    return !s.mixer.expired() && !s.headless && s.slot && s.slot->stage == DeviceSlot::Stage::open;
 }
 
 void set_audio_device_opener(AudioDeviceOpener opener)
@@ -214,7 +203,7 @@ void pump_audio()
     }
     // Until the device opens its time passes unmixed (it is heard once the device pulls);
     // without a device it is mixed and dropped, so sounds still end.
-    if (!s.slot || !s.slot->failed) {
+    if (!s.slot || s.slot->stage != DeviceSlot::Stage::failed) {
         start_clock(s);
         return;
     }
