@@ -59,20 +59,13 @@ LUMO_TARGET_CLONES void MixLanes(std::int32_t* __restrict to, const std::int32_t
 }
 
 // One source row of 32-bit texels into a row of cells when the stretch grows: cell i mixes
-// the texels at low[i] and high[i] with the weights wl[i] and wh[i] (what SetWeighted does).
+// the texels at low[i] and high[i] with the weights wl[i] and wh[i].
 LUMO_TARGET_CLONES void GrowRow(std::int32_t* __restrict cells, const std::uint32_t* __restrict texels,
                                 const std::int32_t* low, const std::int32_t* high, const std::int32_t* wl,
                                 const std::int32_t* wh, int count)
 {
-    for (int i = 0; i < count; ++i) {
-        const std::uint32_t p = texels[low[i]];
-        const std::uint32_t q = texels[high[i]];
-        std::int32_t* cell = cells + static_cast<std::size_t>(i) * kLanes;
-        cell[0] = static_cast<std::int32_t>(p & 0xFF) * wl[i] + static_cast<std::int32_t>(q & 0xFF) * wh[i];
-        cell[1] = static_cast<std::int32_t>((p >> 8) & 0xFF) * wl[i] + static_cast<std::int32_t>((q >> 8) & 0xFF) * wh[i];
-        cell[2] = static_cast<std::int32_t>((p >> 16) & 0xFF) * wl[i] + static_cast<std::int32_t>((q >> 16) & 0xFF) * wh[i];
-        cell[3] = static_cast<std::int32_t>(p >> 24) * wl[i] + static_cast<std::int32_t>(q >> 24) * wh[i];
-    }
+    for (int i = 0; i < count; ++i)
+        SetWeighted(cells + static_cast<std::size_t>(i) * kLanes, texels[low[i]], wl[i], texels[high[i]], wh[i]);
 }
 
 // The untinted normal composite of a row of filtered cells (each sum >> 16 is the channel):
