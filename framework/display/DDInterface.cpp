@@ -557,10 +557,10 @@ bool DDInterface::RedrawWindowed(const Rect& dest, const Rect& src)
     HRESULT result = DDERR_NOTINITIALIZED;
     const DisplaySettings settings = Settings();
     const bool vsyncWish = settings.waitForVSync && !settings.softVSyncWait;
+    const Rect whole(0, 0, width, height);
     if (!vsyncWish && CanPresentDrawSurface(dest, src)) {
         if (drawSurface->IsLost() || primarySurface->IsLost())
             return !CheckDDResult(DDERR_SURFACELOST, "Redraw Windowed");
-        const Rect whole(0, 0, width, height);
         const Rect part = dest.Intersection(whole);
         if (PresentPrimary(drawSurface.get(), part == whole ? nullptr : &part)) {
             primaryStale = true;
@@ -570,7 +570,6 @@ bool DDInterface::RedrawWindowed(const Rect& dest, const Rect& src)
         return !CheckDDResult(result, "Redraw Windowed");
     }
     // A primary behind the window takes the whole frame, whatever part changed.
-    const Rect whole(0, 0, width, height);
     const Rect& to = primaryStale && !aspectCorrected ? whole : dest;
     const Rect& from = primaryStale && !aspectCorrected ? whole : src;
     if (!videoMemoryScreen) {
