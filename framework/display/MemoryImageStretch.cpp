@@ -68,26 +68,28 @@ LUMO_TARGET_CLONES void GrowRow(std::int32_t* __restrict cells, const std::uint3
         SetWeighted(cells + static_cast<std::size_t>(i) * kLanes, texels[low[i]], wl[i], texels[high[i]], wh[i]);
 }
 
+// The normal composite of a filtered pixel of colour (r, g, b) and alpha a over d.
+inline std::uint32_t SmoothOver(std::uint32_t d, std::uint32_t r, std::uint32_t g, std::uint32_t b, std::uint32_t a)
+{
+    const std::uint32_t da = d >> 24;
+    const std::uint32_t keep = 256 - a;
+    const std::uint32_t outA = da + ((255 - da) * a) / 255;
+    const std::uint32_t outR = ((((d >> 16) & 0xFF) * keep) >> 8) + ((r * a) >> 8);
+    const std::uint32_t outG = ((((d >> 8) & 0xFF) * keep) >> 8) + ((g * a) >> 8);
+    const std::uint32_t outB = (((d & 0xFF) * keep) >> 8) + ((b * a) >> 8);
+    return (outA << 24) | ((outR & 0xFF) << 16) | ((outG & 0xFF) << 8) | (outB & 0xFF);
+}
+
 // The untinted normal composite of a row of filtered cells (each sum >> 16 is the channel):
-// the same arithmetic as SmoothComposite's, without a branch. A cell of alpha 0 gives the
-// destination pixel back unchanged (a weight of 256 keeps every channel, the out alpha is the
-// destination's), so no pixel needs to be skipped.
+// SmoothComposite's, without a branch. A cell of alpha 0 gives the destination pixel back
+// unchanged (a weight of 256 keeps every channel, the out alpha is the destination's), so no
+// pixel needs to be skipped.
 LUMO_TARGET_CLONES void CompositeOverRow(std::uint32_t* __restrict row, const std::int32_t* __restrict cells, int count)
 {
     for (int j = 0; j < count; ++j) {
         const std::int32_t* cell = cells + static_cast<std::size_t>(j) * kLanes;
-        const std::uint32_t b = static_cast<std::uint32_t>(cell[0]) >> 16;
-        const std::uint32_t g = static_cast<std::uint32_t>(cell[1]) >> 16;
-        const std::uint32_t r = static_cast<std::uint32_t>(cell[2]) >> 16;
-        const std::uint32_t a = static_cast<std::uint32_t>(cell[3]) >> 16;
-        const std::uint32_t d = row[j];
-        const std::uint32_t da = d >> 24;
-        const std::uint32_t keep = 256 - a;
-        const std::uint32_t outA = da + ((255 - da) * a) / 255;
-        const std::uint32_t outR = ((((d >> 16) & 0xFF) * keep) >> 8) + ((r * a) >> 8);
-        const std::uint32_t outG = ((((d >> 8) & 0xFF) * keep) >> 8) + ((g * a) >> 8);
-        const std::uint32_t outB = (((d & 0xFF) * keep) >> 8) + ((b * a) >> 8);
-        row[j] = (outA << 24) | ((outR & 0xFF) << 16) | ((outG & 0xFF) << 8) | (outB & 0xFF);
+        row[j] = SmoothOver(row[j], static_cast<std::uint32_t>(cell[2]) >> 16, static_cast<std::uint32_t>(cell[1]) >> 16,
+                            static_cast<std::uint32_t>(cell[0]) >> 16, static_cast<std::uint32_t>(cell[3]) >> 16);
     }
 }
 
@@ -124,13 +126,7 @@ struct SmoothComposite {
         }
         if (a == 0)
             return;
-        const std::uint32_t da = d >> 24;
-        const std::uint32_t keep = 256 - a;
-        const std::uint32_t outA = da + ((255 - da) * a) / 255;
-        const std::uint32_t outR = ((((d >> 16) & 0xFF) * keep) >> 8) + ((r * a) >> 8);
-        const std::uint32_t outG = ((((d >> 8) & 0xFF) * keep) >> 8) + ((g * a) >> 8);
-        const std::uint32_t outB = (((d & 0xFF) * keep) >> 8) + ((b * a) >> 8);
-        d = (outA << 24) | ((outR & 0xFF) << 16) | ((outG & 0xFF) << 8) | (outB & 0xFF);
+        d = SmoothOver(d, r, g, b, a);
     }
 };
 
