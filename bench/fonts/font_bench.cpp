@@ -6,8 +6,6 @@
 // Rates: a line reports "glyphs/s", cairo's ("cairo_glyphs/s"), the cached-bitmap blit's
 // ("ftblit_glyphs/s") and the ratios "vs_cairo" and "vs_ftblit" (above 1 when ours is faster).
 #include <benchmark/benchmark.h>
-#include <cairo-ft.h>
-#include <cairo.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -16,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/cairo_line.h"
 #include "bench/support/ratios.h"
 #include "bench/support/turns.h"
 #include "framework/display/Graphics.h"
@@ -32,9 +31,9 @@ using namespace Lumo;
 constexpr int kW = 800, kH = 600;
 constexpr int kPixelSize = 16;
 constexpr int kPoints = 12;  // 16 pixels at 96 dpi
-const char kFaceFile[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+const char* const kFaceFile = benchsupport::kLineFaceFile;
 const char kFamily[] = "DejaVu Sans";
-const char kLine[] = "The quick brown fox jumps over the lazy dog; pack my box with five dozen liquor jugs! 0123456789 ok";
+const char* const kLine = benchsupport::kTextLine;
 
 std::wstring Wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
 
@@ -73,57 +72,6 @@ Fonts& TheFonts()
     static Fonts fonts;
     return fonts;
 }
-
-// cairo drawing the line with a FreeType face of the same pixel size.
-struct CairoLine {
-    CairoLine()
-    {
-        FT_Init_FreeType(&library);
-        FT_New_Face(library, kFaceFile, 0, &face);
-        surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kW, kH);
-        cr = cairo_create(surface);
-        fontFace = cairo_ft_font_face_create_for_ft_face(face, 0);
-        cairo_set_font_face(cr, fontFace);
-        cairo_set_font_size(cr, kPixelSize);
-        cairo_set_source_rgba(cr, 1, 1, 1, 1);
-    }
-    ~CairoLine()
-    {
-        cairo_destroy(cr);
-        cairo_font_face_destroy(fontFace);
-        cairo_surface_destroy(surface);
-        FT_Done_Face(face);
-        FT_Done_FreeType(library);
-    }
-    void Draw(int y)
-    {
-        cairo_move_to(cr, 10, y);
-        cairo_show_text(cr, kLine);
-        cairo_surface_flush(surface);
-    }
-    // The three passes of the three-layer font: a shadow beneath, the glyphs, an added glow.
-    void DrawThreeLayers(int y)
-    {
-        cairo_set_source_rgba(cr, 0, 0, 0, 160.0 / 255);
-        cairo_move_to(cr, 11, y + 1);
-        cairo_show_text(cr, kLine);
-        cairo_set_source_rgba(cr, 1, 1, 1, 1);
-        cairo_move_to(cr, 10, y);
-        cairo_show_text(cr, kLine);
-        cairo_set_operator(cr, CAIRO_OPERATOR_ADD);
-        cairo_set_source_rgba(cr, 1, 200.0 / 255, 100.0 / 255, 60.0 / 255);
-        cairo_move_to(cr, 10, y);
-        cairo_show_text(cr, kLine);
-        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-        cairo_set_source_rgba(cr, 1, 1, 1, 1);
-        cairo_surface_flush(surface);
-    }
-    FT_Library library = nullptr;
-    FT_Face face = nullptr;
-    cairo_surface_t* surface = nullptr;
-    cairo_t* cr = nullptr;
-    cairo_font_face_t* fontFace = nullptr;
-};
 
 // The glyphs rendered once by FreeType and blended from their cached coverage.
 struct CachedGlyphs {
@@ -196,7 +144,7 @@ void DrawLine(benchmark::State& state, bool threeLayers)
     g.SetFont(&font);
     g.SetColor(Color(255, 255, 255));
     const std::wstring line = Wide(kLine);
-    CairoLine cairo;
+    benchsupport::CairoLine cairo(kW, kH, kPixelSize);  // the same pixel size
     CachedGlyphs cached;
     const double glyphs = static_cast<double>(line.size());
     int i = 0;

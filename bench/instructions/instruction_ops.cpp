@@ -11,11 +11,7 @@
 //   present          an 800 x 600 8-8-8 frame presented in a window (needs DISPLAY); SDL's
 //                    window surface after one blit of the same frame
 // A reference is named with the suffix "_reference".
-#include <cairo-ft.h>
-#include <cairo.h>
 #include <expat.h>
-#include <ft2build.h>
-#include FT_FREETYPE_H
 
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/cairo_line.h"
 #include "bench/support/manifest_document.h"
 #include "bench/support/pixman_compare.h"
 #include "bench/support/sprite_art.h"
@@ -41,9 +38,6 @@
 namespace {
 
 constexpr int kScreenW = 800, kScreenH = 600;
-const char kFaceFile[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-const char kLine[] =
-    "The quick brown fox jumps over the lazy dog; pack my box with five dozen liquor jugs! 0123456789 ok";
 
 using Op = std::function<void()>;
 // Makes the operation (its set-up runs once, before the counted calls).
@@ -178,55 +172,24 @@ Op XmlReference() {
 }
 
 Op TextLine() {
-    platform::register_font_file(kFaceFile);
+    platform::register_font_file(benchsupport::kLineFaceFile);
     auto system = std::make_shared<Lumo::SysFont>(nullptr, "DejaVu Sans", 12, 0, false, false, false);
     auto target = std::make_shared<Lumo::MemoryImage>(nullptr);
     target->CreateEmpty(kScreenW, kScreenH);
     auto g = std::make_shared<Lumo::Graphics>(target.get());
     g->SetFont(system->GetRenderFont());
     g->SetColor(Lumo::Color(255, 255, 255));
-    const std::string narrow = kLine;
+    const std::string narrow = benchsupport::kTextLine;
     const std::wstring line(narrow.begin(), narrow.end());
     auto i = std::make_shared<int>(0);
     // The font and the image live as long as the operation.
     return [system, target, g, line, i] { g->DrawString(line, 10, 30 + Place(++*i, kScreenH - 60)); };
 }
 
-struct CairoText {
-    CairoText() {
-        FT_Init_FreeType(&library);
-        FT_New_Face(library, kFaceFile, 0, &face);
-        surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kScreenW, kScreenH);
-        cr = cairo_create(surface);
-        fontFace = cairo_ft_font_face_create_for_ft_face(face, 0);
-        cairo_set_font_face(cr, fontFace);
-        cairo_set_font_size(cr, 16);
-        cairo_set_source_rgba(cr, 1, 1, 1, 1);
-    }
-    ~CairoText() {
-        cairo_destroy(cr);
-        cairo_font_face_destroy(fontFace);
-        cairo_surface_destroy(surface);
-        FT_Done_Face(face);
-        FT_Done_FreeType(library);
-    }
-    CairoText(const CairoText&) = delete;
-    CairoText& operator=(const CairoText&) = delete;
-    FT_Library library = nullptr;
-    FT_Face face = nullptr;
-    cairo_surface_t* surface = nullptr;
-    cairo_t* cr = nullptr;
-    cairo_font_face_t* fontFace = nullptr;
-};
-
 Op TextLineReference() {
-    auto text = std::make_shared<CairoText>();
+    auto text = std::make_shared<benchsupport::CairoLine>(kScreenW, kScreenH, 16);
     auto i = std::make_shared<int>(0);
-    return [=] {
-        cairo_move_to(text->cr, 10, 30 + Place(++*i, kScreenH - 60));
-        cairo_show_text(text->cr, kLine);
-        cairo_surface_flush(text->surface);
-    };
+    return [=] { text->Draw(30 + Place(++*i, kScreenH - 60)); };
 }
 
 Op Present()
