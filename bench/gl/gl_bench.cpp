@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/app_window.h"
 #include "bench/support/sprite_art.h"
-#include "framework/app/LumoAppBase.h"
 #include "framework/display/D3DInterface.h"
 #include "framework/display/DDImage.h"
 #include "framework/display/DDInterface.h"
@@ -26,7 +26,6 @@
 #include "framework/display/TexturePieces.h"
 #include "framework/raster/TriVertex.h"
 #include "platform/video.h"
-#include "platform/window.h"
 
 namespace {
 
@@ -80,49 +79,14 @@ bool UseXDisplay()
     return display != nullptr && *display != '\0';
 }
 
-// The application's display on an SDL window, in 3-D or 2-D.
-struct DisplayRig {
-    explicit DisplayRig(bool threeD)
-    {
-        platform::stop_video();
-        started = platform::start_video(platform::Backend::Sdl);
-        if (!started)
-            return;
-        app = std::make_unique<LumoAppBase>();
-        app->width = kW;
-        app->height = kH;
-        app->want3D = threeD;
-        platform::WindowDesc desc;
-        desc.client = platform::Size{kW, kH};
-        desc.visible = true;
-        window = platform::create_window(desc);
-        auto owned = std::make_unique<DDInterface>(app.get(), std::make_unique<D3DInterface>());
-        display = owned.get();
-        app->display = std::move(owned);
-        result = display->Init(window, true);
-    }
-    ~DisplayRig()
-    {
-        app.reset();
-        if (window != 0)
-            platform::destroy_window(window);
-        platform::stop_video();
-    }
-    bool started = false;
-    int result = -1;
-    std::unique_ptr<LumoAppBase> app;
-    platform::WindowId window = 0;
-    DDInterface* display = nullptr;
-};
-
 void DisplayFrame(benchmark::State& state, bool threeD)
 {
     if (!UseXDisplay()) {
         state.SkipWithError("no X display");
         return;
     }
-    DisplayRig rig(threeD);
-    if (!rig.started || rig.result != kDisplayOk || rig.display->Is3D() != threeD) {
+    benchsupport::AppWindow rig(kW, kH, threeD, std::make_unique<D3DInterface>());
+    if (!rig.ready() || rig.display->Is3D() != threeD) {
         state.SkipWithError(threeD ? "no 3-D device" : "no display");
         return;
     }
@@ -234,8 +198,8 @@ void TextureUpload(benchmark::State& state, std::uint32_t flags, std::uint32_t a
         state.SkipWithError("no X display");
         return;
     }
-    DisplayRig rig(true);
-    if (!rig.started || rig.result != kDisplayOk || !rig.display->Is3D()) {
+    benchsupport::AppWindow rig(kW, kH, true, std::make_unique<D3DInterface>());
+    if (!rig.ready() || !rig.display->Is3D()) {
         state.SkipWithError("no 3-D device");
         return;
     }

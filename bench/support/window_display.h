@@ -5,14 +5,10 @@
 #include <SDL.h>
 
 #include <cstdint>
-#include <cstdlib>
-#include <memory>
 
-#include "framework/app/LumoAppBase.h"
+#include "bench/support/app_window.h"
 #include "framework/display/DDInterface.h"
 #include "framework/display/Graphics.h"
-#include "platform/video.h"
-#include "platform/window.h"
 
 namespace benchsupport {
 
@@ -26,26 +22,11 @@ inline std::uint32_t FramePattern(int x, int y)
 
 struct WindowDisplay {
     // Starts the window system on the SDL backend; `display` stays null when anything fails.
-    WindowDisplay()
+    WindowDisplay() : rig(kFrameWidth, kFrameHeight, false)
     {
-        unsetenv("HARVORA_HEADLESS");
-        platform::stop_video();
-        if (!platform::start_video(platform::Backend::Sdl))
+        if (!rig.ready())
             return;
-        app = std::make_unique<Lumo::LumoAppBase>();
-        app->width = kFrameWidth;
-        app->height = kFrameHeight;
-        app->want3D = false;
-        platform::WindowDesc desc;
-        desc.client = platform::Size{kFrameWidth, kFrameHeight};
-        desc.visible = true;
-        window = platform::create_window(desc);
-        auto owned = std::make_unique<Lumo::DDInterface>(app.get());
-        Lumo::DDInterface* made = owned.get();
-        app->display = std::move(owned);
-        if (made->Init(window, true) != Lumo::kDisplayOk)
-            return;
-        display = made;
+        display = rig.display;
         Lumo::Graphics g(display->GetScreenImage());
         for (int y = 0; y < kFrameHeight; y += 8)
             for (int x = 0; x < kFrameWidth; x += 8) {
@@ -53,18 +34,8 @@ struct WindowDisplay {
                 g.FillRect(x, y, 8, 8);
             }
     }
-    ~WindowDisplay()
-    {
-        app.reset();
-        if (window != 0)
-            platform::destroy_window(window);
-        platform::stop_video();
-    }
-    WindowDisplay(const WindowDisplay&) = delete;
-    WindowDisplay& operator=(const WindowDisplay&) = delete;
 
-    std::unique_ptr<Lumo::LumoAppBase> app;
-    platform::WindowId window = 0;
+    AppWindow rig;
     Lumo::DDInterface* display = nullptr;
 };
 
