@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <dlfcn.h>
 
+#include "platform/sdl/sdl_subsystems.h"
+
 namespace platform::detail {
 
 namespace {
@@ -38,7 +40,7 @@ public:
     ~Device() override
     {
         SDL_CloseAudioDevice(id_);
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        quit_sdl_subsystems(SDL_INIT_AUDIO);
     }
     Device(const Device&) = delete;
     Device& operator=(const Device&) = delete;
@@ -52,7 +54,7 @@ private:
 std::unique_ptr<AudioDevice> open_sdl_audio(Mixer& mixer)
 {
     silence_alsa();
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return nullptr;
+    if (init_sdl_subsystems(SDL_INIT_AUDIO) != 0) return nullptr;
     SDL_AudioSpec want{};
     want.freq = static_cast<int>(Mixer::kOutputRate);
     want.format = AUDIO_S16SYS;
@@ -64,7 +66,7 @@ std::unique_ptr<AudioDevice> open_sdl_audio(Mixer& mixer)
     // No changes allowed: SDL converts whatever the hardware wants from our fixed format.
     const SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (id == 0) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        quit_sdl_subsystems(SDL_INIT_AUDIO);
         return nullptr;
     }
     SDL_PauseAudioDevice(id, 0);

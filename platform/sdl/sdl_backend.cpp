@@ -26,6 +26,7 @@
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/sdl_libraries.h"
 #include "platform/sdl/sdl_message_box.h"
+#include "platform/sdl/sdl_subsystems.h"
 #include "platform/sdl/x11_errors.h"
 #include "platform/sdl/x11_gl_probe.h"
 #include "platform/video_backend.h"
@@ -235,7 +236,7 @@ std::unique_ptr<VideoBackend> make_sdl_backend() {
     bool started;
     {
         NoPrivateSessionBus no_private_bus;
-        started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        started = init_sdl_subsystems(SDL_INIT_VIDEO) == 0;
     }
     if (!started) {
         x11::remove_error_handlers();
@@ -259,7 +260,7 @@ SdlBackend::~SdlBackend() {
     // With the X server gone SDL's video is left as it is: closing it would end the process
     // from inside Xlib, and the process is ending anyway.
     if (x11::connection_lost()) return;
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    quit_sdl_subsystems(SDL_INIT_VIDEO);
     x11::remove_error_handlers();
 }
 
