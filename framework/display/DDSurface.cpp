@@ -125,7 +125,7 @@ HRESULT DDSurface::Flip()
     return DD_OK;
 }
 
-bool DDSurface::Present() const { return window_ != 0 && platform::present(window_, *pixels_); }
+bool DDSurface::Present() const { return PresentInWindowOf(*this); }
 
 bool DDSurface::PresentInWindowOf(const DDSurface& shown, const Rect* changed) const
 {
