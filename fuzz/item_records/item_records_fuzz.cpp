@@ -5,7 +5,6 @@
 // same bytes; one that does not leaves the inventory, table or order as it was.
 #include <cstddef>
 #include <cstdint>
-#include <sstream>
 #include <string>
 
 #include "foundation/object_stream.h"
@@ -14,31 +13,8 @@
 #include "game/zeda/inventory.h"
 #include "game/zeda/skill_table.h"
 
-namespace {
-
-template <class Read>
-bool read_record(const std::string& bytes, Read read) {
-    std::stringbuf buffer(bytes);
-    tovek::io::IStream in(&buffer);
-    try {
-        read(in);
-        return !in.failed();
-    } catch (const std::exception&) {
-        return false;
-    }
-}
-
-template <class Write>
-std::string write_record(Write write) {
-    std::stringbuf buffer;
-    tovek::io::OStream out(&buffer);
-    out.exceptions(0);
-    write(out);
-    media_fuzz::Check(out.good(), "a record read writes");
-    return buffer.str();
-}
-
-}  // namespace
+using game_world_fuzz::read_record;
+using game_world_fuzz::written_record;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
@@ -50,10 +26,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             media_fuzz::Check(inventory.sections().empty(), "a damaged inventory leaves nothing half-read");
             return 0;
         }
-        const std::string first = write_record([&](tovek::io::OStream& out) { inventory.write(out); });
+        const std::string first = written_record([&](tovek::io::OStream& out) { inventory.write(out); });
         tovek::harvora::InventoryManager again;
         media_fuzz::Check(read_record(first, [&](tovek::io::IStream& in) { again.read(in); }), "written reads back");
-        media_fuzz::Check(write_record([&](tovek::io::OStream& out) { again.write(out); }) == first,
+        media_fuzz::Check(written_record([&](tovek::io::OStream& out) { again.write(out); }) == first,
                           "write, read, write gives the same bytes");
     } else if (data[0] % 3 == 2) {
         // An order is laid out anew when read, with the price factor of a new game.
@@ -63,11 +39,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             media_fuzz::Check(order.item_count() == 0 && !order.is_laid_out(), "a damaged order changes nothing");
             return 0;
         }
-        const std::string first = write_record([&](tovek::io::OStream& out) { write_bouquet(out, order); });
+        const std::string first = written_record([&](tovek::io::OStream& out) { write_bouquet(out, order); });
         tovek::harvora::Bouquet again;
         media_fuzz::Check(read_record(first, [&](tovek::io::IStream& in) { tovek::harvora::read_bouquet(in, again, price_k); }),
                           "written reads back");
-        media_fuzz::Check(write_record([&](tovek::io::OStream& out) { write_bouquet(out, again); }) == first,
+        media_fuzz::Check(written_record([&](tovek::io::OStream& out) { write_bouquet(out, again); }) == first,
                           "write, read, write gives the same bytes");
     } else {
         tovek::harvora::SkillTable table;
@@ -75,11 +51,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             media_fuzz::Check(table.values().empty(), "a damaged table leaves nothing half-read");
             return 0;
         }
-        const std::string first = write_record([&](tovek::io::OStream& out) { write_skill_table(out, table); });
+        const std::string first = written_record([&](tovek::io::OStream& out) { write_skill_table(out, table); });
         tovek::harvora::SkillTable again;
         media_fuzz::Check(read_record(first, [&](tovek::io::IStream& in) { tovek::harvora::read_skill_table(in, again); }),
                           "written reads back");
-        media_fuzz::Check(write_record([&](tovek::io::OStream& out) { write_skill_table(out, again); }) == first,
+        media_fuzz::Check(written_record([&](tovek::io::OStream& out) { write_skill_table(out, again); }) == first,
                           "write, read, write gives the same bytes");
     }
     return 0;

@@ -7,9 +7,6 @@
 // and writes again to the same bytes.
 #include <cstddef>
 #include <cstdint>
-#include <exception>
-#include <functional>
-#include <sstream>
 #include <string>
 
 #include "foundation/object_stream.h"

@@ -7,7 +7,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <sstream>
 #include <string>
 
 #include "foundation/object_stream.h"
@@ -15,7 +14,6 @@
 #include "game/app/common_param.h"
 #include "game/app/game.h"
 #include "game/zeda/zeda.h"
-#include "tandry/properties/property_manager_registry.h"
 
 namespace {
 
@@ -42,23 +40,11 @@ const char* const language_xml =
     "</root>";
 
 bool read_farm(const std::string& bytes, tovek::harvora::Zeda& farm) {
-    std::stringbuf buffer(bytes);
-    tovek::io::IStream in(&buffer);
-    try {
-        tovek::harvora::read_zeda(in, farm);
-        return !in.failed();
-    } catch (const std::exception&) {
-        return false;
-    }
+    return game_world_fuzz::read_record(bytes, [&](tovek::io::IStream& in) { tovek::harvora::read_zeda(in, farm); });
 }
 
 std::string write_farm(const tovek::harvora::Zeda& farm) {
-    std::stringbuf buffer;
-    tovek::io::OStream out(&buffer);
-    out.exceptions(0);
-    tovek::harvora::write_zeda(out, farm);
-    media_fuzz::Check(out.good(), "a farm read writes");
-    return buffer.str();
+    return game_world_fuzz::written_record([&](tovek::io::OStream& out) { tovek::harvora::write_zeda(out, farm); });
 }
 
 }  // namespace
