@@ -49,21 +49,20 @@ private:
     // them now, after the parent's path. A name whose written form has other parts than its
     // decoded form (a '/' written as a character reference) is followed as written instead.
     void place_opened_parts(std::wstring_view path) {
-        std::vector<std::size_t> ends;
+        const std::size_t first = open_.size() - not_yet_open_;
+        std::size_t written_parts = 0;
         if (path.size() > opened_after_) {
             std::size_t at = opened_after_ == 0 ? 0 : opened_after_ + 1;
             while (true) {
                 const std::size_t slash = path.find(L'/', at);
-                ends.push_back(slash == std::wstring_view::npos ? path.size() : slash);
+                const std::size_t end = slash == std::wstring_view::npos ? path.size() : slash;
+                if (written_parts < not_yet_open_) open_[first + written_parts].end = end;
+                ++written_parts;
                 if (slash == std::wstring_view::npos) break;
                 at = slash + 1;
             }
         }
-        const bool same_parts = ends.size() == not_yet_open_;
-        for (std::size_t i = 0; i < not_yet_open_; ++i) {
-            if (same_parts) open_[open_.size() - not_yet_open_ + i].end = ends[i];
-        }
-        if (!same_parts) open_.resize(open_.size() - not_yet_open_);
+        if (written_parts != not_yet_open_) open_.resize(first);
         not_yet_open_ = 0;
     }
 
