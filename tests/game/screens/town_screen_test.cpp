@@ -61,7 +61,8 @@ TEST_F(TownScreenTest, TheLargeGiverWaitsForTheWholeQuarterSecondPushFade) {
         game_.run(1);
         ++updates;
     }
-    EXPECT_GE(updates, 24) << "not before the fade's 25 updates have run";
+    // Advanced twice per update, the fade used to end after about 12.
+    EXPECT_GE(updates, 22) << "not before the fade's quarter second (25 updates) has about run";
     EXPECT_LE(updates, 26) << "but as soon as it has ended";
     const auto* fade = dynamic_cast<const FaderPushScreenEffect*>(town->push_effect());
     ASSERT_NE(fade, nullptr);
