@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "game/controls/image_spot_prop.h"
+#include "game/controls/level_up_panel.h"
 #include "game/controls/progress_spot.h"
 #include "game/zeda/skill_table.h"
 #include "tandry/buttons/string_button.h"
@@ -38,7 +39,7 @@ namespace tovek::harvora {
 class Game;
 class GameSession;
 
-class LevelUpControl : public tandry::Control {
+class LevelUpControl : public LevelUpPanel {
 public:
     // One skill's icon and the holder that places it.
     struct IconData {
@@ -86,9 +87,9 @@ public:
     LevelUpControl(GameSession* session, bool view_only);
     ~LevelUpControl() override;
 
-    bool level_applied() const { return level_applied_; }
-    bool closed() const { return closed_; }
-    bool is_view_only() const { return view_only_; }
+    bool level_applied() const override { return level_applied_; }
+    bool closed() const override { return closed_; }
+    bool is_view_only() const override { return view_only_; }
     SkillSelecter* selection() const { return selection_; }
     // Null for a skill without a bar.
     SkillSelecter* selecter(const std::string& name) const;
