@@ -1,0 +1,284 @@
+// The statistics bar on the sample game: no burst on the first fill and a burst on a change,
+// money that comes back to its amount between two draws, money with delimiters, day 0 as 1,
+// C stored in the options, the developer keys only with cheats, the experience fraction as a
+// table, the menu flag and the experience area whose click reaches the level-up screen.
+#include "game/controls/item_stat_control.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/app/exp_levels.h"
+#include "game/app/game.h"
+#include "game/controls/level_up_control.h"
+#include "game/controls/progress_spot.h"
+#include "game/screens/level_up_screen.h"
+#include "game/zeda/inventory.h"
+#include "game/zeda/item_kinds.h"
+#include "game/zeda/product.h"
+#include "tandry/buttons/string_button.h"
+#include "tandry/config/config_values.h"
+#include "tandry/controls/events.h"
+#include "tandry/particles/particles_static.h"
+#include "tandry/xml/xml_node.h"
+#include "tests/game/controls/field_controls_world.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+using tovek::harvora::ExpLevels;
+using tovek::harvora::ItemStatControl;
+using tovek::math::Point2I;
+
+class StatBarTest : public ::testing::Test {
+protected:
+    explicit StatBarTest(bool cheats = false) : world_(configuration(cheats)) {}
+    void TearDown() override { bar_.reset(); }
+
+    static game_screens_test::DriverConfiguration configuration(bool cheats) {
+        game_screens_test::DriverConfiguration result;
+        result.cheats_enabled = cheats;
+        return result;
+    }
+    tovek::harvora::Game& game() { return world_.game(); }
+    tovek::harvora::Zeda& farm() { return world_.farm(); }
+    ItemStatControl& make_bar() {
+        farm();
+        bar_ = std::make_unique<ItemStatControl>(world_.root(), game());
+        return *bar_;
+    }
+    void draw() { world_.driver().run(1); }
+    // A key press as the dispatcher hands it to the bar; the bar never takes one.
+    void press(int key) {
+        tovek::tandry::Input input;
+        const tovek::tandry::KeyPressEvent event(&input, key, false);
+        ASSERT_TRUE(bar_->wants_event(event).value);
+        EXPECT_FALSE(bar_->on_event(event).value) << "the bar never takes a key";
+    }
+    int water() { return game().inventory_for(tovek::harvora::Water()).count(tovek::harvora::Water()); }
+    std::wstring water_line(bool with_capacity) {
+        std::wstring text = std::to_wstring(water());
+        if (with_capacity)
+            text += L" / " + std::to_wstring(farm().water_storage_capacity());
+        return text;
+    }
+    Point2I centre_of(const tovek::tandry::Control& control) {
+        const Point2I at = control.absolute_position();
+        return {at.x + control.dimensions().width / 2, at.y + control.dimensions().height / 2};
+    }
+
+    field_controls_test::ControlsWorld world_;
+    std::unique_ptr<ItemStatControl> bar_;
+};
+
+TEST_F(StatBarTest, TheFirstFillShowsNoBurstAndALaterChangeOfWaterShowsOne) {
+    tovek::tandry::option_show_capacity().set(1);
+    ItemStatControl& bar = make_bar();
+    EXPECT_EQ(bar.water_text(), water_line(true));
+    EXPECT_EQ(bar.particles().parent(), &bar);
+    EXPECT_FALSE(bar.particles().has_emitters()) << "no burst for the first texts";
+    game().add_item(std::make_shared<tovek::harvora::Water>());
+    EXPECT_EQ(bar.water_text(), water_line(true));
+    EXPECT_TRUE(bar.particles().has_emitters()) << "a burst at the water counter";
+}
+
+TEST_F(StatBarTest, MoneyThatComesBackBetweenDrawsShowsNoBurst) {
+    game().set_money(999);
+    ItemStatControl& bar = make_bar();
+    EXPECT_EQ(bar.money_text(), L"999");
+    game().add_money(50);
+    game().add_money(-50);
+    draw();
+    EXPECT_FALSE(bar.particles().has_emitters());
+    game().add_money(1);
+    draw();
+    EXPECT_EQ(bar.money_text(), L"1,000");
+    EXPECT_TRUE(bar.particles().has_emitters()) << "a burst at the money counter";
+}
+
+TEST_F(StatBarTest, MoneyIsWrittenWithADelimiterBeforeEveryGroupOfThreeDigits) {
+    ItemStatControl& bar = make_bar();
+    const struct {
+        int money;
+        const wchar_t* text;
+    } cases[] = {{0, L"0"}, {7, L"7"}, {999, L"999"}, {1000, L"1,000"}, {65536, L"65,536"}, {1234567, L"1,234,567"}};
+    for (const auto& c : cases) {
+        game().set_money(c.money);
+        draw();
+        EXPECT_EQ(bar.money_text(), c.text) << c.money;
+    }
+}
+
+TEST_F(StatBarTest, DayZeroShowsAsOneAndANewDayShowsItsNumberWithoutBurst) {
+    ASSERT_EQ(game().day(), 0);
+    ItemStatControl& bar = make_bar();
+    EXPECT_EQ(bar.day_text(), L"1");
+    game().start_new_day();
+    game().start_new_day();
+    draw();
+    EXPECT_EQ(bar.day_text(), std::to_wstring(game().day()));
+    EXPECT_FALSE(bar.particles().has_emitters());
+}
+
+TEST_F(StatBarTest, CSwitchesTheCapacitiesAndStoresTheChoice) {
+    tovek::tandry::option_show_capacity().set(0);
+    ItemStatControl& bar = make_bar();
+    EXPECT_EQ(bar.water_text(), water_line(false));
+    press(67);
+    EXPECT_EQ(tovek::tandry::option_show_capacity().get(), 1);
+    EXPECT_EQ(bar.water_text(), water_line(true));
+    press(67);
+    EXPECT_EQ(tovek::tandry::option_show_capacity().get(), 0);
+    EXPECT_EQ(bar.water_text(), water_line(false));
+}
+
+TEST_F(StatBarTest, TheDeveloperKeysDoNothingWithoutCheats) {
+    make_bar();
+    game().set_money(500);
+    const int experience = game().experience();
+    for (int key : {69, 77, 90})
+        press(key);
+    EXPECT_EQ(game().money(), 500);
+    EXPECT_EQ(game().experience(), experience);
+}
+
+class CheatingStatBarTest : public StatBarTest {
+protected:
+    CheatingStatBarTest() : StatBarTest(true) {}
+};
+
+TEST_F(CheatingStatBarTest, WithCheatsEAddsExperienceMAddsMoneyAndZEmptiesThePurse) {
+    make_bar();
+    game().set_money(500);
+    const int experience = game().experience();
+    press(69);
+    EXPECT_EQ(game().experience(), experience + 100);
+    press(77);
+    EXPECT_EQ(game().money(), 1500);
+    press(90);
+    EXPECT_EQ(game().money(), 0);
+    tovek::tandry::Input input;
+    tovek::tandry::KeyPressEvent taken(&input, 77, false);
+    taken.set_processed_by(world_.root());
+    bar_->on_event(taken);
+    EXPECT_EQ(game().money(), 0) << "a key another control took";
+}
+
+ExpLevels levels_of(const std::string& steps) {
+    test_support::TempFolder temp;
+    const std::string path = temp.write("skills.xml", "<character/><exp_levels>" + steps + "</exp_levels>");
+    return ExpLevels(tovek::tandry::xml::XmlNodeReader(path));
+}
+
+TEST(ExperienceFraction, IsTheShareOfTheLevelReachedKeptWithinZeroAndOne) {
+    const ExpLevels steps = levels_of("<level l=\"100\"/><level l=\"200\"/><level l=\"300\"/>");
+    const ExpLevels empty = levels_of("");
+    const struct {
+        const ExpLevels* levels;
+        int level;
+        int experience;
+        float fraction;
+    } cases[] = {
+        {&steps, 0, 0, 0.0f},    {&steps, 0, 50, 0.5f},   {&steps, 1, 150, 0.25f},
+        {&steps, 3, 750, 0.5f},  // beyond the table, in steps of the last one
+        {&steps, 1, 400, 1.0f},  // a level behind its experience fills the bar, no more
+        {&steps, 2, 100, 0.0f},  // experience below the level's threshold empties it
+        {&empty, 0, 0, 0.0f},    {&empty, 0, 500, 0.0f},  // no table: both thresholds 0
+        {&empty, 4, 500, 0.0f},
+    };
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ(tovek::harvora::experience_fraction(*c.levels, c.level, c.experience), c.fraction)
+            << "level " << c.level << ", experience " << c.experience;
+}
+
+TEST_F(StatBarTest, TheDrawnExperienceBarShowsTheGamesFraction) {
+    ItemStatControl& bar = make_bar();
+    const ExpLevels& levels = game().exp_levels();
+    ASSERT_GT(levels.threshold_for(1), 1);
+    game().add_experience(levels.threshold_for(1) / 2);
+    draw();
+    EXPECT_FLOAT_EQ(bar.experience_bar().value(), bar.experience_fraction());
+    EXPECT_GT(bar.experience_bar().value(), 0.0f);
+    EXPECT_LT(bar.experience_bar().value(), 1.0f);
+}
+
+TEST_F(StatBarTest, TheMenuButtonSetsTheFlagUntilTheOwnerClearsIt) {
+    ItemStatControl& bar = make_bar();
+    draw();
+    EXPECT_FALSE(bar.menu_requested());
+    const Point2I at = centre_of(bar.menu_button());
+    world_.driver().click(at.x, at.y);
+    world_.driver().run(2);
+    EXPECT_TRUE(bar.menu_requested());
+    bar.update(0.01f);
+    EXPECT_TRUE(bar.menu_requested()) << "the bar never acts on it";
+    bar.clear_menu_request();
+    EXPECT_FALSE(bar.menu_requested());
+}
+
+TEST_F(StatBarTest, TheExperienceAreaTakesOnlyAnUntakenPressInsideIt) {
+    ItemStatControl& bar = make_bar();
+    ItemStatControl::StatViewButton& area = bar.exp_button();
+    ASSERT_GT(area.dimensions().width, 0);
+    int calls = 0;
+    area.set_callback([&calls] { ++calls; });
+    tovek::tandry::Input input;
+    input.set_cursor_position(centre_of(area));
+    tovek::tandry::SelectPressEvent taken(&input);
+    taken.set_processed_by(world_.root());
+    ASSERT_TRUE(area.wants_event(taken).value);
+    EXPECT_FALSE(area.on_event(taken).value);
+    EXPECT_EQ(calls, 0) << "a press another control took";
+    const tovek::tandry::SelectPressEvent press(&input);
+    EXPECT_TRUE(area.on_event(press).value);
+    EXPECT_EQ(calls, 1);
+    input.set_cursor_position(area.absolute_position() + tovek::math::Vector2I(-1, -1));
+    const tovek::tandry::SelectPressEvent outside(&input);
+    EXPECT_FALSE(area.on_event(outside).value);
+    EXPECT_EQ(calls, 1);
+    const tovek::tandry::KeyPressEvent key(&input, 13, false);
+    EXPECT_FALSE(area.wants_event(key).value);
+}
+
+TEST_F(StatBarTest, AClickOnTheExperienceAreaOpensTheViewOnlyLevelUpScreen) {
+    ItemStatControl& bar = make_bar();
+    draw();
+    const Point2I at = centre_of(bar.exp_button());
+    world_.driver().click(at.x, at.y);
+    ASSERT_TRUE(world_.driver().run_until(
+        [&] { return world_.driver().top<tovek::harvora::LevelUpScreen>() != nullptr; }, 100));
+    auto* screen = world_.driver().top<tovek::harvora::LevelUpScreen>();
+    EXPECT_EQ(screen, bar.level_up_screen());
+    auto* panel = dynamic_cast<tovek::harvora::LevelUpControl*>(&screen->panel());
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->is_view_only());
+    // A second open while it is up keeps the one shown.
+    bar.open_level_up();
+    EXPECT_EQ(bar.level_up_screen(), screen);
+    // Escape closes a view-only panel once its fade has run; then the area opens a fresh one.
+    world_.driver().run(50);
+    world_.driver().press(27);
+    ASSERT_TRUE(world_.driver().run_until(
+        [&] { return world_.driver().top<tovek::harvora::LevelUpScreen>() == nullptr; }, 200));
+    world_.driver().click(at.x, at.y);
+    ASSERT_TRUE(world_.driver().run_until(
+        [&] { return world_.driver().top<tovek::harvora::LevelUpScreen>() != nullptr; }, 100));
+    EXPECT_EQ(world_.driver().top<tovek::harvora::LevelUpScreen>(), bar.level_up_screen());
+}
+
+TEST_F(StatBarTest, TheBarLeavesTheInventoriesWhenItGoes) {
+    farm();
+    auto& water = game().inventory_for(tovek::harvora::Water());
+    auto& products = game().inventory_for(tovek::harvora::Product());
+    const std::size_t before = water.listener_count();
+    make_bar();
+    // One listener for the water, one for the products: both on the farm's inventory here.
+    EXPECT_EQ(water.listener_count(), before + (&water == &products ? 2 : 1));
+    bar_.reset();
+    EXPECT_EQ(water.listener_count(), before);
+    game().add_item(std::make_shared<tovek::harvora::Water>());
+}
+
+}  // namespace
