@@ -11,6 +11,7 @@
 #include "game/app/game.h"
 #include "game/app/game_records.h"
 #include "game/app/resource_cache.h"
+#include "game/controls/item_stat_control.h"
 #include "game/towns/quest_checks.h"
 #include "tandry/controls/static_controls.h"
 #include "tandry/quests/quest_checker.h"
@@ -167,15 +168,25 @@ void SimpleTown::show(tandry::Control& parent) {
     if (picture_image_)
         picture_->set_dimensions({picture_image_->GetWidth(), picture_image_->GetHeight()});
     parent.add_child(picture_.get());
-    // The town stays playable without the HUD's bar; the log says what is missing.
-    error_log.default_stream() << "The town '" << name()
-                               << "' is shown without its statistics bar: the HUD's statistics bar is not part of "
-                                  "this build.\n";
+    stat_bar_.reset();
+    stat_bar_ = std::make_unique<ItemStatControl>(&parent, game());
 }
 
 void SimpleTown::hide() {
     if (picture_)
         picture_->detach();
+    stat_bar_.reset();
+}
+
+void SimpleTown::reset_finished() {
+    Town::reset_finished();
+    if (stat_bar_)
+        stat_bar_->clear_menu_request();
+}
+
+void SimpleTown::update(float) {
+    if (stat_bar_ && stat_bar_->menu_requested() && !is_finished())
+        finish();
 }
 
 }  // namespace tovek::harvora

@@ -37,6 +37,7 @@ namespace tovek::harvora {
 
 class Game;
 class ItemCreator;
+class ItemStatControl;
 
 // Reads the town's quest document "xml/locations/<town>_quests.xml" into the registry; a
 // document that cannot be read or has no "quests" element changes nothing and is logged.
@@ -123,18 +124,24 @@ public:
 
     void write(io::OStream& out) const override;
     void read(io::IStream& in) override;
-    // Attaches the town picture ("data/game/towns/<name>", cached under the town's name) to the
-    // parent. The statistics bar of the HUD is not part of this build: the town is shown
-    // without it, and the error log says so.
+    // Attaches the town picture ("data/game/towns/<name>", cached under the town's name) and a
+    // new statistics bar (the one shown before goes) to the parent.
     void show(tandry::Control& parent) override;
-    // Detaches the picture.
+    // Detaches the picture; the statistics bar goes.
     void hide() override;
+    // Also clears the statistics bar's menu request.
+    void reset_finished() override;
+    // The statistics bar's menu button finishes the town.
+    void update(float seconds) override;
 
     const tandry::StaticImage& picture() const { return *picture_; }
+    // Null while the town is not shown.
+    ItemStatControl* stat_bar() const { return stat_bar_.get(); }
 
 private:
     std::unique_ptr<tandry::StaticImage> picture_;
     std::shared_ptr<Lumo::Image> picture_image_;
+    std::unique_ptr<ItemStatControl> stat_bar_;
 };
 
 }  // namespace tovek::harvora

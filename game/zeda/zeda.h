@@ -46,6 +46,7 @@ struct Node;
 namespace tovek::harvora {
 
 class FieldControl;
+class ItemStatControl;
 class Game;
 class Helper;
 class Obstacle;
@@ -54,6 +55,7 @@ class QuestItem;
 class Ridge;
 class Vegetation;
 class WellControl;
+class WhetherTimeControl;
 
 // A location document the farm cannot be made from.
 class LocationError : public Exception {
@@ -151,12 +153,13 @@ public:
     const std::vector<std::string>& buyable_vegetations() const { return buyable_vegetations_; }
     const std::map<std::string, std::shared_ptr<Obstacle>>& dynamic_obstacles() const { return dynamic_obstacles_; }
     bool can_buy_well() const { return can_buy_well_; }
-    // The statistics bar is a HUD control this build does not attach: no menu is ever asked for.
     bool has_well() const { return well_ != nullptr; }
     // Null while the farm has no well.
     WellControl* well() const { return well_.get(); }
-    bool menu_requested() const { return false; }
-    void clear_menu_request() {}
+    // The statistics bar's menu button was pressed (false while no controls are attached);
+    // the farm screen polls and clears it.
+    bool menu_requested() const;
+    void clear_menu_request();
     bool buy_water_enabled() const { return buy_water_enabled_; }
     bool manual_work_enabled() const { return manual_work_enabled_; }
     // Whether the well may be bought (the farm has no well control in this build, so switching
@@ -190,14 +193,19 @@ public:
     // fewer ridges than asked for.
     void set_ridges(std::int32_t installed, std::int32_t not_installed);
 
-    // The farm's controls on the game screen (zeda_controls.cpp): the field view under the
-    // parent, then the water bars of the plants that are thirsty now. Attaching again replaces
-    // the controls attached before.
+    // The farm's controls on the game screen (zeda_controls.cpp), under the parent in this
+    // order: the field view, the well (placed by "root/game_screen/well_ctrl/<pail name>"), the
+    // day clock ("root/game_screen/whether_time_ctrl", given the day length, time left and
+    // weather), the statistics bar; then the water bars of the plants that are thirsty now.
+    // Attaching again replaces the controls attached before.
     void attach_controls(tandry::Control* parent);
-    // Releases them; nothing when none are attached.
+    // Releases the bar, the clock and the field; the well is only taken off the screen.
+    // Nothing when none are attached.
     void detach_controls();
     // Null while no controls are attached.
     FieldControl* field_control() const { return field_control_.get(); }
+    WhetherTimeControl* whether_time_control() const { return whether_time_control_.get(); }
+    ItemStatControl* stat_control() const { return stat_control_.get(); }
 
     // The field's objects in depth order: the storages, the placed obstacles, the ridges' beds
     // and plants, the flying products, the bugs, the helper (the well joins with its part).
@@ -314,6 +322,9 @@ private:
     bool bug_hint_shown_ = false;
     bool bouquet_entries_add_orders_ = true;
     std::shared_ptr<FieldControl> field_control_;
+    // After the inventory: the bar listens to it.
+    std::shared_ptr<WhetherTimeControl> whether_time_control_;
+    std::shared_ptr<ItemStatControl> stat_control_;
     // Last, so their updaters go before what they write to.
     std::vector<std::shared_ptr<tandry::TandryPropertyHolder>> bouquet_entry_holders_;
     std::shared_ptr<tandry::TandryPropertyHolder> bouquet_set_holder_;

@@ -252,19 +252,6 @@ TEST(TownRecord, FinishedIsSetOnceAndCleared) {
     EXPECT_FALSE(town.is_finished());
 }
 
-TEST(TownRecord, ShowAttachesThePictureWithoutTheMissingStatisticsBar) {
-    town_test::TownGame world;
-    SimpleTown& town = world.town();
-    tovek::tandry::Control root;
-    tandry_test::LogCapture log;
-    EXPECT_NO_THROW(town.show(root)) << "a town without the HUD's bar stays playable";
-    EXPECT_NE(log.text().find("statistics bar"), std::string::npos) << "the log says what is missing: " << log.text();
-    EXPECT_EQ(town.picture().parent(), &root);
-    EXPECT_EQ(town.picture().image(), nullptr) << "the sample has no picture of this town";
-    town.hide();
-    EXPECT_EQ(town.picture().parent(), nullptr);
-}
-
 }  // namespace
 
 namespace {
