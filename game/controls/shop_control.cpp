@@ -50,7 +50,14 @@ User* shop_user(Game& game) { return game.session() ? game.session()->user() : n
 }  // namespace
 
 ShopControl::ShopControl(tandry::Control* parent, Zeda* farm, tandry::ScreenSystem& screens)
-    : tandry::Control(parent, ""), farm_(farm), screens_(screens), list_(farm->game()), cursor_kind_(cursor_normal) {
+    : tandry::Control(parent, ""),
+      farm_(farm),
+      screens_(screens),
+      stat_bar_(this, farm->game()),
+      clock_(this, "root/game_screen/whether_time_ctrl"),
+      list_(farm->game()),
+      cursor_kind_(cursor_normal) {
+    clock_.set_small(true);
     const std::string& location = farm_->location_name();
     const std::string picture = "data/game/farms/" + location;
     background_ = ResourceManager::instance().get_image(location, picture);
@@ -84,6 +91,7 @@ void ShopControl::refresh() {
         popup_content_.reset();
     }
     list_.build(*this);
+    clock_.set_weather(farm_->weather());
     check_first_vegetation_balloon();
     check_sell_balloon();
     check_water_balloon();

@@ -4,12 +4,14 @@
 // cursor; a press opens the item's popup (its own, or the standard buy popup), which grows out
 // of the click point and shrinks back into it when closed (0.15 s each, the shop's input
 // blocked meanwhile). Three tutorial balloons point at the first ridge to plant, at the box of
-// products to sell and at the water barrels. The shop never takes an event: other controls
-// still get every one.
+// products to sell and at the water barrels. The HUD's statistics bar and the day clock (in its
+// small form, showing the farm's weather) sit over the picture. The shop never takes an event:
+// other controls still get every one.
 //
 //     ShopControl shop(&screen_root, &farm, screens);
 //     shop.update(dt);                      // every frame
 //     shop.blink_first_vegetation_hint();   // on the screen's hint timer
+//     if (shop.menu_requested()) { shop.clear_menu_request(); open_menu(); }
 #include <array>
 #include <memory>
 #include <vector>
@@ -17,6 +19,8 @@
 #include "foundation/math_types.h"
 #include "game/shop/shop_host.h"
 #include "game/shop/shop_item_list.h"
+#include "game/controls/item_stat_control.h"
+#include "game/controls/whether_time_control.h"
 #include "game/zeda/controller.h"
 #include "tandry/controls/control.h"
 
@@ -46,6 +50,11 @@ public:
     // Blinks the first-vegetation balloon ("blink_time", "blink_count" of
     // "root/tutorial/first_vegetation").
     void blink_first_vegetation_hint();
+    // The statistics bar's menu button was pressed; the shop screen polls and clears it.
+    bool menu_requested() const { return stat_bar_.menu_requested(); }
+    void clear_menu_request() { stat_bar_.clear_menu_request(); }
+    ItemStatControl& stat_bar() { return stat_bar_; }
+    WhetherTimeControl& whether_time_control() { return clock_; }
     // The popup shrinks back into the click point and leaves the shop.
     void close_popup();
     void buy_and_close_popup(ShopItem& item);
@@ -95,6 +104,8 @@ private:
 
     Zeda* farm_;
     tandry::ScreenSystem& screens_;
+    ItemStatControl stat_bar_;
+    WhetherTimeControl clock_;
     ControllerList controllers_;
     ShopItemList list_;
     std::shared_ptr<Lumo::Image> background_;

@@ -40,6 +40,12 @@ inline void add_popup_skin(farm_test::FarmGame& farm) {
     set_rect("root/buy_shop_item_screen/item_name_text", "100; 10", "0; 0");
     set_rect("root/buy_shop_item_screen/item_price_text", "100; 30", "0; 0");
     set_rect("root/buy_shop_item_screen/item_desc_text", "100; 50", "120; 40");
+    // The shop's statistics bar and day clock: transparent pictures, so that they leave the
+    // shop's own pixels alone.
+    for (const char* id : {"root/stat_back", "root/whether_time_ctrl/back", "root/whether_time_ctrl/fore",
+                           "root/whether_time_ctrl/small_back", "root/whether_time_ctrl/small_fore",
+                           "root/whether_time_ctrl/pointer"})
+        farm.skin().add_image(id, farm_test::plain(4, 4, 0x00000000u));
 }
 
 class PopupWorld {

@@ -1,12 +1,14 @@
 // The statistics bar's owners on the sample game: the farm attaches the bar, the day clock and
 // the well to the screen and forwards the bar's menu request; the town shows a new bar each
-// time and finishes when its menu button is pressed.
+// time and finishes when its menu button is pressed; the farm shop holds the bar and the small
+// clock.
 #include <gtest/gtest.h>
 
 #include <memory>
 
 #include "game/app/game.h"
 #include "game/controls/item_stat_control.h"
+#include "game/controls/shop_control.h"
 #include "game/controls/well_control.h"
 #include "game/controls/whether_time_control.h"
 #include "game/towns/town.h"
@@ -107,6 +109,23 @@ TEST_F(BarOwnersTest, TheTownShowsANewBarEachTimeAndItsMenuButtonFinishesTheTown
     town->hide();
     EXPECT_EQ(town->stat_bar(), nullptr);
     EXPECT_EQ(town->picture().parent(), nullptr);
+}
+
+TEST_F(BarOwnersTest, TheShopHoldsTheBarAndTheSmallClockAndForwardsTheMenuRequest) {
+    tovek::harvora::Zeda& zeda = farm();
+    tovek::harvora::ShopControl shop(world_.root(), &zeda, world_.driver().screens());
+    EXPECT_EQ(shop.stat_bar().parent(), &shop);
+    EXPECT_EQ(shop.whether_time_control().parent(), &shop);
+    EXPECT_TRUE(shop.whether_time_control().is_small());
+    EXPECT_EQ(shop.whether_time_control().weather(), zeda.weather());
+    EXPECT_FALSE(shop.menu_requested());
+    draw();
+    const Point2I at = middle_of(shop.stat_bar().menu_button());
+    world_.driver().click(at.x, at.y);
+    world_.driver().run(2);
+    EXPECT_TRUE(shop.menu_requested());
+    shop.clear_menu_request();
+    EXPECT_FALSE(shop.menu_requested());
 }
 
 }  // namespace
