@@ -108,11 +108,13 @@ TEST_F(LoadingScreenTest, TheBugWalksInFromTheRightEdgeWithThePercentBesideIt) {
     // Before the first frame it stays at the edge; then it follows the shown progress.
     game_.step();
     EXPECT_EQ(snail->position().x, 800);
-    // It moves on the updates after a frame (a step of the driver may hold two updates).
-    for (int i = 0; i < 3; ++i) {
+    // It moves on the updates after a frame (a step of the driver may hold two updates), until
+    // a fifth of the group is loaded, whatever the group's size.
+    for (int i = 0; i < 3 || (loading()->loaded() < 0.2f && i < 200); ++i) {
         game_.step();
         EXPECT_NEAR(snail->position().x, static_cast<int>((1.0f - loading()->shown()) * 800.0f + 0.5f), 1);
     }
+    ASSERT_GE(loading()->loaded(), 0.2f);
     ASSERT_LT(loading()->loaded(), 0.9f);
     game_.click(10, 10);
     game_.step();
