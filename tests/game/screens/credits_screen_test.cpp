@@ -10,6 +10,7 @@
 
 #include "framework/display/Image.h"
 #include "game/app/resource_cache.h"
+#include "tandry/controls/control.h"
 #include "tandry/controls/static_text.h"
 #include "tandry/skin/skin.h"
 #include "tandry/spots/animation_spot.h"
@@ -179,7 +180,11 @@ TEST_F(CreditsScreenFrame, LooksAsItsGoldenPictureAfterFourSeconds) {
 }
 
 TEST_F(CreditsScreenFrame, TheComicsPageIsTheSamplesPictureUnderItsTextAndButton) {
+    // As the program runs: static texts take their place, font and colour from the language's
+    // property groups.
+    tovek::tandry::set_static_text_editable(true);
     ComicsScreen comics(session());
+    EXPECT_NE(comics.description().spot().font(), nullptr) << "the text has its font";
     const Lumo::Image* page = comics.control()->background_image();
     ASSERT_NE(page, nullptr) << "the sample's comics page is the screen's background";
     EXPECT_EQ(page->GetWidth(), 800);
