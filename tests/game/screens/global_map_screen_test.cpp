@@ -266,6 +266,17 @@ TEST_F(GlobalMapTest, TheMapsFrame) {
     expect_golden("global_map");
 }
 
+TEST(GoldenFrameTest, AFrameThatWasNotDrawnMatchesNoGoldenPicture) {
+    // Without kept frames the driver hands back no pixels: that must fail, not match.
+    displaytest::Picture undrawn;
+    undrawn.width = 800;
+    undrawn.height = 600;
+    const std::string golden = std::string(HARVORA_TEST_FIXTURES) + "/game/screens/global_map.png";
+    EXPECT_EQ(displaytest::golden_difference(golden, undrawn), "the frame holds 0 pixels, not 800 x 600");
+    undrawn.argb.assign(800 * 599, 0u);
+    EXPECT_EQ(displaytest::golden_difference(golden, undrawn), "the frame holds 479200 pixels, not 800 x 600");
+}
+
 TEST_F(GlobalMapTest, TheSampleShowsItsValleyWithEveryTownAndFarmAtItsPlace) {
     skip_first_balloons();
     auto map = open_map(stand_ins());
