@@ -50,23 +50,6 @@ private:
     mutable std::set<std::string> looked_;
 };
 
-// Two whole numbers split by ';' or ',' (the property form of a point or a size).
-std::optional<std::pair<long, long>> Pair(const std::optional<std::string>& text) {
-    if (!text) return std::nullopt;
-    const std::size_t cut = text->find_first_of(";,");
-    if (cut == std::string::npos) return std::nullopt;
-    auto trimmed = [](std::string part) {
-        part.erase(0, part.find_first_not_of(' '));
-        part.erase(part.find_last_not_of(' ') + 1);
-        return part;
-    };
-    long x = 0;
-    long y = 0;
-    if (!ParseInteger(trimmed(text->substr(0, cut)), -100000, 100000, x) || !ParseInteger(trimmed(text->substr(cut + 1)), -100000, 100000, y))
-        return std::nullopt;
-    return std::pair{x, y};
-}
-
 std::string Padded(int number) {
     char text[8];
     std::snprintf(text, sizeof text, "%05d", number);
@@ -174,18 +157,9 @@ void CheckCreature(const Groups& groups, const std::string& type, Findings& find
     }
 }
 
-struct Rect {
-    long left, top, right, bottom;  // right and bottom exclusive
-    bool Overlaps(const Rect& other) const {
-        return left < other.right && other.left < right && top < other.bottom && other.top < bottom;
-    }
-    bool Holds(long x, long y) const { return left <= x && x < right && top <= y && y < bottom; }
-    bool OnField() const { return left >= 0 && top >= 0 && right <= kFieldWidth && bottom <= kFieldHeight && left < right && top < bottom; }
-};
-
 // The rectangles of the location document's obstacles, static and dynamic, by name.
-std::vector<std::pair<std::string, Rect>> Obstacles(const std::string& location) {
-    std::vector<std::pair<std::string, Rect>> rects;
+std::vector<std::pair<std::string, WindowRect>> Obstacles(const std::string& location) {
+    std::vector<std::pair<std::string, WindowRect>> rects;
     const tovek::tandry::xml::XmlNodeReader document(LocationFile(location));
     const auto zeda = document.find_node("zeda");
     if (!zeda) return rects;
@@ -206,21 +180,21 @@ std::vector<std::pair<std::string, Rect>> Obstacles(const std::string& location)
 }
 
 void CheckField(const Groups& groups, const std::string& location, Findings& findings) {
-    const std::vector<std::pair<std::string, Rect>> obstacles = Obstacles(location);
-    std::vector<std::pair<std::string, Rect>> ridges;
+    const std::vector<std::pair<std::string, WindowRect>> obstacles = Obstacles(location);
+    std::vector<std::pair<std::string, WindowRect>> ridges;
     for (const char* kind : {"at_start", "not_installed"}) {
         const std::string set = "root/locations/" + location + "/zeda/ridges/" + kind;
         const long count = groups.Number(set, "ridges_count").value_or(std::string(kind) == "at_start" ? 3 : 0);
         for (long n = 1; n <= count; ++n) {
             const std::string ridge = set + "/ridge_" + std::to_string(n);
-            const auto position = Pair(groups.Get(ridge, "position"));
-            const auto size = Pair(groups.Get(ridge, "dimensions"));
+            const auto position = NumberPair(groups.Get(ridge, "position"));
+            const auto size = NumberPair(groups.Get(ridge, "dimensions"));
             if (!position || !size) {
                 groups.Fault(findings, ridge, position ? "dimensions" : "position", "missing, or not two whole numbers");
                 continue;
             }
-            const Rect rect{position->first, position->second, position->first + size->first, position->second + size->second};
-            if (!rect.OnField()) {
+            const WindowRect rect{position->first, position->second, position->first + size->first, position->second + size->second};
+            if (!rect.InWindow()) {
                 groups.Fault(findings, ridge, "position", "the ridge leaves the 800 x 600 field");
                 continue;
             }
@@ -233,14 +207,14 @@ void CheckField(const Groups& groups, const std::string& location, Findings& fin
     }
     const std::string arrive = "root/locations/" + location + "/bug_arriver/arrive_positions";
     for (const char* key : {"pos_1", "pos_2"}) {
-        const auto point = Pair(groups.Get(arrive, key));
+        const auto point = NumberPair(groups.Get(arrive, key));
         if (!point) {
             groups.Fault(findings, arrive, key, "missing, or not two whole numbers: bugs would arrive at the top left corner");
             continue;
         }
-        if (!Rect{0, 0, kFieldWidth, kFieldHeight}.Holds(point->first, point->second))
+        if (!WindowRect{0, 0, kFieldWidth, kFieldHeight}.Holds(point->first, point->second))
             groups.Fault(findings, arrive, key, "lies outside the 800 x 600 field");
-        const std::vector<std::pair<std::string, Rect>>* lists[] = {&obstacles, &ridges};
+        const std::vector<std::pair<std::string, WindowRect>>* lists[] = {&obstacles, &ridges};
         for (const auto* list : lists)
             for (const auto& [name, rect] : *list)
                 if (rect.Holds(point->first, point->second))

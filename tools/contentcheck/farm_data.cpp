@@ -6,6 +6,7 @@
 #include "game/zeda/name_list.h"
 #include "tandry/properties/tandry_property_manager.h"
 #include "tools/contentcheck/attribute_line.h"
+#include "tools/table_reader/table_reader.h"
 
 namespace harvora::tools {
 
@@ -16,6 +17,22 @@ std::optional<std::string> PropertyValue(const tovek::tandry::TandryPropertyMana
     const tovek::properties::Property* property = properties ? properties->own_property(key) : nullptr;
     if (!property) return std::nullopt;
     return property->value();
+}
+
+std::optional<std::pair<long, long>> NumberPair(const std::optional<std::string>& text) {
+    if (!text) return std::nullopt;
+    const std::size_t cut = text->find_first_of(";,");
+    if (cut == std::string::npos) return std::nullopt;
+    auto trimmed = [](std::string part) {
+        part.erase(0, part.find_first_not_of(' '));
+        part.erase(part.find_last_not_of(' ') + 1);
+        return part;
+    };
+    long x = 0;
+    long y = 0;
+    if (!ParseInteger(trimmed(text->substr(0, cut)), -100000, 100000, x) || !ParseInteger(trimmed(text->substr(cut + 1)), -100000, 100000, y))
+        return std::nullopt;
+    return std::pair{x, y};
 }
 
 std::vector<std::string> Names(const std::string& text) { return tovek::harvora::split_names(text); }

@@ -4,6 +4,7 @@
 // finding names. Runs inside GameFiles: the current folder is the game folder.
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/contentcheck/findings.h"
@@ -22,6 +23,20 @@ namespace harvora::tools {
 // or the key is missing (nothing is created, unlike a property holder's read).
 std::optional<std::string> PropertyValue(const tovek::tandry::TandryPropertyManager* manager, const std::string& group,
                                          const std::string& key);
+
+// Two whole numbers split by ';' or ',' (the property form of a point or a size); nothing
+// when missing or anything else.
+std::optional<std::pair<long, long>> NumberPair(const std::optional<std::string>& text);
+
+// A rectangle of the 800 x 600 window, which the farm's field and the global map fill.
+struct WindowRect {
+    long left, top, right, bottom;  // right and bottom exclusive
+    bool Overlaps(const WindowRect& other) const {
+        return left < other.right && other.left < right && top < other.bottom && other.top < bottom;
+    }
+    bool Holds(long x, long y) const { return left <= x && x < right && top <= y && y < bottom; }
+    bool InWindow() const { return left >= 0 && top >= 0 && right <= 800 && bottom <= 600 && left < right && top < bottom; }
+};
 
 // The names of a ';' list, trimmed, empty ones left out (as the game splits them).
 std::vector<std::string> Names(const std::string& text);

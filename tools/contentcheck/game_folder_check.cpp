@@ -13,6 +13,7 @@
 #include "tools/contentcheck/image_check.h"
 #include "tools/contentcheck/layout_check.h"
 #include "tools/contentcheck/manifest_check.h"
+#include "tools/contentcheck/map_check.h"
 #include "tools/contentcheck/marks_check.h"
 #include "tools/contentcheck/music_check.h"
 #include "tools/contentcheck/provenance_check.h"
@@ -59,6 +60,7 @@ void CheckGameFolder(const std::string& folder, bool loose, GameFolderLists list
     CheckCursors(layout.mainEntries, game.LanguagePropertiesFile(), findings);
     const Lumo::ResourceManager* declared = read ? &resources : nullptr;
     CheckFarmCrossReferences(layout.xmlEntries, declared, game, findings);
+    CheckGlobalMap(game, findings);
     CheckLocationDocuments(layout.xmlEntries, declared, game.Language(), findings);
     CheckItemsAndSkills(layout.xmlEntries, layout.mainEntries, declared, game, findings);
     CheckMarks(layout.xmlEntries, findings);

@@ -7,7 +7,7 @@
 // configuration (V16), where every file comes from (V19; the build's content/provenance.tsv
 // unless --provenance names another list), the resource lists (V3), what the screens read
 // (V4, V5, V6, V12, V13, V15; the list is tools/contentcheck/required.txt unless --required
-// names another), the cursors' hot spots and the farm's cross-references (V7), the location
+// names another), the cursors' hot spots, the farm's cross-references and the global map (V7), the location
 // documents (V8), the items and skills documents (V10), marks and hints (V11), the sounds
 // (V12), the music (V13), the
 // pictures (V14; the picture list is content/art/images.tsv unless --images names another)

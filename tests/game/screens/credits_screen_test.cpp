@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "framework/display/Image.h"
 #include "game/app/resource_cache.h"
+#include "tandry/controls/control.h"
 #include "tandry/controls/static_text.h"
 #include "tandry/skin/skin.h"
 #include "tandry/spots/animation_spot.h"
@@ -175,6 +177,24 @@ TEST_F(CreditsScreenFrame, LooksAsItsGoldenPictureAfterFourSeconds) {
     show_credits_screen(session());
     update(400);
     expect_golden("credits");
+}
+
+TEST_F(CreditsScreenFrame, TheComicsPageIsTheSamplesPictureUnderItsTextAndButton) {
+    // As the program runs: static texts take their place, font and colour from the language's
+    // property groups.
+    tovek::tandry::set_static_text_editable(true);
+    ComicsScreen comics(session());
+    EXPECT_NE(comics.description().spot().font(), nullptr) << "the text has its font";
+    const Lumo::Image* page = comics.control()->background_image();
+    ASSERT_NE(page, nullptr) << "the sample's comics page is the screen's background";
+    EXPECT_EQ(page->GetWidth(), 800);
+    EXPECT_EQ(page->GetHeight(), 600);
+    EXPECT_EQ(comics.control()->dimensions(), tovek::math::Dimensions2I(800, 600)) << "the page sizes the screen";
+    screens().push_screen(&comics);
+    update(40);
+    expect_golden("comics");
+    screens().pop_screen();
+    update();
 }
 
 }  // namespace

@@ -6,12 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include "framework/display/Image.h"
 #include "game/app/high_scores.h"
 #include "game/screens/credits_screen.h"
 #include "game/screens/high_scores_screen.h"
 #include "game/screens/message_screen.h"
 #include "game/screens/town_screen.h"
 #include "tandry/buttons/image_button.h"
+#include "tandry/controls/property_control_holder.h"
 #include "tandry/controls/text_spot_prop.h"
 #include "tandry/controls/tooltip.h"
 #include "tandry/particles/particles_static.h"
@@ -67,9 +69,10 @@ TEST_F(GlobalMapTest, ALocationButtonTakesItsPicturesLive) {
     skip_first_balloons();
     auto map = open_map(stand_ins());
     tovek::tandry::ImagePushButton& button = *map->town_buttons()[0]->button;
-    EXPECT_EQ(button.current_image(), nullptr);
+    const Lumo::Image* shipped = button.current_image();
     GameDriver::set_language_property("root/global_map/town_1", "normal_image", "town_one");
     ASSERT_NE(button.current_image(), nullptr);
+    EXPECT_NE(button.current_image(), shipped) << "the new picture shows at once";
     EXPECT_EQ(button.dimensions(), tovek::math::Dimensions2I(70, 50)) << "the picture sizes the button";
     GameDriver::set_language_property("root/global_map/town_1", "active_image", "no_such_picture");
     EXPECT_EQ(button.dimensions(), tovek::math::Dimensions2I(70, 50)) << "a missing picture changes nothing";
@@ -258,11 +261,70 @@ TEST_F(GlobalMapTest, AWonGameGetsItsHighScoreAndThenTheClosingMessageOnce) {
 TEST_F(GlobalMapTest, TheMapsFrame) {
     skip_first_balloons();
     game().enable_town("location_2");
-    GameDriver::set_language_property("root/global_map/town_1", "position", "120; 380");
-    GameDriver::set_language_property("root/global_map/town_2", "position", "520; 240");
     auto map = open_map(stand_ins());
     game_.run(60);
     expect_golden("global_map");
+}
+
+TEST(GoldenFrameTest, AFrameThatWasNotDrawnMatchesNoGoldenPicture) {
+    // Without kept frames the driver hands back no pixels: that must fail, not match.
+    displaytest::Picture undrawn;
+    undrawn.width = 800;
+    undrawn.height = 600;
+    const std::string golden = std::string(HARVORA_TEST_FIXTURES) + "/game/screens/global_map.png";
+    EXPECT_EQ(displaytest::golden_difference(golden, undrawn), "the frame holds 0 pixels, not 800 x 600");
+    undrawn.argb.assign(800 * 599, 0u);
+    EXPECT_EQ(displaytest::golden_difference(golden, undrawn), "the frame holds 479200 pixels, not 800 x 600");
+}
+
+TEST_F(GlobalMapTest, TheSampleShowsItsValleyWithEveryTownAndFarmAtItsPlace) {
+    skip_first_balloons();
+    auto map = open_map(stand_ins());
+    const Lumo::Image* back = map->control()->background_image();
+    ASSERT_NE(back, nullptr) << "the map has its own picture";
+    EXPECT_EQ(map->control()->dimensions(), tovek::math::Dimensions2I(800, 600));
+    const tovek::math::Rect2 window(tovek::math::Point2I(0, 0), tovek::math::Dimensions2I(800, 600));
+    std::vector<tovek::math::Rect2> placed;
+    for (const auto* buttons : {&map->town_buttons(), &map->zeda_buttons()})
+        for (const auto& location : *buttons) {
+            const tovek::tandry::ImagePushButton& button = *location->button;
+            SCOPED_TRACE(location->holder->name());
+            ASSERT_NE(button.current_image(), nullptr) << "every button shows a picture, open or locked";
+            EXPECT_EQ(button.dimensions(),
+                      tovek::math::Dimensions2I(button.current_image()->GetWidth(), button.current_image()->GetHeight()));
+            const tovek::math::Rect2 rect(button.position(), button.dimensions());
+            EXPECT_EQ(window.intersection(rect), rect) << "inside the window";
+            for (const tovek::math::Rect2& other : placed)
+                EXPECT_TRUE(rect.intersection(other).is_empty()) << "no button covers another";
+            placed.push_back(rect);
+        }
+    // Only Meadowbrook is open in a new game: it shows its own look, the others their clouds.
+    const auto& towns = map->town_buttons();
+    EXPECT_NE(towns[0]->button->current_image(), towns[1]->button->current_image());
+    EXPECT_EQ(towns[1]->button->is_enabled(), false);
+}
+
+TEST_F(GlobalMapTest, AClickOnMeadowbrooksPlaceEntersIt) {
+    skip_first_balloons();
+    auto map = open_map(stand_ins());
+    const tovek::tandry::ImagePushButton& meadowbrook = *map->town_buttons()[0]->button;
+    const tovek::math::Point2I at =
+        meadowbrook.absolute_position() +
+        tovek::math::Vector2I(meadowbrook.dimensions().width / 2, meadowbrook.dimensions().height / 2);
+    EXPECT_GT(at.x, 50) << "not in the window's corner";
+    EXPECT_GT(at.y, 50);
+    // A locked town's place does nothing.
+    const tovek::tandry::ImagePushButton& locked = *map->town_buttons()[1]->button;
+    game_.click(locked.absolute_position().x + locked.dimensions().width / 2,
+                locked.absolute_position().y + locked.dimensions().height / 2);
+    game_.run(3);
+    EXPECT_EQ(game_.top_screen(), map.get());
+    game_.click(at.x, at.y);
+    game_.run(3);
+    EXPECT_EQ(game().location_name(), "location_1");
+    EXPECT_TRUE(game().is_in_town());
+    ASSERT_NE(map->town_screen(), nullptr);
+    EXPECT_EQ(game_.top_screen(), map->town_screen());
 }
 
 TEST_F(GlobalMapTest, TheMainMenusAdventureOpensTheMap) {

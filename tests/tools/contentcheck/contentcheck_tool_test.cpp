@@ -50,19 +50,21 @@ std::string Be32(std::uint32_t value) {
     return {static_cast<char>(value >> 24), static_cast<char>(value >> 16), static_cast<char>(value >> 8), static_cast<char>(value)};
 }
 
-// A grey PNG of one row, black, of the bit depth and interlacing given.
-std::string GreyPng(std::uint32_t width, int bitDepth, bool interlaced) {
+// A grey PNG, black, of the bit depth and interlacing given (one row unless told otherwise).
+std::string GreyPng(std::uint32_t width, int bitDepth, bool interlaced, std::uint32_t height = 1) {
     auto chunk = [](const std::string& type, const std::string& data) {
         const std::string body = type + data;
         return Be32(static_cast<std::uint32_t>(data.size())) + body +
                Be32(static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()))));
     };
-    const std::string row = std::string(1, '\0') + std::string(width * static_cast<std::uint32_t>(bitDepth) / 8, '\0');
-    std::string packed(compressBound(static_cast<uLong>(row.size())), '\0');
+    std::string rows;
+    for (std::uint32_t y = 0; y < height; ++y)
+        rows += std::string(1, '\0') + std::string(width * static_cast<std::uint32_t>(bitDepth) / 8, '\0');
+    std::string packed(compressBound(static_cast<uLong>(rows.size())), '\0');
     uLongf packedSize = static_cast<uLongf>(packed.size());
-    compress(reinterpret_cast<Bytef*>(packed.data()), &packedSize, reinterpret_cast<const Bytef*>(row.data()), static_cast<uLong>(row.size()));
+    compress(reinterpret_cast<Bytef*>(packed.data()), &packedSize, reinterpret_cast<const Bytef*>(rows.data()), static_cast<uLong>(rows.size()));
     packed.resize(packedSize);
-    const std::string header = Be32(width) + Be32(1) + std::string{static_cast<char>(bitDepth), 0, 0, 0, static_cast<char>(interlaced)};
+    const std::string header = Be32(width) + Be32(height) + std::string{static_cast<char>(bitDepth), 0, 0, 0, static_cast<char>(interlaced)};
     return std::string("\x89PNG\r\n\x1A\n", 8) + chunk("IHDR", header) + chunk("IDAT", packed) + chunk("IEND", "");
 }
 
@@ -150,7 +152,20 @@ const char kLanguageProperties[] =
     "      <zeda>\r\n        <ridges>\r\n          <at_start ridges_count=\"1\">\r\n"
     "            <ridge_1 position=\"200; 200\" dimensions=\"80; 50\"/>\r\n          </at_start>\r\n        </ridges>\r\n"
     "      </zeda>\r\n    </location_1>\r\n  </locations>\r\n"
-    "  <tutorial>\r\n    <bug baloon_pos=\"0; 0\"/>\r\n  </tutorial>\r\n</root>\r\n";
+    "  <tutorial>\r\n    <bug baloon_pos=\"0; 0\"/>\r\n  </tutorial>\r\n"
+    // The global map: four towns in a row and their farms below, all 1 x 1, and the town
+    // balloon's look.
+    "  <global_map>\r\n"
+    "    <town_1 position=\"10; 10\" dimensions=\"1; 1\" normal_image=\"spot\" active_image=\"\" selected_image=\"\" disabled_image=\"spot\"/>\r\n"
+    "    <town_2 position=\"20; 10\" dimensions=\"1; 1\" normal_image=\"spot\" active_image=\"\" selected_image=\"\" disabled_image=\"spot\"/>\r\n"
+    "    <town_3 position=\"30; 10\" dimensions=\"1; 1\" normal_image=\"spot\" active_image=\"\" selected_image=\"\" disabled_image=\"spot\"/>\r\n"
+    "    <town_4 position=\"40; 10\" dimensions=\"1; 1\" normal_image=\"spot\" active_image=\"\" selected_image=\"\" disabled_image=\"spot\"/>\r\n"
+    "    <zeda_1 position=\"10; 20\" dimensions=\"1; 1\" normal_image=\"\" active_image=\"\" selected_image=\"\" disabled_image=\"spot\"/>\r\n"
+    "    <zeda_2 position=\"20; 20\" dimensions=\"1; 1\" normal_image=\"\" active_image=\"\" selected_image=\"\" disabled_image=\"spot\"/>\r\n"
+    "    <zeda_3 position=\"30; 20\" dimensions=\"1; 1\" normal_image=\"\" active_image=\"\" selected_image=\"\" disabled_image=\"spot\"/>\r\n"
+    "    <zeda_4 position=\"40; 20\" dimensions=\"1; 1\" normal_image=\"\" active_image=\"\" selected_image=\"\" disabled_image=\"spot\"/>\r\n"
+    "    <show_town_tt font=\"data/fonts/sans.txt\" color=\"0; 0; 0; 255\"/>\r\n"
+    "  </global_map>\r\n</root>\r\n";
 // The common manager's file: the item catalogue and its product.
 const char kCommonProperties[] =
     "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n\r\n<root>\r\n  <vegetations vegetations=\"romashka\"/>\r\n"
@@ -261,6 +276,8 @@ struct Pack {
                 files.emplace_back(std::string("stage-main/data/bugs/snail/") + animation + "/" + direction + ".png", kPicture);
         files.emplace_back("stage-main/data/game/farms/location_1.png", kPicture);
         files.emplace_back("stage-main/data/en/game/towns/location_1.png", kPicture);
+        files.emplace_back("stage-main/data/game/global_map/global_map_back.png", GreyPng(800, 8, false, 600));
+        files.emplace_back("stage-main/data/game/global_map/spot.png", kPicture);
     }
     // Stage files that the provenance list leaves out (as if no step made them any more), and
     // the licence its lines name.
@@ -453,7 +470,8 @@ TEST(ContentcheckTest, EachFaultIsFoundWithFileLineAndId) {
         {"no_sound", [](Pack& p) { p.Remove("stage-main/data/sounds/click.wav"); },
          "xml\\resource.xml:11: V3 SOUND_CLICK: no sound loads at \"data/sounds/click\" as the game loads it"},
         {"no_descriptor", [](Pack& p) { p.Remove("stage-main/data/fonts/sans.txt"); },
-         "xml\\resource.xml:4: V3 FONT_SANS: no font descriptor at \"data/fonts/sans.txt\""},
+         "xml\\resource.xml:4: V3 FONT_SANS: no font descriptor at \"data/fonts/sans.txt\"\n"
+         "xml\\properties_en.xml:$map9: V7 root/global_map/show_town_tt/@font: \"data/fonts/sans.txt\" is not a font descriptor of the game"},
         {"ref_too_early", [](Pack& p) { p.Replace("stage-xml/xml/resource.xml", "!ref:FONT_SANS", "!ref:FONT_DIGITS"); },
          "xml\\resource.xml:8: V3 root/font/default: \"FONT_DIGITS\" is not a font declared before it or in a group loaded before"},
         {"packed_widths", [](Pack& p) { p.Remove("game/data/fonts/digits_widths.txt"); p.Set("stage-main/data/fonts/digits_widths.txt", "6 14\n"); },
@@ -651,6 +669,27 @@ TEST(ContentcheckTest, EachFaultIsFoundWithFileLineAndId) {
          "xml\\locations\\skills.xml:5: V10 character/skills/trade: \"sell_goods\" has no limit in character/skill_limits: a level of it changes nothing"},
         {"event_key", [](Pack& p) { p.Replace("stage-xml/xml/locations/skills.xml", "<gather_product>", "<gather>"); p.Replace("stage-xml/xml/locations/skills.xml", "</gather_product>", "</gather>"); },
          "xml\\locations\\skills.xml: V10 character/events/gather: the event key is neither a family (new_product_specific_<kind>, attack_specific_<bug>) nor a fallback (gather_product, kill_bugs_specific): no event counts it"},
+        {"map_picture", [](Pack& p) { p.Replace("stage-xml/xml/properties_en.xml", "<town_2 position=\"20; 10\" dimensions=\"1; 1\" normal_image=\"spot\"", "<town_2 position=\"20; 10\" dimensions=\"1; 1\" normal_image=\"gone\""); },
+         "xml\\properties_en.xml:$map2: V7 root/global_map/town_2/@normal_image: the picture data/game/global_map/gone does not decode (nor in its language form)"},
+        {"map_town_invisible", [](Pack& p) { p.Replace("stage-xml/xml/properties_en.xml", "selected_image=\"\" disabled_image=\"spot\"/>\r\n    <town_2", "selected_image=\"\" disabled_image=\"\"/>\r\n    <town_2"); },
+         "xml\\properties_en.xml:$map1: V7 root/global_map/town_1/@disabled_image: empty: the town would be invisible while it is open or locked"},
+        {"map_look_missing", [](Pack& p) { p.Replace("stage-xml/xml/properties_en.xml", "<zeda_3 position=\"30; 20\" dimensions=\"1; 1\" normal_image=\"\" ", "<zeda_3 position=\"30; 20\" dimensions=\"1; 1\" "); },
+         "xml\\properties_en.xml: V7 root/global_map/zeda_3/@normal_image: missing: the map reads every look of its buttons"},
+        {"map_size", [](Pack& p) { p.Replace("stage-xml/xml/properties_en.xml", "<town_3 position=\"30; 10\" dimensions=\"1; 1\"", "<town_3 position=\"30; 10\" dimensions=\"2; 2\""); },
+         "xml\\properties_en.xml:$map3: V7 root/global_map/town_3/@normal_image: the picture data/game/global_map/spot is 1 x 1, not the button's 2 x 2\n"
+         "xml\\properties_en.xml:$map3: V7 root/global_map/town_3/@disabled_image: the picture data/game/global_map/spot is 1 x 1, not the button's 2 x 2"},
+        {"map_no_position", [](Pack& p) { p.Replace("stage-xml/xml/properties_en.xml", "<zeda_4 position=\"40; 20\"", "<zeda_4 place=\"40; 20\""); },
+         "xml\\properties_en.xml: V7 root/global_map/zeda_4/@position: missing, or not two whole numbers: the button would stand at the map's top left corner"},
+        {"map_off_window", [](Pack& p) { p.Replace("stage-xml/xml/properties_en.xml", "<town_4 position=\"40; 10\"", "<town_4 position=\"800; 10\""); },
+         "xml\\properties_en.xml:$map4: V7 root/global_map/town_4/@position: the button leaves the 800 x 600 map"},
+        {"map_overlap", [](Pack& p) { p.Replace("stage-xml/xml/properties_en.xml", "<zeda_1 position=\"10; 20\"", "<zeda_1 position=\"10; 10\""); },
+         "xml\\properties_en.xml:$map5: V7 root/global_map/zeda_1/@position: the button overlaps root/global_map/town_1"},
+        {"map_background", [](Pack& p) { p.Set("stage-main/data/game/global_map/global_map_back.png", GreyPng(800, 8, false, 500)); },
+         "main.pak: V7 data/game/global_map/global_map_back: the map's background is 800 x 500, not the window's 800 x 600"},
+        {"map_no_background", [](Pack& p) { p.Remove("stage-main/data/game/global_map/global_map_back.png"); },
+         "main.pak: V7 data/game/global_map/global_map_back: the map's background does not decode (nor in its language form)"},
+        {"map_balloon_font", [](Pack& p) { p.Replace("stage-xml/xml/properties_en.xml", "font=\"data/fonts/sans.txt\"", "font=\"data/fonts/gone.txt\""); },
+         "xml\\properties_en.xml:$map9: V7 root/global_map/show_town_tt/@font: \"data/fonts/gone.txt\" is not a font descriptor of the game"},
         {"mark_never_set", [](Pack& p) { p.Set("stage-xml/xml/locations/location_1_quests.xml", "<quests>\n  <q>\n    <enable_condition>\n      <have_mark mark=\"market_day\"/>\n    </enable_condition>\n  </q>\n</quests>\n"); },
          "xml\\locations\\location_1_quests.xml:4: V11 market_day: a quest tests the mark, but nothing sets it (no set_mark, no day in root/set_mark_by_day/set)"},
         {"hint_without_place", [](Pack& p) { p.Replace("stage-xml/xml/properties_en.xml", "<bug baloon_pos", "<bug baloon_base"); },
@@ -679,6 +718,15 @@ TEST(ContentcheckTest, EachFaultIsFoundWithFileLineAndId) {
         const std::string lastLine = std::to_string(std::count(provenance.begin(), provenance.end(), '\n'));
         for (std::size_t at = expected.find("$last"); at != std::string::npos; at = expected.find("$last"))
             expected.replace(at, std::strlen("$last"), lastLine);
+        // The global map's lines: $map1 to $map4 its towns, $map5 to $map8 its farms, $map9 the balloon.
+        const std::string properties = Pack{}.Get("stage-xml/xml/properties_en.xml");
+        const auto mapAt = properties.begin() + static_cast<std::ptrdiff_t>(properties.find("  <global_map>"));
+        const long mapLine = std::count(properties.begin(), mapAt, '\n') + 1;
+        for (int n = 1; n <= 9; ++n) {
+            const std::string name = "$map" + std::to_string(n);
+            for (std::size_t at = expected.find(name); at != std::string::npos; at = expected.find(name))
+                expected.replace(at, name.size(), std::to_string(mapLine + n));
+        }
         for (const auto& [name, file] : {std::pair{"$images", "images.tsv"}, std::pair{"$required", "required.txt"},
                                          std::pair{"$provenance", "provenance.tsv"}})
             for (std::size_t at = expected.find(name); at != std::string::npos; at = expected.find(name))
