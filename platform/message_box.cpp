@@ -52,6 +52,60 @@ MessageBoxResult message_box_escape_answer(MessageBoxButtons buttons) {
     return MessageBoxResult::Ok;
 }
 
+namespace {
+
+bool starts_character(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) != 0x80; }
+
+// Where the line of these bytes is broken: after the last space, else after the last path
+// separator, else before the first character past the limit; the space itself is dropped.
+struct Break {
+    std::size_t end;
+    std::size_t next;
+};
+
+Break break_line(std::string_view line, std::size_t limit_bytes) {
+    const std::string_view head = line.substr(0, limit_bytes);
+    if (const std::size_t space = head.rfind(' '); space != std::string_view::npos && space > 0)
+        return {space, space + 1};
+    if (const std::size_t slash = head.find_last_of("/\\"); slash != std::string_view::npos && slash + 1 < limit_bytes)
+        return {slash + 1, slash + 1};
+    return {limit_bytes, limit_bytes};
+}
+
+}  // namespace
+
+std::string wrap_message_text(std::string_view text, std::size_t columns) {
+    if (columns == 0) return std::string(text);
+    std::string wrapped;
+    wrapped.reserve(text.size() + text.size() / columns + 1);
+    while (!text.empty()) {
+        const std::size_t line_end = std::min(text.find('\n'), text.size());
+        std::string_view line = text.substr(0, line_end);
+        for (;;) {
+            // The byte offset just past the first `columns` characters, or npos when the line fits.
+            std::size_t characters = 0;
+            std::size_t limit = std::string_view::npos;
+            for (std::size_t i = 0; i < line.size(); ++i) {
+                if (!starts_character(line[i])) continue;
+                if (characters++ == columns) {
+                    limit = i;
+                    break;
+                }
+            }
+            if (limit == std::string_view::npos) break;
+            const Break at = break_line(line, limit);
+            wrapped.append(line.substr(0, at.end));
+            wrapped += '\n';
+            line.remove_prefix(at.next);
+        }
+        wrapped.append(line);
+        if (line_end == text.size()) break;
+        wrapped += '\n';
+        text.remove_prefix(line_end + 1);
+    }
+    return wrapped;
+}
+
 }  // namespace detail
 
 namespace {

@@ -3,6 +3,8 @@
 // Only the platform layer includes this.
 #include <cstddef>
 #include <span>
+#include <string>
+#include <string_view>
 
 #include "platform/message_box.h"
 
@@ -21,5 +23,10 @@ std::size_t default_button_index(const MessageBoxRequest& request);
 // The answer when the box is dismissed without a button (Escape, the close button): Cancel
 // where there is one, No for Yes/No, Ok for Ok, Abort for Abort/Retry/Ignore.
 MessageBoxResult message_box_escape_answer(MessageBoxButtons buttons);
+
+// The text with lines longer than `columns` characters broken, for boxes that never wrap and
+// would run off the screen: at the last space, else after the last path separator, else at
+// the limit. Characters are UTF-8 sequences; the text's own line ends stay.
+std::string wrap_message_text(std::string_view text, std::size_t columns);
 
 }  // namespace platform::detail

@@ -4,6 +4,7 @@
 
 #include "foundation/broken_file.h"
 #include "foundation/log.h"
+#include "platform/files.h"
 #include "platform/message_box.h"
 #include "platform/utf8.h"
 #include "tandry/skin/skin.h"
@@ -46,16 +47,19 @@ std::string unsaved_box_text(const std::string& path, const std::string& problem
 }  // namespace
 
 std::string report_damaged_file(const std::string& path, const std::string& problem) {
-    error_log.default_stream() << "The file '" << path << "' is damaged: " << problem << std::endl;
+    // The player is shown the paths as the system names them.
+    const std::string shown = platform::to_system_path(path);
+    error_log.default_stream() << "The file '" << shown << "' is damaged: " << problem << std::endl;
     const std::string kept = move_aside(path);
-    platform::show_message_box("Harvora", box_text(path, problem, kept), platform::MessageBoxButtons::Ok,
-                               platform::MessageBoxIcon::Warning);
+    platform::show_message_box("Harvora", box_text(shown, problem, platform::to_system_path(kept)),
+                               platform::MessageBoxButtons::Ok, platform::MessageBoxIcon::Warning);
     return kept;
 }
 
 void report_unsaved_file(const std::string& path, const std::string& problem) {
-    error_log.default_stream() << "The file '" << path << "' was not saved: " << problem << std::endl;
-    platform::show_message_box("Harvora", unsaved_box_text(path, problem), platform::MessageBoxButtons::Ok,
+    const std::string shown = platform::to_system_path(path);
+    error_log.default_stream() << "The file '" << shown << "' was not saved: " << problem << std::endl;
+    platform::show_message_box("Harvora", unsaved_box_text(shown, problem), platform::MessageBoxButtons::Ok,
                                platform::MessageBoxIcon::Warning);
 }
 

@@ -51,13 +51,6 @@ Zeda& current_farm(Game& game, const QuestCommand& command) {
     return *farm;
 }
 
-// What the farm of this build cannot do yet: the action does nothing and says why.
-void refuse(const QuestCommand& command, const char* why) {
-    error_log.default_stream() << "The quest action '" << command.name << "' cannot run: " << why << std::endl;
-}
-
-const char* const farm_well_missing = "this build's farm has no well";
-
 void add_items(Game& game, const QuestCommand& command) {
     std::string name;
     if (!command.get_string("name", name))
@@ -114,6 +107,13 @@ Action farm_switch(void (Zeda::*setter)(bool)) {
         bool enable = false;
         if (command.get_bool("enable", enable))
             (current_farm(game, command).*setter)(enable);
+    };
+}
+
+// The action without parameters calls the farm's operation.
+Action farm_operation(void (Zeda::*operation)()) {
+    return [operation](QuestManager&, Game& game, const QuestCommand& command) {
+        (current_farm(game, command).*operation)();
     };
 }
 
@@ -211,8 +211,8 @@ const std::map<std::string, Action>& actions() {
          per_farm_name([](Zeda& farm, const std::string& name) { farm.enable_buy_vegetation(name); })},
         {"disable_buy_vegetation",
          per_farm_name([](Zeda& farm, const std::string& name) { farm.disable_buy_vegetation(name); })},
-        {"remove_well", [](QuestManager&, Game&, const QuestCommand& command) { refuse(command, farm_well_missing); }},
-        {"add_well", [](QuestManager&, Game&, const QuestCommand& command) { refuse(command, farm_well_missing); }},
+        {"remove_well", farm_operation(&Zeda::remove_well)},
+        {"add_well", farm_operation(&Zeda::add_well)},
         {"enable_buy_well", farm_switch(&Zeda::set_can_buy_well)},
         {"enable_buy_water", farm_switch(&Zeda::set_buy_water_enabled)},
         {"enable_manual_work", farm_switch(&Zeda::set_manual_work_enabled)},

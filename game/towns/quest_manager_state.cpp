@@ -168,9 +168,9 @@ void QuestManager::restore_state() {
         farm->product_storage().set_boxes(kept.boxes);
         farm->product_storage().set_max_boxes(kept.max_boxes);
         if (kept.has_well)
-            error_log.default_stream() << "The quest action 'restore_state' cannot give the well back: this build's "
-                                          "farm has no well"
-                                       << std::endl;
+            farm->add_well();
+        else
+            farm->remove_well();
         farm->set_can_buy_well(kept.can_buy_well);
         farm->set_buy_water_enabled(kept.buy_water_enabled);
         farm->set_manual_work_enabled(kept.manual_work_enabled);

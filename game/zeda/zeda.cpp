@@ -226,6 +226,33 @@ bool Zeda::remove_dynamic_obstacle(const std::string& name) {
     return true;
 }
 
+void Zeda::set_can_buy_well(bool enabled) {
+    can_buy_well_ = enabled;
+    if (!enabled) remove_well();
+}
+
+void Zeda::add_well() {
+    if (has_well() || well_name_.empty()) return;
+    const std::shared_ptr<InventoryItem> well = game_.item_creator().create(well_name_);
+    if (!well) {
+        warning_log.default_stream() << location_file(location_) << ": the well \"" << well_name_
+                                     << "\" is not in the item catalogue; the farm stays without a well." << std::endl;
+        return;
+    }
+    game_.add_item(well);
+}
+
+void Zeda::remove_well() {
+    if (well_name_.empty() || pail_name_.empty() || !has_well()) return;
+    const std::shared_ptr<InventoryItem> well = game_.item_creator().create(well_name_);
+    if (!well) return;
+    // A control leaves its parent when it goes, so a well on a screen leaves the screen too.
+    well_.reset();
+    game_.remove_item(*well, 1);
+    remove_dynamic_obstacle(well_name_);
+    remove_dynamic_obstacle(pail_name_);
+}
+
 std::vector<StorageLevel> Zeda::storage_levels(const std::string& node) {
     const tandry::xml::NodePtr levels = location_document(location_)->find_node(node);
     return levels ? read_storage_levels(*levels, nullptr) : std::vector<StorageLevel>();

@@ -162,9 +162,14 @@ public:
     void clear_menu_request();
     bool buy_water_enabled() const { return buy_water_enabled_; }
     bool manual_work_enabled() const { return manual_work_enabled_; }
-    // Whether the well may be bought (the farm has no well control in this build, so switching
-    // it off has no well to take away).
-    void set_can_buy_well(bool enabled) { can_buy_well_ = enabled; }
+    // Switching the well's sale off also takes the farm's well away.
+    void set_can_buy_well(bool enabled);
+    // A quest gives the farm its well: the catalogue's item of the well name is added to the game,
+    // and the item builds the well. Nothing when the farm has a well or names none.
+    void add_well();
+    // A quest takes the well away: its control, one well item of the inventory and the well's and
+    // pail's obstacles. Nothing without a well, or when the farm names no well or pail.
+    void remove_well();
     void set_buy_water_enabled(bool enabled) { buy_water_enabled_ = enabled; }
     void set_manual_work_enabled(bool enabled) { manual_work_enabled_ = enabled; }
 

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <string>
 #include <vector>
 
 #include "platform/message_box_buttons.h"
@@ -33,11 +34,13 @@ std::optional<MessageBoxResult> show_sdl_message_box(const MessageBoxRequest& re
     }
     flags |= SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
 
+    // The system's box never wraps: a long line would run past the screen's edges.
+    const std::string message = wrap_message_text(request.text, 72);
     SDL_MessageBoxData data{};
     data.flags = flags;
     data.window = nullptr;
     data.title = request.title.c_str();
-    data.message = request.text.c_str();
+    data.message = message.c_str();
     data.numbuttons = static_cast<int>(buttons.size());
     data.buttons = buttons.data();
     int pressed = -1;

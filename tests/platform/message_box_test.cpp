@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/message_box_buttons.h"
 #include "platform/video.h"
 
 namespace {
@@ -141,6 +142,32 @@ TEST_F(MessageBoxes, BoxesFromManyThreadsEachTakeOneAnswer) {
     EXPECT_EQ(yes, threads / 2);
     EXPECT_EQ(no, threads / 2);
     EXPECT_EQ(shown_message_boxes().size(), static_cast<std::size_t>(threads));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MessageBoxText, LongLinesBreakAtSpacesThenSeparatorsThenTheLimit) {
+    struct Case {
+        const char* what;
+        const char* text;
+        std::size_t columns;
+        const char* wrapped;
+    };
+    const Case cases[] = {
+        {"short lines stay", "one two\nthree", 10, "one two\nthree"},
+        {"at the last space, which goes", "one two three", 9, "one two\nthree"},
+        {"a path after its last separator", "/home/ann/data/x.game", 12, "/home/ann/\ndata/x.game"},
+        {"backslashes are separators too", "data\\Tovek\\Harvora", 12, "data\\Tovek\\\nHarvora"},
+        {"a run with neither at the limit", "abcdefghij", 4, "abcd\nefgh\nij"},
+        {"characters, not bytes", "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", 2, "\xC3\xA9\xC3\xA9\n\xC3\xA9\xC3\xA9"},
+        {"the text's own empty lines stay", "a\n\nb", 5, "a\n\nb"},
+        {"a line of exactly the width stays", "abcd", 4, "abcd"},
+        {"no width leaves the text", "abc def", 0, "abc def"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(platform::detail::wrap_message_text(c.text, c.columns), c.wrapped) << c.what;
 }
 
 }  // namespace

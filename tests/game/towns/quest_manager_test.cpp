@@ -111,6 +111,7 @@ TEST(QuestManagerActions, EveryActionChangesTheGameAsItSays) {
              EXPECT_EQ(std::find(buy.begin(), buy.end(), "cactus"), buy.end());
          }},
         {{"enable_buy_well", {{"enable", "true"}}}, [](Game&, Zeda& f) { EXPECT_TRUE(f.can_buy_well()); }},
+        {{"add_well", {}}, [](Game&, Zeda& f) { EXPECT_TRUE(f.has_well()); }},
         {{"enable_buy_water", {{"enable", "false"}}}, [](Game&, Zeda& f) { EXPECT_FALSE(f.buy_water_enabled()); }},
         {{"enable_manual_work", {{"enable", "True"}}}, [](Game&, Zeda& f) { EXPECT_FALSE(f.manual_work_enabled()); }},
         {{"set_max_barrels", {{"count", "2"}}}, [](Game&, Zeda& f) { EXPECT_EQ(f.water_storage().max_barrels(), 2); }},
@@ -325,6 +326,22 @@ TEST(QuestManagerState, StoreThenRestorePutsTheLentStateBack) {
     world.manager().on_action({"restore_state", {}});
     EXPECT_FALSE(world.manager().zeda_snapshot().stored);
     EXPECT_EQ(world_digest(game, farm), before);
+}
+
+TEST(QuestManagerState, RestoreGivesBackOrTakesAwayTheLentWell) {
+    for (const bool had_well : {false, true}) {
+        SCOPED_TRACE(had_well ? "the farm had a well" : "the farm had none");
+        town_test::TownGame world;
+        Zeda& farm = world.farm();
+        if (had_well)
+            world.manager().on_action({"add_well", {}});
+        ASSERT_EQ(farm.has_well(), had_well);
+        world.manager().on_action({"store_state", {}});
+        world.manager().on_action({had_well ? "remove_well" : "add_well", {}});
+        ASSERT_NE(farm.has_well(), had_well) << "the quest lent or took the well";
+        world.manager().on_action({"restore_state", {}});
+        EXPECT_EQ(farm.has_well(), had_well);
+    }
 }
 
 TEST(QuestManagerState, RestoreWithoutStoreOpensEveryLocation) {

@@ -134,6 +134,75 @@ TEST(ZedaTest, ADynamicObstacleIsPlacedOnceAndRemovedOnlyWhenPlaced) {
     EXPECT_THROW(farm.dynamic_obstacle("no_such"), LocationError);
 }
 
+// A quest gives the farm its well and takes it away again: the well item, its control and the
+// obstacles of the well and its pail come and go together.
+TEST(ZedaTest, AQuestGivesAndTakesTheWellWithItsItemAndObstacles) {
+    farm_test::FarmGame world;
+    for (const char* part : {"pail", "water", "mask"})
+        world.skin().add_image(std::string("root/pail/") + part, farm_test::plain(20, 16));
+    Zeda& farm = world.farm();
+    tovek::harvora::WellItem well_item;
+    well_item.load("well");
+    const auto wells = [&] { return world.game().inventory_for(well_item).count(well_item); };
+    const auto placed = [&](const char* name) {
+        const std::vector<std::string> names = placed_names(farm);
+        return std::count(names.begin(), names.end(), name);
+    };
+    ASSERT_FALSE(farm.has_well());
+
+    farm.remove_well();
+    EXPECT_EQ(wells(), 0) << "nothing to take away";
+    farm.add_well();
+    farm.add_well();
+    ASSERT_TRUE(farm.has_well()) << "the catalogue's well built its control";
+    EXPECT_EQ(wells(), 1) << "a farm with a well is given none";
+    EXPECT_EQ(placed("well"), 1);
+    EXPECT_EQ(placed("pail"), 1);
+    EXPECT_EQ(blocked_cells(farm.way_map(), Point2I(300, 50), 50, 50), 9);
+
+    farm.remove_well();
+    EXPECT_FALSE(farm.has_well());
+    EXPECT_EQ(wells(), 0);
+    EXPECT_EQ(placed("well"), 0);
+    EXPECT_EQ(placed("pail"), 0);
+    EXPECT_EQ(blocked_cells(farm.way_map(), Point2I(300, 50), 50, 50), 0);
+
+    // Switching the well's sale off takes the well too; switching it on gives none.
+    farm.add_well();
+    farm.set_can_buy_well(true);
+    EXPECT_TRUE(farm.has_well());
+    farm.set_can_buy_well(false);
+    EXPECT_FALSE(farm.can_buy_well());
+    EXPECT_FALSE(farm.has_well());
+    EXPECT_EQ(wells(), 0);
+    farm.set_can_buy_well(true);
+    EXPECT_FALSE(farm.has_well());
+}
+
+TEST(ZedaTest, AFarmThatNamesNoWellOfTheCatalogueIsGivenNone) {
+    struct Case {
+        const char* what;
+        const char* well_object;
+    };
+    const Case cases[] = {
+        {"no well object", ""},
+        {"a well the catalogue lacks", "<well_object well=\"pail\" pail=\"pail\"/>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string location = farm_test::location_1_xml;
+        const std::string well_object = "<well_object well=\"well\" pail=\"pail\"/>";
+        location.replace(location.find(well_object), well_object.size(), c.well_object);
+        farm_test::FarmGame world(location);
+        const std::vector<std::string> placed = placed_names(world.farm());
+        world.farm().add_well();
+        EXPECT_FALSE(world.farm().has_well());
+        EXPECT_EQ(placed_names(world.farm()), placed) << "no obstacle was placed";
+        world.farm().remove_well();
+        EXPECT_FALSE(world.farm().has_well());
+    }
+}
+
 TEST(ZedaTest, StoragesAreBoughtThroughTheFarm) {
     farm_test::FarmGame world;
     Zeda& farm = world.farm();
