@@ -31,6 +31,7 @@
 #include "game/screens/global_map_screen.h"
 #include "game/screens/level_up_screen.h"
 #include "game/screens/pause_screen.h"
+#include "game/screens/tutorial_screen.h"
 #include "game/zeda/item_kinds.h"
 #include "game/zeda/ridge.h"
 #include "game/zeda/skill_table.h"
@@ -93,7 +94,7 @@ protected:
     void SetUp() override {
         ShippedGameScreens::SetUp();
         // The window has the focus, as a player's has: an inactive application rests between
-        // its updates, which lets the test clock run ahead.
+        // its updates, and the rest would run the test clock ahead.
         test_support::Inject(app(), platform::RawFocus{true});
         update(2);
         ASSERT_TRUE(app().IsActive());
@@ -183,6 +184,17 @@ TEST_F(GameScreenTest, TheFarmPutsItsControlsOnTheScreenAndTheDayRuns) {
     EXPECT_LT(farm().time_left(), frozen);
 }
 
+TEST_F(GameScreenTest, EscapeOpensTheMenuWhoseExitTakesTheFarmScreenOff) {
+    GameScreen& screen = open_farm();
+    game_.press(platform::vk::Escape);
+    ASSERT_TRUE(game_.run_until([&] { return screen.game_menu() != nullptr; }, 3));
+    wait_for_top(screen.game_menu());
+    screen.game_menu()->exit_game();
+    EXPECT_TRUE(game_.run_until([&] { return only_first_screen(); }, 10)) << "the farm popped itself";
+    EXPECT_TRUE(session().exit_requested()) << "left for the main menu to clear";
+    session().set_exit_requested(false);
+}
+
 TEST_F(GameScreenTest, SpaceAndTheFocusLossPauseOnTheNextUpdateAndAClickResumes) {
     GameScreen& screen = open_farm();
     // Space already taken by another control leaves the game running.
@@ -220,6 +232,21 @@ TEST_F(GameScreenTest, SpaceAndTheFocusLossPauseOnTheNextUpdateAndAClickResumes)
         EXPECT_EQ(screen.pause_screen(), nullptr);
         EXPECT_LT(farm().time_left(), frozen) << "the farm runs again";
     }
+}
+
+TEST_F(GameScreenTest, AHintOfTheFarmsContextComesFirstAndStopsTheFarm) {
+    open_farm();
+    user().remove_seen_hint("bug");
+    world().tutorial().queue_hint("zeda_location_2", "water");
+    world().tutorial().queue_hint("zeda_location_1", "bug");
+    update(1);
+    ASSERT_NE(world().tutorial().current(), nullptr);
+    EXPECT_TRUE(user().has_seen_hint("bug"));
+    EXPECT_EQ(world().tutorial().queues().count("zeda_location_2"), 1u) << "another farm's hint waits";
+    ASSERT_TRUE(game_.run_until([&] { return game_.top_screen() == world().tutorial().current(); }, 5));
+    const float frozen = farm().time_left();
+    update(20);
+    EXPECT_EQ(farm().time_left(), frozen);
 }
 
 TEST_F(GameScreenTest, SkillPointsAreSpentBeforeTheDayEnds) {
