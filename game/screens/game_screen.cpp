@@ -160,10 +160,9 @@ void GameScreen::on_calculate() {
     if (pause_screen_ || day_end_screen_ || game_menu_ || tandry::visual_holders_shown() ||
         bug_loading_active(*session_))
         return;
+    // No pause screen is held here: the flag opens one.
     App& app = *session_->app();
-    if (!app.pause_requested()) {
-        pause_screen_.reset();
-    } else if (!pause_screen_ && is_top_screen(*this)) {
+    if (app.pause_requested() && is_top_screen(*this)) {
         pause_screen_ = std::make_unique<PauseScreen>(app);
         push_modal(*pause_screen_);
     }
