@@ -22,6 +22,7 @@
 #include "game/app/session.h"
 #include "game/app/user_list.h"
 #include "game/controls/field_control.h"
+#include "game/controls/item_stat_control.h"
 #include "game/controls/level_up_control.h"
 #include "game/controls/tutorial_balloons.h"
 #include "game/controls/well_control.h"
@@ -193,6 +194,18 @@ TEST_F(GameScreenTest, EscapeOpensTheMenuWhoseExitTakesTheFarmScreenOff) {
     EXPECT_TRUE(game_.run_until([&] { return only_first_screen(); }, 10)) << "the farm popped itself";
     EXPECT_TRUE(session().exit_requested()) << "left for the main menu to clear";
     session().set_exit_requested(false);
+}
+
+TEST_F(GameScreenTest, TheStatisticsBarsMenuButtonOpensTheMenu) {
+    GameScreen& screen = open_farm();
+    ASSERT_NE(farm().stat_control(), nullptr);
+    click_centre(farm().stat_control()->menu_button());
+    ASSERT_TRUE(game_.run_until([&] { return screen.game_menu() != nullptr; }, 5));
+    EXPECT_FALSE(farm().menu_requested()) << "the request is taken";
+    wait_for_top(screen.game_menu());
+    const float frozen = farm().time_left();
+    update(10);
+    EXPECT_EQ(farm().time_left(), frozen);
 }
 
 TEST_F(GameScreenTest, SpaceAndTheFocusLossPauseOnTheNextUpdateAndAClickResumes) {
