@@ -2,6 +2,7 @@
 
 #include "game/app/app.h"
 #include "game/screens/game_menu_screen.h"
+#include "game/screens/game_screen.h"
 #include "game/screens/message_screen.h"
 #include "game/screens/quest_dialog_screen.h"
 #include "game/screens/quest_info_screen.h"
@@ -10,8 +11,8 @@
 namespace tovek::harvora {
 
 AdventureScreens default_adventure_screens() {
-    // The farm shop, the farm day, the sell slots and the hints' showing are not plugged in
-    // yet: asking for one of them says it is not built yet.
+    // The farm shop, the sell slots and the hints' showing are not plugged in yet: asking for
+    // one of them says it is not built yet.
     AdventureScreens screens;
     screens.game_menu = [](GameSession& session) -> ScreenPtr { return std::make_shared<GameMenuScreen>(session); };
     screens.quest_dialog = [](App& app, tandry::quests::SubQuest& sub_quest, QuestManager& manager) -> ScreenPtr {
@@ -24,6 +25,7 @@ AdventureScreens default_adventure_screens() {
     screens.quest_info = [](App& app, QuestManager& manager) -> ScreenPtr {
         return std::make_shared<QuestInfoScreen>(app, manager);
     };
+    screens.zeda_day = [](GameSession& session) -> ScreenPtr { return std::make_shared<GameScreen>(session); };
     return screens;
 }
 

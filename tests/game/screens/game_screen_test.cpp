@@ -1,0 +1,524 @@
+// The farm-day screen over the sample's first farm: Space that no control took and the focus
+// loss pause it on the next update and a click resumes; Escape opens the menu; skill points
+// are spent before the day's end and points no skill can take vanish one a frame; the day's
+// end is processed once, with one day-end sound and the farm reset before the day-end screen,
+// which leads back off the farm; the first-flower and well balloons come when they should;
+// special-skill notices show 10 s each and the day's end drops those waiting; the farm stands
+// still while its bug types load; the map starts a day on this screen and builds it again for
+// a game saved on the farm.
+#include "game/screens/game_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "game/app/app.h"
+#include "game/app/game.h"
+#include "game/app/session.h"
+#include "game/app/user_list.h"
+#include "game/controls/field_control.h"
+#include "game/controls/item_stat_control.h"
+#include "game/controls/level_up_control.h"
+#include "game/controls/tutorial_balloons.h"
+#include "game/controls/well_control.h"
+#include "game/screens/bugs_loading_screen.h"
+#include "game/screens/continue_day_screen.h"
+#include "game/screens/game_menu_screen.h"
+#include "game/screens/global_map_screen.h"
+#include "game/screens/level_up_screen.h"
+#include "game/screens/pause_screen.h"
+#include "game/screens/tutorial_screen.h"
+#include "game/zeda/item_kinds.h"
+#include "game/zeda/ridge.h"
+#include "game/zeda/skill_table.h"
+#include "game/zeda/vegetation.h"
+#include "game/zeda/zeda.h"
+#include "tandry/audio/sound_functions.h"
+#include "tandry/controls/events.h"
+#include "tandry/controls/tooltip.h"
+#include "tandry/screens/root_control.h"
+#include "tests/game/screens/shipped_game_screens.h"
+#include "tests/support/demo_run.h"
+#include "tests/tandry/support/sound_test_support.h"
+
+namespace {
+
+using namespace tovek::harvora;
+
+// The application's sound manager replaced by a recording one while it lives.
+class RecordedSounds {
+public:
+    explicit RecordedSounds(App& app) : app_(app), real_(std::move(app.soundManager)) {
+        auto fake = std::make_unique<tandry_test::FakeSoundManager>();
+        fake_ = fake.get();
+        app_.soundManager = std::move(fake);
+    }
+    ~RecordedSounds() {
+        for (auto& instance : fake_->instances)
+            instance->playing = false;
+        tovek::tandry::release_non_playing();
+        app_.soundManager = std::move(real_);
+    }
+    RecordedSounds(const RecordedSounds&) = delete;
+    RecordedSounds& operator=(const RecordedSounds&) = delete;
+
+    int played(const std::string& name) const {
+        int count = 0;
+        for (const std::string& loaded : fake_->loadedNames)
+            count += loaded == name ? 1 : 0;
+        return count;
+    }
+
+private:
+    App& app_;
+    std::unique_ptr<Lumo::SoundManager> real_;
+    tandry_test::FakeSoundManager* fake_ = nullptr;
+};
+
+// A file of the source tree.
+std::string read_source(const std::string& relative) {
+    std::ifstream file(std::string(HARVORA_SOURCE_ROOT) + "/" + relative, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// The hints of the farm's own context that would cover the screen while a test runs.
+const char* const farm_hints[] = {"bug", "water", "flower", "helper", "first_vegetation_dead", "first_no_room",
+                                  "first_no_water"};
+
+class GameScreenTest : public screens_test::ShippedGameScreens {
+protected:
+    void SetUp() override {
+        ShippedGameScreens::SetUp();
+        // The window has the focus, as a player's has: an inactive application rests between
+        // its updates, and the rest would run the test clock ahead.
+        test_support::Inject(app(), platform::RawFocus{true});
+        update(2);
+        ASSERT_TRUE(app().IsActive());
+        app().set_pause_requested(false);
+        start_new_adventure("Ann");
+        ASSERT_FALSE(HasFatalFailure());
+        for (const char* hint : farm_hints)
+            user().add_seen_hint(hint);
+        world().set_location_name("location_1");
+        world().enter_zeda();
+        farm().start_day();
+    }
+    void TearDown() override { farm_screen_.reset(); }
+
+    Game& world() { return *session().game(); }
+    User& user() { return *session().user(); }
+    Zeda& farm() { return *dynamic_cast<Zeda*>(world().current_zeda().get()); }
+
+
+    // The vegetation of the first ridge that has one; null for none.
+    std::shared_ptr<Vegetation> first_plant() {
+        for (const auto& ridge : farm().ridges())
+            if (auto plant = std::dynamic_pointer_cast<Vegetation>(ridge->vegetation()))
+                return plant;
+        return nullptr;
+    }
+
+    // The farm screen pushed, its bug types loaded (a click skips the loading's pace) and its
+    // push fade over.
+    GameScreen& open_farm() {
+        farm_screen_ = std::make_shared<GameScreen>(session());
+        screens().push_screen(farm_screen_.get());
+        update(2);
+        if (bug_loading_active(session())) {
+            game_.click(400, 300);
+            EXPECT_TRUE(game_.run_until([&] { return !bug_loading_active(session()); }, 600));
+        }
+        EXPECT_TRUE(game_.run_until(
+            [&] { return game_.top_screen() == farm_screen_.get() && farm_screen_->control()->is_visible(); }, 60));
+        update(30);
+        return *farm_screen_;
+    }
+    bool farm_on_top() { return game_.top_screen() == farm_screen_.get(); }
+    // The farm screen popped and gone.
+    void close_farm() {
+        if (!farm_screen_)
+            return;
+        screens().pop_screen();
+        update(2);
+        farm_screen_.reset();
+    }
+    // Runs until the screen is the top one and its push fade is over.
+    void wait_for_top(tovek::tandry::BasicScreen* screen) {
+        ASSERT_NE(screen, nullptr);
+        ASSERT_TRUE(game_.run_until([&] { return game_.top_screen() == screen && screen->control()->is_visible(); }, 60));
+        update(30);
+    }
+    // Experience enough for exactly the points.
+    void give_skill_points(int points) {
+        world().add_experience(100000);
+        world().spend_skill_points(world().skill_points() - points);
+        ASSERT_EQ(world().skill_points(), points);
+    }
+
+    std::shared_ptr<GameScreen> farm_screen_;
+};
+
+TEST_F(GameScreenTest, TheFarmPutsItsControlsOnTheScreenAndTheDayRuns) {
+    GameScreen& screen = open_farm();
+    ASSERT_NE(farm().field_control(), nullptr);
+    EXPECT_EQ(farm().field_control()->parent(), screen.control());
+    EXPECT_EQ(app().music_player().playlist_file(), "data/music/game_list.txt");
+    EXPECT_EQ(app().music_player().mode(), tovek::tandry::MusicPlayer::at_random);
+    const float before = farm().time_left();
+    update(100);
+    EXPECT_NEAR(farm().time_left(), before - 1.0f, 0.02f) << "one farm update of 0.01 s a frame";
+    farm_screen_->on_escape();
+    ASSERT_NE(screen.game_menu(), nullptr);
+    wait_for_top(screen.game_menu());
+    const float frozen = farm().time_left();
+    update(20);
+    EXPECT_EQ(farm().time_left(), frozen) << "the menu freezes the farm";
+    screen.game_menu()->close();
+    ASSERT_TRUE(game_.run_until([&] { return farm_on_top(); }, 10));
+    update(1);
+    EXPECT_EQ(screen.game_menu(), nullptr) << "dropped once the farm is top again";
+    EXPECT_LT(farm().time_left(), frozen);
+}
+
+TEST_F(GameScreenTest, EscapeOpensTheMenuWhoseExitTakesTheFarmScreenOff) {
+    GameScreen& screen = open_farm();
+    game_.press(platform::vk::Escape);
+    ASSERT_TRUE(game_.run_until([&] { return screen.game_menu() != nullptr; }, 3));
+    wait_for_top(screen.game_menu());
+    screen.game_menu()->exit_game();
+    EXPECT_TRUE(game_.run_until([&] { return only_first_screen(); }, 10)) << "the farm popped itself";
+    EXPECT_TRUE(session().exit_requested()) << "left for the main menu to clear";
+    session().set_exit_requested(false);
+}
+
+TEST_F(GameScreenTest, TheStatisticsBarsMenuButtonOpensTheMenu) {
+    GameScreen& screen = open_farm();
+    ASSERT_NE(farm().stat_control(), nullptr);
+    click_centre(farm().stat_control()->menu_button());
+    ASSERT_TRUE(game_.run_until([&] { return screen.game_menu() != nullptr; }, 5));
+    EXPECT_FALSE(farm().menu_requested()) << "the request is taken";
+    wait_for_top(screen.game_menu());
+    const float frozen = farm().time_left();
+    update(10);
+    EXPECT_EQ(farm().time_left(), frozen);
+}
+
+TEST_F(GameScreenTest, SpaceAndTheFocusLossPauseOnTheNextUpdateAndAClickResumes) {
+    GameScreen& screen = open_farm();
+    // Space already taken by another control leaves the game running.
+    tovek::tandry::KeyPressEvent taken(nullptr, platform::vk::Space, false);
+    taken.set_processed_by(screen.control());
+    screen.input_handler().on_event(taken);
+    EXPECT_FALSE(app().pause_requested());
+    tovek::tandry::KeyPressEvent other(nullptr, 'A', false);
+    screen.input_handler().on_event(other);
+    EXPECT_FALSE(app().pause_requested());
+    tovek::tandry::KeyPressEvent space(nullptr, platform::vk::Space, false);
+    EXPECT_FALSE(screen.input_handler().on_event(space).value) << "never takes the key";
+    EXPECT_TRUE(app().pause_requested());
+    EXPECT_EQ(screen.pause_screen(), nullptr) << "the handler only raises the flag";
+    app().set_pause_requested(false);
+
+    const struct {
+        const char* what;
+        std::function<void()> pause;
+    } cases[] = {{"space", [&] { game_.press(platform::vk::Space); }}, {"focus loss", [&] { app().OnLostFocus(); }}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.pause();
+        // The key reaches the screens with the next update's messages.
+        ASSERT_TRUE(game_.run_until([&] { return screen.pause_screen() != nullptr; }, 2));
+        EXPECT_TRUE(app().pause_requested());
+        wait_for_top(screen.pause_screen());
+        const float frozen = farm().time_left();
+        update(10);
+        EXPECT_EQ(farm().time_left(), frozen);
+        game_.click(400, 300);
+        ASSERT_TRUE(game_.run_until([&] { return farm_on_top(); }, 10));
+        update(1);
+        EXPECT_FALSE(app().pause_requested());
+        EXPECT_EQ(screen.pause_screen(), nullptr);
+        EXPECT_LT(farm().time_left(), frozen) << "the farm runs again";
+    }
+}
+
+TEST_F(GameScreenTest, AHintOfTheFarmsContextComesFirstAndStopsTheFarm) {
+    open_farm();
+    user().remove_seen_hint("bug");
+    world().tutorial().queue_hint("zeda_location_2", "water");
+    world().tutorial().queue_hint("zeda_location_1", "bug");
+    update(1);
+    ASSERT_NE(world().tutorial().current(), nullptr);
+    EXPECT_TRUE(user().has_seen_hint("bug"));
+    EXPECT_EQ(world().tutorial().queues().count("zeda_location_2"), 1u) << "another farm's hint waits";
+    ASSERT_TRUE(game_.run_until([&] { return game_.top_screen() == world().tutorial().current(); }, 5));
+    const float frozen = farm().time_left();
+    update(20);
+    EXPECT_EQ(farm().time_left(), frozen);
+}
+
+TEST_F(GameScreenTest, SkillPointsAreSpentBeforeTheDayEnds) {
+    GameScreen& screen = open_farm();
+    give_skill_points(1);
+    farm().end_day_now();
+    update(1);
+    ASSERT_NE(screen.level_up_screen(), nullptr);
+    EXPECT_FALSE(screen.day_over());
+    EXPECT_EQ(screen.day_end_screen(), nullptr);
+    wait_for_top(screen.level_up_screen());
+    EXPECT_EQ(screen.day_end_screen(), nullptr) << "nothing of the day's end while the level-up screen is open";
+    dynamic_cast<LevelUpControl&>(screen.level_up_screen()->panel()).on_level_up_clicked();
+    EXPECT_EQ(world().skill_points(), 0);
+    ASSERT_TRUE(game_.run_until([&] { return screen.day_end_screen() != nullptr; }, 60));
+    EXPECT_EQ(screen.level_up_screen(), nullptr);
+    EXPECT_TRUE(screen.day_over());
+}
+
+TEST_F(GameScreenTest, PointsNoSkillCanTakeAreDiscardedOneAFrame) {
+    SkillTable& skills = world().skills();
+    std::map<std::string, tovek::harvora::SkillLevelProgress> progress;
+    for (int round = 0; round < 1000 && skills.can_level_up(); ++round) {
+        skills.level_progress(progress);
+        for (const auto& [name, entry] : progress)
+            if (!entry.next_steps.empty())
+                skills.apply_level(entry);
+    }
+    ASSERT_FALSE(skills.can_level_up());
+    GameScreen& screen = open_farm();
+    give_skill_points(3);
+    const float before = farm().time_left();
+    for (int left = 2; left >= 0; --left) {
+        update(1);
+        EXPECT_EQ(world().skill_points(), left);
+        EXPECT_EQ(screen.level_up_screen(), nullptr);
+    }
+    EXPECT_LT(farm().time_left(), before) << "the farm ran meanwhile";
+}
+
+TEST_F(GameScreenTest, TheDayEndsOnceWithTheFarmResetBeforeTheDayEndScreen) {
+    GameScreen& screen = open_farm();
+    RecordedSounds sounds(app());
+    bool reset_when_pushed = false;
+    farm().end_day_now();
+    ASSERT_TRUE(game_.run_until(
+        [&] {
+            if (!screen.day_end_screen())
+                return false;
+            reset_when_pushed = farm().time_left() == farm().day_length();
+            return true;
+        },
+        5));
+    EXPECT_TRUE(reset_when_pushed);
+    EXPECT_TRUE(screen.day_over());
+    EXPECT_FALSE(farm().day_over()) << "the farm stands ready for the next day";
+    update(40);
+    EXPECT_EQ(sounds.played("data\\sounds\\day_end"), 1);
+    EXPECT_EQ(farm().time_left(), farm().day_length()) << "the farm is not updated after the day's end";
+    ASSERT_NE(screen.day_end_screen(), nullptr);
+    screen.day_end_screen()->request_leave();
+    update(3);
+    EXPECT_TRUE(only_first_screen()) << "the day-end screen took the farm screen with it";
+    EXPECT_FALSE(world().is_in_zeda());
+    EXPECT_EQ(sounds.played("data\\sounds\\day_end"), 1);
+}
+
+TEST_F(GameScreenTest, TheFirstFlowerBalloonComesOverThePlantOnTheFirstDayOnly) {
+    const struct {
+        const char* what;
+        bool keep_plants;
+        int day;
+        bool seen;
+        bool shown;
+    } cases[] = {{"first day", true, 1, false, true},
+                 {"second day", true, 2, false, false},
+                 {"seen", true, 1, true, false},
+                 {"no plant", false, 1, false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        close_farm();
+        session().save_slot()->new_game("adventure");
+        user().remove_seen_hint("first_flower");
+        if (c.seen)
+            user().add_seen_hint("first_flower");
+        world().set_location_name("location_1");
+        world().enter_zeda();
+        while (world().day() < c.day)
+            world().start_new_day();
+        farm().start_day();
+        // A new game starts with its camomile planted.
+        std::shared_ptr<Vegetation> plant_on_ridge = first_plant();
+        ASSERT_NE(plant_on_ridge, nullptr);
+        if (!c.keep_plants)
+            for (const auto& ridge : farm().ridges())
+                ridge->remove_vegetation();
+        GameScreen& screen = open_farm();
+        EXPECT_EQ(screen.first_flower_balloon() != nullptr, c.shown);
+        EXPECT_EQ(user().has_seen_hint("first_flower"), c.seen || c.day > 1);
+        if (!c.shown)
+            continue;
+        EXPECT_GT(plant_on_ridge->product_timer(), 4.0f) << "its first flower grows 5 s into play";
+        EXPECT_LE(plant_on_ridge->product_timer(), 5.0f);
+        // Every return to the top shows it again and sets the timer again.
+        update(100);
+        EXPECT_LT(plant_on_ridge->product_timer(), 4.0f);
+        screen.on_escape();
+        wait_for_top(screen.game_menu());
+        EXPECT_EQ(screen.first_flower_balloon(), nullptr) << "a covered farm drops its balloons";
+        screen.game_menu()->close();
+        ASSERT_TRUE(game_.run_until([&] { return farm_on_top(); }, 10));
+        EXPECT_NE(screen.first_flower_balloon(), nullptr);
+        EXPECT_GT(plant_on_ridge->product_timer(), 4.9f);
+    }
+}
+
+TEST_F(GameScreenTest, OutsideTheFirstFarmTheFirstDayHintsAreSeen) {
+    game_.write("xml/locations/location_2.xml", read_source("content/xml/locations/location_1.xml"));
+    for (const char* hint : farm_hints)
+        user().remove_seen_hint(hint);
+    world().leave_zeda();
+    world().set_location_name("location_2");
+    world().enter_zeda();
+    farm().start_day();
+    open_farm();
+    for (const char* hint : {"first_no_water", "first_no_room", "first_vegetation_dead"})
+        EXPECT_TRUE(user().has_seen_hint(hint)) << hint;
+    EXPECT_FALSE(user().has_seen_hint("bug"));
+}
+
+TEST_F(GameScreenTest, TheWellBalloonComesWhileTheFullWellFitsTheStorage) {
+    farm().create_well_control("pail", 10, 10, 3, 16);
+    ASSERT_TRUE(farm().has_well());
+    farm().well()->refill();
+    const Water water{};
+    world().remove_item(water, world().inventory_for(water).count(water));
+    GameScreen& screen = open_farm();
+    ASSERT_EQ(farm().well()->water_amount(), 3);
+    const int room = farm().water_storage_capacity();
+    ASSERT_GE(room, 3);
+    update(1);
+    ASSERT_NE(screen.well_balloon(), nullptr) << "full and the storage takes it all";
+    EXPECT_EQ(screen.well_balloon()->parent(), screen.control());
+    // Water enough that the storage cannot take the well's three any more.
+    for (int n = 0; n < room - 2; ++n)
+        world().add_item(std::make_shared<Water>());
+    update(1);
+    EXPECT_EQ(screen.well_balloon(), nullptr);
+    world().remove_item(water, 1);
+    update(1);
+    ASSERT_NE(screen.well_balloon(), nullptr) << "room again for exactly the well's water";
+    screen.on_escape();
+    update(1);
+    EXPECT_EQ(screen.well_balloon(), nullptr) << "leaving the top drops it";
+}
+
+TEST_F(GameScreenTest, SkillNoticesShowTenSecondsEachAndTheDayEndDropsThoseWaiting) {
+    GameScreen& screen = open_farm();
+    SkillEvents& events = world().skill_events();
+    // Three bug kills of the "attack_specific" schedule and three sunflower harvests pay a gain each.
+    for (int n = 0; n < 3; ++n) {
+        events.count_event(world().skills(), "attack_specific_snail", "kill_bugs_specific");
+        events.count_event(world().skills(), "new_product_specific_sunflower", "gather_product");
+    }
+    ASSERT_EQ(events.gained().size(), 2u);
+    const float attack_before = world().skills().progress("attack_specific_snail");
+    update(1);
+    ASSERT_EQ(screen.skill_up_queue().size(), 2u);
+    EXPECT_TRUE(events.gained().empty());
+    EXPECT_GT(world().skills().progress("attack_specific_snail"), attack_before) << "applied when made";
+    const auto& first = *screen.skill_up_queue().front().control;
+    const auto& second = *screen.skill_up_queue().back().control;
+    EXPECT_EQ(first.parent(), screen.control()) << "names in order: attack_specific_snail first";
+    EXPECT_EQ(second.parent(), nullptr) << "the second waits detached";
+    update(990);
+    ASSERT_EQ(screen.skill_up_queue().size(), 2u);
+    int more = 0;
+    while (screen.skill_up_queue().size() == 2u && more < 30) {
+        update(1);
+        ++more;
+    }
+    EXPECT_NEAR(more, 10, 2) << "gone after 10 s of 0.01 s steps";
+    ASSERT_EQ(screen.skill_up_queue().size(), 1u);
+    EXPECT_EQ(screen.skill_up_queue().front().control->parent(), screen.control());
+    farm().end_day_now();
+    update(2);
+    EXPECT_TRUE(screen.skill_up_queue().empty()) << "the day's end drops the notice";
+}
+
+TEST_F(GameScreenTest, TheFarmStandsStillWhileItsBugTypesLoad) {
+    farm_screen_ = std::make_shared<GameScreen>(session());
+    screens().push_screen(farm_screen_.get());
+    update(1);
+    ASSERT_TRUE(bug_loading_active(session())) << "the sample's snails are not loaded before";
+    const float before = farm().time_left();
+    update(50);
+    EXPECT_TRUE(bug_loading_active(session()));
+    EXPECT_EQ(farm().time_left(), before);
+    game_.click(400, 300);
+    ASSERT_TRUE(game_.run_until([&] { return !bug_loading_active(session()); }, 600));
+    update(40);
+    EXPECT_LT(farm().time_left(), before);
+    // A second farm screen finds the types loaded.
+    farm_screen_.reset();
+    update(2);
+    open_farm();
+    EXPECT_EQ(bug_loading_screen(session()), nullptr);
+}
+
+TEST_F(GameScreenTest, TheMapStartsTheDayOnTheFarmScreenAndBuildsItForAGameSavedOnTheFarm) {
+    world().leave_zeda();
+    world().set_comics_shown(true);
+    user().add_seen_hint("first_town");
+    auto map = std::make_shared<GlobalMapScreen>(session());
+    screens().push_screen(map.get());
+    update(40);
+    world().set_location_name("location_1");
+    const int day = world().day();
+    map->start_day();
+    EXPECT_EQ(world().day(), day + 1);
+    EXPECT_TRUE(world().is_in_zeda());
+    auto* started = dynamic_cast<GameScreen*>(map->zeda_screen());
+    ASSERT_NE(started, nullptr);
+    update(2);
+    if (bug_loading_active(session()))
+        game_.click(400, 300);
+    ASSERT_TRUE(game_.run_until([&] { return game_.top_screen() == started; }, 600));
+    // Left as the day-end screen leaves it.
+    world().leave_zeda();
+    screens().pop_screen();
+    update(2);
+    map->end_day();
+    EXPECT_EQ(map->zeda_screen(), nullptr);
+    // A game saved on the farm: the map builds the farm screen again when it is top.
+    world().set_location_name("location_1");
+    world().enter_zeda();
+    auto cover = std::make_shared<game_app_test::FillScreen>(app(), 0xFF000000u);
+    screens().push_screen(cover.get());
+    update(2);
+    screens().pop_screen();
+    update(2);
+    auto* rebuilt = dynamic_cast<GameScreen*>(map->zeda_screen());
+    ASSERT_NE(rebuilt, nullptr);
+    EXPECT_EQ(game_.top_screen(), rebuilt);
+    EXPECT_EQ(game_.stack_size(), 3u) << "first screen, map, farm";
+    world().leave_zeda();
+    screens().pop_screen();
+    update(2);
+    EXPECT_EQ(map->zeda_screen(), nullptr);
+    screens().pop_screen();
+    update(2);
+    map.reset();
+}
+
+TEST_F(GameScreenTest, TheFarmScreenFrame) {
+    user().add_seen_hint("first_flower");
+    open_farm();
+    update(100);
+    expect_golden("game_screen_location_1");
+}
+
+}  // namespace
