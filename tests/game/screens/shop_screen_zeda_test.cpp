@@ -77,12 +77,15 @@ protected:
     bool shop_on_top() { return game_.top_screen() == shop_.get(); }
 
     // The farm's state the warnings look at: planted ridges, water and products held.
-    void plant(int count) {
+    void set_planted(int count) {
+        for (const auto& ridge : farm_->ridges())
+            ridge->remove_vegetation();
         for (int i = 0; i < count; ++i) {
             auto plant = std::make_shared<Vegetation>();
             plant->set_name("romashka");
             ASSERT_TRUE(farm_->plant_vegetation(plant));
         }
+        ASSERT_EQ(farm_->planted_ridge_count(), count);
     }
     int water() {
         const Water probe;
@@ -142,28 +145,30 @@ TEST_F(ShopScreenZedaTest, TheStartButtonWarnsOfTheFirstBadThingAboutTheDay) {
     ASSERT_EQ(farm_->product_storage_capacity(), 6);
     const struct {
         const char* name;
-        int planted_more;
+        int planted;
         int water;
         int products;
         bool buy_water;
         const char* warning;  // null: the day starts at once
     } cases[] = {
-        {"nothing wrong", 0, 5, 0, true, nullptr},
-        {"no water", 0, 0, 0, true, "root/zeda_warning/@low_water"},
-        {"less water than plants", 2, 2, 0, true, "root/zeda_warning/@low_water"},
-        {"as much water as plants", 2, 3, 0, true, nullptr},
-        {"water cannot be bought", 0, 0, 0, false, nullptr},
-        {"boxes full", 0, 5, 6, true, "root/zeda_warning/@full_storage"},
-        {"room for fewer than two flowers a plant", 0, 5, 5, true, "root/zeda_warning/@low_storage_capacity"},
-        {"room for two flowers a plant", 0, 5, 4, true, nullptr},
-        {"low water comes before full boxes", 0, 0, 6, true, "root/zeda_warning/@low_water"},
+        {"nothing wrong", 1, 5, 0, true, nullptr},
+        {"no water", 1, 0, 0, true, "root/zeda_warning/@low_water"},
+        {"less water than plants", 3, 2, 0, true, "root/zeda_warning/@low_water"},
+        {"as much water as plants", 3, 3, 0, true, nullptr},
+        {"water cannot be bought", 1, 0, 0, false, nullptr},
+        {"nothing planted needs no water", 0, 0, 0, true, nullptr},
+        {"boxes full", 1, 5, 6, true, "root/zeda_warning/@full_storage"},
+        {"boxes full with nothing planted", 0, 5, 6, true, "root/zeda_warning/@full_storage"},
+        {"room for fewer than two flowers a plant", 1, 5, 5, true, "root/zeda_warning/@low_storage_capacity"},
+        {"room for two flowers a plant", 1, 5, 4, true, nullptr},
+        {"low water comes before full boxes", 1, 0, 6, true, "root/zeda_warning/@low_water"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         new_game();
         game().set_mark("first_vegetation");
         journal.clear();
-        plant(c.planted_more);
+        set_planted(c.planted);
         set_water(c.water);
         add_products(c.products);
         farm_->set_buy_water_enabled(c.buy_water);
