@@ -10,6 +10,7 @@
 #include "game/app/session.h"
 #include "game/controls/shop_control.h"
 #include "game/shop/shop_groups.h"
+#include "game/screens/game_menu_screen.h"
 #include "game/screens/screen_helpers.h"
 #include "game/screens/tutorial_balloon.h"
 #include "game/zeda/item_kinds.h"
@@ -118,6 +119,13 @@ void ShopScreenZeda::on_calculate() {
     shop_control_->update(time_step_);
     if (!is_top_screen(*this))
         return;
+    if (shop_control_->menu_requested()) {
+        shop_control_->clear_menu_request();
+        game_menu_ = std::make_unique<GameMenuScreen>(*session_);
+        if (tandry::ScreenSystem* system = screen_system())
+            system->push_modal_screen(game_menu_.get());
+        return;
+    }
     Game& game = *session_->game();
     // Whether a hint's balloon went up or not, the shop's own step goes on in this frame.
     game.tutorial().show_next_hint(*session_, "shop_" + game.location_name());

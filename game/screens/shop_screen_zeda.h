@@ -3,7 +3,8 @@
 // button back to the town and one that starts the day. Before a day that would go badly (too
 // little water, full product boxes, too little room left in them) the start button asks first,
 // unless the player switched the warnings off. Once the first vegetation was bought, ten
-// seconds without a click show a balloon that points at the start button.
+// seconds without a click show a balloon that points at the start button. The statistics
+// bar's menu button opens the in-game menu.
 //
 // The opener pushes it (plain push), keeps it until it is the top screen again, and then asks
 // to_town_requested; the start-day callback runs after the shop has queued its own pop.
@@ -27,6 +28,7 @@ class Tooltip;
 namespace tovek::harvora {
 
 class Game;
+class GameMenuScreen;
 class GameSession;
 class ShopControl;
 class Zeda;
@@ -83,7 +85,7 @@ public:
     tandry::StringButton& start_day_button() { return *start_day_button_; }
     tandry::Tooltip* start_balloon() const { return start_balloon_.get(); }
     float idle_left() const { return idle_left_; }
-    tandry::BasicScreen* game_menu() const { return game_menu_.get(); }
+    GameMenuScreen* game_menu() const { return game_menu_.get(); }
     MessageScreen* warning_screen() const { return warning_screen_.get(); }
     bool warning_accepted() const { return warning_accepted_; }
     bool refresh_pending() const { return refresh_pending_; }
@@ -106,7 +108,7 @@ private:
     std::unique_ptr<tandry::PropertyControlHolder> start_balloon_holder_;
     float idle_left_ = idle_period;
     std::shared_ptr<InputHandler> input_handler_;
-    std::unique_ptr<tandry::BasicScreen> game_menu_;
+    std::unique_ptr<GameMenuScreen> game_menu_;
     std::shared_ptr<MessageScreen> warning_screen_;
     bool warning_accepted_ = false;
     FaderPushScreenEffect push_effect_;

@@ -1,7 +1,8 @@
 // The farm shop between days on the sample's first farm: the three warnings before a day and
 // their order, the warnings switched off, "no" keeping the shop and "yes" starting the day,
 // the start button before the first vegetation, the idle balloon and what restarts its
-// countdown, the ways back to the town, the stack unwinding after the menu's exit, a hint
+// countdown, the ways back to the town, the statistics bar's menu and the stack unwinding
+// after its exit, a hint
 // balloon not stopping the shop's frame, and the town's farm-day loop through the shop.
 #include "game/screens/shop_screen_zeda.h"
 
@@ -345,6 +346,23 @@ TEST_F(ShopScreenZedaTest, EscapeAndTheToTownButtonLeaveTowardTheTown) {
     }
 }
 
+TEST_F(ShopScreenZedaTest, TheBarsMenuButtonOpensTheGameMenuAndItsBackButtonReturns) {
+    ShopScreenZeda& shop = open_shop();
+    click_centre(shop.shop_control().stat_bar().menu_button());
+    GameMenuScreen* menu = shop.game_menu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(game_.run_until([&] { return game_.top_screen() == menu; }, 5)) << "pushed modally";
+    EXPECT_FALSE(shop.shop_control().menu_requested()) << "the request is taken once";
+    const std::shared_ptr<ShopItem> item_before = shop.shop_control().items().front();
+    game_.run(30);
+    click_centre(menu->back_button());
+    ASSERT_TRUE(game_.run_until([&] { return shop_on_top(); }, 60));
+    EXPECT_EQ(shop.game_menu(), nullptr) << "the closed menu is let go";
+    EXPECT_NE(shop.shop_control().items().front(), item_before) << "the offers were rebuilt";
+    EXPECT_TRUE(journal.empty());
+    EXPECT_FALSE(shop.to_town_requested());
+}
+
 TEST_F(ShopScreenZedaTest, TheMenusExitUnwindsTheShopTheTownAndTheMap) {
     auto map = enter_town_from_map(stand_ins());
     ASSERT_NE(map->town_screen(), nullptr);
@@ -353,14 +371,15 @@ TEST_F(ShopScreenZedaTest, TheMenusExitUnwindsTheShopTheTownAndTheMap) {
     auto* shop = game_.top<ShopScreenZeda>();
     ASSERT_NE(shop, nullptr);
     ASSERT_EQ(game_.stack_size(), 4u);
-    // The menu over the shop, as the statistics bar's menu button opens it.
-    GameMenuScreen menu(*session_);
-    game_.screens().push_modal_screen(&menu);
-    game_.run(40);
-    click_centre(menu.exit_button());
+    click_centre(shop->shop_control().stat_bar().menu_button());
+    GameMenuScreen* menu = shop->game_menu();
+    ASSERT_NE(menu, nullptr);
+    game_.run(30);
+    click_centre(menu->exit_button());
     ASSERT_TRUE(game_.run_until([&] { return game_.stack_size() == 1u; }, 60));
     EXPECT_TRUE(session_->exit_requested());
     EXPECT_EQ(map->town_screen(), nullptr) << "the map let the town go, and the town its shop";
+    EXPECT_TRUE(journal.empty()) << "no stand-in opened on the way down";
 }
 
 TEST_F(ShopScreenZedaTest, AHintBalloonDoesNotStopTheShopsOwnFrame) {
