@@ -7,11 +7,12 @@
 #include "game/screens/quest_dialog_screen.h"
 #include "game/screens/quest_info_screen.h"
 #include "game/screens/select_quest_dialog_screen.h"
+#include "game/screens/shop_screen_zeda.h"
 
 namespace tovek::harvora {
 
 AdventureScreens default_adventure_screens() {
-    // The farm shop, the sell slots and the hints' showing are not plugged in yet: asking for
+    // The sell slots and the hints' showing are not plugged in yet: asking for
     // one of them says it is not built yet.
     AdventureScreens screens;
     screens.game_menu = [](GameSession& session) -> ScreenPtr { return std::make_shared<GameMenuScreen>(session); };
@@ -26,6 +27,10 @@ AdventureScreens default_adventure_screens() {
         return std::make_shared<QuestInfoScreen>(app, manager);
     };
     screens.zeda_day = [](GameSession& session) -> ScreenPtr { return std::make_shared<GameScreen>(session); };
+    screens.zeda_shop = [](GameSession& session, std::function<void()> on_start_day) {
+        auto screen = std::make_shared<ShopScreenZeda>(session, std::move(on_start_day));
+        return ZedaShopScreen{screen, [screen] { return screen->to_town_requested(); }};
+    };
     return screens;
 }
 

@@ -1,0 +1,468 @@
+// The farm shop between days on the sample's first farm: the three warnings before a day and
+// their order, the warnings switched off, "no" keeping the shop and "yes" starting the day,
+// the start button before the first vegetation, the idle balloon and what restarts its
+// countdown, the ways back to the town, the statistics bar's menu and the stack unwinding
+// after its exit, a hint
+// balloon not stopping the shop's frame, and the town's farm-day loop through the shop.
+#include "game/screens/shop_screen_zeda.h"
+
+#include <gtest/gtest.h>
+
+#include "game/app/options.h"
+#include "game/controls/shop_control.h"
+#include "game/screens/game_menu_screen.h"
+#include "game/screens/global_map_screen.h"
+#include "game/screens/screen_helpers.h"
+#include "game/screens/town_screen.h"
+#include "game/screens/tutorial_screen.h"
+#include "game/zeda/item_kinds.h"
+#include "game/zeda/product.h"
+#include "game/zeda/vegetation.h"
+#include "game/zeda/zeda.h"
+#include "tandry/buttons/string_button.h"
+#include "tandry/controls/events.h"
+#include "tandry/controls/input.h"
+#include "tandry/controls/text_spot_prop.h"
+#include "tandry/controls/tooltip.h"
+#include "tandry/skin/skin.h"
+#include "tandry/spots/text_spot.h"
+#include "tests/game/screens/adventure_fixture.h"
+
+namespace {
+
+using namespace adventure_test;
+
+class ShopScreenZedaTest : public AdventureFixture {
+protected:
+    void SetUp() override {
+        AdventureFixture::SetUp();
+        warnings_before_ = game_warnings_enabled();
+        set_game_warnings_option(true);
+        stand_in_town();
+    }
+    // The player stands in the first town, whose farm is open.
+    void stand_in_town() {
+        game().set_location_name("location_1");
+        game().enable_zeda("location_1");
+        game().enter_town();
+        farm_ = std::dynamic_pointer_cast<Zeda>(game().current_zeda());
+        ASSERT_NE(farm_, nullptr);
+    }
+    // A new game of the same player, standing in the first town.
+    void new_game() {
+        shop_.reset();
+        farm_.reset();
+        session_->save_slot()->new_game("adventure");
+        game().attach_session(session_.get());
+        stand_in_town();
+    }
+    void TearDown() override {
+        set_game_warnings_option(warnings_before_);
+        shop_.reset();
+        farm_.reset();
+        AdventureFixture::TearDown();
+    }
+
+    // The shop pushed over the first screen, past its push fade.
+    ShopScreenZeda& open_shop() {
+        shop_ = std::make_shared<ShopScreenZeda>(*session_, [this] { journal.push_back("start day"); });
+        game_.screens().push_screen(shop_.get());
+        game_.run(40);
+        return *shop_;
+    }
+    void click_centre(const tovek::tandry::Control& control) {
+        const tovek::math::Point2I at = control.absolute_position();
+        game_.click(at.x + control.dimensions().width / 2, at.y + control.dimensions().height / 2);
+        game_.run(2);
+    }
+    bool shop_on_top() { return game_.top_screen() == shop_.get(); }
+
+    // The farm's state the warnings look at: planted ridges, water and products held.
+    void set_planted(int count) {
+        for (const auto& ridge : farm_->ridges())
+            ridge->remove_vegetation();
+        for (int i = 0; i < count; ++i) {
+            auto plant = std::make_shared<Vegetation>();
+            plant->set_name("romashka");
+            ASSERT_TRUE(farm_->plant_vegetation(plant));
+        }
+        ASSERT_EQ(farm_->planted_ridge_count(), count);
+    }
+    int water() {
+        const Water probe;
+        return game().inventory_for(probe).count(probe);
+    }
+    void set_water(int count) {
+        game().remove_item(Water(), water());
+        for (int i = 0; i < count; ++i)
+            game().add_item(std::make_shared<Water>());
+        ASSERT_EQ(water(), count);
+    }
+    void add_products(int count) {
+        for (int i = 0; i < count; ++i) {
+            auto product = std::make_shared<Product>();
+            product->set_name("p_romashka_1");
+            game().add_item(product);
+        }
+    }
+
+    // The map with the shop this build has and stand-ins for the rest, and the player in the
+    // first town, whose farmer waits for camomiles: a question whose answers a day may make
+    // available, so the quest state stays as it is over a day.
+    std::shared_ptr<GlobalMapScreen> enter_town_from_map(AdventureScreens screens) {
+        game().set_comics_shown(true);
+        user().add_seen_hint("first_town");
+        screens.zeda_shop = default_adventure_screens().zeda_shop;
+        auto map = std::make_shared<GlobalMapScreen>(*session_, std::move(screens));
+        game_.screens().push_screen(map.get());
+        game_.run(40);
+        map->on_town_button("location_1");
+        game_.run(40);
+        TownScreen* town = map->town_screen();
+        EXPECT_NE(town, nullptr);
+        if (!town)
+            return map;
+        QuestManager& manager = town->town().quest_manager();
+        tovek::tandry::quests::Quest* quest = town->town().quests().find("q1_welcome");
+        EXPECT_NE(quest, nullptr);
+        if (quest) {
+            manager.on_sub_quest_disabled(quest->sub_quest("intro"));
+            manager.on_sub_quest_enabled(quest->sub_quest("deliver"));
+        }
+        return map;
+    }
+
+    // A point of the shop where no item and no button lies.
+    const tovek::math::Point2I ground{400, 300};
+    std::shared_ptr<Zeda> farm_;
+    std::shared_ptr<ShopScreenZeda> shop_;
+    bool warnings_before_ = true;
+};
+
+TEST_F(ShopScreenZedaTest, TheStartButtonWarnsOfTheFirstBadThingAboutTheDay) {
+    // The new game's farm: one camomile planted, five water in barrels of five, boxes of six.
+    ASSERT_EQ(farm_->planted_ridge_count(), 1);
+    ASSERT_EQ(farm_->water_storage_capacity(), 5);
+    ASSERT_EQ(farm_->product_storage_capacity(), 6);
+    const struct {
+        const char* name;
+        int planted;
+        int water;
+        int products;
+        bool buy_water;
+        const char* warning;  // null: the day starts at once
+    } cases[] = {
+        {"nothing wrong", 1, 5, 0, true, nullptr},
+        {"no water", 1, 0, 0, true, "root/zeda_warning/@low_water"},
+        {"less water than plants", 3, 2, 0, true, "root/zeda_warning/@low_water"},
+        {"as much water as plants", 3, 3, 0, true, nullptr},
+        {"water cannot be bought", 1, 0, 0, false, nullptr},
+        {"nothing planted needs no water", 0, 0, 0, true, nullptr},
+        {"boxes full", 1, 5, 6, true, "root/zeda_warning/@full_storage"},
+        {"boxes full with nothing planted", 0, 5, 6, true, "root/zeda_warning/@full_storage"},
+        {"room for fewer than two flowers a plant", 1, 5, 5, true, "root/zeda_warning/@low_storage_capacity"},
+        {"room for two flowers a plant", 1, 5, 4, true, nullptr},
+        {"low water comes before full boxes", 1, 0, 6, true, "root/zeda_warning/@low_water"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        new_game();
+        game().set_mark("first_vegetation");
+        journal.clear();
+        set_planted(c.planted);
+        set_water(c.water);
+        add_products(c.products);
+        farm_->set_buy_water_enabled(c.buy_water);
+        ShopScreenZeda& shop = open_shop();
+        click_centre(shop.start_day_button());
+        if (!c.warning) {
+            EXPECT_EQ(journal, std::vector<std::string>{"start day"});
+            EXPECT_FALSE(shop_on_top()) << "the shop pops itself";
+            EXPECT_FALSE(shop.to_town_requested());
+            continue;
+        }
+        EXPECT_TRUE(journal.empty());
+        MessageScreen* box = shop.warning_screen();
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(game_.top_screen(), box);
+        EXPECT_EQ(box->button_set(), MessageScreen::yes_no);
+        EXPECT_EQ(box->text().spot()->text(), tovek::tandry::skin()->text(c.warning));
+        EXPECT_NE(box->text().spot()->text(), widened(c.warning)) << "the sample has the text";
+        game_.screens().pop_screen();
+        game_.screens().pop_screen();
+        game_.run(2);
+    }
+    EXPECT_EQ(game_.stack_size(), 1u);
+}
+
+TEST_F(ShopScreenZedaTest, WithTheWarningsOffTheDayStartsEvenWithoutWater) {
+    game().set_mark("first_vegetation");
+    set_water(0);
+    set_game_warnings_option(false);
+    ShopScreenZeda& shop = open_shop();
+    click_centre(shop.start_day_button());
+    EXPECT_EQ(shop.warning_screen(), nullptr);
+    EXPECT_EQ(journal, std::vector<std::string>{"start day"});
+    EXPECT_FALSE(shop_on_top());
+}
+
+TEST_F(ShopScreenZedaTest, NoKeepsTheShopAndRefreshesItYesStartsTheDay) {
+    game().set_mark("first_vegetation");
+    set_water(0);
+    ShopScreenZeda& shop = open_shop();
+    const struct {
+        const char* name;
+        std::uint8_t key;
+        bool starts;
+    } answers[] = {{"no (Escape)", platform::vk::Escape, false}, {"yes (Enter)", platform::vk::Return, true}};
+    for (const auto& answer : answers) {
+        SCOPED_TRACE(answer.name);
+        // Kept, so a rebuilt item cannot take its place in memory.
+        const std::shared_ptr<ShopItem> item_before = shop.shop_control().items().front();
+        click_centre(shop.start_day_button());
+        MessageScreen* box = shop.warning_screen();
+        ASSERT_NE(box, nullptr);
+        ASSERT_TRUE(game_.run_until([&] { return game_.top_screen() == box && box->control()->is_visible(); }, 60));
+        game_.run(30);
+        game_.press(answer.key);
+        game_.run(1);
+        EXPECT_EQ(shop.warning_accepted(), answer.starts);
+        if (!answer.starts) {
+            ASSERT_TRUE(game_.run_until([&] { return shop_on_top(); }, 60));
+            EXPECT_EQ(shop.warning_screen(), nullptr) << "the closed box is let go";
+            EXPECT_NE(shop.shop_control().items().front(), item_before) << "the offers were rebuilt";
+            EXPECT_TRUE(journal.empty());
+            game_.run(30);
+        } else {
+            ASSERT_TRUE(game_.run_until([&] { return !journal.empty(); }, 60));
+            EXPECT_EQ(journal, std::vector<std::string>{"start day"});
+            game_.run(2);
+            EXPECT_EQ(game_.stack_size(), 1u) << "the shop popped itself after the box";
+            EXPECT_FALSE(shop.to_town_requested());
+        }
+    }
+}
+
+TEST_F(ShopScreenZedaTest, BeforeTheFirstVegetationTheStartButtonOnlyBlinksItsBalloon) {
+    ShopScreenZeda& shop = open_shop();
+    ASSERT_FALSE(shop.shop_control().first_vegetation_done());
+    tovek::tandry::Tooltip* balloon = shop.shop_control().balloon(ShopControl::first_vegetation_balloon);
+    ASSERT_NE(balloon, nullptr) << "the sample's shop points at the ridge to plant";
+    ASSERT_TRUE(balloon->is_visible());
+    click_centre(shop.start_day_button());
+    EXPECT_TRUE(journal.empty()) << "no day before the first vegetation";
+    EXPECT_TRUE(shop_on_top());
+    EXPECT_EQ(shop.warning_screen(), nullptr);
+    // The balloon shows, hides and shows again at 0.1 s steps, then stays.
+    int toggles = 0;
+    bool visible = balloon->is_visible();
+    for (int i = 0; i < 100; ++i) {
+        game_.run(1);
+        if (balloon->is_visible() != visible) {
+            visible = !visible;
+            ++toggles;
+        }
+    }
+    EXPECT_GE(toggles, 3);
+    EXPECT_TRUE(balloon->is_visible());
+    // Idle as long as the player likes: no start balloon without the first vegetation.
+    game_.run(1200);
+    EXPECT_EQ(shop.start_balloon(), nullptr);
+    EXPECT_FLOAT_EQ(shop.idle_left(), ShopScreenZeda::idle_period);
+}
+
+TEST_F(ShopScreenZedaTest, TenSecondsWithoutAClickShowTheStartBalloonAndAClickRestartsTheCount) {
+    game().set_mark("first_vegetation");
+    ShopScreenZeda& shop = open_shop();
+    float last = 0.0f;
+    ASSERT_TRUE(wait_for_balloon([&] { return shop.start_balloon() != nullptr; }, [&] { return shop.idle_left(); },
+                                 last));
+    // A step of the driver may hold two updates.
+    EXPECT_LE(last, 0.021f) << "shown when the countdown ran out";
+    tovek::tandry::Tooltip* balloon = shop.start_balloon();
+    EXPECT_EQ(balloon->parent(), shop.control());
+    EXPECT_TRUE(balloon->is_flipped_vertical());
+    ASSERT_NE(balloon->content(), nullptr);
+    EXPECT_FLOAT_EQ(shop.idle_left(), ShopScreenZeda::idle_period);
+    game_.run(500);
+    EXPECT_EQ(shop.start_balloon(), balloon) << "the countdown waits while the balloon is up";
+    EXPECT_FLOAT_EQ(shop.idle_left(), ShopScreenZeda::idle_period);
+
+    // Covered by another screen the balloon goes, and the countdown starts again when the shop
+    // is top; a click on the ground half way restarts it.
+    auto cover = std::make_shared<StandInScreen>(app(), "cover");
+    game_.screens().push_modal_screen(cover.get());
+    game_.run(2);
+    EXPECT_EQ(shop.start_balloon(), nullptr);
+    close_top();
+    ASSERT_TRUE(shop_on_top());
+    EXPECT_EQ(shop.start_balloon(), nullptr);
+    EXPECT_GT(shop.idle_left(), 9.5f) << "counting from ten seconds again";
+    ASSERT_TRUE(game_.run_until([&] { return shop.idle_left() < 5.0f; }));
+    EXPECT_EQ(shop.start_balloon(), nullptr);
+    ASSERT_EQ(shop.shop_control().item_at(ground), nullptr);
+    game_.click(ground.x, ground.y);
+    game_.run(1);
+    EXPECT_GT(shop.idle_left(), 9.9f);
+    ASSERT_TRUE(wait_for_balloon([&] { return shop.start_balloon() != nullptr; }, [&] { return shop.idle_left(); },
+                                 last));
+    EXPECT_LE(last, 0.021f);
+}
+
+TEST_F(ShopScreenZedaTest, APressRestartsTheCountdownEvenWhenAnotherControlTookIt) {
+    game().set_mark("first_vegetation");
+    ShopScreenZeda& shop = open_shop();
+    game_.run(300);
+    ShopScreenZeda::InputHandler handler(&shop);
+    tovek::tandry::Input input;
+    input.set_cursor_position({10, 10});
+    tovek::tandry::PositionEvent move(&input, {0, 0});
+    EXPECT_TRUE(handler.wants_event(move).value);
+    EXPECT_FALSE(handler.on_event(move).value);
+    EXPECT_LT(shop.idle_left(), 8.0f) << "a move is no click";
+    tovek::tandry::SelectPressEvent press(&input);
+    press.set_processed_by(&shop.start_day_button());
+    EXPECT_FALSE(handler.on_event(press).value) << "the handler never takes an event";
+    EXPECT_FLOAT_EQ(shop.idle_left(), ShopScreenZeda::idle_period);
+}
+
+TEST_F(ShopScreenZedaTest, EscapeAndTheToTownButtonLeaveTowardTheTown) {
+    game().set_mark("first_vegetation");
+    const struct {
+        const char* name;
+        std::function<void(ShopScreenZeda&)> leave;
+    } ways[] = {{"Escape", [&](ShopScreenZeda&) { game_.press(platform::vk::Escape); }},
+                {"to-town button", [&](ShopScreenZeda& shop) { click_centre(shop.to_town_button()); }}};
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        ShopScreenZeda& shop = open_shop();
+        EXPECT_FALSE(shop.to_town_requested());
+        EXPECT_EQ(shop.to_town_button().label(), tovek::tandry::skin()->text("root/button/to_town_from_shop/@label"));
+        way.leave(shop);
+        game_.run(2);
+        EXPECT_TRUE(shop.to_town_requested());
+        EXPECT_EQ(game_.stack_size(), 1u);
+        EXPECT_TRUE(journal.empty());
+    }
+}
+
+TEST_F(ShopScreenZedaTest, TheBarsMenuButtonOpensTheGameMenuAndItsBackButtonReturns) {
+    ShopScreenZeda& shop = open_shop();
+    click_centre(shop.shop_control().stat_bar().menu_button());
+    GameMenuScreen* menu = shop.game_menu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(game_.run_until([&] { return game_.top_screen() == menu; }, 5)) << "pushed modally";
+    EXPECT_FALSE(shop.shop_control().menu_requested()) << "the request is taken once";
+    const std::shared_ptr<ShopItem> item_before = shop.shop_control().items().front();
+    game_.run(30);
+    click_centre(menu->back_button());
+    ASSERT_TRUE(game_.run_until([&] { return shop_on_top(); }, 60));
+    EXPECT_EQ(shop.game_menu(), nullptr) << "the closed menu is let go";
+    EXPECT_NE(shop.shop_control().items().front(), item_before) << "the offers were rebuilt";
+    EXPECT_TRUE(journal.empty());
+    EXPECT_FALSE(shop.to_town_requested());
+}
+
+TEST_F(ShopScreenZedaTest, TheMenusExitUnwindsTheShopTheTownAndTheMap) {
+    auto map = enter_town_from_map(stand_ins());
+    ASSERT_NE(map->town_screen(), nullptr);
+    map->town_screen()->on_zeda_button();
+    game_.run(40);
+    auto* shop = game_.top<ShopScreenZeda>();
+    ASSERT_NE(shop, nullptr);
+    ASSERT_EQ(game_.stack_size(), 4u);
+    click_centre(shop->shop_control().stat_bar().menu_button());
+    GameMenuScreen* menu = shop->game_menu();
+    ASSERT_NE(menu, nullptr);
+    game_.run(30);
+    click_centre(menu->exit_button());
+    ASSERT_TRUE(game_.run_until([&] { return game_.stack_size() == 1u; }, 60));
+    EXPECT_TRUE(session_->exit_requested());
+    EXPECT_EQ(map->town_screen(), nullptr) << "the map let the town go, and the town its shop";
+    EXPECT_TRUE(journal.empty()) << "no stand-in opened on the way down";
+}
+
+TEST_F(ShopScreenZedaTest, AHintBalloonDoesNotStopTheShopsOwnFrame) {
+    game().tutorial().queue_hint("shop_location_1", "start_day");
+    ShopScreenZeda& shop = open_shop();
+    auto* balloon = game_.top<TutorialScreen>();
+    ASSERT_NE(balloon, nullptr) << "the shop showed its context's hint";
+    EXPECT_EQ(balloon->hint(), "start_day");
+    EXPECT_TRUE(user().has_seen_hint("start_day"));
+    EXPECT_FALSE(shop.refresh_pending()) << "the offers were rebuilt in the frame that showed the balloon";
+    game().tutorial().queue_hint("shop_location_2", "box");
+    game_.run(30);
+    ASSERT_NE(balloon->close_button(), nullptr);
+    click_centre(*balloon->close_button());
+    ASSERT_TRUE(game_.run_until([&] { return shop_on_top(); }, 120));
+    game_.run(5);
+    EXPECT_TRUE(shop_on_top()) << "a hint of another farm's shop is not shown here";
+}
+
+// The shop with its two buttons and the start balloon.
+TEST_F(ShopScreenZedaTest, TheShopsFrame) {
+    game().set_mark("first_vegetation");
+    ShopScreenZeda& shop = open_shop();
+    ASSERT_TRUE(game_.run_until([&] { return shop.start_balloon() != nullptr; }));
+    game_.run(2);
+    expect_golden("shop_screen_zeda");
+}
+
+// The town's farm-day loop with the shop: the farm button opens it, its start button makes the
+// map start the day, and after the day it opens again; left toward the town it stays closed.
+TEST_F(ShopScreenZedaTest, TheTownsFarmDayLoopGoesThroughTheShop) {
+    game().set_mark("first_vegetation");
+    auto map = enter_town_from_map(stand_ins());
+    TownScreen* town = map->town_screen();
+    ASSERT_NE(town, nullptr);
+    const int day = game().day();
+
+    town->on_zeda_button();
+    game_.run(40);
+    auto* shop = game_.top<ShopScreenZeda>();
+    ASSERT_NE(shop, nullptr);
+    click_centre(shop->start_day_button());
+    game_.run(2);
+    EXPECT_EQ(top_name(), "day");
+    EXPECT_EQ(game().day(), day + 1);
+    EXPECT_TRUE(game().is_in_zeda());
+    EXPECT_EQ(town->zeda_shop_screen(), nullptr) << "the town let the shop go";
+    // The day ends: back in the town, the shop opens again.
+    game().leave_zeda();
+    close_top();
+    shop = game_.top<ShopScreenZeda>();
+    ASSERT_NE(shop, nullptr);
+    game_.run(40);
+    game_.press(platform::vk::Escape);
+    game_.run(3);
+    EXPECT_EQ(game_.top_screen(), town);
+    game_.run(3);
+    EXPECT_EQ(game_.top_screen(), town) << "left toward the town, the shop stays closed";
+    EXPECT_EQ(journal, (std::vector<std::string>{"day"}));
+}
+
+// Without the farm day's screen in this build the map refuses the day: nothing passes, and the
+// player is back in the shop after the box.
+TEST_F(ShopScreenZedaTest, AFarmDayThisBuildCannotShowStartsNothing) {
+    game().set_mark("first_vegetation");
+    AdventureScreens screens = stand_ins();
+    screens.zeda_day = nullptr;
+    auto map = enter_town_from_map(screens);
+    ASSERT_NE(map->town_screen(), nullptr);
+    map->town_screen()->on_zeda_button();
+    game_.run(40);
+    const int day = game().day();
+    click_centre(game_.top<ShopScreenZeda>()->start_day_button());
+    game_.run(2);
+    auto* box = game_.top<MessageScreen>();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text().spot()->text(), L"The farm day screen is not built yet.");
+    EXPECT_EQ(game().day(), day);
+    EXPECT_FALSE(game().is_in_zeda());
+    game_.run(30);
+    game_.press(platform::vk::Return);
+    ASSERT_TRUE(game_.run_until([&] { return game_.top<ShopScreenZeda>() != nullptr; }, 120));
+    EXPECT_EQ(game().day(), day);
+}
+
+}  // namespace
