@@ -67,6 +67,11 @@ inline bool ReadPng(const std::string& path, Picture& picture)
 // differs. With HARVORA_UPDATE_GOLDEN=1 the golden picture is rewritten instead.
 inline std::string golden_difference(const std::string& path, const Picture& picture)
 {
+    // A frame that was never drawn (no pixels) must neither match nor become a golden picture.
+    if (picture.width <= 0 || picture.height <= 0 ||
+        picture.argb.size() != static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height))
+        return "the picture has " + std::to_string(picture.argb.size()) + " pixels for " +
+               std::to_string(picture.width) + " x " + std::to_string(picture.height);
     const char* update = std::getenv("HARVORA_UPDATE_GOLDEN");
     if (update != nullptr && std::string(update) == "1")
         return WritePng(path, picture) ? std::string() : "cannot write " + path;
