@@ -13,6 +13,7 @@
 #include "game/screens/message_screen.h"
 #include "game/screens/town_screen.h"
 #include "tandry/buttons/image_button.h"
+#include "tests/support/scoped_env.h"
 #include "tandry/controls/property_control_holder.h"
 #include "tandry/controls/text_spot_prop.h"
 #include "tandry/controls/tooltip.h"
@@ -275,6 +276,8 @@ TEST(GoldenFrameTest, AFrameThatWasNotDrawnMatchesNoGoldenPicture) {
     EXPECT_EQ(displaytest::golden_difference(golden, undrawn), "the frame holds 0 pixels, not 800 x 600");
     undrawn.argb.assign(800 * 599, 0u);
     EXPECT_EQ(displaytest::golden_difference(golden, undrawn), "the frame holds 479200 pixels, not 800 x 600");
+    test_support::ScopedEnv update("HARVORA_UPDATE_GOLDEN", "1");
+    EXPECT_NE(displaytest::golden_difference(golden, undrawn), "") << "nor is it written";
 }
 
 TEST_F(GlobalMapTest, TheSampleShowsItsValleyWithEveryTownAndFarmAtItsPlace) {

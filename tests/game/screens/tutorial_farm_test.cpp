@@ -9,20 +9,15 @@
 
 #include "game/app/cursor_manager.h"
 #include "game/app/game.h"
-#include "game/app/save_slot.h"
 #include "game/app/session.h"
-#include "game/app/user_list.h"
 #include "game/screens/tutorial_screen.h"
 #include "game/zeda/product_on_vegetation.h"
 #include "game/zeda/ridge.h"
 #include "game/zeda/vegetation.h"
 #include "game/zeda/zeda.h"
 #include "tandry/buttons/string_button.h"
-#include "tandry/skin/skin.h"
-#include "tests/game/app/game_app_test_support.h"
-#include "tests/game/app/game_world_fixtures.h"
 #include "tests/game/screens/game_driver.h"
-#include "tests/game/zeda/farm_test_support.h"
+#include "tests/game/screens/location_1_farm.h"
 
 namespace {
 
@@ -30,76 +25,24 @@ using namespace tovek::harvora;
 using game_screens_test::GameDriver;
 using tovek::math::Point2I;
 
-// The farm's pictures, a group of their own beside the sample's.
-const char* const farm_picture_ids[] = {"root/vegetations/romashka",
-                                        "root/vegetations/romashka_big",
-                                        "root/vegetations/bluebell",
-                                        "root/products/p_romashka_1",
-                                        "root/products/p_romashka_2",
-                                        "root/products/b_dew",
-                                        "root/waterpot",
-                                        "root/obstacles/rock",
-                                        "root/water_storage/barrel_1/barrel",
-                                        "root/water_storage/barrel_1/water",
-                                        "root/water_storage/barrel_1/mask",
-                                        "root/water_storage/barrel_2/barrel",
-                                        "root/water_storage/barrel_2/water",
-                                        "root/water_storage/barrel_2/mask",
-                                        "root/product_storage/box_1/storage",
-                                        "root/product_storage/box_1/content",
-                                        "root/product_storage/box_1/mask"};
-
 class TutorialFarmTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        game_.write("xml/locations/items.xml", game_world_test::items_xml);
-        game_.write("xml/locations/skills.xml", game_world_test::skills_xml);
-        game_.write("xml/locations/location_1.xml", farm_test::location_1_xml);
+        screens_test::write_location_1_files(game_);
         game_.start(GameDriver::plain_base);
-        // The pictures the sample game does not declare itself (its "Common" group has the
-        // farm's own).
-        std::string manifest =
-            "<ResourceManifest><Resources id=\"FarmPictures\"><SetDefaults path=\"data\" idprefix=\"\"/>";
-        int n = 0;
-        for (const char* id : farm_picture_ids) {
-            if (game_.app().resourceManager->GetImageMap().count(id)) continue;
-            const std::string file = "farm_pictures/p" + std::to_string(n++);
-            game_.write_png("data/" + file + ".png", game_app_test::solid(20, 20, 0xFF40A040u));
-            manifest += std::string("<Image id=\"") + id + "\" path=\"" + file + "\"/>";
-        }
-        manifest += "</Resources></ResourceManifest>";
-        game_.write("farm_pictures.xml", manifest);
-        ASSERT_TRUE(game_.app().resourceManager->ReadManifestFile("farm_pictures.xml"));
-        tovek::tandry::skin()->load_resources("FarmPictures");
-        game_.set_properties(farm_test::farm_language_xml, false);
-        game_.set_properties(farm_test::farm_common_xml, true);
-        tovek::game_random().seed(12345);
-
-        GameSession& session = game_.session();
-        session.select_user(session.users().create_user("Ann"));
-        session.save_slot()->new_game("adventure");
-        Game& game = *session.game();
-        game.set_location_name("location_1");
-        game.enter_zeda();
-        farm_ = std::static_pointer_cast<Zeda>(game.current_zeda());
-        farm_->start_day();
-        ASSERT_FALSE(farm_->planted().empty());
-        plant_ = farm_->planted().front();
-        game.set_tutorial_vegetation(plant_);
+        ASSERT_NO_FATAL_FAILURE(location_.open(game_));
+        farm_ = location_.farm;
+        plant_ = location_.plant;
     }
     void TearDown() override {
         plant_.reset();
         farm_.reset();
+        location_ = {};
     }
 
     template <class Test>
     bool farm_until(Test test) {
-        for (int tick = 0; tick < 6000; ++tick) {
-            if (test())
-                return true;
-            farm_->update(0.01f);
-        }
-        return test();
+        return location_.run_until(test);
     }
     std::shared_ptr<TutorialScreen> show(const char* hint) {
         GameDriver::set_language_property(std::string("root/tutorial/") + hint, "baloon_pos", "600; 500");
@@ -114,6 +57,7 @@ protected:
     }
 
     GameDriver game_;
+    screens_test::Location1Farm location_;
     std::shared_ptr<Zeda> farm_;
     std::shared_ptr<Vegetation> plant_;
 };
