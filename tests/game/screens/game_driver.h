@@ -109,6 +109,10 @@ public:
         configure(configuration);
         entry_->start(*app_);
         ASSERT_FALSE(entry_->failed());
+        // The window has the focus, as a player's has: an application in the background rests
+        // between its updates once 5 s have passed, which would run the test clock ahead by
+        // however long the loading on worker threads took.
+        test_support::Inject(*app_, platform::RawFocus{true});
     }
 
     // The entry's shutdown and the application's end (also when the test did not call it).

@@ -94,9 +94,6 @@ class GameScreenTest : public screens_test::ShippedGameScreens {
 protected:
     void SetUp() override {
         ShippedGameScreens::SetUp();
-        // The window has the focus, as a player's has: an inactive application rests between
-        // its updates, and the rest would run the test clock ahead.
-        test_support::Inject(app(), platform::RawFocus{true});
         update(2);
         ASSERT_TRUE(app().IsActive());
         app().set_pause_requested(false);

@@ -349,8 +349,9 @@ TEST_F(ShopScreenZedaTest, EscapeAndTheToTownButtonLeaveTowardTheTown) {
 TEST_F(ShopScreenZedaTest, TheBarsMenuButtonOpensTheGameMenuAndItsBackButtonReturns) {
     ShopScreenZeda& shop = open_shop();
     click_centre(shop.shop_control().stat_bar().menu_button());
+    // The click is taken in one update and the shop answers it in its next own step.
+    ASSERT_TRUE(game_.run_until([&] { return shop.game_menu() != nullptr; }, 3));
     GameMenuScreen* menu = shop.game_menu();
-    ASSERT_NE(menu, nullptr);
     EXPECT_TRUE(game_.run_until([&] { return game_.top_screen() == menu; }, 5)) << "pushed modally";
     EXPECT_FALSE(shop.shop_control().menu_requested()) << "the request is taken once";
     const std::shared_ptr<ShopItem> item_before = shop.shop_control().items().front();
@@ -372,8 +373,8 @@ TEST_F(ShopScreenZedaTest, TheMenusExitUnwindsTheShopTheTownAndTheMap) {
     ASSERT_NE(shop, nullptr);
     ASSERT_EQ(game_.stack_size(), 4u);
     click_centre(shop->shop_control().stat_bar().menu_button());
+    ASSERT_TRUE(game_.run_until([&] { return shop->game_menu() != nullptr; }, 3));
     GameMenuScreen* menu = shop->game_menu();
-    ASSERT_NE(menu, nullptr);
     game_.run(30);
     click_centre(menu->exit_button());
     ASSERT_TRUE(game_.run_until([&] { return game_.stack_size() == 1u; }, 60));
