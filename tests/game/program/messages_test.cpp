@@ -58,14 +58,15 @@ TEST(ProgramMessages, ADamagedMainArchiveIsNamed) {
     ASSERT_GT(whole.size(), 1000u);
     // With the logos in the part of the archive that is left the program runs on (they show
     // for seconds) until it is ended; without them the loading screen that follows at once
-    // cannot load its pictures and the game ends with its failure report.
+    // cannot load its pictures and the game ends with its failure report. The archive's data
+    // is cut at its very end, so that the logos stay however much data comes after them.
     const struct {
         const char* what;
         std::string bytes;
         const char* problem;
         bool runs_on;
     } cases[] = {
-        {"cut in its data", whole.substr(0, whole.size() / 2), "Harvora: main.pak is damaged: the data of ", true},
+        {"cut in its data", whole.substr(0, whole.size() - 64), "Harvora: main.pak is damaged: the data of ", true},
         {"cut in its directory", whole.substr(0, 30), "Harvora: main.pak is damaged: its directory is cut short",
          false},
         {"no archive at all", std::string(64, 'x'), "Harvora: main.pak is damaged: it is not an archive", false},
