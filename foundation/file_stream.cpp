@@ -5,6 +5,7 @@
 #include "foundation/log.h"
 #include "foundation/path.h"
 #include "foundation/stream_registry.h"
+#include "platform/files.h"
 
 namespace tovek::io {
 
@@ -24,7 +25,8 @@ void IFStream::open(std::string_view name, int mode, int exception_mask) {
     state_ = 0;
     mask_ = exception_mask;
     if (!file_buffer_.open(name, mode | mode_in | mode_binary)) {
-        const std::string file_name(name);
+        // Named as the system names it, since the text reaches players' message boxes.
+        const std::string file_name = platform::to_system_path(name);
         const ErrorInfo info(file_name.c_str(), file_buffer_.error_info());
         set_state(state_failed, info);
         return;
@@ -69,7 +71,8 @@ void OFStream::open(std::string_view name, int mode, int exception_mask) {
     state_ = 0;
     mask_ = exception_mask;
     if (!file_buffer_.open(name, mode | mode_out | mode_binary)) {
-        const std::string file_name(name);
+        // Named as the system names it, since the text reaches players' message boxes.
+        const std::string file_name = platform::to_system_path(name);
         const ErrorInfo info(file_name.c_str(), file_buffer_.error_info());
         set_state(state_failed, info);
         return;
@@ -89,7 +92,7 @@ void OFStream::close() {
         reset_output();
         return;
     }
-    const std::string file_name = file_buffer_.file_name();
+    const std::string file_name = platform::to_system_path(file_buffer_.file_name());
     const bool written = file_buffer_.close() != nullptr;
     reset_output();
     if (!written) {

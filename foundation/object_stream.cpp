@@ -10,6 +10,7 @@
 #include "foundation/log.h"
 #include "foundation/shared_objects.h"
 #include "foundation/stream_registry.h"
+#include "platform/files.h"
 
 namespace tovek::io {
 
@@ -108,7 +109,8 @@ void Stream::reset_registries() {
 }
 
 std::string Stream::display_name() const {
-    if (extended_) return extended_->file_name();
+    // Failures reach players' message boxes: a file is named as the system names it.
+    if (extended_) return platform::to_system_path(extended_->file_name());
     return name();
 }
 

@@ -119,6 +119,33 @@ TEST_F(FileStreamTest, ReadFailuresNameTheFile) {
     EXPECT_EQ(in.state(), state_eof | state_failed);
 }
 
+// The game names its files with mixed separators ("data\\Tovek\\Harvora/..."); a failure's
+// text reaches a player's message box and names the file as the system does.
+TEST_F(FileStreamTest, FailuresNameAFileGivenWithBackslashesAsTheSystemDoes) {
+    const auto with_backslashes = [](std::string name) {
+        std::replace(name.begin() + 1, name.end(), '/', '\\');  // the root stays absolute
+        return name;
+    };
+    temp.write("user.dat", Bytes().header().raw("\x01\x02").str());
+    const std::string mixed = with_backslashes(path);
+    const std::string missing = temp.file("missing.dat");
+    const std::string mixed_missing = with_backslashes(missing);
+    try {
+        IFStream in(mixed_missing);
+        FAIL() << "no failure";
+    } catch (const Failure& failure) {
+        EXPECT_EQ(std::string(failure.what()), "No such file or directory ('" + missing + "')");
+    }
+    IFStream in(mixed);
+    std::int32_t value = 0;
+    try {
+        in >> value;
+        FAIL() << "no failure";
+    } catch (const Failure& failure) {
+        EXPECT_EQ(std::string(failure.what()), "i/o error ('" + path + "')");
+    }
+}
+
 TEST_F(FileStreamTest, EveryFileOpenedStartsWithEmptyRegistryTables) {
     const std::string first = temp.write("first.dat", Bytes().header().i32(2).new_factory(note_name).i32(13).raw(note_body(1, "a")).str());
     const std::string second = temp.write("second.dat", Bytes().header().i32(2).i32(1).str());
