@@ -14,6 +14,8 @@ namespace tovek::harvora {
 std::string data_folder() { return "xml"; }
 std::string items_path() { return data_folder() + "/locations/items.xml"; }
 std::string skills_path() { return data_folder() + "/locations/skills.xml"; }
+const char* menu_play_list_path() { return "data/music/menu_list.txt"; }
+const char* farm_play_list_path() { return "data/music/game_list.txt"; }
 std::string location_path(const std::string& location) { return data_folder() + "/locations/" + location + ".xml"; }
 std::string quests_path(const std::string& location) {
     return data_folder() + "/locations/" + location + "_quests.xml";

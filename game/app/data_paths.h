@@ -26,6 +26,10 @@ std::string skills_path();
 // "xml/locations/<name>.xml" and "xml/locations/<name>_quests.xml".
 std::string location_path(const std::string& location);
 std::string quests_path(const std::string& location);
+// The music lists of the menus ("data/music/menu_list.txt") and of the farm day
+// ("data/music/game_list.txt").
+const char* menu_play_list_path();
+const char* farm_play_list_path();
 
 // Whether the text may name one folder of the game's paths: not empty, and only ASCII
 // letters, digits, '_' and '-'.

@@ -14,6 +14,7 @@
 #include "framework/base/AppDataFolders.h"
 #include "game/app/app.h"
 #include "game/app/common_param.h"
+#include "game/app/data_paths.h"
 #include "game/app/game_starter.h"
 #include "game/app/options.h"
 #include "game/app/resource_cache.h"
@@ -46,7 +47,6 @@ namespace {
 const char* const installation_file = "play.url";
 const char* const app_data_subfolder = "\\Tovek\\Harvora\\";
 const char* const icon_file = "data/images/app_icon.png";
-const char* const menu_play_list = "data/music/menu_list.txt";
 
 // The type of the exception being handled, readable.
 std::string current_exception_type() {
@@ -168,10 +168,10 @@ void GameEntry::start(App& app) {
             show_main_menu(*session_);
         }
         step("menu_music");
-        if (app.music_player().load_playlist(menu_play_list))
+        if (app.music_player().load_playlist(menu_play_list_path()))
             app.music_player().play();
         else
-            warning_log.default_stream() << "The menu music list '" << menu_play_list
+            warning_log.default_stream() << "The menu music list '" << menu_play_list_path()
                                          << "' cannot be read: the menus stay silent" << std::endl;
     });
 }

@@ -7,6 +7,7 @@
 
 #include "foundation/exception.h"
 #include "game/app/app.h"
+#include "game/app/data_paths.h"
 #include "game/app/game.h"
 #include "game/app/session.h"
 #include "game/app/user_list.h"
@@ -39,8 +40,6 @@ namespace tovek::harvora {
 namespace {
 
 const char* const farm_screen_root = "root/game_screen";
-const char* const farm_play_list = "data/music/game_list.txt";
-const char* const menus_play_list = "data/music/menu_list.txt";
 const char* const first_flower_hint = "first_flower";
 
 Zeda* farm_of(Game* game) {
@@ -104,7 +103,7 @@ void GameScreen::on_activate() {
             break;
         }
     tandry::MusicPlayer& music = session_->app()->music_player();
-    music.load_playlist(farm_play_list);
+    music.load_playlist(farm_play_list_path());
     music.set_mode(tandry::MusicPlayer::at_random);
     music.play();
 }
@@ -112,7 +111,7 @@ void GameScreen::on_activate() {
 void GameScreen::on_deactivate() {
     BasicScreen::on_deactivate();
     tandry::MusicPlayer& music = session_->app()->music_player();
-    music.load_playlist(menus_play_list);
+    music.load_playlist(menu_play_list_path());
     music.play();
 }
 
