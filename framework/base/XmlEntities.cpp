@@ -25,12 +25,10 @@ std::wstring DecodeXmlEntities(std::wstring_view text) {
     result.reserve(text.size());
     std::size_t i = 0;
     while (i < text.size()) {
-        const wchar_t c = text[i];
-        if (c != L'&') {
-            result.push_back(c);
-            ++i;
-            continue;
-        }
+        const std::size_t ampersand = text.find(L'&', i);
+        result.append(text.substr(i, ampersand - i));
+        if (ampersand == std::wstring_view::npos) break;
+        i = ampersand;
         const std::size_t semicolon = text.find(L';', i + 1);
         if (semicolon == std::wstring_view::npos) {
             // No later '&' has a ';' after it either: the rest stays as it is. Copying it at
@@ -42,6 +40,10 @@ std::wstring DecodeXmlEntities(std::wstring_view text) {
         i = semicolon + 1;
     }
     return result;
+}
+
+void DecodeXmlEntitiesInPlace(std::wstring& text) {
+    if (text.find(L'&') != std::wstring::npos) text = DecodeXmlEntities(text);
 }
 
 }  // namespace Lumo

@@ -10,5 +10,7 @@ namespace Lumo {
 // quot '"', apos '\'', nbsp a plain space, cr a line feed. Any other name, numeric references
 // included, gives a lone '&'. An '&' without a ';' after it stays as it is.
 std::wstring DecodeXmlEntities(std::wstring_view text);
+// The same, in place: a text without '&' is left as it is, without a copy.
+void DecodeXmlEntitiesInPlace(std::wstring& text);
 
 }  // namespace Lumo

@@ -1,5 +1,8 @@
 #include "framework/media/XMLParser.h"
 
+#include <algorithm>
+#include <array>
+
 #include "framework/base/StringUtils.h"
 #include "framework/base/XmlEntities.h"
 #include "framework/media/PakFileFunctions.h"
@@ -180,6 +183,42 @@ int XMLParser::TakeChar() {
     return c;
 }
 
+namespace {
+
+// For each byte, the runs (one bit per XMLParser::Run) it may stand in.
+constexpr std::array<std::uint8_t, 256> PlainRunTable() {
+    std::array<std::uint8_t, 256> table{};
+    for (int b = 0x20; b < 0x80; ++b) {
+        if (b == '"') continue;
+        std::uint8_t runs = 0;
+        const bool tagSyntax = b == ' ' || b == '<' || b == '>';
+        if (!tagSyntax) runs |= 1u << 0;                  // Text
+        if (!tagSyntax && b != '=') runs |= 1u << 1;      // TagText
+        runs |= 1u << 2;                                  // Quoted
+        if (b != '>') runs |= 1u << 3;                    // Comment
+        table[static_cast<std::size_t>(b)] = runs;
+    }
+    return table;
+}
+
+constexpr std::array<std::uint8_t, 256> kPlainRuns = PlainRunTable();
+
+}  // namespace
+
+void XMLParser::TakePlainRun(std::wstring& target, Run run) {
+    if (!pushback_.empty() || reader_ == Reader::Utf16) return;
+    const std::uint8_t mask = static_cast<std::uint8_t>(1u << static_cast<int>(run));
+    const std::uint8_t* const begin = buffer_.get() + bufferPosition_;
+    const std::uint8_t* const end = buffer_.get() + bufferEnd_;
+    const std::uint8_t* at = begin;
+    while (at != end && (kPlainRuns[*at] & mask) != 0) ++at;
+    if (at == begin) return;
+    const std::size_t kept = target.size();
+    target.resize(kept + static_cast<std::size_t>(at - begin));
+    std::copy(begin, at, target.begin() + static_cast<std::ptrdiff_t>(kept));
+    bufferPosition_ += static_cast<std::size_t>(at - begin);
+}
+
 bool XMLParser::ReadNextElement(XMLElement& element) {
     if (failed_) return false;
     for (;;) {
@@ -248,6 +287,7 @@ int XMLParser::ReadElementOnce(XMLElement& element) {
 
         if (element.kind == ElementKind::Comment) {
             if (TakeCommentChar(element, ch)) return kCommentRead;
+            TakePlainRun(element.instruction, Run::Comment);
             continue;
         }
         if (element.kind == ElementKind::Instruction) {
@@ -265,7 +305,7 @@ int XMLParser::ReadElementOnce(XMLElement& element) {
         } else if (c == '<') {
             if (element.kind == ElementKind::Text) {
                 pushback_.push_back(u'<');
-                element.value = DecodeXmlEntities(element.value);
+                DecodeXmlEntitiesInPlace(element.value);
                 return kElementRead;
             }
             if (element.kind == ElementKind::None) {
@@ -285,7 +325,7 @@ int XMLParser::ReadElementOnce(XMLElement& element) {
             element.kind = ElementKind::Instruction;
         } else if (IsSpace(c)) {
             if (!element.value.empty()) tag.pendingSpace = true;
-            if (element.kind == ElementKind::StartTag && element.value == L"!--") element.kind = ElementKind::Comment;
+            if (element.kind == ElementKind::StartTag && std::wstring_view(element.value) == L"!--") element.kind = ElementKind::Comment;
         } else if (c <= 0x20) {
             Fail(L"Illegal Character");
             return kNothingRead;
@@ -298,13 +338,17 @@ int XMLParser::ReadElementOnce(XMLElement& element) {
         if (element.kind == ElementKind::StartTag) {
             tag.ApplyPendingSpace(element, c);
             // Quote characters never get here: they are not taken inside a tag.
+            const Run run = tag.inQuotes ? Run::Quoted : Run::TagText;
             if (!tag.readingAttribute) {
                 element.value += ch;
+                TakePlainRun(element.value, run);
             } else if (c == '=' && !tag.inQuotes) {
                 tag.readingValue = true;
                 tag.closingQuoteSeen = false;
             } else {
-                (tag.readingValue ? tag.attributeValue : tag.attributeName) += ch;
+                std::wstring& target = tag.readingValue ? tag.attributeValue : tag.attributeName;
+                target += ch;
+                TakePlainRun(target, run);
             }
         } else {
             if (tag.pendingSpace) {
@@ -312,6 +356,7 @@ int XMLParser::ReadElementOnce(XMLElement& element) {
                 tag.pendingSpace = false;
             }
             element.value += ch;
+            TakePlainRun(element.value, tag.inQuotes ? Run::Quoted : Run::Text);
         }
     }
 }
@@ -331,7 +376,7 @@ bool XMLParser::TakeInstructionChar(XMLElement& element, int c) {
     const std::size_t n = target.size();
     if (ch != L'>' || n < 2 || target[n - 2] != L'?') return false;
     target.resize(n - 2);
-    element.value = DecodeXmlEntities(element.value);
+    DecodeXmlEntitiesInPlace(element.value);
     return true;
 }
 
@@ -349,13 +394,12 @@ int XMLParser::FinishStartTag(XMLElement& element, StartTagState& tag) {
         }
         if (!tag.lastAttributeName.empty()) {
             // A value ending in '/' right before '>' marks a self-closing tag.
-            const std::wstring decodedName = DecodeXmlEntities(tag.lastAttributeName);
-            const std::wstring stored = element.attributes[decodedName];
-            if (!stored.empty() && stored.back() == L'/') {
+            const auto last = element.attributes.find(DecodeXmlEntities(tag.lastAttributeName));
+            if (last != element.attributes.end() && !last->second.empty() && last->second.back() == L'/') {
                 // The value is decoded again from its text as written: decoding the decoded
                 // value would read "&amp;x;" as an unknown entity.
                 const std::wstring_view written(tag.attributeValue);
-                element.attributes[decodedName] = DecodeXmlEntities(written.substr(0, written.size() - 1));
+                last->second = DecodeXmlEntities(written.substr(0, written.size() - 1));
                 selfClosing = true;
             }
         } else if (!element.value.empty() && element.value.back() == L'/') {
@@ -374,8 +418,8 @@ int XMLParser::FinishStartTag(XMLElement& element, StartTagState& tag) {
         tag.attributeName.clear();
     }
     pendingChange_ = PathChange::Open;
-    pendingName_ = std::move(element.value);
-    element.value = DecodeXmlEntities(pendingName_);
+    pendingName_.assign(element.value);  // as written, in its kept buffer
+    DecodeXmlEntitiesInPlace(element.value);
     return kElementRead;
 }
 
@@ -390,7 +434,7 @@ int XMLParser::FinishEndTag(XMLElement& element) {
         return kNothingRead;
     }
     pendingChange_ = PathChange::Close;
-    element.value = DecodeXmlEntities(element.value);
+    DecodeXmlEntitiesInPlace(element.value);
     return kElementRead;
 }
 

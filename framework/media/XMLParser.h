@@ -98,6 +98,14 @@ private:
     // input could not be decoded).
     int TakeChar();
     void CloseFile();
+    // What a plain run may hold: see TakePlainRun.
+    enum class Run { Text = 0, TagText = 1, Quoted = 2, Comment = 3 };
+    // Appends to target the run of plain ASCII characters that follows in the current block
+    // and that the element reader would each have appended to that same target, one by one,
+    // without any other change of its state: no white space outside quotes, no control
+    // character, no line feed, no quote, no '<' or '>' (no '=' in a tag's names, no '>' in a
+    // comment). Nothing when a character waits in the pushback or the document is UTF-16.
+    void TakePlainRun(std::wstring& target, Run run);
     // One element, or a skipped comment (kCommentRead).
     int ReadElementOnce(XMLElement& element);
     // The steps of ReadElementOnce. A comment or an instruction takes characters until its

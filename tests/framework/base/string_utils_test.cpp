@@ -203,8 +203,12 @@ TEST(DecodeXmlEntitiesTest, Table) {
         {L"\u0444&lt;\u0444", L"\u0444<\u0444"},
         {L"", L""},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(Lumo::DecodeXmlEntities(c.in), c.out) << Lumo::NarrowString(c.in);
+        std::wstring in_place = c.in;
+        Lumo::DecodeXmlEntitiesInPlace(in_place);
+        EXPECT_EQ(in_place, c.out) << Lumo::NarrowString(c.in);
+    }
 }
 
 TEST(DecodeXmlEntitiesTest, LongTextsWithAndWithoutSemicolons) {
