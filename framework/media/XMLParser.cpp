@@ -19,8 +19,6 @@ bool IsSpace(int c) { return c == ' ' || (c >= 0x09 && c <= 0x0D); }
 
 }  // namespace
 
-XMLParser::XMLParser() = default;
-
 XMLParser::~XMLParser() { CloseFile(); }
 
 void XMLParser::CloseFile() { file_.reset(); }
@@ -219,6 +217,15 @@ void XMLParser::TakePlainRun(std::wstring& target, Run run) {
     bufferPosition_ += static_cast<std::size_t>(at - begin);
 }
 
+void XMLParser::SkipBlanks() {
+    if (!pushback_.empty() || reader_ == Reader::Utf16) return;
+    const std::uint8_t* const buffer = buffer_.get();
+    while (bufferPosition_ < bufferEnd_ && IsSpace(buffer[bufferPosition_])) {
+        if (buffer[bufferPosition_] == '\n') ++currentLine_;
+        ++bufferPosition_;
+    }
+}
+
 bool XMLParser::ReadNextElement(XMLElement& element) {
     if (failed_) return false;
     for (;;) {
@@ -238,8 +245,20 @@ struct XMLParser::StartTagState {
     std::wstring attributeValue;
     std::wstring lastAttributeName;
 
+    // Ready for the next element; the texts keep their buffers.
+    void Reset() {
+        pendingSpace = inQuotes = closingQuoteSeen = readingAttribute = readingValue = false;
+        attributeName.clear();
+        attributeValue.clear();
+        lastAttributeName.clear();
+    }
+
     static void Store(XMLElement& element, const std::wstring& name, const std::wstring& value) {
-        element.attributes[DecodeXmlEntities(name)] = DecodeXmlEntities(value);
+        std::wstring key = name;
+        DecodeXmlEntitiesInPlace(key);
+        std::wstring& stored = element.attributes[std::move(key)];
+        stored = value;
+        DecodeXmlEntitiesInPlace(stored);
     }
 
     // A blank inside a start tag ends an attribute once something follows it: the next
@@ -262,6 +281,8 @@ struct XMLParser::StartTagState {
     }
 };
 
+XMLParser::XMLParser() : tag_(std::make_unique<StartTagState>()) {}
+
 void XMLParser::ApplyPendingPathChange() {
     if (pendingChange_ == PathChange::Open) currentPath_.Open(pendingName_);
     else if (pendingChange_ == PathChange::Close) currentPath_.Close();
@@ -276,7 +297,8 @@ int XMLParser::ReadElementOnce(XMLElement& element) {
     element.instruction.clear();
     element.attributes.clear();
 
-    StartTagState tag;
+    StartTagState& tag = *tag_;
+    tag.Reset();
     for (;;) {
         const int c = TakeChar();
         if (c == kNoChar) {
@@ -326,6 +348,7 @@ int XMLParser::ReadElementOnce(XMLElement& element) {
         } else if (IsSpace(c)) {
             if (!element.value.empty()) tag.pendingSpace = true;
             if (element.kind == ElementKind::StartTag && std::wstring_view(element.value) == L"!--") element.kind = ElementKind::Comment;
+            else SkipBlanks();  // the blanks after it would change nothing more
         } else if (c <= 0x20) {
             Fail(L"Illegal Character");
             return kNothingRead;

@@ -106,6 +106,9 @@ private:
     // character, no line feed, no quote, no '<' or '>' (no '=' in a tag's names, no '>' in a
     // comment). Nothing when a character waits in the pushback or the document is UTF-16.
     void TakePlainRun(std::wstring& target, Run run);
+    // Passes over the blanks that follow in the current block (outside quotes, where a run
+    // of blanks counts as one), counting their lines. Nothing in the same cases.
+    void SkipBlanks();
     // One element, or a skipped comment (kCommentRead).
     int ReadElementOnce(XMLElement& element);
     // The steps of ReadElementOnce. A comment or an instruction takes characters until its
@@ -143,6 +146,8 @@ private:
     std::size_t bufferPosition_ = 0;
     std::size_t bufferEnd_ = 0;
     bool fileEnded_ = false;
+    // The start tag being read, kept so that its texts keep their buffers.
+    std::unique_ptr<StartTagState> tag_;
 };
 
 }  // namespace Lumo
