@@ -1,5 +1,6 @@
 #include "game/screens/loading_screen.h"
 
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -106,7 +107,9 @@ void LoadingScreen::update_text() {
     if (snail_) {
         const math::Point2I at = snail_->position();
         const math::Dimensions2I frame = snail_->dimensions();
-        text_.set_position(math::Point2I(at.x + frame.width, at.y + (frame.height - size.height) / 2));
+        // Right of the bug, but never past the window's edge while the bug is near it.
+        const int x = std::min(at.x + frame.width, loading_width - size.width);
+        text_.set_position(math::Point2I(x, at.y + (frame.height - size.height) / 2));
     } else {
         text_.set_position(tandry::skin()->position("root/loading/text"));
     }

@@ -1,9 +1,11 @@
 #include "tools/contentcheck/farm_data.h"
 
 #include "foundation/property.h"
+#include "framework/media/ImageLib.h"
 #include "framework/media/ResourceManager.h"
 #include "framework/media/XMLParser.h"
 #include "game/zeda/name_list.h"
+#include "tandry/base/path_manager.h"
 #include "tandry/properties/tandry_property_manager.h"
 #include "tools/contentcheck/attribute_line.h"
 #include "tools/table_reader/table_reader.h"
@@ -63,11 +65,28 @@ std::vector<std::string> LocationNames(const std::vector<std::string>& xmlEntrie
 
 std::string LocationFile(const std::string& location) { return "xml/locations/" + location + ".xml"; }
 
+namespace {
+
+bool InCommonGroup(const Lumo::ResourceManager::ResMap& declared, const std::string& id) {
+    const auto found = declared.find(id);
+    return found != declared.end() && (found->second->group == "Loading" || found->second->group == "Common");
+}
+
+}  // namespace
+
 bool CommonImage(const Lumo::ResourceManager* resources, const std::string& id) {
     if (!resources) return true;  // the lists did not read: V3 has said so
-    const auto found = resources->GetImageMap().find(id);
-    return found != resources->GetImageMap().end() &&
-           (found->second->group == "Loading" || found->second->group == "Common");
+    return InCommonGroup(resources->GetImageMap(), id);
+}
+
+bool CommonFont(const Lumo::ResourceManager* resources, const std::string& id) {
+    if (!resources) return true;
+    return InCommonGroup(resources->GetFontMap(), id);
+}
+
+Lumo::ImagePtr GamePicture(const std::string& path) {
+    if (Lumo::ImagePtr local = Lumo::LoadImageByName(tovek::tandry::apply_path_postfix(path), false)) return local;
+    return Lumo::LoadImageByName(path, false);
 }
 
 PropertyPlace PropertyAt(const std::string& languageFile, bool common, const std::string& group, const std::string& key) {

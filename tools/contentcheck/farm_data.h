@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "framework/media/ImageLib.h"
 #include "tools/contentcheck/findings.h"
 
 namespace Lumo {
@@ -54,6 +55,12 @@ std::string LocationFile(const std::string& location);
 // Whether the image id is declared in a group the whole game has loaded ("Loading" or
 // "Common"); the farm and its screens draw such pictures at any time.
 bool CommonImage(const Lumo::ResourceManager* resources, const std::string& id);
+// The same for a font id.
+bool CommonFont(const Lumo::ResourceManager* resources, const std::string& id);
+
+// A picture of the game loaded by its name as the game's picture cache loads it: the
+// language form first ("data/en/game/..."), then the plain one; null when neither decodes.
+Lumo::ImagePtr GamePicture(const std::string& path);
 
 // Where a property of the language manager (false) or the common one (true) is set: the file
 // as the archive names it and the line.

@@ -12,6 +12,7 @@
 #include "tools/contentcheck/game_files.h"
 #include "tools/contentcheck/image_check.h"
 #include "tools/contentcheck/layout_check.h"
+#include "tools/contentcheck/level_up_check.h"
 #include "tools/contentcheck/manifest_check.h"
 #include "tools/contentcheck/map_check.h"
 #include "tools/contentcheck/marks_check.h"
@@ -63,6 +64,7 @@ void CheckGameFolder(const std::string& folder, bool loose, GameFolderLists list
     CheckGlobalMap(game, findings);
     CheckLocationDocuments(layout.xmlEntries, declared, game.Language(), findings);
     CheckItemsAndSkills(layout.xmlEntries, layout.mainEntries, declared, game, findings);
+    CheckLevelUpPanel(game, declared, findings);
     CheckMarks(layout.xmlEntries, findings);
     CheckSounds(layout.mainEntries, sounds, findings);
     CheckMusic(layout.mainEntries, findings);

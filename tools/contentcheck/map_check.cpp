@@ -22,11 +22,7 @@ const char kBackground[] = "global_map_back";
 const char* const kLooks[] = {"normal_image", "active_image", "selected_image", "disabled_image"};
 
 // The map's picture of the name, as its screen loads it: the language form first.
-Lumo::ImagePtr MapPicture(const std::string& name) {
-    const std::string path = kPictures + name;
-    if (Lumo::ImagePtr local = Lumo::LoadImageByName(tovek::tandry::apply_path_postfix(path), false)) return local;
-    return Lumo::LoadImageByName(path, false);
-}
+Lumo::ImagePtr MapPicture(const std::string& name) { return GamePicture(kPictures + name); }
 
 class MapGroups {
 public:

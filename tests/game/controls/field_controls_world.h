@@ -65,6 +65,12 @@ public:
         driver_.write_png(path + ".png", game_app_test::solid(width, height, argb));
         tovek::harvora::ResourceManager::instance().clear();
     }
+    // The same in place of a picture the sample ships in its archive ("data/..."): written as
+    // the language form ("data/en/..."), which the game's picture cache looks up first. A
+    // transparent one hides the shipped picture from the drawing.
+    void picture_over_shipped(const std::string& path, int width, int height, std::uint32_t argb) {
+        picture("data/en/" + path.substr(std::string("data/").size()), width, height, argb);
+    }
 
     // The game's farm of location_1, its day started.
     tovek::harvora::Zeda& farm() {

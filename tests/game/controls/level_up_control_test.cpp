@@ -26,13 +26,15 @@ std::uint32_t level_up_rgb(Lumo::MemoryImage& picture, int x, int y) {
 class LevelUpControlTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        world_.picture("data/game/level_up/level_up_back", 300, 200, 0xFF306030u);
-        world_.picture("data/game/level_up/progress", 40, 6, 0xFFFFFFFFu);
-        world_.picture("data/game/level_up/selected", 60, 20, 0xFFFFFF00u);
-        world_.picture("data/game/level_up/overed", 60, 20, 0xFF00FFFFu);
-        world_.picture("data/game/level_up/fighting", 16, 16, 0xFF800000u);
-        world_.picture("data/game/level_up/helper_attack", 16, 16, 0xFF008000u);
-        world_.picture("data/game/level_up/helper_attack_disabled", 16, 16, 0xFF404040u);
+        // The test's own pictures over the sample's; the other icons and the glass hidden.
+        world_.picture_over_shipped("data/game/level_up/level_up_back", 300, 200, 0xFF306030u);
+        world_.picture_over_shipped("data/game/level_up/progress", 40, 6, 0xFFFFFFFFu);
+        world_.picture_over_shipped("data/game/level_up/selected", 60, 20, 0xFFFFFF00u);
+        world_.picture_over_shipped("data/game/level_up/overed", 60, 20, 0xFF00FFFFu);
+        world_.picture_over_shipped("data/game/level_up/fighting", 16, 16, 0xFF800000u);
+        world_.picture_over_shipped("data/game/level_up/helper_attack", 16, 16, 0xFF008000u);
+        world_.picture_over_shipped("data/game/level_up/helper_attack_disabled", 16, 16, 0xFF404040u);
+        world_.picture_over_shipped("data/game/level_up/glass", 1, 1, 0x00000000u);
         // The bars one under the other, 30 pixels apart, in name order.
         int y = 10;
         for (const char* skill : {"fighting", "gardening", "helper_attack", "helper_pour", "helper_product", "trade"}) {
@@ -85,11 +87,14 @@ TEST_F(LevelUpControlTest, HelperSkillsNeedAHelperWhenSpending) {
     LevelUpControl spending(&world_.session(), false);
     for (const char* skill : {"helper_attack", "helper_pour", "helper_product"})
         EXPECT_FALSE(spending.selecter(skill)->is_enabled()) << skill;
-    // The icons show the helper's skills in their disabled form, the others plainly.
+    // The icons, in the skills' name order, show the helper's skills in their disabled form,
+    // the others plainly (the test's two pictures stand over the sample's).
     std::vector<std::uint32_t> icon_colours;
     for (const auto& icon : spending.icons())
-        if (icon->image) icon_colours.push_back(icon->image->GetPixel(1, 1).ToInt() & 0xFFFFFFu);
-    EXPECT_EQ(icon_colours, (std::vector<std::uint32_t>{0x800000u, 0x404040u}));
+        icon_colours.push_back(icon->image ? icon->image->GetPixel(1, 1).ToInt() & 0xFFFFFFu : 0u);
+    ASSERT_EQ(icon_colours.size(), 6u);
+    EXPECT_EQ(icon_colours[0], 0x800000u) << "fighting";
+    EXPECT_EQ(icon_colours[2], 0x404040u) << "helper_attack, disabled";
 
     LevelUpControl view(&world_.session(), true);
     EXPECT_TRUE(view.selecter("helper_attack")->is_enabled());
@@ -164,8 +169,9 @@ TEST_F(LevelUpControlTest, BarDrawsReachedAndPreviewedPartsInTwoColours) {
     bar.set_value(0.25f);
     bar.set_next_value(0.5f);
     bar.draw(graphics);
-    // 40 columns from x = 5: 10 in the first colour, 10 in the second, then nothing.
-    EXPECT_TRUE(field_controls_test::near_rgb(level_up_rgb(frame, 5, 2), 0x0000FFu));
+    // 40 columns from x = 5: 10 in the first colour, 10 in the second, then nothing (the
+    // hidden glass covers the bar's top left pixel).
+    EXPECT_TRUE(field_controls_test::near_rgb(level_up_rgb(frame, 5, 3), 0x0000FFu));
     EXPECT_TRUE(field_controls_test::near_rgb(level_up_rgb(frame, 14, 7), 0x0000FFu));
     EXPECT_TRUE(field_controls_test::near_rgb(level_up_rgb(frame, 15, 2), 0xFF0000u));
     EXPECT_TRUE(field_controls_test::near_rgb(level_up_rgb(frame, 24, 2), 0xFF0000u));
@@ -178,7 +184,7 @@ TEST_F(LevelUpControlTest, BarDrawsReachedAndPreviewedPartsInTwoColours) {
     bar.set_value(0.0f);
     bar.reset_next_value();
     bar.draw(empty_graphics);
-    EXPECT_EQ(empty.GetBits()[2 * 60 + 5], 0u) << "no part at 0";
+    EXPECT_EQ(empty.GetBits()[3 * 60 + 5], 0u) << "no part at 0";
 }
 
 TEST_F(LevelUpControlTest, DescribesTheHoveredSkillBeforeTheSelectedOne) {

@@ -42,10 +42,17 @@ std::unique_ptr<Lumo::MemoryImage> skill_up_frame(SkillUpControl& notice) {
 class SkillUpControlTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        world_.picture("data/game/level_up/special_skills/paper_sheet", 100, 60, 0xFF808080u);
-        world_.picture("data/game/level_up/progress", 40, 6, 0xFFFFFFFFu);
+        // The test's own pictures over the sample's; the bar's frame and its glass hidden.
+        world_.picture_over_shipped("data/game/level_up/special_skills/paper_sheet", 100, 60, 0xFF808080u);
+        world_.picture_over_shipped("data/game/level_up/progress", 40, 6, 0xFFFFFFFFu);
+        world_.picture_over_shipped("data/game/level_up/special_skills/progress_back", 1, 1, 0x00000000u);
+        world_.picture_over_shipped("data/game/level_up/glass", 1, 1, 0x00000000u);
         auto& driver = world_.driver();
         driver.set_language_property("root/game_screen/special_skill_up/progress", "position", "10; 40");
+        // The sample's notice has its own font, bar colour and bar place: the test's are these.
+        driver.set_language_property("root/game_screen/special_skill_up", "font", "root/font/default");
+        driver.set_language_property("root/game_screen/special_skill_up/progress", "progress_pos", "0; 0");
+        driver.set_language_property("root/game_screen/special_skill_up/progress", "next_progress_color", "255; 0; 0");
         driver.set_language_property("root/game_screen/special_skill_up/text", "position", "0; 0");
         driver.set_language_property("root/game_screen/special_skill_up/text", "dimensions", "100; 20");
         driver.set_language_property("root/game_screen/special_skill_up/progress/attack_specific", "progress_color",

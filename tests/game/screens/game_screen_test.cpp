@@ -42,6 +42,7 @@
 #include "tandry/controls/events.h"
 #include "tandry/controls/tooltip.h"
 #include "tandry/screens/root_control.h"
+#include "tandry/spots/spot.h"
 #include "tests/game/screens/shipped_game_screens.h"
 #include "tests/support/demo_run.h"
 #include "tests/tandry/support/sound_test_support.h"
@@ -519,3 +520,91 @@ TEST_F(GameScreenTest, TheFarmScreenFrame) {
 }
 
 }  // namespace
+
+// The middle of a spot of the panel, in window coordinates.
+tovek::math::Point2I middle_of_spot(const LevelUpControl& panel, const tovek::tandry::BasicSpot& spot) {
+    const tovek::math::Point2I corner = panel.absolute_position();
+    return {corner.x + spot.position().x + spot.dimensions().width / 2,
+            corner.y + spot.position().y + spot.dimensions().height / 2};
+}
+
+// The shipped panel over the farm: a click on a skill's icon selects it, a click on "Learn"
+// spends the point on it and the farm goes on; the statistics bar's experience area opens the
+// panel that only shows the progress, and its OK button closes it. The places clicked are the
+// panel's own, read from the shipped layout.
+TEST_F(GameScreenTest, ThePanelSpendsAPointByClicksAtItsOwnPlaces) {
+    world().attach_session(&session());  // as the game's start does: the statistics bar opens screens
+    user().add_seen_hint("first_flower");
+    GameScreen& screen = open_farm();
+    give_skill_points(1);
+    update(1);
+    ASSERT_NE(screen.level_up_screen(), nullptr);
+    wait_for_top(screen.level_up_screen());
+    auto& panel = dynamic_cast<LevelUpControl&>(screen.level_up_screen()->panel());
+    EXPECT_EQ(panel.absolute_position(), tovek::math::Point2I(50, 80)) << "700 x 440, in the middle";
+    game_.move_mouse(790, 590);
+    update(2);
+    expect_golden("level_up");
+
+    // The icons are in the order of the skills' names; every skill has one.
+    const auto& progress = panel.level_progress();
+    ASSERT_EQ(panel.icons().size(), progress.size());
+    const std::string skill = "gardening";
+    const auto found = progress.find(skill);
+    ASSERT_NE(found, progress.end());
+    const auto index = static_cast<std::size_t>(std::distance(progress.begin(), found));
+    const tovek::tandry::ImageSpot& icon = panel.icons().at(index)->spot;
+    ASSERT_NE(icon.image(), nullptr) << "the icon's picture is shipped";
+    ASSERT_NE(panel.selection(), nullptr) << "a skill is chosen beforehand";
+    EXPECT_EQ(panel.selection()->name().find("helper"), std::string::npos) << "no helper is hired";
+    const tovek::math::Point2I at = middle_of_spot(panel, icon);
+    game_.click(at.x, at.y);
+    update(2);
+    ASSERT_NE(panel.selection(), nullptr);
+    EXPECT_EQ(panel.selection()->name(), skill) << "the click on the icon lands on its row";
+    const float next = found->second.next_progress;
+    EXPECT_GT(next, found->second.progress);
+
+    click_centre(panel.level_up_button());
+    ASSERT_TRUE(game_.run_until([&] { return farm_on_top(); }, 60)) << "the panel closes";
+    update(1);
+    EXPECT_EQ(screen.level_up_screen(), nullptr);
+    EXPECT_EQ(world().skill_points(), 0);
+    std::map<std::string, tovek::harvora::SkillLevelProgress> after;
+    world().skills().level_progress(after);
+    EXPECT_FLOAT_EQ(after.at(skill).progress, next) << "the point went to the clicked skill";
+    const float time_left = farm().time_left();
+    update(20);
+    EXPECT_LT(farm().time_left(), time_left) << "the day goes on";
+
+    ItemStatControl* bar = farm().stat_control();
+    ASSERT_NE(bar, nullptr);
+    click_centre(bar->exp_button());
+    ASSERT_TRUE(game_.run_until([&] { return game_.top<LevelUpScreen>() != nullptr; }, 60));
+    auto* shown = game_.top<LevelUpScreen>();
+    wait_for_top(shown);
+    auto& view = dynamic_cast<LevelUpControl&>(shown->panel());
+    EXPECT_TRUE(view.is_view_only());
+    EXPECT_FALSE(view.level_up_button().is_visible());
+    ASSERT_TRUE(view.ok_button().is_visible());
+    click_centre(view.ok_button());
+    ASSERT_TRUE(game_.run_until([&] { return farm_on_top(); }, 60)) << "OK closes it";
+    EXPECT_TRUE(view.closed());
+    EXPECT_EQ(world().skill_points(), 0);
+}
+
+// A special skill gained shows its paper notice at the bottom middle of the field, the bar
+// with the gain in the second colour; the frame once it has faded in.
+TEST_F(GameScreenTest, TheSkillNoticeFrame) {
+    user().add_seen_hint("first_flower");
+    GameScreen& screen = open_farm();
+    for (int n = 0; n < 3; ++n)
+        world().skill_events().count_event(world().skills(), "attack_specific_snail", "kill_bugs_specific");
+    update(1);
+    ASSERT_EQ(screen.skill_up_queue().size(), 1u);
+    const auto& notice = *screen.skill_up_queue().front().control;
+    EXPECT_EQ(notice.position(), tovek::math::Point2I(250, 488));
+    EXPECT_EQ(notice.dimensions(), tovek::math::Dimensions2I(300, 104)) << "the paper sizes it";
+    update(150);
+    expect_golden("skill_up_notice");
+}

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -108,6 +109,8 @@ TEST_F(LoadingScreenTest, TheBugWalksInFromTheRightEdgeWithThePercentBesideIt) {
     // Before the first frame it stays at the edge; then it follows the shown progress.
     game_.step();
     EXPECT_EQ(snail->position().x, 800);
+    const tovek::tandry::StringSpot& text = loading()->text();
+    EXPECT_EQ(text.position().x + text.dimensions().width, 800) << "the percentage stays inside the window";
     // It moves on the updates after a frame (a step of the driver may hold two updates), until
     // a fifth of the group is loaded, whatever the group's size.
     for (int i = 0; i < 3 || (loading()->loaded() < 0.2f && i < 200); ++i) {
@@ -120,7 +123,9 @@ TEST_F(LoadingScreenTest, TheBugWalksInFromTheRightEdgeWithThePercentBesideIt) {
     game_.step();
     EXPECT_NEAR(snail->position().x, static_cast<int>((1.0f - loading()->shown()) * 800.0f + 0.5f), 1);
     EXPECT_LT(snail->position().x, 800 - 100) << "the click caught the bug up";
-    EXPECT_EQ(loading()->text().position().x, snail->position().x + 20);
+    // Beside the bug, as far as the window's edge lets it.
+    EXPECT_EQ(loading()->text().position().x, std::min(snail->position().x + 20, 800 - text.dimensions().width));
+    EXPECT_GT(loading()->text().position().x, snail->position().x) << "never over the bug";
     EXPECT_EQ(loading()->text().text(), percent_text(loading()->shown()));
 }
 

@@ -106,7 +106,7 @@ TEST_F(MainMenuTest, WithoutAUserTheProfileSelectionChoosesAtOnceThenTheLinesGre
         int index;
         const char* text_path;
         tovek::math::Point2I position;
-    } lines[] = {{0, "root/main_change_user/@text", {20, 16}}, {1, "root/main_change_user/@text2", {20, 44}}};
+    } lines[] = {{0, "root/main_change_user/@text", {12, 4}}, {1, "root/main_change_user/@text2", {12, 24}}};
     for (const auto& line : lines) {
         tovek::tandry::StringPushButton& button = menu->change_user_line(line.index);
         EXPECT_TRUE(button.is_visible());

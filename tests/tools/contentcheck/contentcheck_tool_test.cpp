@@ -165,7 +165,23 @@ const char kLanguageProperties[] =
     "    <zeda_3 position=\"30; 20\" dimensions=\"1; 1\" normal_image=\"\" active_image=\"\" selected_image=\"\" disabled_image=\"spot\"/>\r\n"
     "    <zeda_4 position=\"40; 20\" dimensions=\"1; 1\" normal_image=\"\" active_image=\"\" selected_image=\"\" disabled_image=\"spot\"/>\r\n"
     "    <show_town_tt font=\"data/fonts/sans.txt\" color=\"0; 0; 0; 255\"/>\r\n"
-    "  </global_map>\r\n</root>\r\n";
+    "  </global_map>\r\n"
+    // The level-up panel of the one skill, every place and picture 1 x 1.
+    "  <level_up>\r\n"
+    "    <girl position=\"0; 0\" image=\"data/game/level_up/spot\"/>\r\n"
+    "    <helper position=\"0; 0\" image=\"data/game/level_up/spot\"/>\r\n"
+    "    <description position=\"0; 0\" dimensions=\"1; 1\" font=\"root/font/default\"/>\r\n"
+    "    <icons>\r\n      <trade position=\"0; 0\"/>\r\n    </icons>\r\n"
+    "    <progresses>\r\n      <trade position=\"0; 0\" dimensions=\"1; 1\">\r\n"
+    "        <progress position=\"0; 0\"/>\r\n      </trade>\r\n    </progresses>\r\n"
+    "  </level_up>\r\n"
+    // The farm's notice of a special skill gained, on its 1 x 1 paper.
+    "  <game_screen>\r\n    <special_skill_up position=\"0; 0\" font=\"root/font/default\">\r\n"
+    "      <text position=\"0; 0\" dimensions=\"1; 1\"/>\r\n"
+    "      <progress position=\"0; 0\" progress_pos=\"0; 0\">\r\n"
+    "        <new_product_specific progress_color=\"1; 1; 1; 255\"/>\r\n"
+    "        <attack_specific progress_color=\"1; 1; 1; 255\"/>\r\n"
+    "      </progress>\r\n    </special_skill_up>\r\n  </game_screen>\r\n</root>\r\n";
 // The common manager's file: the item catalogue and its product.
 const char kCommonProperties[] =
     "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n\r\n<root>\r\n  <vegetations vegetations=\"romashka\"/>\r\n"
@@ -253,7 +269,9 @@ struct Pack {
         {"stage-xml/xml/en/skin_en.xml",
          "<root>\n  <menu>\n    <play position=\"10; 20\" dimensions=\"100, 30\"/>\n  </menu>\n"
          "  <logo path=\"data/images/logo.png\"/>\n  <bar play_time=\"1.0\"/>\n  <sounds>\n    <slider path=\"sounds/tick\"/>\n"
-         "  </sounds>\n  <tune path=\"music/song\"/>\n</root>\n"},
+         "  </sounds>\n  <tune path=\"music/song\"/>\n"
+         "  <level_up>\n    <level_up_button position=\"0; 0\" dimensions=\"1; 1\"/>\n"
+         "    <ok position=\"0; 0\" dimensions=\"1; 1\"/>\n  </level_up>\n</root>\n"},
         {"required.txt",
          "# what the screens read\nimage DOT Common\nfont root/font/default Common\nsound SOUND_CLICK root/menu\n"
          "text root/app/@title root/menu\nbox root/menu/play root/menu\nfile root/logo root/logo\nanim root/bar Loading\n"
@@ -278,6 +296,9 @@ struct Pack {
         files.emplace_back("stage-main/data/en/game/towns/location_1.png", kPicture);
         files.emplace_back("stage-main/data/game/global_map/global_map_back.png", GreyPng(800, 8, false, 600));
         files.emplace_back("stage-main/data/game/global_map/spot.png", kPicture);
+        for (const char* picture : {"level_up_back", "selected", "overed", "girl_highlight", "helper_highlight", "progress",
+                                    "glass", "trade", "spot", "special_skills/paper_sheet", "special_skills/progress_back"})
+            files.emplace_back(std::string("stage-main/data/game/level_up/") + picture + ".png", kPicture);
     }
     // Stage files that the provenance list leaves out (as if no step made them any more), and
     // the licence its lines name.
@@ -690,6 +711,20 @@ TEST(ContentcheckTest, EachFaultIsFoundWithFileLineAndId) {
          "main.pak: V7 data/game/global_map/global_map_back: the map's background does not decode (nor in its language form)"},
         {"map_balloon_font", [](Pack& p) { p.Replace("stage-xml/xml/properties_en.xml", "font=\"data/fonts/sans.txt\"", "font=\"data/fonts/gone.txt\""); },
          "xml\\properties_en.xml:$map9: V7 root/global_map/show_town_tt/@font: \"data/fonts/gone.txt\" is not a font descriptor of the game"},
+        {"level_up_icon", [](Pack& p) { p.Remove("stage-main/data/game/level_up/trade.png"); },
+         "main.pak: V10 data/game/level_up/trade: the level-up panel's picture does not decode (nor in its language form)"},
+        {"level_up_row", [](Pack& p) { p.Replace("stage-xml/xml/properties_en.xml", "<trade position=\"0; 0\" dimensions", "<trade position=\"1; 0\" dimensions"); },
+         "xml\\properties_en.xml:$map19: V10 root/level_up/progresses/trade/@position: at 1; 0 with 1 x 1 it leaves the panel of 1 x 1"},
+        {"level_up_girl", [](Pack& p) { p.Replace("stage-xml/xml/properties_en.xml", "<girl position=\"0; 0\" image=\"data/game/level_up/spot", "<girl position=\"0; 0\" image=\"data/game/level_up/gone"); },
+         "xml\\properties_en.xml:$map12: V10 root/level_up/girl/@image: the picture data/game/level_up/gone does not decode (nor in its language form)"},
+        {"level_up_font", [](Pack& p) { p.Replace("stage-xml/xml/properties_en.xml", "font=\"root/font/default\"", "font=\"FONT_GONE\""); },
+         "xml\\properties_en.xml:$map14: V10 root/level_up/description/@font: \"FONT_GONE\" is not a font of \"Common\": the description would show no text"},
+        {"level_up_button", [](Pack& p) { p.Replace("stage-xml/xml/en/skin_en.xml", "<ok position=\"0; 0\"", "<ok position=\"0; 1\""); },
+         "xml\\en\\skin_en.xml:13: V10 root/level_up/ok/@position: the button leaves the panel of 1 x 1: it takes no click outside it"},
+        {"skill_up_bar", [](Pack& p) { p.Replace("stage-xml/xml/properties_en.xml", "progress_pos=\"0; 0\"", "progress_pos=\"1; 0\""); },
+         "xml\\properties_en.xml:$map27: V10 root/game_screen/special_skill_up/progress/@progress_pos: the bar of 1 x 1 leaves its frame of 1 x 1"},
+        {"skill_up_font", [](Pack& p) { p.Replace("stage-xml/xml/properties_en.xml", "<special_skill_up position=\"0; 0\" font=\"root/font/default", "<special_skill_up position=\"0; 0\" font=\"FONT_GONE"); },
+         "xml\\properties_en.xml:$map25: V10 root/game_screen/special_skill_up/@font: \"FONT_GONE\" is not a font of \"Common\": the farm screen stops at the first notice"},
         {"mark_never_set", [](Pack& p) { p.Set("stage-xml/xml/locations/location_1_quests.xml", "<quests>\n  <q>\n    <enable_condition>\n      <have_mark mark=\"market_day\"/>\n    </enable_condition>\n  </q>\n</quests>\n"); },
          "xml\\locations\\location_1_quests.xml:4: V11 market_day: a quest tests the mark, but nothing sets it (no set_mark, no day in root/set_mark_by_day/set)"},
         {"hint_without_place", [](Pack& p) { p.Replace("stage-xml/xml/properties_en.xml", "<bug baloon_pos", "<bug baloon_base"); },
@@ -718,11 +753,13 @@ TEST(ContentcheckTest, EachFaultIsFoundWithFileLineAndId) {
         const std::string lastLine = std::to_string(std::count(provenance.begin(), provenance.end(), '\n'));
         for (std::size_t at = expected.find("$last"); at != std::string::npos; at = expected.find("$last"))
             expected.replace(at, std::strlen("$last"), lastLine);
-        // The global map's lines: $map1 to $map4 its towns, $map5 to $map8 its farms, $map9 the balloon.
+        // The global map's lines: $map1 to $map4 its towns, $map5 to $map8 its farms, $map9 the
+        // balloon; the level-up panel's follow ($map12 the girl, $map19 the skill's row), then
+        // the skill notice's ($map25 its group, $map27 its bar).
         const std::string properties = Pack{}.Get("stage-xml/xml/properties_en.xml");
         const auto mapAt = properties.begin() + static_cast<std::ptrdiff_t>(properties.find("  <global_map>"));
         const long mapLine = std::count(properties.begin(), mapAt, '\n') + 1;
-        for (int n = 1; n <= 9; ++n) {
+        for (int n = 30; n >= 1; --n) {
             const std::string name = "$map" + std::to_string(n);
             for (std::size_t at = expected.find(name); at != std::string::npos; at = expected.find(name))
                 expected.replace(at, name.size(), std::to_string(mapLine + n));
