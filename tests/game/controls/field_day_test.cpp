@@ -37,6 +37,7 @@
 #include "game/zeda/ridge.h"
 #include "game/zeda/vegetation.h"
 #include "game/zeda/zeda.h"
+#include "tandry/controls/control.h"
 #include "tandry/particles/particles_static.h"
 #include "tandry/screens/basic_screen.h"
 #include "tandry/spots/text_spot.h"
@@ -362,7 +363,7 @@ TEST_F(field_day, TheWellPoursIntoTheBarrelsAndItsRecordComesBackByteExact) {
     EXPECT_EQ(field_test::written([&](tovek::io::OStream& out) { again->write(out); }), farm_bytes);
 }
 
-// A screen of its own holding the spending level-up panel.
+// A screen of its own holding the spending level-up panel in its middle.
 class LevelUpTestScreen : public tovek::tandry::BasicScreen {
 public:
     explicit LevelUpTestScreen(tovek::harvora::GameSession& session)
@@ -370,6 +371,7 @@ public:
         control()->set_position({0, 0});
         control()->set_dimensions({session.app()->width, session.app()->height});
         control()->add_child(&panel);
+        tovek::tandry::center_in_parent(&panel);
     }
     tovek::harvora::LevelUpControl panel;
 };
