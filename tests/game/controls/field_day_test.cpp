@@ -4,7 +4,7 @@
 // first flower's tutorial balloon comes over the screen and closes when the flower is gathered
 // through it, a snail is hit until it is gone, a thirsty plant clicked is watered and rewarded
 // on the farm's next update by how soon it was, the well pours into the barrels, and the level
-// the day earns gives a point that the level-up panel spends on a screen of its own. Frames at
+// the day earns gives a point that the level-up panel's button spends on a screen of its own. Frames at
 // fixed updates match golden pictures; the tutorial and well records come back byte for byte.
 // An injected click is applied by the update after the one that takes it from the window, so
 // every click runs two updates.
@@ -37,6 +37,7 @@
 #include "game/zeda/ridge.h"
 #include "game/zeda/vegetation.h"
 #include "game/zeda/zeda.h"
+#include "tandry/buttons/string_button.h"
 #include "tandry/controls/control.h"
 #include "tandry/particles/particles_static.h"
 #include "tandry/screens/basic_screen.h"
@@ -404,9 +405,21 @@ TEST_F(field_day, TheDaysWorkEarnsALevelWhosePointThePanelSpendsOnItsScreen) {
     const tovek::harvora::SkillLevelProgress before = panel.level_progress().at(skill);
     ASSERT_LT(before.progress, before.next_progress);
 
-    panel.on_level_up_clicked();
-    panel.on_level_up_clicked();
+    expect_golden("field_day_level_up_panel");
+
+    // The level-up button clicked through the window spends the point; the panel spends no
+    // second one.
+    tovek::tandry::StringButton& button = panel.level_up_button();
+    ASSERT_TRUE(button.is_visible());
+    const Point2I corner = button.absolute_position();
+    const Point2I middle(corner.x + button.dimensions().width / 2, corner.y + button.dimensions().height / 2);
+    driver().move_mouse(middle.x, middle.y);
+    frames(2);
+    click(middle);
+    frame();
     EXPECT_TRUE(panel.level_applied());
+    EXPECT_EQ(game().skill_points(), 0) << "the click spent the point";
+    panel.on_level_up_clicked();
     EXPECT_EQ(game().skill_points(), 0) << "one point spent, once";
     std::map<std::string, tovek::harvora::SkillLevelProgress> after;
     game().skills().level_progress(after);
