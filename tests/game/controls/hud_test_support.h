@@ -34,12 +34,7 @@ protected:
 
     farm_test::FarmGame& world() { return *world_; }
     // The sounds played so far, by file name ("data\\sounds\\tick").
-    std::size_t played(const std::string& name) const {
-        std::size_t count = 0;
-        for (const std::string& loaded : sound_->loadedNames)
-            count += loaded == name ? 1 : 0;
-        return count;
-    }
+    std::size_t played(const std::string& name) const { return static_cast<std::size_t>(sound_->played(name)); }
     // Writes a picture of one colour into the data folder (without extension in name).
     void write_picture(const std::string& name, int width, int height, std::uint32_t argb) {
         const std::string file = world_->data().write(name + ".png", "");

@@ -37,6 +37,7 @@
 #include "tandry/screens/basic_screen.h"
 #include "tests/game/screens/game_driver.h"
 #include "tests/support/golden_frames.h"
+#include "tests/tandry/support/sound_test_support.h"
 
 namespace {
 
@@ -211,6 +212,7 @@ TEST_F(ShopControlRun, ACamomileBoughtFromTheBalloonAndSoldFromItsRidge) {
     const auto& entry = choice->entries()[0];
     const Point2I corner = choice->absolute_position();
     const int price = entry.price;
+    tandry_test::RecordedSounds sounds(game_.app());
     hover_and_click({corner.x + entry.picture_position.x + entry.picture_size.width / 2,
                      corner.y + entry.picture_position.y + entry.picture_size.height / 2});
     EXPECT_TRUE(game().has_mark("first_vegetation"));
@@ -219,6 +221,7 @@ TEST_F(ShopControlRun, ACamomileBoughtFromTheBalloonAndSoldFromItsRidge) {
     auto planted = std::dynamic_pointer_cast<Vegetation>(empty->vegetation());
     ASSERT_NE(planted, nullptr);
     EXPECT_STREQ(planted->name(), "romashka");
+    EXPECT_EQ(sounds.played("data\\sounds\\vegetation_buy"), 1);
 
     game_.run(10);
     hover_and_click(point);
@@ -231,6 +234,7 @@ TEST_F(ShopControlRun, ACamomileBoughtFromTheBalloonAndSoldFromItsRidge) {
     click_control(sale->sell_button());
     EXPECT_EQ(empty->vegetation(), nullptr);
     EXPECT_GT(game().money(), before);
+    EXPECT_EQ(sounds.played("data\\sounds\\vegetation_sell"), 1);
 }
 
 TEST_F(ShopControlRun, WaterIsBoughtUntilTheBarrelsAreFull) {
@@ -256,9 +260,17 @@ TEST_F(ShopControlRun, WaterIsBoughtUntilTheBarrelsAreFull) {
     EXPECT_EQ(shop().balloon(ShopControl::water_balloon), nullptr);
     expect_golden("shop_water_popup");
     const Water probe;
+    tandry_test::RecordedSounds sounds(game_.app());
+    const int water_before = game().inventory_for(probe).count(probe);
+    click_control(popup->buy_button());
+    EXPECT_EQ(game().inventory_for(probe).count(probe), water_before + 1);
+    EXPECT_EQ(sounds.played("data\\sounds\\buy_water"), 1);
+    ASSERT_EQ(shop().popup()->content(), popup) << "one unit leaves room for more";
     click_control(popup->buy_all_button());
     EXPECT_TRUE(probe.is_max_reached(game()));
     EXPECT_EQ(shop().popup()->parent(), nullptr) << "a full storage closes the popup";
+    EXPECT_EQ(sounds.played("data\\sounds\\buy_water_all"), 1);
+    EXPECT_EQ(sounds.played("data\\sounds\\buy_water"), 1) << "buying all is heard once";
 }
 
 TEST_F(ShopControlRun, ProductsAreSoldOneAndAll) {
@@ -278,15 +290,20 @@ TEST_F(ShopControlRun, ProductsAreSoldOneAndAll) {
     game_.run(5);
     auto& slot = *screen_->products->slots().at(0);
     ASSERT_EQ(slot.products().size(), 3u);
+    tandry_test::RecordedSounds sounds(game_.app());
     const int before = game().money();
     click_control(slot.sell_button());
     EXPECT_EQ(slot.products().size(), 2u);
     const int one = game().money() - before;
     EXPECT_GT(one, 0);
+    EXPECT_EQ(sounds.played("data\\sounds\\sell_one"), 1);
+    EXPECT_EQ(sounds.played("data\\sounds\\sell_all"), 0);
     expect_golden("shop_sell_products");
     click_control(slot.sell_all_button());
     EXPECT_EQ(game().money(), before + 3 * one);
     EXPECT_TRUE(slot.is_empty());
+    EXPECT_EQ(sounds.played("data\\sounds\\sell_all"), 1);
+    EXPECT_EQ(sounds.played("data\\sounds\\sell_one"), 1) << "selling the rest is heard once";
 }
 
 }  // namespace

@@ -51,36 +51,6 @@ namespace {
 
 using namespace tovek::harvora;
 
-// The application's sound manager replaced by a recording one while it lives.
-class RecordedSounds {
-public:
-    explicit RecordedSounds(App& app) : app_(app), real_(std::move(app.soundManager)) {
-        auto fake = std::make_unique<tandry_test::FakeSoundManager>();
-        fake_ = fake.get();
-        app_.soundManager = std::move(fake);
-    }
-    ~RecordedSounds() {
-        for (auto& instance : fake_->instances)
-            instance->playing = false;
-        tovek::tandry::release_non_playing();
-        app_.soundManager = std::move(real_);
-    }
-    RecordedSounds(const RecordedSounds&) = delete;
-    RecordedSounds& operator=(const RecordedSounds&) = delete;
-
-    int played(const std::string& name) const {
-        int count = 0;
-        for (const std::string& loaded : fake_->loadedNames)
-            count += loaded == name ? 1 : 0;
-        return count;
-    }
-
-private:
-    App& app_;
-    std::unique_ptr<Lumo::SoundManager> real_;
-    tandry_test::FakeSoundManager* fake_ = nullptr;
-};
-
 // A file of the source tree.
 std::string read_source(const std::string& relative) {
     std::ifstream file(std::string(HARVORA_SOURCE_ROOT) + "/" + relative, std::ios::binary);
@@ -300,7 +270,7 @@ TEST_F(GameScreenTest, PointsNoSkillCanTakeAreDiscardedOneAFrame) {
 
 TEST_F(GameScreenTest, TheDayEndsOnceWithTheFarmResetBeforeTheDayEndScreen) {
     GameScreen& screen = open_farm();
-    RecordedSounds sounds(app());
+    tandry_test::RecordedSounds sounds(app());
     bool reset_when_pushed = false;
     farm().end_day_now();
     ASSERT_TRUE(game_.run_until(

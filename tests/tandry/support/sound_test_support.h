@@ -54,6 +54,13 @@ public:
 class FakeSoundManager : public Lumo::SoundManager {
 public:
     bool IsReady() override { return ready; }
+    // How often a sound was asked for by its file name ("data\\sounds\\tick"): every play
+    // loads its sound by name first.
+    int played(const std::string& name) const {
+        int count = 0;
+        for (const std::string& loaded : loadedNames) count += loaded == name ? 1 : 0;
+        return count;
+    }
     int LoadSoundByName(const std::string& name) override {
         loadedNames.push_back(name);
         auto found = known.find(name);
@@ -156,6 +163,31 @@ public:
 };
 
 class BareApp : public Lumo::LumoAppBase {};
+
+// An application's sound manager replaced by a recording one while this lives.
+class RecordedSounds {
+public:
+    explicit RecordedSounds(Lumo::LumoAppBase& app) : app_(app), real_(std::move(app.soundManager)) {
+        auto fake = std::make_unique<FakeSoundManager>();
+        fake_ = fake.get();
+        app_.soundManager = std::move(fake);
+    }
+    ~RecordedSounds() {
+        // Kept sounds must not outlive the manager that made them.
+        for (auto& instance : fake_->instances) instance->playing = false;
+        tovek::tandry::release_non_playing();
+        app_.soundManager = std::move(real_);
+    }
+    RecordedSounds(const RecordedSounds&) = delete;
+    RecordedSounds& operator=(const RecordedSounds&) = delete;
+
+    int played(const std::string& name) const { return fake_->played(name); }
+
+private:
+    Lumo::LumoAppBase& app_;
+    std::unique_ptr<Lumo::SoundManager> real_;
+    FakeSoundManager* fake_ = nullptr;
+};
 
 class SoundFixture : public ::testing::Test {
 protected:
