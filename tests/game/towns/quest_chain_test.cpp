@@ -123,6 +123,17 @@ protected:
         return true;
     }
 
+    // The game's quest check finds nothing in the towns' documents.
+    void expect_clean(const std::map<std::string, std::string>& documents) {
+        for (const auto& [name, document] : documents) {
+            const std::string path = "xml/locations/" + name + "_quests.xml";
+            EXPECT_EQ(tovek::harvora::game_quest_checker(tovek::harvora::item_known_by(game().item_creator()))
+                          .check_document(path),
+                      std::vector<tovek::tandry::quests::QuestProblem>{})
+                << name;
+        }
+    }
+
     // Saving, loading and saving again gives the same records.
     void expect_stable_records(const std::string& step) {
         SCOPED_TRACE(step);
@@ -177,15 +188,7 @@ protected:
     town_test::TownGame world_;
 };
 
-TEST_F(QuestChain, EveryChainDocumentIsClean) {
-    for (const auto& [name, document] : chain_documents) {
-        const std::string path = "xml/locations/" + name + "_quests.xml";
-        EXPECT_EQ(tovek::harvora::game_quest_checker(tovek::harvora::item_known_by(game().item_creator()))
-                      .check_document(path),
-                  std::vector<tovek::tandry::quests::QuestProblem>{})
-            << name;
-    }
-}
+TEST_F(QuestChain, EveryChainDocumentIsClean) { expect_clean(chain_documents); }
 
 TEST_F(QuestChain, PlaysToTheWin) {
     town_test::DebugQuests debug;
@@ -257,15 +260,7 @@ protected:
         : QuestChain(shipped_documents(), shipped_file("xml/en/en.xml"), language_with_shipped_calendar()) {}
 };
 
-TEST_F(ShippedQuestChain, EveryShippedDocumentIsClean) {
-    for (const auto& [name, document] : shipped_documents()) {
-        const std::string path = "xml/locations/" + name + "_quests.xml";
-        EXPECT_EQ(tovek::harvora::game_quest_checker(tovek::harvora::item_known_by(game().item_creator()))
-                      .check_document(path),
-                  std::vector<tovek::tandry::quests::QuestProblem>{})
-            << name;
-    }
-}
+TEST_F(ShippedQuestChain, EveryShippedDocumentIsClean) { expect_clean(shipped_documents()); }
 
 // From the new game to the win, the market on its day, then the free play the farmer opens
 // once the town has marked every quest done (as the town screen marks it when it comes on top).
