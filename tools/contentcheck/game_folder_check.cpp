@@ -71,6 +71,7 @@ void CheckGameFolder(const std::string& folder, bool loose, GameFolderLists list
     CheckImages(lists.images, layout.mainEntries, findings);
     CheckBinaryContent(layout.mainEntries, findings);
     CheckQuestDocuments(layout.xmlEntries, findings);
+    WalkQuestDocuments(layout.xmlEntries, game.TextFile(), findings);
 }
 
 }  // namespace harvora::tools

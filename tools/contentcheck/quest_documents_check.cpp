@@ -9,6 +9,8 @@
 #include "game/zeda/item_creator.h"
 #include "tandry/quests/quest_checker.h"
 #include "tools/contentcheck/attribute_line.h"
+#include "tools/contentcheck/farm_data.h"
+#include "tools/contentcheck/quest_walk.h"
 
 namespace harvora::tools {
 
@@ -29,6 +31,13 @@ std::string ProblemId(const tovek::tandry::quests::QuestProblem& problem) {
         id += *part;
     }
     return id.empty() ? problem.file : id;
+}
+
+// The game's item catalogue as a new game builds it from the game folder.
+std::unique_ptr<tovek::harvora::ItemCreator> GameCatalogue() {
+    auto catalogue = std::make_unique<tovek::harvora::ItemCreator>(tovek::harvora::default_game_parts().make_vegetation);
+    catalogue->load(std::make_shared<tovek::harvora::GameHolder>());
+    return catalogue;
 }
 
 }  // namespace
@@ -52,15 +61,22 @@ void CheckQuestDocuments(const std::vector<std::string>& xmlEntries, Findings& f
     const std::vector<std::string> locations = QuestLocations(xmlEntries);
     if (locations.empty())
         return;
-    tovek::harvora::ItemCreator catalogue(tovek::harvora::default_game_parts().make_vegetation);
-    catalogue.load(std::make_shared<tovek::harvora::GameHolder>());
+    std::unique_ptr<tovek::harvora::ItemCreator> catalogue = GameCatalogue();
     const tovek::tandry::quests::QuestChecker checker =
-        tovek::harvora::game_quest_checker(tovek::harvora::item_known_by(catalogue));
+        tovek::harvora::game_quest_checker(tovek::harvora::item_known_by(*catalogue));
     for (const std::string& location : locations) {
         const std::string file = tovek::harvora::quests_path(location);
         for (const tovek::tandry::quests::QuestProblem& problem : checker.check_document(file))
             findings.Add(ArchiveName(file), 0, "V9", ProblemId(problem), problem.text());
     }
+}
+
+void WalkQuestDocuments(const std::vector<std::string>& xmlEntries, const std::string& textFile, Findings& findings) {
+    const std::vector<std::string> locations = QuestLocations(xmlEntries);
+    if (locations.empty())
+        return;
+    std::unique_ptr<tovek::harvora::ItemCreator> catalogue = GameCatalogue();
+    WalkQuests(locations, LocationNames(xmlEntries), *catalogue, textFile, findings);
 }
 
 }  // namespace harvora::tools

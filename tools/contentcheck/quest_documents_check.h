@@ -16,4 +16,9 @@ std::vector<std::string> QuestLocations(const std::vector<std::string>& xmlEntri
 
 void CheckQuestDocuments(const std::vector<std::string>& xmlEntries, Findings& findings);
 
+// The walk from the new game over the same documents (quest_walk.h), with the game's
+// catalogue and the locations of xml.pak, the quests' texts in the text file; nothing
+// without quest documents.
+void WalkQuestDocuments(const std::vector<std::string>& xmlEntries, const std::string& textFile, Findings& findings);
+
 }  // namespace harvora::tools

@@ -2,7 +2,8 @@
 // The adventure screens' tests: the game's application through the driver, a session of the
 // test's own whose towns show nothing themselves (no picture, no statistics bar) and a set of
 // recording stand-ins for the screens the map and the towns open (menu, dialogues, farm shop,
-// farm day), each a plain screen that Escape closes. A test quest document gives location_2
+// farm day), each a plain screen that Escape closes. A test quest document gives a town the
+// shipped game does not have (givers_town, whose quests and givers no shipped file sets)
 // three givers, "alice", "bob" and "carol", with pictures opaque except for their left column.
 #include <gtest/gtest.h>
 
@@ -37,6 +38,8 @@ public:
     std::string name;
 };
 
+inline const char* const givers_town = "location_5";
+
 inline const char* const three_givers_quests = R"(<quests>
   <qa enabled_sub_quests="sa"><sub_quests><sa holder="alice"><dialog><phrase talker="alice"/></dialog></sa></sub_quests></qa>
   <qb enabled_sub_quests="sb"><sub_quests><sb holder="bob"><dialog><phrase talker="bob"/></dialog></sb></sub_quests></qb>
@@ -49,7 +52,7 @@ inline const char* const three_givers_quests = R"(<quests>
 class AdventureFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        game_.write("xml/locations/location_2_quests.xml", three_givers_quests);
+        game_.write(std::string("xml/locations/") + givers_town + "_quests.xml", three_givers_quests);
         const displaytest::Picture picture = game_app_test::solid(40, 60, 0xFFC08040u);
         for (const char* name : {"alice", "bob", "carol"}) {
             game_.write_png(std::string("data/game/towns/quests/") + name + ".png", picture);
@@ -59,7 +62,7 @@ protected:
         game_.app().set_jobs_on_main_thread(true);
         int x = 100;
         for (const char* name : {"alice", "bob", "carol"}) {
-            const std::string group = std::string("root/locations/location_2/quest_holders/") + name;
+            const std::string group = std::string("root/locations/") + givers_town + "/quest_holders/" + name;
             GameDriver::set_language_property(group, "image", name);
             GameDriver::set_language_property(group, "position", std::to_string(x) + "; 400");
             x += 100;

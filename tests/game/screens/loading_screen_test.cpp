@@ -120,7 +120,12 @@ TEST_F(LoadingScreenTest, TheBugWalksInFromTheRightEdgeWithThePercentBesideIt) {
     ASSERT_GE(loading()->loaded(), 0.2f);
     ASSERT_LT(loading()->loaded(), 0.9f);
     game_.click(10, 10);
+    // The click is taken where the next update begins by pumping the messages: a step of two
+    // updates may hold none, so the next step or the one after (which way depends on how many
+    // resources the group holds). The bar alone moves a thousandth or so a step.
     game_.step();
+    if (loading()->shown() < 0.2f)
+        game_.step();
     EXPECT_NEAR(snail->position().x, static_cast<int>((1.0f - loading()->shown()) * 800.0f + 0.5f), 1);
     EXPECT_LT(snail->position().x, 800 - 100) << "the click caught the bug up";
     // Beside the bug, as far as the window's edge lets it.

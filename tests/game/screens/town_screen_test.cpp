@@ -24,8 +24,8 @@ using namespace adventure_test;
 
 class TownScreenTest : public AdventureFixture {
 protected:
-    // The player stands in the town of location_2 with its three givers.
-    std::shared_ptr<TownScreen> open_town(AdventureScreens screens, const std::string& location = "location_2",
+    // The player stands in the givers' town with its three givers.
+    std::shared_ptr<TownScreen> open_town(AdventureScreens screens, const std::string& location = givers_town,
                                           int updates = 40) {
         game().enable_town(location);
         game().clear_new_town_enabled();
@@ -55,7 +55,7 @@ protected:
 };
 
 TEST_F(TownScreenTest, TheLargeGiverWaitsForTheWholeQuarterSecondPushFade) {
-    auto town = open_town(stand_ins(), "location_2", 0);
+    auto town = open_town(stand_ins(), givers_town, 0);
     int updates = 0;
     while (!town->large_holder() && updates < 100) {
         game_.run(1);
@@ -128,9 +128,9 @@ TEST_F(TownScreenTest, AChoiceOpensItsDialogueWhenTheTownIsTopAgain) {
 }
 
 TEST_F(TownScreenTest, ASubQuestOpenedByItselfOpensItsDialogueOnce) {
-    game().enable_town("location_2");
+    game().enable_town(givers_town);
     game().clear_new_town_enabled();
-    game().set_location_name("location_2");
+    game().set_location_name(givers_town);
     game().enter_town();
     auto* town_site = dynamic_cast<Town*>(game().current_town().get());
     ASSERT_NE(town_site, nullptr);
@@ -210,10 +210,11 @@ TEST_F(TownScreenTest, TheFarmDayLoopReopensTheShopUntilTheQuestStateChanges) {
 }
 
 TEST_F(TownScreenTest, TheAllQuestsDoneMessageComesOnce) {
-    // A town without a quest document has nothing left to do.
-    game().enable_town("location_4");
+    // A town without a quest document (none that the game ships) has nothing left to do.
+    const std::string empty_town = "location_6";
+    game().enable_town(empty_town);
     game().clear_new_town_enabled();
-    game().set_location_name("location_4");
+    game().set_location_name(empty_town);
     game().enter_town();
     for (const auto& [name, town] : game().towns())
         ASSERT_TRUE(town->all_quests_done()) << name;
@@ -283,7 +284,7 @@ TEST_F(TownScreenTest, AClickOnAGiverOpensItsDialogue) {
 }
 
 TEST_F(TownScreenTest, TheTalkerAndFarmBalloons) {
-    game().enable_zeda("location_2");
+    game().enable_zeda(givers_town);
     auto town = open_town(stand_ins());
     game_.run(120);
     ASSERT_NE(town->talker_balloon(), nullptr) << "the large giver in full view";
@@ -306,7 +307,7 @@ TEST_F(TownScreenTest, TheFarmBalloonComesAfterTenSecondsOnlyWithTheFarmOpen) {
     game_.run(600);
     EXPECT_EQ(town->zeda_balloon(), nullptr);
     EXPECT_FLOAT_EQ(town->balloon_countdown(), 10.0f) << "no count without a farm";
-    game().enable_zeda("location_2");
+    game().enable_zeda(givers_town);
     auto cover = made("cover");
     game_.screens().push_screen(cover.get());
     game_.run(2);
@@ -336,7 +337,7 @@ TEST_F(TownScreenTest, EscapeAsksTheTownForTheGameMenu) {
 }
 
 TEST_F(TownScreenTest, ScreensThisBuildLacksAreToldInABox) {
-    game().enable_zeda("location_2");
+    game().enable_zeda(givers_town);
     auto town = open_town(AdventureScreens{});
     const struct {
         const char* what;

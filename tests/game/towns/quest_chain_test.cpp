@@ -5,6 +5,8 @@
 // skill events' record save, load and save again to the same bytes.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -88,8 +90,11 @@ const char* const chain_texts =
 
 class QuestChain : public ::testing::Test {
 protected:
-    QuestChain() : world_(chain_documents.at("location_1"), chain_texts) {
-        for (const auto& [name, document] : chain_documents)
+    QuestChain() : QuestChain(chain_documents, chain_texts) {}
+    QuestChain(const std::map<std::string, std::string>& documents, const std::string& texts,
+               const std::string& language = farm_test::farm_language_xml)
+        : world_(documents.at("location_1"), texts, language) {
+        for (const auto& [name, document] : documents)
             world_.world().data().write("xml/locations/" + name + "_quests.xml", document);
     }
 
@@ -116,6 +121,17 @@ protected:
                 return false;
         }
         return true;
+    }
+
+    // The game's quest check finds nothing in the towns' documents.
+    void expect_clean(const std::map<std::string, std::string>& documents) {
+        for (const auto& [name, document] : documents) {
+            const std::string path = "xml/locations/" + name + "_quests.xml";
+            EXPECT_EQ(tovek::harvora::game_quest_checker(tovek::harvora::item_known_by(game().item_creator()))
+                          .check_document(path),
+                      std::vector<tovek::tandry::quests::QuestProblem>{})
+                << name;
+        }
     }
 
     // Saving, loading and saving again gives the same records.
@@ -172,15 +188,7 @@ protected:
     town_test::TownGame world_;
 };
 
-TEST_F(QuestChain, EveryChainDocumentIsClean) {
-    for (const auto& [name, document] : chain_documents) {
-        const std::string path = "xml/locations/" + name + "_quests.xml";
-        EXPECT_EQ(tovek::harvora::game_quest_checker(tovek::harvora::item_known_by(game().item_creator()))
-                      .check_document(path),
-                  std::vector<tovek::tandry::quests::QuestProblem>{})
-            << name;
-    }
-}
+TEST_F(QuestChain, EveryChainDocumentIsClean) { expect_clean(chain_documents); }
 
 TEST_F(QuestChain, PlaysToTheWin) {
     town_test::DebugQuests debug;
@@ -214,6 +222,95 @@ TEST_F(QuestChain, PlaysToTheWin) {
     EXPECT_FALSE(game().has_mark("met_farmer"));
     EXPECT_EQ(game().bug_item_remaining("feather"), 0);
     EXPECT_NE(game().helper(), nullptr) << "the last restore without a stored state hires one";
+}
+
+
+// The chain the game ships: the quest documents of the four towns and the language document
+// from the content sources, the day marks of the shipped calendar in the test's properties.
+std::string shipped_file(const std::string& relative) {
+    std::ifstream in(std::string(HARVORA_CONTENT_SOURCE_DIR) + "/" + relative, std::ios::binary);
+    EXPECT_TRUE(in.good()) << relative;
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::map<std::string, std::string> shipped_documents() {
+    std::map<std::string, std::string> documents;
+    for (const char* name : {"location_1", "location_2", "location_3", "location_4"})
+        documents[name] = shipped_file(std::string("xml/locations/") + name + "_quests.xml");
+    return documents;
+}
+
+// The test farm's language properties with the shipped calendar of marks in them.
+std::string language_with_shipped_calendar() {
+    const std::string fragment = shipped_file("properties/zeda/day_marks.prop.xml");
+    const std::size_t from = fragment.find("<set_mark_by_day>");
+    const std::string end = "</set_mark_by_day>";
+    const std::size_t to = fragment.find(end);
+    EXPECT_NE(from, std::string::npos);
+    EXPECT_NE(to, std::string::npos);
+    std::string language = farm_test::farm_language_xml;
+    if (from != std::string::npos && to != std::string::npos)
+        language.insert(std::string("<root>").size(), fragment.substr(from, to + end.size() - from));
+    return language;
+}
+
+class ShippedQuestChain : public QuestChain {
+protected:
+    ShippedQuestChain()
+        : QuestChain(shipped_documents(), shipped_file("xml/en/en.xml"), language_with_shipped_calendar()) {}
+};
+
+TEST_F(ShippedQuestChain, EveryShippedDocumentIsClean) { expect_clean(shipped_documents()); }
+
+// From the new game to the win, the market on its day, then the free play the farmer opens
+// once the town has marked every quest done (as the town screen marks it when it comes on top).
+TEST_F(ShippedQuestChain, PlaysToTheWinAndTheFreePlay) {
+    town_test::DebugQuests debug;
+    std::vector<std::string> played;
+    int days = 0;
+    // A pass that changes nothing only waited ("Not yet" while a day must pass): a new day.
+    const auto state = [this] {
+        std::string records = std::to_string(game().day()) + " " + std::to_string(game().money());
+        for (const auto& [name, town] : game().towns()) records += town_test::town_record(*town);
+        for (const char* mark : {"win", "market_day", "all_quests_done", "shop_well"})
+            records += game().has_mark(mark) ? "1" : "0";
+        return records;
+    };
+    while (!game().has_mark("all_quests_done") && days < 12) {
+        const std::string before = state();
+        const std::vector<std::string> step = play_towns();
+        if (state() != before) {
+            played.insert(played.end(), step.begin(), step.end());
+            continue;
+        }
+        if (game().has_mark("win") && game().all_quests_done()) {
+            game().set_mark("all_quests_done");
+            continue;
+        }
+        game().start_new_day();
+        ++days;
+        expect_stable_records("day " + std::to_string(game().day()));
+    }
+    EXPECT_TRUE(game().has_mark("win"));
+    const std::vector<std::string> free_play = play_towns();
+    played.insert(played.end(), free_play.begin(), free_play.end());
+    EXPECT_EQ(played, (std::vector<std::string>{
+                          "location_1/q1_welcome/intro", "location_1/q1_welcome/deliver", "location_1/q2_bouquets/ask",
+                          "location_1/q2_bouquets/reward", "location_2/q3_keys/hire", "location_2/q3_keys/keys",
+                          "location_3/q4_flour/welcome", "location_3/q4_flour/tour", "location_3/q4_flour/chat",
+                          "location_3/q4_flour/deliver", "location_4/q5_challenge/intro",
+                          "location_4/q5_challenge/challenge", "location_4/q5_challenge/challenge",
+                          "location_4/q5_challenge/finish", "location_4/q5_challenge/finish", "location_1/market/sell",
+                          "location_1/open_all_locations/free_play"}))
+        << "a day to wait begins on the first visit, so the challenge and its end are each played twice";
+    const std::set<std::string> all{"location_1", "location_2", "location_3", "location_4"};
+    EXPECT_EQ(game().enabled_towns(), all);
+    EXPECT_EQ(game().enabled_zedas(), all);
+    EXPECT_TRUE(game().all_quests_done());
+    EXPECT_EQ(game().day(), 4) << "the market waits for its day";
+    EXPECT_EQ(game().bug_item_remaining("lost_key"), 0);
+    auto& hollow = static_cast<SimpleTown&>(*game().town("location_2"));
+    EXPECT_EQ(hollow.quests().find("q3_keys")->header(), L"The beekeeper's keys");
 }
 
 }  // namespace

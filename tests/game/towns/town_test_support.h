@@ -49,8 +49,9 @@ inline const char* const texts_xml =
 
 class TownGame {
 public:
-    explicit TownGame(const std::string& quests = quests_xml, const std::string& texts = texts_xml)
-        : world_(farm_test::location_1_xml, 12345, farm_test::farm_language_xml, [](tovek::harvora::GameParts& parts) {
+    explicit TownGame(const std::string& quests = quests_xml, const std::string& texts = texts_xml,
+                      const std::string& language = farm_test::farm_language_xml)
+        : world_(farm_test::location_1_xml, 12345, language, [](tovek::harvora::GameParts& parts) {
               parts.make_town = [](tovek::harvora::Game& game, const std::string& name) {
                   return std::make_shared<tovek::harvora::SimpleTown>(game, name);
               };

@@ -229,6 +229,14 @@ const char kLanguageManifest[] =
     "<ResourceManifest>\n  <Resources id=\"credits\">\n    <SetDefaults path=\"data/images\" idprefix=\"root/credits\"/>\n"
     "    <Image id=\"/flag\" path=\"flag.png\"/>\n  </Resources>\n</ResourceManifest>\n";
 
+// A town's quest document of one quest "q" whose sub-quest "a" (a dialogue of the steps, a
+// phrase when none are given) runs the actions; more sub-quests after it.
+std::string Chain(const std::string& actions, const std::string& more = {}, const std::string& steps = "<phrase/>") {
+    return "<quests>\n  <q enabled_sub_quests=\"a\">\n    <sub_quests>\n      <a holder=\"h\">\n        <dialog>" + steps +
+           "</dialog>\n        <actions>" + actions + "</actions>\n      </a>\n      " + more +
+           "\n    </sub_quests>\n  </q>\n</quests>\n";
+}
+
 // The sources of a small good game folder: stage trees and loose files, by path.
 struct Pack {
     std::vector<std::pair<std::string, std::string>> files{
@@ -278,7 +286,11 @@ struct Pack {
          "sound_file root/sounds/slider root/options\nbutton_sounds root/button/normal Common\n"
          "song_file root/tune root/options\nplaylist data/music/list.txt program\nemitter root/particles/spark Common\n"
          "background root/menu/backgroundA3D-image root/menu\nhint bug zeda_location_1\nplayed data/sounds/buttons/b_activated root/menu\n"},
-        {"stage-xml/xml/en/en.xml", "\xEF\xBB\xBF<root>\n<app title=\"Caf\xC3\xA9\"/>\n<tutorial bug=\"Click the snail.\"/>\n</root>\n"},
+        {"stage-xml/xml/en/en.xml", "\xEF\xBB\xBF<root>\n<app title=\"Caf\xC3\xA9\"/>\n<tutorial bug=\"Click the snail.\"/>\n"
+                                    "<quests><location_1><quests><q header=\"Q\"><sub_quests><a header=\"A\"><dialog><phrase_1 text=\"P\"/>"
+                                    "<question text=\"?\"><answer_1 text=\"!\"/></question></dialog></a><b header=\"B\"><dialog>"
+                                    "<phrase_1 text=\"P\"/></dialog></b></sub_quests></q></quests></location_1>"
+                                    "<location_2><quests><q2 header=\"Q2\"/></quests></location_2></quests>\n</root>\n"},
         {"game/play.url", "[InternetShortcut]\r\nURL=\r\n"},
         {"game/website.url", "[InternetShortcut]\r\nURL=https://harvora.example.org/\r\n"},
         {"game/config/config.cfg.xml", kConfig},
@@ -726,7 +738,27 @@ TEST(ContentcheckTest, EachFaultIsFoundWithFileLineAndId) {
         {"skill_up_font", [](Pack& p) { p.Replace("stage-xml/xml/properties_en.xml", "<special_skill_up position=\"0; 0\" font=\"root/font/default", "<special_skill_up position=\"0; 0\" font=\"FONT_GONE"); },
          "xml\\properties_en.xml:$map25: V10 root/game_screen/special_skill_up/@font: \"FONT_GONE\" is not a font of \"Common\": the farm screen stops at the first notice"},
         {"mark_never_set", [](Pack& p) { p.Set("stage-xml/xml/locations/location_1_quests.xml", "<quests>\n  <q>\n    <enable_condition>\n      <have_mark mark=\"market_day\"/>\n    </enable_condition>\n  </q>\n</quests>\n"); },
-         "xml\\locations\\location_1_quests.xml:4: V11 market_day: a quest tests the mark, but nothing sets it (no set_mark, no day in root/set_mark_by_day/set)"},
+         "xml\\locations\\location_1_quests.xml:4: V11 market_day: a quest tests the mark, but nothing sets it (no set_mark, no day in root/set_mark_by_day/set)\n"
+         "xml\\locations\\location_1_quests.xml: V9 location_1: the new game offers no dialogue in the town location_1\n"
+         "xml\\locations\\location_1_quests.xml: V9 win: no walk from the new game sets the mark \"win\": the game cannot be won\n"
+         "xml\\locations\\location_1_quests.xml: V9 location_1: the farm is never enabled on the walk from the new game (enable_zeda)"},
+        {"win_unreachable", [](Pack& p) { p.Set("stage-xml/xml/locations/location_1_quests.xml", Chain("<enable_zeda name=\"location_1\"/>")); },
+         "xml\\locations\\location_1_quests.xml: V9 win: no walk from the new game sets the mark \"win\": the game cannot be won"},
+        {"farm_not_first", [](Pack& p) { p.Set("stage-xml/xml/locations/location_1_quests.xml", Chain("<set_mark mark=\"win\"/>")); },
+         "xml\\locations\\location_1_quests.xml: V9 location_1: the first dialogue of the new game does not enable the farm location_1 (enable_zeda)\n"
+         "xml\\locations\\location_1_quests.xml: V9 location_1: the farm is never enabled on the walk from the new game (enable_zeda)"},
+        {"town_never_enabled", [](Pack& p) { p.Set("stage-xml/xml/locations/location_1_quests.xml", Chain("<enable_zeda name=\"location_1; location_2\"/><set_mark mark=\"win\"/>"));
+                                             p.Set("stage-xml/xml/locations/location_2_quests.xml", "<quests/>\n"); },
+         "xml\\locations\\location_2_quests.xml: V9 location_2: the town is never enabled on the walk from the new game (enable_town)"},
+        {"second_store", [](Pack& p) { p.Set("stage-xml/xml/locations/location_1_quests.xml", Chain("<enable_zeda name=\"location_1\"/><store_state/><store_state/><restore_state/><set_mark mark=\"win\"/>")); },
+         "xml\\locations\\location_1_quests.xml: V9 q/a/store_state: stores the game's state while a stored state waits for its restore_state: the first would be lost"},
+        {"farm_item_elsewhere", [](Pack& p) { p.Set("stage-xml/xml/locations/location_1_quests.xml", Chain("<enable_zeda name=\"location_1; location_2\"/><enable_town name=\"location_2\"/><set_mark mark=\"win\"/>"));
+                                              p.Set("stage-xml/xml/locations/location_2_quests.xml", "<quests>\n  <q2>\n    <enable_condition>\n      <have_items name=\"p_romashka_1\" count=\"3\"/>\n    </enable_condition>\n  </q2>\n</quests>\n"); },
+         "xml\\locations\\location_2_quests.xml:4: V9 q2/p_romashka_1: tests the farm item 'p_romashka_1', which the farm of location_2 never holds (farm inventories are per location: test it in its own location's town)"},
+        {"opened_stays_open", [](Pack& p) { p.Set("stage-xml/xml/locations/location_1_quests.xml", Chain("<enable_zeda name=\"location_1\"/><set_mark mark=\"win\"/><open_next_sub_quest name=\"b\"/>", "<b holder=\"h\"><dialog><phrase/></dialog></b>")); },
+         "xml\\locations\\location_1_quests.xml: V9 q/a/open_next_sub_quest: Quest document 'xml/locations/location_1_quests.xml', quest 'q', sub-quest 'a', command 'open_next_sub_quest': opens the sub-quest 'b', which never disables itself"},
+        {"two_questions", [](Pack& p) { p.Set("stage-xml/xml/locations/location_1_quests.xml", Chain("<enable_zeda name=\"location_1\"/><set_mark mark=\"win\"/>", "", "<question><answer/></question><question><answer/></question>")); },
+         "xml\\locations\\location_1_quests.xml: V9 q/a: Quest document 'xml/locations/location_1_quests.xml', quest 'q', sub-quest 'a': the dialogue 'dialog' has 2 questions; they share one text node"},
         {"hint_without_place", [](Pack& p) { p.Replace("stage-xml/xml/properties_en.xml", "<bug baloon_pos", "<bug baloon_base"); },
          "xml\\properties_en.xml: V11 bug: the hint's balloon has no place: root/tutorial/bug/@baloon_pos is missing (read by zeda_location_1)"},
         {"played_missing", [](Pack& p) { p.Replace("required.txt", "buttons/b_activated", "buttons/b_gone"); },

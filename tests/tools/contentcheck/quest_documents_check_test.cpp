@@ -81,4 +81,64 @@ TEST(QuestDocumentsCheck, ADocumentWithoutQuestsIsAFinding) {
     EXPECT_NE(findings.All()[0].text.find("has no 'quests' element"), std::string::npos) << findings.All()[0].text;
 }
 
+// Two towns: the farmer opens the first farm and the second town, a self-closing tour there
+// opens the farm and lends a state that the finish gives back before the win; a free play
+// after the win restores with nothing stored (every farm and town). Nothing to find.
+TEST(QuestDocumentsCheck, AWalkToTheWinFindsNothing) {
+    QuestFolder folder;
+    folder.write("xml/en/en.xml",
+                 "<root><quests>"
+                 "<location_1><quests><q1 header=\"1\"><sub_quests><intro header=\"i\"><dialog><phrase_1 text=\"p\"/>"
+                 "</dialog></intro></sub_quests></q1>"
+                 "<free header=\"f\"><sub_quests><play header=\"p\"><dialog><phrase_1 text=\"p\"/></dialog></play>"
+                 "</sub_quests></free></quests></location_1>"
+                 "<location_2><quests><q2 header=\"2\"><sub_quests><start header=\"s\"><dialog><phrase_1 text=\"p\"/>"
+                 "</dialog></start><tour header=\"t\"><dialog><phrase_1 text=\"p\"/></dialog></tour><finish header=\"f\">"
+                 "<dialog><question text=\"q\"><answer_1 text=\"a\"/><answer_2 text=\"b\"/></question></dialog></finish>"
+                 "</sub_quests></q2></quests></location_2></quests></root>");
+    folder.write("xml/locations/location_1_quests.xml",
+                 "<quests><q1 enabled_sub_quests=\"intro\"><sub_quests><intro holder=\"farmer\"><dialog><phrase/></dialog>"
+                 "<actions><enable_zeda name=\"location_1\"/><enable_town name=\"location_2\"/>"
+                 "<set_quest_status status=\"done\"/></actions></intro></sub_quests></q1>"
+                 "<free enabled_sub_quests=\"play\"><enable_condition><have_mark mark=\"all_quests_done\"/></enable_condition>"
+                 "<sub_quests><play holder=\"farmer\"><dialog><phrase/></dialog><actions><restore_state/>"
+                 "<set_quest_status status=\"done\"/></actions></play></sub_quests></free></quests>");
+    folder.write("xml/locations/location_2_quests.xml",
+                 "<quests><q2 enabled_sub_quests=\"start\"><sub_quests>"
+                 "<start holder=\"smith\"><dialog><phrase/></dialog><actions><open_next_sub_quest name=\"tour\"/></actions></start>"
+                 "<tour holder=\"smith\"><dialog><phrase/></dialog><actions><enable_zeda name=\"location_2\"/><store_state/>"
+                 "<disable_zeda name=\"location_1\"/><enable_sub_quest name=\"finish\"/><disable_sub_quest name=\"\"/></actions></tour>"
+                 "<finish holder=\"smith\"><dialog><question><answer><active_if><have_items name=\"money\" count=\"5\"/></active_if>"
+                 "<actions><restore_state/><set_mark mark=\"win\"/><set_quest_status status=\"done\"/></actions></answer>"
+                 "<answer/></question></dialog></finish>"
+                 "</sub_quests></q2></quests>");
+    harvora::tools::Findings findings;
+    harvora::tools::WalkQuestDocuments(
+        {"xml\\locations\\location_1_quests.xml", "xml\\locations\\location_2_quests.xml", "xml\\locations\\items.xml"},
+        "xml/en/en.xml", findings);
+    std::vector<std::string> messages;
+    for (const harvora::tools::Finding& finding : findings.All()) messages.push_back(finding.Message());
+    EXPECT_EQ(messages, std::vector<std::string>{});
+}
+
+// A state stored twice before its restore: the first would be lost. The walk finds it where
+// the second store runs.
+TEST(QuestDocumentsCheck, TheWalkFindsASecondStoreBeforeTheRestore) {
+    QuestFolder folder;
+    folder.write("xml/locations/location_1_quests.xml",
+                 "<quests><q1 enabled_sub_quests=\"intro\"><sub_quests><intro holder=\"farmer\"><dialog><phrase/></dialog>"
+                 "<actions><enable_zeda name=\"location_1\"/><set_mark mark=\"win\"/><store_state/>"
+                 "<next_sub_quest name=\"again\"/></actions></intro>"
+                 "<again holder=\"farmer\"><dialog><phrase/></dialog><actions><store_state/><restore_state/>"
+                 "<set_quest_status status=\"done\"/></actions></again>"
+                 "</sub_quests></q1></quests>");
+    harvora::tools::Findings findings;
+    harvora::tools::WalkQuestDocuments({"xml\\locations\\location_1_quests.xml"}, "xml/en/en.xml", findings);
+    std::vector<std::string> messages;
+    for (const harvora::tools::Finding& finding : findings.All())
+        if (finding.check == "V9") messages.push_back(finding.id + ": " + finding.text);
+    EXPECT_EQ(messages, (std::vector<std::string>{"q1/again/store_state: stores the game's state while a stored state waits "
+                                                  "for its restore_state: the first would be lost"}));
+}
+
 }  // namespace quest_v9
