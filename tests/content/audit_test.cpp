@@ -266,21 +266,33 @@ TEST_F(audit, EveryKeyAHolderReadsIsShippedInTheFileOfItsManager) {
     EXPECT_EQ(folder_files(game_.game_folder()), shipped_) << "the game folder is never written";
 }
 
-TEST_F(audit, AHolderKeyMissingFromTheContentIsNamedButASkinCopyIsNot) {
-    // The main menu's publisher line without its font, as if its fragment lacked the key.
+TEST_F(audit, AKeyMissingFromTheContentOrInTheOtherManagersFileIsNamedButASkinCopyIsNot) {
+    // The main menu's publisher line without its font, as if its fragment lacked the key, and
+    // its colour in the common manager, as if a fragment of that manager held it.
     start([] {
         tovek::properties::Properties* group =
             tovek::tandry::lang_property_manager()->find_properties("root/main_menu/publishertext");
         ASSERT_NE(group, nullptr);
         ASSERT_NE(group->own_property("font"), nullptr);
+        ASSERT_NE(group->own_property("color"), nullptr);
         group->remove_property("font");
+        const std::string colour = group->own_property("color")->value();
+        group->remove_property("color");
+        tovek::tandry::common_property_manager()->create_properties("root/main_menu/publishertext")->add_property(
+            std::make_shared<tovek::properties::Property>("color", colour));
     });
     ASSERT_TRUE(drive(Goal::main_menu, 3000)) << "the main menu was not reached";
     const std::vector<std::string> findings = audit_->findings();
-    ASSERT_FALSE(findings.empty());
-    bool named = false;
-    for (const std::string& line : findings) named = named || line.rfind("root/main_menu/publishertext/@font: ", 0) == 0;
-    EXPECT_TRUE(named) << findings.front();
+    std::string lines;
+    for (const std::string& line : findings) lines += line + "\n";
+    EXPECT_EQ(findings,
+              (std::vector<std::string>{
+                  "root/main_menu/publishertext/@color: shipped in the common manager (xml/properties.xml), but the game "
+                  "reads it from the language manager (xml/properties_<language>.xml): it belongs in the language manager "
+                  "(xml/properties_<language>.xml)",
+                  "root/main_menu/publishertext/@font: missing from the content, so a holder of the language manager "
+                  "(xml/properties_<language>.xml) fell back to its default \"\""}))
+        << lines;
     // The menu's buttons take their places from the skin, which copies them as properties.
     EXPECT_EQ(audit_->skin_copies().count("root/main_menu/adventure/@position"), 1u);
     for (const std::string& line : findings) EXPECT_EQ(line.find("root/main_menu/adventure/@position"), std::string::npos);
