@@ -1,5 +1,7 @@
 #include "tools/contentcheck/font_glyph_check.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <memory>

@@ -1,5 +1,6 @@
 #include "tools/contentcheck/font_glyphs.h"
 
+#include <cstdint>
 #include <utility>
 
 #include "framework/base/PathUtils.h"
