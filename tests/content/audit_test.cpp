@@ -3,8 +3,7 @@
 // it through the front end (logos, loading, the first profile, options, high scores) into a
 // new adventure (comics, map, Meadowbrook, the farmer's first dialogue, the farm shop) and
 // through the first farm day (its balloons answered, to the day's end or to the first new
-// level, whose panel the sample does not have yet), while the audit listens on both property
-// managers. Every key a
+// level, before its panel), while the audit listens on both property managers. Every key a
 // holder reads is shipped, in the file of the manager that reads it; the game folder stays as
 // it was.
 #include <gtest/gtest.h>
@@ -172,7 +171,7 @@ protected:
         for (int i = 0; i < updates; ++i) {
             if (!act(goal)) return true;
             // A skill point opens the level-up panel on the farm's next update: the drive
-            // ends before it (the sample's panel is not there yet to be played).
+            // ends before it (the panel is not driven here).
             if (goal == Goal::first_day && top<GameScreen>() && game_.session().game()->skill_points() > 0) return true;
             game_.step();
         }
