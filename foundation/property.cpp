@@ -51,8 +51,10 @@ void Properties::mark_modified() {
     if (manager_) manager_->set_modified(true);
 }
 
-void Properties::add_property(const PropertyPtr& property) {
-    if (!property) return;
+void Properties::add_property(const PropertyPtr& added) {
+    if (!added) return;
+    // Held here: the caller's pointer may be an entry of the list of the group it leaves.
+    const PropertyPtr property = added;
     if (property->owner_ && property->owner_ != this) {
         Properties* previous = property->owner_;
         if (previous->own_property(property->key()) == property.get()) previous->remove_property(property->key());
@@ -70,6 +72,7 @@ void Properties::add_property(const PropertyPtr& property) {
     }
     property->owner_ = this;
     mark_modified();
+    if (manager_) manager_->notify_property_added(*property);
 }
 
 Property* Properties::own_property(std::string_view key) const {
@@ -339,6 +342,11 @@ void PropertyManager::notify_property_changed(Property& property) {
     const std::vector<PropertyManagerEvents*> listeners = listeners_;
     for (PropertyManagerEvents* listener : listeners) listener->property_changed(property);
     modified_ = true;
+}
+
+void PropertyManager::notify_property_added(Property& property) {
+    const std::vector<PropertyManagerEvents*> listeners = listeners_;
+    for (PropertyManagerEvents* listener : listeners) listener->property_added(property);
 }
 
 }  // namespace tovek::properties

@@ -70,7 +70,8 @@ public:
 
     // Makes the group the property's owner. A property of the same key already in the group
     // is replaced in place (it keeps its position in the list and loses its owner). Marks the
-    // manager modified; tells no updater and no listener.
+    // manager modified and tells its listeners (property_added); tells no updater. Adding the
+    // property the group already holds under its key changes nothing and tells nobody.
     void add_property(const PropertyPtr& property);
     // The group's own property of that key, else the first found in the linked groups, in
     // linking order and depth first; null when none has it.
@@ -130,6 +131,8 @@ class PropertyManagerEvents {
 public:
     virtual ~PropertyManagerEvents() = default;
     virtual void properties_added(Properties& group) { (void)group; }
+    // A property was added to a group of the manager (its owner).
+    virtual void property_added(Property& property) { (void)property; }
     virtual void property_changed(Property& property) { (void)property; }
     virtual void holder_added(PropertyHolder& holder) { (void)holder; }
     virtual void holder_removed(PropertyHolder& holder) { (void)holder; }
@@ -187,6 +190,8 @@ public:
     void remove_listener(PropertyManagerEvents* listener);
     // Every listener's property_changed, then the modified flag.
     void notify_property_changed(Property& property);
+    // Every listener's property_added.
+    void notify_property_added(Property& property);
 
 protected:
     // A derived manager that keeps its file in another form clears this, so that nothing

@@ -97,6 +97,17 @@ const Property* find_in_group(TandryPropertyHolder& holder, const std::string& k
 
 }  // namespace
 
+class Skin::CopyScope {
+public:
+    explicit CopyScope(Skin& skin) : skin_(skin) { ++skin_.copying_value_; }
+    ~CopyScope() { --skin_.copying_value_; }
+    CopyScope(const CopyScope&) = delete;
+    CopyScope& operator=(const CopyScope&) = delete;
+
+private:
+    Skin& skin_;
+};
+
 Skin::Skin(Lumo::ResourceManager* resources, const std::string& parameter_file, const std::string& language,
            const std::string& text_file)
     : common_(false), language_(language), resources_(resources) {
@@ -186,6 +197,7 @@ math::Vector2I Skin::raw_offset(const std::string& path) const {
 Lumo::Color Skin::raw_color(const std::string& path) const { return raw_color_of(raw_value(path, "color")); }
 
 math::Point2I Skin::position(const std::string& path) {
+    const CopyScope copying(*this);
     TandryPropertyHolder holder(path, common_);
     if (const Property* property = find_in_group(holder, "position"))
         return properties::parse_point2(property->value());
@@ -193,6 +205,7 @@ math::Point2I Skin::position(const std::string& path) {
 }
 
 math::Dimensions2I Skin::dimensions(const std::string& path) {
+    const CopyScope copying(*this);
     TandryPropertyHolder holder(path, common_);
     if (const Property* property = find_in_group(holder, "dimensions"))
         return properties::parse_dimensions2(property->value());
@@ -200,6 +213,7 @@ math::Dimensions2I Skin::dimensions(const std::string& path) {
 }
 
 math::Vector2I Skin::offset(const std::string& path) {
+    const CopyScope copying(*this);
     TandryPropertyHolder holder(path, common_);
     if (const Property* property = find_in_group(holder, "offset"))
         return properties::parse_vector2(property->value());
@@ -207,6 +221,7 @@ math::Vector2I Skin::offset(const std::string& path) {
 }
 
 Lumo::Color Skin::color(const std::string& path) {
+    const CopyScope copying(*this);
     TandryPropertyHolder holder(path, common_);
     if (const Property* property = find_in_group(holder, "color"))
         return properties::parse_color(property->value());
@@ -214,6 +229,7 @@ Lumo::Color Skin::color(const std::string& path) {
 }
 
 float Skin::read_float(const std::string& path, const std::string& key, const float* default_value) {
+    const CopyScope copying(*this);
     TandryPropertyHolder holder(path, common_);
     float value = 0.0f;
     if (const Property* property = find_in_group(holder, key)) {
@@ -241,6 +257,7 @@ int Skin::get_int_or(const std::string& path, const std::string& key, int defaul
 }
 
 bool Skin::get_bool(const std::string& path, const std::string& key) {
+    const CopyScope copying(*this);
     TandryPropertyHolder holder(path, common_);
     std::string text;
     if (const Property* property = find_in_group(holder, key)) {
@@ -255,6 +272,7 @@ bool Skin::get_bool(const std::string& path, const std::string& key) {
 }
 
 std::string Skin::string_value(const std::string& path, const std::string& key) {
+    const CopyScope copying(*this);
     TandryPropertyHolder holder(path, common_);
     if (const Property* property = find_in_group(holder, key))
         return property->value();
@@ -274,6 +292,7 @@ bool Skin::value_exist(const std::string& attribute_path) {
                             "Invalid path at attempt to check up existence of attribute");
     const std::string element = attribute_path.substr(0, at == 0 ? 0 : at - 1);
     const std::string key = attribute_path.substr(at + 1);
+    const CopyScope copying(*this);
     move_property_to_manager(element, key, common_);
     if (TandryPropertyManager* manager = property_manager_by_flag(common_))
         if (const Properties* group = manager->find_properties(element))

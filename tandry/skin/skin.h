@@ -45,6 +45,10 @@ public:
     Skin& operator=(const Skin&) = delete;
 
     bool is_common() const { return common_; }
+    // True while the skin stores a value of its XML as a property of its manager (the last
+    // step of a typed read, or of value_exist): a listener of the managers tells these copies
+    // from the defaults that other holders store.
+    bool copying_value() const { return copying_value_ > 0; }
     const std::string& language() const { return language_; }
     Lumo::ResourceManager* resource_manager() const { return resources_; }
 
@@ -166,7 +170,11 @@ private:
     math::Point2I read_point(const std::string& path, const std::string& key);
     float read_float(const std::string& path, const std::string& key, const float* default_value);
 
+    // Marks the skin as copying for as long as it lives.
+    class CopyScope;
+
     bool common_;
+    int copying_value_ = 0;
     std::string text_file_;
     // The parameter file's values by key (element path, or element path, "/@" and attribute).
     PathNode<std::optional<std::wstring>> values_;

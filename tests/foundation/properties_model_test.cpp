@@ -27,6 +27,10 @@ class RecordingListener : public PropertyManagerEvents {
 public:
     RecordingListener(std::vector<std::string>& journal, std::string name) : journal_(journal), name_(std::move(name)) {}
     void properties_added(Properties& group) override { journal_.push_back(name_ + " added " + group.name()); }
+    void property_added(Property& property) override {
+        journal_.push_back(name_ + " key+ " + (property.owner() ? property.owner()->name() : std::string("?")) + "/" +
+                           property.key() + "=" + property.value());
+    }
     void property_changed(Property& property) override {
         journal_.push_back(name_ + " changed " + property.key() + "=" + property.value());
     }
@@ -180,6 +184,63 @@ TEST(PropertiesModel, AddingAKeyTheGroupHoldsReplacesItInPlace) {
     EXPECT_EQ(group->property_list()[1]->key(), "b");
     EXPECT_EQ(group->find_property("a")->value(), "3");
     EXPECT_EQ(old_a->owner(), nullptr) << "the replaced property leaves the group";
+}
+
+TEST(PropertiesModel, EveryPropertyAddedToAManagedGroupIsAnnounced) {
+    // Each case runs on a manager holding group "g" with k=1 and an empty group "h"; the
+    // listener is added afterwards.
+    struct Case {
+        const char* operation;
+        std::function<void(PropertyManager&)> run;
+        std::vector<std::string> journal;
+    } cases[] = {
+        {"a new key", [](PropertyManager& m) { add(*m.find_properties("g"), "n", "2"); }, {"L key+ g/n=2"}},
+        {"a key replaced", [](PropertyManager& m) { add(*m.find_properties("g"), "k", "3"); }, {"L key+ g/k=3"}},
+        {"the same property again",
+         [](PropertyManager& m) {
+             Properties* g = m.find_properties("g");
+             g->add_property(g->property_list().front());
+         },
+         {}},
+        {"a key moved to another group",
+         [](PropertyManager& m) {
+             Properties* g = m.find_properties("g");
+             m.find_properties("h")->add_property(g->property_list().front());
+         },
+         {"L key+ h/k=1"}},
+        {"a new group and its key",
+         [](PropertyManager& m) { add(*m.create_properties("n"), "x", "4"); },
+         {"L added n", "L key+ n/x=4"}},
+        {"a key of a group in no manager",
+         [](PropertyManager&) {
+             Properties loose("loose");
+             add(loose, "x", "5");
+         },
+         {}},
+        {"a holder's default for a missing key",
+         [](PropertyManager& m) {
+             PropertyHolder holder(m, "g");
+             EXPECT_EQ(holder.get_string("d", "fallback"), "fallback");
+         },
+         {"L holder+ g", "L key+ g/d=fallback", "L holder- g"}},
+        {"a holder reading a key the group holds",
+         [](PropertyManager& m) {
+             PropertyHolder holder(m, "g");
+             EXPECT_EQ(holder.get_string("k", "fallback"), "1");
+         },
+         {"L holder+ g", "L holder- g"}},
+    };
+    for (const Case& c : cases) {
+        PropertyManager manager;
+        add(*manager.create_properties("g"), "k", "1");
+        manager.create_properties("h");
+        std::vector<std::string> journal;
+        RecordingListener listener(journal, "L");
+        manager.add_listener(&listener);
+        c.run(manager);
+        EXPECT_EQ(journal, c.journal) << c.operation;
+        manager.remove_listener(&listener);
+    }
 }
 
 TEST(PropertiesModel, RemovingAKeyDropsItsUpdatersButNotAKeySeenThroughALink) {

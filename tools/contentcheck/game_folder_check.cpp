@@ -9,6 +9,7 @@
 #include "tools/contentcheck/cursor_check.h"
 #include "tools/contentcheck/farm_cross_check.h"
 #include "tools/contentcheck/farm_documents_check.h"
+#include "tools/contentcheck/font_glyph_check.h"
 #include "tools/contentcheck/game_files.h"
 #include "tools/contentcheck/image_check.h"
 #include "tools/contentcheck/layout_check.h"
@@ -72,6 +73,7 @@ void CheckGameFolder(const std::string& folder, bool loose, GameFolderLists list
     CheckBinaryContent(layout.mainEntries, findings);
     CheckQuestDocuments(layout.xmlEntries, findings);
     WalkQuestDocuments(layout.xmlEntries, game.TextFile(), findings);
+    CheckFontGlyphs(lists.required, declared, game, findings);
 }
 
 }  // namespace harvora::tools

@@ -10,8 +10,9 @@
 // names another), the cursors' hot spots, the farm's cross-references and the global map (V7), the location
 // documents (V8), the items and skills documents (V10), marks and hints (V11), the sounds
 // (V12), the music (V13), the
-// pictures (V14; the picture list is content/art/images.tsv unless --images names another)
-// and the binary records (V15); --loose accepts loose copies of archived files that equal
+// pictures (V14; the picture list is content/art/images.tsv unless --images names another),
+// the binary records (V15) and every text against the fonts that draw it, named by the
+// required list's "drawn" lines (V18); --loose accepts loose copies of archived files that equal
 // their entry;
 // on success it writes the stamp file. The second form checks XML files taken verbatim into
 // the archive (V2) where they are written, so a fault names the source line. Every finding is

@@ -65,14 +65,16 @@ void AddReadError(const std::string& error, const std::string& fallbackFile, Fin
 }
 
 // The record's path after the in-house manager's choice of its language form.
-std::string PlayedPath(const Res& record) {
+std::string PlayedPath(const Res& record) { return LanguageFormPath(record.path); }
+
+}  // namespace
+
+std::string LanguageFormPath(const std::string& path) {
     Lumo::ResourceManager::FontRes copy;
-    copy.path = record.path;
+    copy.path = path;
     tovek::tandry::prefer_language_file(copy);
     return copy.path;
 }
-
-}  // namespace
 
 bool GroupLoadedBefore(const std::string& earlier, const std::string& later) {
     auto rank = [](const std::string& group) { return group == "Loading" ? 0 : group == "Common" ? 1 : 2; };

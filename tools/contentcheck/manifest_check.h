@@ -23,6 +23,10 @@ namespace harvora::tools {
 // manager could not read them.
 bool CheckManifests(Lumo::ResourceManager& manager, SoundProbe& sounds, Findings& findings);
 
+// The file's language form ("data/en/images/flag.png" for "data/images/flag.png") when that
+// file exists, else the path: where the in-house manager opens a listed file.
+std::string LanguageFormPath(const std::string& path);
+
 // Whether the group "earlier" is always loaded before the group "later": "Loading" first,
 // "Common" next, every other group after both.
 bool GroupLoadedBefore(const std::string& earlier, const std::string& later);

@@ -155,6 +155,8 @@ void CheckRequired(const std::string& requiredList, const Lumo::ResourceManager*
             if (!PropertyValue(tovek::tandry::lang_property_manager(), "root/tutorial/" + path, "baloon_pos"))
                 findings.Add(ArchiveName(propertiesFile), 0, "V11", path,
                              "the hint's balloon has no place: root/tutorial/" + path + "/@baloon_pos is missing" + reader);
+        } else if (kind == "drawn") {
+            // the fonts of the texts: V18
         } else {
             findings.Add(line.file, line.number, "V4", path, "unknown kind \"" + kind + "\"");
         }

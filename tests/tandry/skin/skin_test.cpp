@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "foundation/math_types.h"
 #include "framework/media/ResourceManager.h"
+#include "foundation/property.h"
 #include "tandry/properties/property_manager_registry.h"
+#include "tandry/properties/tandry_property_holder.h"
 #include "tandry/skin/skin.h"
 #include "tandry/skin/skin_values.h"
 #include "tests/tandry/support/tandry_test_support.h"
@@ -165,6 +169,46 @@ TEST_F(SkinTest, ValueExistMakesXmlKeysIntoProperties) {
     EXPECT_EQ(out, "kept");
     EXPECT_TRUE(skin_->try_string_value("root/menu/play", "word", out));
     EXPECT_EQ(out, "abc");
+}
+
+// Notes, for every property a manager gains, whether the skin was copying its XML then.
+class CopyWitness : public tovek::properties::PropertyManagerEvents {
+public:
+    explicit CopyWitness(const Skin& skin) : skin_(skin) {}
+    void property_added(tovek::properties::Property& property) override {
+        seen.push_back(property.key() + (skin_.copying_value() ? " copied" : " other"));
+    }
+    std::vector<std::string> seen;
+
+private:
+    const Skin& skin_;
+};
+
+TEST_F(SkinTest, TheSkinsOwnCopiesAreMarkedAndNothingElse) {
+    CopyWitness witness(*skin_);
+    lang_property_manager()->add_listener(&witness);
+    const struct {
+        const char* read;
+        std::function<void()> run;
+        const char* seen;  // empty: nothing is added
+    } cases[] = {
+        {"string_value", [&] { skin_->string_value("root/menu/play", "word"); }, "word copied"},
+        {"get_bool", [&] { skin_->get_bool("root/menu/play", "multi"); }, "multi copied"},
+        {"value_exist", [&] { skin_->value_exist("root/menu/play/@path"); }, "path copied"},
+        {"position", [&] { skin_->position("root/menu/play"); }, "position copied"},
+        {"color", [&] { skin_->color("root/menu/blue"); }, "color copied"},
+        {"get_float_or", [&] { skin_->get_float_or("root/menu/play", "speed", 1.0f); }, "speed copied"},
+        {"a second read finds the copy", [&] { skin_->string_value("root/menu/play", "word"); }, ""},
+        {"a holder's default", [&] { TandryPropertyHolder("root/menu/play", false).get_string("font", "F"); }, "font other"},
+    };
+    for (const auto& c : cases) {
+        witness.seen.clear();
+        c.run();
+        EXPECT_EQ(witness.seen, std::string(c.seen).empty() ? std::vector<std::string>{} : std::vector<std::string>{c.seen})
+            << c.read;
+        EXPECT_FALSE(skin_->copying_value()) << c.read << ": the mark ends with the read";
+    }
+    lang_property_manager()->remove_listener(&witness);
 }
 
 TEST_F(SkinTest, TextsAndTheirPaths) {

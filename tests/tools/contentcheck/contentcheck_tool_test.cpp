@@ -240,7 +240,9 @@ std::string Chain(const std::string& actions, const std::string& more = {}, cons
 // The sources of a small good game folder: stage trees and loose files, by path.
 struct Pack {
     std::vector<std::pair<std::string, std::string>> files{
-        {"stage-main/data/fonts/sans.txt", "CreateLayer Main;\n"},
+        {"stage-main/data/fonts/sans.txt",
+         "CreateLayer Main;\nLayerSetCharWidths Main (' ' '.' 'C' 'a' 'c' 'e' 'h' 'i' 'k' 'l' 'n' 's' 't')\n"
+         "  (3 3 7 6 6 6 6 3 6 3 6 5 4);\nLayerSetKerningPairs Main ('Cl') (-1);\n"},
         {"stage-main/data/sounds/click.wav", Wave()},
         {"stage-main/data/sounds/tick.au", Au(2)},
         {"stage-main/data/sounds/buttons/b_activated.wav", Wave()},
@@ -285,8 +287,9 @@ struct Pack {
          "text root/app/@title root/menu\nbox root/menu/play root/menu\nfile root/logo root/logo\nanim root/bar Loading\n"
          "sound_file root/sounds/slider root/options\nbutton_sounds root/button/normal Common\n"
          "song_file root/tune root/options\nplaylist data/music/list.txt program\nemitter root/particles/spark Common\n"
-         "background root/menu/backgroundA3D-image root/menu\nhint bug zeda_location_1\nplayed data/sounds/buttons/b_activated root/menu\n"},
-        {"stage-xml/xml/en/en.xml", "\xEF\xBB\xBF<root>\n<app title=\"Caf\xC3\xA9\"/>\n<tutorial bug=\"Click the snail.\"/>\n"
+         "background root/menu/backgroundA3D-image root/menu\nhint bug zeda_location_1\nplayed data/sounds/buttons/b_activated root/menu\n"
+         "drawn root/tutorial/* FONT_SANS\ndrawn root/score/@points FONT_DIGITS\n"},
+        {"stage-xml/xml/en/en.xml", "\xEF\xBB\xBF<root>\n<app title=\"Caf\xC3\xA9\"/>\n<tutorial bug=\"Click the snail.\"/>\n<score points=\"11\"/>\n"
                                     "<quests><location_1><quests><q header=\"Q\"><sub_quests><a header=\"A\"><dialog><phrase_1 text=\"P\"/>"
                                     "<question text=\"?\"><answer_1 text=\"!\"/></question></dialog></a><b header=\"B\"><dialog>"
                                     "<phrase_1 text=\"P\"/></dialog></b></sub_quests></q></quests></location_1>"
@@ -773,6 +776,21 @@ TEST(ContentcheckTest, EachFaultIsFoundWithFileLineAndId) {
          "config/config_user.cfg.xml: V16 options/@full_screen: missing (every key the program reads is shipped)"},
         {"not_a_number", [](Pack& p) { p.Replace("game/config/config_user.cfg.xml", "\"50\"", "\"loud\""); },
          "config/config_user.cfg.xml:8: V16 options/@music_volume: \"loud\" does not convert to a whole number"},
+        // The fonts of the texts: a character the font lacks, a letter in a text of the digit
+        // strip, a kerning value the reader would wrap.
+        {"glyph_missing", [](Pack& p) { p.Replace("stage-xml/xml/en/en.xml", "snail.", "snail.\xC2\x85"); },
+         "xml\\en\\en.xml:3: V2 en.xml: character 0x85 is outside U+0020 to U+00FF\n"
+         "xml\\en\\en.xml:3: V18 root/tutorial/@bug: has U+0085, which the font FONT_SANS lacks"},
+        {"letter_in_digits", [](Pack& p) { p.Replace("stage-xml/xml/en/en.xml", "points=\"11\"", "points=\"1a\""); },
+         "xml\\en\\en.xml:4: V18 root/score/@points: has 'a', which the font FONT_DIGITS lacks"},
+        {"font_named_by_a_property", [](Pack& p) { p.Replace("required.txt", "@points FONT_DIGITS", "@points root/global_map/show_town_tt/@font"); },
+         "xml\\en\\en.xml:4: V18 root/score/@points: has '1', which the font data/fonts/sans.txt (named by "
+         "root/global_map/show_town_tt/@font) lacks"},
+        {"font_entry_names_nothing", [](Pack& p) { p.Replace("required.txt", "@points FONT_DIGITS", "@points root/global_map/show_town_tt/@color"); },
+         "xml\\properties_en.xml:$map9: V18 root/global_map/show_town_tt/@color: \"0; 0; 0; 255\" is neither a font id nor a "
+         "font descriptor of the game"},
+        {"kerning_beyond_a_byte", [](Pack& p) { p.Replace("stage-main/data/fonts/sans.txt", "(-1)", "(200)"); },
+         "data\\fonts\\sans.txt:4: V18 FONT_SANS: the kerning of \"Cl\" is 200, outside -128..127 (the font would take it as -56)"},
     };
     for (const Case& c : cases) {
         test_support::TempFolder temp;
