@@ -1,6 +1,8 @@
 #include "game/screens/adventure_screens.h"
 
 #include "game/app/app.h"
+#include "game/app/game.h"
+#include "game/app/session.h"
 #include "game/screens/game_menu_screen.h"
 #include "game/screens/game_screen.h"
 #include "game/screens/message_screen.h"
@@ -12,8 +14,7 @@
 namespace tovek::harvora {
 
 AdventureScreens default_adventure_screens() {
-    // The sell slots and the hints' showing are not plugged in yet: asking for
-    // one of them says it is not built yet.
+    // The sell slots are not plugged in yet: the bouquets screen goes without them.
     AdventureScreens screens;
     screens.game_menu = [](GameSession& session) -> ScreenPtr { return std::make_shared<GameMenuScreen>(session); };
     screens.quest_dialog = [](App& app, tandry::quests::SubQuest& sub_quest, QuestManager& manager) -> ScreenPtr {
@@ -30,6 +31,9 @@ AdventureScreens default_adventure_screens() {
     screens.zeda_shop = [](GameSession& session, std::function<void()> on_start_day) {
         auto screen = std::make_shared<ShopScreenZeda>(session, std::move(on_start_day));
         return ZedaShopScreen{screen, [screen] { return screen->to_town_requested(); }};
+    };
+    screens.show_next_hint = [](GameSession& session, const std::string& context) {
+        return session.game() != nullptr && session.game()->tutorial().show_next_hint(session, context);
     };
     return screens;
 }

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <iterator>
 #include <thread>
 
@@ -111,8 +112,10 @@ void Snapshot(const fs::path& root, const std::string& folder, std::map<std::str
 DemoOutcome Run(const DemoAppFactory& factory, const DemoScript* script, const DemoRunSettings& settings,
                 const std::string& demoPath)
 {
-    TempFolder root("demo-run");
-    const fs::path rootPath(root.path());
+    std::optional<TempFolder> fresh;
+    if (settings.userFolders.empty())
+        fresh.emplace("demo-run");
+    const fs::path rootPath(fresh ? fresh->path() : settings.userFolders);
     for (const char* folder : {"config", "data", "run"})
         fs::create_directories(rootPath / folder);
     ScopedEnv environment({{"XDG_CONFIG_HOME", (rootPath / "config").string()},
@@ -147,7 +150,7 @@ DemoOutcome Run(const DemoAppFactory& factory, const DemoScript* script, const D
         }
         if (runs) {
             app->commandLineParsed = true;
-            app->changeDirTo = root.path();
+            app->changeDirTo = rootPath.string();
             app->ParseCommandLineText("\"-demofile=" + demoPath + "\" " + (script != nullptr ? "-record" : "-play"));
             if (settings.start)
                 settings.start(*app);

@@ -84,6 +84,11 @@ struct DemoScript {
 struct DemoRunSettings {
     // Copied fresh into the application-data folder before each run ("" leaves it empty).
     std::string appDataTemplate;
+    // The folder that stands in for the user's configuration, data and runtime folders, kept
+    // after the run with what the run left there; "" gives each run a fresh one that goes with
+    // it. The framework finds the per-user data folder once per process, so the runs of one
+    // process that start the program again all need the same folder.
+    std::string userFolders;
     // A run that has not ended after this many updates is closed.
     int maxUpdates = 100000;
     // A program's own start-up in place of the application's Initialize, and its shutdown

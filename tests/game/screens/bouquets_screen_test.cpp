@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "game/screens/tutorial_screen.h"
 #include "game/zeda/bouquet.h"
 #include "game/zeda/bouquet_item.h"
 #include "game/zeda/bouquet_items.h"
@@ -340,8 +341,32 @@ TEST_F(BouquetsScreenTest, TheShopsProductStorageOpensItThroughTheGamesParts) {
     auto screen = open_screen(game());
     ASSERT_NE(dynamic_cast<BouquetsScreen*>(screen.get()), nullptr);
     game_.run(3);
-    EXPECT_EQ(game_.top_screen(), screen.get());
     EXPECT_TRUE(screen->is_modal());
+    // The first queued hint of the screen's context comes over it at once.
+    auto* balloon = game_.top<TutorialScreen>();
+    ASSERT_NE(balloon, nullptr);
+    EXPECT_EQ(balloon->hint(), "bouquets_1");
+    EXPECT_TRUE(user().has_seen_hint("bouquets_1"));
+    const auto& stack = game_.screens().stack();
+    ASSERT_GE(stack.size(), 2u);
+    EXPECT_EQ(stack[stack.size() - 2], screen.get());
+    // Each closed balloon brings the next of the queue, the screen itself after the last.
+    for (const char* next : {"bouquets_2", "bouquets_3", "bouquets_4"}) {
+        SCOPED_TRACE(next);
+        game_.run(30);
+        ASSERT_NE(balloon->close_button(), nullptr);
+        const Point2I at = balloon->close_button()->absolute_position();
+        game_.click(at.x + balloon->close_button()->dimensions().width / 2,
+                    at.y + balloon->close_button()->dimensions().height / 2);
+        ASSERT_TRUE(game_.run_until(
+            [&] { return game_.top<TutorialScreen>() != nullptr && game_.top<TutorialScreen>()->hint() == next; },
+            60));
+        balloon = game_.top<TutorialScreen>();
+    }
+    game_.run(30);
+    const Point2I at = balloon->close_button()->absolute_position();
+    game_.click(at.x + 5, at.y + 5);
+    EXPECT_TRUE(game_.run_until([&] { return game_.top_screen() == screen.get(); }, 60));
 }
 
 }  // namespace

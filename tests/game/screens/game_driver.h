@@ -39,6 +39,7 @@
 #include "tandry/xml/xml_node.h"
 #include "tandry/xml/xml_text.h"
 #include "tests/game/app/game_app_test_support.h"
+#include "tests/game/screens/built_game_folder.h"
 #include "tests/support/demo_run.h"
 #include "tests/support/picture_files.h"
 #include "tests/support/temp_folder.h"
@@ -214,17 +215,7 @@ private:
             set_node_properties(*child, group + "/" + child->name, common);
     }
 
-    // The game's files of the built folder, without the build's own.
-    void copy_game_folder() {
-        namespace fs = std::filesystem;
-        for (const auto& entry : fs::directory_iterator(HARVORA_GAME_FOLDER)) {
-            const std::string name = entry.path().filename().string();
-            if (name == "CMakeFiles" || name == "demo" || name == "harvora" || name == "cmake_install.cmake" ||
-                entry.path().extension() == ".a")
-                continue;
-            fs::copy(entry.path(), fs::path(folder_.path()) / name, fs::copy_options::recursive);
-        }
-    }
+    void copy_game_folder() { copy_built_game_folder(folder_.path()); }
 
     // The application configuration's writable copy (the shipped one stays as it is) and the
     // user's options.

@@ -12,7 +12,9 @@
 #include "game/screens/high_scores_screen.h"
 #include "game/screens/message_screen.h"
 #include "game/screens/town_screen.h"
+#include "game/screens/tutorial_screen.h"
 #include "tandry/buttons/image_button.h"
+#include "tandry/buttons/string_button.h"
 #include "tests/support/scoped_env.h"
 #include "tandry/controls/property_control_holder.h"
 #include "tandry/controls/text_spot_prop.h"
@@ -338,6 +340,43 @@ TEST_F(GlobalMapTest, TheMainMenusAdventureOpensTheMap) {
         << "a new game's map shows the comics first";
     ASSERT_GE(game_.stack_size(), 3u);
     EXPECT_NE(dynamic_cast<GlobalMapScreen*>(game_.screens().stack()[1]), nullptr);
+}
+
+TEST_F(GlobalMapTest, TheRunningGameShowsTheMapsAndThenTheTownsFirstHint) {
+    GameSession& session = game_.session();
+    session.select_user(session.users().create_user("Dee"));
+    session.new_or_continue("adventure");
+    Game& world = *session.game();
+    User& player = *session.user();
+    world.tutorial().queue_hint("global_map", "box");
+    ASSERT_TRUE(game_.run_until([&] { return game_.top<ComicsScreen>() != nullptr; }, 30));
+    game_.run(40);
+    EXPECT_FALSE(player.has_seen_hint("box")) << "not while the comics cover the map";
+    game_.press(platform::vk::Return);
+    ASSERT_TRUE(game_.run_until([&] { return game_.top<TutorialScreen>() != nullptr; }, 60))
+        << "the map shows its context's hint once it is top";
+    TutorialScreen* balloon = game_.top<TutorialScreen>();
+    EXPECT_EQ(balloon->hint(), "box");
+    EXPECT_TRUE(player.has_seen_hint("box"));
+    const auto& stack = game_.screens().stack();
+    auto* map = dynamic_cast<GlobalMapScreen*>(stack[stack.size() - 2]);
+    ASSERT_NE(map, nullptr) << "the balloon lies over the map";
+    game_.run(30);
+    ASSERT_NE(balloon->close_button(), nullptr);
+    const auto click_middle = [&](const tovek::tandry::Control& control) {
+        const tovek::math::Point2I at = control.absolute_position();
+        game_.click(at.x + control.dimensions().width / 2, at.y + control.dimensions().height / 2);
+    };
+    click_middle(*balloon->close_button());
+    ASSERT_TRUE(game_.run_until([&] { return game_.top_screen() == map; }, 60));
+
+    // Into Meadowbrook: the new game's own hint for its town comes over the town.
+    game_.run(5);
+    click_middle(*map->town_buttons()[0]->button);
+    ASSERT_TRUE(game_.run_until([&] { return game_.top<TutorialScreen>() != nullptr; }, 60));
+    EXPECT_EQ(game_.top<TutorialScreen>()->hint(), "town_talker");
+    EXPECT_NE(dynamic_cast<TownScreen*>(stack[stack.size() - 2]), nullptr) << "over the town";
+    EXPECT_TRUE(player.has_seen_hint("town_talker"));
 }
 
 }  // namespace
