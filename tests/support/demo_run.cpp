@@ -29,13 +29,14 @@ constexpr std::uint64_t kClockStartUs = 5'000'000'000ull;
 
 class Harness final : public DemoRunObserver {
 public:
-    Harness(const DemoScript* script, int maxUpdates) : script_(script), maxUpdates_(maxUpdates) {}
+    Harness(const DemoScript* script, int maxUpdates, int frameEvery)
+        : script_(script), maxUpdates_(maxUpdates), frameEvery_(frameEvery < 1 ? 1 : frameEvery) {}
 
     void AfterUpdate(Lumo::LumoAppBase& app) override
     {
         const int update = app.updateCount;
         outcome.updates = update;
-        if (app.loadingCompleted && app.widgetManager != nullptr && app.mainWindow != 0) {
+        if (app.loadingCompleted && app.widgetManager != nullptr && app.mainWindow != 0 && update % frameEvery_ == 0) {
             // The whole tree anew, so the frame does not depend on when the loop drew last.
             app.widgetManager->MarkTreeDirty();
             app.widgetManager->DrawWidgetTree();
@@ -87,6 +88,7 @@ private:
     static constexpr std::chrono::seconds kStallLimit{30};
     const DemoScript* script_;
     int maxUpdates_;
+    int frameEvery_;
     int lastUpdate_ = -1;
     std::chrono::steady_clock::time_point lastProgress_ = std::chrono::steady_clock::now();
 };
@@ -129,7 +131,7 @@ DemoOutcome Run(const DemoAppFactory& factory, const DemoScript* script, const D
         platform::start_video(platform::Backend::Headless);
     Lumo::SetAppDataFolder("");
 
-    Harness harness(script, settings.maxUpdates);
+    Harness harness(script, settings.maxUpdates, settings.frameEvery);
     {
         std::unique_ptr<Lumo::LumoAppBase> app = factory(harness);
         fs::path appData = rootPath / "data";

@@ -91,6 +91,9 @@ struct DemoRunSettings {
     std::string userFolders;
     // A run that has not ended after this many updates is closed.
     int maxUpdates = 100000;
+    // The whole tree is drawn and its frame kept (and checksummed) after every this many
+    // updates only: a long run that looks at a few frames need not draw the others.
+    int frameEvery = 1;
     // A program's own start-up in place of the application's Initialize, and its shutdown
     // after the main loop has returned (before the application goes).
     std::function<void(Lumo::LumoAppBase& app)> start;

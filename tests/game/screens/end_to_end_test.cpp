@@ -84,6 +84,8 @@ namespace fs = std::filesystem;
 
 // Updates a screen stays on top before the script touches it: past its quarter-second push fade.
 constexpr int settle_updates = 40;
+// The updates after which the run draws its frame.
+constexpr int frame_every = 10;
 // Updates between two of the player's actions on the farm.
 constexpr int farm_pace = 40;
 // The updates a move may wait before the run counts as stuck: more than a farm day with its
@@ -495,6 +497,9 @@ protected:
         test_support::DemoRunSettings settings;
         settings.userFolders = user_folders_;
         settings.maxUpdates = 30000;
+        // The run looks at one frame (the town's) and plays a whole farm day: it draws every
+        // tenth update only, or every update when its moves are traced with their frames.
+        settings.frameEvery = std::getenv("HARVORA_END_TO_END_TRACE") ? 1 : frame_every;
         settings.start = [&](Lumo::LumoAppBase& app) {
             tovek::game_random().seed(20261213);
             game_app_test::prepare_app(static_cast<App&>(app));
@@ -722,6 +727,8 @@ TEST_F(end_to_end, TheFirstDayFromTheFirstStartToTheExitAndTheGameContinuedOnThe
                 player.move_mouse(Point2I(4, 596));
             });
         player.add("the town's frame", [&] {
+            if (player.update() % frame_every != 0)
+                return false;  // a frame drawn after the mouse left the town
             std::optional<platform::Frame> frame = platform::last_presented_frame(player.app().mainWindow);
             if (!frame)
                 return false;
