@@ -130,20 +130,18 @@ TEST_F(FileStreamTest, FailuresNameAFileGivenWithBackslashesAsTheSystemDoes) {
     const std::string mixed = with_backslashes(path);
     const std::string missing = temp.file("missing.dat");
     const std::string mixed_missing = with_backslashes(missing);
-    try {
-        IFStream in(mixed_missing);
-        FAIL() << "no failure";
-    } catch (const Failure& failure) {
-        EXPECT_EQ(std::string(failure.what()), "No such file or directory ('" + missing + "')");
-    }
+    const auto failure_text = [](auto&& work) -> std::string {
+        try {
+            work();
+        } catch (const Failure& failure) {
+            return failure.what();
+        }
+        return "no failure";
+    };
+    EXPECT_EQ(failure_text([&] { IFStream in(mixed_missing); }), "No such file or directory ('" + missing + "')");
     IFStream in(mixed);
     std::int32_t value = 0;
-    try {
-        in >> value;
-        FAIL() << "no failure";
-    } catch (const Failure& failure) {
-        EXPECT_EQ(std::string(failure.what()), "i/o error ('" + path + "')");
-    }
+    EXPECT_EQ(failure_text([&] { in >> value; }), "i/o error ('" + path + "')");
 }
 
 TEST_F(FileStreamTest, EveryFileOpenedStartsWithEmptyRegistryTables) {
