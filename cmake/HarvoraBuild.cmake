@@ -156,7 +156,9 @@ function(harvora_test name)
   # Test files are compiled several to a unit, so names local to one file (in an anonymous
   # namespace) must differ across the files of a folder; shared helpers go in a header.
   # GCC takes those included files for headers and would warn about their fixtures.
-  set_target_properties(test_${name} PROPERTIES UNITY_BUILD ${HARVORA_UNITY_BUILD} UNITY_BUILD_BATCH_SIZE 8)
+  # A test program is mostly one unit: its files share GoogleTest's and the library's inline
+  # code, which each unit would otherwise compile again (half a sanitizer build's test time).
+  set_target_properties(test_${name} PROPERTIES UNITY_BUILD ${HARVORA_UNITY_BUILD} UNITY_BUILD_BATCH_SIZE 32)
   target_compile_options(test_${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   harvora_cache_with_pch(test_${name})
   harvora_warnings(test_${name})
@@ -212,6 +214,10 @@ function(harvora_bench name)
   if(HARVORA_SANITIZE OR NOT CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo|MinSizeRel)$")
     add_library(bench_${name} OBJECT EXCLUDE_FROM_ALL ${ARG_SOURCES})
     target_link_libraries(bench_${name} PRIVATE ${ARG_LIBS} benchmark::benchmark)
+    # Only compiled, never run or linked: neither sanitizers nor line tables are of use, and
+    # without them the check costs half the time.
+    target_compile_options(bench_${name} PRIVATE -fno-sanitize=all -g0)
+    set_target_properties(bench_${name} PROPERTIES UNITY_BUILD ${HARVORA_UNITY_BUILD} UNITY_BUILD_BATCH_SIZE 8)
     harvora_warnings(bench_${name})
     if(NOT TARGET harvora_bench_compile)
       add_custom_target(harvora_bench_compile)

@@ -25,7 +25,7 @@ using tovek::LogChannel;
 using tovek::LogFileBuf;
 using tovek::LogStream;
 
-[[maybe_unused]] ::testing::Environment* const sandbox =
+[[maybe_unused]] ::testing::Environment* const log_sandbox =
     ::testing::AddGlobalTestEnvironment(new foundation_test::SandboxEnvironment);
 
 // Collects what goes to the debugger output while it lives.

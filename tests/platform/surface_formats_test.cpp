@@ -20,7 +20,7 @@ struct FormatCase {
     int bytes;
 };
 
-const FormatCase formats[] = {
+const FormatCase surface_formats[] = {
     {"5-6-5", PixelFormat::rgb565(), 2},
     {"5-5-5", PixelFormat::rgb555(), 2},
     {"X8R8G8B8", PixelFormat::xrgb8888(), 4},
@@ -156,7 +156,7 @@ TEST_P(EachFormat, LostSurfacesRefuseWorkUntilRestored) {
     s->unlock();
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, EachFormat, ::testing::ValuesIn(formats),
+INSTANTIATE_TEST_SUITE_P(Formats, EachFormat, ::testing::ValuesIn(surface_formats),
                          [](const auto& info) {
                              std::string name = info.param.name;
                              for (char& c : name)

@@ -13,7 +13,7 @@ namespace {
 
 const std::string kMusicFolder = "data\\music\\";
 
-std::string LowerExtension(const std::string& name) {
+std::string SongExtension(const std::string& name) {
     const std::size_t dot = name.rfind('.');
     const std::size_t folder = name.find_last_of("\\/");
     if (dot == std::string::npos || (folder != std::string::npos && dot < folder)) return {};
@@ -55,7 +55,7 @@ void CheckList(const std::string& entry, Findings& findings) {
             fault(entry, "an empty line: the player takes it for a song that never loads, and the music stops there");
             continue;
         }
-        if (LowerExtension(line).empty()) {
+        if (SongExtension(line).empty()) {
             fault(line, "names a song without its extension (the player tells a stream from a module by it)");
             continue;
         }
@@ -70,7 +70,7 @@ std::string SongFault(const std::string& name) {
     if (!ReadGameFile(name, bytes)) return "is not a file of the game";
     if (bytes.empty() || bytes.size() > platform::kMaxSongFileBytes) return "is empty or too large for the music player";
     const auto shared = std::make_shared<const std::vector<std::uint8_t>>(bytes.begin(), bytes.end());
-    const std::string extension = LowerExtension(name);
+    const std::string extension = SongExtension(name);
     if (extension == "wav" || extension == "ogg" || extension == "mp3") {
         std::unique_ptr<platform::AudioStream> stream = platform::open_wav_stream(shared);
         if (!stream) stream = platform::open_ogg_stream(shared);
@@ -90,7 +90,7 @@ void CheckMusic(const std::vector<std::string>& mainEntries, Findings& findings)
     std::map<std::string, std::string> byStem;  // song name without extension -> the first file
     for (const std::string& entry : mainEntries) {
         if (entry.rfind(kMusicFolder, 0) != 0) continue;
-        const std::string extension = LowerExtension(entry);
+        const std::string extension = SongExtension(entry);
         if (extension == "txt") {
             CheckList(entry, findings);
             continue;

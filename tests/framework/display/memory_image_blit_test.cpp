@@ -16,11 +16,11 @@ constexpr int kSW = 9, kSH = 7;   // source
 
 enum class Dest { Opaque, WithAlpha, OpaqueFlaggedTranslucent };
 
-struct Tint {
+struct BlitTint {
     const char* name;
     Color color;
 };
-const Tint kTints[] = {
+const BlitTint kTints[] = {
     {"white", Color(255, 255, 255, 255)},
     {"white half", Color(255, 255, 255, 128)},
     {"grey", Color(90, 90, 90, 200)},
@@ -89,7 +89,7 @@ TEST(MemoryImageBlit, NormalModeTable)
     } places[] = {{3, 2}, {-4, -3}, {14, 6}, {0, 0}};
     std::uint32_t seed = 1;
     for (const Dest kind : {Dest::Opaque, Dest::WithAlpha, Dest::OpaqueFlaggedTranslucent}) {
-        for (const Tint& tint : kTints) {
+        for (const BlitTint& tint : kTints) {
             for (const bool mirror : {false, true}) {
                 for (const bool palette : {false, true}) {
                     for (const auto& place : places) {
@@ -123,7 +123,7 @@ TEST(MemoryImageBlit, PaletteSourceDrawsLikeItsBits)
     // Few colours, so the palette form exists.
     const Pixels src{0x00FF0000, 0xFF00FF00, 0x800000FF, 0xFF00FF00, 0x00FF0000, 0x800000FF, 0xFF00FF00, 0x800000FF};
     for (const Dest kind : {Dest::Opaque, Dest::WithAlpha}) {
-        for (const Tint& tint : kTints) {
+        for (const BlitTint& tint : kTints) {
             for (const int mode : {0, 1}) {
                 auto plain = MakeImage(4, 2, src);
                 auto palette = MakeImage(4, 2, src);
@@ -179,7 +179,7 @@ TEST(MemoryImageBlit, AdditiveTable)
             for (auto& p : src)
                 p = (p >> 24) == 0 ? p : (p | 0xFF000000);
         }
-        for (const Tint& tint : kTints) {
+        for (const BlitTint& tint : kTints) {
             for (const bool mirror : {false, true}) {
                 auto dest = Destination(Dest::WithAlpha, 31);
                 const Pixels before = imagetest::Snapshot(*dest);

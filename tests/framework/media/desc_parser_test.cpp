@@ -23,7 +23,7 @@ struct ParseCase {
 
 using font_test::Utf16;
 
-std::string Nested(int depth) { return "Foo " + std::string(depth, '(') + "x" + std::string(depth, ')'); }
+std::string NestedList(int depth) { return "Foo " + std::string(depth, '(') + "x" + std::string(depth, ')'); }
 
 class DescParserFiles : public ::testing::TestWithParam<ParseCase> {};
 
@@ -66,7 +66,7 @@ const ParseCase kParseCases[] = {
     {"OneByteFile", "A", {L"(A)"}, L"", 0},
     {"LittleEndian", Utf16(L"Foo \u20AC;Bar", true), {L"(Foo, \u20AC)", L"(Bar)"}, L"", 0},
     {"BigEndian", Utf16(L"Foo \u20AC;Bar", false), {L"(Foo, \u20AC)", L"(Bar)"}, L"", 0},
-    {"SixtyFourLevels", Nested(64), {L"(Foo, " + std::wstring(64, L'(') + L"x" + std::wstring(64, L')') + L")"}, L"",
+    {"SixtyFourLevels", NestedList(64), {L"(Foo, " + std::wstring(64, L'(') + L"x" + std::wstring(64, L')') + L")"}, L"",
      0},
     {"UnexpectedListEnd", "Foo )", {}, L"Unexpected List End", 1},
     {"UnexpectedListStart", "Foo(", {}, L"Unexpected List Start", 1},
@@ -74,7 +74,7 @@ const ParseCase kParseCases[] = {
     {"UnterminatedSingleQuotes", "Foo 'a", {}, L"Unterminated Single Quotes", 1},
     {"UnterminatedDoubleQuotes", "Foo \"a", {}, L"Unterminated Double Quotes", 1},
     {"MissingCommand", "(a) b", {}, L"Missing Command", 1},
-    {"DeeperThanSixtyFourLevels", Nested(65), {}, L"Unterminated List", 1},
+    {"DeeperThanSixtyFourLevels", NestedList(65), {}, L"Unterminated List", 1},
     {"LineOfTheStatementsFirstCharacter", "\n\n# c\n  FAIL\n x;", {L"(FAIL, x)"}, L"Failed", 4},
     {"StopsAtTheFailingStatement", "A;\nFAIL;\nB", {L"(A)", L"(FAIL)"}, L"Failed", 2},
     {"LineNumbersInSixteenBits", Utf16(L"A;\r\n\r\nFAIL", true), {L"(A)", L"(FAIL)"}, L"Failed", 3},

@@ -13,7 +13,7 @@ namespace {
 using Lumo::BASS_INSTANCE;
 using Lumo::BassMusicInterface;
 
-int Loud(const std::vector<std::int16_t>& samples)
+int LoudSamples(const std::vector<std::int16_t>& samples)
 {
     int count = 0;
     for (auto s : samples) count += std::abs(s) > 500;
@@ -78,11 +78,11 @@ TEST_F(BassPlayerTest, ModuleOrdersRepeatAndNoLoop)
     player_->PlaySong(1, 0, true);
     EXPECT_TRUE(player_->IsPlaying(1));
     EXPECT_DOUBLE_EQ(player_->GetSongInfo(1)->volume, 1.0);
-    EXPECT_GT(Loud(Capture(1000)), 100);
+    EXPECT_GT(LoudSamples(Capture(1000)), 100);
     Capture(44100);  // far past its end: a song played without loop stops
     EXPECT_FALSE(player_->IsPlaying(1));
     player_->PlaySong(1, 1, false);  // order 1 is silent
-    EXPECT_EQ(Loud(Capture(1000)), 0);
+    EXPECT_EQ(LoudSamples(Capture(1000)), 0);
     player_->PlaySong(1, 0, false);  // repeating
     Capture(44100);
     EXPECT_TRUE(player_->IsPlaying(1));
@@ -115,14 +115,14 @@ TEST_F(BassPlayerTest, PauseStatesAndVolumes)
     EXPECT_EQ(bass->BASS_ChannelIsActive(player_->GetSongInfo(1)->Channel()), BASS_INSTANCE::kActivePaused);
     EXPECT_EQ(bass->BASS_ChannelIsActive(player_->GetSongInfo(2)->Channel()), BASS_INSTANCE::kActiveStopped);
     EXPECT_FALSE(player_->IsPlaying(1));
-    EXPECT_EQ(Loud(Capture(500)), 0);
+    EXPECT_EQ(LoudSamples(Capture(500)), 0);
     player_->ResumeAllSongs();
     EXPECT_TRUE(player_->IsPlaying(1));
     EXPECT_FALSE(player_->IsPlaying(2));
-    const int full = Loud(Capture(4410));
+    const int full = LoudSamples(Capture(4410));
     EXPECT_GT(full, 1000);
     player_->SetVolume(0.0);
-    EXPECT_EQ(Loud(Capture(4410)), 0);
+    EXPECT_EQ(LoudSamples(Capture(4410)), 0);
     EXPECT_EQ(bass->BASS_GetConfig(BASS_INSTANCE::kConfigMusicVolume), 0u);
     player_->SetVolume(0.5);
     EXPECT_EQ(bass->BASS_GetConfig(BASS_INSTANCE::kConfigStreamVolume), 50u);

@@ -39,8 +39,6 @@ Pixel DrawColour(int entry, int32_t a, int32_t r, int32_t g, int32_t b, Pixel de
 
 constexpr int32_t C(int channel) { return channel << 16; }
 
-using raster_test::Rgb555;
-using raster_test::Rgb565;
 
 struct GouraudCase32 {
     int entry;
@@ -85,14 +83,14 @@ TEST(GouraudVariants, SixteenBitPixels)
 {
     DrawTableScope scope;
     const GouraudCase16 cases[] = {
-        {68, C(128), C(255), C(255), C(255), 0x0000, Rgb565(15, 31, 15)},
-        {68, C(128), C(255), C(255), C(255), 0xFFFF, Rgb565(29, 60, 29)},
-        {68, C(255), C(255), C(128), 0, 0x1234, Rgb565(31, 32, 0)},
+        {68, C(128), C(255), C(255), C(255), 0x0000, raster_test::Rgb565(15, 31, 15)},
+        {68, C(128), C(255), C(255), C(255), 0xFFFF, raster_test::Rgb565(29, 60, 29)},
+        {68, C(255), C(255), C(128), 0, 0x1234, raster_test::Rgb565(31, 32, 0)},
         {68, C(8), C(255), C(255), C(255), 0x1234, 0x1234},
-        {100, C(128), C(255), C(255), C(255), 0x0000, Rgb555(15, 15, 15)},
-        {100, C(128), C(255), C(255), C(255), 0x7FFF, Rgb555(29, 29, 29)},
-        {100, C(128), C(255), C(255), C(255), 0xFFFF, Rgb555(29, 29, 29)},  // bit 15 is dropped
-        {100, C(255), C(255), C(128), 0, 0x8000, Rgb555(31, 16, 0)},
+        {100, C(128), C(255), C(255), C(255), 0x0000, raster_test::Rgb555(15, 15, 15)},
+        {100, C(128), C(255), C(255), C(255), 0x7FFF, raster_test::Rgb555(29, 29, 29)},
+        {100, C(128), C(255), C(255), C(255), 0xFFFF, raster_test::Rgb555(29, 29, 29)},  // bit 15 is dropped
+        {100, C(255), C(255), C(128), 0, 0x8000, raster_test::Rgb555(31, 16, 0)},
         {108, C(8), C(255), C(255), C(255), 0x8000, 0x8000},                // untouched keeps bit 15
     };
     for (const GouraudCase16& k : cases) {
@@ -107,7 +105,7 @@ TEST(GouraudVariants, TintScalesPrivateCopiesOfTheVertexColours)
     // A factor of 255 does not keep a channel whole: 255 x 255 >> 8 is 254 and a little.
     const TriSpanColor opaqueWhite{255, 255, 255, 255};
     EXPECT_EQ(DrawColour<uint32_t>(6, C(255), C(255), C(255), C(255), 0, opaqueWhite), 0xFFFEFEFEu);
-    EXPECT_EQ(DrawColour<uint16_t>(70, C(255), C(255), C(255), C(255), 0, opaqueWhite), Rgb565(31, 63, 31));
+    EXPECT_EQ(DrawColour<uint16_t>(70, C(255), C(255), C(255), C(255), 0, opaqueWhite), raster_test::Rgb565(31, 63, 31));
 
     // Alpha 128 of the draw colour over an opaque white vertex: alpha 127.5, s = 127.
     const TriSpanColor halfWhite{128, 255, 255, 255};
@@ -153,7 +151,7 @@ TEST(GouraudVariants, ChannelsJustBelowZeroCountAsZero)
     EXPECT_EQ(DrawColour<uint16_t>(68, -1, C(255), C(255), C(255), 0x1234), 0x1234);
     // Colour channels a little below 0 stay black rather than turning full.
     EXPECT_EQ(DrawColour<uint32_t>(4, C(255), -2, C(255), -5, 0), 0xFF00FF00u);
-    EXPECT_EQ(DrawColour<uint16_t>(100, C(255), -2, -2, C(255), 0), Rgb555(0, 0, 31));
+    EXPECT_EQ(DrawColour<uint16_t>(100, C(255), -2, -2, C(255), 0), raster_test::Rgb555(0, 0, 31));
 }
 
 }  // namespace

@@ -43,8 +43,6 @@ Pixel DrawTexel(int entry, const Texture& texture, double u, double v, Pixel des
 Texture Flat(uint32_t texel) { return Texture(4, 4, texel); }
 constexpr double kCentre = 1.5;
 
-using raster_test::Rgb555;
-using raster_test::Rgb565;
 
 struct TexturedCase32 {
     int entry;
@@ -178,27 +176,27 @@ TEST(TexturedVariants, SixteenBitDestinations)
 {
     DrawTableScope scope;
     const TexturedCase16 cases[] = {
-        {80, 0xFFFFFFFFu, 0x1234, Rgb565(31, 63, 31), Rgb555(31, 31, 31)},
-        {80, 0x00808080u, 0x1234, Rgb565(16, 32, 16), Rgb555(16, 16, 16)},
-        {80, 0xFF070707u, 0x1234, Rgb565(0, 1, 0), Rgb555(0, 0, 0)},
+        {80, 0xFFFFFFFFu, 0x1234, raster_test::Rgb565(31, 63, 31), raster_test::Rgb555(31, 31, 31)},
+        {80, 0x00808080u, 0x1234, raster_test::Rgb565(16, 32, 16), raster_test::Rgb555(16, 16, 16)},
+        {80, 0xFF070707u, 0x1234, raster_test::Rgb565(0, 1, 0), raster_test::Rgb555(0, 0, 0)},
         {88, 0x08FFFFFFu, 0x1234, 0x1234, 0x1234},
-        {88, 0x09FFFFFFu, 0x0000, Rgb565(1, 2, 1), Rgb555(1, 1, 1)},
-        {88, 0x80FFFFFFu, 0x0000, Rgb565(15, 31, 15), Rgb555(15, 15, 15)},
-        {88, 0x80FFFFFFu, 0xFFFF, Rgb565(29, 60, 29), Rgb555(29, 29, 29)},
-        {88, 0x80000000u, 0xFFFF, Rgb565(14, 29, 14), Rgb555(14, 14, 14)},
-        {88, 0xEFFFFFFFu, 0x0000, Rgb565(29, 59, 29), Rgb555(29, 29, 29)},
-        {88, 0xF0FFFFFFu, 0x1234, Rgb565(31, 63, 31), Rgb555(31, 31, 31)},
-        {88, 0xF0FFFFFFu, 0x8000, Rgb565(31, 63, 31), Rgb555(31, 31, 31)},
+        {88, 0x09FFFFFFu, 0x0000, raster_test::Rgb565(1, 2, 1), raster_test::Rgb555(1, 1, 1)},
+        {88, 0x80FFFFFFu, 0x0000, raster_test::Rgb565(15, 31, 15), raster_test::Rgb555(15, 15, 15)},
+        {88, 0x80FFFFFFu, 0xFFFF, raster_test::Rgb565(29, 60, 29), raster_test::Rgb555(29, 29, 29)},
+        {88, 0x80000000u, 0xFFFF, raster_test::Rgb565(14, 29, 14), raster_test::Rgb555(14, 14, 14)},
+        {88, 0xEFFFFFFFu, 0x0000, raster_test::Rgb565(29, 59, 29), raster_test::Rgb555(29, 29, 29)},
+        {88, 0xF0FFFFFFu, 0x1234, raster_test::Rgb565(31, 63, 31), raster_test::Rgb555(31, 31, 31)},
+        {88, 0xF0FFFFFFu, 0x8000, raster_test::Rgb565(31, 63, 31), raster_test::Rgb555(31, 31, 31)},
         {88, 0x05FFFFFFu, 0x8000, 0x8000, 0x8000},  // skipped: all sixteen bits kept
-        {82, 0xFFFFFFFFu, 0xFFFF, Rgb565(30, 61, 30), Rgb555(30, 30, 30), {0, 255, 255, 255}},
-        {82, 0xFFFFFFFFu, 0x0000, Rgb565(15, 31, 15), Rgb555(15, 15, 15), {128, 255, 255, 255}},
-        {82, 0xFFFFFFFFu, 0x0000, Rgb565(29, 59, 29), Rgb555(29, 29, 29), {240, 255, 255, 255}},
-        {82, 0xFFFFFFFFu, 0x0000, Rgb565(29, 59, 29), Rgb555(29, 29, 29), {239, 255, 255, 255}},
-        {82, 0xFFFFFFFFu, 0x0000, Rgb565(31, 63, 31), Rgb555(31, 31, 31), {241, 255, 255, 255}},
-        {86, 0xFFFFFFFFu, 0x0000, Rgb565(15, 31, 15), Rgb555(15, 15, 15), {128, 255, 255, 255}},
-        {89, 0xFFFFFFFFu, 0x0000, Rgb565(31, 63, 31), Rgb555(31, 31, 31)},
-        {84, 0xFFFFFFFFu, 0x0000, Rgb565(15, 31, 15), Rgb555(15, 15, 15), kWhite, 0x80FFFFFFu},
-        {92, 0x80FFFFFFu, 0x0000, Rgb565(7, 15, 7), Rgb555(7, 7, 7), kWhite, 0x80FFFFFFu},
+        {82, 0xFFFFFFFFu, 0xFFFF, raster_test::Rgb565(30, 61, 30), raster_test::Rgb555(30, 30, 30), {0, 255, 255, 255}},
+        {82, 0xFFFFFFFFu, 0x0000, raster_test::Rgb565(15, 31, 15), raster_test::Rgb555(15, 15, 15), {128, 255, 255, 255}},
+        {82, 0xFFFFFFFFu, 0x0000, raster_test::Rgb565(29, 59, 29), raster_test::Rgb555(29, 29, 29), {240, 255, 255, 255}},
+        {82, 0xFFFFFFFFu, 0x0000, raster_test::Rgb565(29, 59, 29), raster_test::Rgb555(29, 29, 29), {239, 255, 255, 255}},
+        {82, 0xFFFFFFFFu, 0x0000, raster_test::Rgb565(31, 63, 31), raster_test::Rgb555(31, 31, 31), {241, 255, 255, 255}},
+        {86, 0xFFFFFFFFu, 0x0000, raster_test::Rgb565(15, 31, 15), raster_test::Rgb555(15, 15, 15), {128, 255, 255, 255}},
+        {89, 0xFFFFFFFFu, 0x0000, raster_test::Rgb565(31, 63, 31), raster_test::Rgb555(31, 31, 31)},
+        {84, 0xFFFFFFFFu, 0x0000, raster_test::Rgb565(15, 31, 15), raster_test::Rgb555(15, 15, 15), kWhite, 0x80FFFFFFu},
+        {92, 0x80FFFFFFu, 0x0000, raster_test::Rgb565(7, 15, 7), raster_test::Rgb555(7, 7, 7), kWhite, 0x80FFFFFFu},
     };
     for (const TexturedCase16& k : cases) {
         const Texture texture = Flat(k.texel);
@@ -220,7 +218,7 @@ TEST(TexturedVariants, BilinearWithoutBlendDarkensTowardsTransparentTexels)
     Texture texture(2, 1, 0x00FFFFFFu);
     texture.at(0, 0) = 0xFFFFFFFFu;
     EXPECT_EQ(DrawTexel<uint32_t>(17, texture, 1.0, 0.5, 0x12345678u), 0xFF7E7E7Eu);
-    EXPECT_EQ(DrawTexel<uint16_t>(81, texture, 1.0, 0.5, 0x1234), Rgb565(15, 31, 15));
+    EXPECT_EQ(DrawTexel<uint16_t>(81, texture, 1.0, 0.5, 0x1234), raster_test::Rgb565(15, 31, 15));
 }
 
 TEST(TexturedVariants, VertexChannelsJustBelowZeroCountAsZero)

@@ -16,8 +16,6 @@ namespace {
 
 constexpr int kBackspace = 8;
 constexpr int kReturn = 13;
-constexpr int kShift = 16;
-constexpr int kCtrl = 17;
 constexpr int kEnd = 35;
 constexpr int kHome = 36;
 constexpr int kLeft = 37;

@@ -12,8 +12,6 @@ using namespace widgettest;
 namespace {
 
 constexpr int kTab = 9;
-constexpr int kShift = 16;
-constexpr int kCtrl = 17;
 
 class KeyRouting : public ManagerTest {
 protected:

@@ -19,6 +19,10 @@ namespace widgettest {
 
 using Log = std::vector<std::string>;
 
+// Virtual key codes of the modifier keys the tests hold down.
+constexpr int kShift = 16;
+constexpr int kCtrl = 17;
+
 // Logs "<name>:<event>" for each callback; Draw fills the widget's rectangle in `fill`
 // (when its alpha is not 0) and logs "<name>:draw".
 class ProbeWidget : public Lumo::Widget {
