@@ -568,9 +568,9 @@ protected:
         test_support::DemoRunSettings settings;
         settings.userFolders = user_folders_;
         settings.maxUpdates = max_updates;
-        // A run looks at a few frames and plays a whole farm day: it draws every
-        // frame_every_ updates only, or every update when its moves are traced with their frames.
-        settings.frameEvery = std::getenv("HARVORA_END_TO_END_TRACE") ? 1 : frame_every_;
+        // A run looks at a few frames and plays a whole farm day: it draws every tenth update
+        // only, or every update when its moves are traced with their frames.
+        settings.frameEvery = std::getenv("HARVORA_END_TO_END_TRACE") ? 1 : frame_every;
         settings.start = [&entry](Lumo::LumoAppBase& app) {
             tovek::game_random().seed(20261213);
             game_app_test::prepare_app(static_cast<App&>(app));
@@ -733,8 +733,6 @@ protected:
         return ::stat(path.c_str(), &status) == 0 ? status.st_ino : 0;
     }
 
-    // The updates after which a run draws its frame.
-    int frame_every_ = frame_every;
     std::unique_ptr<test_support::TempFolder> game_folder_;
     test_support::TempFolder work_{"harvora-end-to-end"};
     std::string user_folders_ = work_.make_folder("user");
@@ -832,9 +830,6 @@ TEST_F(end_to_end, TheFirstDayFromTheFirstStartToTheExitAndTheGameContinuedOnThe
 using end_to_end_replay = EndToEndRun;
 
 TEST_F(end_to_end_replay, TheFirstRunsDemoPlayedBackRepeatsItsFramesAndLeavesTheSameFiles) {
-    // Both runs draw alike, every 50th update: the frames drawn are compared, the state they do
-    // not show reaches the saved files.
-    frame_every_ = 50;
     FirstRunNotes first;
     const test_support::DemoOutcome recorded = record_first_run(first);
     tovek::tandry::reset_process_state_for_tests();
