@@ -1,90 +1,101 @@
-// The bug loading screen's work: decoding and mirroring bug sheets (eight 512 x 256 PNG
-// pictures) on a worker thread while the main thread draws its frames (an 800 x 600 picture
-// and the screen's 3 ms pause each), beside the same load on the main thread alone. Reported
-// in loads per second, with the longest main-thread frame meanwhile.
+// The bug loading screen's work on the sample: the bug types of location_1's first farm day
+// (their pictures decoded, mirrored and cached, as the loader does after it has read their
+// properties) loaded on a worker thread while the main thread draws the program's frames (the
+// whole screen stack and the screen's 3 ms pause each), beside the same load on the main thread
+// alone. Each load starts from pictures no cache holds. Reported in loads per second, with the
+// longest main-thread frame meanwhile.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
-#include <cstdint>
-#include <filesystem>
+#include <memory>
+#include <set>
 #include <string>
-#include <utility>
+#include <thread>
 #include <vector>
 
+#include "bench/screens/sample_program.h"
 #include "bench/support/ratios.h"
-#include "framework/display/Graphics.h"
-#include "framework/display/MemoryImage.h"
-#include "framework/media/ImageLib.h"
+#include "framework/widgets/WidgetManager.h"
 #include "game/app/job_run.h"
-#include "platform/clock.h"
+#include "game/app/resource_cache.h"
+#include "game/screens/bugs_loading_screen.h"
+#include "game/zeda/bug_animation.h"
+#include "game/zeda/bug_arriver.h"
+#include "game/zeda/zeda.h"
 
 namespace bench_bugs_loading {
 
-namespace fs = std::filesystem;
+using namespace tovek::harvora;
 
-constexpr int sheet_count = 8;
-
-// The sheets, written once into a temporary folder.
-const std::vector<std::string>& sheets() {
-    static const std::vector<std::string> paths = [] {
-        const fs::path folder = fs::temp_directory_path() / "harvora-bench-bug-sheets";
-        fs::create_directories(folder);
-        std::vector<std::string> made;
-        std::vector<std::uint32_t> pixels(512 * 256);
-        std::uint32_t seed = 12345;
-        for (int sheet = 0; sheet < sheet_count; ++sheet) {
-            for (std::uint32_t& pixel : pixels) {
-                seed = seed * 214013u + 2531011u;
-                // Runs of a colour with some noise, as drawn sprites compress.
-                pixel = ((seed >> 16) & 7) == 0 ? 0xFF000000u | seed : pixel;
-            }
-            const std::string path = (folder / ("sheet" + std::to_string(sheet) + ".png")).string();
-            Lumo::WritePngImage(path, 512, 256, pixels.data());
-            made.push_back(path);
-        }
-        return made;
-    }();
-    return paths;
-}
-
-// Decodes each sheet and makes its mirrored copy, as the bug pictures' preload does.
-void load_sheets() {
-    for (const std::string& path : sheets()) {
-        Lumo::ImagePtr image = Lumo::LoadPngImage(path);
-        if (!image) continue;
-        const int width = image->GetWidth();
-        std::vector<std::uint32_t> mirrored(image->GetBits(), image->GetBits() + width * image->GetHeight());
-        for (int y = 0; y < image->GetHeight(); ++y)
-            std::reverse(mirrored.begin() + y * width, mirrored.begin() + (y + 1) * width);
-        benchmark::DoNotOptimize(mirrored.data());
+// The program with location_1's first day started and its bug types loaded once.
+class FirstDay {
+public:
+    FirstDay() : program_({"first_town", "town_talker", "town_talker_large"}) {
+        program_.map().on_town_button("location_1");
+        program_.run(30);
+        program_.map().start_day();
+        while (bug_loading_active(program_.session()))
+            program_.step();
+        if (auto* farm = dynamic_cast<Zeda*>(program_.game().current_zeda().get()))
+            names_ = farm->bug_arriver().bug_names();
+        types_ = read_bug_pictures(names_);
     }
-}
+
+    // Untimed: the bug pictures leave the caches, so the next load decodes them again.
+    void forget_pictures() {
+        ResourceManager::instance().release_group("bugs");
+        program_.step();
+    }
+    // One load of every type into a cache of its own, on the calling thread.
+    void load(const std::shared_ptr<ResourceManager>& resources) const {
+        ResourceManager::set_instance(resources);
+        BugAnimationCache cache;
+        const std::atomic<bool> stop{false};
+        preload_pictures(cache, types_, stop);
+    }
+    // The program's frame as the main thread draws it meanwhile.
+    void draw_frame() {
+        program_.app().widgetManager->MarkTreeDirty();
+        program_.app().widgetManager->DrawWidgetTree();
+    }
+    std::size_t type_count() const { return types_.size(); }
+
+private:
+    bench_screens::SampleProgram program_;
+    std::set<std::string> names_;
+    std::vector<BugTypePictures> types_;
+};
 
 void BM_BugLoadOnMainThread(benchmark::State& state) {
-    sheets();
+    FirstDay day;
+    const std::shared_ptr<ResourceManager> resources = ResourceManager::shared_instance();
     for (auto _ : state) {
-        auto run = tovek::harvora::start_main_thread_job(load_sheets);
+        state.PauseTiming();
+        day.forget_pictures();
+        state.ResumeTiming();
+        auto run = start_main_thread_job([&] { day.load(resources); });
         run->step();
     }
     state.SetItemsProcessed(state.iterations());
+    state.counters["bug_types"] = static_cast<double>(day.type_count());
 }
 BENCHMARK(BM_BugLoadOnMainThread)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_BugLoadOnWorker(benchmark::State& state) {
-    sheets();
-    Lumo::MemoryImage screen;
-    screen.CreateEmpty(800, 600);
-    Lumo::MemoryImage picture;
-    picture.CreateEmpty(800, 600);
-    Lumo::Graphics graphics(&screen);
+    FirstDay day;
+    const std::shared_ptr<ResourceManager> resources = ResourceManager::shared_instance();
     double longest_frame_ms = 0;
     for (auto _ : state) {
-        auto run = tovek::harvora::start_worker_job(load_sheets);
+        state.PauseTiming();
+        day.forget_pictures();
+        state.ResumeTiming();
+        auto run = start_worker_job([&] { day.load(resources); });
         while (!run->finished()) {
             const auto frame_start = std::chrono::steady_clock::now();
-            graphics.DrawImage(&picture, 0, 0);
-            platform::sleep_ms(3);
+            day.draw_frame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(3));
             const std::chrono::duration<double, std::milli> frame = std::chrono::steady_clock::now() - frame_start;
             longest_frame_ms = std::max(longest_frame_ms, frame.count());
         }
@@ -98,7 +109,7 @@ const bool ratios =
     benchsupport::Compare("bug loading on the worker vs on the main thread (goal: at least 0.91, within 1.1x the time)",
                           "BM_BugLoadOnWorker", "BM_BugLoadOnMainThread", "items_per_second") &&
     benchsupport::Note("BM_BugLoadOnWorker",
-                       "eight 512 x 256 PNG sheets decoded and mirrored; the main thread draws an 800 x 600 picture "
-                       "and pauses 3 ms a frame meanwhile (goal: longest_frame_ms under 10)");
+                       "the bug types of the sample's first farm day; the main thread draws the program's frame and "
+                       "pauses 3 ms a frame meanwhile (goal: longest_frame_ms under 10)");
 
 }  // namespace bench_bugs_loading

@@ -7,35 +7,22 @@
 // update at a time. Goal: the whole frame under 10 ms, so 100 updates a second with drawing.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "bench/screens/sample_program.h"
 #include "bench/support/ratios.h"
-#include "foundation/game_random.h"
-#include "foundation/path.h"
 #include "framework/display/Graphics.h"
 #include "framework/display/MemoryImage.h"
-#include "framework/media/AppMediaServices.h"
-#include "game/app/app.h"
-#include "game/app/entry.h"
 #include "game/app/game.h"
-#include "game/app/save_slot.h"
 #include "game/app/session.h"
-#include "game/app/user_list.h"
 #include "game/controls/field_control.h"
 #include "game/screens/bugs_loading_screen.h"
 #include "game/screens/global_map_screen.h"
 #include "game/zeda/vegetation.h"
 #include "game/zeda/zeda.h"
-#include "platform/clock.h"
-#include "platform/files.h"
-#include "platform/video.h"
-#include "tandry/app/process_state.h"
-#include "tandry/base/writable_copy.h"
-#include "tandry/screens/basic_screen.h"
-#include "tests/game/screens/built_game_folder.h"
-#include "tests/support/temp_folder.h"
 
 namespace bench_farm_day_frame {
 
@@ -49,89 +36,23 @@ const char* const seen_hints[] = {"town_talker", "town_talker_large", "first_tow
                                   "water", "first_vegetation_dead", "first_no_room", "first_no_water",
                                   "first_flower", "level_up_tt_showed"};
 
-// A black screen under the game's, as the program's first screen.
-class Ground : public tovek::tandry::BasicScreen {
-public:
-    explicit Ground(App& app) : BasicScreen(&app.zeda_screen_system(), std::string()) {}
-};
-
-// The program on a copy of the sample game, a new adventure of one player, the farm day of
-// location_1 begun from the map through the town.
+// The program on the sample with the first farm day of location_1 started, its bug types
+// loaded.
 class SampleDay {
 public:
-    SampleDay() {
-        game_screens_test::copy_built_game_folder(game_.path());
-        ::setenv("HARVORA_HEADLESS", "1", 1);
-        ::setenv("XDG_DATA_HOME", user_.make_folder("data").c_str(), 1);
-        ::setenv("XDG_CONFIG_HOME", user_.make_folder("config").c_str(), 1);
-        ::setenv("XDG_RUNTIME_DIR", user_.make_folder("run").c_str(), 1);
-        platform::stop_video();
-        platform::start_video(platform::Backend::Headless);
-        Lumo::SetAppMedia(&media_);
-        tovek::set_module_path(game_.path() + "/harvora");
-
-        EntrySettings settings;
-        settings.program_folder = game_.path();
-        settings.first_screen = [](App& app) -> std::unique_ptr<tovek::tandry::BasicScreen> {
-            return std::make_unique<Ground>(app);
-        };
-        entry_ = std::make_unique<GameEntry>(std::move(settings));
-        app_ = std::make_unique<App>(game_.path());
-        app_->commandLineParsed = true;
-        app_->want3D = false;
-        const std::string configuration = tovek::tandry::writable_copy_path(app_->app_config_path());
-        tovek::create_file_directories(configuration);
-        platform::write_file_atomic(configuration, "<root><app dt=\"0.01\" use_visual_property_holders=\"false\"/>"
-                                                   "<debug show_load_progress=\"false\"/></root>");
-        entry_->start(*app_);
-        app_->set_jobs_on_main_thread(true);
-        // The pictures and fonts of the group "Common" load before the first screens.
-        for (int i = 0; i < 1000 && !app_->loadingCompleted; ++i)
-            step();
-        tovek::game_random().seed(1213);
-
-        GameSession& session = *entry_->session();
-        session.select_user(session.users().create_user("Bench"));
-        session.save_slot()->new_game("adventure");
-        for (const char* hint : seen_hints)
-            session.user()->add_seen_hint(hint);
-        Game& game = *session.game();
-        game.set_comics_shown(true);
-        map_ = std::make_shared<GlobalMapScreen>(session);
-        app_->zeda_screen_system().push_screen(map_.get());
-        run(30);
-        map_->on_town_button("location_1");
-        run(30);
-        map_->start_day();
+    SampleDay() : program_(std::vector<std::string>(std::begin(seen_hints), std::end(seen_hints))) {
+        GlobalMapScreen& map = program_.map();
+        map.on_town_button("location_1");
+        program_.run(30);
+        map.start_day();
         // The bug types load between the updates; then the farm's day runs.
-        while (bug_loading_active(session))
-            step();
-        farm_ = dynamic_cast<Zeda*>(game.current_zeda().get());
+        while (bug_loading_active(program_.session()))
+            program_.step();
+        farm_ = dynamic_cast<Zeda*>(program_.game().current_zeda().get());
     }
-    ~SampleDay() {
-        map_.reset();
-        entry_->shut_down(*app_);
-        app_.reset();
-        entry_.reset();
-        // The next day's program finds the library as a new process would (no kept sounds).
-        tovek::tandry::reset_process_state_for_tests();
-        Lumo::SetAppMedia(nullptr);
-        tovek::set_module_path("");
-        platform::stop_video();
-    }
-    SampleDay(const SampleDay&) = delete;
-    SampleDay& operator=(const SampleDay&) = delete;
 
-    // One frame of the program: the update, then the draw.
-    void step() {
-        clock_.advance_ms(10);
-        app_->RunOneUpdate();
-        app_->DrawFrame();
-    }
-    void run(int frames) {
-        for (int i = 0; i < frames; ++i)
-            step();
-    }
+    void step() { program_.step(); }
+    void run(int frames) { program_.run(frames); }
 
     Zeda* farm() const { return farm_; }
     // Bugs, products on the plants and products lying on the field.
@@ -143,14 +64,7 @@ public:
     }
 
 private:
-    test_support::TempFolder game_{"harvora-bench-game"};
-    test_support::TempFolder user_{"harvora-bench-user"};
-    Lumo::MediaServices media_;
-    platform::ManualClock clock_{9'000'000'000};
-    platform::ScopedClock scoped_clock_{clock_};
-    std::unique_ptr<GameEntry> entry_;
-    std::unique_ptr<App> app_;
-    std::shared_ptr<GlobalMapScreen> map_;
+    bench_screens::SampleProgram program_;
     Zeda* farm_ = nullptr;
 };
 

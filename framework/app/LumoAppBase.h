@@ -434,6 +434,15 @@ public:
     bool ReplayDemoRegistryWrite();
     void RecordDemoRegistryRead(bool success, std::uint32_t type, const void* data, std::uint32_t length);
     bool ReplayDemoRegistryRead(std::uint32_t& type, void* data, std::uint32_t& length);
+    // Told of every input a demo logs, as the window message the log makes of it, at the same
+    // point of the run in the recording and in the playback: the mouse at its logged position
+    // (widget coordinates; a press or release comes after the move that carries it), keys and
+    // characters with the logged code and no key flags, the wheel in logged notches. Live input
+    // reaches the widget manager as well, so only a program whose own input path bypasses
+    // the widget manager needs this to be repeatable under a demo.
+    virtual void OnDemoInput(const platform::Message& /*message*/) {}
+    // Whether a demo is being recorded or played back.
+    bool DemoRunning() const { return demoStarted && (recordingDemo || playingDemo); }
 
     // --- ImageHost ----------------------------------------------------------------------------
     void AddMemoryImage(MemoryImage* image) override;

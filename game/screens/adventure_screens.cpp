@@ -3,6 +3,7 @@
 #include "game/app/app.h"
 #include "game/app/game.h"
 #include "game/app/session.h"
+#include "game/controls/sell_products_control.h"
 #include "game/screens/game_menu_screen.h"
 #include "game/screens/game_screen.h"
 #include "game/screens/message_screen.h"
@@ -10,11 +11,11 @@
 #include "game/screens/quest_info_screen.h"
 #include "game/screens/select_quest_dialog_screen.h"
 #include "game/screens/shop_screen_zeda.h"
+#include "game/zeda/product.h"
 
 namespace tovek::harvora {
 
 AdventureScreens default_adventure_screens() {
-    // The sell slots are not plugged in yet: the bouquets screen goes without them.
     AdventureScreens screens;
     screens.game_menu = [](GameSession& session) -> ScreenPtr { return std::make_shared<GameMenuScreen>(session); };
     screens.quest_dialog = [](App& app, tandry::quests::SubQuest& sub_quest, QuestManager& manager) -> ScreenPtr {
@@ -31,6 +32,11 @@ AdventureScreens default_adventure_screens() {
     screens.zeda_shop = [](GameSession& session, std::function<void()> on_start_day) {
         auto screen = std::make_shared<ShopScreenZeda>(session, std::move(on_start_day));
         return ZedaShopScreen{screen, [screen] { return screen->to_town_requested(); }};
+    };
+    screens.sell_slots = [](Game& game, std::function<void(const std::shared_ptr<InventoryItem>&)> on_sold) {
+        auto row = std::make_shared<SellProductsControl>(
+            &game, [on_sold = std::move(on_sold)](const std::shared_ptr<Product>& sold) { on_sold(sold); });
+        return SellSlots{row, [shown = row.get()] { shown->refresh_slots(); }};
     };
     screens.show_next_hint = [](GameSession& session, const std::string& context) {
         return session.game() != nullptr && session.game()->tutorial().show_next_hint(session, context);

@@ -41,6 +41,12 @@ bool is_screen_input(std::uint32_t message) {
            message == msg::NcMouseMove || message >= 0x8000;
 }
 
+// The window's input that a demo logs (mouse and key messages): while a demo is recorded or
+// played back it reaches the screens from the log's side (App::OnDemoInput) instead.
+bool is_demo_logged_input(std::uint32_t message) {
+    return (message >= msg::MouseMove && message <= 0x020D) || (message >= msg::KeyDown && message <= 0x0108);
+}
+
 std::string executable_name() {
     PathBuffer module;
     if (module_file_path(module) == 0)
@@ -208,31 +214,83 @@ void App::tick() {
     ProfileNode scope("App_Impl_::tick()");
     frame_stats_.tick();
     frame_stats_.frame_timer().restart();
-    const std::int64_t now = clock_.elapsed_ms();
-    std::int64_t delta = now - last_clock_ms_;
-    if (accumulated_ms_ + delta >= update_step_ms_) {
-        delta = std::min(delta, max_steps_per_tick * update_step_ms_);
-        accumulated_ms_ += delta;
-        last_clock_ms_ = now;
-    }
-    while (accumulated_ms_ >= update_step_ms_) {
-        // Every step starts from the default floating-point state, whatever a library left.
-        std::fesetenv(FE_DFL_ENV);
-        accumulated_ms_ -= update_step_ms_;
-        // Messages queued while these are applied wait for the next step.
-        applying_.swap(queued_);
-        queued_.clear();
-        if (screens_) {
-            for (const MessageEntry& entry : applying_)
-                screens_->process_message(entry.message(), static_cast<std::int32_t>(entry.wparam()),
-                                          static_cast<std::int32_t>(entry.lparam()));
+    // A demo repeats updates, not time: its steps run with the updates (UpdateOnce).
+    if (!DemoRunning()) {
+        const std::int64_t now = clock_.elapsed_ms();
+        std::int64_t delta = now - last_clock_ms_;
+        if (accumulated_ms_ + delta >= update_step_ms_) {
+            delta = std::min(delta, max_steps_per_tick * update_step_ms_);
+            accumulated_ms_ += delta;
+            last_clock_ms_ = now;
         }
-        applying_.clear();
-        if (screens_)
-            screens_->calculate();
+        while (accumulated_ms_ >= update_step_ms_) {
+            accumulated_ms_ -= update_step_ms_;
+            step();
+        }
     }
     if (should_quit())
         Shutdown();
+}
+
+void App::step() {
+    // Every step starts from the default floating-point state, whatever a library left.
+    std::fesetenv(FE_DFL_ENV);
+    // Messages queued while these are applied wait for the next step.
+    applying_.swap(queued_);
+    queued_.clear();
+    if (screens_) {
+        for (const MessageEntry& entry : applying_)
+            screens_->process_message(entry.message(), static_cast<std::int32_t>(entry.wparam()),
+                                      static_cast<std::int32_t>(entry.lparam()));
+    }
+    applying_.clear();
+    if (screens_)
+        screens_->calculate();
+}
+
+void App::UpdateOnce() {
+    Lumo::LumoAppBase::UpdateOnce();
+    // After the shutdown the screens step no more, as the main loop then ticks no more.
+    if (!DemoRunning() || shutdown)
+        return;
+    // Each update stands for its frame time, on the recording's run and on the playback's
+    // alike, however fast the playback goes; the hover notice is timed the same way, since
+    // the window system's own one follows the real clock and is not logged.
+    demo_accumulated_ms_ += std::max(frameTime, 1);
+    while (demo_accumulated_ms_ >= update_step_ms_) {
+        demo_accumulated_ms_ -= update_step_ms_;
+        step();
+        step_demo_hover();
+    }
+    if (should_quit())
+        Shutdown();
+}
+
+void App::step_demo_hover() {
+    if (demo_hover_sent_ || !mouseInWindow)
+        return;
+    demo_mouse_rest_ms_ += update_step_ms_;
+    const int hover_ms = config_mouse_hover_time();
+    const std::int64_t due_ms = hover_ms > 0 ? hover_ms : platform::system_hover_time_ms;
+    if (demo_mouse_rest_ms_ < due_ms)
+        return;
+    demo_hover_sent_ = true;
+    if (screens_ && !layout_editor_hooks().holders_overlay_shown())
+        screens_->process_message(msg::MouseHover, 0, static_cast<std::int32_t>(demo_mouse_at_));
+}
+
+void App::OnDemoInput(const platform::Message& message) {
+    if (message.code == msg::MouseMove) {
+        demo_mouse_at_ = message.lparam;
+        demo_mouse_rest_ms_ = 0;
+        demo_hover_sent_ = false;
+    }
+    LayoutEditorHooks& editor = layout_editor_hooks();
+    const MessageEntry entry(message.code, static_cast<std::uint32_t>(message.wparam),
+                             static_cast<std::uint32_t>(message.lparam));
+    if (screens_ && !editor.keeps_input(message.code, entry.wparam(), entry.lparam()) &&
+        !editor.holders_overlay_shown())
+        queued_.push_back(entry);
 }
 
 void App::rearm_hover(platform::WindowId window) {
@@ -252,7 +310,7 @@ platform::LResult App::window_proc(platform::WindowId window, std::uint32_t mess
         rearm_hover(window);
         break;
     case msg::MouseHover:
-        if (screens_ && !editor.holders_overlay_shown())
+        if (screens_ && !editor.holders_overlay_shown() && !DemoRunning())
             screens_->process_message(message, static_cast<std::int32_t>(wparam), static_cast<std::int32_t>(lparam));
         break;
     case msg::KeyDown:
@@ -264,6 +322,9 @@ platform::LResult App::window_proc(platform::WindowId window, std::uint32_t mess
     default:
         break;
     }
+    // Under a demo the logged input comes through OnDemoInput, which the editor sees there.
+    if (DemoRunning() && is_demo_logged_input(message))
+        return result;
     const MessageEntry entry(message, static_cast<std::uint32_t>(wparam), static_cast<std::uint32_t>(lparam));
     // The editor sees every input message, so that it can follow a press on its own window.
     const bool editor_keeps = is_screen_input(message) && editor.keeps_input(message, entry.wparam(), entry.lparam());

@@ -74,10 +74,19 @@ public:
     // Messages waiting for the next update step.
     const std::deque<MessageEntry>& queued_messages() const { return queued_; }
     // The fixed-step tick: applies the queued messages and calculates the screens once per
-    // elapsed step, at most five steps a call; the time beyond is dropped.
+    // elapsed step, at most five steps a call; the time beyond is dropped. While a demo is
+    // recorded or played back the steps run with the framework's updates instead, each update
+    // counting as its frame time, and the input the demo logs reaches the screens through
+    // OnDemoInput, so that a playback repeats the recording step for step.
     void tick();
+    void UpdateOnce() override;
+    void OnDemoInput(const platform::Message& message) override;
 
 private:
+    // One step: the queued messages to the screens, then the screens' calculation.
+    void step();
+    // Under a demo: the hover notice once the mouse has rested for the hover time of steps.
+    void step_demo_hover();
     void rearm_hover(platform::WindowId window);
     void centre_window(platform::WindowId window);
 
@@ -92,6 +101,10 @@ private:
     std::int64_t update_step_ms_ = initial_update_step_ms;
     std::int64_t accumulated_ms_ = 0;
     std::int64_t last_clock_ms_ = 0;
+    std::int64_t demo_accumulated_ms_ = 0;
+    std::int64_t demo_mouse_rest_ms_ = 0;
+    bool demo_hover_sent_ = true;
+    platform::LParam demo_mouse_at_ = 0;
     FrameStats frame_stats_;
     bool window_subclassed_ = false;
     // Initialize read the user configuration, so there is something to save.

@@ -16,7 +16,10 @@
 // headless window system runs on a manual clock, so the loop's timing is exact. Recording
 // takes its input from the script (injected as raw input after the update the script names)
 // and lets the loading thread finish before the first update; playback runs fast to the end
-// of the demo. The outcome is a checksum of the frame after
+// of the demo. A program's timers read the clock, so the recording keeps the clock's reading at
+// the start of every update beside the demo ("<demo>.clock") and the playback sets the clock to
+// it there; only the harness draws (every frameEvery updates, the same in both runs, so keep
+// it equal). The outcome is a checksum of the frame after
 // every update (the whole widget tree drawn anew; updates before loading has completed stay
 // out, their frames depend on the loading thread's timing), the last frame, and every file
 // the run left in its folders.
@@ -37,6 +40,7 @@ namespace test_support {
 class DemoRunObserver {
 public:
     virtual ~DemoRunObserver() = default;
+    virtual void BeforeUpdate(Lumo::LumoAppBase& /*app*/) {}
     virtual void AfterUpdate(Lumo::LumoAppBase& app) = 0;
     virtual void BeforeFrame(Lumo::LumoAppBase& app) = 0;
 };
@@ -48,9 +52,21 @@ public:
     using App::App;
     void UpdateOnce() override
     {
+        if (observer != nullptr)
+            observer->BeforeUpdate(*this);
         App::UpdateOnce();
         if (observer != nullptr)
             observer->AfterUpdate(*this);
+    }
+    // Only the harness draws, after the updates it keeps frames of. The loop's own drawing
+    // happens far less often in a playback that runs fast than in the recording, and drawing
+    // may change what is drawn next (an animation that advances as it is drawn).
+    bool DrawFrame() override
+    {
+        if (observer == nullptr)
+            return App::DrawFrame();
+        this->hasPendingDraw = false;
+        return false;
     }
     bool ProcessFrame(bool allowSleep) override
     {

@@ -11,8 +11,28 @@
 #include "platform/clock.h"
 #include "platform/debug.h"
 #include "platform/files.h"
+#include "platform/window_messages.h"
 
 namespace Lumo {
+
+namespace msg = platform::msg;
+
+namespace {
+
+// The window message of a logged button: a press or release with its click count (1 left, 2 a
+// left double click, -1 right, -2 a right double click, 3 middle).
+std::uint32_t ButtonMessageOf(int count, bool down)
+{
+    switch (count) {
+        case 1: return down ? msg::LButtonDown : msg::LButtonUp;
+        case 2: return down ? msg::LButtonDblClk : msg::LButtonUp;
+        case -1: return down ? msg::RButtonDown : msg::RButtonUp;
+        case -2: return down ? msg::RButtonDblClk : msg::RButtonUp;
+        default: return down ? msg::MButtonDown : msg::MButtonUp;
+    }
+}
+
+}  // namespace
 
 bool LumoAppBase::ReadDemoRecordHeader()
 {
@@ -50,15 +70,19 @@ void LumoAppBase::StepDemoPlayback()
             continue;
         demoNeedHeader = true;
         const DemoRecord& record = demoRecord;
+        const platform::LParam mouseAt = platform::make_lparam(demoMouseX, demoMouseY);
         if (record.mouse) {
             if (record.kind == demo_mouse::kMoveBy) {
                 demoMouseX += record.x;
                 demoMouseY += record.y;
                 widgetManager->OnMouseMove(demoMouseX, demoMouseY);
+                OnDemoInput({mainWindow, msg::MouseMove, 0, platform::make_lparam(demoMouseX, demoMouseY)});
             } else if (record.flag) {
                 widgetManager->OnMouseDown(demoMouseX, demoMouseY, record.value);
+                OnDemoInput({mainWindow, ButtonMessageOf(record.value, true), 0, mouseAt});
             } else {
                 widgetManager->OnMouseUp(demoMouseX, demoMouseY, record.value);
+                OnDemoInput({mainWindow, ButtonMessageOf(record.value, false), 0, mouseAt});
             }
             continue;
         }
@@ -67,6 +91,7 @@ void LumoAppBase::StepDemoPlayback()
                 demoMouseX = record.x;
                 demoMouseY = record.y;
                 widgetManager->OnMouseMove(demoMouseX, demoMouseY);
+                OnDemoInput({mainWindow, msg::MouseMove, 0, platform::make_lparam(demoMouseX, demoMouseY)});
                 break;
             case demo_kind::kActivate:
                 active = record.flag;
@@ -90,10 +115,23 @@ void LumoAppBase::StepDemoPlayback()
                 }
                 UpdateFocusState();
                 break;
-            case demo_kind::kKeyDown: widgetManager->OnKeyDown(record.value); break;
-            case demo_kind::kKeyUp: widgetManager->OnKeyUp(record.value); break;
-            case demo_kind::kChar: widgetManager->OnChar(static_cast<wchar_t>(record.value)); break;
-            case demo_kind::kWheel: widgetManager->OnMouseWheel(record.value); break;
+            case demo_kind::kKeyDown:
+                widgetManager->OnKeyDown(record.value);
+                OnDemoInput({mainWindow, msg::KeyDown, static_cast<platform::WParam>(record.value), 0});
+                break;
+            case demo_kind::kKeyUp:
+                widgetManager->OnKeyUp(record.value);
+                OnDemoInput({mainWindow, msg::KeyUp, static_cast<platform::WParam>(record.value), 0});
+                break;
+            case demo_kind::kChar:
+                widgetManager->OnChar(static_cast<wchar_t>(record.value));
+                OnDemoInput({mainWindow, msg::Char, static_cast<platform::WParam>(record.value & 0xFFFF), 0});
+                break;
+            case demo_kind::kWheel:
+                widgetManager->OnMouseWheel(record.value);
+                OnDemoInput({mainWindow, msg::MouseWheel,
+                             platform::make_wparam(0, record.value * platform::wheel_delta_per_notch), mouseAt});
+                break;
             case demo_kind::kClose: Shutdown(); break;
             case demo_kind::kMouseEnter:
                 mouseInWindow = true;

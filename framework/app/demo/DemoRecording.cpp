@@ -147,6 +147,10 @@ void LumoAppBase::RecordDemoMessage(const platform::Message& message)
         }
         demoMouseX = x;
         demoMouseY = y;
+        const platform::LParam at = platform::make_lparam(x, y);
+        OnDemoInput({mainWindow, msg::MouseMove, 0, at});
+        if (count != 0)
+            OnDemoInput({mainWindow, message.code, 0, at});
         return;
     }
 
@@ -155,20 +159,26 @@ void LumoAppBase::RecordDemoMessage(const platform::Message& message)
         case msg::SysKeyDown:
             record.value = static_cast<int>(message.wparam);
             write(false, demo_kind::kKeyDown);
+            OnDemoInput({mainWindow, msg::KeyDown, static_cast<platform::WParam>(record.value), 0});
             break;
         case msg::KeyUp:
         case msg::SysKeyUp:
             record.value = static_cast<int>(message.wparam);
             write(false, demo_kind::kKeyUp);
+            OnDemoInput({mainWindow, msg::KeyUp, static_cast<platform::WParam>(record.value), 0});
             break;
         case msg::Char:
             record.flag = true;
             record.value = static_cast<int>(message.wparam & 0xFFFFu);
             write(false, demo_kind::kChar);
+            OnDemoInput({mainWindow, msg::Char, static_cast<platform::WParam>(record.value), 0});
             break;
         case msg::MouseWheel:
             record.value = platform::wheel_delta(message.wparam) / platform::wheel_delta_per_notch;
             write(false, demo_kind::kWheel);
+            OnDemoInput({mainWindow, msg::MouseWheel,
+                         platform::make_wparam(0, record.value * platform::wheel_delta_per_notch),
+                         platform::make_lparam(demoMouseX, demoMouseY)});
             break;
         case msg::Size:
             record.flag = message.wparam == platform::size_kind::Minimized;

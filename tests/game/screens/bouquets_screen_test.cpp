@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "game/controls/sell_products_control.h"
 #include "game/screens/tutorial_screen.h"
 #include "game/zeda/bouquet.h"
 #include "game/zeda/bouquet_item.h"
@@ -367,6 +368,34 @@ TEST_F(BouquetsScreenTest, TheShopsProductStorageOpensItThroughTheGamesParts) {
     const Point2I at = balloon->close_button()->absolute_position();
     game_.click(at.x + 5, at.y + 5);
     EXPECT_TRUE(game_.run_until([&] { return game_.top_screen() == screen.get(); }, 60));
+}
+
+TEST_F(BouquetsScreenTest, TheGamesOwnScreenSellsThroughTheProductStoragesSellSlots) {
+    for (const char* hint : {"bouquets", "full_bouquet", "bouquet_sell_showed", "bouquets_1", "bouquets_2",
+                             "bouquets_3", "bouquets_4"})
+        user().add_seen_hint(hint);
+    add_camomiles(3);
+    game().set_money(100);
+    auto opened = default_game_parts().open_bouquets_screen(game());
+    auto* screen = dynamic_cast<BouquetsScreen*>(opened.get());
+    ASSERT_NE(screen, nullptr);
+    game_.run(30);
+    auto* row = dynamic_cast<SellProductsControl*>(screen->sell_control());
+    ASSERT_NE(row, nullptr) << "the product storage's sell slots";
+    EXPECT_TRUE(row->is_enabled());
+    ASSERT_FALSE(row->slots().empty());
+    SellProductsControl::Slot& slot = *row->slots()[0];
+    ASSERT_EQ(slot.products().size(), 3u) << "the camomiles, filled when the screen opened";
+    ASSERT_EQ(screen->basket().flowers().size(), 3u);
+
+    tovek::tandry::StringButton& sell = slot.sell_button();
+    const Point2I at = sell.absolute_position();
+    game_.click(at.x + sell.dimensions().width / 2, at.y + sell.dimensions().height / 2);
+    game_.run(3);
+    EXPECT_EQ(camomiles(), 2);
+    EXPECT_GT(game().money(), 100);
+    EXPECT_EQ(screen->basket().flowers().size(), 2u) << "the sold camomile left the basket";
+    EXPECT_EQ(row->slots()[0]->products().size(), 2u) << "the slots follow the storage";
 }
 
 }  // namespace

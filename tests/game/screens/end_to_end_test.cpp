@@ -2,8 +2,9 @@
 // only, on the sample game, recorded as a demo: logos and loading skipped, a first profile, the
 // map and its comics, Meadowbrook's farmer, the farm shop, a whole farm day, the day's end, the
 // shop again and the way out through the game menu and the main menu. A second start on the
-// first run's files continues the game where it was left and writes the same saved game. The
-// script reads where the game's objects stand to aim its clicks, never the pixels of a frame.
+// first run's files continues the game where it was left and writes the same saved game; the
+// first run's demo, played back on the folders it started from, repeats its frames and files.
+// The script reads where the game's objects stand to aim its clicks, never the pixels of a frame.
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -477,6 +478,51 @@ private:
     Point2I pointed_{-1, -1};
 };
 
+// The first update whose frame differs between two runs, and how ("" when none does).
+std::string first_difference(const std::map<int, std::uint32_t>& played, const std::map<int, std::uint32_t>& recorded) {
+    if (played.empty() || recorded.empty())
+        return "frames played " + std::to_string(played.size()) + ", recorded " + std::to_string(recorded.size());
+    for (const auto& [update, checksum] : recorded) {
+        const auto found = played.find(update);
+        if (found == played.end())
+            return "update " + std::to_string(update) + " not drawn in the playback";
+        if (found->second != checksum)
+            return "update " + std::to_string(update) + " drawn otherwise";
+    }
+    if (played.size() != recorded.size())
+        return "the playback drew " + std::to_string(played.size() - recorded.size()) + " more frames";
+    return "";
+}
+
+// Files that differ between a recorded run and its playback by design: the framework's settings,
+// which a playback does not write (the demo answers its reads), and the log, which the process
+// opens once, at the first run.
+bool differs_by_design(const std::string& path) {
+    const auto ends_with = [&path](const std::string& end) {
+        return path.size() >= end.size() && path.compare(path.size() - end.size(), end.size(), end) == 0;
+    };
+    return ends_with("/settings.ini") || ends_with(".log");
+}
+
+// The files one run left and the other did not, or with other contents ("" when none).
+std::string file_differences(const std::map<std::string, std::string>& played,
+                             const std::map<std::string, std::string>& recorded) {
+    std::string differences;
+    for (const auto& [path, bytes] : recorded) {
+        if (differs_by_design(path))
+            continue;
+        const auto found = played.find(path);
+        if (found == played.end())
+            differences += "not left by the playback: " + path + "\n";
+        else if (found->second != bytes)
+            differences += "other contents: " + path + "\n";
+    }
+    for (const auto& file : played)
+        if (!recorded.count(file.first) && !differs_by_design(file.first))
+            differences += "left by the playback only: " + file.first + "\n";
+    return differences;
+}
+
 class EndToEndRun : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -493,14 +539,39 @@ protected:
     // Both runs use the same user folders (the framework finds them once per process): the
     // second start finds the first run's files there.
     test_support::DemoOutcome run(Player& player, GameEntry& entry, const std::string& demo) {
+        test_support::DemoScript script;
+        script.endUpdate = max_updates;
+        script.input = [&player](Lumo::LumoAppBase& app, int update) { player.play(app, update); };
+        return test_support::RecordDemoRun(factory(), script, run_settings(entry), demo);
+    }
+    // The recorded demo played back by the program, on the folders as they are.
+    test_support::DemoOutcome replay(GameEntry& entry, const std::string& demo) {
+        return test_support::PlayDemoRun(factory(), run_settings(entry), demo);
+    }
+    // The user folders as the first start found them: empty (the program never writes its own
+    // folder).
+    void fresh_user_folders() {
+        for (const auto& entry : fs::directory_iterator(user_folders_))
+            fs::remove_all(entry.path());
+    }
+
+    static constexpr int max_updates = 30000;
+    test_support::DemoAppFactory factory() {
+        return [this](test_support::DemoRunObserver& observer) -> std::unique_ptr<Lumo::LumoAppBase> {
+            auto app = std::make_unique<test_support::DemoRunApp<App>>(game_folder_->path());
+            app->observer = &observer;
+            return app;
+        };
+    }
+    test_support::DemoRunSettings run_settings(GameEntry& entry) {
         tovek::set_module_path(game_folder_->path() + "/harvora");
         test_support::DemoRunSettings settings;
         settings.userFolders = user_folders_;
-        settings.maxUpdates = 30000;
-        // The run looks at one frame (the town's) and plays a whole farm day: it draws every
-        // tenth update only, or every update when its moves are traced with their frames.
+        settings.maxUpdates = max_updates;
+        // A run looks at a few frames and plays a whole farm day: it draws every tenth update
+        // only, or every update when its moves are traced with their frames.
         settings.frameEvery = std::getenv("HARVORA_END_TO_END_TRACE") ? 1 : frame_every;
-        settings.start = [&](Lumo::LumoAppBase& app) {
+        settings.start = [&entry](Lumo::LumoAppBase& app) {
             tovek::game_random().seed(20261213);
             game_app_test::prepare_app(static_cast<App&>(app));
             entry.start(static_cast<App&>(app));
@@ -509,52 +580,13 @@ protected:
             // The player's window has the focus.
             test_support::Inject(app, platform::RawFocus{true});
         };
-        settings.finish = [&](Lumo::LumoAppBase& app) { entry.shut_down(static_cast<App&>(app)); };
-        auto factory = [this](test_support::DemoRunObserver& observer) -> std::unique_ptr<Lumo::LumoAppBase> {
-            auto app = std::make_unique<test_support::DemoRunApp<App>>(game_folder_->path());
-            app->observer = &observer;
-            return app;
-        };
-        test_support::DemoScript script;
-        script.endUpdate = settings.maxUpdates;
-        script.input = [&player](Lumo::LumoAppBase& app, int update) { player.play(app, update); };
-        return test_support::RecordDemoRun(factory, script, settings, demo);
-    }
-
-    EntrySettings entry_settings() const {
-        EntrySettings settings;
-        settings.program_folder = game_folder_->path();
+        settings.finish = [&entry](Lumo::LumoAppBase& app) { entry.shut_down(static_cast<App&>(app)); };
         return settings;
     }
-    // The saved adventure a run left: its path under the user folders and its bytes.
-    static const std::pair<const std::string, std::string>* saved_game(const test_support::DemoOutcome& outcome) {
-        for (const auto& file : outcome.files)
-            if (file.first.size() > 15 && file.first.compare(file.first.size() - 15, 15, "/adventure.game") == 0)
-                return &file;
-        return nullptr;
-    }
-    // The file's identity: a safe write replaces it by a new file.
-    static ino_t file_id(const std::string& path) {
-        struct stat status {};
-        return ::stat(path.c_str(), &status) == 0 ? status.st_ino : 0;
-    }
 
-    std::unique_ptr<test_support::TempFolder> game_folder_;
-    test_support::TempFolder work_{"harvora-end-to-end"};
-    std::string user_folders_ = work_.make_folder("user");
-    test_support::TempFolder versions_{"harvora-end-to-end-versions"};
-    Lumo::MediaServices media_;
-    displaytest::Picture town_frame_;
-};
-
-// The run has a process of its own, named after its suite: game_screens.end_to_end.
-using end_to_end = EndToEndRun;
-
-TEST_F(end_to_end, TheFirstDayFromTheFirstStartToTheExitAndTheGameContinuedOnTheNextStart) {
-    // The first run.
-    FirstRunNotes first;
-    test_support::DemoOutcome recorded;
-    {
+    // The first run, recorded into first.dmo: the player's moves from the first start to the
+    // exit; what the player saw goes into the notes.
+    test_support::DemoOutcome record_first_run(FirstRunNotes& first) {
         GameEntry entry(entry_settings());
         Player player(entry);
         FarmDay day(player, first);
@@ -674,12 +706,47 @@ TEST_F(end_to_end, TheFirstDayFromTheFirstStartToTheExitAndTheGameContinuedOnThe
             });
         leave_through_the_menus(player, first.end_state);
 
-        recorded = run(player, entry, work_.file("first.dmo"));
+        test_support::DemoOutcome recorded = run(player, entry, first_demo());
         EXPECT_EQ(player.stuck(), "") << "moves done: " << ::testing::PrintToString(player.done());
         first.closed_hints = player.closed_hints();
         EXPECT_TRUE(player.finished());
         EXPECT_FALSE(entry.failed());
+        return recorded;
     }
+    std::string first_demo() const { return work_.file("first.dmo"); }
+
+    EntrySettings entry_settings() const {
+        EntrySettings settings;
+        settings.program_folder = game_folder_->path();
+        return settings;
+    }
+    // The saved adventure a run left: its path under the user folders and its bytes.
+    static const std::pair<const std::string, std::string>* saved_game(const test_support::DemoOutcome& outcome) {
+        for (const auto& file : outcome.files)
+            if (file.first.size() > 15 && file.first.compare(file.first.size() - 15, 15, "/adventure.game") == 0)
+                return &file;
+        return nullptr;
+    }
+    // The file's identity: a safe write replaces it by a new file.
+    static ino_t file_id(const std::string& path) {
+        struct stat status {};
+        return ::stat(path.c_str(), &status) == 0 ? status.st_ino : 0;
+    }
+
+    std::unique_ptr<test_support::TempFolder> game_folder_;
+    test_support::TempFolder work_{"harvora-end-to-end"};
+    std::string user_folders_ = work_.make_folder("user");
+    test_support::TempFolder versions_{"harvora-end-to-end-versions"};
+    Lumo::MediaServices media_;
+    displaytest::Picture town_frame_;
+};
+
+// The run has a process of its own, named after its suite: game_screens.end_to_end.
+using end_to_end = EndToEndRun;
+
+TEST_F(end_to_end, TheFirstDayFromTheFirstStartToTheExitAndTheGameContinuedOnTheNextStart) {
+    FirstRunNotes first;
+    const test_support::DemoOutcome recorded = record_first_run(first);
     tovek::tandry::reset_process_state_for_tests();
     EXPECT_FALSE(recorded.stalled);
     EXPECT_EQ(first.camomiles_asked, 5);
@@ -757,7 +824,32 @@ TEST_F(end_to_end, TheFirstDayFromTheFirstStartToTheExitAndTheGameContinuedOnThe
     ASSERT_NE(second_saved, nullptr);
     EXPECT_NE(file_id(game_file), first_file) << "the second run saved the game again";
     EXPECT_TRUE(second_saved->second == first_game) << "quitting the same way writes the same saved game";
+}
 
+// The replay has a process of its own too: game_screens.end_to_end_replay.
+using end_to_end_replay = EndToEndRun;
+
+TEST_F(end_to_end_replay, TheFirstRunsDemoPlayedBackRepeatsItsFramesAndLeavesTheSameFiles) {
+    FirstRunNotes first;
+    const test_support::DemoOutcome recorded = record_first_run(first);
+    tovek::tandry::reset_process_state_for_tests();
+    ASSERT_FALSE(recorded.stalled);
+    ASSERT_FALSE(recorded.frameChecksums.empty());
+    ASSERT_NE(saved_game(recorded), nullptr);
+
+    // Played back on the folders as the first run found them.
+    fresh_user_folders();
+    test_support::DemoOutcome replayed;
+    {
+        GameEntry entry(entry_settings());
+        replayed = replay(entry, first_demo());
+        EXPECT_FALSE(entry.failed());
+    }
+    tovek::tandry::reset_process_state_for_tests();
+    EXPECT_FALSE(replayed.stalled);
+    EXPECT_EQ(replayed.updates, recorded.updates);
+    EXPECT_EQ(first_difference(replayed.frameChecksums, recorded.frameChecksums), "");
+    EXPECT_EQ(file_differences(replayed.files, recorded.files), "");
 }
 
 }  // namespace

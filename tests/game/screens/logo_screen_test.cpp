@@ -7,6 +7,8 @@
 
 #include "game/screens/loading_screen.h"
 #include "game/screens/main_menu_screen.h"
+#include "framework/display/Graphics.h"
+#include "framework/display/MemoryImage.h"
 #include "tandry/screens/logo_fader_screen.h"
 #include "tests/game/screens/game_driver.h"
 
@@ -75,6 +77,38 @@ TEST_F(LogoScreenTest, AClickDuringTheFirstPictureSkipsTheRest) {
     game_.click(400, 300);
     ASSERT_TRUE(game_.run_until([&] { return game_.top<LoadingScreen>() != nullptr; }, 5));
     EXPECT_EQ(logos(), nullptr);
+}
+
+TEST_F(LogoScreenTest, ThePicturesKeepTheirSecondsOfUpdatesWhateverTheFrameRate) {
+    // The two shipped pictures, each fading in, shown and fading out for 0.5 s here (2 s each
+    // in the game): 300 updates of 10 ms, whether every second or every fifth update is drawn
+    // (a display of 50 or 20 frames a second). Each of the six phases ends at the first draw
+    // after its time has run out, so up to a frame's updates later.
+    Lumo::MemoryImage target;
+    target.CreateEmpty(800, 600);
+    for (const int updates_per_frame : {2, 5}) {
+        SCOPED_TRACE(updates_per_frame);
+        show_logo_screen(game_.session());
+        tovek::tandry::LogoFaderScreen* screen = logos();
+        ASSERT_NE(screen, nullptr);
+        ASSERT_EQ(screen->logo_count(), 2u);
+        screen->set_fade_time(0.5f);
+        screen->set_show_time(0.5f);
+        game_.run(1);  // pushed, and its first update
+        int updates = 1;
+        while (logos() == screen && screen->logo_count() > 0 && updates < 2000) {
+            screen->on_calculate();
+            ++updates;
+            if (updates % updates_per_frame == 0) {
+                Lumo::Graphics graphics(&target);
+                screen->on_draw(graphics);
+            }
+        }
+        EXPECT_GE(updates, 300 - updates_per_frame);
+        EXPECT_LE(updates, 300 + 6 * updates_per_frame + 1);
+        release_logo_screen(game_.session());
+        game_.run(2);
+    }
 }
 
 TEST(FrontEnd, TheFirstScreenFollowsTheLoadProgressSetting) {

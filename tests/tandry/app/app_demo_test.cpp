@@ -1,0 +1,148 @@
+// The in-house application under a recorded demo: the screens get the demo's input at the same
+// steps in the recording and in the fast playback, step once per update whatever the clock
+// does meanwhile, and see the hover notice after the same rest.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/widgets/WidgetManager.h"
+#include "tandry/app/app.h"
+#include "tandry/base/writable_copy.h"
+#include "tandry/controls/control.h"
+#include "tandry/controls/control_impl.h"
+#include "tandry/screens/screen_system.h"
+#include "tests/support/demo_run.h"
+#include "tests/support/temp_folder.h"
+#include "tests/tandry/support/app_test_support.h"
+
+namespace {
+
+using namespace tovek::tandry;
+using tovek::math::Dimensions2I;
+
+// What the screens were given, by step: "3 key 65", "7 press", "30 tooltip".
+using StepLog = std::vector<std::string>;
+
+class StepCountingScreens : public ScreenSystem {
+public:
+    StepCountingScreens(Lumo::WidgetManager* widgets, ResourceManager* resources, StepLog& log)
+        : ScreenSystem(widgets, resources), log_(log) {}
+    int steps = 0;
+
+protected:
+    void on_calculate() override {
+        ++steps;
+        if (tooltip() && !tooltip_seen_)
+            log_.push_back(std::to_string(steps) + " tooltip");
+        tooltip_seen_ = tooltip() != nullptr;
+    }
+
+private:
+    StepLog& log_;
+    bool tooltip_seen_ = false;
+};
+
+class InputLog : public Control {
+public:
+    InputLog(StepLog& log, const int& steps) : log_(log), steps_(steps) { set_dimensions(Dimensions2I(320, 240)); }
+    EventFilterResult wants_event(const events::Event&) override { return true; }
+    EventResult on_event(const events::Event& event) override {
+        const std::string at = std::to_string(steps_) + " ";
+        if (const auto* key = dynamic_cast<const KeyPressEvent*>(&event))
+            log_.push_back(at + "key " + std::to_string(key->key_code()));
+        else if (dynamic_cast<const SelectPressEvent*>(&event))
+            log_.push_back(at + "press");
+        return false;
+    }
+
+private:
+    StepLog& log_;
+    const int& steps_;
+};
+
+// The log of the run in progress (the harness makes and ends the application itself).
+StepLog* current_log = nullptr;
+
+class DemoScreensApp : public App {
+public:
+    ScreenSystem* screen_system() override {
+        if (!screens)
+            screens = std::make_unique<StepCountingScreens>(widgetManager.get(), resource_manager(), *current_log);
+        return screens.get();
+    }
+    bool should_quit() override { return false; }
+    ~DemoScreensApp() override {
+        if (input && widgetManager)
+            widgetManager->RemoveChild(input->widget());
+        steps_at_end = screens ? screens->steps : -1;
+    }
+    std::unique_ptr<StepCountingScreens> screens;
+    std::unique_ptr<InputLog> input;
+    static inline int steps_at_end = -1;
+};
+
+class InHouseAppDemo : public tandry_test::AppFixture {
+protected:
+    test_support::DemoRunSettings settings() {
+        test_support::DemoRunSettings run;
+        // The process's log keeps the file it opens first, maybe in this run's folders: they
+        // stay until the program ends, so that the other tests can still read the log.
+        static const test_support::TempFolder user_folders("tandry-app-demo");
+        run.userFolders = user_folders.path();
+        run.start = [](Lumo::LumoAppBase& base) {
+            auto& app = static_cast<DemoScreensApp&>(base);
+            app.want3D = false;
+            app.width = app.preferredWidth = 320;
+            app.height = app.preferredHeight = 240;
+            const std::string copy = writable_copy_path(app.app_config_path());
+            tovek::create_file_directories(copy);
+            ASSERT_TRUE(platform::write_file_atomic(copy, R"(<root><app dt="0.01" mouse_hover_time="100"/></root>)"));
+            app.Initialize();
+            app.input = std::make_unique<InputLog>(*current_log, app.screens->steps);
+            auto tip = std::make_shared<Control>();
+            tip->set_dimensions(Dimensions2I(20, 10));
+            app.input->set_tooltip(tip);
+            app.widgetManager->AddChild(app.input->widget());
+        };
+        return run;
+    }
+};
+
+TEST_F(InHouseAppDemo, ThePlaybackGivesTheScreensTheRecordedInputAndHoverAtTheSameSteps) {
+    test_support::DemoScript script;
+    script.endUpdate = 60;
+    script.input = [](Lumo::LumoAppBase& app, int update) {
+        if (update == 5)
+            test_support::Click(app, 50, 60);
+        if (update == 12)
+            test_support::TypeKey(app, 'A');
+        if (update == 20)
+            test_support::MoveMouse(app, 100, 100);
+    };
+    const std::string demo = temp_.file("screens.dmo");
+    StepLog recorded;
+    current_log = &recorded;
+    const test_support::DemoOutcome recording =
+        test_support::RecordDemoRun(test_support::DemoRunFactory<DemoScreensApp>(), script, settings(), demo);
+    const int recorded_steps = DemoScreensApp::steps_at_end;
+
+    StepLog played;
+    current_log = &played;
+    const test_support::DemoOutcome playback =
+        test_support::PlayDemoRun(test_support::DemoRunFactory<DemoScreensApp>(), settings(), demo);
+    current_log = nullptr;
+
+    // Input injected after update n reaches the screens in the step of update n + 1, before
+    // that step's calculation (so with n steps counted). The mouse rests from the click and
+    // again from the move: each time the hover notice follows after ten steps of 10 ms, and the
+    // next step's calculation sees the tooltip.
+    EXPECT_EQ(recorded, (StepLog{"5 press", "12 key 65", "16 tooltip", "31 tooltip"}));
+    EXPECT_EQ(played, recorded);
+    EXPECT_EQ(recorded_steps, recording.updates) << "one step per update of 10 ms";
+    EXPECT_EQ(DemoScreensApp::steps_at_end, recorded_steps);
+    EXPECT_FALSE(playback.stalled);
+}
+
+}  // namespace
