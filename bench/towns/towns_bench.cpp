@@ -1,7 +1,7 @@
 // The cost of a town: building the quests of location_1 (its quest document read, checked and
 // given its texts from the language document) beside one parse of the language document in
-// the same run (goal: a town costs at most 1.5 parses, ratio at least 0.67), and reading four
-// saved town records (goal: under 100 ms for the four). The documents are the sample's when
+// the same run (goal: a town costs at most 1.5 parses, ratio at least 0.67), and reading the
+// saved records of the four towns (goal: under 100 ms for the four). The documents are the sample's when
 // its source folder has them, else a generated town of 40 quests with their texts.
 #include <benchmark/benchmark.h>
 
@@ -67,6 +67,8 @@ std::string generated_texts() {
     return text + "</quests></location_1></quests></root>";
 }
 
+const char* const town_names[] = {"location_1", "location_2", "location_3", "location_4"};
+
 // The data folder of the benchmarks, made the working folder.
 class TownData {
 public:
@@ -76,8 +78,11 @@ public:
         const fs::path sample_quests = sample / "locations" / "location_1_quests.xml";
         const bool from_sample = fs::exists(sample_quests);
         write_text(folder_ / "xml" / "language_id.xml", "<language lang=\"en\"/>");
-        write_text(folder_ / "xml" / "locations" / "location_1_quests.xml",
-                   from_sample ? read_text(sample_quests) : generated_quests());
+        for (const char* town : town_names) {
+            const fs::path quests = sample / "locations" / (std::string(town) + "_quests.xml");
+            write_text(folder_ / "xml" / "locations" / (std::string(town) + "_quests.xml"),
+                       from_sample && fs::exists(quests) ? read_text(quests) : generated_quests());
+        }
         write_text(folder_ / "xml" / "en" / "en.xml",
                    from_sample ? read_text(sample / "en" / "en.xml") : generated_texts());
         platform::set_current_directory(folder_.string());
@@ -122,17 +127,17 @@ BENCHMARK(BM_TownQuestsBuild)->Unit(benchmark::kMicrosecond);
 void BM_FourTownRecordsRead(benchmark::State& state) {
     data();
     tovek::harvora::Game game;
-    std::string record;
-    {
-        tovek::harvora::SimpleTown town(game, "location_1");
+    std::vector<std::string> records;
+    for (const char* name : town_names) {
+        tovek::harvora::SimpleTown town(game, name);
         town.quest_manager().refresh();
         std::stringbuf buffer;
         tovek::io::OStream out(&buffer);
         town.write(out);
-        record = buffer.str();
+        records.push_back(buffer.str());
     }
     for (auto _ : state) {
-        for (int i = 0; i < 4; ++i) {
+        for (const std::string& record : records) {
             tovek::harvora::SimpleTown town(game);
             std::stringbuf buffer(record);
             tovek::io::IStream in(&buffer);
@@ -151,7 +156,7 @@ const bool ratios = benchsupport::Compare("a town's quests vs one parse of the l
                                        "the quest document read and checked, then the texts read from the "
                                        "language document (one more parse of it)") &&
                     benchsupport::Note("BM_FourTownRecordsRead",
-                                       "time_per_four: four records of location_1 read, each reloading "
+                                       "time_per_four: the records of the four towns read, each reloading "
                                        "its quest document and texts (goal: under 100 ms)");
 
 }  // namespace

@@ -108,8 +108,7 @@ void LevelUpControl::SkillSelecter::on_draw(Lumo::Graphics& graphics) {
 }
 
 LevelUpControl::LevelUpControl(GameSession* session, bool view_only)
-    : session_(session),
-      game_(game_of(session)),
+    : game_(game_of(session)),
       back_(level_up_picture("data/game/level_up/level_up_back")),
       girl_(this, "root/level_up/girl", "common"),
       helper_(this, "root/level_up/helper", "common"),

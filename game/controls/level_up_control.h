@@ -116,7 +116,6 @@ private:
     void add_selecter(const std::string& name);
     bool helper_hired() const;
 
-    GameSession* session_;
     Game* game_;
     std::shared_ptr<Lumo::Image> back_;
     ImageSpotProp girl_;

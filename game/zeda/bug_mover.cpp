@@ -179,9 +179,7 @@ void BugMover::wander() {
     const WayCell start = own_cell();
     const std::int32_t span = map.columns() - wander_first_column;
     for (int attempt = 0; attempt < wander_tries && span > 0 && map.rows() > 0; ++attempt) {
-        const std::int32_t column = game_random().next() % span + wander_first_column;
-        const std::int32_t row = game_random().next() % map.rows();
-        const WayCell cell(column, row);
+        const WayCell cell = random_cell(map, wander_first_column);
         if (map.is_passable(cell) && find_path(path_, map, start, cell)) {
             goal_ = map.cell_to_point(cell);
             break;

@@ -12,6 +12,7 @@
 #include "framework/display/Image.h"
 #include "game/app/game.h"
 #include "game/zeda/direction.h"
+#include "game/zeda/path_search.h"
 #include "game/zeda/path_walk.h"
 #include "game/zeda/product.h"
 #include "game/zeda/record_checks.h"
@@ -225,7 +226,7 @@ void Helper::enter_zeda(ZedaSite& site) {
     }
     const WayMap& map = farm_->way_map();
     for (int attempt = 0; attempt < placing_tries && map.columns() > 0 && map.rows() > 0; ++attempt) {
-        const WayCell cell(game_random().next() % map.columns(), game_random().next() % map.rows());
+        const WayCell cell = random_cell(map);
         if (!map.is_passable(cell))
             continue;
         const math::Point2I point = map.cell_to_point(cell);

@@ -193,7 +193,7 @@ float HelperTargetAttackBug::speed_factor() const { return farm_.game().skills()
 HelperTargetWalk::HelperTargetWalk(Zeda& farm, const WayCell& start) {
     const WayMap& map = farm.way_map();
     for (int attempt = 0; attempt < tries && map.columns() > 0 && map.rows() > 0; ++attempt) {
-        const WayCell cell(game_random().next() % map.columns(), game_random().next() % map.rows());
+        const WayCell cell = random_cell(map);
         if (!map.is_passable(cell))
             continue;
         find_path(path_, map, start, cell);

@@ -57,4 +57,10 @@ bool find_free_spot(WayMap::NodeIndex& spot, const WayMap& map, const math::Poin
     return false;
 }
 
+WayMap::NodeIndex random_cell(const WayMap& map, std::int32_t first_column) {
+    const std::int32_t column = game_random().next() % (map.columns() - first_column) + first_column;
+    const std::int32_t row = game_random().next() % map.rows();
+    return WayMap::NodeIndex(column, row);
+}
+
 }  // namespace tovek::harvora

@@ -34,4 +34,10 @@ bool NearestFreeCell(const WayMap& map, const WayMap::NodeIndex& cell, std::int3
 bool find_free_spot(WayMap::NodeIndex& spot, const WayMap& map, const math::Point2I& point, std::int32_t radius,
                     std::int32_t range);
 
+// A cell drawn with the game's random generator, the column first (first_column plus a draw
+// modulo columns - first_column), then the row (a draw modulo rows): two draws as separate
+// statements, so that every compiler makes them in the same order. The map must have a column
+// from first_column on and a row.
+WayMap::NodeIndex random_cell(const WayMap& map, std::int32_t first_column = 0);
+
 }  // namespace tovek::harvora

@@ -101,14 +101,17 @@ protected:
     Game& game() { return world_.game(); }
 
     // Plays the sub-quest's dialogue with the first available answer of every question, then
-    // its actions; false when a question offers no answer.
-    bool walk(QuestDialog& dialog, QuestManager& manager) {
+    // its actions; false when a question offers no answer. The answers taken (their numbers
+    // from 1) are appended to `taken`.
+    bool walk(QuestDialog& dialog, QuestManager& manager, std::string& taken) {
         for (std::size_t step = 0; step < dialog.size(); ++step) {
             auto* question = dialog.question(step);
             if (question == nullptr)
                 continue;
             const tovek::tandry::quests::QuestDialogAnswer* chosen = nullptr;
+            std::size_t number = 0;
             for (const auto& answer : question->answers()) {
+                ++number;
                 if (answer->is_active(manager)) {
                     chosen = answer.get();
                     break;
@@ -116,8 +119,9 @@ protected:
             }
             if (chosen == nullptr)
                 return false;
+            taken += " answer " + std::to_string(number);
             chosen->run_actions(manager);
-            if (chosen->dialog() != nullptr && !walk(*chosen->dialog(), manager))
+            if (chosen->dialog() != nullptr && !walk(*chosen->dialog(), manager, taken))
                 return false;
         }
         return true;
@@ -156,7 +160,8 @@ protected:
         EXPECT_EQ(events_record(loaded), record);
     }
 
-    // One pass over the enabled towns; the names of the sub-quests played.
+    // One pass over the enabled towns; the names of the sub-quests played. Each visit, with
+    // the game's day and the answers taken, goes to `visits_` too.
     std::vector<std::string> play_towns() {
         std::vector<std::string> played;
         const std::set<std::string> towns = game().enabled_towns();
@@ -174,10 +179,12 @@ protected:
                     QuestManager::SubQuestSet still;
                     if (!manager.holder_sub_quests(holder, still) || !still.count(sub_quest))
                         continue;
-                    EXPECT_TRUE(sub_quest->dialog() == nullptr || walk(*sub_quest->dialog(), manager))
+                    std::string taken;
+                    EXPECT_TRUE(sub_quest->dialog() == nullptr || walk(*sub_quest->dialog(), manager, taken))
                         << sub_quest->name();
                     sub_quest->run_actions(manager);
                     played.push_back(name + "/" + sub_quest->quest()->name() + "/" + sub_quest->name());
+                    visits_.push_back("day " + std::to_string(game().day()) + " " + played.back() + taken);
                     expect_stable_records(played.back());
                 }
             }
@@ -186,6 +193,7 @@ protected:
     }
 
     town_test::TownGame world_;
+    std::vector<std::string> visits_;
 };
 
 TEST_F(QuestChain, EveryChainDocumentIsClean) { expect_clean(chain_documents); }
@@ -254,17 +262,17 @@ std::string language_with_shipped_calendar() {
     return language;
 }
 
-class ShippedQuestChain : public QuestChain {
+// Named as its CTest entry, game_towns.quest_chain, where it runs in a process of its own.
+class quest_chain : public QuestChain {
 protected:
-    ShippedQuestChain()
-        : QuestChain(shipped_documents(), shipped_file("xml/en/en.xml"), language_with_shipped_calendar()) {}
+    quest_chain() : QuestChain(shipped_documents(), shipped_file("xml/en/en.xml"), language_with_shipped_calendar()) {}
 };
 
-TEST_F(ShippedQuestChain, EveryShippedDocumentIsClean) { expect_clean(shipped_documents()); }
+TEST_F(quest_chain, EveryShippedDocumentIsClean) { expect_clean(shipped_documents()); }
 
 // From the new game to the win, the market on its day, then the free play the farmer opens
 // once the town has marked every quest done (as the town screen marks it when it comes on top).
-TEST_F(ShippedQuestChain, PlaysToTheWinAndTheFreePlay) {
+TEST_F(quest_chain, PlaysToTheWinAndTheFreePlay) {
     town_test::DebugQuests debug;
     std::vector<std::string> played;
     int days = 0;
@@ -302,7 +310,22 @@ TEST_F(ShippedQuestChain, PlaysToTheWinAndTheFreePlay) {
                           "location_4/q5_challenge/challenge", "location_4/q5_challenge/challenge",
                           "location_4/q5_challenge/finish", "location_4/q5_challenge/finish", "location_1/market/sell",
                           "location_1/open_all_locations/free_play"}))
-        << "a day to wait begins on the first visit, so the challenge and its end are each played twice";
+        << "a day to wait begins on the first visit, which answers \"not yet\": the challenge and its end are "
+           "each visited twice";
+    // The wait begins when the gardener is first asked, on the day of the intro that says to come
+    // back tomorrow: that visit can only answer "not yet" (the empty last answer; the pass that
+    // then changes nothing is listed too), and the challenge is taken on the next day; its end
+    // likewise waits a day from the challenge.
+    std::vector<std::string> gardener;
+    for (const std::string& visit : visits_)
+        if (visit.find("/q5_challenge/") != std::string::npos)
+            gardener.push_back(visit);
+    EXPECT_EQ(gardener,
+              (std::vector<std::string>{
+                  "day 0 location_4/q5_challenge/intro", "day 0 location_4/q5_challenge/challenge answer 2",
+                  "day 0 location_4/q5_challenge/challenge answer 2",
+                  "day 1 location_4/q5_challenge/challenge answer 1", "day 1 location_4/q5_challenge/finish answer 2",
+                  "day 1 location_4/q5_challenge/finish answer 2", "day 2 location_4/q5_challenge/finish answer 1"}));
     const std::set<std::string> all{"location_1", "location_2", "location_3", "location_4"};
     EXPECT_EQ(game().enabled_towns(), all);
     EXPECT_EQ(game().enabled_zedas(), all);

@@ -262,4 +262,29 @@ TEST(PathSearchTest, AFreeSpotIsDrawnAmongTheFreeAreasInsideTheGrid) {
     EXPECT_EQ(none, Cell(-1, -1));
 }
 
+// The column is drawn before the row, whichever compiler built the game: the helper's placing,
+// its walks and the bugs' wandering, and so every seeded day, take their cells from here.
+TEST(PathSearchTest, ARandomCellDrawsItsColumnThenItsRow) {
+    const WayMap map = open_field();
+    const struct {
+        std::uint32_t seed;
+        std::int32_t first_column;
+    } cases[] = {{1, 0}, {11, 0}, {12345, 0}, {7, 8}, {99, 8}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.seed) + " from column " + std::to_string(c.first_column));
+        tovek::GameRandom expected(c.seed);
+        const std::int32_t column = expected.next() % (map.columns() - c.first_column) + c.first_column;
+        const std::int32_t row = expected.next() % map.rows();
+        tovek::game_random().seed(c.seed);
+        EXPECT_EQ(tovek::harvora::random_cell(map, c.first_column), Cell(column, row));
+        EXPECT_EQ(tovek::game_random().state(), expected.state()) << "two draws";
+    }
+    // Drawn the other way round, the cell would differ.
+    tovek::GameRandom swapped(11);
+    const std::int32_t row_first = swapped.next() % map.rows();
+    const std::int32_t column_second = swapped.next() % map.columns();
+    tovek::game_random().seed(11);
+    EXPECT_NE(tovek::harvora::random_cell(map), Cell(column_second, row_first));
+}
+
 }  // namespace

@@ -5,9 +5,12 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 
+#include "game/zeda/events_broadcaster.h"
+#include "game/zeda/product.h"
 #include "tests/game/zeda/scripted_day.h"
 
 namespace {
@@ -31,6 +34,27 @@ TEST(ScriptedDay, TheDigestMatchesItsGolden) {
     std::ostringstream golden;
     golden << file.rdbuf();
     EXPECT_EQ(digest, golden.str());
+}
+
+// The products gathered during the script, by name, and the plants watered.
+struct HarvestTally : tovek::harvora::GameEventsListener {
+    std::map<std::string, int> harvested;
+    int poured = 0;
+    void on_product_harvest(tovek::harvora::Vegetation*, tovek::harvora::Product* product) override {
+        ++harvested[product->name()];
+    }
+    void on_vegetation_poured(tovek::harvora::Vegetation*) override { ++poured; }
+};
+
+TEST(ScriptedDay, TheScriptWatersAndGathersABonusThatAddsWater) {
+    farm_test::FarmGame world;
+    HarvestTally tally;
+    world.game().events().add_listener(&tally);
+    farm_test::run_scripted_day(world);
+    world.game().events().remove_listener(&tally);
+    EXPECT_GT(tally.harvested["b_dew"], 0) << "the bluebell's shooting dew, whose bonus adds water, was gathered";
+    EXPECT_GT(tally.harvested["p_romashka_1"], 0);
+    EXPECT_GT(tally.poured, 0) << "thirsty plants were watered";
 }
 
 TEST(ScriptedDay, TwoRunsAreEqualAndTheScriptCoversTheFarmsDay) {
