@@ -1,7 +1,9 @@
 #include "tools/contentcheck/farm_data.h"
 
 #include "foundation/property.h"
+#include "framework/display/DDImage.h"
 #include "framework/media/ImageLib.h"
+#include "framework/media/ImageLinkTable.h"
 #include "framework/media/ResourceManager.h"
 #include "framework/media/XMLParser.h"
 #include "game/zeda/name_list.h"
@@ -84,9 +86,21 @@ bool CommonFont(const Lumo::ResourceManager* resources, const std::string& id) {
     return InCommonGroup(resources->GetFontMap(), id);
 }
 
-Lumo::ImagePtr GamePicture(const std::string& path) {
-    if (Lumo::ImagePtr local = Lumo::LoadImageByName(tovek::tandry::apply_path_postfix(path), false)) return local;
+namespace {
+
+// A picture file, or a piece of an atlas through its link file, which the game's image loading
+// asks for first; a piece comes back as a blank picture of its size.
+Lumo::ImagePtr PictureOrPiece(const std::string& path) {
+    if (const auto piece = Lumo::ImageLinkTable::Instance().ResolveImageLink(path, false))
+        return std::make_unique<Lumo::ImageLib::Image>(piece->GetWidth(), piece->GetHeight());
     return Lumo::LoadImageByName(path, false);
+}
+
+}  // namespace
+
+Lumo::ImagePtr GamePicture(const std::string& path) {
+    if (Lumo::ImagePtr local = PictureOrPiece(tovek::tandry::apply_path_postfix(path))) return local;
+    return PictureOrPiece(path);
 }
 
 PropertyPlace PropertyAt(const std::string& languageFile, bool common, const std::string& group, const std::string& key) {

@@ -59,7 +59,8 @@ bool CommonImage(const Lumo::ResourceManager* resources, const std::string& id);
 bool CommonFont(const Lumo::ResourceManager* resources, const std::string& id);
 
 // A picture of the game loaded by its name as the game's picture cache loads it: the
-// language form first ("data/en/game/..."), then the plain one; null when neither decodes.
+// language form first ("data/en/game/..."), then the plain one, each through its atlas link
+// first (a piece comes back blank, at its size); null when neither decodes.
 Lumo::ImagePtr GamePicture(const std::string& path);
 
 // Where a property of the language manager (false) or the common one (true) is set: the file

@@ -155,6 +155,18 @@ void CheckRequired(const std::string& requiredList, const Lumo::ResourceManager*
             if (!PropertyValue(tovek::tandry::lang_property_manager(), "root/tutorial/" + path, "baloon_pos"))
                 findings.Add(ArchiveName(propertiesFile), 0, "V11", path,
                              "the hint's balloon has no place: root/tutorial/" + path + "/@baloon_pos is missing" + reader);
+        } else if (kind == "picture") {
+            const std::size_t cut = path.rfind("/@");
+            const std::string group = cut == std::string::npos ? path : path.substr(0, cut);
+            const std::string key = cut == std::string::npos ? std::string() : path.substr(cut + 2);
+            const auto value = PropertyValue(tovek::tandry::lang_property_manager(), group, key);
+            const auto fault = [&](const std::string& text) {
+                findings.Add(ArchiveName(propertiesFile), AttributeLine(propertiesFile, group, key), "V7", path, text + reader);
+            };
+            if (!value || value->empty())
+                fault("missing or empty: the game would draw no picture there");
+            else if (!GamePicture(*value))
+                fault("\"" + *value + "\" does not decode as the game loads a picture by its name (nor in its language form)");
         } else if (kind == "drawn") {
             // the fonts of the texts: V18
         } else {

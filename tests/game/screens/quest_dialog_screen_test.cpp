@@ -163,7 +163,8 @@ TEST_F(QuestDialogTest, TheArrowsWalkTheStepsAndOkWaitsForTheLast) {
 }
 
 TEST_F(QuestDialogTest, TheAnswerStackEndsOnTheButtonsDownLine) {
-    const tovek::math::Point2I line(495, 432);
+    // The shipped "buttons_down_line" of root/quest_dialog: the stack's centre and its bottom.
+    const tovek::math::Point2I line(471, 432);
     for (int granted = 0; granted <= 3; ++granted) {
         SCOPED_TRACE(granted);
         sub_quest_->set_dialog(nullptr);

@@ -181,7 +181,11 @@ const char kLanguageProperties[] =
     "      <progress position=\"0; 0\" progress_pos=\"0; 0\">\r\n"
     "        <new_product_specific progress_color=\"1; 1; 1; 255\"/>\r\n"
     "        <attack_specific progress_color=\"1; 1; 1; 255\"/>\r\n"
-    "      </progress>\r\n    </special_skill_up>\r\n  </game_screen>\r\n</root>\r\n";
+    "      </progress>\r\n    </special_skill_up>\r\n  </game_screen>\r\n"
+    // The heart rows over a hit bug, named by their pictures' paths: a picture file, and a
+    // piece of an atlas through its link.
+    "  <progresses>\r\n    <attack_bug image=\"data/images/dot\"/>\r\n    <attack_bug_strong image=\"data/images/part\"/>\r\n"
+    "  </progresses>\r\n</root>\r\n";
 // The common manager's file: the item catalogue and its product.
 const char kCommonProperties[] =
     "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n\r\n<root>\r\n  <vegetations vegetations=\"romashka\"/>\r\n"
@@ -288,6 +292,7 @@ struct Pack {
          "sound_file root/sounds/slider root/options\nbutton_sounds root/button/normal Common\n"
          "song_file root/tune root/options\nplaylist data/music/list.txt program\nemitter root/particles/spark Common\n"
          "background root/menu/backgroundA3D-image root/menu\nhint bug zeda_location_1\nplayed data/sounds/buttons/b_activated root/menu\n"
+         "picture root/progresses/attack_bug/@image zeda_location_1\npicture root/progresses/attack_bug_strong/@image zeda_location_1\n"
          "drawn root/tutorial/* FONT_SANS\ndrawn root/score/@points FONT_DIGITS\n"},
         {"stage-xml/xml/en/en.xml", "\xEF\xBB\xBF<root>\n<app title=\"Caf\xC3\xA9\"/>\n<tutorial bug=\"Click the snail.\"/>\n<score points=\"11\"/>\n"
                                     "<quests><location_1><quests><q header=\"Q\"><sub_quests><a header=\"A\"><dialog><phrase_1 text=\"P\"/>"
@@ -428,7 +433,8 @@ TEST(ContentcheckTest, AGoodGameFolderPassesAndIsStamped) {
 
 TEST(ContentcheckTest, AManifestPictureMayBeAPieceOfAnAtlas) {
     // The game asks for a link file before the picture files, so a resource whose path names
-    // "<name>.ilnk" (and no picture) loads; with its rectangle outside the texture it does not.
+    // "<name>.ilnk" (and no picture) loads, as does a picture a property names by it (the heart
+    // row's); with its rectangle outside the texture neither does.
     test_support::TempFolder temp;
     Pack pack;
     pack.Replace("stage-xml/xml/resource.xml", "<Image id=\"DOT\" path=\"images/dot\"/>", "<Image id=\"DOT\" path=\"images/part\"/>");
@@ -442,6 +448,8 @@ TEST(ContentcheckTest, AManifestPictureMayBeAPieceOfAnAtlas) {
     Make(again, pack);
     EXPECT_EQ(Check(again).err,
               "xml\\resource.xml:10: V3 DOT: no image decodes at \"data/images/part\"\n"
+              "xml\\properties_en.xml:91: V7 root/progresses/attack_bug_strong/@image: \"data/images/part\" does not decode as "
+              "the game loads a picture by its name (nor in its language form) (read by zeda_location_1)\n"
               "main.pak: V14 data\\images\\part.ilnk: the rectangle 0,0,2,1 leaves its 1 x 1 texture\n");
 }
 
@@ -500,6 +508,8 @@ TEST(ContentcheckTest, EachFaultIsFoundWithFileLineAndId) {
         {"no_picture", [](Pack& p) { p.Remove("stage-main/data/images/dot.png"); },
          "xml\\resource.xml:9: V3 FONT_DIGITS: no strip image decodes at \"data/images/dot.png\"\n"
          "xml\\resource.xml:10: V3 DOT: no image decodes at \"data/images/dot\"\n"
+         "xml\\properties_en.xml:$map34: V7 root/progresses/attack_bug/@image: \"data/images/dot\" does not decode as the game "
+         "loads a picture by its name (nor in its language form) (read by zeda_location_1)\n"
          "$images:2: V14 data/images/dot.png: no picture of main.pak decodes here with the game's loader"},
         {"no_language_form", [](Pack& p) { p.Remove("stage-main/data/en/images/flag.png"); },
          "xml\\resource_en.xml:4: V3 root/credits/flag: no image decodes at \"data/images/flag.png\""},
@@ -764,6 +774,13 @@ TEST(ContentcheckTest, EachFaultIsFoundWithFileLineAndId) {
          "xml\\locations\\location_1_quests.xml: V9 q/a: Quest document 'xml/locations/location_1_quests.xml', quest 'q', sub-quest 'a': the dialogue 'dialog' has 2 questions; they share one text node"},
         {"hint_without_place", [](Pack& p) { p.Replace("stage-xml/xml/properties_en.xml", "<bug baloon_pos", "<bug baloon_base"); },
          "xml\\properties_en.xml: V11 bug: the hint's balloon has no place: root/tutorial/bug/@baloon_pos is missing (read by zeda_location_1)"},
+        // A picture named by a property: one that is not there, and none at all.
+        {"picture_missing", [](Pack& p) { p.Replace("stage-xml/xml/properties_en.xml", "image=\"data/images/dot\"", "image=\"data/images/gone\""); },
+         "xml\\properties_en.xml:$map34: V7 root/progresses/attack_bug/@image: \"data/images/gone\" does not decode as the game "
+         "loads a picture by its name (nor in its language form) (read by zeda_location_1)"},
+        {"picture_empty", [](Pack& p) { p.Replace("stage-xml/xml/properties_en.xml", "image=\"data/images/dot\"", "image=\"\""); },
+         "xml\\properties_en.xml:$map34: V7 root/progresses/attack_bug/@image: missing or empty: the game would draw no picture "
+         "there (read by zeda_location_1)"},
         {"played_missing", [](Pack& p) { p.Replace("required.txt", "buttons/b_activated", "buttons/b_gone"); },
          "data\\sounds\\buttons\\b_gone: V12 data/sounds/buttons/b_gone: does not load as the game loads a sound (read by root/menu)"},
         {"dt", [](Pack& p) { p.Replace("game/config/config.cfg.xml", "0.01", "0.02"); },
@@ -805,11 +822,11 @@ TEST(ContentcheckTest, EachFaultIsFoundWithFileLineAndId) {
             expected.replace(at, std::strlen("$last"), lastLine);
         // The global map's lines: $map1 to $map4 its towns, $map5 to $map8 its farms, $map9 the
         // balloon; the level-up panel's follow ($map12 the girl, $map19 the skill's row), then
-        // the skill notice's ($map25 its group, $map27 its bar).
+        // the skill notice's ($map25 its group, $map27 its bar) and the heart row ($map34).
         const std::string properties = Pack{}.Get("stage-xml/xml/properties_en.xml");
         const auto mapAt = properties.begin() + static_cast<std::ptrdiff_t>(properties.find("  <global_map>"));
         const long mapLine = std::count(properties.begin(), mapAt, '\n') + 1;
-        for (int n = 30; n >= 1; --n) {
+        for (int n = 40; n >= 1; --n) {
             const std::string name = "$map" + std::to_string(n);
             for (std::size_t at = expected.find(name); at != std::string::npos; at = expected.find(name))
                 expected.replace(at, name.size(), std::to_string(mapLine + n));
