@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "framework/display/Graphics.h"
 #include "framework/display/MemoryImage.h"
