@@ -21,6 +21,7 @@
 #include "game/controls/shop_control.h"
 #include "game/shop/product_storage_shop_item.h"
 #include "game/shop/ridges_shop_item.h"
+#include "game/shop/storage_shop_item.h"
 #include "game/shop/water_storage_shop_item.h"
 #include "game/shop/well_shop_item.h"
 #include "game/zeda/item_kinds.h"
@@ -165,6 +166,16 @@ protected:
         ADD_FAILURE() << "no popup grew";
         return nullptr;
     }
+    // The storage's next level bought through its popup.
+    void buy_next_level(StorageShopItem& storage) {
+        click(point_of(&storage, [&](const Point2I& at) {
+            send(msg::MouseMove, at);
+            return storage.next_hovered();
+        }));
+        auto* popup = grown_popup<BuyShopItemControl>();
+        ASSERT_NE(popup, nullptr);
+        click_centre(popup->buy_button());
+    }
     int water() {
         const Water probe;
         return game().inventory_for(probe).count(probe);
@@ -227,13 +238,7 @@ TEST_F(ShopRun, APlayerBuysAndSellsEveryKindOfItemByMessages) {
     ASSERT_NE(barrels, nullptr);
     const int capacity_before = farm().water_storage_capacity();
     const int before_barrel = game().money();
-    click(point_of(barrels, [&](const Point2I& at) {
-        send(msg::MouseMove, at);
-        return barrels->next_hovered();
-    }));
-    auto* barrel_popup = grown_popup<BuyShopItemControl>();
-    ASSERT_NE(barrel_popup, nullptr);
-    click_centre(barrel_popup->buy_button());
+    buy_next_level(*barrels);
     EXPECT_EQ(farm().water_storage_capacity(), capacity_before + 5);
     EXPECT_EQ(game().money(), before_barrel - 60);
     frames(20);
@@ -258,13 +263,7 @@ TEST_F(ShopRun, APlayerBuysAndSellsEveryKindOfItemByMessages) {
     auto* boxes = item<ProductStorageShopItem>();
     ASSERT_NE(boxes, nullptr);
     const int before_box = game().money();
-    click(point_of(boxes, [&](const Point2I& at) {
-        send(msg::MouseMove, at);
-        return boxes->next_hovered();
-    }));
-    auto* box_popup = grown_popup<BuyShopItemControl>();
-    ASSERT_NE(box_popup, nullptr);
-    click_centre(box_popup->buy_button());
+    buy_next_level(*boxes);
     EXPECT_EQ(game().money(), before_box - 80);
     EXPECT_FALSE(farm().can_add_storage_level(StorageKind::product)) << "the fixture's last box";
     frames(20);
