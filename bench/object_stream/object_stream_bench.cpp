@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "bench/support/ratios.h"
+#include "bench/support/stream_items.h"
 #include "foundation/factory.h"
 #include "foundation/object_stream.h"
 #include "foundation/stream_operators.h"
@@ -31,19 +32,8 @@ constexpr int object_count = 1'000'000;
 
 // ---- the library's objects ----
 
-class Item : public tovek::io::Object {
-public:
-    static constexpr const char* stream_name = "class tovek::bench::Item";
-    void write(tovek::io::OStream& out) const override { out << id << name << values << weight; }
-    void read(tovek::io::IStream& in) override { in >> id >> name >> values >> weight; }
-
-    std::int32_t id = 0;
-    std::string name;
-    std::vector<std::int32_t> values;
-    float weight = 0;
-};
-
-tovek::Factory<Item> item_factory;
+using Item = bench_support::StreamItem;
+using bench_support::ViewBuf;
 
 // ---- the reference ----
 
@@ -63,29 +53,6 @@ struct BoostItem : BoostBase {
     void serialize(Archive& archive, unsigned) {
         archive& boost::serialization::base_object<BoostBase>(*this);
         archive& id& name& values& weight;
-    }
-};
-
-// A read-only view of bytes with the positions object streams ask for.
-class ViewBuf : public std::streambuf {
-public:
-    explicit ViewBuf(const std::string& bytes) {
-        char* begin = const_cast<char*>(bytes.data());
-        setg(begin, begin, begin + bytes.size());
-    }
-
-protected:
-    pos_type seekoff(off_type offset, std::ios_base::seekdir direction, std::ios_base::openmode which) override {
-        const off_type base = direction == std::ios_base::beg ? 0
-                              : direction == std::ios_base::cur ? gptr() - eback()
-                                                                : egptr() - eback();
-        return seekpos(pos_type(base + offset), which);
-    }
-    pos_type seekpos(pos_type position, std::ios_base::openmode which) override {
-        const off_type target = off_type(position);
-        if (!(which & std::ios_base::in) || target < 0 || target > egptr() - eback()) return pos_type(off_type(-1));
-        setg(eback(), eback() + target, egptr());
-        return position;
     }
 };
 
@@ -109,20 +76,12 @@ private:
 };
 
 template <class T>
-void fill(T& item, int i) {
-    item.id = i;
-    item.name = "item-" + std::to_string(i);
-    item.values = {i, i * 2, i * 3, 7};
-    item.weight = static_cast<float>(i) * 0.5f;
-}
-
-template <class T>
 std::vector<std::unique_ptr<T>> make_items() {
     std::vector<std::unique_ptr<T>> items;
     items.reserve(object_count);
     for (int i = 0; i < object_count; ++i) {
         items.push_back(std::make_unique<T>());
-        fill(*items.back(), i);
+        bench_support::fill_stream_item(*items.back(), i);
     }
     return items;
 }

@@ -53,13 +53,15 @@ void ShopFrameAtRest(benchmark::State& state) {
         shop.draw(graphics);
         ++frames;
     }
+    // Counted before the counters below are stored: storing them allocates.
+    const long long allocations = bench_support::allocation_count() - before;
     state.counters["time_per_frame"] =
         benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     // 200 us over the time of a frame: above 1 while the goal is met.
     state.counters["vs_goal_200us"] =
         benchmark::Counter(static_cast<double>(frames) * 200e-6, benchmark::Counter::kIsRate);
     state.counters["allocations_per_frame"] =
-        static_cast<double>(bench_support::allocation_count() - before) / static_cast<double>(frames);
+        static_cast<double>(allocations) / static_cast<double>(frames);
 }
 BENCHMARK(ShopFrameAtRest)->Unit(benchmark::kMicrosecond);
 
