@@ -66,9 +66,11 @@ void MouseMovesThroughTwoScreens(benchmark::State& state) {
         }
         events += 1000;
     }
+    // Read before the counters below: storing a counter allocates a map node.
+    const long long allocations = bench_support::allocation_count() - before;
     state.counters["time_per_event"] =
         benchmark::Counter(static_cast<double>(events), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["allocations_per_event"] = static_cast<double>(bench_support::allocation_count() - before) / static_cast<double>(events);
+    state.counters["allocations_per_event"] = static_cast<double>(allocations) / static_cast<double>(events);
     state.SetItemsProcessed(events);
     manager.RemoveChild(upper.root()->widget());
     manager.RemoveChild(lower.root()->widget());
