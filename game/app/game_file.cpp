@@ -5,8 +5,8 @@
 #include "game/app/data_paths.h"
 #include "game/app/game.h"
 #include "game/app/game_holder.h"
-#include "game/app/game_records.h"
 #include "game/zeda/item_kinds.h"
+#include "game/zeda/record_checks.h"
 
 namespace tovek::harvora {
 
@@ -35,7 +35,7 @@ bool read_sites(io::IStream& in, std::map<std::string, std::shared_ptr<Site>>& s
                 const char* what, NameOf name_of) {
     sites.clear();
     std::int32_t count = 0;
-    if (!read_record_count(in, count, max_saved_locations, what)) return false;
+    if (!read_record_count(in, what, max_saved_locations, 4, count, false)) return false;
     if (count > 0 && !make) {
         in.fail(std::string("The saved game holds a ") + what + " record, which this build cannot read.");
         return false;
@@ -82,7 +82,7 @@ void write_game(io::OStream& out, const Game& game) {
 
 void read_game(io::IStream& in, Game& game) {
     std::int32_t version = 0;
-    if (!read_record_version(in, game_record_version, "saved game", version)) return;
+    if (!read_record_version(in, "saved game", game_record_version, version)) return;
     std::shared_ptr<GameHolder> holder;
     io::read_shared_ptr(in, holder);
     if (in.failed()) return;

@@ -4,10 +4,10 @@
 
 #include "foundation/object_stream.h"
 #include "foundation/stream_operators.h"
-#include "game/app/game_records.h"
 #include "game/app/session.h"
 #include "game/app/user_list.h"
 #include "game/screens/tutorial_screen.h"
+#include "game/zeda/record_checks.h"
 #include "tandry/screens/screen_system.h"
 
 namespace tovek::harvora {
@@ -79,17 +79,17 @@ void write_tutorial_balloons(io::OStream& out, const TutorialBalloons& tutorial)
 
 void read_tutorial_balloons(io::IStream& in, TutorialBalloons& tutorial) {
     std::int32_t version = 0;
-    if (!read_record_version(in, TutorialBalloons::record_version, "tutorial", version))
+    if (!read_record_version(in, "tutorial", TutorialBalloons::record_version, version))
         return;
     TutorialBalloons::Queues queues;
     std::int32_t contexts = 0;
-    if (!read_record_count(in, contexts, TutorialBalloons::max_entries, "hint context count"))
+    if (!read_record_count(in, "hint context count", TutorialBalloons::max_entries, 4, contexts, false))
         return;
     for (std::int32_t i = 0; i < contexts; ++i) {
         std::string context;
         in >> context;
         std::int32_t count = 0;
-        if (in.failed() || !read_record_count(in, count, TutorialBalloons::max_entries, "hint count", true))
+        if (in.failed() || !read_record_count(in, "hint count", TutorialBalloons::max_entries, 4, count, true))
             return;
         std::list<std::string>& queue = queues[context];
         for (std::int32_t k = 0; k < count; ++k) {
@@ -101,13 +101,13 @@ void read_tutorial_balloons(io::IStream& in, TutorialBalloons& tutorial) {
         }
     }
     TutorialBalloons::Positions positions;
-    if (!read_record_count(in, contexts, TutorialBalloons::max_entries, "position context count"))
+    if (!read_record_count(in, "position context count", TutorialBalloons::max_entries, 4, contexts, false))
         return;
     for (std::int32_t i = 0; i < contexts; ++i) {
         std::string context;
         in >> context;
         std::int32_t count = 0;
-        if (in.failed() || !read_record_count(in, count, TutorialBalloons::max_entries, "position count", false, 12))
+        if (in.failed() || !read_record_count(in, "position count", TutorialBalloons::max_entries, 12, count, false))
             return;
         std::map<std::string, math::Point2I>& points = positions[context];
         for (std::int32_t k = 0; k < count; ++k) {

@@ -5,9 +5,9 @@
 #include "foundation/object_stream.h"
 #include "foundation/stream_operators.h"
 #include "game/app/game.h"
-#include "game/app/game_records.h"
 #include "game/towns/quest_manager.h"
 #include "game/towns/town.h"
+#include "game/zeda/record_checks.h"
 #include "game/zeda/zeda.h"
 #include "tandry/quests/quest.h"
 #include "tandry/quests/quest_registry.h"
@@ -33,7 +33,7 @@ void write_bits(io::OStream& out, const std::vector<bool>& bits) {
 bool read_bits(io::IStream& in, std::vector<bool>& bits) {
     bits.clear();
     std::int32_t count = 0;
-    if (!read_record_count(in, count, QuestManager::max_entries, "answer bit count", true, 1))
+    if (!read_record_count(in, "answer bit count", QuestManager::max_entries, 1, count, true))
         return false;
     for (std::int32_t i = 0; i < count; ++i) {
         bool bit = false;
@@ -52,7 +52,7 @@ void write_sub_quest_snapshot(io::OStream& out, const SubQuestSnapshot& entry) {
 
 bool read_sub_quest_snapshot(io::IStream& in, SubQuestSnapshot& entry) {
     std::int32_t version = 0;
-    if (!read_record_version(in, 0, "sub-quest snapshot", version))
+    if (!read_record_version(in, "sub-quest snapshot", 0, version))
         return false;
     in >> entry.name;
     return !in.failed() && read_bits(in, entry.answers);
@@ -61,13 +61,13 @@ bool read_sub_quest_snapshot(io::IStream& in, SubQuestSnapshot& entry) {
 bool read_snapshot(io::IStream& in, QuestManager::Snapshot& snapshot) {
     snapshot.clear();
     std::int32_t quests = 0;
-    if (!read_record_count(in, quests, QuestManager::max_entries, "snapshot quest count"))
+    if (!read_record_count(in, "snapshot quest count", QuestManager::max_entries, 4, quests, false))
         return false;
     for (std::int32_t i = 0; i < quests; ++i) {
         std::string quest;
         std::int32_t count = 0;
         in >> quest;
-        if (in.failed() || !read_record_count(in, count, QuestManager::max_entries, "snapshot sub-quest count"))
+        if (in.failed() || !read_record_count(in, "snapshot sub-quest count", QuestManager::max_entries, 4, count, false))
             return false;
         auto& entries = snapshot[quest];
         for (std::int32_t k = 0; k < count; ++k) {
@@ -95,7 +95,7 @@ void write_zeda_snapshot(io::OStream& out, const ZedaSnapshot& snapshot) {
 
 bool read_zeda_snapshot(io::IStream& in, ZedaSnapshot& snapshot) {
     std::int32_t version = 0;
-    if (!read_record_version(in, QuestManager::zeda_snapshot_version, "farm snapshot", version))
+    if (!read_record_version(in, "farm snapshot", QuestManager::zeda_snapshot_version, version))
         return false;
     ZedaSnapshot read;
     in >> read.stored >> read.barrels >> read.max_barrels >> read.boxes >> read.max_boxes >> read.has_well >>
@@ -212,7 +212,7 @@ void write_quest_manager(io::OStream& out, const QuestManager& manager) {
 
 void read_quest_manager(io::IStream& in, QuestManager& manager) {
     std::int32_t version = 0;
-    if (!read_record_version(in, QuestManager::record_version, "quest manager", version))
+    if (!read_record_version(in, "quest manager", QuestManager::record_version, version))
         return;
     std::int32_t unused = 0;
     std::set<std::string> holder_names;

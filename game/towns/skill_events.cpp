@@ -4,9 +4,9 @@
 
 #include "foundation/object_stream.h"
 #include "game/app/game.h"
-#include "game/app/game_records.h"
 #include "game/zeda/bug.h"
 #include "game/zeda/item_documents.h"
+#include "game/zeda/record_checks.h"
 #include "game/zeda/skill_table.h"
 #include "game/zeda/vegetation.h"
 #include "game/zeda/zeda.h"
@@ -17,7 +17,7 @@ namespace tovek::harvora {
 namespace {
 
 bool read_events_limited(io::IStream& in, std::int32_t& count, const char* what, bool marker_allowed) {
-    return read_record_count(in, count, SkillEvents::max_entries, what, marker_allowed);
+    return read_record_count(in, what, SkillEvents::max_entries, 4, count, marker_allowed);
 }
 
 bool read_finite(io::IStream& in, float& value, const std::string& what) {
@@ -134,7 +134,7 @@ void write_skill_events(io::OStream& out, const SkillEvents& events) {
 
 void read_skill_events(io::IStream& in, SkillEvents& events) {
     std::int32_t version = 0;
-    if (!read_record_version(in, SkillEvents::record_version, "skill events", version))
+    if (!read_record_version(in, "skill events", SkillEvents::record_version, version))
         return;
     std::map<std::string, float> gained;
     if (!read_gains(in, gained))
@@ -153,7 +153,7 @@ void read_skill_events(io::IStream& in, SkillEvents& events) {
         for (std::int32_t k = 0; k < count; ++k) {
             SkillEventStep step;
             std::int32_t step_version = 0;
-            if (!read_record_version(in, SkillEvents::record_version, "skill event step", step_version) ||
+            if (!read_record_version(in, "skill event step", SkillEvents::record_version, step_version) ||
                 !read_finite(in, step.count, "count of a step of '" + key + "'") || !read_gains(in, step.gains))
                 return;
             steps.push_back(std::move(step));

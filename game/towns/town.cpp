@@ -9,10 +9,10 @@
 #include "framework/display/Image.h"
 #include "game/app/data_paths.h"
 #include "game/app/game.h"
-#include "game/app/game_records.h"
 #include "game/app/resource_cache.h"
 #include "game/controls/item_stat_control.h"
 #include "game/towns/quest_checks.h"
+#include "game/zeda/record_checks.h"
 #include "tandry/controls/static_controls.h"
 #include "tandry/quests/quest_checker.h"
 #include "tandry/quests/quest_state.h"
@@ -26,7 +26,7 @@ namespace {
 bool read_goods(io::IStream& in, TraderData::Goods& goods) {
     goods.clear();
     std::int32_t count = 0;
-    if (!read_record_count(in, count, Town::max_traders, "trader goods count", false, 8))
+    if (!read_record_count(in, "trader goods count", Town::max_traders, 8, count, false))
         return false;
     for (std::int32_t i = 0; i < count; ++i) {
         std::pair<std::string, std::string> item;
@@ -54,7 +54,7 @@ void write_trader_data(io::OStream& out, const TraderData& trader) {
 
 bool read_trader_data(io::IStream& in, TraderData& trader) {
     std::int32_t version = 0;
-    if (!read_record_version(in, TraderData::record_version, "trader", version))
+    if (!read_record_version(in, "trader", TraderData::record_version, version))
         return false;
     in >> trader.name >> trader.groups;
     return !in.failed() && read_goods(in, trader.buy) && read_goods(in, trader.sell);
@@ -104,11 +104,11 @@ void Town::write(io::OStream& out) const {
 
 void Town::read(io::IStream& in) {
     std::int32_t version = 0;
-    if (!read_record_version(in, record_version, "town", version))
+    if (!read_record_version(in, "town", record_version, version))
         return;
     in >> name_;
     std::int32_t count = 0;
-    if (in.failed() || !read_record_count(in, count, max_traders, "trader count"))
+    if (in.failed() || !read_record_count(in, "trader count", max_traders, 4, count, false))
         return;
     traders_.clear();
     for (std::int32_t i = 0; i < count; ++i) {

@@ -9,8 +9,8 @@
 #include "framework/display/Color.h"
 #include "framework/display/Graphics.h"
 #include "framework/display/Image.h"
-#include "game/app/game_records.h"
 #include "game/zeda/bouquet_item.h"
+#include "game/zeda/record_checks.h"
 #include "tandry/skin/skin.h"
 
 namespace tovek::harvora {
@@ -49,7 +49,7 @@ void write_flowers(io::OStream& out, const FlowerList& flowers) {
 
 bool read_flowers(io::IStream& in, FlowerList& flowers, const char* what) {
     std::int32_t count = 0;
-    if (!read_record_count(in, count, Bouquet::max_flowers, what, true)) return false;
+    if (!read_record_count(in, what, Bouquet::max_flowers, 4, count, true)) return false;
     flowers.assign(static_cast<std::size_t>(count), nullptr);
     for (auto& flower : flowers) {
         io::read_shared_ptr(in, flower);
@@ -133,7 +133,7 @@ void write_bouquet(io::OStream& out, const Bouquet& bouquet) {
 
 void read_bouquet(io::IStream& in, Bouquet& bouquet, float price_k) {
     std::int32_t version = 0;
-    if (!read_record_version(in, Bouquet::record_version, "bouquet", version)) return;
+    if (!read_record_version(in, "bouquet", Bouquet::record_version, version)) return;
     Bouquet read;
     if (!read_flowers(in, read.wanted_, "bouquet flower count")) return;
     if (std::any_of(read.wanted_.begin(), read.wanted_.end(), [](const auto& flower) { return flower == nullptr; })) {

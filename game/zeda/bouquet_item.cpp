@@ -8,8 +8,8 @@
 #include "framework/display/Graphics.h"
 #include "framework/display/Image.h"
 #include "game/app/game.h"
-#include "game/app/game_records.h"
 #include "game/zeda/inventory_item.h"
+#include "game/zeda/record_checks.h"
 #include "tandry/skin/skin.h"
 
 namespace tovek::harvora {
@@ -31,7 +31,7 @@ void BouquetItem::write(io::OStream& out) const { out << base_version << positio
 
 void BouquetItem::read(io::IStream& in) {
     std::int32_t version = 0;
-    if (!read_record_version(in, base_version, "bouquet item", version)) return;
+    if (!read_record_version(in, "bouquet item", base_version, version)) return;
     math::Point2I position{0, 0};
     in >> position;
     if (!in.failed()) position_ = position;
@@ -69,7 +69,7 @@ void ProductBouquetItem::write(io::OStream& out) const {
 
 void ProductBouquetItem::read(io::IStream& in) {
     std::int32_t version = 0;
-    if (!read_record_version(in, record_version, "product bouquet item", version)) return;
+    if (!read_record_version(in, "product bouquet item", record_version, version)) return;
     BouquetItem::read(in);
     if (in.failed()) return;
     std::shared_ptr<InventoryItem> product;

@@ -9,10 +9,10 @@
 #include "foundation/log.h"
 #include "foundation/shared_objects.h"
 #include "game/app/game.h"
-#include "game/app/game_records.h"
 #include "game/zeda/inventory_item.h"
 #include "game/zeda/item_creator.h"
 #include "game/zeda/item_errors.h"
+#include "game/zeda/record_checks.h"
 
 namespace tovek::harvora {
 
@@ -139,15 +139,15 @@ void InventorySection::write(io::OStream& out) const {
 
 void InventorySection::read(io::IStream& in) {
     std::int32_t version = 0;
-    if (!read_record_version(in, section_version, "inventory section", version)) return;
+    if (!read_record_version(in, "inventory section", section_version, version)) return;
     std::int32_t names = 0;
-    if (!read_record_count(in, names, InventoryManager::max_names, "name count", false)) return;
+    if (!read_record_count(in, "name count", InventoryManager::max_names, 4, names, false)) return;
     std::map<std::string, ItemList> read_items;
     for (std::int32_t i = 0; i < names; ++i) {
         std::string name;
         in >> name;
         std::int32_t count = 0;
-        if (in.failed() || !read_record_count(in, count, InventoryManager::max_items, "item count", true)) return;
+        if (in.failed() || !read_record_count(in, "item count", InventoryManager::max_items, 4, count, true)) return;
         ItemList& list = read_items[name];
         for (std::int32_t k = 0; k < count; ++k) {
             std::shared_ptr<InventoryItem> item;
@@ -266,9 +266,9 @@ void InventoryManager::write(io::OStream& out) const {
 
 void InventoryManager::read(io::IStream& in) {
     std::int32_t version = 0;
-    if (!read_record_version(in, record_version, "inventory", version)) return;
+    if (!read_record_version(in, "inventory", record_version, version)) return;
     std::int32_t count = 0;
-    if (!read_record_count(in, count, max_sections, "section count", false)) return;
+    if (!read_record_count(in, "section count", max_sections, 4, count, false)) return;
     std::map<std::string, InventorySection> read_sections;
     for (std::int32_t i = 0; i < count; ++i) {
         std::string category;

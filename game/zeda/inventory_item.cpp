@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "game/app/game_records.h"
+#include "game/zeda/record_checks.h"
 #include "tandry/spots/animation_spot.h"
 
 namespace tovek::harvora {
@@ -11,7 +11,7 @@ void InventoryItem::write(io::OStream& out) const { out << base_version << remov
 
 void InventoryItem::read(io::IStream& in) {
     std::int32_t version = 0;
-    if (!read_record_version(in, base_version, "inventory item", version)) return;
+    if (!read_record_version(in, "inventory item", base_version, version)) return;
     bool removed = false;
     in >> removed;
     if (!in.failed()) removed_ = removed;

@@ -1,8 +1,8 @@
 #include "foundation/stream_operators.h"
-#include "game/app/game_records.h"
-#include "framework/display/Image.h"
 #include "framework/display/Graphics.h"
+#include "framework/display/Image.h"
 #include "game/zeda/item_kinds.h"
+#include "game/zeda/record_checks.h"
 #include "tandry/skin/skin.h"
 
 namespace tovek::harvora {
@@ -17,7 +17,7 @@ void QuestItem::write(io::OStream& out) const {
 
 void QuestItem::read(io::IStream& in) {
     std::int32_t version = 0;
-    if (!read_record_version(in, record_version, "quest item", version)) return;
+    if (!read_record_version(in, "quest item", record_version, version)) return;
     InventoryItem::read(in);
     std::string name;
     math::Point2I position{0, 0};

@@ -1,8 +1,8 @@
 #include "foundation/shared_objects.h"
-#include "game/app/game_records.h"
 #include "game/app/game.h"
 #include "game/app/game_holder.h"
 #include "game/zeda/item_kinds.h"
+#include "game/zeda/record_checks.h"
 #include "tandry/spots/animation_spot.h"
 
 namespace tovek::harvora {
@@ -28,7 +28,7 @@ void StorageItem::write(io::OStream& out) const {
 
 void StorageItem::read(io::IStream& in) {
     std::int32_t version = 0;
-    if (!read_record_version(in, record_version, stream_name_of_kind(), version)) return;
+    if (!read_record_version(in, stream_name_of_kind(), record_version, version)) return;
     InventoryItem::read(in);
     if (in.failed()) return;
     std::shared_ptr<GameHolder> holder;

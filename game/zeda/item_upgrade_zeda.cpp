@@ -1,8 +1,8 @@
 #include "game/app/resource_cache.h"
-#include "game/app/game_records.h"
 #include "game/zeda/item_documents.h"
 #include "game/zeda/item_errors.h"
 #include "game/zeda/item_kinds.h"
+#include "game/zeda/record_checks.h"
 #include "tandry/spots/animation_spot.h"
 #include "tandry/xml/xml_node.h"
 
@@ -18,7 +18,7 @@ void UpgradeZedaItem::write(io::OStream& out) const {
 
 void UpgradeZedaItem::read(io::IStream& in) {
     std::int32_t version = 0;
-    if (!read_record_version(in, record_version, "farm upgrade", version)) return;
+    if (!read_record_version(in, "farm upgrade", record_version, version)) return;
     InventoryItem::read(in);
     std::string name;
     std::int32_t price = 0;

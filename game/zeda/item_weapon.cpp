@@ -2,11 +2,11 @@
 #include <map>
 
 #include "game/app/game.h"
-#include "game/app/game_records.h"
 #include "game/app/resource_cache.h"
 #include "game/zeda/item_documents.h"
 #include "game/zeda/item_errors.h"
 #include "game/zeda/item_kinds.h"
+#include "game/zeda/record_checks.h"
 #include "tandry/spots/animation_spot.h"
 #include "tandry/xml/xml_node.h"
 
@@ -32,7 +32,7 @@ void Weapon::write(io::OStream& out) const {
 
 void Weapon::read(io::IStream& in) {
     std::int32_t version = 0;
-    if (!read_record_version(in, record_version, "weapon", version)) return;
+    if (!read_record_version(in, "weapon", record_version, version)) return;
     InventoryItem::read(in);
     std::string name;
     float attack = 0.0f;

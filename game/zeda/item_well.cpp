@@ -1,9 +1,9 @@
 #include "game/app/game.h"
-#include "game/app/game_records.h"
 #include "game/app/resource_cache.h"
 #include "game/zeda/item_documents.h"
 #include "game/zeda/item_errors.h"
 #include "game/zeda/item_kinds.h"
+#include "game/zeda/record_checks.h"
 #include "tandry/spots/animation_spot.h"
 #include "tandry/xml/xml_node.h"
 
@@ -19,7 +19,7 @@ void WellItem::write(io::OStream& out) const {
 
 void WellItem::read(io::IStream& in) {
     std::int32_t version = 0;
-    if (!read_record_version(in, record_version, "well", version)) return;
+    if (!read_record_version(in, "well", record_version, version)) return;
     InventoryItem::read(in);
     WellItem read;
     in >> read.name_ >> read.pail_ >> read.pail_height_ >> read.price_ >> read.delay_ >> read.fill_time_ >>

@@ -1,5 +1,5 @@
+#include "game/zeda/record_checks.h"
 #include "game/zeda/skill_table.h"
-#include "game/app/game_records.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,7 +30,7 @@ bool lowers(const std::string& characteristic) {
 template <class Value>
 bool read_skill_map(io::IStream& in, std::map<std::string, Value>& out, const char* what) {
     std::int32_t count = 0;
-    if (!read_record_count(in, count, SkillTable::max_entries, what, false, 8)) return false;
+    if (!read_record_count(in, what, SkillTable::max_entries, 8, count, false)) return false;
     std::map<std::string, Value> read;
     for (std::int32_t i = 0; i < count; ++i) {
         std::string key;
@@ -190,7 +190,7 @@ void write_skill_table(io::OStream& out, const SkillTable& table) {
 
 void read_skill_table(io::IStream& in, SkillTable& table) {
     std::int32_t version = 0;
-    if (!read_record_version(in, SkillTable::record_version, "skill table", version)) return;
+    if (!read_record_version(in, "skill table", SkillTable::record_version, version)) return;
     std::map<std::string, float> values;
     std::map<std::string, float> experience;
     std::map<std::string, std::int32_t> levels;

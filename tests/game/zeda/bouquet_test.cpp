@@ -775,13 +775,13 @@ TEST_F(BouquetTest, DamagedOrderRecordsAreRefusedAndChangeNothing) {
         std::string failure;  // part of the message; "" for a record that reads
     };
     const std::vector<Case> cases = {
-        {"a newer version", FlowerBytes().i32(2).raw(good.substr(4)).str(), "unsupported version 2 of the bouquet record"},
+        {"a newer version", FlowerBytes().i32(2).raw(good.substr(4)).str(), "bouquet: unsupported version 2."},
         {"a negative version", FlowerBytes().i32(-1).raw(good.substr(4)).str(), "unsupported version -1"},
         {"more flowers than an order has", order_bytes(1, 39, 65), "bouquet flower count"},
         {"a negative count", order_bytes(1, 39, -3), "bouquet flower count"},
         {"a wanted flower that is not there", null_wanted.str(), "a bouquet asks for a flower that is not there"},
         {"a product of another class", foreign_product.str(), "the product of a bouquet item is of another class"},
-        {"a newer flower record", newer_flower.str(), "unsupported version 1 of the product bouquet item record"},
+        {"a newer flower record", newer_flower.str(), "product bouquet item: unsupported version 1."},
         {"the marker before both counts", marker.str(), ""},
     };
     for (const Case& c : cases) {
