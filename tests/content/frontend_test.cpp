@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cwchar>
 #include <filesystem>
 #include <iostream>
 #include <fstream>
@@ -139,6 +140,15 @@ TEST_F(frontend, TheShippedFrontEndLoadsDrawsAndLeavesTheGameFolderAlone) {
         EXPECT_EQ(skin()->text("root/app/@title"), L"Harvora - Meadowbrook Valley");
         EXPECT_EQ(skin()->text("root/credits/@t9"), L"%end%");
         EXPECT_EQ(skin()->text("root/credits/@t7").find(L"Caf\u00E9"), 0u);
+        // The credits name the content, the fonts with their licence files, and every library
+        // the program links.
+        std::wstring credits;
+        for (int i = 0; i < 9; ++i) credits += skin()->text("root/credits/@t" + std::to_string(i)) + L"\n";
+        for (const wchar_t* name : {L"Harvora project", L"licenses/content.txt", L"DejaVu Sans", L"DejaVu Serif",
+                                    L"licenses/fonts-dejavu.txt", L"SDL2", L"Xlib", L"zlib", L"libpng", L"libjpeg", L"OpenJPEG",
+                                    L"FreeType", L"Fontconfig", L"Tremor", L"libopenmpt", L"mpg123", L"libunwind", L"libdw",
+                                    L"Boost"})
+            EXPECT_NE(credits.find(name), std::wstring::npos) << std::string(name, name + std::wcslen(name));
         // The logo screen opens the path as written.
         EXPECT_EQ(skin()->string_value("root/logo/publisher_large", "path"), "data/images/logo/publisher_large.png");
 

@@ -78,8 +78,10 @@ public:
                 for (const char* key : {"normal_font", "active_font", "disabled_font"}) FromProperty(style, key, fonts);
             } else if (const std::size_t at = source.find("/@"); at != std::string::npos) {
                 FromProperty(source.substr(0, at), source.substr(at + 2), fonts);
-            } else {
-                FromId(source, source, fonts);
+            } else if (!FromId(source, source, fonts) && resources_) {
+                // The screen asks the resource lists for this id and, finding nothing, draws
+                // with a fallback of its own: a font nobody chose.
+                findings_.Add(line.file, line.number, "V18", source, "no resource list declares this font");
             }
         }
         return fonts;
@@ -102,8 +104,10 @@ private:
         }
     }
 
-    void FromId(const std::string& id, const std::string& name, std::vector<DrawingFont>& fonts) {
-        if (!resources_) return;  // the resource lists did not read: V3 says why
+    // False when the resource lists do not declare the id itself (a "!ref" to a missing
+    // font is V3's finding).
+    bool FromId(const std::string& id, const std::string& name, std::vector<DrawingFont>& fonts) {
+        if (!resources_) return true;  // the resource lists did not read: V3 says why
         std::string target = id;
         for (int hops = 0; hops < 16; ++hops) {
             const auto found = resources_->GetFontMap().find(target);
@@ -111,17 +115,16 @@ private:
             const auto& font = static_cast<const Lumo::ResourceManager::FontRes&>(*found->second);
             if (font.systemFont) {
                 fonts.push_back({name, nullptr});
-                return;
+                return true;
             }
             if (font.path.rfind("!ref:", 0) == 0) {
                 target = font.path.substr(5);
                 continue;
             }
             fonts.push_back({name, font.imagePath.empty() ? Descriptor(LanguageFormPath(font.path), target) : Strip(font)});
-            return;
+            return true;
         }
-        // An id that is not declared: the screen's fallback draws, which is not known here
-        // (an id a screen needs is a "font" line of the list, V4).
+        return target != id;
     }
 
     // The descriptor's glyphs; a descriptor that is there but does not read, or writes a

@@ -15,10 +15,10 @@
 // "*" line that matches it decides. Placeholders ("%name%") are replaced before drawing and a
 // line break is not drawn, so neither is checked; the rest must have a glyph in the font (a
 // system font draws what the system has and is not checked). A property entry that names a
-// font neither by id nor by path is a finding. Texts that no line names, and fonts named by a
-// missing entry (the holder's default draws: the property audit names the key) or by an id
-// the resource lists do not declare (a screen's fallback draws; V4 checks the ids the screens
-// need), are not checked: their font is not known here.
+// font neither by id nor by path is a finding, and so is a font id of a line that the resource
+// lists do not declare (the screen would draw with a fallback nobody chose). Texts that no
+// line names, and fonts named by a missing entry (the holder's default draws: the property
+// audit names the key), are not checked: their font is not known here.
 // Runs inside GameFiles: the current folder is the game folder.
 #include <string>
 

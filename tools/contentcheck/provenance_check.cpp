@@ -5,6 +5,7 @@
 #include <set>
 
 #include "framework/base/StringUtils.h"
+#include "platform/files.h"
 #include "tools/contentcheck/attribute_line.h"
 #include "tools/contentcheck/check_list.h"
 #include "tools/table_reader/table_reader.h"
@@ -26,8 +27,10 @@ void CheckProvenance(const std::string& provenanceList, const std::string& gameF
     for (const std::string& entry : xmlEntries) archived.emplace(Key(entry), "xml.pak");
     const std::filesystem::path folder(gameFolder);
     std::set<std::string> made;
-    std::map<std::string, int> licencesSeen;  // licence -> the first line naming it
+    std::map<std::string, const TableLine*> licencesSeen;  // licence -> the first line naming it
+    std::map<std::string, const TableLine*> rowOf;        // output -> its line
     for (const TableLine& row : *rows) {
+        rowOf.emplace(row.fields[0], &row);
         const std::string& output = row.fields[0];
         const std::string& source = row.fields[1];
         const std::string& licence = row.fields[2];
@@ -38,10 +41,25 @@ void CheckProvenance(const std::string& provenanceList, const std::string& gameF
         if (!archived.count(key) && !std::filesystem::is_regular_file(folder / output, error))
             fault("is in neither archive nor beside the program, though the build makes it");
         if (!std::filesystem::exists(source, error)) fault("its source " + source + " does not exist");
-        if (!licencesSeen.emplace(licence, row.number).second) continue;
+        if (!licencesSeen.emplace(licence, &row).second) continue;
         if (std::filesystem::file_size(folder / licence, error) == 0 || error)
             fault("its licence " + licence + " is " + (std::filesystem::exists(folder / licence, error) ? "empty" : "missing") +
                   " beside the program");
+    }
+    // A licence is its maker's text as they wrote it: shipped as its source, byte for byte.
+    for (const auto& [licence, firstNaming] : licencesSeen) {
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(folder / licence, error)) continue;  // said above
+        const auto own = rowOf.find(licence);
+        if (own == rowOf.end()) {
+            findings.Add(firstNaming->file, firstNaming->number, "V19", licence, "the licence has no line of its own: its source is not known");
+            continue;
+        }
+        const TableLine& row = *own->second;
+        const auto shipped = platform::read_file((folder / licence).string());
+        const auto source = platform::read_file(row.fields[1]);
+        if (shipped && source && *shipped != *source)
+            findings.Add(row.file, row.number, "V19", licence, "the licence differs from its source " + row.fields[1] + ": it ships unchanged");
     }
     for (const std::vector<std::string>* list : {&mainEntries, &xmlEntries})
         for (const std::string& entry : *list)

@@ -6,7 +6,9 @@
 // - every entry of main.pak and xml.pak has a line: a file in a stage tree that no step makes
 //   (left behind by a step that no longer makes it) would be packed as a stray file;
 // - every line's file is in the game folder (an archive entry or a loose file), its source
-//   exists, and its licence lies beside the program, not empty.
+//   exists, and its licence lies beside the program, not empty;
+// - every licence has a line of its own and ships as its source, byte for byte (the fonts'
+//   licence is the copyright file of the package they come from, unchanged).
 #include <string>
 #include <vector>
 

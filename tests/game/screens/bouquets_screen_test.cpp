@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+
 #include "game/controls/sell_products_control.h"
 #include "game/screens/tutorial_screen.h"
 #include "game/zeda/bouquet.h"
@@ -15,6 +18,7 @@
 #include "game/zeda/zeda.h"
 #include "tandry/buttons/string_button.h"
 #include "tandry/controls/tooltip.h"
+#include "tandry/properties/tandry_property_holder.h"
 #include "tandry/skin/skin.h"
 #include "tandry/spots/text_spot.h"
 #include "tests/game/screens/adventure_fixture.h"
@@ -319,6 +323,53 @@ TEST_F(BouquetsScreenTest, TheBouquetsFrameWithTheTutorialsBalloon) {
     auto screen = open(with_sell_slots());
     game_.run(10);
     expect_golden("bouquets");
+}
+
+// Each balloon of the bouquet tutorial, placed by the sample's groups, points at what it
+// explains on the screen as laid out: the orders (order 0, the tutorial's, for its place, its
+// price and the full bouquet; a card reaches about 50 pixels around its places), the basket
+// and the first sale slot (the sell balloon opens below and right of its point).
+TEST_F(BouquetsScreenTest, TheTutorialsBalloonsPointAtWhatTheyExplain) {
+    auto screen = open(with_sell_slots());
+    const Point2I nowhere(-1000, -1000);
+    auto hint_point = [&](const std::string& hint) {
+        return tovek::tandry::TandryPropertyHolder("root/tutorial/" + hint, false).get_point("baloon_pos", nowhere);
+    };
+    auto on_order = [&](const Point2I& at, int order) {
+        const Bouquet& bouquet = farm_->bouquet_order(order);
+        for (int slot = 0; slot < bouquet.item_count(); ++slot) {
+            const Point2I place = bouquet.slot_position(slot);
+            if (std::hypot(at.x - place.x, at.y - place.y) <= 52.0) return true;
+        }
+        return false;
+    };
+    auto on_any_order = [&](const Point2I& at) {
+        for (int order = 0; order < farm_->bouquet_order_count(); ++order)
+            if (on_order(at, order)) return true;
+        return false;
+    };
+    const Point2I orders = hint_point("bouquets_1");
+    EXPECT_TRUE(on_any_order(orders)) << orders.x << "; " << orders.y;
+    for (const char* hint : {"bouquets_3", "bouquets_4", "full_bouquet"}) {
+        const Point2I at = hint_point(hint);
+        EXPECT_TRUE(on_order(at, 0)) << hint << " at " << at.x << "; " << at.y;
+    }
+    tovek::tandry::Skin& skin = *tovek::tandry::skin();
+    const Point2I basket = skin.position("root/bouquets_screen/area");
+    const int radius = std::stoi(skin.string_value("root/bouquets_screen/area", "radius"));
+    const Point2I stock = hint_point("bouquets_2");
+    EXPECT_LE(std::hypot(stock.x - basket.x, stock.y - basket.y), radius + 10.0) << stock.x << "; " << stock.y;
+
+    tovek::tandry::TandryPropertyHolder slots("root/shop_screen_zeda/sell_products", false);
+    tovek::tandry::TandryPropertyHolder first("root/shop_screen_zeda/sell_products/slots/slot_1", false);
+    const Point2I row = slots.get_point("position", nowhere);
+    const Point2I inside = first.get_point("position", nowhere);
+    const Point2I corner(row.x + inside.x, row.y + inside.y);
+    const tovek::math::Dimensions2I size = first.get_dimensions("dimensions", tovek::math::Dimensions2I(0, 0));
+    const Point2I sell =
+        tovek::tandry::TandryPropertyHolder("root/tutorial/bouquet_screen", false).get_point("sell_flower_tt_pos", nowhere);
+    EXPECT_TRUE(sell.x >= corner.x && sell.x < corner.x + size.width && sell.y >= corner.y && sell.y < corner.y + size.height)
+        << sell.x << "; " << sell.y;
 }
 
 TEST_F(BouquetsScreenTest, BackAndEscapeLeave) {

@@ -36,7 +36,7 @@ TEST_F(CreditsScreenTest, LinesComeFromTheNumberedKeysUpToTheEnd) {
     CreditsScreen screen(session());
     EXPECT_EQ(screen.lines(), (std::vector<std::wstring>{L"Harvora - Meadowbrook Valley",
                                                          L"Pictures, sounds and texts made for this game",
-                                                         L"Fonts: DejaVu Sans, DejaVu Serif"}))
+                                                         L"Fonts: DejaVu Sans, DejaVu Serif (licenses/fonts-dejavu.txt)"}))
         << "a missing key is skipped, not an end";
 }
 

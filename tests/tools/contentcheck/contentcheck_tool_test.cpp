@@ -325,6 +325,9 @@ struct Pack {
     std::set<std::string> unmade;
     std::string licence = "licenses/content.txt";
     std::string provenanceRows;  // more lines of the list
+    // The sources the licences beside the program are copied from (under "sources/").
+    std::vector<std::pair<std::string, std::string>> licenceSources{{"licenses/fonts-dejavu.txt", "fonts"},
+                                                                    {"licenses/content.txt", "content"}};
 
     void Set(const std::string& path, const std::string& bytes) {
         for (auto& [name, content] : files)
@@ -376,6 +379,9 @@ std::string Provenance(const test_support::TempFolder& temp, const Pack& pack) {
     std::string more = pack.provenanceRows;
     for (std::size_t at = more.find("$images"); at != std::string::npos; at = more.find("$images"))
         more.replace(at, std::strlen("$images"), temp.file("images.tsv"));
+    // The licences, each its own licence as the build lists them, before the case's rows.
+    for (const auto& [name, bytes] : pack.licenceSources)
+        if (!pack.Get("game/" + name).empty()) list += name + "\t" + temp.file("sources/" + name) + "\t" + name + "\n";
     return list + more;
 }
 
@@ -384,6 +390,7 @@ void Make(const test_support::TempFolder& temp, const Pack& pack) {
     temp.make_folder("stage-xml/xml");
     temp.make_folder("game");
     for (const auto& [path, bytes] : pack.files) temp.write(path, bytes);
+    for (const auto& [name, bytes] : pack.licenceSources) temp.write("sources/" + name, bytes);
     temp.write("provenance.tsv", Provenance(temp, pack));
     for (const char* tree : {"main", "xml"}) temp.write(std::string("game/") + tree + ".pak", Archive(temp, tree));
 }
@@ -502,7 +509,8 @@ TEST(ContentcheckTest, EachFaultIsFoundWithFileLineAndId) {
          "xml\\resource.xml:7: V3 Common: the group does not begin with its own SetDefaults (the defaults of the group before it would apply)"},
         {"empty_loading", [](Pack& p) { p.Replace("stage-xml/xml/resource.xml", "    <Font id=\"FONT_SANS\" path=\"fonts/sans.txt\"/>\n", "");
                                           p.Replace("stage-xml/xml/resource.xml", "!ref:FONT_SANS", "fonts/sans.txt"); },
-         "xml\\resource.xml: V3 Loading: the group is missing or empty (its loading shows 0 of 0)"},
+         "xml\\resource.xml: V3 Loading: the group is missing or empty (its loading shows 0 of 0)\n"
+         "$required:19: V18 FONT_SANS: no resource list declares this font"},
         {"twice", [](Pack& p) { p.Replace("stage-xml/xml/resource.xml", "id=\"DOT\"", "id=\"FONT_DIGITS\" image=\"x\""); p.Replace("stage-xml/xml/resource.xml", "<Image id=\"FONT_DIGITS\"", "<Font id=\"FONT_DIGITS\""); },
          "xml\\resource.xml:10: V3 resource list: Resource already defined."},
         {"no_picture", [](Pack& p) { p.Remove("stage-main/data/images/dot.png"); },
@@ -632,6 +640,16 @@ TEST(ContentcheckTest, EachFaultIsFoundWithFileLineAndId) {
          "$provenance:2: V19 data/fonts/sans.txt: its licence licenses/samples.txt is missing beside the program"},
         {"missing_source", [](Pack& p) { p.provenanceRows = "data/images/dot.png\t$images.gone\tlicenses/content.txt\n"; },
          "$provenance:$last: V19 data/images/dot.png: its source $images.gone does not exist"},
+        // A licence ships as its maker wrote it, and where it comes from is listed.
+        {"licence_edited", [](Pack& p) { p.Set("game/licenses/content.txt", "content, shortened"); },
+         "$provenance:$last: V19 licenses/content.txt: the licence differs from its source $sources/licenses/content.txt: it ships "
+         "unchanged"},
+        {"licence_of_unknown_source",
+         [](Pack& p) {
+             p.licence = "licenses/other.txt";
+             p.Set("game/licenses/other.txt", "other");
+         },
+         "$provenance:2: V19 licenses/other.txt: the licence has no line of its own: its source is not known"},
         {"made_but_not_shipped", [](Pack& p) { p.provenanceRows = "data/images/lost.png\t$images\tlicenses/content.txt\n"; },
          "$provenance:$last: V19 data/images/lost.png: is in neither archive nor beside the program, though the build makes it"},
         {"a3d_damaged", [](Pack& p) { p.Set("stage-main/data/a3d/scene.a3d", MeshAnimation(test_support::TempFolder()).substr(0, 60)); },
@@ -806,6 +824,8 @@ TEST(ContentcheckTest, EachFaultIsFoundWithFileLineAndId) {
         {"font_entry_names_nothing", [](Pack& p) { p.Replace("required.txt", "@points FONT_DIGITS", "@points root/global_map/show_town_tt/@color"); },
          "xml\\properties_en.xml:$map9: V18 root/global_map/show_town_tt/@color: \"0; 0; 0; 255\" is neither a font id nor a "
          "font descriptor of the game"},
+        {"font_declared_nowhere", [](Pack& p) { p.Replace("required.txt", "@points FONT_DIGITS", "@points FONT_DIGITS,root/score/font"); },
+         "$required:20: V18 root/score/font: no resource list declares this font"},
         {"kerning_beyond_a_byte", [](Pack& p) { p.Replace("stage-main/data/fonts/sans.txt", "(-1)", "(200)"); },
          "data\\fonts\\sans.txt:4: V18 FONT_SANS: the kerning of \"Cl\" is 200, outside -128..127 (the font would take it as -56)"},
     };
@@ -832,7 +852,7 @@ TEST(ContentcheckTest, EachFaultIsFoundWithFileLineAndId) {
                 expected.replace(at, name.size(), std::to_string(mapLine + n));
         }
         for (const auto& [name, file] : {std::pair{"$images", "images.tsv"}, std::pair{"$required", "required.txt"},
-                                         std::pair{"$provenance", "provenance.tsv"}})
+                                         std::pair{"$provenance", "provenance.tsv"}, std::pair{"$sources", "sources"}})
             for (std::size_t at = expected.find(name); at != std::string::npos; at = expected.find(name))
                 expected.replace(at, std::strlen(name), temp.file(file));
         EXPECT_EQ(FindingsOf(temp), expected) << c.name;
