@@ -146,12 +146,30 @@ std::shared_ptr<const ResourceManager::Document> ResourceManager::location_docum
     return document(location_path(location));
 }
 
+std::shared_ptr<const ResourceManager::Document> ResourceManager::language_document() {
+    std::string path;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        path = language_document_path_;
+    }
+    if (path.empty()) {
+        // Read outside the lock: the language choice is a file of its own.
+        path = DataPaths().text_file_path();
+        std::lock_guard<std::mutex> guard(lock_);
+        language_document_path_ = path;
+    }
+    return document(path);
+}
+
 std::shared_ptr<const tandry::xml::XmlNodeReader> items_document() { return ResourceManager::instance().items_document(); }
 std::shared_ptr<const tandry::xml::XmlNodeReader> skills_document() {
     return ResourceManager::instance().skills_document();
 }
 std::shared_ptr<const tandry::xml::XmlNodeReader> location_document(const std::string& location) {
     return ResourceManager::instance().location_document(location);
+}
+std::shared_ptr<const tandry::xml::XmlNodeReader> language_document() {
+    return ResourceManager::instance().language_document();
 }
 
 }  // namespace tovek::harvora

@@ -126,4 +126,21 @@ TEST_F(ResourceCacheTest, DocumentsAreReadOnceAndAnUnreadableOneIsEmpty) {
     EXPECT_EQ(tovek::harvora::items_document(), items) << "the process's cache";
 }
 
+// The towns take their texts from it: the language choice and the document are read once for
+// the process, however many towns are built or reloaded.
+TEST_F(ResourceCacheTest, TheLanguageDocumentIsReadOnceWithTheLanguageChosenThen) {
+    game_.write("xml/language_id.xml", "<language lang=\"de\"/>");
+    game_.write("xml/de/de.xml", "<root><quests><location_1 header=\"Hof\"/></quests></root>");
+    platform::forget_resolved_paths();
+    const auto texts = cache_->language_document();
+    ASSERT_TRUE(texts->find_node("root/quests/location_1"));
+    EXPECT_EQ(cache_->language_document(), texts);
+    EXPECT_EQ(tovek::harvora::language_document(), texts) << "the process's cache";
+    game_.write("xml/language_id.xml", "<language lang=\"en\"/>");
+    game_.write("xml/de/de.xml", "<root/>");
+    platform::forget_resolved_paths();
+    EXPECT_TRUE(cache_->language_document()->find_node("root/quests/location_1")) << "kept for the process";
+    EXPECT_TRUE(ResourceManager().language_document()->find_node("root/app")) << "a new cache reads both anew";
+}
+
 }  // namespace
