@@ -22,6 +22,7 @@
 #include "game/towns/town.h"
 #include "platform/files.h"
 #include "tandry/quests/quest_registry.h"
+#include "tandry/skin/skin.h"
 #include "tandry/xml/xml_node.h"
 
 namespace {
@@ -90,6 +91,8 @@ public:
                    from_sample ? read_text(sample / "en" / "en.xml") : generated_texts());
         platform::set_current_directory(folder_.string());
         platform::forget_resolved_paths();
+        // As the program's entry does at start-up, from the language choice.
+        tovek::tandry::set_text_file("xml/en/en.xml");
     }
     ~TownData() {
         std::error_code ignored;
@@ -124,7 +127,7 @@ void build_town(const std::string& name) {
 }
 
 // Each iteration starts from an empty document cache, as a new process does: the town is the
-// first the game builds, so it reads the language choice and the language document itself.
+// first the game builds, so it reads the language document itself.
 void BM_TownQuestsBuild(benchmark::State& state) {
     data();
     for (auto _ : state) {
@@ -180,8 +183,8 @@ const bool ratios = benchsupport::Compare("a town's quests vs one parse of the l
                                           "BM_TownQuestsBuild", "BM_LanguageDocumentParse", "items_per_second") &&
                     benchsupport::Note("BM_TownQuestsBuild",
                                        "location_1 as the first town of a process: the quest document read and "
-                                       "checked, the language choice and the language document read, the texts "
-                                       "taken from it") &&
+                                       "checked, the language document read (the file the program's entry chose "
+                                       "at start-up), the texts taken from it") &&
                     benchsupport::Compare("a town of a game's four vs one parse of the language document",
                                           "BM_GameTownsBuild", "BM_LanguageDocumentParse", "items_per_second") &&
                     benchsupport::Note("BM_GameTownsBuild",

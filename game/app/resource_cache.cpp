@@ -11,6 +11,7 @@
 #include "game/app/data_paths.h"
 #include "game/zeda/item_documents.h"
 #include "tandry/base/path_manager.h"
+#include "tandry/skin/skin.h"
 #include "tandry/xml/xml_node.h"
 
 namespace tovek::harvora {
@@ -153,8 +154,9 @@ std::shared_ptr<const ResourceManager::Document> ResourceManager::language_docum
         path = language_document_path_;
     }
     if (path.empty()) {
-        // Read outside the lock: the language choice is a file of its own.
-        path = DataPaths().text_file_path();
+        // The program's entry fixed the language document at start-up; without it (tools,
+        // tests) the language choice is read here, outside the lock: a file of its own.
+        path = tandry::text_file().empty() ? DataPaths().text_file_path() : tandry::text_file();
         std::lock_guard<std::mutex> guard(lock_);
         language_document_path_ = path;
     }

@@ -66,8 +66,9 @@ public:
     std::shared_ptr<const Document> items_document();
     std::shared_ptr<const Document> skills_document();
     std::shared_ptr<const Document> location_document(const std::string& location);
-    // The language document "xml/<language>/<language>.xml" (the towns' quest texts), the
-    // language choice read once: every town of every game the process plays shares one read.
+    // The language document (the towns' quest texts): the skins' text file the program's entry
+    // set (tandry::text_file), else "xml/<language>/<language>.xml" of the language choice, read
+    // once; every town of every game the process plays shares one read.
     std::shared_ptr<const Document> language_document();
 
 private:

@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "framework/display/Image.h"
 #include "framework/media/ImageFont.h"
 #include "tandry/base/startup_settings.h"
+#include "tandry/skin/skin.h"
 #include "tandry/xml/xml_node.h"
 #include "tests/game/app/game_app_test_support.h"
 
@@ -126,9 +128,25 @@ TEST_F(ResourceCacheTest, DocumentsAreReadOnceAndAnUnreadableOneIsEmpty) {
     EXPECT_EQ(tovek::harvora::items_document(), items) << "the process's cache";
 }
 
-// The towns take their texts from it: the language choice and the document are read once for
-// the process, however many towns are built or reloaded.
+// The skins' text file for the length of a test (the started application has set one).
+class TextFileSetting {
+public:
+    explicit TextFileSetting(const std::string& file) : kept_(tovek::tandry::text_file()) {
+        tovek::tandry::set_text_file(file);
+    }
+    ~TextFileSetting() { tovek::tandry::set_text_file(kept_); }
+    TextFileSetting(const TextFileSetting&) = delete;
+    TextFileSetting& operator=(const TextFileSetting&) = delete;
+
+private:
+    std::string kept_;
+};
+
+// The towns take their texts from it: without a text file set by the program's entry, the
+// language choice and the document are read once for the process, however many towns are
+// built or reloaded.
 TEST_F(ResourceCacheTest, TheLanguageDocumentIsReadOnceWithTheLanguageChosenThen) {
+    const TextFileSetting none("");
     game_.write("xml/language_id.xml", "<language lang=\"de\"/>");
     game_.write("xml/de/de.xml", "<root><quests><location_1 header=\"Hof\"/></quests></root>");
     platform::forget_resolved_paths();
@@ -141,6 +159,16 @@ TEST_F(ResourceCacheTest, TheLanguageDocumentIsReadOnceWithTheLanguageChosenThen
     platform::forget_resolved_paths();
     EXPECT_TRUE(cache_->language_document()->find_node("root/quests/location_1")) << "kept for the process";
     EXPECT_TRUE(ResourceManager().language_document()->find_node("root/app")) << "a new cache reads both anew";
+}
+
+// The program's entry fixes the skins' text file from the language choice at start-up: the
+// towns' document is that one, and the choice is not read again.
+TEST_F(ResourceCacheTest, TheLanguageDocumentIsTheTextFileTheEntrySet) {
+    const TextFileSetting entry("xml/de/de.xml");
+    game_.write("xml/de/de.xml", "<root><quests><location_2/></quests></root>");
+    platform::forget_resolved_paths();
+    EXPECT_TRUE(cache_->language_document()->find_node("root/quests/location_2"))
+        << "not the language choice's xml/en/en.xml";
 }
 
 }  // namespace
