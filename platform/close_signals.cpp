@@ -88,6 +88,8 @@ void uninstall_close_signals() {
 
 bool take_close_request() { return close_requested.exchange(false); }
 
+bool close_request_pending() { return close_requested.load(); }
+
 void end_on_close_signal() {
     if (!installed.load()) return;
     end_at_once.store(true);

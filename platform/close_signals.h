@@ -9,6 +9,8 @@ void uninstall_close_signals();
 
 // True once for each signal received since the last call.
 bool take_close_request();
+// Whether a request waits, without taking it.
+bool close_request_pending();
 
 // See platform::end_process_on_close_signal().
 void end_on_close_signal();

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <optional>
 
+#include "platform/box_close_watch.h"
 #include "platform/message_box_buttons.h"
 #include "platform/video.h"
 #include "platform/video_backend.h"
@@ -116,6 +117,7 @@ std::recursive_mutex box_mutex;
 std::deque<MessageBoxResult> scripted_answers;
 std::vector<MessageBoxRequest> shown_boxes;
 bool recording_boxes = false;
+std::function<std::optional<MessageBoxResult>(const MessageBoxRequest&)> window_box_hook;
 
 const char* icon_name(MessageBoxIcon icon) {
     switch (icon) {
@@ -161,7 +163,16 @@ MessageBoxResult answer_without_window(const MessageBoxRequest& request) {
 // The window system's own box: the running backend's, or before the video starts the real
 // window system's unless headless running is asked for.
 std::optional<MessageBoxResult> window_system_answer(const MessageBoxRequest& request) {
-    if (detail::VideoBackend* running = detail::backend()) return running->show_message_box(request);
+    if (detail::VideoBackend* running = detail::backend()) {
+        const detail::BoxCloseWatch watch;
+        std::optional<MessageBoxResult> answer =
+            window_box_hook ? window_box_hook(request) : running->show_message_box(request);
+        if (watch.dismissed()) {
+            std::fprintf(stderr, "[message box] %s: dismissed by a request to close the program\n", request.title.c_str());
+            return detail::message_box_escape_answer(request.buttons);
+        }
+        return answer;
+    }
     if (headless_requested_by_environment()) return std::nullopt;
     return detail::show_message_box_before_video(request);
 }
@@ -193,6 +204,11 @@ void push_message_box_answer(MessageBoxResult answer) {
 void clear_message_box_answers() {
     std::lock_guard lock(box_mutex);
     scripted_answers.clear();
+}
+
+void set_message_box_window_hook(std::function<std::optional<MessageBoxResult>(const MessageBoxRequest&)> hook) {
+    std::lock_guard lock(box_mutex);
+    window_box_hook = std::move(hook);
 }
 
 void record_message_boxes(bool on) {

@@ -2,18 +2,23 @@
 // (their pictures decoded, mirrored and cached, as the loader does after it has read their
 // properties) loaded on a worker thread while the main thread draws the program's frames (the
 // whole screen stack and the screen's 3 ms pause each), beside the same load on the main thread
-// alone. Each load starts from pictures no cache holds. Reported in loads per second, with the
-// longest main-thread frame meanwhile.
+// followed by the frame of its update: either way the types are ready for the game after the
+// frame in which the load is seen finished. Each load starts from pictures no cache holds.
+// Reported in loads per second, with the longest main-thread frame meanwhile, in wall time and
+// in the main thread's own processor time (a busy shared machine makes a frame wait for a core).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <time.h>
 
 #include "bench/screens/sample_program.h"
 #include "bench/support/ratios.h"
@@ -28,6 +33,13 @@
 namespace bench_bugs_loading {
 
 using namespace tovek::harvora;
+
+// The processor time of the calling thread, in milliseconds.
+double thread_cpu_ms() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
 
 // The program with location_1's first day started and its bug types loaded once.
 class FirstDay {
@@ -77,6 +89,9 @@ void BM_BugLoadOnMainThread(benchmark::State& state) {
         state.ResumeTiming();
         auto run = start_main_thread_job([&] { day.load(resources); });
         run->step();
+        // The frame of the update that ran the load: the types are ready after it, as after
+        // the worker's last frame.
+        day.draw_frame();
     }
     state.SetItemsProcessed(state.iterations());
     state.counters["bug_types"] = static_cast<double>(day.type_count());
@@ -87,6 +102,8 @@ void BM_BugLoadOnWorker(benchmark::State& state) {
     FirstDay day;
     const std::shared_ptr<ResourceManager> resources = ResourceManager::shared_instance();
     double longest_frame_ms = 0;
+    double longest_frame_cpu_ms = 0;
+    std::int64_t frames = 0;
     for (auto _ : state) {
         state.PauseTiming();
         day.forget_pictures();
@@ -94,7 +111,10 @@ void BM_BugLoadOnWorker(benchmark::State& state) {
         auto run = start_worker_job([&] { day.load(resources); });
         while (!run->finished()) {
             const auto frame_start = std::chrono::steady_clock::now();
+            const double cpu_start = thread_cpu_ms();
             day.draw_frame();
+            longest_frame_cpu_ms = std::max(longest_frame_cpu_ms, thread_cpu_ms() - cpu_start);
+            ++frames;
             std::this_thread::sleep_for(std::chrono::milliseconds(3));
             const std::chrono::duration<double, std::milli> frame = std::chrono::steady_clock::now() - frame_start;
             longest_frame_ms = std::max(longest_frame_ms, frame.count());
@@ -102,6 +122,8 @@ void BM_BugLoadOnWorker(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations());
     state.counters["longest_frame_ms"] = longest_frame_ms;
+    state.counters["longest_frame_cpu_ms"] = longest_frame_cpu_ms;
+    state.counters["frames_per_load"] = static_cast<double>(frames) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_BugLoadOnWorker)->UseRealTime()->Unit(benchmark::kMillisecond);
 
@@ -110,6 +132,7 @@ const bool ratios =
                           "BM_BugLoadOnWorker", "BM_BugLoadOnMainThread", "items_per_second") &&
     benchsupport::Note("BM_BugLoadOnWorker",
                        "the bug types of the sample's first farm day; the main thread draws the program's frame and "
-                       "pauses 3 ms a frame meanwhile (goal: longest_frame_ms under 10)");
+                       "pauses 3 ms a frame meanwhile (goal: longest_frame_ms under 10; longest_frame_cpu_ms is the main "
+                       "thread's own processor time of that frame's draw)");
 
 }  // namespace bench_bugs_loading

@@ -1,6 +1,7 @@
 // The cost of a town: building the quests of location_1 (its quest document read, checked and
 // given its texts from the language document) beside one parse of the language document in
-// the same run (goal: a town costs at most 1.5 parses, ratio at least 0.67), and reading the
+// the same run (goal: a town costs at most 1.5 parses, ratio at least 0.67), the same for the
+// four towns of a game, which share one read of the language document, and reading the
 // saved records of the four towns (goal: under 100 ms for the four). The documents are the sample's when
 // its source folder has them, else a generated town of 40 quests with their texts.
 #include <benchmark/benchmark.h>
@@ -8,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -16,9 +18,11 @@
 #include "bench/support/ratios.h"
 #include "foundation/object_stream.h"
 #include "game/app/game.h"
+#include "game/app/resource_cache.h"
 #include "game/towns/town.h"
 #include "platform/files.h"
 #include "tandry/quests/quest_registry.h"
+#include "tandry/skin/skin.h"
 #include "tandry/xml/xml_node.h"
 
 namespace {
@@ -87,6 +91,8 @@ public:
                    from_sample ? read_text(sample / "en" / "en.xml") : generated_texts());
         platform::set_current_directory(folder_.string());
         platform::forget_resolved_paths();
+        // As the program's entry does at start-up, from the language choice.
+        tovek::tandry::set_text_file("xml/en/en.xml");
     }
     ~TownData() {
         std::error_code ignored;
@@ -112,17 +118,40 @@ void BM_LanguageDocumentParse(benchmark::State& state) {
 }
 BENCHMARK(BM_LanguageDocumentParse)->Unit(benchmark::kMicrosecond);
 
+// One town's quests: read, checked, given their texts.
+void build_town(const std::string& name) {
+    tovek::tandry::quests::QuestRegistry registry;
+    benchmark::DoNotOptimize(tovek::harvora::read_town_quests(registry, name));
+    tovek::harvora::check_town_quests(registry, name, nullptr);
+    benchmark::DoNotOptimize(tovek::harvora::read_town_texts(registry, name));
+}
+
+// Each iteration starts from an empty document cache, as a new process does: the town is the
+// first the game builds, so it reads the language document itself.
 void BM_TownQuestsBuild(benchmark::State& state) {
     data();
     for (auto _ : state) {
-        tovek::tandry::quests::QuestRegistry registry;
-        benchmark::DoNotOptimize(tovek::harvora::read_town_quests(registry, "location_1"));
-        tovek::harvora::check_town_quests(registry, "location_1", nullptr);
-        benchmark::DoNotOptimize(tovek::harvora::read_town_texts(registry, "location_1"));
+        tovek::harvora::ResourceManager::set_instance(std::make_shared<tovek::harvora::ResourceManager>());
+        build_town("location_1");
     }
+    tovek::harvora::ResourceManager::set_instance(nullptr);
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_TownQuestsBuild)->Unit(benchmark::kMicrosecond);
+
+// The four towns of a game from an empty document cache: one read of the language document
+// serves them all. Counted per town.
+void BM_GameTownsBuild(benchmark::State& state) {
+    data();
+    for (auto _ : state) {
+        tovek::harvora::ResourceManager::set_instance(std::make_shared<tovek::harvora::ResourceManager>());
+        for (const char* name : town_names)
+            build_town(name);
+    }
+    tovek::harvora::ResourceManager::set_instance(nullptr);
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(std::size(town_names)));
+}
+BENCHMARK(BM_GameTownsBuild)->Unit(benchmark::kMicrosecond);
 
 void BM_FourTownRecordsRead(benchmark::State& state) {
     data();
@@ -153,8 +182,14 @@ BENCHMARK(BM_FourTownRecordsRead)->Unit(benchmark::kMillisecond);
 const bool ratios = benchsupport::Compare("a town's quests vs one parse of the language document (goal: above 0.67)",
                                           "BM_TownQuestsBuild", "BM_LanguageDocumentParse", "items_per_second") &&
                     benchsupport::Note("BM_TownQuestsBuild",
-                                       "the quest document read and checked, then the texts read from the "
-                                       "language document (one more parse of it)") &&
+                                       "location_1 as the first town of a process: the quest document read and "
+                                       "checked, the language document read (the file the program's entry chose "
+                                       "at start-up), the texts taken from it") &&
+                    benchsupport::Compare("a town of a game's four vs one parse of the language document",
+                                          "BM_GameTownsBuild", "BM_LanguageDocumentParse", "items_per_second") &&
+                    benchsupport::Note("BM_GameTownsBuild",
+                                       "the four towns from an empty document cache, one read of the language "
+                                       "document for all, per town") &&
                     benchsupport::Note("BM_FourTownRecordsRead",
                                        "time_per_four: the records of the four towns read, each reloading "
                                        "its quest document and texts (goal: under 100 ms)");

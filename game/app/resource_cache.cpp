@@ -11,6 +11,7 @@
 #include "game/app/data_paths.h"
 #include "game/zeda/item_documents.h"
 #include "tandry/base/path_manager.h"
+#include "tandry/skin/skin.h"
 #include "tandry/xml/xml_node.h"
 
 namespace tovek::harvora {
@@ -146,12 +147,31 @@ std::shared_ptr<const ResourceManager::Document> ResourceManager::location_docum
     return document(location_path(location));
 }
 
+std::shared_ptr<const ResourceManager::Document> ResourceManager::language_document() {
+    std::string path;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        path = language_document_path_;
+    }
+    if (path.empty()) {
+        // The program's entry fixed the language document at start-up; without it (tools,
+        // tests) the language choice is read here, outside the lock: a file of its own.
+        path = tandry::text_file().empty() ? DataPaths().text_file_path() : tandry::text_file();
+        std::lock_guard<std::mutex> guard(lock_);
+        language_document_path_ = path;
+    }
+    return document(path);
+}
+
 std::shared_ptr<const tandry::xml::XmlNodeReader> items_document() { return ResourceManager::instance().items_document(); }
 std::shared_ptr<const tandry::xml::XmlNodeReader> skills_document() {
     return ResourceManager::instance().skills_document();
 }
 std::shared_ptr<const tandry::xml::XmlNodeReader> location_document(const std::string& location) {
     return ResourceManager::instance().location_document(location);
+}
+std::shared_ptr<const tandry::xml::XmlNodeReader> language_document() {
+    return ResourceManager::instance().language_document();
 }
 
 }  // namespace tovek::harvora

@@ -1,8 +1,8 @@
 #pragma once
 // The game's cache of pictures and bitmap fonts loaded by file name outside the resource
 // manifest (bug frames, helper icons, cursors, shop pictures), kept per resource group so a
-// screen can drop its group when it goes, and the cached data documents of items, skills and
-// locations. A name is looked up in its localised form first ("data/ru/cursors/pour" for
+// screen can drop its group when it goes, and the cached data documents of items, skills,
+// locations and the language. A name is looked up in its localised form first ("data/ru/cursors/pour" for
 // "data/cursors/pour").
 //
 //     auto picture = ResourceManager::instance().get_image("cursor", "data/cursors/pour");
@@ -66,6 +66,10 @@ public:
     std::shared_ptr<const Document> items_document();
     std::shared_ptr<const Document> skills_document();
     std::shared_ptr<const Document> location_document(const std::string& location);
+    // The language document (the towns' quest texts): the skins' text file the program's entry
+    // set (tandry::text_file), else "xml/<language>/<language>.xml" of the language choice, read
+    // once; every town of every game the process plays shares one read.
+    std::shared_ptr<const Document> language_document();
 
 private:
     using Key = std::pair<std::string, std::string>;  // group, plain name
@@ -83,11 +87,13 @@ private:
     std::set<Key> images_loading_;
     std::set<Key> fonts_loading_;
     std::map<std::string, std::shared_ptr<const Document>> documents_;
+    std::string language_document_path_;
 };
 
 // The cached documents of the process's cache.
 std::shared_ptr<const tandry::xml::XmlNodeReader> items_document();
 std::shared_ptr<const tandry::xml::XmlNodeReader> skills_document();
 std::shared_ptr<const tandry::xml::XmlNodeReader> location_document(const std::string& location);
+std::shared_ptr<const tandry::xml::XmlNodeReader> language_document();
 
 }  // namespace tovek::harvora

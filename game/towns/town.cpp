@@ -77,7 +77,10 @@ void check_town_quests(const tandry::quests::QuestRegistry& registry, const std:
 }
 
 bool read_town_texts(tandry::quests::QuestRegistry& registry, const std::string& town) {
-    return tandry::quests::read_quest_texts(DataPaths().text_file_path(), "root/quests/" + town, registry);
+    const std::shared_ptr<const tandry::xml::XmlNodeReader> texts = language_document();
+    if (texts->nodes().empty())
+        return false;
+    return tandry::quests::read_quest_texts(*texts, "root/quests/" + town, registry);
 }
 
 // --- Town ---

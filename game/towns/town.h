@@ -49,6 +49,8 @@ bool read_town_quests(tandry::quests::QuestRegistry& registry, const std::string
 void check_town_quests(const tandry::quests::QuestRegistry& registry, const std::string& town,
                        const ItemCreator* catalogue);
 // Takes the texts of the town's quests from the language document, under "root/quests/<town>".
+// The document is read once for the process (ResourceManager::language_document); false
+// when it could not be read.
 bool read_town_texts(tandry::quests::QuestRegistry& registry, const std::string& town);
 
 // A trader's goods; no part of the game fills it, the saved game carries it.

@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "framework/display/Image.h"
 #include "framework/media/ImageFont.h"
 #include "tandry/base/startup_settings.h"
+#include "tandry/skin/skin.h"
 #include "tandry/xml/xml_node.h"
 #include "tests/game/app/game_app_test_support.h"
 
@@ -124,6 +126,49 @@ TEST_F(ResourceCacheTest, DocumentsAreReadOnceAndAnUnreadableOneIsEmpty) {
     EXPECT_TRUE(cache_->location_document("location_1")->find_node("zeda"));
     EXPECT_TRUE(cache_->skills_document()->nodes().empty()) << "no skills document: empty";
     EXPECT_EQ(tovek::harvora::items_document(), items) << "the process's cache";
+}
+
+// The skins' text file for the length of a test (the started application has set one).
+class TextFileSetting {
+public:
+    explicit TextFileSetting(const std::string& file) : kept_(tovek::tandry::text_file()) {
+        tovek::tandry::set_text_file(file);
+    }
+    ~TextFileSetting() { tovek::tandry::set_text_file(kept_); }
+    TextFileSetting(const TextFileSetting&) = delete;
+    TextFileSetting& operator=(const TextFileSetting&) = delete;
+
+private:
+    std::string kept_;
+};
+
+// The towns take their texts from it: without a text file set by the program's entry, the
+// language choice and the document are read once for the process, however many towns are
+// built or reloaded.
+TEST_F(ResourceCacheTest, TheLanguageDocumentIsReadOnceWithTheLanguageChosenThen) {
+    const TextFileSetting none("");
+    game_.write("xml/language_id.xml", "<language lang=\"de\"/>");
+    game_.write("xml/de/de.xml", "<root><quests><location_1 header=\"Hof\"/></quests></root>");
+    platform::forget_resolved_paths();
+    const auto texts = cache_->language_document();
+    ASSERT_TRUE(texts->find_node("root/quests/location_1"));
+    EXPECT_EQ(cache_->language_document(), texts);
+    EXPECT_EQ(tovek::harvora::language_document(), texts) << "the process's cache";
+    game_.write("xml/language_id.xml", "<language lang=\"en\"/>");
+    game_.write("xml/de/de.xml", "<root/>");
+    platform::forget_resolved_paths();
+    EXPECT_TRUE(cache_->language_document()->find_node("root/quests/location_1")) << "kept for the process";
+    EXPECT_TRUE(ResourceManager().language_document()->find_node("root/app")) << "a new cache reads both anew";
+}
+
+// The program's entry fixes the skins' text file from the language choice at start-up: the
+// towns' document is that one, and the choice is not read again.
+TEST_F(ResourceCacheTest, TheLanguageDocumentIsTheTextFileTheEntrySet) {
+    const TextFileSetting entry("xml/de/de.xml");
+    game_.write("xml/de/de.xml", "<root><quests><location_2/></quests></root>");
+    platform::forget_resolved_paths();
+    EXPECT_TRUE(cache_->language_document()->find_node("root/quests/location_2"))
+        << "not the language choice's xml/en/en.xml";
 }
 
 }  // namespace

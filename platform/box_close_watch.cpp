@@ -1,0 +1,56 @@
+#include "platform/box_close_watch.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <string>
+
+#include "platform/close_signals.h"
+
+namespace platform::detail {
+
+namespace {
+
+// How often the watch looks for a close request: well within a frame's worth of waiting.
+constexpr std::chrono::milliseconds watch_period{10};
+
+// The processes the thread started that are still running (or not yet waited for).
+std::set<pid_t> children_of_thread(pid_t thread) {
+    std::set<pid_t> children;
+    std::ifstream list("/proc/self/task/" + std::to_string(thread) + "/children");
+    pid_t child = 0;
+    while (list >> child) children.insert(child);
+    return children;
+}
+
+}  // namespace
+
+BoxCloseWatch::BoxCloseWatch() : thread_(::gettid()), earlier_children_(children_of_thread(thread_)) {
+    watcher_ = std::thread([this] { watch(); });
+}
+
+BoxCloseWatch::~BoxCloseWatch() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stop_ = true;
+    }
+    wake_.notify_all();
+    watcher_.join();
+}
+
+void BoxCloseWatch::watch() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (!wake_.wait_for(lock, watch_period, [this] { return stop_; })) {
+        if (!close_request_pending()) continue;
+        for (const pid_t child : children_of_thread(thread_)) {
+            if (earlier_children_.count(child) != 0) continue;
+            // The box's process may have taken over the program's signal handlers: only
+            // SIGKILL surely ends it. Its waiter on the box's thread then sees it gone.
+            if (::kill(child, SIGKILL) == 0) dismissed_.store(true);
+        }
+    }
+}
+
+}  // namespace platform::detail

@@ -1,0 +1,44 @@
+#pragma once
+// A close signal (SIGINT, SIGTERM) dismisses a window system's message box, as it closes the
+// program's window at other times. The system's box runs in a process of its own, started by
+// the thread that shows it (SDL forks one, or starts a dialog program) and waited for there,
+// so the main loop cannot take the request meanwhile. The watch, made on that thread before
+// the box is shown, ends the processes the thread started since once a close is requested;
+// the request itself stays for the main loop, which then closes the program as on any close.
+//
+//     BoxCloseWatch watch;
+//     std::optional<MessageBoxResult> answer = show_the_box(request);
+//     if (watch.dismissed()) answer = message_box_escape_answer(request.buttons);
+#include <sys/types.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <set>
+#include <thread>
+
+namespace platform::detail {
+
+class BoxCloseWatch {
+public:
+    BoxCloseWatch();
+    ~BoxCloseWatch();
+    BoxCloseWatch(const BoxCloseWatch&) = delete;
+    BoxCloseWatch& operator=(const BoxCloseWatch&) = delete;
+
+    // Whether a close request ended the box's process.
+    bool dismissed() const { return dismissed_.load(); }
+
+private:
+    void watch();
+
+    pid_t thread_;
+    std::set<pid_t> earlier_children_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool stop_ = false;
+    std::atomic<bool> dismissed_{false};
+    std::thread watcher_;
+};
+
+}  // namespace platform::detail

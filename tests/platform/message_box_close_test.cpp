@@ -1,0 +1,118 @@
+// A close signal while the window system's box is open: the box is dismissed as Escape would,
+// and the request stays for the main loop, which closes the program's window as at any other
+// time. The system's box runs in a process of its own; a stand-in box here does the same (a
+// child process that waits, its parent waiting for it), without a display.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
+
+#include "platform/message_box.h"
+#include "video_test_support.h"
+
+namespace {
+
+using namespace platform;
+
+// What a child left waiting answers when nobody ends it: no button's code, so a box that was
+// not dismissed shows.
+constexpr int unanswered_code = 99;
+
+// A child process that exits at once with the code, or else waits until it is ended (at most
+// a few seconds, so a box that is never dismissed fails the test rather than hanging it).
+pid_t start_child(std::optional<int> exit_code) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (!exit_code) ::sleep(5);
+        ::_exit(exit_code.value_or(unanswered_code));
+    }
+    return child;
+}
+
+// Waits for the child as the system's box waits for its process, retrying when a signal
+// interrupts the wait.
+int wait_for(pid_t child) {
+    int status = 0;
+    while (::waitpid(child, &status, 0) == -1 && errno == EINTR) {
+    }
+    return status;
+}
+
+class BoxCloseSignals : public platform_test::HeadlessVideoTest {
+protected:
+    void TearDown() override {
+        set_message_box_window_hook({});
+        platform_test::HeadlessVideoTest::TearDown();
+    }
+
+    // The stand-in box: its process answers with the code, or waits until it is ended. A
+    // close signal comes once the process runs when asked.
+    void use_box(std::optional<int> answer_code, bool signal_while_open) {
+        set_message_box_window_hook([this, answer_code, signal_while_open](const MessageBoxRequest&) {
+            const pid_t child = start_child(answer_code);
+            box_processes_.push_back(child);
+            if (signal_while_open) ::kill(::getpid(), SIGTERM);
+            const int status = wait_for(child);
+            box_statuses_.push_back(status);
+            return WIFEXITED(status) ? std::optional<MessageBoxResult>(static_cast<MessageBoxResult>(WEXITSTATUS(status)))
+                                     : std::nullopt;
+        });
+    }
+
+    std::vector<pid_t> box_processes_;
+    std::vector<int> box_statuses_;
+};
+
+TEST_F(BoxCloseSignals, ACloseSignalDismissesTheOpenBoxAndStaysForTheMainLoop) {
+    struct Case {
+        MessageBoxButtons buttons;
+        MessageBoxResult dismissed;
+    };
+    const Case cases[] = {
+        {MessageBoxButtons::Ok, MessageBoxResult::Ok},
+        {MessageBoxButtons::YesNo, MessageBoxResult::No},
+        {MessageBoxButtons::OkCancel, MessageBoxResult::Cancel},
+        {MessageBoxButtons::AbortRetryIgnore, MessageBoxResult::Abort},
+    };
+    const WindowId window = make_window();
+    use_box(std::nullopt, true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.buttons));
+        EXPECT_EQ(show_message_box("Harvora", "The file is damaged.", c.buttons, MessageBoxIcon::Warning), c.dismissed);
+        ASSERT_FALSE(box_statuses_.empty());
+        EXPECT_TRUE(WIFSIGNALED(box_statuses_.back()) && WTERMSIG(box_statuses_.back()) == SIGKILL)
+            << "the box's process was ended";
+        EXPECT_EQ(platform_test::drain_without_timers(), (std::vector<Message>{{window, msg::Close, 0, 0}}));
+    }
+}
+
+TEST_F(BoxCloseSignals, WithoutACloseTheBoxAnswersAsItsProcessDid) {
+    const WindowId window = make_window();
+    use_box(static_cast<int>(MessageBoxResult::Retry), false);
+    EXPECT_EQ(show_message_box("Harvora", "Try again?", MessageBoxButtons::RetryCancel), MessageBoxResult::Retry);
+    ASSERT_EQ(box_statuses_.size(), 1u);
+    EXPECT_TRUE(WIFEXITED(box_statuses_[0]));
+    EXPECT_TRUE(platform_test::drain_without_timers().empty());
+    // A close after the box has gone is the main loop's as ever.
+    ASSERT_EQ(std::raise(SIGTERM), 0);
+    EXPECT_EQ(platform_test::drain_without_timers(), (std::vector<Message>{{window, msg::Close, 0, 0}}));
+}
+
+TEST_F(BoxCloseSignals, OnlyTheBoxsProcessIsEndedNotOnesStartedBeforeIt) {
+    make_window();
+    const pid_t earlier = start_child(std::nullopt);
+    ASSERT_GT(earlier, 0);
+    use_box(std::nullopt, true);
+    EXPECT_EQ(show_message_box("Harvora", "The file is damaged."), MessageBoxResult::Ok);
+    int status = 0;
+    EXPECT_EQ(::waitpid(earlier, &status, WNOHANG), 0) << "the earlier process still runs";
+    ::kill(earlier, SIGKILL);
+    EXPECT_EQ(wait_for(earlier) & 0x7f, SIGKILL);
+    platform_test::drain();
+}
+
+}  // namespace
