@@ -129,6 +129,21 @@ void PortableOverFull(const BlitArea& area)
     }
 }
 
+void PortableOverGrey(const BlitArea& area, std::uint32_t grey, std::uint32_t tintAlpha)
+{
+    const blend::GreyTint rule{grey, tintAlpha};
+    if (area.mirror) {
+        MirroredRows(area, rule);
+        return;
+    }
+    for (int y = 0; y < area.height; ++y) {
+        std::uint32_t* row = area.dst + y * area.dstPitch;
+        const std::uint32_t* src = area.src + y * area.srcPitch;
+        for (int i = 0; i < area.width; ++i)
+            row[i] = rule(row[i], src[i]);
+    }
+}
+
 template <class Row>
 void EachRow(const BlitArea& area, Row row)
 {
@@ -173,6 +188,7 @@ const BlitKernelSet kPortable{"portable",
                               PortableOverOpaqueRuns,
                               PortableOverPremultipliedRuns,
                               PortableOverFull,
+                              PortableOverGrey,
                               PortableAddPlain,
                               PortableAddAlpha,
                               PortableAddTinted,

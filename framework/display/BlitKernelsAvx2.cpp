@@ -226,6 +226,60 @@ struct FullRule {
     }
 };
 
+// The out alpha and weight of the full blend for a source alpha a (in the low byte of each
+// pixel, 0..255) over the destination d, as FullRule works them out; over a block of opaque
+// destination pixels out is 255 and the weight a, without the division.
+template <class V>
+LUMO_AVX2 inline void OutAndWeight(typename V::T d, typename V::T a, typename V::T& out, typename V::T& weight)
+{
+    using T = typename V::T;
+    const T alphaByte = V::Set(0xFF000000);
+    if (V::All(V::Equal32(V::And(d, alphaByte), alphaByte))) {
+        out = V::Set(255);
+        weight = a;
+        return;
+    }
+    const T da = V::ShiftRight32(d, 24);
+    const T x = V::MulLow16(V::Sub32(V::Set(255), da), a);
+    out = V::Add32(da, V::ShiftRight32(V::MulHigh16(x, V::Set(0x8081)), 7));
+    weight = V::Divide32(V::MulLow16(a, V::Set(255)), V::Max32(out, V::Set(1)));
+}
+
+// The grey-tinted blend (blend::GreyTint): a = (Sa * ta) / 255 (below 2^16, so the
+// multiply-shift of FullRule divides exactly), out and weight w of the full blend for a,
+// and the source colour first scaled by the grey g. Worked out in the scalar rule's 32-bit
+// words, its pair gives blue = (Db * iw >> 8) + ((Sb * g >> 8) * w >> 8) and red =
+// (Dr * iw + (Sr * g >> 8) * w) >> 8 (blue's sum stays below 256, so nothing carries into
+// red), which is MixColour's pair with the scaled source; green is (Dg * iw + (Sg * g * w
+// >> 8)) >> 8, the last product taken as the high half of Sg * g times w * 256. With a = 0
+// the weight is 0 and every channel comes back unchanged, as the scalar rule returns d.
+struct GreyRule {
+    std::uint32_t grey, tintAlpha;
+    template <class V>
+    LUMO_AVX2 typename V::T Apply(typename V::T d, typename V::T s) const
+    {
+        using T = typename V::T;
+        const T sa = V::ShiftRight32(s, 24);
+        const T a = V::ShiftRight32(V::MulHigh16(V::MulLow16(sa, V::Set(tintAlpha)), V::Set(0x8081)), 7);
+        if (V::All(V::Equal32(a, V::Zero())))
+            return d;
+        T out, weight;
+        OutAndWeight<V>(d, a, out, weight);
+        const T w = V::Or(weight, V::ShiftLeft32(weight, 16));
+        const T iw = V::Sub16(V::Set(0x01000100), w);
+        const T low = V::Set(0x00FF00FF);
+        const T keep = V::Set(0xFFFFFF00);
+        const T g = V::Set(grey | (grey << 16));
+        const T scaledPair = V::ShiftRight16(V::MulLow16(V::And(s, low), g), 8);
+        const T pairD = V::And(V::MulLow16(V::And(d, low), iw), keep);
+        const T pairS = V::And(V::MulLow16(scaledPair, w), keep);
+        const T pair = V::ShiftRight16(V::Add16(pairD, pairS), 8);
+        const T scaledGreen = V::MulHigh16(V::MulLow16(V::ShiftRight16(s, 8), g), V::ShiftLeft16(w, 8));
+        const T green = V::And(V::Add16(V::MulLow16(V::ShiftRight16(d, 8), iw), scaledGreen), V::Set(0x0000FF00));
+        return V::Or(V::Or(pair, green), V::ShiftLeft32(out, 24));
+    }
+};
+
 // Display-format source over a 32-bit surface: S + D scaled per lane by 256 - Sa (an
 // opaque source pixel gives S itself), a transparent source pixel leaves D. Each lane
 // product of a destination byte and 256 - Sa is at most 255 * 256; red's and blue's
@@ -598,6 +652,11 @@ LUMO_AVX2 void Avx2AddBytes(std::uint32_t* dst, std::ptrdiff_t pitch, int width,
 
 LUMO_AVX2 void Avx2OverFull(const BlitArea& area) { EachRow(area, FullRule{}); }
 
+LUMO_AVX2 void Avx2OverGrey(const BlitArea& area, std::uint32_t grey, std::uint32_t tintAlpha)
+{
+    EachRow(area, GreyRule{grey, tintAlpha});
+}
+
 LUMO_AVX2 void Avx2AddPlain(const BlitArea& area) { EachAddRow(area, AddPlainRule{}); }
 LUMO_AVX2 void Avx2AddAlpha(const BlitArea& area) { EachAddRow(area, AddAlphaRule{}); }
 
@@ -618,6 +677,7 @@ const BlitKernelSet kAvx2{"avx2",
                           Avx2OverOpaqueRuns,
                           Avx2OverPremultipliedRuns,
                           Avx2OverFull,
+                          Avx2OverGrey,
                           Avx2AddPlain,
                           Avx2AddAlpha,
                           Avx2AddTinted,
