@@ -372,9 +372,26 @@ struct AddTintedAlphaRule {
     }
 };
 
+// Lanes [0, n) of eight, for the masked loads and stores of spans narrower than a block.
+LUMO_AVX2 inline __m256i FirstLanes(int n)
+{
+    return _mm256_cmpgt_epi32(_mm256_set1_epi32(n), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+}
+LUMO_AVX2 inline __m256i MaskedLoad(const std::uint32_t* p, __m256i lanes)
+{
+    return _mm256_maskload_epi32(reinterpret_cast<const int*>(p), lanes);
+}
+LUMO_AVX2 inline void MaskedStore(std::uint32_t* p, __m256i lanes, __m256i v)
+{
+    _mm256_maskstore_epi32(reinterpret_cast<int*>(p), lanes, v);
+}
+
 // Applies `rule` to n pixels. Every rule depends only on the pixel pair, so a last,
 // overlapping block may redo pixels as long as it starts from the destination as it was:
-// it is loaded before the blocks before it are stored.
+// it is loaded before the blocks before it are stored. Fewer than eight pixels (the rows of
+// narrow glyphs) are one block with the lanes past n neither read nor written; they load as
+// zeros, transparent source over transparent destination, which every rule's shortcuts
+// treat as they treat the lanes of V2 and V1.
 template <class Rule>
 LUMO_AVX2 inline void Span(std::uint32_t* d, const std::uint32_t* s, int n, const Rule& rule)
 {
@@ -391,23 +408,16 @@ LUMO_AVX2 inline void Span(std::uint32_t* d, const std::uint32_t* s, int n, cons
         for (; i < n - 8; i += 8)
             V8::Store(d + i, rule.template Apply<V8>(V8::Load(d + i), V8::Load(s + i)));
         V8::Store(d + n - 8, rule.template Apply<V8>(lastD, lastS));
-    } else if (n >= 4) {
-        const __m128i firstD = V4::Load(d), firstS = V4::Load(s);
-        const __m128i lastD = V4::Load(d + n - 4), lastS = V4::Load(s + n - 4);
-        V4::Store(d, rule.template Apply<V4>(firstD, firstS));
-        V4::Store(d + n - 4, rule.template Apply<V4>(lastD, lastS));
-    } else if (n >= 2) {
-        const __m128i firstD = V2::Load(d), firstS = V2::Load(s);
-        const __m128i lastD = V2::Load(d + n - 2), lastS = V2::Load(s + n - 2);
-        V2::Store(d, rule.template Apply<V2>(firstD, firstS));
-        V2::Store(d + n - 2, rule.template Apply<V2>(lastD, lastS));
-    } else if (n == 1) {
-        V1::Store(d, rule.template Apply<V1>(V1::Load(d), V1::Load(s)));
+    } else if (n > 0) {
+        const __m256i lanes = FirstLanes(n);
+        MaskedStore(d, lanes, rule.template Apply<V8>(MaskedLoad(d, lanes), MaskedLoad(s, lanes)));
     }
 }
 
 // Mirrored span: d[j] gets the rule applied with s[n - 1 - j]. Block by block as in Span:
-// destination block [i, i + 8) takes source [n - 8 - i, n - i) reversed.
+// destination block [i, i + 8) takes source [n - 8 - i, n - i) reversed. A narrow span's
+// source lanes are reversed within [0, n); the lanes past n carry copies of its pixels,
+// which are never stored and can only keep a shortcut from applying.
 template <class Rule>
 LUMO_AVX2 inline void MirrorSpan(std::uint32_t* d, const std::uint32_t* s, int n, const Rule& rule)
 {
@@ -417,18 +427,11 @@ LUMO_AVX2 inline void MirrorSpan(std::uint32_t* d, const std::uint32_t* s, int n
         for (int i = 0; i < n - 8; i += 8)
             V8::Store(d + i, rule.template Apply<V8>(V8::Load(d + i), V8::Reverse(V8::Load(s + n - 8 - i))));
         V8::Store(d + n - 8, rule.template Apply<V8>(lastD, lastS));
-    } else if (n >= 4) {
-        const __m128i firstD = V4::Load(d), firstS = V4::Reverse(V4::Load(s + n - 4));
-        const __m128i lastD = V4::Load(d + n - 4), lastS = V4::Reverse(V4::Load(s));
-        V4::Store(d, rule.template Apply<V4>(firstD, firstS));
-        V4::Store(d + n - 4, rule.template Apply<V4>(lastD, lastS));
-    } else if (n >= 2) {
-        const __m128i firstD = V2::Load(d), firstS = V2::Reverse(V2::Load(s + n - 2));
-        const __m128i lastD = V2::Load(d + n - 2), lastS = V2::Reverse(V2::Load(s));
-        V2::Store(d, rule.template Apply<V2>(firstD, firstS));
-        V2::Store(d + n - 2, rule.template Apply<V2>(lastD, lastS));
-    } else if (n == 1) {
-        V1::Store(d, rule.template Apply<V1>(V1::Load(d), V1::Load(s)));
+    } else if (n > 0) {
+        const __m256i lanes = FirstLanes(n);
+        const __m256i reversed = _mm256_sub_epi32(_mm256_set1_epi32(n - 1), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+        const __m256i source = _mm256_permutevar8x32_epi32(MaskedLoad(s, lanes), reversed);
+        MaskedStore(d, lanes, rule.template Apply<V8>(MaskedLoad(d, lanes), source));
     }
 }
 

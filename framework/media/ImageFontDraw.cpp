@@ -56,8 +56,9 @@ constexpr int kBucketCount = 256;
 struct GlyphQueue {
     std::mutex lock;
     std::vector<GlyphDrawCommand> commands;
-    // The colour of each active layer for the draw under way.
+    // The colour and size factor of each active layer for the draw under way.
     std::vector<Color> layerColors;
+    std::vector<double> layerFactors;
     // The glyphs of one image, mode and colour that follow each other in draw order.
     std::vector<BlitPiece> run;
     int heads[kBucketCount];
@@ -109,9 +110,12 @@ double ImageFont::LayerFactor(const FontLayer& layer) const
     return layer.pointSize != 0 ? scale * pointSize / layer.pointSize : scale;
 }
 
-long long ImageFont::LayerAdvance(const FontLayer& layer, const CharData* data, wchar_t next) const
+namespace {
+
+// The pen's advance over a character of a layer drawn at factor f, kerning towards `next`
+// included (none at the end of the text).
+long long AdvanceAt(double f, const FontLayer& layer, const CharData* data, wchar_t next)
 {
-    const double f = LayerFactor(layer);
     const int width = data != nullptr ? data->width : 0;
     if (f != 1.0) {
         long long advance = TruncateToInt(f * width);
@@ -123,6 +127,13 @@ long long ImageFont::LayerAdvance(const FontLayer& layer, const CharData* data, 
     if (next != 0)
         advance += static_cast<long long>(Kerning(data, next)) + layer.spacing;
     return advance;
+}
+
+}  // namespace
+
+long long ImageFont::LayerAdvance(const FontLayer& layer, const CharData* data, wchar_t next) const
+{
+    return AdvanceAt(LayerFactor(layer), layer, data, next);
 }
 
 // --- Measuring --------------------------------------------------------------------------------
@@ -224,8 +235,10 @@ void ImageFont::DrawMapped(Graphics* g, int x, int y, const std::wstring& text, 
     g->SetTintImages(true);
 
     queue.layerColors.clear();
+    queue.layerFactors.clear();
     for (const std::unique_ptr<ActiveFontLayer>& active : activeLayers) {
         const FontLayer& layer = *active->baseLayer;
+        queue.layerFactors.push_back(LayerFactor(layer));
         queue.layerColors.emplace_back(ModulatedChannel(color.red, layer.colorMult.red, layer.colorAdd.red),
                                        ModulatedChannel(color.green, layer.colorMult.green, layer.colorAdd.green),
                                        ModulatedChannel(color.blue, layer.colorMult.blue, layer.colorAdd.blue),
@@ -242,7 +255,7 @@ void ImageFont::DrawMapped(Graphics* g, int x, int y, const std::wstring& text, 
             const CharData* data = LayerChar(layer, c);
             static const CharData kNoData;
             const CharData& D = data != nullptr ? *data : kNoData;
-            const double f = LayerFactor(layer);
+            const double f = queue.layerFactors[l];
             long long glyphX = 0;
             long long glyphY = 0;
             if (f != 1.0) {
@@ -253,7 +266,7 @@ void ImageFont::DrawMapped(Graphics* g, int x, int y, const std::wstring& text, 
                 glyphX = pen + static_cast<long long>(layer.offset.x) + D.offset.x;
                 glyphY = static_cast<long long>(y) + layer.offset.y + D.offset.y - layer.ascent;
             }
-            const long long advance = LayerAdvance(layer, data, next);
+            const long long advance = AdvanceAt(f, layer, data, next);
             GlyphDrawCommand command;
             command.image = active->image;
             command.x = ClampToInt(glyphX);
