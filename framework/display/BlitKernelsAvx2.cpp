@@ -201,19 +201,25 @@ LUMO_AVX2 inline typename V::T OpaqueOver(typename V::T d, typename V::T s)
 // pixels take the opaque form above; over a block of opaque destination pixels out is 255
 // and the weight Sa, which is the run-table blend (with Sa = 0 it gives the destination
 // back), so no division is needed there.
-struct FullRule {
+// The shortcuts pay where blocks of one kind follow each other (sprites); in the few
+// blocks of a narrow area (a glyph's rows) they are mostly taken by surprise, and the
+// general form alone, which gives the same pixels, is faster.
+template <bool kShortcuts>
+struct FullRuleWith {
     template <class V>
     LUMO_AVX2 typename V::T Apply(typename V::T d, typename V::T s) const
     {
         using T = typename V::T;
-        const T alphaByte = V::Set(0xFF000000);
-        const T sourceAlpha = V::And(s, alphaByte);
-        if (V::All(V::Equal32(sourceAlpha, alphaByte)))
-            return OpaqueOver<V>(d, s);
-        if (V::All(V::Equal32(sourceAlpha, V::Zero())))
-            return d;
-        if (V::All(V::Equal32(V::And(d, alphaByte), alphaByte)))
-            return BlendRule{}.Apply<V>(d, s);
+        if (kShortcuts) {
+            const T alphaByte = V::Set(0xFF000000);
+            const T sourceAlpha = V::And(s, alphaByte);
+            if (V::All(V::Equal32(sourceAlpha, alphaByte)))
+                return OpaqueOver<V>(d, s);
+            if (V::All(V::Equal32(sourceAlpha, V::Zero())))
+                return d;
+            if (V::All(V::Equal32(V::And(d, alphaByte), alphaByte)))
+                return BlendRule{}.Apply<V>(d, s);
+        }
         const T sa = V::ShiftRight32(s, 24);
         const T da = V::ShiftRight32(d, 24);
         const T x = V::MulLow16(V::Sub32(V::Set(255), da), sa);
@@ -227,14 +233,14 @@ struct FullRule {
 };
 
 // The out alpha and weight of the full blend for a source alpha a (in the low byte of each
-// pixel, 0..255) over the destination d, as FullRule works them out; over a block of opaque
+// pixel, 0..255) over the destination d, as FullRuleWith works them out; over a block of opaque
 // destination pixels out is 255 and the weight a, without the division.
-template <class V>
+template <bool kShortcuts, class V>
 LUMO_AVX2 inline void OutAndWeight(typename V::T d, typename V::T a, typename V::T& out, typename V::T& weight)
 {
     using T = typename V::T;
     const T alphaByte = V::Set(0xFF000000);
-    if (V::All(V::Equal32(V::And(d, alphaByte), alphaByte))) {
+    if (kShortcuts && V::All(V::Equal32(V::And(d, alphaByte), alphaByte))) {
         out = V::Set(255);
         weight = a;
         return;
@@ -246,13 +252,15 @@ LUMO_AVX2 inline void OutAndWeight(typename V::T d, typename V::T a, typename V:
 }
 
 // The grey-tinted blend (blend::GreyTint): a = (Sa * ta) / 255 (below 2^16, so the
-// multiply-shift of FullRule divides exactly), out and weight w of the full blend for a,
+// multiply-shift of FullRuleWith divides exactly), out and weight w of the full blend for a,
 // and the source colour first scaled by the grey g. Worked out in the scalar rule's 32-bit
 // words, its pair gives blue = (Db * iw >> 8) + ((Sb * g >> 8) * w >> 8) and red =
 // (Dr * iw + (Sr * g >> 8) * w) >> 8 (blue's sum stays below 256, so nothing carries into
 // red), which is MixColour's pair with the scaled source; green is (Dg * iw + (Sg * g * w
 // >> 8)) >> 8, the last product taken as the high half of Sg * g times w * 256. With a = 0
 // the weight is 0 and every channel comes back unchanged, as the scalar rule returns d.
+// Narrow areas go without the shortcuts, as with FullRuleWith.
+template <bool kShortcuts>
 struct GreyRule {
     std::uint32_t grey, tintAlpha;
     template <class V>
@@ -261,10 +269,10 @@ struct GreyRule {
         using T = typename V::T;
         const T sa = V::ShiftRight32(s, 24);
         const T a = V::ShiftRight32(V::MulHigh16(V::MulLow16(sa, V::Set(tintAlpha)), V::Set(0x8081)), 7);
-        if (V::All(V::Equal32(a, V::Zero())))
+        if (kShortcuts && V::All(V::Equal32(a, V::Zero())))
             return d;
         T out, weight;
-        OutAndWeight<V>(d, a, out, weight);
+        OutAndWeight<kShortcuts, V>(d, a, out, weight);
         const T w = V::Or(weight, V::ShiftLeft32(weight, 16));
         const T iw = V::Sub16(V::Set(0x01000100), w);
         const T low = V::Set(0x00FF00FF);
@@ -653,11 +661,23 @@ LUMO_AVX2 void Avx2AddBytes(std::uint32_t* dst, std::ptrdiff_t pitch, int width,
     }
 }
 
-LUMO_AVX2 void Avx2OverFull(const BlitArea& area) { EachRow(area, FullRule{}); }
+// Below this width an area is drawn without the full blend's shortcuts (see FullRuleWith).
+constexpr int kNarrowArea = 16;
+
+LUMO_AVX2 void Avx2OverFull(const BlitArea& area)
+{
+    if (area.width < kNarrowArea)
+        EachRow(area, FullRuleWith<false>{});
+    else
+        EachRow(area, FullRuleWith<true>{});
+}
 
 LUMO_AVX2 void Avx2OverGrey(const BlitArea& area, std::uint32_t grey, std::uint32_t tintAlpha)
 {
-    EachRow(area, GreyRule{grey, tintAlpha});
+    if (area.width < kNarrowArea)
+        EachRow(area, GreyRule<false>{grey, tintAlpha});
+    else
+        EachRow(area, GreyRule<true>{grey, tintAlpha});
 }
 
 LUMO_AVX2 void Avx2AddPlain(const BlitArea& area) { EachAddRow(area, AddPlainRule{}); }
