@@ -38,6 +38,7 @@ struct V8 {
     LUMO_AVX2 static T Add16(T a, T b) { return _mm256_add_epi16(a, b); }
     LUMO_AVX2 static T Add32(T a, T b) { return _mm256_add_epi32(a, b); }
     LUMO_AVX2 static T Sub32(T a, T b) { return _mm256_sub_epi32(a, b); }
+    LUMO_AVX2 static T Mul32(T a, T b) { return _mm256_mullo_epi32(a, b); }
     LUMO_AVX2 static T Max32(T a, T b) { return _mm256_max_epi32(a, b); }
     LUMO_AVX2 static T ShiftRight32(T a, int n) { return _mm256_srli_epi32(a, n); }
     LUMO_AVX2 static T ShiftLeft32(T a, int n) { return _mm256_slli_epi32(a, n); }
@@ -91,6 +92,7 @@ struct V4 {
     LUMO_AVX2 static T Add16(T a, T b) { return _mm_add_epi16(a, b); }
     LUMO_AVX2 static T Add32(T a, T b) { return _mm_add_epi32(a, b); }
     LUMO_AVX2 static T Sub32(T a, T b) { return _mm_sub_epi32(a, b); }
+    LUMO_AVX2 static T Mul32(T a, T b) { return _mm_mullo_epi32(a, b); }
     LUMO_AVX2 static T Max32(T a, T b) { return _mm_max_epi32(a, b); }
     LUMO_AVX2 static T ShiftRight32(T a, int n) { return _mm_srli_epi32(a, n); }
     LUMO_AVX2 static T ShiftLeft32(T a, int n) { return _mm_slli_epi32(a, n); }
@@ -285,6 +287,43 @@ struct GreyRule {
         const T scaledGreen = V::MulHigh16(V::MulLow16(V::ShiftRight16(s, 8), g), V::ShiftLeft16(w, 8));
         const T green = V::And(V::Add16(V::MulLow16(V::ShiftRight16(d, 8), iw), scaledGreen), V::Set(0x0000FF00));
         return V::Or(V::Or(pair, green), V::ShiftLeft32(out, 24));
+    }
+};
+
+// The colour-tinted blend (blend::ColorTint): a, out and the weight w as in GreyRule, then
+// per channel in 32-bit lanes, as the scalar rule's 32-bit words give them (no product
+// there passes 2^32): red = (Dr * iw * 256 + Sr * w * r) >> 16, green = (Dg * iw +
+// (Sg * w * g >> 8)) >> 8, blue = (Db * iw >> 8) + (Sb * w * b >> 16). Each colour times
+// w times a tint channel is below 2^24; the products of two bytes, or of a byte and iw,
+// fit the low 16 bits of their lanes.
+template <bool kShortcuts>
+struct ColourRule {
+    BlendTint tint;
+    template <class V>
+    LUMO_AVX2 typename V::T Apply(typename V::T d, typename V::T s) const
+    {
+        using T = typename V::T;
+        const T sa = V::ShiftRight32(s, 24);
+        const T a = V::ShiftRight32(V::MulHigh16(V::MulLow16(sa, V::Set(tint.a)), V::Set(0x8081)), 7);
+        if (kShortcuts && V::All(V::Equal32(a, V::Zero())))
+            return d;
+        T out, w;
+        OutAndWeight<kShortcuts, V>(d, a, out, w);
+        const T iw = V::Sub32(V::Set(256), w);
+        const T byte = V::Set(0xFF);
+        const T dr = V::And(V::ShiftRight32(d, 16), byte);
+        const T dg = V::And(V::ShiftRight32(d, 8), byte);
+        const T db = V::And(d, byte);
+        const T sr = V::And(V::ShiftRight32(s, 16), byte);
+        const T sg = V::And(V::ShiftRight32(s, 8), byte);
+        const T sb = V::And(s, byte);
+        const T red = V::ShiftRight32(
+            V::Add32(V::ShiftLeft32(V::MulLow16(dr, iw), 8), V::Mul32(sr, V::MulLow16(w, V::Set(tint.r)))), 16);
+        const T green = V::ShiftRight32(
+            V::Add32(V::MulLow16(dg, iw), V::ShiftRight32(V::Mul32(sg, V::MulLow16(w, V::Set(tint.g))), 8)), 8);
+        const T blue = V::Add32(V::ShiftRight32(V::MulLow16(db, iw), 8),
+                                V::ShiftRight32(V::Mul32(sb, V::MulLow16(w, V::Set(tint.b))), 16));
+        return V::Or(V::Or(V::ShiftLeft32(out, 24), V::ShiftLeft32(red, 16)), V::Or(V::ShiftLeft32(green, 8), blue));
     }
 };
 
@@ -680,6 +719,14 @@ LUMO_AVX2 void Avx2OverGrey(const BlitArea& area, std::uint32_t grey, std::uint3
         EachRow(area, GreyRule<true>{grey, tintAlpha});
 }
 
+LUMO_AVX2 void Avx2OverColour(const BlitArea& area, const BlendTint& tint)
+{
+    if (area.width < kNarrowArea)
+        EachRow(area, ColourRule<false>{tint});
+    else
+        EachRow(area, ColourRule<true>{tint});
+}
+
 LUMO_AVX2 void Avx2AddPlain(const BlitArea& area) { EachAddRow(area, AddPlainRule{}); }
 LUMO_AVX2 void Avx2AddAlpha(const BlitArea& area) { EachAddRow(area, AddAlphaRule{}); }
 
@@ -701,6 +748,7 @@ const BlitKernelSet kAvx2{"avx2",
                           Avx2OverPremultipliedRuns,
                           Avx2OverFull,
                           Avx2OverGrey,
+                          Avx2OverColour,
                           Avx2AddPlain,
                           Avx2AddAlpha,
                           Avx2AddTinted,

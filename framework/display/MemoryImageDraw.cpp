@@ -237,6 +237,7 @@ struct PlainBlitPlan {
         kFullRows,
         kGreyKernel,
         kGreyRows,
+        kColourKernel,
         kColourRows,
         kAddKernel,
         kAddRows
@@ -276,8 +277,9 @@ PlainBlitPlan PlanNormal(MemoryImage& self, MemoryImage& src, const Color& color
         plan.srcBits = KernelBits(self, src);
         plan.path = plan.srcBits != nullptr ? PlainBlitPlan::kGreyKernel : PlainBlitPlan::kGreyRows;
     } else {
-        plan.path = PlainBlitPlan::kColourRows;
         plan.colour = blend::ColorTint{blend::Channel(color.red), blend::Channel(color.green), blend::Channel(color.blue), ta};
+        plan.srcBits = KernelBits(self, src);
+        plan.path = plan.srcBits != nullptr ? PlainBlitPlan::kColourKernel : PlainBlitPlan::kColourRows;
     }
     return plan;
 }
@@ -333,6 +335,9 @@ void DrawPlain(const PlainBlitPlan& plan, const kernels::BlitKernelSet& k, std::
         break;
     case PlainBlitPlan::kGreyRows:
         BlitRowsWith(dst, dstWidth, src, clip, mirror, MakeRows(plan.grey));
+        break;
+    case PlainBlitPlan::kColourKernel:
+        k.overColour(area, kernels::BlendTint{plan.colour.r, plan.colour.g, plan.colour.b, plan.colour.ta});
         break;
     case PlainBlitPlan::kColourRows:
         BlitRowsWith(dst, dstWidth, src, clip, mirror, MakeRows(plan.colour));
