@@ -2,9 +2,10 @@
 # Instructions per call of a sprite blit, a smooth stretch, an XML document, a text line and a
 # windowed present, ours beside each one's reference, counted by callgrind. Unlike times these
 # do not change with the machine's load. Each operation runs twice under callgrind, with
-# $FEW and $MANY calls; the difference of the two totals divided by the difference of the
-# calls is the cost of one call, without the set-up. The present needs an X display: the
-# script starts Xvfb of its own (without it the present is left out, and says so).
+# $FEW and $MANY calls ($TEXT_MANY for the text line); the difference of the two totals
+# divided by the difference of the calls is the cost of one call, without the set-up. The
+# present needs an X display: the script starts Xvfb of its own (without it the present is
+# left out, and says so).
 #
 #   scripts/instruction-counts.sh [build folder, default build/release]
 #
@@ -51,16 +52,28 @@ count() {
   sed -n 's/^summary: *//p; s/^totals: *//p' "$out" | head -n1 | awk '{print $1}'
 }
 
+# The text line's set-up (the system font's glyph strip) varies by some hundred thousand
+# instructions from one run to the next, as much as ten lines cost: it is counted over
+# $TEXT_MANY calls instead.
+TEXT_MANY=${TEXT_MANY:-103}
+calls_for() {
+  case $1 in
+    text_line*) echo "$TEXT_MANY" ;;
+    *) echo "$MANY" ;;
+  esac
+}
+
 per_call() {
-  local operation=$1 few many
-  few=$(count "$operation" "$FEW") && many=$(count "$operation" "$MANY") || return 1
+  local operation=$1 few many calls
+  calls=$(calls_for "$operation")
+  few=$(count "$operation" "$FEW") && many=$(count "$operation" "$calls") || return 1
   # A set-up that costs more in one run than the calls add (the X server's replies) gives no
   # figure.
   if [ "$many" -le "$few" ]; then
-    echo "$operation: the set-up varied more than $((MANY - FEW)) calls cost ($few, then $many)" >>"$work/$operation.$FEW.log"
+    echo "$operation: the set-up varied more than $((calls - FEW)) calls cost ($few, then $many)" >>"$work/$operation.$FEW.log"
     return 1
   fi
-  echo $(((many - few) / (MANY - FEW)))
+  echo $(((many - few) / (calls - FEW)))
 }
 
 printf '%-16s %16s %16s %8s\n' "operation" "ours" "reference" "ratio"

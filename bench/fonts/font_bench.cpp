@@ -227,7 +227,8 @@ const bool kLineNote =
     benchsupport::Note("DrawLine",
                        "glyphs of a 100-character line into an 800 x 600 image; cairo shapes nothing (show_text, "
                        "one face, no kerning) and the FreeType blit is a bare coverage blend, both at 16 pixels; the "
-                       "three-layer line is three passes on each side (shadow, glyphs, added glow)");
+                       "three-layer line is three passes on each side (shadow, glyphs, added glow); the image has "
+                       "alpha, so ours divides by each pixel's out alpha where cairo's premultiplied OVER does not");
 
 BENCHMARK_CAPTURE(DrawLine, OneLayer, false);
 BENCHMARK_CAPTURE(DrawLine, ThreeLayers, true);

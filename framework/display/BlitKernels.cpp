@@ -129,6 +129,32 @@ void PortableOverFull(const BlitArea& area)
     }
 }
 
+// A per-pixel rule over the whole area, straight or mirrored.
+template <class Pixel>
+void PixelRows(const BlitArea& area, Pixel pixel)
+{
+    if (area.mirror) {
+        MirroredRows(area, pixel);
+        return;
+    }
+    for (int y = 0; y < area.height; ++y) {
+        std::uint32_t* row = area.dst + y * area.dstPitch;
+        const std::uint32_t* src = area.src + y * area.srcPitch;
+        for (int i = 0; i < area.width; ++i)
+            row[i] = pixel(row[i], src[i]);
+    }
+}
+
+void PortableOverGrey(const BlitArea& area, std::uint32_t grey, std::uint32_t tintAlpha)
+{
+    PixelRows(area, blend::GreyTint{grey, tintAlpha});
+}
+
+void PortableOverColour(const BlitArea& area, const BlendTint& tint)
+{
+    PixelRows(area, blend::ColorTint{tint.r, tint.g, tint.b, tint.a});
+}
+
 template <class Row>
 void EachRow(const BlitArea& area, Row row)
 {
@@ -173,6 +199,8 @@ const BlitKernelSet kPortable{"portable",
                               PortableOverOpaqueRuns,
                               PortableOverPremultipliedRuns,
                               PortableOverFull,
+                              PortableOverGrey,
+                              PortableOverColour,
                               PortableAddPlain,
                               PortableAddAlpha,
                               PortableAddTinted,

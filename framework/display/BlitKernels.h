@@ -1,9 +1,9 @@
 #pragma once
-// Whole-rectangle loops of the opaque fills (32 and 16 bits), the untinted blits (run table and full blend)
-// and the additive blits, for sources in 32-bit form, straight or mirrored. Two builds
-// exist: portable loops, and on x86-64 hand-written AVX2 ones, chosen once by what the
-// processor offers. Both give exactly the pixels of the per-pixel rules in BlendMath.h
-// (internal to the display library).
+// Whole-rectangle loops of the opaque fills (32 and 16 bits), the untinted blits (run table
+// and full blend), the grey- and colour-tinted blits and the additive blits, for sources in 32-bit form,
+// straight or mirrored. Two builds exist: portable loops, and on x86-64 hand-written AVX2
+// ones, chosen once by what the processor offers. Both give exactly the pixels of the
+// per-pixel rules in BlendMath.h (internal to the display library).
 #include <cstddef>
 #include <cstdint>
 
@@ -20,6 +20,11 @@ struct BlitArea {
     int width = 0;
     int height = 0;
     bool mirror = false;
+};
+
+// A tint colour and its alpha, each channel 0..255.
+struct BlendTint {
+    std::uint32_t r = 0, g = 0, b = 0, a = 0;
 };
 
 // Tint factors of the tinted additive rules: each tint channel times tint alpha / 255.
@@ -56,6 +61,11 @@ struct BlitKernelSet {
     // alpha and source weight of each pixel pair; transparent source pixels leave the
     // destination.
     void (*overFull)(const BlitArea& area);
+    // Blit tinted by a grey (red, green and blue `grey`, alpha `tintAlpha`, each 0..255):
+    // blend::GreyTint per pixel, onto a destination that may carry alpha.
+    void (*overGrey)(const BlitArea& area, std::uint32_t grey, std::uint32_t tintAlpha);
+    // Blit tinted by a colour: blend::ColorTint per pixel.
+    void (*overColour)(const BlitArea& area, const BlendTint& tint);
     // The four additive rules: untinted or tinted, with or without the source's alpha.
     void (*addPlain)(const BlitArea& area);
     void (*addAlpha)(const BlitArea& area);

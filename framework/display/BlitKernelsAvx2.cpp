@@ -38,6 +38,7 @@ struct V8 {
     LUMO_AVX2 static T Add16(T a, T b) { return _mm256_add_epi16(a, b); }
     LUMO_AVX2 static T Add32(T a, T b) { return _mm256_add_epi32(a, b); }
     LUMO_AVX2 static T Sub32(T a, T b) { return _mm256_sub_epi32(a, b); }
+    LUMO_AVX2 static T Mul32(T a, T b) { return _mm256_mullo_epi32(a, b); }
     LUMO_AVX2 static T Max32(T a, T b) { return _mm256_max_epi32(a, b); }
     LUMO_AVX2 static T ShiftRight32(T a, int n) { return _mm256_srli_epi32(a, n); }
     LUMO_AVX2 static T ShiftLeft32(T a, int n) { return _mm256_slli_epi32(a, n); }
@@ -91,6 +92,7 @@ struct V4 {
     LUMO_AVX2 static T Add16(T a, T b) { return _mm_add_epi16(a, b); }
     LUMO_AVX2 static T Add32(T a, T b) { return _mm_add_epi32(a, b); }
     LUMO_AVX2 static T Sub32(T a, T b) { return _mm_sub_epi32(a, b); }
+    LUMO_AVX2 static T Mul32(T a, T b) { return _mm_mullo_epi32(a, b); }
     LUMO_AVX2 static T Max32(T a, T b) { return _mm_max_epi32(a, b); }
     LUMO_AVX2 static T ShiftRight32(T a, int n) { return _mm_srli_epi32(a, n); }
     LUMO_AVX2 static T ShiftLeft32(T a, int n) { return _mm_slli_epi32(a, n); }
@@ -201,19 +203,25 @@ LUMO_AVX2 inline typename V::T OpaqueOver(typename V::T d, typename V::T s)
 // pixels take the opaque form above; over a block of opaque destination pixels out is 255
 // and the weight Sa, which is the run-table blend (with Sa = 0 it gives the destination
 // back), so no division is needed there.
-struct FullRule {
+// The shortcuts pay where blocks of one kind follow each other (sprites); in the few
+// blocks of a narrow area (a glyph's rows) they are mostly taken by surprise, and the
+// general form alone, which gives the same pixels, is faster.
+template <bool kShortcuts>
+struct FullRuleWith {
     template <class V>
     LUMO_AVX2 typename V::T Apply(typename V::T d, typename V::T s) const
     {
         using T = typename V::T;
-        const T alphaByte = V::Set(0xFF000000);
-        const T sourceAlpha = V::And(s, alphaByte);
-        if (V::All(V::Equal32(sourceAlpha, alphaByte)))
-            return OpaqueOver<V>(d, s);
-        if (V::All(V::Equal32(sourceAlpha, V::Zero())))
-            return d;
-        if (V::All(V::Equal32(V::And(d, alphaByte), alphaByte)))
-            return BlendRule{}.Apply<V>(d, s);
+        if (kShortcuts) {
+            const T alphaByte = V::Set(0xFF000000);
+            const T sourceAlpha = V::And(s, alphaByte);
+            if (V::All(V::Equal32(sourceAlpha, alphaByte)))
+                return OpaqueOver<V>(d, s);
+            if (V::All(V::Equal32(sourceAlpha, V::Zero())))
+                return d;
+            if (V::All(V::Equal32(V::And(d, alphaByte), alphaByte)))
+                return BlendRule{}.Apply<V>(d, s);
+        }
         const T sa = V::ShiftRight32(s, 24);
         const T da = V::ShiftRight32(d, 24);
         const T x = V::MulLow16(V::Sub32(V::Set(255), da), sa);
@@ -223,6 +231,99 @@ struct FullRule {
         const T weight = V::Divide32(V::MulLow16(sa, V::Set(255)), V::Max32(out, V::Set(1)));
         const T weights = V::Or(weight, V::ShiftLeft32(weight, 16));
         return V::Or(MixColour<V>(d, s, weights), V::ShiftLeft32(out, 24));
+    }
+};
+
+// The out alpha and weight of the full blend for a source alpha a (in the low byte of each
+// pixel, 0..255) over the destination d, as FullRuleWith works them out; over a block of opaque
+// destination pixels out is 255 and the weight a, without the division.
+template <bool kShortcuts, class V>
+LUMO_AVX2 inline void OutAndWeight(typename V::T d, typename V::T a, typename V::T& out, typename V::T& weight)
+{
+    using T = typename V::T;
+    const T alphaByte = V::Set(0xFF000000);
+    if (kShortcuts && V::All(V::Equal32(V::And(d, alphaByte), alphaByte))) {
+        out = V::Set(255);
+        weight = a;
+        return;
+    }
+    const T da = V::ShiftRight32(d, 24);
+    const T x = V::MulLow16(V::Sub32(V::Set(255), da), a);
+    out = V::Add32(da, V::ShiftRight32(V::MulHigh16(x, V::Set(0x8081)), 7));
+    weight = V::Divide32(V::MulLow16(a, V::Set(255)), V::Max32(out, V::Set(1)));
+}
+
+// The grey-tinted blend (blend::GreyTint): a = (Sa * ta) / 255 (below 2^16, so the
+// multiply-shift of FullRuleWith divides exactly), out and weight w of the full blend for a,
+// and the source colour first scaled by the grey g. Worked out in the scalar rule's 32-bit
+// words, its pair gives blue = (Db * iw >> 8) + ((Sb * g >> 8) * w >> 8) and red =
+// (Dr * iw + (Sr * g >> 8) * w) >> 8 (blue's sum stays below 256, so nothing carries into
+// red), which is MixColour's pair with the scaled source; green is (Dg * iw + (Sg * g * w
+// >> 8)) >> 8, the last product taken as the high half of Sg * g times w * 256. With a = 0
+// the weight is 0 and every channel comes back unchanged, as the scalar rule returns d.
+// Narrow areas go without the shortcuts, as with FullRuleWith.
+template <bool kShortcuts>
+struct GreyRule {
+    std::uint32_t grey, tintAlpha;
+    template <class V>
+    LUMO_AVX2 typename V::T Apply(typename V::T d, typename V::T s) const
+    {
+        using T = typename V::T;
+        const T sa = V::ShiftRight32(s, 24);
+        const T a = V::ShiftRight32(V::MulHigh16(V::MulLow16(sa, V::Set(tintAlpha)), V::Set(0x8081)), 7);
+        if (kShortcuts && V::All(V::Equal32(a, V::Zero())))
+            return d;
+        T out, weight;
+        OutAndWeight<kShortcuts, V>(d, a, out, weight);
+        const T w = V::Or(weight, V::ShiftLeft32(weight, 16));
+        const T iw = V::Sub16(V::Set(0x01000100), w);
+        const T low = V::Set(0x00FF00FF);
+        const T keep = V::Set(0xFFFFFF00);
+        const T g = V::Set(grey | (grey << 16));
+        const T scaledPair = V::ShiftRight16(V::MulLow16(V::And(s, low), g), 8);
+        const T pairD = V::And(V::MulLow16(V::And(d, low), iw), keep);
+        const T pairS = V::And(V::MulLow16(scaledPair, w), keep);
+        const T pair = V::ShiftRight16(V::Add16(pairD, pairS), 8);
+        const T scaledGreen = V::MulHigh16(V::MulLow16(V::ShiftRight16(s, 8), g), V::ShiftLeft16(w, 8));
+        const T green = V::And(V::Add16(V::MulLow16(V::ShiftRight16(d, 8), iw), scaledGreen), V::Set(0x0000FF00));
+        return V::Or(V::Or(pair, green), V::ShiftLeft32(out, 24));
+    }
+};
+
+// The colour-tinted blend (blend::ColorTint): a, out and the weight w as in GreyRule, then
+// per channel in 32-bit lanes, as the scalar rule's 32-bit words give them (no product
+// there passes 2^32): red = (Dr * iw * 256 + Sr * w * r) >> 16, green = (Dg * iw +
+// (Sg * w * g >> 8)) >> 8, blue = (Db * iw >> 8) + (Sb * w * b >> 16). Each colour times
+// w times a tint channel is below 2^24; the products of two bytes, or of a byte and iw,
+// fit the low 16 bits of their lanes.
+template <bool kShortcuts>
+struct ColourRule {
+    BlendTint tint;
+    template <class V>
+    LUMO_AVX2 typename V::T Apply(typename V::T d, typename V::T s) const
+    {
+        using T = typename V::T;
+        const T sa = V::ShiftRight32(s, 24);
+        const T a = V::ShiftRight32(V::MulHigh16(V::MulLow16(sa, V::Set(tint.a)), V::Set(0x8081)), 7);
+        if (kShortcuts && V::All(V::Equal32(a, V::Zero())))
+            return d;
+        T out, w;
+        OutAndWeight<kShortcuts, V>(d, a, out, w);
+        const T iw = V::Sub32(V::Set(256), w);
+        const T byte = V::Set(0xFF);
+        const T dr = V::And(V::ShiftRight32(d, 16), byte);
+        const T dg = V::And(V::ShiftRight32(d, 8), byte);
+        const T db = V::And(d, byte);
+        const T sr = V::And(V::ShiftRight32(s, 16), byte);
+        const T sg = V::And(V::ShiftRight32(s, 8), byte);
+        const T sb = V::And(s, byte);
+        const T red = V::ShiftRight32(
+            V::Add32(V::ShiftLeft32(V::MulLow16(dr, iw), 8), V::Mul32(sr, V::MulLow16(w, V::Set(tint.r)))), 16);
+        const T green = V::ShiftRight32(
+            V::Add32(V::MulLow16(dg, iw), V::ShiftRight32(V::Mul32(sg, V::MulLow16(w, V::Set(tint.g))), 8)), 8);
+        const T blue = V::Add32(V::ShiftRight32(V::MulLow16(db, iw), 8),
+                                V::ShiftRight32(V::Mul32(sb, V::MulLow16(w, V::Set(tint.b))), 16));
+        return V::Or(V::Or(V::ShiftLeft32(out, 24), V::ShiftLeft32(red, 16)), V::Or(V::ShiftLeft32(green, 8), blue));
     }
 };
 
@@ -318,9 +419,26 @@ struct AddTintedAlphaRule {
     }
 };
 
+// Lanes [0, n) of eight, for the masked loads and stores of spans narrower than a block.
+LUMO_AVX2 inline __m256i FirstLanes(int n)
+{
+    return _mm256_cmpgt_epi32(_mm256_set1_epi32(n), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+}
+LUMO_AVX2 inline __m256i MaskedLoad(const std::uint32_t* p, __m256i lanes)
+{
+    return _mm256_maskload_epi32(reinterpret_cast<const int*>(p), lanes);
+}
+LUMO_AVX2 inline void MaskedStore(std::uint32_t* p, __m256i lanes, __m256i v)
+{
+    _mm256_maskstore_epi32(reinterpret_cast<int*>(p), lanes, v);
+}
+
 // Applies `rule` to n pixels. Every rule depends only on the pixel pair, so a last,
 // overlapping block may redo pixels as long as it starts from the destination as it was:
-// it is loaded before the blocks before it are stored.
+// it is loaded before the blocks before it are stored. Fewer than eight pixels (the rows of
+// narrow glyphs) are one block with the lanes past n neither read nor written; they load as
+// zeros, transparent source over transparent destination, which every rule's shortcuts
+// treat as they treat the lanes of V2 and V1.
 template <class Rule>
 LUMO_AVX2 inline void Span(std::uint32_t* d, const std::uint32_t* s, int n, const Rule& rule)
 {
@@ -337,23 +455,16 @@ LUMO_AVX2 inline void Span(std::uint32_t* d, const std::uint32_t* s, int n, cons
         for (; i < n - 8; i += 8)
             V8::Store(d + i, rule.template Apply<V8>(V8::Load(d + i), V8::Load(s + i)));
         V8::Store(d + n - 8, rule.template Apply<V8>(lastD, lastS));
-    } else if (n >= 4) {
-        const __m128i firstD = V4::Load(d), firstS = V4::Load(s);
-        const __m128i lastD = V4::Load(d + n - 4), lastS = V4::Load(s + n - 4);
-        V4::Store(d, rule.template Apply<V4>(firstD, firstS));
-        V4::Store(d + n - 4, rule.template Apply<V4>(lastD, lastS));
-    } else if (n >= 2) {
-        const __m128i firstD = V2::Load(d), firstS = V2::Load(s);
-        const __m128i lastD = V2::Load(d + n - 2), lastS = V2::Load(s + n - 2);
-        V2::Store(d, rule.template Apply<V2>(firstD, firstS));
-        V2::Store(d + n - 2, rule.template Apply<V2>(lastD, lastS));
-    } else if (n == 1) {
-        V1::Store(d, rule.template Apply<V1>(V1::Load(d), V1::Load(s)));
+    } else if (n > 0) {
+        const __m256i lanes = FirstLanes(n);
+        MaskedStore(d, lanes, rule.template Apply<V8>(MaskedLoad(d, lanes), MaskedLoad(s, lanes)));
     }
 }
 
 // Mirrored span: d[j] gets the rule applied with s[n - 1 - j]. Block by block as in Span:
-// destination block [i, i + 8) takes source [n - 8 - i, n - i) reversed.
+// destination block [i, i + 8) takes source [n - 8 - i, n - i) reversed. A narrow span's
+// source lanes are reversed within [0, n); the lanes past n carry copies of its pixels,
+// which are never stored and can only keep a shortcut from applying.
 template <class Rule>
 LUMO_AVX2 inline void MirrorSpan(std::uint32_t* d, const std::uint32_t* s, int n, const Rule& rule)
 {
@@ -363,18 +474,11 @@ LUMO_AVX2 inline void MirrorSpan(std::uint32_t* d, const std::uint32_t* s, int n
         for (int i = 0; i < n - 8; i += 8)
             V8::Store(d + i, rule.template Apply<V8>(V8::Load(d + i), V8::Reverse(V8::Load(s + n - 8 - i))));
         V8::Store(d + n - 8, rule.template Apply<V8>(lastD, lastS));
-    } else if (n >= 4) {
-        const __m128i firstD = V4::Load(d), firstS = V4::Reverse(V4::Load(s + n - 4));
-        const __m128i lastD = V4::Load(d + n - 4), lastS = V4::Reverse(V4::Load(s));
-        V4::Store(d, rule.template Apply<V4>(firstD, firstS));
-        V4::Store(d + n - 4, rule.template Apply<V4>(lastD, lastS));
-    } else if (n >= 2) {
-        const __m128i firstD = V2::Load(d), firstS = V2::Reverse(V2::Load(s + n - 2));
-        const __m128i lastD = V2::Load(d + n - 2), lastS = V2::Reverse(V2::Load(s));
-        V2::Store(d, rule.template Apply<V2>(firstD, firstS));
-        V2::Store(d + n - 2, rule.template Apply<V2>(lastD, lastS));
-    } else if (n == 1) {
-        V1::Store(d, rule.template Apply<V1>(V1::Load(d), V1::Load(s)));
+    } else if (n > 0) {
+        const __m256i lanes = FirstLanes(n);
+        const __m256i reversed = _mm256_sub_epi32(_mm256_set1_epi32(n - 1), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+        const __m256i source = _mm256_permutevar8x32_epi32(MaskedLoad(s, lanes), reversed);
+        MaskedStore(d, lanes, rule.template Apply<V8>(MaskedLoad(d, lanes), source));
     }
 }
 
@@ -596,7 +700,32 @@ LUMO_AVX2 void Avx2AddBytes(std::uint32_t* dst, std::ptrdiff_t pitch, int width,
     }
 }
 
-LUMO_AVX2 void Avx2OverFull(const BlitArea& area) { EachRow(area, FullRule{}); }
+// Below this width an area is drawn without the full blend's shortcuts (see FullRuleWith).
+constexpr int kNarrowArea = 16;
+
+LUMO_AVX2 void Avx2OverFull(const BlitArea& area)
+{
+    if (area.width < kNarrowArea)
+        EachRow(area, FullRuleWith<false>{});
+    else
+        EachRow(area, FullRuleWith<true>{});
+}
+
+LUMO_AVX2 void Avx2OverGrey(const BlitArea& area, std::uint32_t grey, std::uint32_t tintAlpha)
+{
+    if (area.width < kNarrowArea)
+        EachRow(area, GreyRule<false>{grey, tintAlpha});
+    else
+        EachRow(area, GreyRule<true>{grey, tintAlpha});
+}
+
+LUMO_AVX2 void Avx2OverColour(const BlitArea& area, const BlendTint& tint)
+{
+    if (area.width < kNarrowArea)
+        EachRow(area, ColourRule<false>{tint});
+    else
+        EachRow(area, ColourRule<true>{tint});
+}
 
 LUMO_AVX2 void Avx2AddPlain(const BlitArea& area) { EachAddRow(area, AddPlainRule{}); }
 LUMO_AVX2 void Avx2AddAlpha(const BlitArea& area) { EachAddRow(area, AddAlphaRule{}); }
@@ -618,6 +747,8 @@ const BlitKernelSet kAvx2{"avx2",
                           Avx2OverOpaqueRuns,
                           Avx2OverPremultipliedRuns,
                           Avx2OverFull,
+                          Avx2OverGrey,
+                          Avx2OverColour,
                           Avx2AddPlain,
                           Avx2AddAlpha,
                           Avx2AddTinted,

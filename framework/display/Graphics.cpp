@@ -174,6 +174,41 @@ void Graphics::DrawImageRegion(Image* image, int x, int y, const Rect& region)
     destImage->BlitStretched(source, dest, src, clipRect, Tint(), drawMode, nearestStretch);
 }
 
+void Graphics::DrawImageRun(Image* image, const BlitPiece* pieces, int count)
+{
+    if (image == nullptr)
+        return;
+    if (scaleX != 1 || scaleY != 1) {
+        for (int i = 0; i < count; ++i)
+            DrawImageRegion(image, pieces[i].x, pieces[i].y, pieces[i].src);
+        return;
+    }
+    // The clipped pieces go to the destination in batches of a fixed size.
+    constexpr int kBatch = 64;
+    BlitPiece batch[kBatch];
+    int filled = 0;
+    Image* source = nullptr;
+    const Color tint = Tint();
+    for (int i = 0; i < count; ++i) {
+        Rect src;
+        if (!RegionSource(image, pieces[i].src, source, src))
+            continue;
+        const int x0 = TruncX(static_cast<float>(pieces[i].x));
+        const int y0 = TruncY(static_cast<float>(pieces[i].y));
+        const Rect clipped = Rect(x0, y0, src.width, src.height).Intersection(clipRect);
+        if (clipped.width < 1 || clipped.height < 1)
+            continue;
+        batch[filled++] = BlitPiece{clipped.x, clipped.y,
+                                    Rect(src.x + clipped.x - x0, src.y + clipped.y - y0, clipped.width, clipped.height)};
+        if (filled == kBatch) {
+            destImage->BlitImageRun(source, batch, filled, tint, drawMode);
+            filled = 0;
+        }
+    }
+    if (filled > 0)
+        destImage->BlitImageRun(source, batch, filled, tint, drawMode);
+}
+
 void Graphics::DrawImageMirrored(Image* image, int x, int y, const Rect& region, bool mirror)
 {
     if (image == nullptr)

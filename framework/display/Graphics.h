@@ -94,6 +94,9 @@ public:
     // --- Images ---------------------------------------------------------------------------
     void DrawImage(Image* image, int x, int y);
     void DrawImageRegion(Image* image, int x, int y, const Rect& src);
+    // DrawImageRegion of each piece in order (its `src` a region of `image`, drawn at x, y):
+    // the same pixels, with the source and the way to draw it settled once for the run.
+    void DrawImageRun(Image* image, const BlitPiece* pieces, int count);
     void DrawImageMirrored(Image* image, int x, int y, const Rect& src, bool mirror = true);
     void DrawImageStretched(Image* image, int x, int y, int w, int h);
     void DrawImageStretchedRegion(Image* image, const Rect& dest, const Rect& src);

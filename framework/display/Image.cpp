@@ -71,6 +71,12 @@ void Image::FillSpansWithCoverage(const Span*, int, const Color&, int, const std
 
 void Image::BlitImage(Image*, int, int, const Rect&, const Color&, int) {}
 
+void Image::BlitImageRun(Image* source, const BlitPiece* pieces, int count, const Color& color, int drawMode)
+{
+    for (int i = 0; i < count; ++i)
+        BlitImage(source, pieces[i].x, pieces[i].y, pieces[i].src, color, drawMode);
+}
+
 void Image::BlitImageF(Image*, float, float, const Rect&, const Rect&, const Color&, int) {}
 
 void Image::BlitRotated(Image*, float, float, const Rect&, const Rect&, const Color&, int, double, float, float) {}

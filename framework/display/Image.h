@@ -27,6 +27,14 @@ struct Span {
     std::int32_t width = 0;
 };
 
+// One blit of a run from one source: the source rectangle `src` drawn with its top left
+// corner at destination pixel (x, y).
+struct BlitPiece {
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    Rect src;
+};
+
 // A rectangle of an image's 32-bit pixels opened for direct access. `bits` is null when
 // the lock was refused.
 struct LockedRegion {
@@ -87,6 +95,9 @@ public:
                                        const std::uint8_t* coverage, int coverX, int coverY, int coverWidth,
                                        int coverHeight);
     virtual void BlitImage(Image* source, int x, int y, const Rect& srcRect, const Color& color, int drawMode);
+    // `count` BlitImage calls of one source with one tint and mode, in order (the glyphs
+    // of a text line): the same pixels, with the set-up shared where an image can.
+    virtual void BlitImageRun(Image* source, const BlitPiece* pieces, int count, const Color& color, int drawMode);
     virtual void BlitImageF(Image* source, float x, float y, const Rect& srcRect, const Rect& clip,
                             const Color& color, int drawMode);
     virtual void BlitRotated(Image* source, float x, float y, const Rect& srcRect, const Rect& clip,

@@ -51,6 +51,7 @@ public:
                                const std::uint8_t* coverage, int coverX, int coverY, int coverWidth,
                                int coverHeight) override;
     void BlitImage(Image* source, int x, int y, const Rect& srcRect, const Color& color, int drawMode) override;
+    void BlitImageRun(Image* source, const BlitPiece* pieces, int count, const Color& color, int drawMode) override;
     void BlitMirrored(Image* source, int x, int y, const Rect& srcRect, const Color& color, int drawMode) override;
     void BlitImageF(Image* source, float x, float y, const Rect& srcRect, const Rect& clip, const Color& color,
                     int drawMode) override;

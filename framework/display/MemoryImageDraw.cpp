@@ -227,98 +227,123 @@ struct AddRows {
     }
 };
 
-// The blit as one rectangle of the source's 32-bit bits, for the rectangle kernels: only
-// for a source in bits form that is not the destination itself.
-bool KernelArea(MemoryImage& self, std::uint32_t* dst, MemoryImage& src, const blend::PlainClip& c, bool mirror,
-                kernels::BlitArea& area)
+// How the plain blits of one source onto this image draw, chosen once for a blit or for a
+// run of blits of the same source, tint and mode.
+struct PlainBlitPlan {
+    enum Path {
+        kRunsKernel,
+        kRunsRows,
+        kFullKernel,
+        kFullRows,
+        kGreyKernel,
+        kGreyRows,
+        kColourKernel,
+        kColourRows,
+        kAddKernel,
+        kAddRows
+    } path;
+    // The source's 32-bit bits when the rectangle kernels draw (never for a palette source
+    // or a blit of an image onto itself).
+    const std::uint32_t* srcBits = nullptr;
+    const std::uint8_t* runs = nullptr;
+    blend::GreyTint grey{};
+    blend::ColorTint colour{};
+    AddRows add{AddRows::kPlain, {}};
+};
+
+const std::uint32_t* KernelBits(MemoryImage& self, MemoryImage& src)
 {
     if (&src == &self || (src.GetColorTable() != nullptr && src.GetPaletteIndices() != nullptr))
-        return false;
-    const std::uint32_t* bits = src.GetBits();
-    if (bits == nullptr)
-        return false;
-    area.dstPitch = self.GetWidth();
-    area.srcPitch = src.GetWidth();
-    area.dst = dst + c.dy * area.dstPitch + c.dx;
-    area.src = bits + c.sy * area.srcPitch + c.sx;
-    area.width = c.width;
-    area.height = c.height;
-    area.mirror = mirror;
-    return true;
+        return nullptr;
+    return src.GetBits();
 }
 
-// The common start of the plain blits: the memory image behind the source, the clipped
-// placement and this image's bits. False when nothing is to be drawn.
-bool StartPlainBlit(MemoryImage& self, const blend::ResolvedSource& resolved, int x, int y, bool mirror,
-                    MemoryImage*& src, blend::PlainClip& clip, std::uint32_t*& dst)
+PlainBlitPlan PlanNormal(MemoryImage& self, MemoryImage& src, const Color& color)
 {
-    src = dynamic_cast<MemoryImage*>(resolved.image);
-    if (src == nullptr)
-        return false;
-    if (!blend::ClipPlainBlit(self.GetWidth(), self.GetHeight(), x, y, resolved.rect, resolved.bounds, mirror, clip))
-        return false;
-    dst = self.GetBits();
-    return dst != nullptr;
-}
-
-void BlitNormalResolved(MemoryImage& self, const blend::ResolvedSource& resolved, int x, int y, const Color& color,
-                        bool mirror)
-{
-    MemoryImage* src = nullptr;
-    blend::PlainClip clip;
-    std::uint32_t* dst = nullptr;
-    if (!StartPlainBlit(self, resolved, x, y, mirror, src, clip, dst))
-        return;
-    const int dstWidth = self.GetWidth();
+    PlainBlitPlan plan{PlainBlitPlan::kFullRows};
     if (IsOpaqueWhite(color)) {
-        const std::uint8_t* runs = nullptr;
         if (!self.HasTransparency() && !self.HasTranslucency())
-            runs = src->GetAlphaRunLengths();
-        kernels::BlitArea area;
-        if (runs != nullptr && KernelArea(self, dst, *src, clip, mirror, area))
-            kernels::Kernels().overOpaqueRuns(area, runs + clip.sy * area.srcPitch + clip.sx);
-        else if (runs != nullptr)
-            BlitRowsWith(dst, dstWidth, *src, clip, mirror, RunTableRows{runs});
-        else if (KernelArea(self, dst, *src, clip, mirror, area))
-            kernels::Kernels().overFull(area);
+            plan.runs = src.GetAlphaRunLengths();
+        plan.srcBits = KernelBits(self, src);
+        if (plan.runs != nullptr)
+            plan.path = plan.srcBits != nullptr ? PlainBlitPlan::kRunsKernel : PlainBlitPlan::kRunsRows;
         else
-            BlitRowsWith(dst, dstWidth, *src, clip, mirror, FullBlendRows{});
-    } else {
-        const std::uint32_t ta = blend::Channel(color.alpha);
-        if (color.red == color.green && color.green == color.blue) {
-            BlitRowsWith(dst, dstWidth, *src, clip, mirror, MakeRows(blend::GreyTint{blend::Channel(color.red), ta}));
-        } else {
-            BlitRowsWith(dst, dstWidth, *src, clip, mirror,
-                         MakeRows(blend::ColorTint{blend::Channel(color.red), blend::Channel(color.green),
-                                                   blend::Channel(color.blue), ta}));
-        }
+            plan.path = plan.srcBits != nullptr ? PlainBlitPlan::kFullKernel : PlainBlitPlan::kFullRows;
+        return plan;
     }
-    self.MarkBitsChanged();
+    const std::uint32_t ta = blend::Channel(color.alpha);
+    if (color.red == color.green && color.green == color.blue) {
+        plan.grey = blend::GreyTint{blend::Channel(color.red), ta};
+        plan.srcBits = KernelBits(self, src);
+        plan.path = plan.srcBits != nullptr ? PlainBlitPlan::kGreyKernel : PlainBlitPlan::kGreyRows;
+    } else {
+        plan.colour = blend::ColorTint{blend::Channel(color.red), blend::Channel(color.green), blend::Channel(color.blue), ta};
+        plan.srcBits = KernelBits(self, src);
+        plan.path = plan.srcBits != nullptr ? PlainBlitPlan::kColourKernel : PlainBlitPlan::kColourRows;
+    }
+    return plan;
 }
 
-void BlitAdditiveResolved(MemoryImage& self, const blend::ResolvedSource& resolved, int x, int y, const Color& color,
-                          bool mirror)
+PlainBlitPlan PlanAdditive(MemoryImage& self, MemoryImage& src, const Color& color)
 {
-    MemoryImage* src = nullptr;
-    blend::PlainClip clip;
-    std::uint32_t* dst = nullptr;
-    if (!StartPlainBlit(self, resolved, x, y, mirror, src, clip, dst))
-        return;
-    src->ScanAlphaClasses();
-    const bool translucent = src->HasTranslucency();
-    const int dstWidth = self.GetWidth();
-    AddRows rows{translucent ? AddRows::kAlpha : AddRows::kPlain, {}};
+    src.ScanAlphaClasses();
+    const bool translucent = src.HasTranslucency();
+    PlainBlitPlan plan{PlainBlitPlan::kAddRows};
+    plan.add.kind = translucent ? AddRows::kAlpha : AddRows::kPlain;
     if (!IsOpaqueWhite(color)) {
         const std::uint32_t ta = blend::Channel(color.alpha);
-        rows.kind = translucent ? AddRows::kTintedAlpha : AddRows::kTinted;
-        rows.tint.r = ta * blend::Channel(color.red) / 255;
-        rows.tint.g = ta * blend::Channel(color.green) / 255;
-        rows.tint.b = ta * blend::Channel(color.blue) / 255;
+        plan.add.kind = translucent ? AddRows::kTintedAlpha : AddRows::kTinted;
+        plan.add.tint.r = ta * blend::Channel(color.red) / 255;
+        plan.add.tint.g = ta * blend::Channel(color.green) / 255;
+        plan.add.tint.b = ta * blend::Channel(color.blue) / 255;
     }
+    plan.srcBits = KernelBits(self, src);
+    if (plan.srcBits != nullptr)
+        plan.path = PlainBlitPlan::kAddKernel;
+    return plan;
+}
+
+// Draws one clipped blit the way `plan` says.
+void DrawPlain(const PlainBlitPlan& plan, const kernels::BlitKernelSet& k, std::uint32_t* dst, int dstWidth,
+               MemoryImage& src, const blend::PlainClip& clip, bool mirror)
+{
     kernels::BlitArea area;
-    if (KernelArea(self, dst, *src, clip, mirror, area)) {
-        const kernels::BlitKernelSet& k = kernels::Kernels();
-        switch (rows.kind) {
+    if (plan.srcBits != nullptr) {
+        area.dstPitch = dstWidth;
+        area.srcPitch = src.GetWidth();
+        area.dst = dst + clip.dy * area.dstPitch + clip.dx;
+        area.src = plan.srcBits + clip.sy * area.srcPitch + clip.sx;
+        area.width = clip.width;
+        area.height = clip.height;
+        area.mirror = mirror;
+    }
+    switch (plan.path) {
+    case PlainBlitPlan::kRunsKernel:
+        k.overOpaqueRuns(area, plan.runs + clip.sy * area.srcPitch + clip.sx);
+        break;
+    case PlainBlitPlan::kRunsRows:
+        BlitRowsWith(dst, dstWidth, src, clip, mirror, RunTableRows{plan.runs});
+        break;
+    case PlainBlitPlan::kFullKernel:
+        k.overFull(area);
+        break;
+    case PlainBlitPlan::kFullRows:
+        BlitRowsWith(dst, dstWidth, src, clip, mirror, FullBlendRows{});
+        break;
+    case PlainBlitPlan::kGreyKernel:
+        k.overGrey(area, plan.grey.g, plan.grey.ta);
+        break;
+    case PlainBlitPlan::kGreyRows:
+        BlitRowsWith(dst, dstWidth, src, clip, mirror, MakeRows(plan.grey));
+        break;
+    case PlainBlitPlan::kColourKernel:
+        k.overColour(area, kernels::BlendTint{plan.colour.r, plan.colour.g, plan.colour.b, plan.colour.ta});
+        break;
+    case PlainBlitPlan::kColourRows:
+        BlitRowsWith(dst, dstWidth, src, clip, mirror, MakeRows(plan.colour));
+        break;
+    case PlainBlitPlan::kAddKernel:
+        switch (plan.add.kind) {
         case AddRows::kPlain:
             k.addPlain(area);
             break;
@@ -326,16 +351,61 @@ void BlitAdditiveResolved(MemoryImage& self, const blend::ResolvedSource& resolv
             k.addAlpha(area);
             break;
         case AddRows::kTinted:
-            k.addTinted(area, rows.tint);
+            k.addTinted(area, plan.add.tint);
             break;
         case AddRows::kTintedAlpha:
-            k.addTintedAlpha(area, rows.tint);
+            k.addTintedAlpha(area, plan.add.tint);
             break;
         }
-    } else {
-        BlitRowsWith(dst, dstWidth, *src, clip, mirror, rows);
+        break;
+    case PlainBlitPlan::kAddRows:
+        BlitRowsWith(dst, dstWidth, src, clip, mirror, plan.add);
+        break;
     }
-    self.MarkBitsChanged();
+}
+
+// The plain and mirrored blits of one source, tint and mode, one piece after the other.
+// The source, the path and the kernels are settled at the first piece that shows and kept
+// for the rest, except where the source is this image itself: every piece changes it, so
+// each is planned afresh.
+void PlainBlits(MemoryImage& self, Image* source, const BlitPiece* pieces, int count, const Color& color,
+                int drawMode, bool mirror)
+{
+    if (source == nullptr || count <= 0)
+        return;
+    const blend::ResolvedSource resolved = blend::ResolveSource(source, Rect());
+    if (drawMode != kDrawModeNormal && drawMode != kDrawModeAdditive)
+        return;
+    auto* src = dynamic_cast<MemoryImage*>(resolved.image);
+    if (src == nullptr)
+        return;
+    const bool ontoItself = src == &self;
+    const int dstWidth = self.GetWidth();
+    const int dstHeight = self.GetHeight();
+    std::uint32_t* dst = nullptr;
+    PlainBlitPlan plan{PlainBlitPlan::kFullRows};
+    const kernels::BlitKernelSet& k = kernels::Kernels();
+    bool drawn = false;
+    for (int i = 0; i < count; ++i) {
+        const Rect& piece = pieces[i].src;
+        const Rect srcRect(piece.x + resolved.rect.x, piece.y + resolved.rect.y, piece.width, piece.height);
+        blend::PlainClip clip;
+        if (!blend::ClipPlainBlit(dstWidth, dstHeight, pieces[i].x, pieces[i].y, srcRect, resolved.bounds, mirror, clip))
+            continue;
+        if (dst == nullptr) {
+            dst = self.GetBits();
+            if (dst == nullptr)
+                return;
+        }
+        if (!drawn || ontoItself)
+            plan = drawMode == kDrawModeNormal ? PlanNormal(self, *src, color) : PlanAdditive(self, *src, color);
+        DrawPlain(plan, k, dst, dstWidth, *src, clip, mirror);
+        drawn = true;
+        if (ontoItself)
+            self.MarkBitsChanged();
+    }
+    if (drawn && !ontoItself)
+        self.MarkBitsChanged();
 }
 
 }  // namespace
@@ -572,24 +642,19 @@ void MemoryImage::DrawLineSmooth(double x1, double y1, double x2, double y2, con
 
 void MemoryImage::BlitImage(Image* source, int x, int y, const Rect& srcRect, const Color& color, int drawMode)
 {
-    const blend::ResolvedSource resolved = blend::ResolveSource(source, srcRect);
-    if (resolved.image == nullptr)
-        return;
-    if (drawMode == kDrawModeNormal)
-        BlitNormalResolved(*this, resolved, x, y, color, false);
-    else if (drawMode == kDrawModeAdditive)
-        BlitAdditiveResolved(*this, resolved, x, y, color, false);
+    const BlitPiece piece{x, y, srcRect};
+    PlainBlits(*this, source, &piece, 1, color, drawMode, false);
+}
+
+void MemoryImage::BlitImageRun(Image* source, const BlitPiece* pieces, int count, const Color& color, int drawMode)
+{
+    PlainBlits(*this, source, pieces, count, color, drawMode, false);
 }
 
 void MemoryImage::BlitMirrored(Image* source, int x, int y, const Rect& srcRect, const Color& color, int drawMode)
 {
-    const blend::ResolvedSource resolved = blend::ResolveSource(source, srcRect);
-    if (resolved.image == nullptr)
-        return;
-    if (drawMode == kDrawModeNormal)
-        BlitNormalResolved(*this, resolved, x, y, color, true);
-    else if (drawMode == kDrawModeAdditive)
-        BlitAdditiveResolved(*this, resolved, x, y, color, true);
+    const BlitPiece piece{x, y, srcRect};
+    PlainBlits(*this, source, &piece, 1, color, drawMode, true);
 }
 
 void MemoryImage::BlitImageF(Image* source, float x, float y, const Rect& srcRect, const Rect& clip,
@@ -603,12 +668,14 @@ void MemoryImage::BlitImageF(Image* source, float x, float y, const Rect& srcRec
 
 void MemoryImage::BlitNormal(Image* source, int x, int y, const Rect& srcRect, const Color& color, bool mirror)
 {
-    BlitNormalResolved(*this, blend::ResolveSource(source, srcRect), x, y, color, mirror);
+    const BlitPiece piece{x, y, srcRect};
+    PlainBlits(*this, source, &piece, 1, color, kDrawModeNormal, mirror);
 }
 
 void MemoryImage::BlitAdditive(Image* source, int x, int y, const Rect& srcRect, const Color& color, bool mirror)
 {
-    BlitAdditiveResolved(*this, blend::ResolveSource(source, srcRect), x, y, color, mirror);
+    const BlitPiece piece{x, y, srcRect};
+    PlainBlits(*this, source, &piece, 1, color, kDrawModeAdditive, mirror);
 }
 
 }  // namespace Lumo

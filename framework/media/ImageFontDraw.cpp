@@ -56,6 +56,11 @@ constexpr int kBucketCount = 256;
 struct GlyphQueue {
     std::mutex lock;
     std::vector<GlyphDrawCommand> commands;
+    // The colour and size factor of each active layer for the draw under way.
+    std::vector<Color> layerColors;
+    std::vector<double> layerFactors;
+    // The glyphs of one image, mode and colour that follow each other in draw order.
+    std::vector<BlitPiece> run;
     int heads[kBucketCount];
     int tails[kBucketCount];
 
@@ -105,9 +110,12 @@ double ImageFont::LayerFactor(const FontLayer& layer) const
     return layer.pointSize != 0 ? scale * pointSize / layer.pointSize : scale;
 }
 
-long long ImageFont::LayerAdvance(const FontLayer& layer, const CharData* data, wchar_t next) const
+namespace {
+
+// The pen's advance over a character of a layer drawn at factor f, kerning towards `next`
+// included (none at the end of the text).
+long long AdvanceAt(double f, const FontLayer& layer, const CharData* data, wchar_t next)
 {
-    const double f = LayerFactor(layer);
     const int width = data != nullptr ? data->width : 0;
     if (f != 1.0) {
         long long advance = TruncateToInt(f * width);
@@ -119,6 +127,13 @@ long long ImageFont::LayerAdvance(const FontLayer& layer, const CharData* data, 
     if (next != 0)
         advance += static_cast<long long>(Kerning(data, next)) + layer.spacing;
     return advance;
+}
+
+}  // namespace
+
+long long ImageFont::LayerAdvance(const FontLayer& layer, const CharData* data, wchar_t next) const
+{
+    return AdvanceAt(LayerFactor(layer), layer, data, next);
 }
 
 // --- Measuring --------------------------------------------------------------------------------
@@ -219,17 +234,28 @@ void ImageFont::DrawMapped(Graphics* g, int x, int y, const std::wstring& text, 
     const bool oldTint = g->GetTintImages();
     g->SetTintImages(true);
 
+    queue.layerColors.clear();
+    queue.layerFactors.clear();
+    for (const std::unique_ptr<ActiveFontLayer>& active : activeLayers) {
+        const FontLayer& layer = *active->baseLayer;
+        queue.layerFactors.push_back(LayerFactor(layer));
+        queue.layerColors.emplace_back(ModulatedChannel(color.red, layer.colorMult.red, layer.colorAdd.red),
+                                       ModulatedChannel(color.green, layer.colorMult.green, layer.colorAdd.green),
+                                       ModulatedChannel(color.blue, layer.colorMult.blue, layer.colorAdd.blue),
+                                       ModulatedChannel(color.alpha, layer.colorMult.alpha, layer.colorAdd.alpha));
+    }
     long long pen = x;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const wchar_t c = MapChar(text[i]);
         const wchar_t next = i + 1 < text.size() ? MapChar(text[i + 1]) : 0;
         long long furthest = pen;
-        for (const std::unique_ptr<ActiveFontLayer>& active : activeLayers) {
+        for (std::size_t l = 0; l < activeLayers.size(); ++l) {
+            const ActiveFontLayer* active = activeLayers[l].get();
             const FontLayer& layer = *active->baseLayer;
             const CharData* data = LayerChar(layer, c);
             static const CharData kNoData;
             const CharData& D = data != nullptr ? *data : kNoData;
-            const double f = LayerFactor(layer);
+            const double f = queue.layerFactors[l];
             long long glyphX = 0;
             long long glyphY = 0;
             if (f != 1.0) {
@@ -240,17 +266,14 @@ void ImageFont::DrawMapped(Graphics* g, int x, int y, const std::wstring& text, 
                 glyphX = pen + static_cast<long long>(layer.offset.x) + D.offset.x;
                 glyphY = static_cast<long long>(y) + layer.offset.y + D.offset.y - layer.ascent;
             }
-            const long long advance = LayerAdvance(layer, data, next);
+            const long long advance = AdvanceAt(f, layer, data, next);
             GlyphDrawCommand command;
             command.image = active->image;
             command.x = ClampToInt(glyphX);
             command.y = ClampToInt(glyphY);
             command.src = data != nullptr ? active->SourceRect(c) : Rect();
             command.drawMode = layer.drawMode;
-            command.color = Color(ModulatedChannel(color.red, layer.colorMult.red, layer.colorAdd.red),
-                                  ModulatedChannel(color.green, layer.colorMult.green, layer.colorAdd.green),
-                                  ModulatedChannel(color.blue, layer.colorMult.blue, layer.colorAdd.blue),
-                                  ModulatedChannel(color.alpha, layer.colorMult.alpha, layer.colorAdd.alpha));
+            command.color = queue.layerColors[l];
             // A glyph without pixels (a space) is placed but has nothing to copy.
             if (command.image != nullptr && command.src.width > 0 && command.src.height > 0) {
                 const long long order = static_cast<long long>(layer.baseOrder) + D.order;
@@ -265,20 +288,34 @@ void ImageFont::DrawMapped(Graphics* g, int x, int y, const std::wstring& text, 
     if (drawnWidth != nullptr)
         *drawnWidth = ClampToInt(pen - x);
 
+    // Glyphs that follow each other in draw order with the same image, mode and colour are
+    // drawn as one run.
     const Color oldColor = g->GetColor();
+    const int oldMode = g->GetDrawMode();
+    const GlyphDrawCommand* runStart = nullptr;
+    const auto drawRun = [&] {
+        if (runStart == nullptr || queue.run.empty())
+            return;
+        g->SetDrawMode(runStart->drawMode != -1 ? runStart->drawMode : oldMode);
+        g->SetColor(runStart->color);
+        g->DrawImageRun(runStart->image, queue.run.data(), static_cast<int>(queue.run.size()));
+        queue.run.clear();
+    };
+    queue.run.clear();
     for (int bucket = 0; bucket < kBucketCount; ++bucket) {
         for (int index = queue.heads[bucket]; index >= 0;) {
             const GlyphDrawCommand& command = queue.commands[static_cast<std::size_t>(index)];
-            const int oldMode = g->GetDrawMode();
-            if (command.drawMode != -1)
-                g->SetDrawMode(command.drawMode);
-            g->SetColor(command.color);
-            if (command.image != nullptr)
-                g->DrawImageRegion(command.image, command.x, command.y, command.src);
-            g->SetDrawMode(oldMode);
+            if (runStart == nullptr || command.image != runStart->image || command.drawMode != runStart->drawMode ||
+                command.color != runStart->color) {
+                drawRun();
+                runStart = &command;
+            }
+            queue.run.push_back(BlitPiece{command.x, command.y, command.src});
             index = command.next;
         }
     }
+    drawRun();
+    g->SetDrawMode(oldMode);
     g->SetColor(oldColor);
     g->SetTintImages(oldTint);
 }

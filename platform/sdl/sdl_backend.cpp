@@ -112,6 +112,14 @@ private:
         bool direct_upload = false;
         std::optional<PixelConverter> converter;
         SDL_ScaleMode scale_mode = SDL_ScaleModeLinear;
+        // The last frame went straight into the window's surface (see present_to_surface):
+        // the texture lacks it, and the surface holds it.
+        bool shown_from_surface = false;
+        // The window's surface (and its size) that last took a whole frame, either way:
+        // while it stays, a frame's unchanged parts are already there.
+        const SDL_Surface* filled_surface = nullptr;
+        int filled_width = 0;
+        int filled_height = 0;
         // Destroyed by someone else (or lost with its display), and whether its close has
         // been reported.
         bool gone = false;
@@ -143,6 +151,7 @@ private:
     bool ensure_texture(Window& w, const FrameView& frame, bool& fresh);
     static bool upload(Window& w, const FrameView& frame, const Rect& part);
     void draw(Window& w);
+    bool present_to_surface(Window& w, const FrameView& frame, std::span<const Rect> changed);
     bool present_guarded(Window& w, const FrameView& frame, std::span<const Rect> changed);
     bool read_shown_pixels(Window& w, const FrameView& last, int& width, int& height, std::vector<std::uint32_t>& argb);
     void drop_textures(bool renderers_too);
@@ -426,7 +435,11 @@ void SdlBackend::window_event(const SDL_WindowEvent& e, std::vector<NativeEvent>
     switch (e.event) {
         case SDL_WINDOWEVENT_EXPOSED: out.push_back({id, RawExpose{}}); break;
         case SDL_WINDOWEVENT_MOVED: out.push_back({id, RawMove{Point{e.data1, e.data2}}}); break;
-        case SDL_WINDOWEVENT_SIZE_CHANGED: out.push_back({id, RawResize{Size{e.data1, e.data2}}}); break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            // A new size makes the window's surface anew, without the last frame.
+            if (auto it = windows_.find(id); it != windows_.end()) it->second.filled_surface = nullptr;
+            out.push_back({id, RawResize{Size{e.data1, e.data2}}});
+            break;
         case SDL_WINDOWEVENT_MINIMIZED: out.push_back({id, RawShowState{ShowState::Minimized}}); break;
         case SDL_WINDOWEVENT_MAXIMIZED: out.push_back({id, RawShowState{ShowState::Maximized}}); break;
         case SDL_WINDOWEVENT_RESTORED: out.push_back({id, RawShowState{ShowState::Restored}}); break;
@@ -684,16 +697,64 @@ bool SdlBackend::present(WindowId id, const FrameView& frame, std::span<const Re
 bool SdlBackend::present_guarded(Window& w, const FrameView& frame, std::span<const Rect> changed) {
     // While the 3-D device runs on the window it alone draws there.
     if (gl_device_active(w.window)) return false;
+    if (present_to_surface(w, frame, changed)) return true;
     bool fresh = false;
     if (!ensure_texture(w, frame, fresh)) return false;
-    if (fresh) {
+    if (fresh || w.shown_from_surface) {
         if (!upload(w, frame, Rect{0, 0, frame.width, frame.height})) return false;
     } else {
         for (const Rect& part : changed)
             if (!upload(w, frame, part)) return false;
     }
+    w.shown_from_surface = false;
     draw(w);
     SDL_RenderPresent(w.renderer);
+    // The software renderer's surface now holds the whole frame.
+    SDL_RendererInfo info{};
+    const bool software = SDL_GetRendererInfo(w.renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    SDL_Surface* surface = software ? SDL_GetWindowSurface(w.window) : nullptr;
+    w.filled_surface = surface;
+    w.filled_width = surface ? surface->w : 0;
+    w.filled_height = surface ? surface->h : 0;
+    return true;
+}
+
+// The software renderer draws into the window's surface and shows it. A frame exactly as
+// large as that surface and in its pixel layout needs neither the texture nor the scaling:
+// it is copied straight into the surface, one copy where the texture costs two. As with the
+// texture, only the changed parts are taken in while the surface holds the frame before.
+bool SdlBackend::present_to_surface(Window& w, const FrameView& frame, std::span<const Rect> changed) {
+    if (!ensure_renderer(w)) return false;
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(w.renderer, &info) != 0 || (info.flags & SDL_RENDERER_SOFTWARE) == 0) return false;
+    const Uint32 same = same_layout_format(frame.format);
+    if (same == 0 || SDL_BYTESPERPIXEL(same) != 4) return false;
+    SDL_Surface* surface = SDL_GetWindowSurface(w.window);
+    if (!surface || surface->w != frame.width || surface->h != frame.height || surface->format->format != same)
+        return false;
+    const bool whole =
+        surface != w.filled_surface || surface->w != w.filled_width || surface->h != w.filled_height;
+    const Rect all{0, 0, frame.width, frame.height};
+    const std::span<const Rect> parts = whole ? std::span<const Rect>(&all, 1) : changed;
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
+    auto* target = static_cast<std::uint8_t*>(surface->pixels);
+    for (const Rect& part : parts) {
+        const int left = std::clamp(part.x, 0, frame.width);
+        const int right = std::clamp(part.x + part.width, left, frame.width);
+        const int top = std::clamp(part.y, 0, frame.height);
+        const int bottom = std::clamp(part.y + part.height, top, frame.height);
+        const std::size_t bytes = static_cast<std::size_t>(right - left) * 4;
+        for (int y = top; y < bottom && bytes > 0; ++y)
+            std::memcpy(target + static_cast<std::size_t>(y) * surface->pitch + static_cast<std::size_t>(left) * 4,
+                        frame.bits + static_cast<std::size_t>(y) * frame.pitch + static_cast<std::size_t>(left) * 4,
+                        bytes);
+    }
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    if (SDL_UpdateWindowSurface(w.window) != 0) return false;
+    w.shown_from_surface = true;
+    w.filled_surface = surface;
+    w.filled_width = surface->w;
+    w.filled_height = surface->h;
     return true;
 }
 
@@ -721,6 +782,8 @@ DeviceResult SdlBackend::create_render_device(const RenderDeviceDesc& desc, std:
     w.texture = nullptr;
     w.texture_width = w.texture_height = 0;
     w.renderer = nullptr;
+    w.shown_from_surface = false;
+    w.filled_surface = nullptr;
     return make_gl_device(w.window, desc, out);
 }
 
@@ -737,6 +800,15 @@ bool SdlBackend::read_window_pixels(WindowId id, const FrameView& last, int& wid
 
 bool SdlBackend::read_shown_pixels(Window& w, const FrameView& last, int& width, int& height,
                                    std::vector<std::uint32_t>& argb) {
+    if (w.shown_from_surface && w.renderer) {
+        // The software renderer reads the window's surface, which holds the last frame.
+        SDL_GetRendererOutputSize(w.renderer, &width, &height);
+        argb.assign(static_cast<std::size_t>(width) * height, 0);
+        if (SDL_RenderReadPixels(w.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, argb.data(), width * 4) != 0)
+            return false;
+        for (auto& p : argb) p |= 0xFF000000u;
+        return true;
+    }
     bool fresh = false;
     if (!ensure_texture(w, last, fresh)) return false;
     // After a lost device the texture is new and empty: it takes the last frame again, when

@@ -463,6 +463,39 @@ TEST_F(SdlSmoke, EachFormatAndChangedPartsReachTheWindow) {
     }
 }
 
+// Frames that go straight into the window's surface (8-8-8, where the software renderer
+// draws) and frames that go through the texture (blue-first) take turns: a frame of a new
+// format is taken in whole, after that only its changed parts, and a frame read back is the
+// one shown last.
+TEST_F(SdlSmoke, SurfaceAndTexturePresentsTakeInOnlyTheChangedParts) {
+    WindowId window;
+    Uint32 sdl_id;
+    ASSERT_NO_FATAL_FAILURE(open_visible_window("smoke turns", window, sdl_id));
+    const Rect band[] = {{0, 100, 320, 20}};
+    struct Step {
+        PixelFormat format;
+        std::uint32_t colour;
+        bool whole;
+    };
+    const Step steps[] = {{PixelFormat::xrgb8888(), 0xFF0000, true},  {PixelFormat::xrgb8888(), 0x00FF00, false},
+                          {PixelFormat::xrgb8888(), 0x00FFFF, false}, {PixelFormat::xbgr8888(), 0x0000FF, true},
+                          {PixelFormat::xbgr8888(), 0xFFFF00, false}, {PixelFormat::xrgb8888(), 0xFF00FF, true},
+                          {PixelFormat::xrgb8888(), 0x808080, false}};
+    std::uint32_t outside = 0;
+    for (std::size_t i = 0; i < std::size(steps); ++i) {
+        const Step& step = steps[i];
+        auto surface = Surface::create(320, 240, step.format);
+        surface->fill_rect(nullptr, pack_pixel(step.format, step.colour));
+        ASSERT_TRUE(step.whole ? present(window, *surface) : present(window, *surface, band)) << "step " << i;
+        if (step.whole) outside = step.colour;
+        const auto shown = read_window_pixels(window);
+        ASSERT_TRUE(shown) << "step " << i;
+        EXPECT_EQ(shown->at(10, 110), 0xFF000000u | step.colour) << "step " << i << ": the band";
+        EXPECT_EQ(shown->at(10, 10), 0xFF000000u | outside) << "step " << i << ": above the band";
+        EXPECT_EQ(shown->at(300, 230), 0xFF000000u | outside) << "step " << i << ": below the band";
+    }
+}
+
 // Another X client destroys the window (as `xdotool windowclose` does). Whether the program
 // next presents to the dead window or only reads its events, the window reports one close and
 // can then be destroyed as usual; the process is not ended by Xlib.

@@ -152,6 +152,14 @@ TEST_P(BlitKernels, EveryColourAndAlphaMatchesTheReference)
         {"add tinted with alpha", 1, Color(250, 17, 128, 201), false, false, false},
         {"add tinted without alpha", 1, Color(3, 255, 77, 255), true, false, false},
         {"add grey with alpha", 1, Color(255, 255, 255, 254), false, false, false},
+        {"grey tint", 0, Color(90, 90, 90, 200), false, false, false},
+        {"grey tint mirrored", 0, Color(90, 90, 90, 200), false, false, true},
+        {"black shadow tint", 0, Color(0, 0, 0, 160), false, false, false},
+        {"white half tint onto opaque", 0, Color(255, 255, 255, 128), false, true, false},
+        {"grey tint onto opaque", 0, Color(201, 201, 201, 255), false, true, false},
+        {"colour tint", 0, Color(250, 17, 128, 201), false, false, false},
+        {"colour tint mirrored", 0, Color(3, 255, 77, 255), false, false, true},
+        {"colour tint onto opaque", 0, Color(255, 200, 100, 60), false, true, false},
     };
     for (const auto& rule : rules) {
         const Pixels& pixels = rule.hardSource ? hard : src;

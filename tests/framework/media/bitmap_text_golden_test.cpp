@@ -1,5 +1,5 @@
 // Coloured and wrapped text in a bitmap font with a shadow layer, drawn into an image and
-// compared with a golden picture. HARVORA_UPDATE_GOLDEN=1 rewrites it.
+// compared with a golden picture, with every kernel set. HARVORA_UPDATE_GOLDEN=1 rewrites it.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -10,6 +10,7 @@
 #include "framework/display/Graphics.h"
 #include "framework/media/ImageFont.h"
 #include "framework/media/ImageLib.h"
+#include "tests/framework/display/kernel_level_support.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -33,7 +34,10 @@ const char kDescriptor[] =
     "CreateLayerFrom Shadow Main; LayerSetOffset Shadow (1 1); LayerSetBaseOrder Shadow -1;\n"
     "LayerSetColorMult Shadow (0 0 0 0.5);\n";
 
-TEST(BitmapTextGolden, ColouredAndWrappedTextMatchesThePicture)
+// Drawn through every kernel set this processor runs: each gives the same picture.
+class BitmapTextGolden : public kerneltest::EveryKernelLevel {};
+
+TEST_P(BitmapTextGolden, ColouredAndWrappedTextMatchesThePicture)
 {
     font_test::FontTestApp app;
     test_support::TempFolder temp;
@@ -71,5 +75,7 @@ TEST(BitmapTextGolden, ColouredAndWrappedTextMatchesThePicture)
         differing += bits[i] != golden->GetBits()[i];
     EXPECT_EQ(differing, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Levels, BitmapTextGolden, kerneltest::KernelLevels(), kerneltest::LevelName);
 
 }  // namespace
