@@ -118,15 +118,16 @@ function(harvora_cache_with_pch target)
   endif()
 endfunction()
 
-# The longest CTest entries and their seconds on two cores. CTest starts entries in the
-# order of their cost, and a fresh build folder has no record of earlier runs: without these
-# it starts them in the order of the folders, and a long entry that starts last keeps one core
-# busy alone at the end. A run's own record (Testing/Temporary/CTestCostData.txt) takes over.
+# The longest CTest entries and their seconds in a run of ./test.sh. CTest starts entries in
+# the order of their cost, and a fresh build folder has no record of earlier runs: without
+# these it starts them in the order of the folders, and a long entry that starts last keeps one
+# core busy alone at the end. A run's own record (Testing/Temporary/CTestCostData.txt) takes
+# over once there is one.
 set(HARVORA_TEST_COSTS
-    game_screens.shard1=131 game_screens.shard2=107 content.reproducible=92 content.frontend=88
-    game_screens.shard0=85 game_screens.end_to_end_replay=74 game_controls=60 content.audit=54
-    game_controls.field_day=40 game_screens.end_to_end=33 tools_contentcheck=30
-    game_program.LostDisplay=29 fuzz_replay.property_xml=22 fuzz_replay.config_file=19)
+    game_screens.shard2=214 game_screens.shard1=207 game_screens.shard0=120 content.reproducible=108
+    game_screens.end_to_end_replay=95 content.audit=79 game_controls=68 game_screens.end_to_end=39
+    tools_contentcheck=30 fuzz_replay.config_file=26 fuzz_replay.property_xml=25 game_controls.field_day=24
+    tools_imgpack=21 tools_artgen=21)
 
 # Gives a CTest entry of the calling folder its cost from HARVORA_TEST_COSTS, if it has one.
 function(harvora_test_cost entry)
