@@ -15,9 +15,9 @@ jobs=$(nproc)
 # compile than full debug information. Configure a tree of your own for a debugger.
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DHARVORA_SANITIZE=ON -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
   -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 >/dev/null
-cmake --build "$build" -j "$jobs"
-# Benchmarks are programs only in optimised builds; here their sources are compiled only.
-cmake --build "$build" -j "$jobs" --target harvora_bench_compile
+# Benchmarks are programs only in optimised builds; here their sources are compiled only. One
+# build of both keeps every core busy while the last steps of the other run.
+cmake --build "$build" -j "$jobs" --target all harvora_bench_compile
 
 xvfb_pid=""
 # Temporary files of the tests, including those of death-test children that end without

@@ -97,7 +97,7 @@ function(harvora_library name)
   add_library(harvora_${name} STATIC ${sources})
   target_include_directories(harvora_${name} PUBLIC ${HARVORA_ROOT})
   target_link_libraries(harvora_${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
-  set_target_properties(harvora_${name} PROPERTIES UNITY_BUILD ${HARVORA_UNITY_BUILD} UNITY_BUILD_BATCH_SIZE 8)
+  set_target_properties(harvora_${name} PROPERTIES UNITY_BUILD ${HARVORA_UNITY_BUILD} UNITY_BUILD_BATCH_SIZE 16)
   foreach(pattern IN LISTS ARG_SEPARATE)
     file(GLOB separate CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${pattern})
     if(NOT separate)
@@ -116,6 +116,27 @@ function(harvora_cache_with_pch target)
                  ${HARVORA_CCACHE})
     set_target_properties(${target} PROPERTIES CXX_COMPILER_LAUNCHER "${launcher}")
   endif()
+endfunction()
+
+# The longest CTest entries and their seconds in a run of ./test.sh. CTest starts entries in
+# the order of their cost, and a fresh build folder has no record of earlier runs: without
+# these it starts them in the order of the folders, and a long entry that starts last keeps one
+# core busy alone at the end. A run's own record (Testing/Temporary/CTestCostData.txt) takes
+# over once there is one.
+set(HARVORA_TEST_COSTS
+    game_screens.shard2=214 game_screens.shard1=207 game_screens.shard0=120 content.reproducible=108
+    game_screens.end_to_end_replay=95 content.audit=79 game_controls=68 game_screens.end_to_end=39
+    tools_contentcheck=30 fuzz_replay.config_file=26 fuzz_replay.property_xml=25 game_controls.field_day=24
+    tools_imgpack=21 tools_artgen=21)
+
+# Gives a CTest entry of the calling folder its cost from HARVORA_TEST_COSTS, if it has one.
+function(harvora_test_cost entry)
+  foreach(pair IN LISTS HARVORA_TEST_COSTS)
+    if(pair MATCHES "^([^=]+)=([0-9]+)$" AND CMAKE_MATCH_1 STREQUAL entry)
+      set_tests_properties(${entry} PROPERTIES COST ${CMAKE_MATCH_2})
+      return()
+    endif()
+  endforeach()
 endfunction()
 
 # harvora_test(<name> LIBS target... [ENVIRONMENT VAR=value...] [SERIAL] [TIMEOUT seconds]
@@ -182,6 +203,7 @@ function(harvora_test name)
                                            --gtest_output=xml:${results}/${name}.${suite}.xml)
     set_tests_properties(${name}.${suite} PROPERTIES ${props})
     set_tests_properties(${name}.${suite} PROPERTIES ENVIRONMENT "${environment}")
+    harvora_test_cost(${name}.${suite})
     list(APPEND rest ${suite}.*)
   endforeach()
   set(filter)
@@ -193,6 +215,7 @@ function(harvora_test name)
     add_test(NAME ${name} COMMAND test_${name} --gtest_brief=1 ${filter} --gtest_output=xml:${results}/${name}.xml)
     set_tests_properties(${name} PROPERTIES ${props})
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}")
+    harvora_test_cost(${name})
     return()
   endif()
   math(EXPR last "${ARG_SHARDS} - 1")
@@ -202,6 +225,7 @@ function(harvora_test name)
     set_tests_properties(${entry} PROPERTIES ${props})
     set_tests_properties(${entry} PROPERTIES ENVIRONMENT
                          "${environment};GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${index}")
+    harvora_test_cost(${entry})
   endforeach()
 endfunction()
 
@@ -217,7 +241,7 @@ function(harvora_bench name)
     # Only compiled, never run or linked: neither sanitizers nor line tables are of use, and
     # without them the check costs half the time.
     target_compile_options(bench_${name} PRIVATE -fno-sanitize=all -g0)
-    set_target_properties(bench_${name} PROPERTIES UNITY_BUILD ${HARVORA_UNITY_BUILD} UNITY_BUILD_BATCH_SIZE 8)
+    set_target_properties(bench_${name} PROPERTIES UNITY_BUILD ${HARVORA_UNITY_BUILD} UNITY_BUILD_BATCH_SIZE 16)
     harvora_warnings(bench_${name})
     if(NOT TARGET harvora_bench_compile)
       add_custom_target(harvora_bench_compile)
@@ -255,6 +279,7 @@ function(harvora_fuzz name)
     add_test(NAME fuzz_replay.${name}
              COMMAND fuzz_${name} ${replay_args} ${HARVORA_ROOT}/fuzz/corpus/${name})
     set_tests_properties(fuzz_replay.${name} PROPERTIES ENVIRONMENT "HARVORA_HEADLESS=1" TIMEOUT 600 LABELS fuzz)
+    harvora_test_cost(fuzz_replay.${name})
   endif()
 endfunction()
 

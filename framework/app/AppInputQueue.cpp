@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "framework/display/AppDisplay.h"
+#include "framework/app/AppKeyMessages.h"
 #include "framework/app/LumoAppBase.h"
 #include "framework/widgets/WidgetManager.h"
 #include "platform/clock.h"
@@ -24,11 +25,6 @@ constexpr std::uint32_t kUrlFailedMs = 12000;
 constexpr std::uint32_t kUrlJudgeRunMs = 5000;
 // A gap longer than this between timer messages starts a new run.
 constexpr std::uint32_t kTimerRunGapMs = 500;
-
-bool IsKeyMessage(std::uint32_t code)
-{
-    return code == msg::KeyDown || code == msg::KeyUp || code == msg::SysKeyDown || code == msg::SysKeyUp;
-}
 
 bool IsMouseMessage(std::uint32_t code) { return code >= msg::MouseMove && code <= msg::MButtonUp; }
 

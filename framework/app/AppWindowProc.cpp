@@ -3,6 +3,7 @@
 // activation request at once; every input and window-state message is queued for the main
 // loop instead of being handled here.
 #include "framework/base/FormatString.h"
+#include "framework/app/AppKeyMessages.h"
 #include "framework/app/LumoAppBase.h"
 #include "platform/clock.h"
 #include "platform/debug.h"
@@ -19,11 +20,6 @@ using platform::WindowId;
 using platform::WParam;
 
 namespace {
-
-bool IsKeyMessage(std::uint32_t message)
-{
-    return message == msg::KeyDown || message == msg::KeyUp || message == msg::SysKeyDown || message == msg::SysKeyUp;
-}
 
 bool IsQueuedMessage(std::uint32_t message)
 {

@@ -11,8 +11,6 @@ namespace Lumo {
 
 namespace {
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
 // A zero byte would end the path early at the system call, naming another file.
 bool Representable(std::string_view path) { return path.find('\0') == std::string_view::npos; }
 
@@ -66,7 +64,7 @@ void CreateFolderPath(std::string_view path) {
         return;
     for (std::size_t i = 0; i < path.size(); ++i) {
         // An empty prefix is the root (or nothing) and needs no creating.
-        if (IsSeparator(path[i]) && i > 0)
+        if (IsPathSeparator(path[i]) && i > 0)
             platform::make_directory(path.substr(0, i));
     }
     if (!path.empty())
@@ -77,11 +75,11 @@ bool DeleteFolderTree(std::string_view folder) {
     if (folder.size() < 2 || !Representable(folder))
         return false;
     std::string prefix(folder);
-    if (!IsSeparator(prefix.back()))
+    if (!IsPathSeparator(prefix.back()))
         prefix.push_back('\\');
 
     // A link given as the folder is removed itself: its target lies outside the tree.
-    const std::string_view self = IsSeparator(folder.back()) ? folder.substr(0, folder.size() - 1) : folder;
+    const std::string_view self = IsPathSeparator(folder.back()) ? folder.substr(0, folder.size() - 1) : folder;
     if (const auto info = platform::file_info(self); info && info->is_symlink)
         return platform::remove_file(self);
 

@@ -6,8 +6,6 @@ namespace {
 
 constexpr std::string_view kSeparators = "\\/";
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
 bool HasDrive(std::string_view path) { return path.size() >= 2 && path[1] == ':'; }
 
 // Start of the last component of a folder path that ends in a separator.
@@ -33,7 +31,7 @@ std::string ResolveRelativePath(std::string_view path, std::string_view baseFold
         drive = folder.substr(0, 2);
         folder.erase(0, 2);
     }
-    if (!folder.empty() && !IsSeparator(folder.back()))
+    if (!folder.empty() && !IsPathSeparator(folder.back()))
         folder.push_back(separator);
 
     std::string_view rest = path;
@@ -67,7 +65,7 @@ std::string ResolveRelativePath(std::string_view path, std::string_view baseFold
 
     std::string result = drive + folder + std::string(rest);
     for (char& c : result)
-        if (IsSeparator(c)) c = separator;
+        if (IsPathSeparator(c)) c = separator;
     return result;
 }
 
@@ -90,7 +88,7 @@ std::string GetPathDirectory(std::string_view path, bool withSeparator) {
 }
 
 std::string RemoveTrailingSlash(std::string_view path) {
-    if (!path.empty() && IsSeparator(path.back()))
+    if (!path.empty() && IsPathSeparator(path.back()))
         path.remove_suffix(1);
     return std::string(path);
 }

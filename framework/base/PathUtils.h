@@ -6,6 +6,9 @@
 
 namespace Lumo {
 
+// Whether the character separates path components (the backslash or the forward slash).
+inline bool IsPathSeparator(char c) { return c == '\\' || c == '/'; }
+
 // The path resolved against a base folder. A path with a drive ("C:...") stays as it is.
 // Otherwise the result is the base folder (drive kept) with a separator, then the path with
 // its leading "." components dropped and each leading ".." removing the base's last

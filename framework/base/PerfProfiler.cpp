@@ -54,7 +54,7 @@ struct ProfilerState {
     std::map<std::string, PerfRecord, CaseInsensitiveLess> records;
 };
 
-ProfilerState& State() {
+ProfilerState& SharedProfilerState() {
     static ProfilerState state;
     return state;
 }
@@ -92,7 +92,7 @@ void Flush(ProfilerState& state) {
 }
 
 void AddSample(const char* name, bool begin) {
-    ProfilerState& state = State();
+    ProfilerState& state = SharedProfilerState();
     std::lock_guard<std::mutex> lock(state.mutex);
     if (!state.running || name == nullptr)
         return;
@@ -102,13 +102,13 @@ void AddSample(const char* name, bool begin) {
 }  // namespace
 
 bool PerfProfiler::IsRunning() {
-    ProfilerState& state = State();
+    ProfilerState& state = SharedProfilerState();
     std::lock_guard<std::mutex> lock(state.mutex);
     return state.running;
 }
 
 void PerfProfiler::Begin() {
-    ProfilerState& state = State();
+    ProfilerState& state = SharedProfilerState();
     std::lock_guard<std::mutex> lock(state.mutex);
     state.records.clear();
     state.pending.clear();
@@ -118,7 +118,7 @@ void PerfProfiler::Begin() {
 }
 
 void PerfProfiler::End() {
-    ProfilerState& state = State();
+    ProfilerState& state = SharedProfilerState();
     std::lock_guard<std::mutex> lock(state.mutex);
     const std::uint64_t endStamp = platform::cpu_timestamp();
     Flush(state);
@@ -137,7 +137,7 @@ void PerfProfiler::End() {
 }
 
 std::string PerfProfiler::GetReport() {
-    ProfilerState& state = State();
+    ProfilerState& state = SharedProfilerState();
     std::lock_guard<std::mutex> lock(state.mutex);
     std::string report = FormatToString("Total Time: %.2f\n", state.totalTime);
     for (const auto& [name, record] : state.records) {

@@ -205,7 +205,7 @@ void BASS_INSTANCE::PlayStreamWithFlags(std::uint32_t channel, bool restart, std
 
 namespace {
 
-SharedBinding<BASS_INSTANCE>& Binding()
+SharedBinding<BASS_INSTANCE>& BassBinding()
 {
     static SharedBinding<BASS_INSTANCE> binding;
     return binding;
@@ -213,8 +213,8 @@ SharedBinding<BASS_INSTANCE>& Binding()
 
 }  // namespace
 
-BASS_INSTANCE* GetBassInstance() { return Binding().Acquire(); }
+BASS_INSTANCE* GetBassInstance() { return BassBinding().Acquire(); }
 
-void ReleaseBassInstance() { Binding().Release(); }
+void ReleaseBassInstance() { BassBinding().Release(); }
 
 }  // namespace Lumo

@@ -227,7 +227,7 @@ bool FMOD_INSTANCE::FMUSIC_IsPlaying(FMUSIC_MODULE* module) const
 
 namespace {
 
-SharedBinding<FMOD_INSTANCE>& Binding()
+SharedBinding<FMOD_INSTANCE>& FmodBinding()
 {
     static SharedBinding<FMOD_INSTANCE> binding;
     return binding;
@@ -235,8 +235,8 @@ SharedBinding<FMOD_INSTANCE>& Binding()
 
 }  // namespace
 
-FMOD_INSTANCE* GetFmodInstance() { return Binding().Acquire(); }
+FMOD_INSTANCE* GetFmodInstance() { return FmodBinding().Acquire(); }
 
-void ReleaseFmodInstance() { Binding().Release(); }
+void ReleaseFmodInstance() { FmodBinding().Release(); }
 
 }  // namespace Lumo

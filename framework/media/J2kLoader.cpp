@@ -11,9 +11,9 @@ namespace Lumo {
 
 namespace {
 
-class PakByteSource final : public platform::jpeg2000::ByteSource {
+class PakJ2kByteSource final : public platform::jpeg2000::ByteSource {
 public:
-    explicit PakByteSource(PakFile* file) : file_(file) {}
+    explicit PakJ2kByteSource(PakFile* file) : file_(file) {}
     std::size_t read(void* buffer, std::size_t count) override { return PakFRead(buffer, 1, count, file_); }
     bool seek(std::int64_t position) override {
         return position >= 0 && PakFSeek(file_, static_cast<long>(position), SEEK_SET) == 0;
@@ -30,7 +30,7 @@ private:
 ImagePtr LoadJ2kImage(std::string_view path) {
     const PakFilePtr file = PakFOpen(path, "rb");
     if (!file) return nullptr;
-    PakByteSource source(file.get());
+    PakJ2kByteSource source(file.get());
     const std::uint64_t fileBytes = PakFileSize(file.get());
     const auto allowed = [fileBytes](std::int64_t width, std::int64_t height) {
         if (!IsLoadedSizeAllowed(width, height)) return false;

@@ -11,7 +11,7 @@ namespace Lumo {
 
 namespace {
 
-constexpr int kTabKey = 9;
+constexpr int kFocusTabKey = 9;
 constexpr int kShiftKey = 16;
 
 const Color& DefaultColor()
@@ -159,7 +159,7 @@ void Widget::OnChar(wchar_t) {}
 
 void Widget::OnKeyDown(int key)
 {
-    if (key != kTabKey || manager == nullptr)
+    if (key != kFocusTabKey || manager == nullptr)
         return;
     Widget* target = manager->keysHeld[kShiftKey] ? tabPrevious : tabNext;
     if (target != nullptr)

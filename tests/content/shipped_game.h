@@ -1,7 +1,8 @@
 #pragma once
-// The content as the game meets it: the built game folder copied into a temporary folder (its
-// program left out), and the in-house application started in the copy, headless, from the
-// shipped configuration, with the skins made from the shipped lists and texts.
+// The content as the game meets it: the built game folder copied into a temporary folder (the
+// build's own files and the program left out), and the in-house application started in the
+// copy, headless, from the shipped configuration, with the skins made from the shipped lists
+// and texts.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include "tandry/base/startup_settings.h"
 #include "tandry/base/writable_copy.h"
 #include "tandry/skin/skin.h"
+#include "tests/game/screens/built_game_folder.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_folder.h"
 #include "tests/tandry/support/app_test_support.h"
@@ -42,8 +44,10 @@ protected:
         platform::stop_video();
         ASSERT_TRUE(platform::start_video(platform::Backend::Headless));
         tovek::tandry::set_writable_root(temp_.make_folder("writable"));
-        fs::copy(HARVORA_GAME_FOLDER, game_, fs::copy_options::recursive);
-        fs::remove(game_ / "harvora");
+        // The game's files only: the game folder is also the game library's build folder,
+        // whose objects and program are hundreds of megabytes.
+        fs::create_directories(game_);
+        game_screens_test::copy_built_game_folder(game_.string());
     }
     // After the application is gone.
     void TearDown() override {
