@@ -499,10 +499,12 @@ inline void start_the_day(Player& player, const std::string& what) {
 }
 
 // A dialogue answered to its end: each question by its first answer shown (the first answer
-// whose conditions hold), each phrase by its next button; done when the town is back.
-inline void answer_the_dialogue(Player& player, const std::string& what) {
+// whose conditions hold; with `answer` above 0, the answer that many further on in the first
+// question), each phrase by its next button; done when the town is back.
+inline void answer_the_dialogue(Player& player, const std::string& what, int answer = 0) {
     auto talked = std::make_shared<bool>(false);
-    player.add(what, [&player, talked] {
+    auto questions = std::make_shared<int>(0);
+    player.add(what, [&player, talked, questions, answer] {
         if (*talked && player.settled<TownScreen>())
             return true;  // the dialogue has closed
         auto* dialog = player.settled<QuestDialogScreen>();
@@ -510,8 +512,10 @@ inline void answer_the_dialogue(Player& player, const std::string& what) {
         if (!dialog || player.top_age() % 20 != 0 || !dialog->current_page())
             return false;
         QuestDialogScreen::DialogPage& page = *dialog->current_page();
+        int skip = *questions == 0 ? answer : 0;
         for (const auto& button : page.step_buttons())
-            if (button->is_visible()) {
+            if (button->is_visible() && skip-- == 0) {
+                ++*questions;
                 player.click_centre(*button);
                 return false;
             }
@@ -525,6 +529,48 @@ inline void close_the_day_end(Player& player) {
     player.when(
         "the day's end", [&player] { return player.settled<ContinueDayScreen>() != nullptr; },
         [&player] { player.click_centre(player.settled<ContinueDayScreen>()->cancel_button()); });
+}
+
+// In the farm shop, once settled: a click on the first ridge without a plant, and in the
+// balloon that comes, the camomile ("romashka").
+inline void buy_a_camomile(Player& player) {
+    player.add("a ridge to plant", [&player] {
+        if (!player.settled<ShopScreenZeda>() || player.top_age() < 2 * settle_updates)
+            return false;
+        Zeda* farm = farm_of(*player.session().game(), "location_1");
+        if (!farm)
+            return false;
+        for (const auto& ridge : farm->ridges()) {
+            if (ridge->vegetation())
+                continue;
+            player.click(ridge->position());
+            return true;
+        }
+        return false;
+    });
+    auto chooser_age = std::make_shared<int>(0);
+    player.add("romashka", [&player, chooser_age] {
+        const auto& tooltip = player.app().zeda_screen_system().tooltip();
+        auto* balloon = dynamic_cast<tovek::tandry::Tooltip*>(tooltip.get());
+        auto* choice = balloon ? dynamic_cast<BuyVegetationControl*>(balloon->content()) : nullptr;
+        if (!choice) {
+            *chooser_age = 0;
+            return false;
+        }
+        if (++*chooser_age < settle_updates)
+            return false;
+        for (const BuyVegetationControl::Entry& entry : choice->entries()) {
+            if (std::string(entry.vegetation->name()) != "romashka")
+                continue;
+            const Point2I picture = choice->drawn_picture_position(entry);
+            const Point2I at = choice->absolute_position() +
+                               tovek::math::Vector2I(picture.x + entry.picture_size.width / 2,
+                                                     picture.y + entry.picture_size.height / 2);
+            player.click(at);
+            return true;
+        }
+        return false;
+    });
 }
 
 // From the first start of a program without profiles to the end of the first farm day: the
@@ -562,43 +608,7 @@ inline void play_the_first_day(Player& player, FarmDay& day, FirstRunNotes& firs
     player.when(
         "the farm button", [&] { return player.settled<TownScreen>() != nullptr; },
         [&] { player.click_centre(player.settled<TownScreen>()->to_zeda()); });
-    player.add("a ridge to plant", [&] {
-        if (!player.settled<ShopScreenZeda>() || player.top_age() < 2 * settle_updates)
-            return false;
-        Zeda* farm = farm_of(*player.session().game(), "location_1");
-        if (!farm)
-            return false;
-        for (const auto& ridge : farm->ridges()) {
-            if (ridge->vegetation())
-                continue;
-            player.click(ridge->position());
-            return true;
-        }
-        return false;
-    });
-    auto chooser_age = std::make_shared<int>(0);
-    player.add("romashka", [&player, chooser_age] {
-        const auto& tooltip = player.app().zeda_screen_system().tooltip();
-        auto* balloon = dynamic_cast<tovek::tandry::Tooltip*>(tooltip.get());
-        auto* choice = balloon ? dynamic_cast<BuyVegetationControl*>(balloon->content()) : nullptr;
-        if (!choice) {
-            *chooser_age = 0;
-            return false;
-        }
-        if (++*chooser_age < settle_updates)
-            return false;
-        for (const BuyVegetationControl::Entry& entry : choice->entries()) {
-            if (std::string(entry.vegetation->name()) != "romashka")
-                continue;
-            const Point2I picture = choice->drawn_picture_position(entry);
-            const Point2I at = choice->absolute_position() +
-                               tovek::math::Vector2I(picture.x + entry.picture_size.width / 2,
-                                                     picture.y + entry.picture_size.height / 2);
-            player.click(at);
-            return true;
-        }
-        return false;
-    });
+    buy_a_camomile(player);
     start_the_day(player, "start the day");
     player.add("the day begins", [&] {
         Game& game = *player.session().game();
