@@ -47,6 +47,7 @@
 #include "game/screens/new_or_continue_game_screen.h"
 #include "game/screens/new_user_screen.h"
 #include "game/screens/quest_dialog_screen.h"
+#include "game/screens/select_quest_dialog_screen.h"
 #include "game/screens/shop_screen_zeda.h"
 #include "game/screens/town_screen.h"
 #include "game/screens/tutorial_screen.h"
@@ -500,12 +501,13 @@ inline void start_the_day(Player& player, const std::string& what) {
 
 // A dialogue answered to its end: each question by its first answer shown (the first answer
 // whose conditions hold; with `answer` above 0, the answer that many further on in the first
-// question), each phrase by its next button; done when the town is back.
+// question), each phrase by its next button; done when the town, or the choice of the
+// holder's other sub-quests, is back.
 inline void answer_the_dialogue(Player& player, const std::string& what, int answer = 0) {
     auto talked = std::make_shared<bool>(false);
     auto questions = std::make_shared<int>(0);
     player.add(what, [&player, talked, questions, answer] {
-        if (*talked && player.settled<TownScreen>())
+        if (*talked && (player.settled<TownScreen>() || player.settled<SelectQuestDialogScreen>()))
             return true;  // the dialogue has closed
         auto* dialog = player.settled<QuestDialogScreen>();
         *talked = *talked || dialog;
