@@ -211,17 +211,21 @@ protected:
         if (farmer && farmer->is_fully_shown()) click_centre(*farmer);
     }
 
-    // A player's clicks on the field: products gathered, thirsty plants watered, bugs hit.
+    // A player's clicks on the field: thirsty plants watered first (a product that no box
+    // has room for stays on its plant), then products gathered, bugs hit.
     void work_the_field(Zeda& farm) {
+        for (const auto& ridge : farm.ridges()) {
+            const auto plant = std::dynamic_pointer_cast<Vegetation>(ridge->vegetation());
+            if (plant && !plant->is_dead() && plant->is_hungry()) {
+                game_.click(ridge->position().x, ridge->position().y);
+                return;
+            }
+        }
         for (const auto& ridge : farm.ridges()) {
             const auto plant = std::dynamic_pointer_cast<Vegetation>(ridge->vegetation());
             if (!plant || plant->is_dead()) continue;
             for (const std::shared_ptr<Product>& product : plant->products().product_list()) {
                 game_.click(product->position().x, product->position().y);
-                return;
-            }
-            if (plant->is_hungry()) {
-                game_.click(ridge->position().x, ridge->position().y);
                 return;
             }
         }
