@@ -30,7 +30,6 @@
 #include "game/app/save_slot.h"
 #include "game/app/session.h"
 #include "game/screens/bouquets_screen.h"
-#include "game/screens/select_quest_dialog_screen.h"
 #include "game/shop/product_storage_shop_item.h"
 #include "game/shop/shop_host.h"
 #include "game/towns/town.h"
@@ -258,114 +257,7 @@ public:
         checkpoint("q1 delivered", [this] { return player_.settled<TownScreen>() != nullptr; });
     }
 
-    // From "q1 delivered": the mayor's q2 asked; money by the cheat key M in the farm shop;
-    // days 3 and 4 played (each ended by F once three camomiles are stored for the market); on
-    // market day the mayor offers two sub-quests, so the choice screen comes: q2's reward first (the
-    // helper, the well in the shop, Bluebell Hollow), then the market's sale; the helper works
-    // the next Meadowbrook day.
-    void play_q2_and_the_market() {
-        talk_to("mayor");
-        answer_the_dialogue(player_, "q2 ask");
-        checkpoint("q2 asked", [this] { return player_.settled<TownScreen>() != nullptr; });
-        to_the_farm_shop("to the shop for money");
-        player_.when(
-            "money by M", [this] { return player_.settled<ShopScreenZeda>() && player_.top_age() % 20 == 0; },
-            [this] { player_.press('M'); });
-        checkpoint("money", [this] { return player_.session().game()->money() >= 1000; });
-        play_a_day("day 3", third_day_, 3);
-        checkpoint("day 3 ended", [this] { return player_.settled<ShopScreenZeda>() || player_.settled<TownScreen>(); });
-        // Market day is the fourth: the mayor waits for it with the reward.
-        back_to_the_town("past the mayor");
-        to_the_farm_shop("to the shop for market day");
-        play_a_day("day 4", fourth_day_, 3);
-        checkpoint("day 4 ended", [this] { return player_.settled<ShopScreenZeda>() || player_.settled<TownScreen>(); });
-        back_to_the_town("to the town on market day");
-        talk_to("mayor");
-        checkpoint("the mayor's choice", [this] { return player_.settled<SelectQuestDialogScreen>() != nullptr; });
-        choose("q2_bouquets", "reward");
-        answer_the_dialogue(player_, "q2 reward");
-        checkpoint("q2 done", [this] { return player_.settled<TownScreen>() || player_.settled<SelectQuestDialogScreen>(); });
-        choose("market", "sell");
-        answer_the_dialogue(player_, "market sell");
-        checkpoint("market sold", [this] { return player_.settled<TownScreen>() != nullptr; });
-        to_the_farm_shop("to the shop for the helper's day");
-        play_a_day("the helper's day", helper_day_, 0);
-        checkpoint("the helper's day ended",
-                   [this] { return player_.settled<ShopScreenZeda>() || player_.settled<TownScreen>(); });
-    }
-
 private:
-    // From the farm shop back to the town (Escape); done at once where a day's end led to the
-    // town itself (a quest can go on).
-    void back_to_the_town(const std::string& what) {
-        player_.add(what, [this] {
-            if (player_.settled<TownScreen>())
-                return true;
-            if (player_.settled<ShopScreenZeda>() && player_.top_age() % 20 == 0)
-                player_.press(platform::vk::Escape);
-            return false;
-        });
-    }
-
-    // The town's farm button, once the town is settled; done in the farm shop.
-    void to_the_farm_shop(const std::string& what) {
-        player_.add(what, [this] {
-            if (player_.settled<ShopScreenZeda>())
-                return true;
-            if (auto* town = player_.settled<TownScreen>(); town && player_.top_age() % 20 == 0)
-                player_.click_centre(town->to_zeda());
-            return false;
-        });
-    }
-
-    // A day on Meadowbrook from the farm shop back to it. With `products_wanted` above 0, the
-    // day is ended by F once that many products are stored; else by F after a fixed time, which
-    // the helper works on its own.
-    void play_a_day(const std::string& what, FarmDay& day, int products_wanted) {
-        start_the_day(player_, "start " + what);
-        auto ended = std::make_shared<bool>(false);
-        player_.add(what, [this, &day, products_wanted, ended] {
-            Zeda* farm = farm_of(*player_.session().game(), "location_1");
-            auto* field = player_.settled<GameScreen>();
-            const bool enough = products_wanted > 0 ? farm && farm->products_held().value_or(0) >= products_wanted
-                                                    : field && player_.top_age() >= helper_day_updates;
-            if (!*ended && enough && field && player_.top_age() % 20 == 0) {
-                player_.press('F');
-                *ended = true;
-            }
-            return day.step();
-        });
-        close_the_day_end(player_);
-    }
-
-    // On the choice screen, the button whose label is the sub-quest's header; in the town, the
-    // sub-quest's holder first. Done when a dialogue opens.
-    void choose(const std::string& quest, const std::string& sub_quest) {
-        player_.add("choose " + quest + "/" + sub_quest, [this, quest, sub_quest] {
-            if (player_.on_top<QuestDialogScreen>())
-                return true;
-            Town* town = town_of(*player_.session().game(), player_.session().game()->location_name());
-            const tovek::tandry::quests::Quest* wanted = town ? town->quests().find(quest) : nullptr;
-            const tovek::tandry::quests::SubQuest* step = wanted ? wanted->sub_quest(sub_quest) : nullptr;
-            auto* choice = player_.settled<SelectQuestDialogScreen>();
-            if (!step || player_.top_age() % 20 != 0)
-                return false;
-            if (auto* holders = player_.settled<TownScreen>()) {
-                if (auto* holder = holders->holder(step->holder()); holder && holder->is_fully_shown())
-                    player_.click_centre(*holder);
-                return false;
-            }
-            if (!choice)
-                return false;
-            for (const auto& button : choice->buttons())
-                if (button->label() == step->header()) {
-                    player_.click_centre(*button);
-                    break;
-                }
-            return false;
-        });
-    }
-
     void note(const std::string& name) {
         const auto& hints = player_.session().user()->seen_hints();
         checkpoints_.push_back({name, player_.stack_names(), state_of(*player_.session().game()),
@@ -523,14 +415,6 @@ private:
     // The second day gathers every camomile it can.
     FirstRunNotes second_notes_ = gather_everything();
     FarmDay second_day_{player_, second_notes_};
-    FirstRunNotes third_notes_ = gather_everything();
-    FarmDay third_day_{player_, third_notes_};
-    FirstRunNotes fourth_notes_ = gather_everything();
-    FarmDay fourth_day_{player_, fourth_notes_};
-    FirstRunNotes helper_notes_ = gather_everything();
-    FarmDay helper_day_{player_, helper_notes_};
-    // How long the helper's day runs before it is ended: 20 s of the day's 60.
-    static constexpr int helper_day_updates = 2000;
     std::vector<Checkpoint> checkpoints_;
     std::vector<SaveReload> reloads_;
     int last_day_ = 0;

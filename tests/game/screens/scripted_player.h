@@ -175,7 +175,7 @@ public:
 
     // After each update of the recording.
     void play(Lumo::LumoAppBase& base, int update) {
-        app_ = static_cast<App*>(&base);
+        app_ = static_cast<tovek::harvora::App*>(&base);
         update_ = update;
         tovek::tandry::screens::Screen* top = app_->zeda_screen_system().top_screen();
         if (top != top_) {
@@ -212,7 +212,7 @@ public:
         }
     }
 
-    App& app() { return *app_; }
+    tovek::harvora::App& app() { return *app_; }
     GameSession& session() { return *entry_.session(); }
     int update() const { return update_; }
     bool finished() const { return next_ == moves_.size(); }
@@ -263,7 +263,7 @@ private:
     GameEntry& entry_;
     const char* trace_;
     int traced_ = 0;
-    App* app_ = nullptr;
+    tovek::harvora::App* app_ = nullptr;
     std::vector<Move> moves_;
     std::vector<std::function<void()>> watchers_;
     std::size_t next_ = 0;
@@ -635,8 +635,6 @@ struct RunSettings {
     int frame_every = scripted_play::frame_every;
     int max_updates = 30000;
     std::uint32_t seed = 20261213;
-    // After the application is prepared, before the program's entry starts it.
-    std::function<void(App&)> before_start;
 };
 
 // One run of the program on the game folder, played by the player and recorded as a demo.
@@ -649,18 +647,16 @@ inline test_support::DemoOutcome run_scripted(Player& player, GameEntry& entry, 
     settings.frameEvery = run.frame_every;
     settings.start = [&](Lumo::LumoAppBase& app) {
         tovek::game_random().seed(run.seed);
-        game_app_test::prepare_app(static_cast<App&>(app));
-        if (run.before_start)
-            run.before_start(static_cast<App&>(app));
-        entry.start(static_cast<App&>(app));
+        game_app_test::prepare_app(static_cast<tovek::harvora::App&>(app));
+        entry.start(static_cast<tovek::harvora::App&>(app));
         // The bug types load between updates, so every run loads them at the same update.
-        static_cast<App&>(app).set_jobs_on_main_thread(true);
+        static_cast<tovek::harvora::App&>(app).set_jobs_on_main_thread(true);
         // The player's window has the focus.
         test_support::Inject(app, platform::RawFocus{true});
     };
-    settings.finish = [&](Lumo::LumoAppBase& app) { entry.shut_down(static_cast<App&>(app)); };
+    settings.finish = [&](Lumo::LumoAppBase& app) { entry.shut_down(static_cast<tovek::harvora::App&>(app)); };
     auto factory = [&run](test_support::DemoRunObserver& observer) -> std::unique_ptr<Lumo::LumoAppBase> {
-        auto app = std::make_unique<test_support::DemoRunApp<App>>(run.game_folder);
+        auto app = std::make_unique<test_support::DemoRunApp<tovek::harvora::App>>(run.game_folder);
         app->observer = &observer;
         return app;
     };
