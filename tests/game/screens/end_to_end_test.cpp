@@ -206,11 +206,6 @@ protected:
     }
     std::string first_demo() const { return work_.file("first.dmo"); }
 
-    EntrySettings entry_settings() const {
-        EntrySettings settings;
-        settings.program_folder = game_folder_->path();
-        return settings;
-    }
     // The saved adventure a run left: its path under the user folders and its bytes.
     static const std::pair<const std::string, std::string>* saved_game(const test_support::DemoOutcome& outcome) {
         for (const auto& file : outcome.files)
