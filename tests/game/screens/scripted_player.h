@@ -11,14 +11,18 @@
 //     scripted_play::skip_logos_and_loading(player);
 //     scripted_play::play_the_first_day(player, day, notes);
 //     scripted_play::run_scripted(player, entry, run_folders, demo_path);
+#include <cxxabi.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "foundation/game_random.h"
@@ -206,7 +210,7 @@ public:
             ++next_;
             waited_ = 0;
         } else if (++waited_ > move_limit) {
-            stuck_ = moves_[next_].what + " over [" + ::testing::PrintToString(stack_names()) + "]";
+            stuck_ = moves_[next_].what + " over [" + ::testing::PrintToString(stack_types()) + "]";
             trace_frame("stuck");
             test_support::Inject(*app_, platform::RawClose{});
         }
@@ -221,6 +225,8 @@ public:
     // The hints whose balloons were closed, in order.
     const std::vector<std::string>& closed_hints() const { return closed_hints_; }
     std::vector<std::string> stack_names();
+    // The screens on the stack by their classes, for the message of a stuck run.
+    std::vector<std::string> stack_types();
 
     // The top screen when it is of the kind and has been on top long enough to be used.
     template <class Screen>
@@ -295,6 +301,17 @@ inline std::vector<std::string> Player::stack_names() {
             names.push_back("dialog");
         else
             names.push_back("other");
+    }
+    return names;
+}
+
+inline std::vector<std::string> Player::stack_types() {
+    std::vector<std::string> names;
+    for (tovek::tandry::screens::Screen* screen : app_->zeda_screen_system().stack()) {
+        int status = 0;
+        char* name = abi::__cxa_demangle(typeid(*screen).name(), nullptr, nullptr, &status);
+        names.push_back(status == 0 && name ? name : typeid(*screen).name());
+        std::free(name);
     }
     return names;
 }
