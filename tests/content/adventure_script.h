@@ -30,6 +30,7 @@
 #include "game/app/save_slot.h"
 #include "game/app/session.h"
 #include "game/screens/bouquets_screen.h"
+#include "game/screens/select_quest_dialog_screen.h"
 #include "game/shop/product_storage_shop_item.h"
 #include "game/shop/shop_host.h"
 #include "game/towns/town.h"
@@ -257,7 +258,73 @@ public:
         checkpoint("q1 delivered", [this] { return player_.settled<TownScreen>() != nullptr; });
     }
 
+    // From "q1 delivered": the mayor's q2 asked; money by the cheat key M in the farm shop;
+    // days 3 and 4 played (each ended by F once three camomiles are stored for the market); on
+    // market day the mayor offers two sub-quests, so a click on the mayor opens the choice
+    // screen.
+    void play_q2_to_the_market_choice() {
+        talk_to("mayor");
+        answer_the_dialogue(player_, "q2 ask");
+        checkpoint("q2 asked", [this] { return player_.settled<TownScreen>() != nullptr; });
+        to_the_farm_shop("to the shop for money");
+        player_.when(
+            "money by M", [this] { return player_.settled<ShopScreenZeda>() && player_.top_age() % 20 == 0; },
+            [this] { player_.press('M'); });
+        checkpoint("money", [this] { return player_.session().game()->money() >= 1000; });
+        play_a_day("day 3", third_day_, 3);
+        checkpoint("day 3 ended", [this] { return player_.settled<ShopScreenZeda>() || player_.settled<TownScreen>(); });
+        // Market day is the fourth: the mayor waits for it with the reward.
+        back_to_the_town("past the mayor");
+        to_the_farm_shop("to the shop for market day");
+        play_a_day("day 4", fourth_day_, 3);
+        checkpoint("day 4 ended", [this] { return player_.settled<ShopScreenZeda>() || player_.settled<TownScreen>(); });
+        back_to_the_town("to the town on market day");
+        talk_to("mayor");
+        checkpoint("the mayor's choice", [this] { return player_.settled<SelectQuestDialogScreen>() != nullptr; });
+    }
+
 private:
+    // From the farm shop back to the town (Escape); done at once where a day's end led to the
+    // town itself (a quest can go on).
+    void back_to_the_town(const std::string& what) {
+        player_.add(what, [this] {
+            if (player_.settled<TownScreen>())
+                return true;
+            if (player_.settled<ShopScreenZeda>() && player_.top_age() % 20 == 0)
+                player_.press(platform::vk::Escape);
+            return false;
+        });
+    }
+
+    // The town's farm button, once the town is settled; done in the farm shop.
+    void to_the_farm_shop(const std::string& what) {
+        player_.add(what, [this] {
+            if (player_.settled<ShopScreenZeda>())
+                return true;
+            if (auto* town = player_.settled<TownScreen>(); town && player_.top_age() % 20 == 0)
+                player_.click_centre(town->to_zeda());
+            return false;
+        });
+    }
+
+    // A day on Meadowbrook from the farm shop back to it, ended by F once that many products
+    // are stored.
+    void play_a_day(const std::string& what, FarmDay& day, int products_wanted) {
+        start_the_day(player_, "start " + what);
+        auto ended = std::make_shared<bool>(false);
+        player_.add(what, [this, &day, products_wanted, ended] {
+            Zeda* farm = farm_of(*player_.session().game(), "location_1");
+            auto* field = player_.settled<GameScreen>();
+            const bool enough = farm && farm->products_held().value_or(0) >= products_wanted;
+            if (!*ended && enough && field && player_.top_age() % 20 == 0) {
+                player_.press('F');
+                *ended = true;
+            }
+            return day.step();
+        });
+        close_the_day_end(player_);
+    }
+
     void note(const std::string& name) {
         const auto& hints = player_.session().user()->seen_hints();
         checkpoints_.push_back({name, player_.stack_names(), state_of(*player_.session().game()),
@@ -393,12 +460,18 @@ private:
             result.error = "the save of day " + std::to_string(result.day) + " did not load";
             return result;
         }
-        result.reloaded_state = state_of(*slot.game()).text();
         if (!slot.save()) {
             result.error = "the reloaded game of day " + std::to_string(result.day) + " did not save";
             return result;
         }
         result.same_bytes = FileBytes(folder + "/adventure.game") == bytes;
+        // The game saves as the day begins, before the towns look at their quests again (a day
+        // mark may open one, as market day does); the map and the town do that for the read
+        // game as they do for the live one.
+        for (const std::string& location : slot.game()->enabled_towns())
+            if (Town* town = town_of(*slot.game(), location))
+                town->quest_manager().refresh();
+        result.reloaded_state = state_of(*slot.game()).text();
         return result;
     }
 
@@ -415,6 +488,10 @@ private:
     // The second day gathers every camomile it can.
     FirstRunNotes second_notes_ = gather_everything();
     FarmDay second_day_{player_, second_notes_};
+    FirstRunNotes third_notes_ = gather_everything();
+    FarmDay third_day_{player_, third_notes_};
+    FirstRunNotes fourth_notes_ = gather_everything();
+    FarmDay fourth_day_{player_, fourth_notes_};
     std::vector<Checkpoint> checkpoints_;
     std::vector<SaveReload> reloads_;
     int last_day_ = 0;

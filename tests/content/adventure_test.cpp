@@ -1,0 +1,61 @@
+// The adventure beyond Meadowbrook's first quest, played by the same script from a new profile:
+// the mayor's q2 asked, money from the cheat key, and market day, when the mayor's two
+// sub-quests (q2's reward and the market's sale) bring the choice screen. At each checkpoint the screens and the game's
+// state are what the road promises; every save made as a day changes reads back to the same
+// state and writes the same bytes; the game folder stays as it was.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "tests/content/adventure_script.h"
+
+namespace content_test {
+
+// The run has a process of its own, named after its suite: content.adventure.
+class adventure : public AdventureRun {};
+
+TEST_F(adventure, FromTheFirstQuestToTheMarketDayChoice) {
+    AdventureScript& script = this->script();
+    script.play_to_q1_delivered();
+    script.play_q2_to_the_market_choice();
+    const test_support::DemoOutcome outcome = play("adventure");
+    ASSERT_EQ(player().stuck(), "") << "moves done: " << ::testing::PrintToString(player().done());
+    ASSERT_TRUE(player().finished()) << "moves done: " << ::testing::PrintToString(player().done());
+    EXPECT_FALSE(entry().failed());
+    EXPECT_FALSE(outcome.stalled);
+
+    const Checkpoint* delivered = script.at("q1 delivered");
+    const Checkpoint* asked = script.at("q2 asked");
+    ASSERT_NE(delivered, nullptr);
+    ASSERT_NE(asked, nullptr);
+    EXPECT_EQ(asked->stack, (Stack{"menu", "map", "town"}));
+    EXPECT_EQ(asked->state.quests.at("q2_bouquets"), "open") << asked->state.text();
+    EXPECT_EQ(asked->state.offered.count("mayor:reward"), 1u) << asked->state.text();
+    EXPECT_EQ(asked->state.money, delivered->state.money) << "asking pays nothing";
+
+    const Checkpoint* money = script.at("money");
+    ASSERT_NE(money, nullptr);
+    EXPECT_EQ(money->state.money, asked->state.money + 1000) << "the cheat key M gives 1000";
+
+    // Market day: the mayor has the reward and the sale to offer.
+    const Checkpoint* day_4 = script.at("day 4 ended");
+    const Checkpoint* choice = script.at("the mayor's choice");
+    ASSERT_NE(day_4, nullptr);
+    ASSERT_NE(choice, nullptr);
+    EXPECT_EQ(day_4->state.day, 4) << day_4->state.text();
+    EXPECT_EQ(choice->state.marks.count("market_day"), 1u) << choice->state.text();
+    EXPECT_EQ(choice->state.offered, (std::set<std::string>{"mayor:reward", "mayor:sell"})) << choice->state.text();
+    EXPECT_EQ(choice->stack.back(), "other") << "the choice screen over the town";
+
+    ASSERT_GE(script.reloads().size(), 4u) << "days 1 to 4";
+    for (const SaveReload& reload : script.reloads()) {
+        SCOPED_TRACE("day " + std::to_string(reload.day));
+        EXPECT_EQ(reload.error, "");
+        EXPECT_EQ(reload.reloaded_state, reload.saved_state);
+        EXPECT_TRUE(reload.same_bytes);
+    }
+    EXPECT_EQ(FolderFiles(game_folder()), shipped());
+}
+
+}  // namespace content_test
