@@ -283,7 +283,52 @@ public:
         checkpoint("the mayor's choice", [this] { return player_.settled<SelectQuestDialogScreen>() != nullptr; });
     }
 
+    // From the mayor's choice: the reward (250 coins for a helper; the road to Bluebell Hollow),
+    // then, offered alone again, the market's sale of three camomiles.
+    void play_the_mayors_reward_and_the_market() {
+        choose("A helper for the farm");
+        answer_the_dialogue(player_, "q2 reward");
+        // A town opened: Meadowbrook leaves for the map, which shows the new town.
+        checkpoint("q2 done", [this] { return player_.settled<GlobalMapScreen>() != nullptr; });
+        to_the_town(1);
+        talk_to("mayor");
+        answer_the_dialogue(player_, "market sale");
+        checkpoint("market sold", [this] { return player_.settled<TownScreen>() != nullptr; });
+    }
+
 private:
+    // On the choice screen, once settled, the sub-quest button of the label (the order of the
+    // buttons does not matter); done when the choice has closed.
+    void choose(const std::string& label) {
+        auto clicked = std::make_shared<bool>(false);
+        player_.add("choose " + label, [this, label, clicked] {
+            auto* choice = player_.settled<SelectQuestDialogScreen>();
+            if (!choice)
+                return *clicked && !player_.on_top<SelectQuestDialogScreen>();
+            if (player_.top_age() % 20 != 0)
+                return false;
+            const std::wstring wanted(label.begin(), label.end());
+            for (const auto& button : choice->buttons())
+                if (button->label() == wanted) {
+                    player_.click_centre(*button);
+                    *clicked = true;
+                }
+            return false;
+        });
+    }
+
+    // The map's button of town n, once the map is settled; done in that town.
+    void to_the_town(int n) {
+        player_.add("to town " + std::to_string(n), [this, n] {
+            if (player_.settled<TownScreen>())
+                return true;
+            auto* map = player_.settled<GlobalMapScreen>();
+            if (map && player_.top_age() % 20 == 0)
+                player_.click_centre(*map->town_buttons()[static_cast<std::size_t>(n - 1)]->button);
+            return false;
+        });
+    }
+
     // From the farm shop back to the town (Escape); done at once where a day's end led to the
     // town itself (a quest can go on).
     void back_to_the_town(const std::string& what) {

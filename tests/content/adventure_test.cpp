@@ -15,10 +15,11 @@ namespace content_test {
 // The run has a process of its own, named after its suite: content.adventure.
 class adventure : public AdventureRun {};
 
-TEST_F(adventure, FromTheFirstQuestToTheMarketDayChoice) {
+TEST_F(adventure, FromTheFirstQuestToTheMarketDay) {
     AdventureScript& script = this->script();
     script.play_to_q1_delivered();
     script.play_q2_to_the_market_choice();
+    script.play_the_mayors_reward_and_the_market();
     const test_support::DemoOutcome outcome = play("adventure");
     ASSERT_EQ(player().stuck(), "") << "moves done: " << ::testing::PrintToString(player().done());
     ASSERT_TRUE(player().finished()) << "moves done: " << ::testing::PrintToString(player().done());
@@ -47,6 +48,26 @@ TEST_F(adventure, FromTheFirstQuestToTheMarketDayChoice) {
     EXPECT_EQ(choice->state.marks.count("market_day"), 1u) << choice->state.text();
     EXPECT_EQ(choice->state.offered, (std::set<std::string>{"mayor:reward", "mayor:sell"})) << choice->state.text();
     EXPECT_EQ(choice->stack.back(), "other") << "the choice screen over the town";
+
+    // The reward chosen by its label: a helper, the well in the shop, Bluebell Hollow's town.
+    const Checkpoint* rewarded = script.at("q2 done");
+    ASSERT_NE(rewarded, nullptr);
+    EXPECT_EQ(rewarded->state.quests.at("q2_bouquets"), "done") << rewarded->state.text();
+    EXPECT_TRUE(rewarded->state.helper) << rewarded->state.text();
+    EXPECT_EQ(rewarded->state.marks.count("shop_well"), 1u) << rewarded->state.text();
+    EXPECT_EQ(rewarded->state.towns, (std::set<std::string>{"location_1", "location_2"})) << rewarded->state.text();
+    EXPECT_EQ(rewarded->state.money, choice->state.money) << "the mayor takes no money";
+    EXPECT_EQ(rewarded->stack, (Stack{"menu", "map"})) << "the town leaves for the map";
+    EXPECT_EQ(rewarded->state.offered, (std::set<std::string>{"beekeeper:hire", "mayor:sell"}))
+        << rewarded->state.text();
+    // Then the sale, now alone: three camomiles for 40 coins.
+    const Checkpoint* sold = script.at("market sold");
+    ASSERT_NE(sold, nullptr);
+    EXPECT_EQ(sold->stack, (Stack{"menu", "map", "town"}));
+    EXPECT_EQ(sold->state.quests.at("market"), "done") << sold->state.text();
+    EXPECT_EQ(sold->state.money, rewarded->state.money + 40) << sold->state.text();
+    EXPECT_EQ(sold->state.products, rewarded->state.products - 3) << sold->state.text();
+    EXPECT_EQ(sold->state.offered, (std::set<std::string>{"beekeeper:hire"})) << sold->state.text();
 
     ASSERT_GE(script.reloads().size(), 4u) << "days 1 to 4";
     for (const SaveReload& reload : script.reloads()) {

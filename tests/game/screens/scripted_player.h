@@ -519,12 +519,14 @@ inline void start_the_day(Player& player, const std::string& what) {
 // A dialogue answered to its end: each question by its first answer shown (the first answer
 // whose conditions hold; with `answer` above 0, the answer that many further on in the first
 // question), each phrase by its next button; done when the town, or the choice of the
-// holder's other sub-quests, is back.
+// holder's other sub-quests, is back, or the map, where the town leaves for a town the
+// dialogue opened.
 inline void answer_the_dialogue(Player& player, const std::string& what, int answer = 0) {
     auto talked = std::make_shared<bool>(false);
     auto questions = std::make_shared<int>(0);
     player.add(what, [&player, talked, questions, answer] {
-        if (*talked && (player.settled<TownScreen>() || player.settled<SelectQuestDialogScreen>()))
+        if (*talked && (player.settled<TownScreen>() || player.settled<SelectQuestDialogScreen>() ||
+                        player.settled<GlobalMapScreen>()))
             return true;  // the dialogue has closed
         auto* dialog = player.settled<QuestDialogScreen>();
         *talked = *talked || dialog;
