@@ -30,6 +30,9 @@
 #include "game/app/save_slot.h"
 #include "game/app/session.h"
 #include "game/screens/bouquets_screen.h"
+#include "game/screens/continue_day_screen.h"
+#include "game/screens/global_map_screen.h"
+#include "game/screens/message_screen.h"
 #include "game/screens/select_quest_dialog_screen.h"
 #include "game/shop/product_storage_shop_item.h"
 #include "game/shop/shop_host.h"
@@ -296,7 +299,57 @@ public:
         checkpoint("market sold", [this] { return player_.settled<TownScreen>() != nullptr; });
     }
 
+    // From "market sold": the map, Bluebell Hollow, the beekeeper's q3 hired by way of its
+    // nested "Tell me more", then days on its farm hunting the butterflies until their three
+    // lost keys are picked up, and the keys brought to the beekeeper.
+    void play_q3_the_lost_keys() {
+        player_.when(
+            "to the map", [this] { return player_.settled<TownScreen>() && player_.top_age() % 20 == 0; },
+            [this] { player_.click_centre(player_.settled<TownScreen>()->to_global_map()); });
+        to_the_town(2);
+        talk_to("beekeeper");
+        answer_the_dialogue(player_, "q3 hire, told more", 1);
+        checkpoint("q3 hired", [this] { return player_.settled<TownScreen>() != nullptr; });
+        to_the_farm_shop("to Bluebell Hollow's farm");
+        key_hunt_.hunt_every_bug();
+        player_.add("days until three keys", [this] { return hunt_the_keys(); });
+        checkpoint("three keys", [this] { return player_.settled<TownScreen>() != nullptr; });
+        talk_to("beekeeper");
+        answer_the_dialogue(player_, "q3 keys");
+        checkpoint("q3 done", [this] { return player_.settled<GlobalMapScreen>() != nullptr; });
+    }
+
+    int lost_keys() { return player_.session().game()->inventory().count("quest_item", "lost_key"); }
+
 private:
+    // One step of the farm days that hunt the lost keys: each day started from the farm shop
+    // (its warning answered), played by the key hunt, its end panel closed; once three keys are
+    // held, back to the town, where the move is done.
+    bool hunt_the_keys() {
+        if (player_.on_top<BugLoadingScreen>() || player_.on_top<GameScreen>() || player_.on_top<TutorialScreen>() ||
+            player_.on_top<LevelUpScreen>()) {
+            key_hunt_.step();
+            return false;
+        }
+        if (player_.top_age() % 20 != 0)
+            return false;
+        if (auto* warning = player_.settled<MessageScreen>()) {
+            player_.click_centre(warning->yes_button());
+        } else if (auto* end = player_.settled<ContinueDayScreen>()) {
+            player_.click_centre(end->cancel_button());
+        } else if (auto* shop = player_.settled<ShopScreenZeda>()) {
+            if (lost_keys() >= 3)
+                player_.press(platform::vk::Escape);
+            else
+                player_.click_centre(shop->start_day_button());
+        } else if (auto* town = player_.settled<TownScreen>()) {
+            if (lost_keys() >= 3)
+                return true;
+            player_.click_centre(town->to_zeda());
+        }
+        return false;
+    }
+
     // On the choice screen, once settled, the sub-quest button of the label (the order of the
     // buttons does not matter); done when the choice has closed.
     void choose(const std::string& label) {
@@ -320,7 +373,7 @@ private:
     // The map's button of town n, once the map is settled; done in that town.
     void to_the_town(int n) {
         player_.add("to town " + std::to_string(n), [this, n] {
-            if (player_.settled<TownScreen>())
+            if (player_.settled<TownScreen>() && player_.session().game()->location_name() == "location_" + std::to_string(n))
                 return true;
             auto* map = player_.settled<GlobalMapScreen>();
             if (map && player_.top_age() % 20 == 0)
@@ -374,6 +427,8 @@ private:
         const auto& hints = player_.session().user()->seen_hints();
         checkpoints_.push_back({name, player_.stack_names(), state_of(*player_.session().game()),
                                 std::set<std::string>(hints.begin(), hints.end())});
+        if (std::getenv("HARVORA_END_TO_END_TRACE"))
+            std::fprintf(stderr, "%s: %s", name.c_str(), checkpoints_.back().state.text().c_str());
     }
 
     BouquetsScreen* bouquets() { return player_.on_top<BouquetsScreen>(); }
@@ -537,6 +592,8 @@ private:
     FarmDay third_day_{player_, third_notes_};
     FirstRunNotes fourth_notes_ = gather_everything();
     FarmDay fourth_day_{player_, fourth_notes_};
+    FirstRunNotes key_notes_ = gather_everything();
+    FarmDay key_hunt_{player_, key_notes_};
     std::vector<Checkpoint> checkpoints_;
     std::vector<SaveReload> reloads_;
     int last_day_ = 0;

@@ -1,8 +1,10 @@
 // The adventure beyond Meadowbrook's first quest, played by the same script from a new profile:
-// the mayor's q2 asked, money from the cheat key, and market day, when the mayor's two
-// sub-quests (q2's reward and the market's sale) bring the choice screen. At each checkpoint the screens and the game's
-// state are what the road promises; every save made as a day changes reads back to the same
-// state and writes the same bytes; the game folder stays as it was.
+// the mayor's q2 asked, money from the cheat key, market day with the mayor's choice of the
+// reward and the sale (chosen by label), then Bluebell Hollow: the beekeeper's q3 through its
+// nested page, butterflies hunted on its farm until their three lost keys are picked up, and
+// the keys delivered. At each checkpoint the screens and the game's state are what the road
+// promises; every save made as a day changes reads back to the same state and writes the same
+// bytes; the game folder stays as it was.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -15,11 +17,12 @@ namespace content_test {
 // The run has a process of its own, named after its suite: content.adventure.
 class adventure : public AdventureRun {};
 
-TEST_F(adventure, FromTheFirstQuestToTheMarketDay) {
+TEST_F(adventure, FromTheFirstQuestToTheBeekeepersKeys) {
     AdventureScript& script = this->script();
     script.play_to_q1_delivered();
     script.play_q2_to_the_market_choice();
     script.play_the_mayors_reward_and_the_market();
+    script.play_q3_the_lost_keys();
     const test_support::DemoOutcome outcome = play("adventure");
     ASSERT_EQ(player().stuck(), "") << "moves done: " << ::testing::PrintToString(player().done());
     ASSERT_TRUE(player().finished()) << "moves done: " << ::testing::PrintToString(player().done());
@@ -68,6 +71,24 @@ TEST_F(adventure, FromTheFirstQuestToTheMarketDay) {
     EXPECT_EQ(sold->state.money, rewarded->state.money + 40) << sold->state.text();
     EXPECT_EQ(sold->state.products, rewarded->state.products - 3) << sold->state.text();
     EXPECT_EQ(sold->state.offered, (std::set<std::string>{"beekeeper:hire"})) << sold->state.text();
+
+    // Bluebell Hollow: the beekeeper hires the player (through the nested page), gives the
+    // golden hoe and lets the butterflies carry the keys; three keys bring Windmill Hill.
+    const Checkpoint* hired = script.at("q3 hired");
+    ASSERT_NE(hired, nullptr);
+    EXPECT_EQ(hired->stack, (Stack{"menu", "map", "town"}));
+    EXPECT_EQ(hired->state.farms, (std::set<std::string>{"location_1", "location_2"})) << hired->state.text();
+    EXPECT_NE(hired->state.game_items.find("weapon/golden_hoe x1"), std::string::npos) << hired->state.text();
+    EXPECT_EQ(hired->state.offered.count("beekeeper:keys"), 1u) << hired->state.text();
+    const Checkpoint* keys = script.at("three keys");
+    const Checkpoint* q3 = script.at("q3 done");
+    ASSERT_NE(keys, nullptr);
+    ASSERT_NE(q3, nullptr);
+    EXPECT_NE(keys->state.game_items.find("quest_item/lost_key x3"), std::string::npos) << keys->state.text();
+    EXPECT_EQ(q3->state.quests.at("q3_keys"), "done") << q3->state.text();
+    EXPECT_EQ(q3->state.game_items.find("lost_key"), std::string::npos) << q3->state.text();
+    EXPECT_EQ(q3->state.money, keys->state.money + 120) << q3->state.text();
+    EXPECT_EQ(q3->state.towns, (std::set<std::string>{"location_1", "location_2", "location_3"})) << q3->state.text();
 
     ASSERT_GE(script.reloads().size(), 4u) << "days 1 to 4";
     for (const SaveReload& reload : script.reloads()) {

@@ -58,6 +58,7 @@
 #include "game/shop/ridges_shop_item.h"
 #include "game/towns/town.h"
 #include "game/zeda/bug.h"
+#include "game/zeda/item_kinds.h"
 #include "game/zeda/product.h"
 #include "game/zeda/ridge.h"
 #include "game/zeda/vegetation.h"
@@ -386,6 +387,9 @@ inline void leave_through_the_menus(Player& player, std::string& state) {
 class FarmDay {
 public:
     FarmDay(Player& player, FirstRunNotes& notes) : player_(player), notes_(notes) {}
+    // A day that hits every bug it sees, however many, and picks up the quest items dying bugs
+    // drop (before anything else).
+    void hunt_every_bug() { max_snail_hits_ = 1 << 30; }
 
     bool step() {
         if (player_.on_top<ContinueDayScreen>()) {
@@ -447,7 +451,11 @@ private:
 
     // One thing a frame: the first snail first, then water, then flowers.
     void work(Zeda& farm) {
-        if (notes_.snail_hits < max_snail_hits) {
+        for (const auto& [occupant, item] : farm.dropped_items()) {
+            player_.click(item->position());
+            return;
+        }
+        if (notes_.snail_hits < max_snail_hits_) {
             for (const auto& bug : farm.bugs()) {
                 if (bug->is_dead())
                     continue;
@@ -492,7 +500,7 @@ private:
         return std::nullopt;
     }
 
-    static constexpr int max_snail_hits = 6;
+    int max_snail_hits_ = 6;
     Player& player_;
     FirstRunNotes& notes_;
     Point2I pointed_{-1, -1};
