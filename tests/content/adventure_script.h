@@ -312,40 +312,105 @@ public:
         checkpoint("q3 hired", [this] { return player_.settled<TownScreen>() != nullptr; });
         to_the_farm_shop("to Bluebell Hollow's farm");
         key_hunt_.hunt_every_bug();
-        player_.add("days until three keys", [this] { return hunt_the_keys(); });
+        play_days_until("days until three keys", key_hunt_, [this] { return lost_keys() >= 3; });
         checkpoint("three keys", [this] { return player_.settled<TownScreen>() != nullptr; });
         talk_to("beekeeper");
         answer_the_dialogue(player_, "q3 keys");
         checkpoint("q3 done", [this] { return player_.settled<GlobalMapScreen>() != nullptr; });
     }
 
+    // From "q3 done": Windmill Hill, the miller's welcome (a scarecrow, the farm), the tour the
+    // town opens by itself, the chat chosen by its label, sunflowers planted and gathered until
+    // five are stored, and the miller's deliver.
+    void play_q4_the_sunflowers() {
+        to_the_town(3);
+        talk_to("miller");
+        answer_the_dialogue(player_, "q4 welcome");
+        player_.add("the tour", [this] { return take_the_tour(); });
+        checkpoint("q4 toured", [this] { return player_.settled<TownScreen>() != nullptr; });
+        talk_to("miller");
+        choose("A chat with the miller");
+        answer_the_dialogue(player_, "q4 chat");
+        checkpoint("q4 chatted", [this] { return player_.settled<TownScreen>() != nullptr; });
+        to_the_farm_shop("to Windmill Hill's farm");
+        // The farm has no water of its own: three sunflowers on the three ridges bear five
+        // before they wither.
+        for (int ridge = 0; ridge < 3; ++ridge)
+            buy_a_plant(player_, "location_3", "sunflower");
+        play_days_until("days until five sunflowers", sunflower_days_, [this] { return sunflowers() >= 5; });
+        checkpoint("five sunflowers", [this] { return player_.settled<TownScreen>() != nullptr; });
+        talk_to("miller");
+        answer_the_dialogue(player_, "q4 deliver");
+        checkpoint("q4 done", [this] { return player_.settled<GlobalMapScreen>() != nullptr; });
+    }
+
     int lost_keys() { return player_.session().game()->inventory().count("quest_item", "lost_key"); }
+    int sunflowers() {
+        Zeda* farm = farm_of(*player_.session().game(), "location_3");
+        return farm ? farm->inventory().count("product", "p_sunflower_1") : 0;
+    }
 
 private:
-    // One step of the farm days that hunt the lost keys: each day started from the farm shop
-    // (its warning answered), played by the key hunt, its end panel closed; once three keys are
-    // held, back to the town, where the move is done.
-    bool hunt_the_keys() {
-        if (player_.on_top<BugLoadingScreen>() || player_.on_top<GameScreen>() || player_.on_top<TutorialScreen>() ||
-            player_.on_top<LevelUpScreen>()) {
-            key_hunt_.step();
+    // One step of farm days played until the goal holds: each day started from the farm shop
+    // (its warning answered), played by the day's player and ended at once (the cheat key F)
+    // when the goal holds, its end panel closed; then back to the town, where the move is done.
+    void play_days_until(const std::string& what, FarmDay& day, std::function<bool()> goal) {
+        // Days a goal may take before the run counts as stuck.
+        constexpr int max_days = 3;
+        auto ended = std::make_shared<bool>(false);
+        player_.add(what, [this, &day, goal = std::move(goal), ended] {
+            if (player_.on_top<BugLoadingScreen>() || player_.on_top<GameScreen>() ||
+                player_.on_top<TutorialScreen>() || player_.on_top<LevelUpScreen>()) {
+                if (!*ended && goal() && player_.settled<GameScreen>() && player_.top_age() % 20 == 0) {
+                    player_.press('F');
+                    *ended = true;
+                }
+                day.step();
+                return false;
+            }
+            if (player_.top_age() % 20 != 0)
+                return false;
+            if (auto* warning = player_.settled<MessageScreen>()) {
+                player_.click_centre(warning->yes_button());
+            } else if (auto* end = player_.settled<ContinueDayScreen>()) {
+                *ended = false;
+                player_.click_centre(end->cancel_button());
+            } else if (auto* shop = player_.settled<ShopScreenZeda>()) {
+                if (goal())
+                    player_.press(platform::vk::Escape);
+                else
+                    player_.click_centre(shop->start_day_button());
+            } else if (auto* town = player_.settled<TownScreen>()) {
+                if (goal())
+                    return true;
+                player_.click_centre(town->to_zeda());
+            }
             return false;
-        }
+        }, max_days * move_limit);
+    }
+
+    // The miller's tour, which the town opens by itself on a visit after the welcome: answered
+    // where it comes; a town without it is left for the map and entered again. Done once the
+    // chat and the deliver are offered.
+    bool take_the_tour() {
+        Game& game = *player_.session().game();
+        Town* town = town_of(game, "location_3");
+        bool offered = false;
+        if (town)
+            for (const auto& [holder, sub_quests] : town->quest_manager().all_holder_sub_quests())
+                for (const auto* sub_quest : sub_quests)
+                    offered = offered || sub_quest->name() == "chat";
+        if (offered && player_.settled<TownScreen>())
+            return true;
         if (player_.top_age() % 20 != 0)
             return false;
-        if (auto* warning = player_.settled<MessageScreen>()) {
-            player_.click_centre(warning->yes_button());
-        } else if (auto* end = player_.settled<ContinueDayScreen>()) {
-            player_.click_centre(end->cancel_button());
-        } else if (auto* shop = player_.settled<ShopScreenZeda>()) {
-            if (lost_keys() >= 3)
-                player_.press(platform::vk::Escape);
-            else
-                player_.click_centre(shop->start_day_button());
-        } else if (auto* town = player_.settled<TownScreen>()) {
-            if (lost_keys() >= 3)
-                return true;
-            player_.click_centre(town->to_zeda());
+        if (auto* dialog = player_.settled<QuestDialogScreen>()) {
+            if (dialog->current_page())
+                player_.click_centre(dialog->current_page()->next_button());
+        } else if (auto* screen = player_.settled<TownScreen>(); screen && player_.top_age() >= 4 * settle_updates) {
+            player_.click_centre(screen->to_global_map());
+        } else if (auto* map = player_.settled<GlobalMapScreen>()) {
+            player_.click_centre(*map->town_buttons()[2]->button);
         }
         return false;
     }
@@ -531,6 +596,14 @@ private:
                                  game->day(), last.c_str(), farm->water_held(), farm->bugs().size());
             traced_plants_ = std::move(now);
         }
+        // Traced: the farm of the location every 500 updates.
+        if (std::getenv("HARVORA_END_TO_END_TRACE") && player_.update() % 500 == 0)
+            if (Zeda* farm = farm_of(*game, game->location_name())) {
+                std::fprintf(stderr, "update %d: %s day %d time left %.1f, planted %d, products %d, water %d, bugs %zu, in zeda %d\n",
+                             player_.update(), game->location_name().c_str(), game->day(), farm->time_left(),
+                             farm->planted_ridge_count(), farm->products_held().value_or(-1), farm->water_held(),
+                             farm->bugs().size(), game->is_in_zeda());
+            }
         if (game->day() == last_day_)
             return;
         last_day_ = game->day();
@@ -594,6 +667,8 @@ private:
     FarmDay fourth_day_{player_, fourth_notes_};
     FirstRunNotes key_notes_ = gather_everything();
     FarmDay key_hunt_{player_, key_notes_};
+    FirstRunNotes sunflower_notes_ = gather_everything();
+    FarmDay sunflower_days_{player_, sunflower_notes_};
     std::vector<Checkpoint> checkpoints_;
     std::vector<SaveReload> reloads_;
     int last_day_ = 0;

@@ -2,7 +2,9 @@
 // the mayor's q2 asked, money from the cheat key, market day with the mayor's choice of the
 // reward and the sale (chosen by label), then Bluebell Hollow: the beekeeper's q3 through its
 // nested page, butterflies hunted on its farm until their three lost keys are picked up, and
-// the keys delivered. At each checkpoint the screens and the game's state are what the road
+// the keys delivered; then Windmill Hill: the miller's welcome and the tour the town opens, the
+// chat chosen on the choice screen, sunflowers grown until five are stored and delivered for
+// the road to Rose Garden. At each checkpoint the screens and the game's state are what the road
 // promises; every save made as a day changes reads back to the same state and writes the same
 // bytes; the game folder stays as it was.
 #include <gtest/gtest.h>
@@ -17,12 +19,13 @@ namespace content_test {
 // The run has a process of its own, named after its suite: content.adventure.
 class adventure : public AdventureRun {};
 
-TEST_F(adventure, FromTheFirstQuestToTheBeekeepersKeys) {
+TEST_F(adventure, FromTheFirstQuestToRoseGarden) {
     AdventureScript& script = this->script();
     script.play_to_q1_delivered();
     script.play_q2_to_the_market_choice();
     script.play_the_mayors_reward_and_the_market();
     script.play_q3_the_lost_keys();
+    script.play_q4_the_sunflowers();
     const test_support::DemoOutcome outcome = play("adventure");
     ASSERT_EQ(player().stuck(), "") << "moves done: " << ::testing::PrintToString(player().done());
     ASSERT_TRUE(player().finished()) << "moves done: " << ::testing::PrintToString(player().done());
@@ -89,6 +92,28 @@ TEST_F(adventure, FromTheFirstQuestToTheBeekeepersKeys) {
     EXPECT_EQ(q3->state.game_items.find("lost_key"), std::string::npos) << q3->state.text();
     EXPECT_EQ(q3->state.money, keys->state.money + 120) << q3->state.text();
     EXPECT_EQ(q3->state.towns, (std::set<std::string>{"location_1", "location_2", "location_3"})) << q3->state.text();
+
+    // Windmill Hill: the welcome gives the farm and a scarecrow; the tour the town opens offers
+    // the chat and the deliver (the choice screen); five sunflowers open Rose Garden.
+    const Checkpoint* toured = script.at("q4 toured");
+    const Checkpoint* chatted = script.at("q4 chatted");
+    const Checkpoint* sunflowers = script.at("five sunflowers");
+    const Checkpoint* q4 = script.at("q4 done");
+    ASSERT_NE(toured, nullptr);
+    ASSERT_NE(chatted, nullptr);
+    ASSERT_NE(sunflowers, nullptr);
+    ASSERT_NE(q4, nullptr);
+    EXPECT_EQ(toured->state.offered.count("miller:chat"), 1u) << toured->state.text();
+    EXPECT_EQ(toured->state.offered.count("miller:deliver"), 1u) << toured->state.text();
+    EXPECT_EQ(toured->state.offered.count("miller:tour"), 0u) << "the tour closes itself\n" << toured->state.text();
+    EXPECT_EQ(toured->state.farms.count("location_3"), 1u) << toured->state.text();
+    EXPECT_NE(toured->state.farm_items.at("location_3").find("scarecrow"), std::string::npos) << toured->state.text();
+    EXPECT_EQ(chatted->state.offered.count("miller:chat"), 0u) << chatted->state.text();
+    EXPECT_NE(sunflowers->state.farm_items.at("location_3").find("p_sunflower_1"), std::string::npos)
+        << sunflowers->state.text();
+    EXPECT_EQ(q4->state.quests.at("q4_flour"), "done") << q4->state.text();
+    EXPECT_EQ(q4->state.money, sunflowers->state.money + 150) << q4->state.text();
+    EXPECT_EQ(q4->state.towns.count("location_4"), 1u) << q4->state.text();
 
     ASSERT_GE(script.reloads().size(), 4u) << "days 1 to 4";
     for (const SaveReload& reload : script.reloads()) {

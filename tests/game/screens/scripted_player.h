@@ -161,11 +161,15 @@ public:
     struct Move {
         std::string what;
         std::function<bool()> step;
+        // The updates the move may wait before the run counts as stuck.
+        int limit = move_limit;
     };
 
     explicit Player(GameEntry& entry) : entry_(entry), trace_(std::getenv("HARVORA_END_TO_END_TRACE")) {}
 
-    void add(std::string what, std::function<bool()> step) { moves_.push_back({std::move(what), std::move(step)}); }
+    void add(std::string what, std::function<bool()> step, int limit = move_limit) {
+        moves_.push_back({std::move(what), std::move(step), limit});
+    }
     // Called after every update, before the moves, for as long as the run lasts.
     void watch(std::function<void()> watcher) { watchers_.push_back(std::move(watcher)); }
     // A move that acts once its condition holds.
@@ -210,7 +214,7 @@ public:
             done_.push_back(moves_[next_].what);
             ++next_;
             waited_ = 0;
-        } else if (++waited_ > move_limit) {
+        } else if (++waited_ > moves_[next_].limit) {
             stuck_ = moves_[next_].what + " over [" + ::testing::PrintToString(stack_types()) + "]";
             trace_frame("stuck");
             test_support::Inject(*app_, platform::RawClose{});
@@ -560,13 +564,13 @@ inline void close_the_day_end(Player& player) {
         [&player] { player.click_centre(player.settled<ContinueDayScreen>()->cancel_button()); });
 }
 
-// In the farm shop, once settled: a click on the first ridge without a plant, and in the
-// balloon that comes, the camomile ("romashka").
-inline void buy_a_camomile(Player& player) {
-    player.add("a ridge to plant", [&player] {
+// In the farm shop of the location, once settled: a click on the first ridge without a plant,
+// and in the balloon that comes, the vegetation of the kind.
+inline void buy_a_plant(Player& player, const std::string& location, const std::string& kind) {
+    player.add("a ridge to plant", [&player, location] {
         if (!player.settled<ShopScreenZeda>() || player.top_age() < 2 * settle_updates)
             return false;
-        Zeda* farm = farm_of(*player.session().game(), "location_1");
+        Zeda* farm = farm_of(*player.session().game(), location);
         if (!farm)
             return false;
         for (const auto& ridge : farm->ridges()) {
@@ -578,7 +582,7 @@ inline void buy_a_camomile(Player& player) {
         return false;
     });
     auto chooser_age = std::make_shared<int>(0);
-    player.add("romashka", [&player, chooser_age] {
+    player.add(kind, [&player, chooser_age, kind] {
         const auto& tooltip = player.app().zeda_screen_system().tooltip();
         auto* balloon = dynamic_cast<tovek::tandry::Tooltip*>(tooltip.get());
         auto* choice = balloon ? dynamic_cast<BuyVegetationControl*>(balloon->content()) : nullptr;
@@ -589,7 +593,7 @@ inline void buy_a_camomile(Player& player) {
         if (++*chooser_age < settle_updates)
             return false;
         for (const BuyVegetationControl::Entry& entry : choice->entries()) {
-            if (std::string(entry.vegetation->name()) != "romashka")
+            if (std::string(entry.vegetation->name()) != kind)
                 continue;
             const Point2I picture = choice->drawn_picture_position(entry);
             const Point2I at = choice->absolute_position() +
@@ -601,6 +605,9 @@ inline void buy_a_camomile(Player& player) {
         return false;
     });
 }
+
+// The camomile ("romashka") on Meadowbrook's farm.
+inline void buy_a_camomile(Player& player) { buy_a_plant(player, "location_1", "romashka"); }
 
 // From the first start of a program without profiles to the end of the first farm day: the
 // logos and the loading skipped, a first profile "Ann", the adventure, the comics, Meadowbrook,
