@@ -26,12 +26,15 @@
 
 #include "foundation/path.h"
 #include "framework/media/AppMediaServices.h"
+#include "game/app/app.h"
 #include "game/app/game.h"
+#include "game/app/high_scores.h"
 #include "game/app/save_slot.h"
 #include "game/app/session.h"
 #include "game/screens/bouquets_screen.h"
 #include "game/screens/continue_day_screen.h"
 #include "game/screens/global_map_screen.h"
+#include "game/screens/high_scores_screen.h"
 #include "game/screens/message_screen.h"
 #include "game/screens/select_quest_dialog_screen.h"
 #include "game/shop/product_storage_shop_item.h"
@@ -344,6 +347,79 @@ public:
         checkpoint("q4 done", [this] { return player_.settled<GlobalMapScreen>() != nullptr; });
     }
 
+    // From "q4 done": Rose Garden, the gardener's intro, one normal day there, the challenge
+    // accepted, the challenge day played by the helper alone (no cheat key), and the finish:
+    // the win.
+    void play_q5_the_challenge() {
+        to_the_town(4);
+        talk_to("gardener");
+        answer_the_dialogue(player_, "q5 intro");
+        checkpoint("q5 met", [this] { return player_.settled<TownScreen>() != nullptr; });
+        to_the_farm_shop("to Rose Garden's farm");
+        auto met = std::make_shared<int>(-1);
+        play_days_until("a day at Rose Garden", rose_days_, [this, met] {
+            const int day = player_.session().game()->day();
+            if (*met < 0)
+                *met = day;
+            return day > *met;
+        });
+        talk_to("gardener");
+        answer_the_dialogue(player_, "q5 challenge");
+        checkpoint("q5 challenge", [this] { return player_.settled<TownScreen>() != nullptr; });
+        to_the_farm_shop("to the challenge");
+        auto accepted = std::make_shared<int>(-1);
+        challenge_day_.hands_off();
+        play_days_until(
+            "the challenge day",
+            challenge_day_,
+            [this, accepted] {
+                const int day = player_.session().game()->day();
+                if (*accepted < 0)
+                    *accepted = day;
+                return day > *accepted && !player_.on_top<GameScreen>() && !player_.on_top<BugLoadingScreen>();
+            },
+            false);
+        checkpoint("challenge played", [this] { return player_.settled<TownScreen>() != nullptr; });
+        talk_to("gardener");
+        answer_the_dialogue(player_, "q5 finish");
+        // The town first tells that every task is done, then leaves for the map, which enters
+        // the result in the high scores, shows them and then the game's end.
+        checkpoint("q5 done", [this] { return player_.settled<MessageScreen>() != nullptr; });
+        answer_the_message("every task done");
+        checkpoint("high scores", [this] {
+            if (!player_.settled<HighScoresScreen>())
+                return false;
+            high_scores_ = high_score_rows();
+            money_earned_ = player_.session().game()->money_earned();
+            return true;
+        });
+        player_.when(
+            "the high scores' OK", [this] { return player_.settled<HighScoresScreen>() && player_.top_age() % 20 == 0; },
+            [this] { player_.click_centre(player_.settled<HighScoresScreen>()->ok_button()); });
+        checkpoint("game fin", [this] { return player_.settled<MessageScreen>() != nullptr; });
+        answer_the_message("the game's end");
+        // Free play: the farmer opens every farm and town.
+        to_the_town(1);
+        talk_to("farmer");
+        answer_the_dialogue(player_, "free play");
+        checkpoint("all open", [this] {
+            return player_.settled<TownScreen>() || player_.settled<GlobalMapScreen>();
+        });
+    }
+
+    // The adventure's results as the high scores showed them after the win.
+    const std::vector<std::string>& high_scores() const { return high_scores_; }
+    // The money the game had earned when the high scores showed.
+    int money_earned_at_the_win() const { return money_earned_; }
+
+    // The table of the adventure's results as the game holds it: "name days money" rows.
+    std::vector<std::string> high_score_rows() {
+        std::vector<std::string> rows;
+        for (const HighScoreEntry& entry : player_.app().high_scores().high_score_table("adventure").entries())
+            rows.push_back(entry.name + " " + std::to_string(entry.days) + " " + std::to_string(entry.money));
+        return rows;
+    }
+
     int lost_keys() { return player_.session().game()->inventory().count("quest_item", "lost_key"); }
     int sunflowers() {
         Zeda* farm = farm_of(*player_.session().game(), "location_3");
@@ -351,17 +427,31 @@ public:
     }
 
 private:
+    // The message box on top, once settled, answered by its OK; done when it has gone.
+    void answer_the_message(const std::string& what) {
+        auto clicked = std::make_shared<bool>(false);
+        player_.add(what, [this, clicked] {
+            if (*clicked && !player_.on_top<MessageScreen>())
+                return true;
+            if (auto* message = player_.settled<MessageScreen>(); message && player_.top_age() % 20 == 0) {
+                player_.click_centre(message->ok_button());
+                *clicked = true;
+            }
+            return false;
+        });
+    }
+
     // One step of farm days played until the goal holds: each day started from the farm shop
     // (its warning answered), played by the day's player and ended at once (the cheat key F)
     // when the goal holds, its end panel closed; then back to the town, where the move is done.
-    void play_days_until(const std::string& what, FarmDay& day, std::function<bool()> goal) {
+    void play_days_until(const std::string& what, FarmDay& day, std::function<bool()> goal, bool end_early = true) {
         // Days a goal may take before the run counts as stuck.
         constexpr int max_days = 3;
         auto ended = std::make_shared<bool>(false);
-        player_.add(what, [this, &day, goal = std::move(goal), ended] {
+        player_.add(what, [this, &day, goal = std::move(goal), ended, end_early] {
             if (player_.on_top<BugLoadingScreen>() || player_.on_top<GameScreen>() ||
                 player_.on_top<TutorialScreen>() || player_.on_top<LevelUpScreen>()) {
-                if (!*ended && goal() && player_.settled<GameScreen>() && player_.top_age() % 20 == 0) {
+                if (end_early && !*ended && goal() && player_.settled<GameScreen>() && player_.top_age() % 20 == 0) {
                     player_.press('F');
                     *ended = true;
                 }
@@ -669,7 +759,13 @@ private:
     FarmDay key_hunt_{player_, key_notes_};
     FirstRunNotes sunflower_notes_ = gather_everything();
     FarmDay sunflower_days_{player_, sunflower_notes_};
+    FirstRunNotes rose_notes_ = gather_everything();
+    FarmDay rose_days_{player_, rose_notes_};
+    FirstRunNotes challenge_notes_;
+    FarmDay challenge_day_{player_, challenge_notes_};
     std::vector<Checkpoint> checkpoints_;
+    std::vector<std::string> high_scores_;
+    int money_earned_ = -1;
     std::vector<SaveReload> reloads_;
     int last_day_ = 0;
     std::map<const void*, std::string> traced_plants_;

@@ -1,12 +1,13 @@
 // The adventure beyond Meadowbrook's first quest, played by the same script from a new profile:
 // the mayor's q2 asked, money from the cheat key, market day with the mayor's choice of the
-// reward and the sale (chosen by label), then Bluebell Hollow: the beekeeper's q3 through its
-// nested page, butterflies hunted on its farm until their three lost keys are picked up, and
-// the keys delivered; then Windmill Hill: the miller's welcome and the tour the town opens, the
-// chat chosen on the choice screen, sunflowers grown until five are stored and delivered for
-// the road to Rose Garden. At each checkpoint the screens and the game's state are what the road
-// promises; every save made as a day changes reads back to the same state and writes the same
-// bytes; the game folder stays as it was.
+// reward and the sale (chosen by label); Bluebell Hollow: the beekeeper's q3 through its nested
+// page, butterflies hunted until their three lost keys are picked up; Windmill Hill: the
+// miller's welcome and the tour the town opens, the chat chosen on the choice screen, five
+// sunflowers; Rose Garden: the gardener's challenge, whose day the helper plays alone; the win
+// with the every-task-done notice, the high scores and the game's end; the farmer's free play.
+// At each checkpoint the screens and the game's state are what the road promises; every save
+// made as a day changes reads back to the same state and writes the same bytes; the game folder
+// stays as it was.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -19,13 +20,14 @@ namespace content_test {
 // The run has a process of its own, named after its suite: content.adventure.
 class adventure : public AdventureRun {};
 
-TEST_F(adventure, FromTheFirstQuestToRoseGarden) {
+TEST_F(adventure, FromTheFirstQuestToTheWinAndFreePlay) {
     AdventureScript& script = this->script();
     script.play_to_q1_delivered();
     script.play_q2_to_the_market_choice();
     script.play_the_mayors_reward_and_the_market();
     script.play_q3_the_lost_keys();
     script.play_q4_the_sunflowers();
+    script.play_q5_the_challenge();
     const test_support::DemoOutcome outcome = play("adventure");
     ASSERT_EQ(player().stuck(), "") << "moves done: " << ::testing::PrintToString(player().done());
     ASSERT_TRUE(player().finished()) << "moves done: " << ::testing::PrintToString(player().done());
@@ -115,7 +117,56 @@ TEST_F(adventure, FromTheFirstQuestToRoseGarden) {
     EXPECT_EQ(q4->state.money, sunflowers->state.money + 150) << q4->state.text();
     EXPECT_EQ(q4->state.towns.count("location_4"), 1u) << q4->state.text();
 
-    ASSERT_GE(script.reloads().size(), 4u) << "days 1 to 4";
+    // Rose Garden: the gardener's intro gives the farm; a day later the challenge strips the game
+    // to one bare farm whose helper alone gathers three sunflowers in a day; the finish restores
+    // the game and sets "win".
+    const Checkpoint* met = script.at("q5 met");
+    const Checkpoint* challenge = script.at("q5 challenge");
+    const Checkpoint* played = script.at("challenge played");
+    const Checkpoint* won = script.at("q5 done");
+    ASSERT_NE(met, nullptr);
+    ASSERT_NE(challenge, nullptr);
+    ASSERT_NE(played, nullptr);
+    ASSERT_NE(won, nullptr);
+    EXPECT_EQ(met->state.farms.count("location_4"), 1u) << met->state.text();
+    EXPECT_EQ(challenge->state.day, met->state.day + 1) << "the challenge waits a day\n" << challenge->state.text();
+    EXPECT_EQ(challenge->state.money, 100) << challenge->state.text();
+    EXPECT_EQ(challenge->state.farms, (std::set<std::string>{"location_4"})) << challenge->state.text();
+    EXPECT_EQ(challenge->state.towns, (std::set<std::string>{"location_1", "location_4"})) << challenge->state.text();
+    EXPECT_EQ(challenge->state.farm_items.at("location_4"), "vegetation/bluebell x1, vegetation/sunflower x2, water/water x10")
+        << challenge->state.text();
+    EXPECT_EQ(played->state.day, challenge->state.day + 1) << played->state.text();
+    EXPECT_NE(played->state.farm_items.at("location_4").find("product/p_sunflower_1 x3"), std::string::npos)
+        << "the helper alone gathers three sunflowers\n" << played->state.text();
+    EXPECT_EQ(won->state.quests.at("q5_challenge"), "done") << won->state.text();
+    EXPECT_EQ(won->state.marks.count("win"), 1u) << won->state.text();
+    EXPECT_EQ(won->state.money, met->state.money + 1) << "the stored game comes back\n" << won->state.text();
+    EXPECT_EQ(won->state.towns.size(), 4u) << won->state.text();
+    EXPECT_EQ(won->state.farms.size(), 4u) << won->state.text();
+    // Every task done: the town's notice first (the mark set), then the map's high scores with
+    // the new row, then the game's end.
+    EXPECT_EQ(won->stack, (Stack{"menu", "map", "town", "other"})) << "the every-task-done notice over the town";
+    EXPECT_EQ(won->state.marks.count("all_quests_done"), 1u) << won->state.text();
+    const Checkpoint* scores = script.at("high scores");
+    const Checkpoint* fin = script.at("game fin");
+    ASSERT_NE(scores, nullptr);
+    ASSERT_NE(fin, nullptr);
+    EXPECT_EQ(scores->stack, (Stack{"menu", "map", "other"}));
+    EXPECT_EQ(scores->state.marks.count("highscored"), 1u) << scores->state.text();
+    // Eight days beat every shipped row: the new result heads the table of ten.
+    ASSERT_EQ(script.high_scores().size(), 10u);
+    EXPECT_EQ(script.high_scores().front(),
+              "Ann " + std::to_string(won->state.day) + " " + std::to_string(script.money_earned_at_the_win()));
+    EXPECT_EQ(fin->stack, (Stack{"menu", "map", "other"})) << "the game's end over the map";
+    // Free play: the farmer's last quest opens the whole valley.
+    const Checkpoint* open = script.at("all open");
+    ASSERT_NE(open, nullptr);
+    EXPECT_EQ(open->state.quests.at("open_all_locations"), "done") << open->state.text();
+    const std::set<std::string> valley{"location_1", "location_2", "location_3", "location_4"};
+    EXPECT_EQ(open->state.towns, valley) << open->state.text();
+    EXPECT_EQ(open->state.farms, valley) << open->state.text();
+
+    ASSERT_GE(script.reloads().size(), 8u) << "days 1 to 8";
     for (const SaveReload& reload : script.reloads()) {
         SCOPED_TRACE("day " + std::to_string(reload.day));
         EXPECT_EQ(reload.error, "");

@@ -394,6 +394,8 @@ public:
     // A day that hits every bug it sees, however many, and picks up the quest items dying bugs
     // drop (before anything else).
     void hunt_every_bug() { max_snail_hits_ = 1 << 30; }
+    // A day the player only watches: balloons and panels answered, nothing done on the field.
+    void hands_off() { hands_off_ = true; }
 
     bool step() {
         if (player_.on_top<ContinueDayScreen>()) {
@@ -423,7 +425,7 @@ public:
             return false;
         }
         auto* screen = player_.on_top<GameScreen>();
-        if (!screen || player_.top_age() < settle_updates || player_.top_age() % farm_pace != 0)
+        if (!screen || hands_off_ || player_.top_age() < settle_updates || player_.top_age() % farm_pace != 0)
             return false;
         work(screen->zeda());
         return false;
@@ -505,6 +507,7 @@ private:
     }
 
     int max_snail_hits_ = 6;
+    bool hands_off_ = false;
     Player& player_;
     FirstRunNotes& notes_;
     Point2I pointed_{-1, -1};
@@ -532,13 +535,13 @@ inline void start_the_day(Player& player, const std::string& what) {
 // whose conditions hold; with `answer` above 0, the answer that many further on in the first
 // question), each phrase by its next button; done when the town, or the choice of the
 // holder's other sub-quests, is back, or the map, where the town leaves for a town the
-// dialogue opened.
+// dialogue opened, or a message the town shows after it.
 inline void answer_the_dialogue(Player& player, const std::string& what, int answer = 0) {
     auto talked = std::make_shared<bool>(false);
     auto questions = std::make_shared<int>(0);
     player.add(what, [&player, talked, questions, answer] {
         if (*talked && (player.settled<TownScreen>() || player.settled<SelectQuestDialogScreen>() ||
-                        player.settled<GlobalMapScreen>()))
+                        player.settled<GlobalMapScreen>() || player.settled<MessageScreen>()))
             return true;  // the dialogue has closed
         auto* dialog = player.settled<QuestDialogScreen>();
         *talked = *talked || dialog;
