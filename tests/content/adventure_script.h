@@ -407,6 +407,28 @@ public:
         });
     }
 
+    // After free play: a day on each of the four farms, each ended at once (the cheat key F),
+    // from its town and back to the map.
+    void play_a_free_day_on_each_farm() {
+        for (int n = 1; n <= 4; ++n) {
+            const std::string location = "location_" + std::to_string(n);
+            to_the_town(n);
+            to_the_farm_shop("to the farm of " + location);
+            auto first = std::make_shared<int>(-1);
+            play_days_until("a free day on " + location, free_days_, [this, first] {
+                const int day = player_.session().game()->day();
+                if (*first < 0)
+                    *first = day;
+                return day > *first;
+            });
+            checkpoint("free day on " + location, [this] { return player_.settled<TownScreen>() != nullptr; });
+            player_.when(
+                "from " + location + " to the map",
+                [this] { return player_.settled<TownScreen>() && player_.top_age() % 20 == 0; },
+                [this] { player_.click_centre(player_.settled<TownScreen>()->to_global_map()); });
+        }
+    }
+
     // The adventure's results as the high scores showed them after the win.
     const std::vector<std::string>& high_scores() const { return high_scores_; }
     // The money the game had earned when the high scores showed.
@@ -763,6 +785,8 @@ private:
     FarmDay rose_days_{player_, rose_notes_};
     FirstRunNotes challenge_notes_;
     FarmDay challenge_day_{player_, challenge_notes_};
+    FirstRunNotes free_notes_;
+    FarmDay free_days_{player_, free_notes_};
     std::vector<Checkpoint> checkpoints_;
     std::vector<std::string> high_scores_;
     int money_earned_ = -1;

@@ -28,6 +28,7 @@ TEST_F(adventure, FromTheFirstQuestToTheWinAndFreePlay) {
     script.play_q3_the_lost_keys();
     script.play_q4_the_sunflowers();
     script.play_q5_the_challenge();
+    script.play_a_free_day_on_each_farm();
     const test_support::DemoOutcome outcome = play("adventure");
     ASSERT_EQ(player().stuck(), "") << "moves done: " << ::testing::PrintToString(player().done());
     ASSERT_TRUE(player().finished()) << "moves done: " << ::testing::PrintToString(player().done());
@@ -166,7 +167,18 @@ TEST_F(adventure, FromTheFirstQuestToTheWinAndFreePlay) {
     EXPECT_EQ(open->state.towns, valley) << open->state.text();
     EXPECT_EQ(open->state.farms, valley) << open->state.text();
 
-    ASSERT_GE(script.reloads().size(), 8u) << "days 1 to 8";
+    // A day on each farm of the open valley.
+    int day = open->state.day;
+    for (const char* location : {"location_1", "location_2", "location_3", "location_4"}) {
+        SCOPED_TRACE(location);
+        const Checkpoint* free_day = script.at(std::string("free day on ") + location);
+        ASSERT_NE(free_day, nullptr);
+        EXPECT_EQ(free_day->state.day, ++day) << free_day->state.text();
+        EXPECT_EQ(free_day->state.location, std::string(location) + " in town") << free_day->state.text();
+        EXPECT_EQ(free_day->stack, (Stack{"menu", "map", "town"}));
+    }
+
+    ASSERT_GE(script.reloads().size(), 12u) << "days 1 to 12";
     for (const SaveReload& reload : script.reloads()) {
         SCOPED_TRACE("day " + std::to_string(reload.day));
         EXPECT_EQ(reload.error, "");
