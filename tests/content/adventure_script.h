@@ -356,27 +356,16 @@ public:
         answer_the_dialogue(player_, "q5 intro");
         checkpoint("q5 met", [this] { return player_.settled<TownScreen>() != nullptr; });
         to_the_farm_shop("to Rose Garden's farm");
-        auto met = std::make_shared<int>(-1);
-        play_days_until("a day at Rose Garden", rose_days_, [this, met] {
-            const int day = player_.session().game()->day();
-            if (*met < 0)
-                *met = day;
-            return day > *met;
-        });
+        play_days_until("a day at Rose Garden", rose_days_, a_day_later());
         talk_to("gardener");
         answer_the_dialogue(player_, "q5 challenge");
         checkpoint("q5 challenge", [this] { return player_.settled<TownScreen>() != nullptr; });
         to_the_farm_shop("to the challenge");
-        auto accepted = std::make_shared<int>(-1);
         challenge_day_.hands_off();
         play_days_until(
-            "the challenge day",
-            challenge_day_,
-            [this, accepted] {
-                const int day = player_.session().game()->day();
-                if (*accepted < 0)
-                    *accepted = day;
-                return day > *accepted && !player_.on_top<GameScreen>() && !player_.on_top<BugLoadingScreen>();
+            "the challenge day", challenge_day_,
+            [this, later = a_day_later()] {
+                return later() && !player_.on_top<GameScreen>() && !player_.on_top<BugLoadingScreen>();
             },
             false);
         checkpoint("challenge played", [this] { return player_.settled<TownScreen>() != nullptr; });
@@ -414,13 +403,7 @@ public:
             const std::string location = "location_" + std::to_string(n);
             to_the_town(n);
             to_the_farm_shop("to the farm of " + location);
-            auto first = std::make_shared<int>(-1);
-            play_days_until("a free day on " + location, free_days_, [this, first] {
-                const int day = player_.session().game()->day();
-                if (*first < 0)
-                    *first = day;
-                return day > *first;
-            });
+            play_days_until("a free day on " + location, free_days_, a_day_later());
             checkpoint("free day on " + location, [this] { return player_.settled<TownScreen>() != nullptr; });
             player_.when(
                 "from " + location + " to the map",
@@ -440,6 +423,17 @@ public:
         for (const HighScoreEntry& entry : player_.app().high_scores().high_score_table("adventure").entries())
             rows.push_back(entry.name + " " + std::to_string(entry.days) + " " + std::to_string(entry.money));
         return rows;
+    }
+
+    // A goal that holds once the game's day is past the one it was first asked on.
+    std::function<bool()> a_day_later() {
+        auto first = std::make_shared<int>(-1);
+        return [this, first] {
+            const int day = player_.session().game()->day();
+            if (*first < 0)
+                *first = day;
+            return day > *first;
+        };
     }
 
     int lost_keys() { return player_.session().game()->inventory().count("quest_item", "lost_key"); }
@@ -813,6 +807,19 @@ protected:
     }
 
     const std::string& game_folder() const { return game_folder_.path(); }
+
+    // Every save made at a new day (at least that many) read back to the same state and written
+    // again byte for byte, and nothing written under the game folder.
+    void expect_saves_reload_and_the_game_folder_unchanged(std::size_t at_least) {
+        ASSERT_GE(script_.reloads().size(), at_least);
+        for (const SaveReload& reload : script_.reloads()) {
+            SCOPED_TRACE("day " + std::to_string(reload.day));
+            EXPECT_EQ(reload.error, "");
+            EXPECT_EQ(reload.reloaded_state, reload.saved_state);
+            EXPECT_TRUE(reload.same_bytes);
+        }
+        EXPECT_EQ(FolderFiles(game_folder()), shipped());
+    }
     // The staged folder's files before the run.
     const std::map<std::string, std::string>& shipped() const { return shipped_; }
     GameEntry& entry() { return entry_; }

@@ -178,14 +178,7 @@ TEST_F(adventure, FromTheFirstQuestToTheWinAndFreePlay) {
         EXPECT_EQ(free_day->stack, (Stack{"menu", "map", "town"}));
     }
 
-    ASSERT_GE(script.reloads().size(), 12u) << "days 1 to 12";
-    for (const SaveReload& reload : script.reloads()) {
-        SCOPED_TRACE("day " + std::to_string(reload.day));
-        EXPECT_EQ(reload.error, "");
-        EXPECT_EQ(reload.reloaded_state, reload.saved_state);
-        EXPECT_TRUE(reload.same_bytes);
-    }
-    EXPECT_EQ(FolderFiles(game_folder()), shipped());
+    expect_saves_reload_and_the_game_folder_unchanged(12);
 }
 
 }  // namespace content_test

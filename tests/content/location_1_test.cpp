@@ -76,17 +76,9 @@ TEST_F(location_1, FromANewProfileToTheFirstQuestDelivered) {
     for (const char* mark : {"shop_box", "shop_barrel"})
         EXPECT_EQ(delivered->state.marks.count(mark), 1u) << mark << "\n" << delivered->state.text();
 
-    // Saves at every new day: read back to the same state, written again byte for byte.
-    ASSERT_GE(script.reloads().size(), 2u);
-    for (const SaveReload& reload : script.reloads()) {
-        SCOPED_TRACE("day " + std::to_string(reload.day));
-        EXPECT_EQ(reload.error, "");
-        EXPECT_EQ(reload.reloaded_state, reload.saved_state);
-        EXPECT_TRUE(reload.same_bytes);
-    }
-
-    // Nothing is written under the game folder.
-    EXPECT_EQ(FolderFiles(game_folder()), shipped());
+    // Saves at every new day: read back to the same state, written again byte for byte; nothing
+    // is written under the game folder.
+    expect_saves_reload_and_the_game_folder_unchanged(2);
 }
 
 }  // namespace content_test
