@@ -55,8 +55,17 @@ void EditWidget::SetAppCursor(int cursorNumber)
         manager->app->SetCursor(cursorNumber);
 }
 
+void EditWidget::EnsureFont()
+{
+    if (font == nullptr && manager != nullptr && manager->app != nullptr)
+        font = manager->app->CreateSystemFont("Arial Unicode MS", 10, 0, false, false, false);
+}
+
 int EditWidget::MeasureText(const std::wstring& s)
 {
+    // A field typed into before its first frame measures with the font it will be drawn in:
+    // without one every character would measure 0 pixels wide and be refused.
+    EnsureFont();
     return font != nullptr ? font->MeasureString(s) : 0;
 }
 
@@ -442,8 +451,7 @@ void EditWidget::Update()
 
 void EditWidget::Draw(Graphics* g)
 {
-    if (font == nullptr && manager != nullptr && manager->app != nullptr)
-        font = manager->app->CreateSystemFont("Arial Unicode MS", 10, 0, false, false, false);
+    EnsureFont();
     g->SetColor(GetColor(kColorBackground));
     g->FillRect(0, 0, width, height);
 

@@ -116,6 +116,9 @@ private:
     void FinishKey(const std::wstring& oldText, int oldCursor, int oldAnchor, const KeyEdit& edit);
 
     bool KeyHeld(int key) const;
+    // Without a font of its own the field takes the window system's default, once it is in a
+    // manager: for measuring as for drawing.
+    void EnsureFont();
     int MeasureText(const std::wstring& s);
     int MeasureDisplayPrefix(int count);
     bool IsInsertable(wchar_t character);

@@ -263,6 +263,9 @@ void Game::set_weapon(std::shared_ptr<Weapon> weapon) {
 }
 
 bool Game::all_quests_done() const {
+    // A town is made at its first visit: an open one not visited yet has quests to play.
+    for (const std::string& location : enabled_towns_)
+        if (!towns_.count(location)) return false;
     for (const auto& [name, current] : towns_)
         if (!current->all_quests_done()) return false;
     return true;

@@ -177,7 +177,7 @@ public:
     // A weak reference: it reads null once the vegetation is gone.
     void set_tutorial_vegetation(const std::shared_ptr<InventoryItem>& vegetation) { tutorial_vegetation_ = vegetation; }
     std::shared_ptr<InventoryItem> tutorial_vegetation() const { return tutorial_vegetation_.lock(); }
-    // False as soon as one town reports an unfinished quest.
+    // False as soon as one town reports an unfinished quest, or an open town was never made.
     bool all_quests_done() const;
 
     const GameParts& parts() const { return parts_; }

@@ -57,15 +57,6 @@ using namespace tovek::harvora;
 using content_test::PropertyAudit;
 using game_screens_test::GameDriver;
 
-// Every file of the folder with its bytes.
-std::map<std::string, std::string> folder_files(const std::string& root) {
-    std::map<std::string, std::string> files;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
-        if (entry.is_regular_file())
-            files[std::filesystem::relative(entry.path(), root).string()] = content_test::FileBytes(entry.path());
-    return files;
-}
-
 }  // namespace
 
 namespace content_test {
@@ -76,7 +67,7 @@ protected:
     // first screen; then the game's own front end (logos first).
     void start(const std::function<void()>& after_loading = {}) {
         tovek::game_random().seed(7);
-        shipped_ = folder_files(game_.game_folder());
+        shipped_ = content_test::FolderFiles(game_.game_folder());
         game_screens_test::DriverConfiguration configuration;
         configuration.show_load_progress = true;
         game_.start(
@@ -220,17 +211,21 @@ protected:
         if (farmer && farmer->is_fully_shown()) click_centre(*farmer);
     }
 
-    // A player's clicks on the field: products gathered, thirsty plants watered, bugs hit.
+    // A player's clicks on the field: thirsty plants watered first (a product that no box
+    // has room for stays on its plant), then products gathered, bugs hit.
     void work_the_field(Zeda& farm) {
+        for (const auto& ridge : farm.ridges()) {
+            const auto plant = std::dynamic_pointer_cast<Vegetation>(ridge->vegetation());
+            if (plant && !plant->is_dead() && plant->is_hungry()) {
+                game_.click(ridge->position().x, ridge->position().y);
+                return;
+            }
+        }
         for (const auto& ridge : farm.ridges()) {
             const auto plant = std::dynamic_pointer_cast<Vegetation>(ridge->vegetation());
             if (!plant || plant->is_dead()) continue;
             for (const std::shared_ptr<Product>& product : plant->products().product_list()) {
                 game_.click(product->position().x, product->position().y);
-                return;
-            }
-            if (plant->is_hungry()) {
-                game_.click(ridge->position().x, ridge->position().y);
                 return;
             }
         }
@@ -262,7 +257,7 @@ TEST_F(audit, EveryKeyAHolderReadsIsShippedInTheFileOfItsManager) {
     EXPECT_FALSE(audit_->skin_copies().empty()) << "the skins copy their values as the screens read them";
     audit_.reset();
     game_.stop();
-    EXPECT_EQ(folder_files(game_.game_folder()), shipped_) << "the game folder is never written";
+    EXPECT_EQ(content_test::FolderFiles(game_.game_folder()), shipped_) << "the game folder is never written";
 }
 
 TEST_F(audit, AKeyMissingFromTheContentOrInTheOtherManagersFileIsNamedButASkinCopyIsNot) {

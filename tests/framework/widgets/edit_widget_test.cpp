@@ -294,6 +294,31 @@ TEST_F(EditTest, ScrollsToKeepTheCursorInViewAndEndsInAFieldTooNarrow)
     EXPECT_EQ(edit.firstVisible, 5);
 }
 
+// A field without a font of its own, typed into before it was ever drawn: the default font is
+// made for measuring, so the characters go in and the pixel limit holds; the drawing later
+// uses the same font.
+TEST(EditWithoutFont, TypingBeforeTheFirstDrawUsesTheDefaultFont)
+{
+    FakeHost host;
+    host.makeFont = [] { return new FixedFont(); };
+    auto manager = MakeManager(&host);
+    Lumo::EditWidget edit(2, nullptr);
+    edit.Resize(0, 0, 60, 20);
+    edit.maxPixels = 18;  // three characters of 6 pixels
+    manager->AddChild(&edit);
+    manager->SetFocus(&edit);
+    for (wchar_t c : std::wstring(L"Annie"))
+        manager->OnChar(c);
+    EXPECT_EQ(edit.text, L"Ann");
+    EXPECT_EQ(host.systemFonts, (std::vector<std::string>{"Arial Unicode MS 10"}));
+    Lumo::MemoryImage target;
+    target.CreateEmpty(60, 20);
+    Lumo::Graphics g(&target);
+    edit.Draw(&g);
+    EXPECT_EQ(host.systemFonts.size(), 1u) << "the font is made once";
+    manager->RemoveChild(&edit);
+}
+
 TEST(EditDrawing, SelectionIsFilledAndItsTextDrawnInTheSelectedColour)
 {
     FakeHost host;

@@ -181,6 +181,22 @@ TEST_F(GameTest, LocationsFlagsAndTheHelper) {
     EXPECT_FALSE(game.all_quests_done());
 }
 
+// A town a quest has just opened, not yet visited, has quests no one has played: the game is not
+// done with its quests until that town, once made, says so.
+TEST_F(GameTest, AnEnabledTownNotYetVisitedHoldsUnfinishedQuests) {
+    Game& game = new_game();
+    ASSERT_TRUE(game.town_enabled("location_1"));
+    EXPECT_FALSE(game.all_quests_done()) << "the first town, never entered";
+    game.town("location_1");
+    EXPECT_TRUE(game.all_quests_done());
+    game.enable_town("location_2");
+    EXPECT_FALSE(game.all_quests_done()) << "a town opened by a quest";
+    game.town("location_2");
+    EXPECT_TRUE(game.all_quests_done());
+    static_cast<game_world_test::FakeTown&>(*game.town("location_2")).done = false;
+    EXPECT_FALSE(game.all_quests_done());
+}
+
 TEST_F(GameTest, TheTutorialVegetationIsAWeakReference) {
     Game& game = new_game();
     auto vegetation = std::make_shared<TestItem>("romashka", "vegetation");

@@ -210,14 +210,17 @@ TEST_F(TownScreenTest, TheFarmDayLoopReopensTheShopUntilTheQuestStateChanges) {
 }
 
 TEST_F(TownScreenTest, TheAllQuestsDoneMessageComesOnce) {
-    // A town without a quest document (none that the game ships) has nothing left to do.
+    // A town without a quest document (none that the game ships) has nothing left to do; it is
+    // the only open town (an open town never visited still has its quests to play).
     const std::string empty_town = "location_6";
+    game().disable_town("location_1");
     game().enable_town(empty_town);
     game().clear_new_town_enabled();
     game().set_location_name(empty_town);
     game().enter_town();
     for (const auto& [name, town] : game().towns())
         ASSERT_TRUE(town->all_quests_done()) << name;
+    ASSERT_TRUE(game().all_quests_done());
     auto town = std::make_shared<TownScreen>(*session_, nullptr, nullptr, stand_ins());
     game_.screens().push_screen(town.get());
     game_.run(3);

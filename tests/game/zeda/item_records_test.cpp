@@ -237,6 +237,26 @@ TEST(ItemRecords, TheInventoryRecordReadsWritesAndRefusesDamage) {
     }
 }
 
+// A name whose items were all taken holds nothing: its record is that of an inventory that never
+// held it, so a game saved after a delivery and the same game read back save the same bytes.
+TEST(ItemRecords, AnEmptiedNameLeavesNoTraceInTheInventoryRecord) {
+    game_world_test::DataFolder data;
+    InventoryManager emptied;
+    emptied.add(std::make_shared<Water>());
+    emptied.add(std::make_shared<QuestItem>("lost_key"));
+    emptied.add(std::make_shared<QuestItem>("lost_key"));
+    EXPECT_EQ(emptied.remove(QuestItem("lost_key"), 2), 2);
+    ASSERT_EQ(emptied.section("quest_item")->items().count("lost_key"), 1u) << "the emptied list is still held";
+    InventoryManager never;
+    never.add(std::make_shared<Water>());
+    never.add_section("quest_item");
+    const std::string bytes = written_record([&](tovek::io::OStream& out) { emptied.write(out); });
+    EXPECT_EQ(bytes, written_record([&](tovek::io::OStream& out) { never.write(out); }));
+    InventoryManager read;
+    ASSERT_TRUE(read_all(bytes, [&](tovek::io::IStream& in) { read.read(in); }));
+    EXPECT_EQ(written_record([&](tovek::io::OStream& out) { read.write(out); }), bytes) << "write, read, write";
+}
+
 TEST(ItemRecords, TheSkillTableRecord) {
     SkillTable table;
     table.add("sell_goods", 0.25f);

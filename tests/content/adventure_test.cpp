@@ -1,0 +1,184 @@
+// The adventure beyond Meadowbrook's first quest, played by the same script from a new profile:
+// the mayor's q2 asked, money from the cheat key, market day with the mayor's choice of the
+// reward and the sale (chosen by label); Bluebell Hollow: the beekeeper's q3 through its nested
+// page, butterflies hunted until their three lost keys are picked up; Windmill Hill: the
+// miller's welcome and the tour the town opens, the chat chosen on the choice screen, five
+// sunflowers; Rose Garden: the gardener's challenge, whose day the helper plays alone; the win
+// with the every-task-done notice, the high scores and the game's end; the farmer's free play.
+// At each checkpoint the screens and the game's state are what the road promises; every save
+// made as a day changes reads back to the same state and writes the same bytes; the game folder
+// stays as it was.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "tests/content/adventure_script.h"
+
+namespace content_test {
+
+// The run has a process of its own, named after its suite: content.adventure.
+class adventure : public AdventureRun {};
+
+TEST_F(adventure, FromTheFirstQuestToTheWinAndFreePlay) {
+    AdventureScript& script = this->script();
+    script.play_to_q1_delivered();
+    script.play_q2_to_the_market_choice();
+    script.play_the_mayors_reward_and_the_market();
+    script.play_q3_the_lost_keys();
+    script.play_q4_the_sunflowers();
+    script.play_q5_the_challenge();
+    script.play_a_free_day_on_each_farm();
+    const test_support::DemoOutcome outcome = play("adventure");
+    ASSERT_EQ(player().stuck(), "") << "moves done: " << ::testing::PrintToString(player().done());
+    ASSERT_TRUE(player().finished()) << "moves done: " << ::testing::PrintToString(player().done());
+    EXPECT_FALSE(entry().failed());
+    EXPECT_FALSE(outcome.stalled);
+
+    const Checkpoint* delivered = script.at("q1 delivered");
+    const Checkpoint* asked = script.at("q2 asked");
+    ASSERT_NE(delivered, nullptr);
+    ASSERT_NE(asked, nullptr);
+    EXPECT_EQ(asked->stack, (Stack{"menu", "map", "town"}));
+    EXPECT_EQ(asked->state.quests.at("q2_bouquets"), "open") << asked->state.text();
+    EXPECT_EQ(asked->state.offered.count("mayor:reward"), 1u) << asked->state.text();
+    EXPECT_EQ(asked->state.money, delivered->state.money) << "asking pays nothing";
+
+    const Checkpoint* money = script.at("money");
+    ASSERT_NE(money, nullptr);
+    EXPECT_EQ(money->state.money, asked->state.money + 1000) << "the cheat key M gives 1000";
+
+    // Market day: the mayor has the reward and the sale to offer.
+    const Checkpoint* day_4 = script.at("day 4 ended");
+    const Checkpoint* choice = script.at("the mayor's choice");
+    ASSERT_NE(day_4, nullptr);
+    ASSERT_NE(choice, nullptr);
+    EXPECT_EQ(day_4->state.day, 4) << day_4->state.text();
+    EXPECT_EQ(choice->state.marks.count("market_day"), 1u) << choice->state.text();
+    EXPECT_EQ(choice->state.offered, (std::set<std::string>{"mayor:reward", "mayor:sell"})) << choice->state.text();
+    EXPECT_EQ(choice->stack.back(), "other") << "the choice screen over the town";
+
+    // The reward chosen by its label: a helper, the well in the shop, Bluebell Hollow's town.
+    const Checkpoint* rewarded = script.at("q2 done");
+    ASSERT_NE(rewarded, nullptr);
+    EXPECT_EQ(rewarded->state.quests.at("q2_bouquets"), "done") << rewarded->state.text();
+    EXPECT_TRUE(rewarded->state.helper) << rewarded->state.text();
+    EXPECT_EQ(rewarded->state.marks.count("shop_well"), 1u) << rewarded->state.text();
+    EXPECT_EQ(rewarded->state.towns, (std::set<std::string>{"location_1", "location_2"})) << rewarded->state.text();
+    EXPECT_EQ(rewarded->state.money, choice->state.money) << "the mayor takes no money";
+    EXPECT_EQ(rewarded->stack, (Stack{"menu", "map"})) << "the town leaves for the map";
+    EXPECT_EQ(rewarded->state.offered, (std::set<std::string>{"beekeeper:hire", "mayor:sell"}))
+        << rewarded->state.text();
+    // Then the sale, now alone: three camomiles for 40 coins.
+    const Checkpoint* sold = script.at("market sold");
+    ASSERT_NE(sold, nullptr);
+    EXPECT_EQ(sold->stack, (Stack{"menu", "map", "town"}));
+    EXPECT_EQ(sold->state.quests.at("market"), "done") << sold->state.text();
+    EXPECT_EQ(sold->state.money, rewarded->state.money + 40) << sold->state.text();
+    EXPECT_EQ(sold->state.products, rewarded->state.products - 3) << sold->state.text();
+    EXPECT_EQ(sold->state.offered, (std::set<std::string>{"beekeeper:hire"})) << sold->state.text();
+
+    // Bluebell Hollow: the beekeeper hires the player (through the nested page), gives the
+    // golden hoe and lets the butterflies carry the keys; three keys bring Windmill Hill.
+    const Checkpoint* hired = script.at("q3 hired");
+    ASSERT_NE(hired, nullptr);
+    EXPECT_EQ(hired->stack, (Stack{"menu", "map", "town"}));
+    EXPECT_EQ(hired->state.farms, (std::set<std::string>{"location_1", "location_2"})) << hired->state.text();
+    EXPECT_NE(hired->state.game_items.find("weapon/golden_hoe x1"), std::string::npos) << hired->state.text();
+    EXPECT_EQ(hired->state.offered.count("beekeeper:keys"), 1u) << hired->state.text();
+    const Checkpoint* keys = script.at("three keys");
+    const Checkpoint* q3 = script.at("q3 done");
+    ASSERT_NE(keys, nullptr);
+    ASSERT_NE(q3, nullptr);
+    EXPECT_NE(keys->state.game_items.find("quest_item/lost_key x3"), std::string::npos) << keys->state.text();
+    EXPECT_EQ(q3->state.quests.at("q3_keys"), "done") << q3->state.text();
+    EXPECT_EQ(q3->state.game_items.find("lost_key"), std::string::npos) << q3->state.text();
+    EXPECT_EQ(q3->state.money, keys->state.money + 120) << q3->state.text();
+    EXPECT_EQ(q3->state.towns, (std::set<std::string>{"location_1", "location_2", "location_3"})) << q3->state.text();
+
+    // Windmill Hill: the welcome gives the farm and a scarecrow; the tour the town opens offers
+    // the chat and the deliver (the choice screen); five sunflowers open Rose Garden.
+    const Checkpoint* toured = script.at("q4 toured");
+    const Checkpoint* chatted = script.at("q4 chatted");
+    const Checkpoint* sunflowers = script.at("five sunflowers");
+    const Checkpoint* q4 = script.at("q4 done");
+    ASSERT_NE(toured, nullptr);
+    ASSERT_NE(chatted, nullptr);
+    ASSERT_NE(sunflowers, nullptr);
+    ASSERT_NE(q4, nullptr);
+    EXPECT_EQ(toured->state.offered.count("miller:chat"), 1u) << toured->state.text();
+    EXPECT_EQ(toured->state.offered.count("miller:deliver"), 1u) << toured->state.text();
+    EXPECT_EQ(toured->state.offered.count("miller:tour"), 0u) << "the tour closes itself\n" << toured->state.text();
+    EXPECT_EQ(toured->state.farms.count("location_3"), 1u) << toured->state.text();
+    EXPECT_NE(toured->state.farm_items.at("location_3").find("scarecrow"), std::string::npos) << toured->state.text();
+    EXPECT_EQ(chatted->state.offered.count("miller:chat"), 0u) << chatted->state.text();
+    EXPECT_NE(sunflowers->state.farm_items.at("location_3").find("p_sunflower_1"), std::string::npos)
+        << sunflowers->state.text();
+    EXPECT_EQ(q4->state.quests.at("q4_flour"), "done") << q4->state.text();
+    EXPECT_EQ(q4->state.money, sunflowers->state.money + 150) << q4->state.text();
+    EXPECT_EQ(q4->state.towns.count("location_4"), 1u) << q4->state.text();
+
+    // Rose Garden: the gardener's intro gives the farm; a day later the challenge strips the game
+    // to one bare farm whose helper alone gathers three sunflowers in a day; the finish restores
+    // the game and sets "win".
+    const Checkpoint* met = script.at("q5 met");
+    const Checkpoint* challenge = script.at("q5 challenge");
+    const Checkpoint* played = script.at("challenge played");
+    const Checkpoint* won = script.at("q5 done");
+    ASSERT_NE(met, nullptr);
+    ASSERT_NE(challenge, nullptr);
+    ASSERT_NE(played, nullptr);
+    ASSERT_NE(won, nullptr);
+    EXPECT_EQ(met->state.farms.count("location_4"), 1u) << met->state.text();
+    EXPECT_EQ(challenge->state.day, met->state.day + 1) << "the challenge waits a day\n" << challenge->state.text();
+    EXPECT_EQ(challenge->state.money, 100) << challenge->state.text();
+    EXPECT_EQ(challenge->state.farms, (std::set<std::string>{"location_4"})) << challenge->state.text();
+    EXPECT_EQ(challenge->state.towns, (std::set<std::string>{"location_1", "location_4"})) << challenge->state.text();
+    EXPECT_EQ(challenge->state.farm_items.at("location_4"), "vegetation/bluebell x1, vegetation/sunflower x2, water/water x10")
+        << challenge->state.text();
+    EXPECT_EQ(played->state.day, challenge->state.day + 1) << played->state.text();
+    EXPECT_NE(played->state.farm_items.at("location_4").find("product/p_sunflower_1 x3"), std::string::npos)
+        << "the helper alone gathers three sunflowers\n" << played->state.text();
+    EXPECT_EQ(won->state.quests.at("q5_challenge"), "done") << won->state.text();
+    EXPECT_EQ(won->state.marks.count("win"), 1u) << won->state.text();
+    EXPECT_EQ(won->state.money, met->state.money + 1) << "the stored game comes back\n" << won->state.text();
+    EXPECT_EQ(won->state.towns.size(), 4u) << won->state.text();
+    EXPECT_EQ(won->state.farms.size(), 4u) << won->state.text();
+    // Every task done: the town's notice first (the mark set), then the map's high scores with
+    // the new row, then the game's end.
+    EXPECT_EQ(won->stack, (Stack{"menu", "map", "town", "other"})) << "the every-task-done notice over the town";
+    EXPECT_EQ(won->state.marks.count("all_quests_done"), 1u) << won->state.text();
+    const Checkpoint* scores = script.at("high scores");
+    const Checkpoint* fin = script.at("game fin");
+    ASSERT_NE(scores, nullptr);
+    ASSERT_NE(fin, nullptr);
+    EXPECT_EQ(scores->stack, (Stack{"menu", "map", "other"}));
+    EXPECT_EQ(scores->state.marks.count("highscored"), 1u) << scores->state.text();
+    // Eight days beat every shipped row: the new result heads the table of ten.
+    ASSERT_EQ(script.high_scores().size(), 10u);
+    EXPECT_EQ(script.high_scores().front(),
+              "Ann " + std::to_string(won->state.day) + " " + std::to_string(script.money_earned_at_the_win()));
+    EXPECT_EQ(fin->stack, (Stack{"menu", "map", "other"})) << "the game's end over the map";
+    // Free play: the farmer's last quest opens the whole valley.
+    const Checkpoint* open = script.at("all open");
+    ASSERT_NE(open, nullptr);
+    EXPECT_EQ(open->state.quests.at("open_all_locations"), "done") << open->state.text();
+    const std::set<std::string> valley{"location_1", "location_2", "location_3", "location_4"};
+    EXPECT_EQ(open->state.towns, valley) << open->state.text();
+    EXPECT_EQ(open->state.farms, valley) << open->state.text();
+
+    // A day on each farm of the open valley.
+    int day = open->state.day;
+    for (const char* location : {"location_1", "location_2", "location_3", "location_4"}) {
+        SCOPED_TRACE(location);
+        const Checkpoint* free_day = script.at(std::string("free day on ") + location);
+        ASSERT_NE(free_day, nullptr);
+        EXPECT_EQ(free_day->state.day, ++day) << free_day->state.text();
+        EXPECT_EQ(free_day->state.location, std::string(location) + " in town") << free_day->state.text();
+        EXPECT_EQ(free_day->stack, (Stack{"menu", "map", "town"}));
+    }
+
+    expect_saves_reload_and_the_game_folder_unchanged(12);
+}
+
+}  // namespace content_test
