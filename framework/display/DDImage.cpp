@@ -589,6 +589,11 @@ void DDImage::BlitImage(Image* source, int x, int y, const Rect& srcRect, const 
     });
 }
 
+void DDImage::BlitImageRun(Image* source, const BlitPiece* pieces, int count, const Color& color, int drawMode)
+{
+    Image::BlitImageRun(source, pieces, count, color, drawMode);
+}
+
 void DDImage::BlitMirrored(Image* source, int x, int y, const Rect& srcRect, const Color& color, int drawMode)
 {
     if (source == nullptr)

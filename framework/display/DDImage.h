@@ -76,6 +76,9 @@ public:
     void DrawLine(double x1, double y1, double x2, double y2, const Color& color, int drawMode) override;
     void DrawLineSmooth(double x1, double y1, double x2, double y2, const Color& color, int drawMode) override;
     void BlitImage(Image* source, int x, int y, const Rect& srcRect, const Color& color, int drawMode) override;
+    // Each piece through BlitImage: the surface keeps its own drawing path, and the memory copy
+    // of its bits is not made for a run.
+    void BlitImageRun(Image* source, const BlitPiece* pieces, int count, const Color& color, int drawMode) override;
     void BlitImageF(Image* source, float x, float y, const Rect& srcRect, const Rect& clip, const Color& color,
                     int drawMode) override;
     void BlitMirrored(Image* source, int x, int y, const Rect& srcRect, const Color& color, int drawMode) override;
