@@ -20,6 +20,7 @@
 #include "framework/display/DDImage.h"
 #include "framework/display/DDInterface.h"
 #include "framework/display/Graphics.h"
+#include "framework/display/MemoryImage.h"
 #include "platform/desktop_depth.h"
 #include "platform/video.h"
 #include "platform/window.h"
@@ -130,6 +131,37 @@ void SurfaceFill(benchmark::State& state, const platform::PixelFormat& format, p
         });
 }
 
+// A screen's snapshot as the push fade draws it: a new 800 x 600 picture (opaque, with a
+// translucent panel and a transparent strip) drawn once at half alpha onto the screen. Each
+// round starts from pictures whose derived data (alpha classes, run table, display-format
+// copy) is gone, as after a new snapshot, so the rate counts making them as well.
+void FreshPictureFaded(benchmark::State& state, const platform::PixelFormat& format)
+{
+    Rig rig(format);
+    DDImage* screen = rig.display->GetScreenImage();
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(kW) * kH);
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            std::uint32_t p = 0xFF000000u | static_cast<std::uint32_t>((x * 7 + y * 3) & 0xFF) << 16 |
+                              static_cast<std::uint32_t>((y * 5) & 0xFF) << 8 | static_cast<std::uint32_t>(x & 0xFF);
+            if (y < 24)
+                p = 0;
+            else if (x >= 200 && x < 600 && y >= 200 && y < 400)
+                p = (p & 0xFFFFFF) | 0x80000000u;
+            pixels[static_cast<std::size_t>(y) * kW + static_cast<std::size_t>(x)] = p;
+        }
+    MemoryImage picture;
+    picture.SetBits(pixels.data(), kW, kH);
+    const Color faded(255, 255, 255, 128);
+    for (auto _ : state) {
+        picture.MarkBitsChanged();
+        screen->BlitImage(&picture, 0, 0, Rect(0, 0, kW, kH), faded, kDrawModeNormal);
+        benchmark::ClobberMemory();
+    }
+    state.counters["px/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * kW * kH,
+                                                benchmark::Counter::kIsRate);
+}
+
 void Present(benchmark::State& state, const platform::PixelFormat& format)
 {
     Rig rig(format);
@@ -155,6 +187,8 @@ BENCHMARK_CAPTURE(SurfaceFill, Opaque_565, k565, PIXMAN_r5g6b5, 255);
 BENCHMARK_CAPTURE(SurfaceFill, Translucent_888, k888, PIXMAN_x8r8g8b8, 128);
 BENCHMARK_CAPTURE(SurfaceFill, Translucent_565, k565, PIXMAN_r5g6b5, 128);
 BENCHMARK_CAPTURE(SurfaceFill, Additive_888, k888, PIXMAN_x8r8g8b8, 128, kDrawModeAdditive);
+BENCHMARK_CAPTURE(FreshPictureFaded, Picture800x600_888, k888)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(FreshPictureFaded, Picture800x600_565, k565)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Present, Frame800x600_888, k888);
 BENCHMARK_CAPTURE(Present, Frame800x600_565, k565);
 

@@ -10,6 +10,7 @@
 #include "framework/display/BlitKernels.h"
 #include "framework/display/DDImage.h"
 #include "framework/display/DDInterface.h"
+#include "framework/display/RowKernels.h"
 #include "framework/display/SurfaceDraw.h"
 #include "framework/display/TargetClones.h"
 
@@ -366,11 +367,33 @@ bool Prepare(DDImage& target, Image* source, int x, int y, const Rect& srcRect, 
     return true;
 }
 
+// A grey tint over a 32-bit surface from display-format pixels: row by row, pixel by pixel,
+// without the run table (a screen's snapshot fading in is drawn so). False when the blit is
+// another kind.
+template <class Values>
+bool GreyTintedRows(const Target& t, const Placement& p, const Values& values, const Color& color)
+{
+    const std::uint32_t* direct = values.Direct();
+    if (t.bitCount != 32 || p.mirror || direct == nullptr || IsOpaqueWhite(color))
+        return false;
+    const Tinted tint = MakeTinted(t, color);
+    if (!tint.grey)
+        return false;
+    for (int row = 0; row < p.height; ++row)
+        kernels::OverPremultipliedGreyRow(t.Row<std::uint32_t>(p.dy + row) + p.dx, direct + p.SrcIndex(row), p.width,
+                                          tint.tr, tint.ta);
+    return true;
+}
+
 // The source's alpha runs blended in, untinted or tinted.
-void AlphaRuns(const Target& t, const Placement& p, MemoryImage& src, const DDInterface& d, const std::uint8_t* runs,
-               const Color& color)
+void AlphaRuns(const Target& t, const Placement& p, MemoryImage& src, const DDInterface& d, const Color& color)
 {
     WithDisplayValues(src, d, [&](const auto& values) {
+        if (GreyTintedRows(t, p, values, color))
+            return;
+        const std::uint8_t* runs = src.GetAlphaRunLengths();
+        if (runs == nullptr)
+            return;
         ByDepth(t, [&](auto pixel) {
             using Pixel = decltype(pixel);
             if (IsOpaqueWhite(color))
@@ -431,10 +454,7 @@ bool DDImage::BlitNormal(Image* source, int x, int y, const Rect& srcRect, const
             return;
         }
         if (pathB) {
-            const std::uint8_t* runs = src.GetAlphaRunLengths();
-            if (runs == nullptr)
-                return;
-            AlphaRuns(t, p, src, d, runs, color);
+            AlphaRuns(t, p, src, d, color);
             return;
         }
         const bool skip = src.HasTransparency();
@@ -451,12 +471,7 @@ bool DDImage::BlitMirroredNormal(Image* source, int x, int y, const Rect& srcRec
         return false;
     MemoryImage& src = *prep.src;
     const DDInterface& d = *display;
-    return surface::WithLockedSurface(*this, true, [&](const Target& t) {
-        const std::uint8_t* runs = src.GetAlphaRunLengths();
-        if (runs == nullptr)
-            return;
-        AlphaRuns(t, prep.place, src, d, runs, color);
-    });
+    return surface::WithLockedSurface(*this, true, [&](const Target& t) { AlphaRuns(t, prep.place, src, d, color); });
 }
 
 // --- Additive and multiply --------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include "framework/display/D3DInterface.h"
 #include "framework/display/ImageHost.h"
 #include "framework/display/ImageLimits.h"
+#include "framework/display/RowKernels.h"
 
 namespace Lumo {
 
@@ -45,6 +46,12 @@ struct DisplayConverter {
         const std::uint32_t g = (((((p & 0x00FF00) * f) >> 8) >> gDown) << gShift) & gMask;
         const std::uint32_t b = (((((p & 0x0000FF) * f) >> 8) >> bDown) << bShift) & bMask;
         return r | g | b | (a << 24);
+    }
+    // The layout of 8-8-8 surfaces in ARGB order, which a row kernel converts.
+    bool ArgbOrder() const
+    {
+        return rMask == 0xFF0000 && gMask == 0xFF00 && bMask == 0xFF && rDown == 16 && rShift == 16 && gDown == 8 &&
+               gShift == 8 && bDown == 0 && bShift == 0;
     }
     std::uint32_t rMask, gMask, bMask, rDown, gDown, bDown, rShift, gShift, bShift;
 };
@@ -287,11 +294,7 @@ void MemoryImage::ScanAlphaClasses()
     } else {
         bool transparent = false;
         bool translucent = false;
-        for (std::size_t i = 0; i < count; ++i) {
-            const std::uint32_t a = pixels[i] >> 24;
-            transparent |= (a == 0);
-            translucent |= (a - 1u < 254u);
-        }
+        kernels::AlphaClassesOf(pixels, count, transparent, translucent);
         hasTransparency_ = transparent;
         hasTranslucency_ = translucent;
     }
@@ -335,8 +338,12 @@ bool MemoryImage::BuildDisplayFormatBits(const NativeDisplay& display, bool perP
             const std::uint32_t* bits = GetBits();
             if (bits == nullptr)
                 return false;
-            for (std::size_t i = 0; i < count; ++i)
-                out[i] = convert(bits[i]);
+            if (convert.ArgbOrder()) {
+                kernels::PremultiplyRow(out.get(), bits, count);
+            } else {
+                for (std::size_t i = 0; i < count; ++i)
+                    out[i] = convert(bits[i]);
+            }
         }
         displayFormatBits_ = std::move(out);
         displayFormatIsPalette_ = false;

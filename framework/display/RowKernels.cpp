@@ -79,6 +79,45 @@ LUMO_TARGET_CLONES void OverPremultipliedMixedRow(std::uint32_t* __restrict dst,
         dst[i] = blend::OverPremultiplied(dst[i], src[i]);
 }
 
+LUMO_TARGET_CLONES void OverPremultipliedGreyRow(std::uint32_t* __restrict dst, const std::uint32_t* __restrict src,
+                                                 int count, std::uint32_t grey, std::uint32_t tintAlpha)
+{
+    for (int i = 0; i < count; ++i) {
+        const std::uint32_t d = dst[i], s = src[i];
+        const std::uint32_t sa = s >> 24;
+        const std::uint32_t keep = 256 - (sa * tintAlpha) / 255;
+        const std::uint32_t scaled = ((((s & 0xFF00FF) * grey) >> 8) & 0xFF00FF) | ((((s & 0xFF00) * grey) >> 8) & 0xFF00);
+        const std::uint32_t blended = ((((d & 0xFF00FF) * keep + (s & 0xFF00FF) * grey) >> 8) & 0xFF00FF) |
+                                      ((((d & 0xFF00) * keep + (s & 0xFF00) * grey) >> 8) & 0xFF00);
+        const std::uint32_t drawn = (sa == 255 && tintAlpha == 255) ? scaled : blended;
+        dst[i] = sa == 0 ? d : drawn;
+    }
+}
+
+LUMO_TARGET_CLONES void AlphaClassesOf(const std::uint32_t* pixels, std::size_t count, bool& transparent,
+                                       bool& translucent)
+{
+    std::uint32_t zero = 0;
+    std::uint32_t between = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint32_t a = pixels[i] >> 24;
+        zero |= static_cast<std::uint32_t>(a == 0);
+        between |= static_cast<std::uint32_t>(a - 1u < 254u);
+    }
+    transparent = zero != 0;
+    translucent = between != 0;
+}
+
+LUMO_TARGET_CLONES void PremultiplyRow(std::uint32_t* __restrict dst, const std::uint32_t* __restrict src,
+                                       std::size_t count)
+{
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint32_t p = src[i];
+        const std::uint32_t f = (p >> 24) + 1;
+        dst[i] = ((((p & 0xFF00FF) * f) >> 8) & 0xFF00FF) | ((((p & 0xFF00) * f) >> 8) & 0xFF00) | (p & 0xFF000000u);
+    }
+}
+
 LUMO_TARGET_CLONES void OverOnOpaqueRow(std::uint32_t* __restrict dst, const std::uint32_t* __restrict src, int count)
 {
     for (int i = 0; i < count; ++i) {

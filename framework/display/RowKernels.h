@@ -3,6 +3,7 @@
 // vectorises them; on x86-64 each is also built for AVX2 and picked at run time. They make
 // up the portable kernel set of BlitKernels.h and the translucent fill. Every kernel gives
 // exactly the pixels of the per-pixel rules in BlendMath.h.
+#include <cstddef>
 #include <cstdint>
 
 namespace Lumo::kernels {
@@ -24,6 +25,18 @@ void OverOpaqueMixedRow(std::uint32_t* dst, const std::uint32_t* src, int count)
 // on top): a transparent source pixel leaves the destination, any other one is added to
 // the destination scaled by 256 - alpha (which for an opaque one is a copy).
 void OverPremultipliedMixedRow(std::uint32_t* dst, const std::uint32_t* src, int count);
+// The grey-tinted rule of a 32-bit surface from display-format pixels: grey is the tint
+// channel times tint alpha / 255, tintAlpha the tint alpha. A transparent source pixel leaves
+// the destination; an opaque one under an opaque tint is scaled by grey; any other one is
+// blended with weight source alpha * tint alpha / 255.
+void OverPremultipliedGreyRow(std::uint32_t* dst, const std::uint32_t* src, int count, std::uint32_t grey,
+                              std::uint32_t tintAlpha);
+// Whether any of the pixels is transparent (alpha 0) and whether any is translucent (alpha
+// 1 to 254).
+void AlphaClassesOf(const std::uint32_t* pixels, std::size_t count, bool& transparent, bool& translucent);
+// Premultiplies ARGB pixels into the display format of 8-8-8 surfaces whose channels lie in
+// ARGB order: each colour channel times alpha + 1, / 256; the alpha stays on top.
+void PremultiplyRow(std::uint32_t* dst, const std::uint32_t* src, std::size_t count);
 // The full blend over destination pixels that are all opaque (weight = source alpha).
 void OverOnOpaqueRow(std::uint32_t* dst, const std::uint32_t* src, int count);
 // Additive rules: untinted with and without the source alpha, tinted (tr, tg, tb the tint

@@ -214,12 +214,17 @@ void BugLoadingScreen::on_draw(Lumo::Graphics& graphics) {
     }
     Lumo::Image* destination = graphics.GetDestImage();
     if (destination == nullptr) return;
-    Lumo::MemoryImage picture;
-    picture.CreateEmpty(app.width, app.height);
-    picture.ClearPixels();
-    Lumo::Graphics picture_graphics(&picture);
+    // One picture for the whole fade, cleared for each frame. The scan tells the drawing below
+    // the picture is transparent, as a new one is taken to be, whatever the last frame left.
+    if (!fade_picture_ || fade_picture_->GetWidth() != app.width || fade_picture_->GetHeight() != app.height) {
+        fade_picture_ = std::make_unique<Lumo::MemoryImage>();
+        fade_picture_->CreateEmpty(app.width, app.height);
+    }
+    fade_picture_->ClearPixels();
+    fade_picture_->ScanAlphaClasses();
+    Lumo::Graphics picture_graphics(fade_picture_.get());
     draw_picture(picture_graphics);
-    destination->BlitImage(&picture, 0, 0, Lumo::Rect(0, 0, app.width, app.height),
+    destination->BlitImage(fade_picture_.get(), 0, 0, Lumo::Rect(0, 0, app.width, app.height),
                            Lumo::Color(255, 255, 255, static_cast<int>(std::lround(alpha_ * 255.0f))), 0);
 }
 

@@ -24,7 +24,8 @@
 
 namespace Lumo {
 class Image;
-}
+class MemoryImage;
+}  // namespace Lumo
 
 namespace tovek::harvora {
 
@@ -94,6 +95,8 @@ private:
     GameSession& session_;
     float time_step_;
     float alpha_ = 0.0f;
+    // What the screen draws while it fades in, blended at alpha_.
+    std::unique_ptr<Lumo::MemoryImage> fade_picture_;
     float shown_progress_ = 0.0f;
     tandry::AnimationSpot progress_bar_;
     float rise_period_ = 5.0f;

@@ -17,6 +17,7 @@
 #include "tandry/quests/quest_checker.h"
 #include "tandry/quests/quest_state.h"
 #include "tandry/quests/quest_texts.h"
+#include "tandry/skin/skin.h"
 #include "tandry/xml/xml_node.h"
 
 namespace tovek::harvora {
@@ -76,10 +77,29 @@ void check_town_quests(const tandry::quests::QuestRegistry& registry, const std:
     tandry::quests::log_quest_problems(game_quest_checker(item_known).check(registry, quests_path(town)));
 }
 
+namespace {
+
+// The language document as the main skin holds it, when the program made that skin from it at
+// start-up; null otherwise (tools and tests without one).
+const tandry::xml::XmlNodeReader* skin_language_document() {
+    const tandry::Skin* main = tandry::skin();
+    if (main == nullptr || tandry::text_file().empty() || main->texts_path() != tandry::text_file())
+        return nullptr;
+    return main->texts_document();
+}
+
+}  // namespace
+
 bool read_town_texts(tandry::quests::QuestRegistry& registry, const std::string& town) {
-    const std::shared_ptr<const tandry::xml::XmlNodeReader> texts = language_document();
-    if (texts->nodes().empty())
-        return false;
+    // The skin's parse serves the towns too; without it the cache reads the document once.
+    const tandry::xml::XmlNodeReader* texts = skin_language_document();
+    std::shared_ptr<const tandry::xml::XmlNodeReader> cached;
+    if (texts == nullptr) {
+        cached = language_document();
+        if (cached->nodes().empty())
+            return false;
+        texts = cached.get();
+    }
     return tandry::quests::read_quest_texts(*texts, "root/quests/" + town, registry);
 }
 

@@ -49,7 +49,8 @@ bool read_town_quests(tandry::quests::QuestRegistry& registry, const std::string
 void check_town_quests(const tandry::quests::QuestRegistry& registry, const std::string& town,
                        const ItemCreator* catalogue);
 // Takes the texts of the town's quests from the language document, under "root/quests/<town>".
-// The document is read once for the process (ResourceManager::language_document); false
+// The document is the main skin's when the skin was made from it (its texts, edits
+// included), else read once for the process (ResourceManager::language_document); false
 // when it could not be read.
 bool read_town_texts(tandry::quests::QuestRegistry& registry, const std::string& town);
 

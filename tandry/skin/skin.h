@@ -104,6 +104,11 @@ public:
     // with an empty text gets its own name as value).
     void set_text(const std::string& path, const std::wstring& text);
     void remove_attribute(const std::string& element_path, const std::string& name);
+    // The parsed text file and the path the skin was made with: other readers of the same
+    // language document use it instead of parsing the file again. Null when the skin has no
+    // text file or the file did not load whole.
+    const xml::XmlNodeReader* texts_document() const { return texts_loaded_ ? &texts_ : nullptr; }
+    const std::string& texts_path() const { return text_file_; }
     // Writes the texts to the writable copy of the text file. False without a text file, for
     // one that did not load whole (saving would lose what was not read) and when writing fails.
     bool save_texts();

@@ -213,10 +213,14 @@ TEST(MemoryImageStorage, NonBlackRunTableUsesDisplayFormat)
 
 TEST(MemoryImageStorage, DisplayFormatFollowsTheFormula)
 {
-    const Pixels pixels = imagetest::RandomPixels(64, 11);
+    // Random pixels, then every alpha with the channel values at both ends and between.
+    Pixels pixels = imagetest::RandomPixels(64, 11);
+    for (std::uint32_t a = 0; a < 256; ++a)
+        for (const std::uint32_t c : {0x000000u, 0xFFFFFFu, 0x01807Fu, 0xFE01FFu})
+            pixels.push_back(a << 24 | c);
     for (const NativeDisplay& display : {Display(32, 0xFF0000, 0xFF00, 0xFF), Display(16, 0xF800, 0x07E0, 0x1F),
                                          Display(16, 0x7C00, 0x03E0, 0x1F), Display(16, 0x1F, 0x07E0, 0xF800)}) {
-        auto image = MakeImage(8, 8, pixels);
+        auto image = MakeImage(8, static_cast<int>(pixels.size() / 8), pixels);
         const std::uint32_t* entries = image->GetDisplayFormatBits(display);
         ASSERT_NE(entries, nullptr);
         for (std::size_t i = 0; i < pixels.size(); ++i)

@@ -251,9 +251,10 @@ TEST(SurfaceBlit, EveryLayoutPathAndMode)
     }
 }
 
-// The untinted blit of cached display-format pixels onto 8-8-8 surfaces, whose rows a kernel
-// set may draw whole, through every kernel set: runs of every class from one pixel to
-// longer than a vector block, at several widths and offsets, straight and mirrored.
+// The blit of cached display-format pixels onto 8-8-8 surfaces, whose rows a kernel set or a
+// row kernel may draw whole, through every kernel set: runs of every class from one pixel to
+// longer than a vector block, at several widths and offsets, straight and mirrored, untinted
+// and tinted (grey, faded and coloured).
 class SurfaceBlitKernels : public kerneltest::EveryKernelLevel {};
 
 TEST_P(SurfaceBlitKernels, DisplayFormatRunsMatchTheReference)
@@ -287,27 +288,32 @@ TEST_P(SurfaceBlitKernels, DisplayFormatRunsMatchTheReference)
         bool mirror;
     } cases[] = {{Rect(0, 0, 83, 7), 3, 1, false}, {Rect(5, 1, 61, 5), 17, 2, false}, {Rect(2, 0, 9, 7), 0, 0, false},
                  {Rect(0, 0, 83, 7), 11, 2, true}, {Rect(7, 2, 45, 4), 1, 0, true}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE("source " + std::to_string(c.src.x) + " width " + std::to_string(c.src.width) +
-                     (c.mirror ? " mirrored" : ""));
-        DisplayRig::WriteSurface(*target, backdrop);
-        if (c.mirror)
-            target->BlitMirrored(source, c.dx, c.dy, c.src, Color(255, 255, 255), kDrawModeNormal);
-        else
-            target->BlitImage(source, c.dx, c.dy, c.src, Color(255, 255, 255), kDrawModeNormal);
-        for (int y = 0; y < dh; ++y) {
-            for (int x = 0; x < dw; ++x) {
-                const U32 d = backdrop[static_cast<std::size_t>(y * dw + x)];
-                U32 want = d;
-                const int col = x - c.dx, row = y - c.dy;
-                if (col >= 0 && col < c.src.width && row >= 0 && row < c.src.height) {
-                    const int sx = c.src.x + (c.mirror ? c.src.width - 1 - col : col);
-                    want = RefUntinted(f, d, DisplayValue(f, art[static_cast<std::size_t>((c.src.y + row) * sw + sx)]));
+    const Color tints[] = {Color(255, 255, 255), Color(255, 255, 255, 102), Color(128, 128, 128),
+                           Color(200, 200, 200, 1), Color(200, 100, 50, 180)};
+    for (const Color& tint : tints)
+        for (const auto& c : cases) {
+            SCOPED_TRACE("source " + std::to_string(c.src.x) + " width " + std::to_string(c.src.width) +
+                         (c.mirror ? " mirrored" : "") + " tint " + std::to_string(tint.red) + " alpha " +
+                         std::to_string(tint.alpha));
+            DisplayRig::WriteSurface(*target, backdrop);
+            if (c.mirror)
+                target->BlitMirrored(source, c.dx, c.dy, c.src, tint, kDrawModeNormal);
+            else
+                target->BlitImage(source, c.dx, c.dy, c.src, tint, kDrawModeNormal);
+            for (int y = 0; y < dh; ++y) {
+                for (int x = 0; x < dw; ++x) {
+                    const U32 d = backdrop[static_cast<std::size_t>(y * dw + x)];
+                    U32 want = d;
+                    const int col = x - c.dx, row = y - c.dy;
+                    if (col >= 0 && col < c.src.width && row >= 0 && row < c.src.height) {
+                        const int sx = c.src.x + (c.mirror ? c.src.width - 1 - col : col);
+                        const U32 s = DisplayValue(f, art[static_cast<std::size_t>((c.src.y + row) * sw + sx)]);
+                        want = IsOpaqueWhite(tint) ? RefUntinted(f, d, s) : RefTinted(f, d, s, tint);
+                    }
+                    ASSERT_EQ(DisplayRig::SurfacePixel(*target, x, y), want) << x << "," << y;
                 }
-                ASSERT_EQ(DisplayRig::SurfacePixel(*target, x, y), want) << x << "," << y;
             }
         }
-    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, SurfaceBlitKernels, kerneltest::KernelLevels(), kerneltest::LevelName);

@@ -250,7 +250,12 @@ TEST_F(BugsLoadingScreenFrame, LooksAsItsGoldenPictureWithItsWalker) {
     game_screens_test::GameDriver::set_language_property("root/loading", "bugs", "snail");
     const std::shared_ptr<BugLoadingScreen> screen =
         start_bug_loading(session(), {"snail"}, std::make_unique<ScriptedLoader>());
-    update(150);
+    // Fading in, with the bar, the walker and its text moved since the frames before.
+    update(9);
+    ASSERT_GT(screen->alpha(), 0.3f);
+    ASSERT_LT(screen->alpha(), 0.5f);
+    expect_golden("bug_loading_fading");
+    update(141);
     expect_golden("bug_loading");
 }
 

@@ -6,6 +6,7 @@
 #include "foundation/exception.h"
 #include "game/app/game.h"
 #include "game/app/game_file.h"
+#include "game/app/resource_cache.h"
 #include "game/towns/quest_manager.h"
 #include "game/towns/town.h"
 #include "game/zeda/zeda.h"
@@ -14,6 +15,7 @@
 #include "tandry/quests/quest.h"
 #include "tandry/quests/quest_dialog.h"
 #include "tandry/quests/quest_state.h"
+#include "tandry/skin/skin.h"
 #include "tests/game/towns/town_test_support.h"
 #include "tests/tandry/support/tandry_test_support.h"
 
@@ -237,6 +239,35 @@ TEST(TownRecord, ReloadTakesTheSavedStateThenTheDocumentThenTheManagerThenTheTex
     QuestManager::SubQuestSet offered;
     ASSERT_TRUE(loaded.quest_manager().holder_sub_quests("farmer", offered));
     EXPECT_EQ(offered, (QuestManager::SubQuestSet{q1->sub_quest("deliver")}));
+}
+
+// After start-up the main skin holds the language document the entry chose: the towns take
+// their texts from that parse (the skin's edits included) instead of reading the file again.
+TEST(TownTexts, TheMainSkinsParseOfTheLanguageDocumentServesTheTowns) {
+    town_test::TownGame world;
+    tovek::tandry::set_text_file("xml/en/en.xml");
+    tovek::tandry::create_skin(nullptr);
+    ASSERT_NE(tovek::tandry::skin()->texts_document(), nullptr);
+    std::string on_disk = town_test::texts_xml;
+    on_disk.replace(on_disk.find("The first"), 9, "On disk");
+    world.world().data().write("xml/en/en.xml", on_disk);
+    tovek::tandry::skin()->set_text("root/quests/location_1/quests/q2/@header", L"Smithy");
+
+    const SimpleTown town(world.game(), "location_1");
+    EXPECT_EQ(town.quests().find("q1")->header(), L"The first") << "the skin's parse, not the file read again";
+    EXPECT_EQ(town.quests().find("q2")->header(), L"Smithy") << "the skin's texts as they are now";
+
+    // A skin made from another text file does not serve; neither does none.
+    tovek::tandry::set_text_file("xml/en/other.xml");
+    world.world().data().write("xml/en/other.xml", on_disk);
+    const SimpleTown other(world.game(), "location_1");
+    EXPECT_EQ(other.quests().find("q1")->header(), L"On disk") << "the document the entry chose, through the cache";
+    tovek::tandry::set_text_file("xml/en/en.xml");
+    tovek::tandry::release_skin();
+    tovek::harvora::ResourceManager::set_instance(std::make_shared<tovek::harvora::ResourceManager>());
+    const SimpleTown without(world.game(), "location_1");
+    EXPECT_EQ(without.quests().find("q1")->header(), L"On disk") << "without a skin the cache reads the file";
+    EXPECT_EQ(without.quests().find("q2")->header(), L"") << "the edit lived in the skin only";
 }
 
 TEST(TownRecord, FinishedIsSetOnceAndCleared) {
