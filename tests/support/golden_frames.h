@@ -8,6 +8,7 @@
 //     EXPECT_EQ(test_support::golden_frame_difference(folder, "main_menu", frame, temp), "");
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -27,8 +28,13 @@ inline std::string golden_frame_difference(const std::string& folder, const std:
     // The versions do not change while the tests run: dpkg is asked once per test program.
     static const std::string lines = content_version_lines(temp);
     const char* update = std::getenv("HARVORA_UPDATE_GOLDEN");
-    if (update != nullptr && std::string(update) == "1")
+    // Rewritten only when it differs, and without the safe write's copy of the old record
+    // beside it (the fixtures' folders hold pictures and their record only).
+    if (update != nullptr && std::string(update) == "1" && !missing_version_lines(folder + "versions.txt", lines).empty()) {
         platform::write_file_atomic(folder + "versions.txt", lines);
+        std::error_code ignored;
+        std::filesystem::remove(folder + "versions.txt.bak", ignored);
+    }
     const std::string missing = missing_version_lines(folder + "versions.txt", lines);
     if (!missing.empty()) {
         std::cout << "The golden picture " << name << " is not compared: made with other versions than\n" << missing;
