@@ -421,6 +421,10 @@ public:
         answer_the_dialogue(player_, "q4 chat");
         checkpoint("q4 chatted", [this] { return player_.settled<TownScreen>() != nullptr; });
         to_the_farm_shop("to Windmill Hill's farm");
+        // Windmill Hill's farm shop with its signs: boxes, barrels, water and the well.
+        golden("shop_windmill_hill", [this] {
+            return just_settled<ShopScreenZeda>() && player_.session().game()->location_name() == "location_3";
+        });
         // The farm has no water of its own: three sunflowers on the three ridges bear five
         // before they wither.
         for (int ridge = 0; ridge < 3; ++ridge)

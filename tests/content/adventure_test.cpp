@@ -225,7 +225,7 @@ TEST_F(adventure, FromTheFirstQuestToTheWinAndFreePlay) {
 
     expect_saves_reload_and_the_game_folder_unchanged(12);
     expect_golden_frames({"select_quest_mayor", "global_map_new_town", "town_beekeeper_large", "quest_dialog_nested_page",
-                          "farm_helper_butterflies", "farm_challenge_day", "message_game_quests_done",
+                          "farm_helper_butterflies", "shop_windmill_hill", "farm_challenge_day", "message_game_quests_done",
                           "high_scores_new_row", "message_game_fin"});
     // Every key a holder read along the way is shipped, in the file of the manager that reads it.
     EXPECT_EQ(audit_findings(), "");
