@@ -49,6 +49,11 @@ public:
 
     tandry::StringButton& ok_button() { return *ok_button_; }
     Lumo::Font* font() const { return font_; }
+    // The row drawn in the highlight colour (-1: none), that colour, and the top left of a
+    // row of the table, relative to the screen.
+    int new_index() const { return new_index_; }
+    const Lumo::Color& selected_color() const { return selected_color_; }
+    math::Point2I row_position(int index) const { return {first_line_pos_.x, first_line_pos_.y + index * offset_.y}; }
 
 private:
     void draw_table(Lumo::Graphics& graphics, const std::string& table_name, math::Point2I line);

@@ -4,7 +4,9 @@
 // quests, inventories) are noted for the test to judge. The way to the end of the first farm
 // day is the end-to-end run's own (tests/game/screens/scripted_player.h); the script goes on
 // from there. Every save the game makes when a day changes is read back into a game of its own,
-// which must hold the same state and write the same bytes again.
+// which must hold the same state and write the same bytes again. A run may take golden frames of
+// the screens its stretch of the script reaches: each named, drawn once where its condition
+// first holds (after the frames before it), and compared with its golden picture.
 //
 //     content_test::AdventureScript script(player, folder_for_reloads);
 //     script.play_to_q1_delivered();
@@ -22,9 +24,11 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "foundation/path.h"
+#include "framework/display/Font.h"
 #include "framework/media/AppMediaServices.h"
 #include "game/app/app.h"
 #include "game/app/game.h"
@@ -52,9 +56,12 @@
 #include "tandry/quests/quest.h"
 #include "tandry/app/process_state.h"
 #include "tandry/quests/quest_registry.h"
+#include "tests/content/property_audit.h"
 #include "tests/content/shipped_game.h"
 #include "tests/game/screens/built_game_folder.h"
 #include "tests/game/screens/scripted_player.h"
+#include "tests/support/golden_frames.h"
+#include "tests/support/picture_files.h"
 #include "tests/support/temp_folder.h"
 
 namespace content_test {
@@ -188,6 +195,23 @@ struct Checkpoint {
     std::set<std::string> seen_hints;
 };
 
+// A golden frame the run took.
+struct GoldenFrame {
+    std::string name;
+    // "" when it matches its golden picture, or when it was not compared (a note says why).
+    std::string difference;
+    displaytest::Picture picture;
+};
+
+// The high scores' table as the screen drew it after the win: the row it highlights, in which
+// colour, and where each row's line begins on the screen.
+struct HighScoreRows {
+    int new_index = -2;
+    std::uint32_t selected_color = 0;
+    std::vector<Point2I> rows;
+    int row_height = 0;
+};
+
 // A save the game made as its day changed, read back.
 struct SaveReload {
     int day = -1;
@@ -204,8 +228,26 @@ public:
     // Saves are read back in a folder of their own under `reload_folder`.
     AdventureScript(Player& player, std::string reload_folder)
         : player_(player), reload_folder_(std::move(reload_folder)) {
-        player_.watch([this] { watch_day(); });
+        player_.watch([this] {
+            watch_day();
+            watch_frames();
+        });
     }
+
+    // The folder of the golden pictures of the script's frames.
+    static std::string frames_folder() { return std::string(HARVORA_TEST_FIXTURES) + "/content/screens/"; }
+    // The golden frames of the moves added from now on are taken (the versions of the packages
+    // they are made with are asked for in the folder).
+    void take_frames(const test_support::TempFolder& versions_folder) { versions_folder_ = &versions_folder; }
+    // The frames taken, in order, and the names of all those the run was to take.
+    const std::vector<GoldenFrame>& frames() const { return frames_; }
+    std::vector<std::string> frame_names() const {
+        std::vector<std::string> names;
+        for (const Golden& golden : goldens_)
+            names.push_back(golden.name);
+        return names;
+    }
+    const HighScoreRows& high_score_rows_drawn() const { return high_score_rows_drawn_; }
 
     const std::vector<Checkpoint>& checkpoints() const { return checkpoints_; }
     // The checkpoint of the name; null when the run did not reach it.
@@ -220,6 +262,13 @@ public:
     // Plants on Meadowbrook's farm when the first day began and when it ended.
     int planted_at_day_1_start() const { return planted_at_day_1_start_; }
 
+    // A golden frame of the name, taken once its condition holds, the frames before it taken;
+    // nothing unless the run takes frames.
+    void golden(const std::string& name, std::function<bool()> ready) {
+        if (versions_folder_)
+            goldens_.push_back({name, std::move(ready)});
+    }
+
     // A move that notes the checkpoint once its condition holds.
     void checkpoint(const std::string& name, std::function<bool()> ready) {
         player_.when(
@@ -230,9 +279,15 @@ public:
     // a camomile bought -> day 1 -> day end -> the shop -> the bouquets tutorial, its bouquet
     // sold -> day 2, camomiles gathered -> the farmer: q1 delivered.
     void play_to_q1_delivered() {
+        // The first day's flower balloon over the farm, its plant, the HUD and the clock.
+        golden("farm_day_1_flower_balloon", [this] {
+            auto* balloon = player_.on_top<TutorialScreen>();
+            return balloon && balloon->hint() == "flower" && just_settled<TutorialScreen>();
+        });
         play_the_first_day(player_, first_day_, first_);
         checkpoint("day 1 ended", [this] { return player_.settled<ShopScreenZeda>() != nullptr; });
         open_the_bouquets();
+        golden("bouquets_tutorial", [this] { return just_settled<BouquetsScreen>(); });
         checkpoint("bouquets", [this] { return bouquets() != nullptr && player_.top_age() >= settle_updates; });
         tie_the_tutorial_bouquet();
         checkpoint("bouquet sold", [this] {
@@ -286,6 +341,7 @@ public:
         checkpoint("day 4 ended", [this] { return player_.settled<ShopScreenZeda>() || player_.settled<TownScreen>(); });
         back_to_the_town("to the town on market day");
         talk_to("mayor");
+        golden("select_quest_mayor", [this] { return just_settled<SelectQuestDialogScreen>(); });
         checkpoint("the mayor's choice", [this] { return player_.settled<SelectQuestDialogScreen>() != nullptr; });
     }
 
@@ -294,6 +350,10 @@ public:
     void play_the_mayors_reward_and_the_market() {
         choose("A helper for the farm");
         answer_the_dialogue(player_, "q2 reward");
+        // The map with Bluebell Hollow's new town and its particles.
+        golden("global_map_new_town", [this] {
+            return just_settled<GlobalMapScreen>() && player_.session().game()->enabled_towns().count("location_2");
+        });
         // A town opened: Meadowbrook leaves for the map, which shows the new town.
         checkpoint("q2 done", [this] { return player_.settled<GlobalMapScreen>() != nullptr; });
         to_the_town(1);
@@ -310,10 +370,35 @@ public:
             "to the map", [this] { return player_.settled<TownScreen>() && player_.top_age() % 20 == 0; },
             [this] { player_.click_centre(player_.settled<TownScreen>()->to_global_map()); });
         to_the_town(2);
+        golden("town_beekeeper_large", [this] {
+            auto* town = player_.settled<TownScreen>();
+            return town && player_.session().game()->location_name() == "location_2" && town->large_holder() &&
+                   town->large_holder()->is_fully_shown();
+        });
         talk_to("beekeeper");
+        // The nested page of "Tell me more", a while after it opened.
+        golden("quest_dialog_nested_page", [this, shown = std::make_shared<int>(0)] {
+            auto* dialog = player_.on_top<QuestDialogScreen>();
+            const bool nested = dialog && dialog->current_page() && dialog->current_page()->parent();
+            *shown = nested ? *shown + 1 : 0;
+            return *shown == 10;
+        });
         answer_the_dialogue(player_, "q3 hire, told more", 1);
         checkpoint("q3 hired", [this] { return player_.settled<TownScreen>() != nullptr; });
         to_the_farm_shop("to Bluebell Hollow's farm");
+        // Bluebell Hollow's farm with the helper at work (out of the house a while after the
+        // day began) and a butterfly in the air.
+        golden("farm_helper_butterflies", [this] {
+            Game& game = *player_.session().game();
+            Zeda* farm = farm_of(game, "location_2");
+            if (!farm || !game.is_in_zeda() || !farm->helper() || !player_.settled<GameScreen>() ||
+                player_.top_age() < 200)
+                return false;
+            for (const auto& bug : farm->bugs())
+                if (bug->name() == "butterfly" && !bug->is_dead())
+                    return true;
+            return false;
+        });
         key_hunt_.hunt_every_bug();
         play_days_until("days until three keys", key_hunt_, [this] { return lost_keys() >= 3; });
         checkpoint("three keys", [this] { return player_.settled<TownScreen>() != nullptr; });
@@ -336,6 +421,10 @@ public:
         answer_the_dialogue(player_, "q4 chat");
         checkpoint("q4 chatted", [this] { return player_.settled<TownScreen>() != nullptr; });
         to_the_farm_shop("to Windmill Hill's farm");
+        // Windmill Hill's farm shop with its signs: boxes, barrels, water and the well.
+        golden("shop_windmill_hill", [this] {
+            return just_settled<ShopScreenZeda>() && player_.session().game()->location_name() == "location_3";
+        });
         // The farm has no water of its own: three sunflowers on the three ridges bear five
         // before they wither.
         for (int ridge = 0; ridge < 3; ++ridge)
@@ -361,6 +450,13 @@ public:
         answer_the_dialogue(player_, "q5 challenge");
         checkpoint("q5 challenge", [this] { return player_.settled<TownScreen>() != nullptr; });
         to_the_farm_shop("to the challenge");
+        // The challenge day well under way: the helper alone on Rose Garden's farm, the well
+        // the challenge placed.
+        golden("farm_challenge_day", [this] {
+            Game& game = *player_.session().game();
+            return game.is_in_zeda() && game.location_name() == "location_4" && game.enabled_zedas().size() == 1 &&
+                   player_.settled<GameScreen>() && player_.top_age() == 300;
+        });
         challenge_day_.hands_off();
         play_days_until(
             "the challenge day", challenge_day_,
@@ -373,18 +469,25 @@ public:
         answer_the_dialogue(player_, "q5 finish");
         // The town first tells that every task is done, then leaves for the map, which enters
         // the result in the high scores, shows them and then the game's end.
+        golden("message_game_quests_done", [this] {
+            return just_settled<MessageScreen>() && player_.session().game()->marks().count("all_quests_done");
+        });
         checkpoint("q5 done", [this] { return player_.settled<MessageScreen>() != nullptr; });
         answer_the_message("every task done");
+        golden("high_scores_new_row", [this] { return just_settled<HighScoresScreen>(); });
         checkpoint("high scores", [this] {
-            if (!player_.settled<HighScoresScreen>())
+            auto* screen = player_.settled<HighScoresScreen>();
+            if (!screen)
                 return false;
             high_scores_ = high_score_rows();
+            high_score_rows_drawn_ = rows_drawn(*screen);
             money_earned_ = player_.session().game()->money_earned();
             return true;
         });
         player_.when(
             "the high scores' OK", [this] { return player_.settled<HighScoresScreen>() && player_.top_age() % 20 == 0; },
             [this] { player_.click_centre(player_.settled<HighScoresScreen>()->ok_button()); });
+        golden("message_game_fin", [this] { return just_settled<MessageScreen>(); });
         checkpoint("game fin", [this] { return player_.settled<MessageScreen>() != nullptr; });
         answer_the_message("the game's end");
         // Free play: the farmer opens every farm and town.
@@ -423,6 +526,20 @@ public:
         for (const HighScoreEntry& entry : player_.app().high_scores().high_score_table("adventure").entries())
             rows.push_back(entry.name + " " + std::to_string(entry.days) + " " + std::to_string(entry.money));
         return rows;
+    }
+
+    // Where the screen draws its rows, and which it highlights.
+    HighScoreRows rows_drawn(HighScoresScreen& screen) {
+        HighScoreRows drawn;
+        drawn.new_index = screen.new_index();
+        drawn.selected_color = screen.selected_color().ToInt();
+        drawn.row_height = screen.font() ? screen.font()->GetHeight() : 0;
+        const Point2I origin = screen.control()->absolute_position();
+        for (std::size_t i = 0; i < high_scores_.size(); ++i) {
+            const Point2I row = screen.row_position(static_cast<int>(i));
+            drawn.rows.push_back(origin + tovek::math::Vector2I(row.x, row.y));
+        }
+        return drawn;
     }
 
     // A goal that holds once the game's day is past the one it was first asked on.
@@ -682,6 +799,22 @@ private:
         });
     }
 
+    void watch_frames() {
+        if (next_golden_ >= goldens_.size() || !goldens_[next_golden_].ready())
+            return;
+        GoldenFrame frame{goldens_[next_golden_].name, "", test_support::drawn_frame(player_.app())};
+        frame.difference = test_support::golden_frame_difference(frames_folder(), frame.name, frame.picture, *versions_folder_);
+        frames_.push_back(std::move(frame));
+        ++next_golden_;
+    }
+
+    // The top screen has been on top for just the settling time: a frame taken then is taken
+    // at the same update of its screen in every run.
+    template <class Screen>
+    bool just_settled() {
+        return player_.settled<Screen>() && player_.top_age() == settle_updates;
+    }
+
     // Every day change: the game saves as the day changes; the file is read back.
     void watch_day() {
         GameSession& session = player_.session();
@@ -782,6 +915,15 @@ private:
     FirstRunNotes free_notes_;
     FarmDay free_days_{player_, free_notes_};
     std::vector<Checkpoint> checkpoints_;
+    struct Golden {
+        std::string name;
+        std::function<bool()> ready;
+    };
+    const test_support::TempFolder* versions_folder_ = nullptr;
+    std::vector<Golden> goldens_;
+    std::size_t next_golden_ = 0;
+    std::vector<GoldenFrame> frames_;
+    HighScoreRows high_score_rows_drawn_;
     std::vector<std::string> high_scores_;
     int money_earned_ = -1;
     std::vector<SaveReload> reloads_;
@@ -791,8 +933,8 @@ private:
     int planted_at_day_1_start_ = -1;
 };
 
-// The script's run on a staged copy of the shipped game folder, recorded as a demo without
-// drawing (no checkpoint looks at a frame).
+// The script's run on a staged copy of the shipped game folder, recorded as a demo that draws
+// only the script's golden frames. The property audit may listen from the start-up on.
 class AdventureRun : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -801,12 +943,33 @@ protected:
         Lumo::SetAppMedia(&media_);
     }
     void TearDown() override {
+        audit_.reset();
         Lumo::SetAppMedia(nullptr);
         tovek::set_module_path("");
         tovek::tandry::reset_process_state_for_tests();
     }
 
     const std::string& game_folder() const { return game_folder_.path(); }
+
+    // The property audit listens on both managers once the program has read its property
+    // files and made its skins, before the game's session and first screen, until the
+    // shutdown begins (the managers go with the application).
+    void audit_properties() { audit_wanted_ = true; }
+    // The audit's findings, one per line; "" when it found nothing.
+    const std::string& audit_findings() const { return audit_findings_; }
+
+    // The script's golden frames of the moves added from now on are taken.
+    void take_frames() { script_.take_frames(work_); }
+    // Each golden frame the run was to take was taken and matches its picture.
+    void expect_golden_frames(const std::vector<std::string>& names) {
+        EXPECT_EQ(script_.frame_names(), names);
+        std::vector<std::string> taken;
+        for (const GoldenFrame& frame : script_.frames()) {
+            taken.push_back(frame.name);
+            EXPECT_EQ(frame.difference, "") << frame.name;
+        }
+        EXPECT_EQ(taken, names) << "frames not reached where the script takes them";
+    }
 
     // Every save made at a new day (at least that many) read back to the same state and written
     // again byte for byte, and nothing written under the game folder.
@@ -842,9 +1005,19 @@ protected:
     }
 
 private:
-    static EntrySettings entry_settings(const std::string& folder) {
+    EntrySettings entry_settings(const std::string& folder) {
         EntrySettings settings;
         settings.program_folder = folder;
+        settings.on_step = [this](std::string_view step) {
+            if (step == "session" && audit_wanted_)
+                audit_ = std::make_unique<PropertyAudit>();
+            if (step == "skin_caches" && audit_) {
+                audit_findings_.clear();
+                for (const std::string& line : audit_->findings())
+                    audit_findings_ += line + "\n";
+                audit_.reset();
+            }
+        };
         return settings;
     }
 
@@ -852,6 +1025,9 @@ private:
     test_support::TempFolder work_{"harvora-adventure"};
     std::map<std::string, std::string> shipped_;
     Lumo::MediaServices media_;
+    bool audit_wanted_ = false;
+    std::unique_ptr<PropertyAudit> audit_;
+    std::string audit_findings_ = "the audit never ran to the shutdown";
     GameEntry entry_{entry_settings(game_folder_.path())};
     Player player_{entry_};
     AdventureScript script_{player_, work_.make_folder("reloads")};

@@ -7,22 +7,66 @@
 // with the every-task-done notice, the high scores and the game's end; the farmer's free play.
 // At each checkpoint the screens and the game's state are what the road promises; every save
 // made as a day changes reads back to the same state and writes the same bytes; the game folder
-// stays as it was.
+// stays as it was; the screens of the way match their golden frames (the high scores with the
+// new row highlighted); the property audit finds nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "tests/content/adventure_script.h"
 
 namespace content_test {
 
 // The run has a process of its own, named after its suite: content.adventure.
-class adventure : public AdventureRun {};
+class adventure : public AdventureRun {
+protected:
+    // Each channel within a few steps: the core of a glyph drawn in the colour (its edges are
+    // blended with what lies below).
+    static bool near_colour(std::uint32_t pixel, std::uint32_t colour) {
+        for (const int shift : {0, 8, 16})
+            if (std::abs(static_cast<int>((pixel >> shift) & 0xFFu) - static_cast<int>((colour >> shift) & 0xFFu)) > 24)
+                return false;
+        return true;
+    }
+
+    // The high scores' frame shows the new result's row, and only it, in the highlight colour.
+    void expect_the_new_row_highlighted() {
+        const HighScoreRows& drawn = script().high_score_rows_drawn();
+        EXPECT_EQ(drawn.new_index, 0) << "the new result heads the table";
+        ASSERT_EQ(drawn.rows.size(), 10u);
+        ASSERT_GT(drawn.row_height, 0);
+        const GoldenFrame* frame = nullptr;
+        for (const GoldenFrame& taken : script().frames())
+            frame = taken.name == "high_scores_new_row" ? &taken : frame;
+        ASSERT_NE(frame, nullptr);
+        // A row's band: its line, no deeper than the next row's top.
+        const int band = std::min(drawn.row_height, drawn.rows[1].y - drawn.rows[0].y);
+        ASSERT_GT(band, 0);
+        ASSERT_LE(drawn.rows.back().y + band, frame->picture.height);
+        std::vector<int> highlighted;
+        for (std::size_t row = 0; row < drawn.rows.size(); ++row) {
+            int pixels = 0;
+            for (int y = drawn.rows[row].y; y < drawn.rows[row].y + band; ++y)
+                for (int x = 0; x < frame->picture.width; ++x)
+                    pixels += near_colour(frame->picture.argb[static_cast<std::size_t>(y * frame->picture.width + x)],
+                                          drawn.selected_color);
+            if (pixels > 20)
+                highlighted.push_back(static_cast<int>(row));
+        }
+        EXPECT_EQ(highlighted, std::vector<int>{drawn.new_index}) << "rows drawn in the highlight colour";
+    }
+};
 
 TEST_F(adventure, FromTheFirstQuestToTheWinAndFreePlay) {
     AdventureScript& script = this->script();
+    audit_properties();
     script.play_to_q1_delivered();
+    take_frames();
     script.play_q2_to_the_market_choice();
     script.play_the_mayors_reward_and_the_market();
     script.play_q3_the_lost_keys();
@@ -159,6 +203,7 @@ TEST_F(adventure, FromTheFirstQuestToTheWinAndFreePlay) {
     EXPECT_EQ(script.high_scores().front(),
               "Ann " + std::to_string(won->state.day) + " " + std::to_string(script.money_earned_at_the_win()));
     EXPECT_EQ(fin->stack, (Stack{"menu", "map", "other"})) << "the game's end over the map";
+    expect_the_new_row_highlighted();
     // Free play: the farmer's last quest opens the whole valley.
     const Checkpoint* open = script.at("all open");
     ASSERT_NE(open, nullptr);
@@ -179,6 +224,11 @@ TEST_F(adventure, FromTheFirstQuestToTheWinAndFreePlay) {
     }
 
     expect_saves_reload_and_the_game_folder_unchanged(12);
+    expect_golden_frames({"select_quest_mayor", "global_map_new_town", "town_beekeeper_large", "quest_dialog_nested_page",
+                          "farm_helper_butterflies", "shop_windmill_hill", "farm_challenge_day", "message_game_quests_done",
+                          "high_scores_new_row", "message_game_fin"});
+    // Every key a holder read along the way is shipped, in the file of the manager that reads it.
+    EXPECT_EQ(audit_findings(), "");
 }
 
 }  // namespace content_test

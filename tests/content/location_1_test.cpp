@@ -2,7 +2,8 @@
 // profile to the farmer's five camomiles delivered: at each checkpoint the screens on the stack
 // and the game's state are what the road promises; no plant is lost on the first day; every save
 // made as a day changes reads back to the same state and writes the same bytes; the game folder
-// stays as it was.
+// stays as it was; the first day's flower balloon and the bouquets tutorial match their golden
+// frames.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -17,6 +18,7 @@ class location_1 : public AdventureRun {};
 
 TEST_F(location_1, FromANewProfileToTheFirstQuestDelivered) {
     AdventureScript& script = this->script();
+    take_frames();
     script.play_to_q1_delivered();
     const test_support::DemoOutcome outcome = play("location_1");
     Player& player = this->player();
@@ -79,6 +81,7 @@ TEST_F(location_1, FromANewProfileToTheFirstQuestDelivered) {
     // Saves at every new day: read back to the same state, written again byte for byte; nothing
     // is written under the game folder.
     expect_saves_reload_and_the_game_folder_unchanged(2);
+    expect_golden_frames({"farm_day_1_flower_balloon", "bouquets_tutorial"});
 }
 
 }  // namespace content_test
