@@ -8,8 +8,8 @@
 // (the first day, the bouquets tutorial) and plays until the game's end.
 //
 // The balloons-only policy plays the same first days but, in the shop, does only what a balloon
-// points at (the first vegetation, the products to sell, the water barrels) until its fifth day
-// is over, then stops.
+// has pointed at (the first vegetation, the products to sell, the water barrels: once shown, the
+// player knows it) until its fifth day is over, then stops.
 //
 //     content_test::BalanceScript script(player, reload_folder);
 //     script.play_to_the_win();               // or play_five_days_by_the_balloons()
@@ -87,9 +87,14 @@ private:
             BouquetsScreen* screen = bouquets();
             return screen && screen->tutorial_slot() < 0 && !screen->pending_order();
         });
+        // The first-vegetation balloon led to the first camomile, the sell balloon to the
+        // bouquets: the player knows both now.
         player_.when(
             "back to the shop", [this] { return bouquets() && player_.top_age() % 20 == 0; },
-            [this] { player_.click_centre(bouquets()->back_button()); });
+            [this] {
+                plant_shown_ = sell_shown_ = true;
+                player_.click_centre(bouquets()->back_button());
+            });
     }
 
     // With HARVORA_END_TO_END_TRACE set, each decision of the policy that differs from the last
@@ -378,9 +383,13 @@ private:
             }
             return;
         }
-        const bool sell_shown = control.balloon(ShopControl::sell_balloon) != nullptr;
-        const bool water_shown = control.balloon(ShopControl::water_balloon) != nullptr;
-        const bool plant_shown = control.balloon(ShopControl::first_vegetation_balloon) != nullptr;
+        // What a balloon has once pointed at, the player does from then on.
+        sell_shown_ = sell_shown_ || control.balloon(ShopControl::sell_balloon) != nullptr;
+        water_shown_ = water_shown_ || control.balloon(ShopControl::water_balloon) != nullptr;
+        plant_shown_ = plant_shown_ || control.balloon(ShopControl::first_vegetation_balloon) != nullptr;
+        const bool sell_shown = sell_shown_;
+        const bool water_shown = water_shown_;
+        const bool plant_shown = plant_shown_;
         // Products to sell: the boxes open the bouquets screen.
         if (!sold_ && farm->products_held().value_or(0) > 0 && (!by_the_balloons || sell_shown)) {
             trace("shop: the boxes, to sell");
@@ -457,6 +466,9 @@ private:
     bool boxes_pointed_ = false;
     bool barrels_pointed_ = false;
     bool next_barrel_pointed_ = false;
+    bool sell_shown_ = false;
+    bool water_shown_ = false;
+    bool plant_shown_ = false;
     int plants_bought_ = 0;
     int water_bought_ = 0;
     int products_sold_ = 0;
