@@ -1,8 +1,9 @@
 #pragma once
 // A player of the whole adventure without the developer's keys, for judging the game's numbers:
 // on the farm it gathers what is ripe, waters what is thirsty and hits every bug (the farm day
-// of the scripted runs, hunting); in the farm shop it sells what no open quest needs, buys water
-// and plants the location's vegetation on empty ridges; in a town it answers every offered
+// of the scripted runs, hunting); in the farm shop it sells what no open quest needs, buys water,
+// a further barrel while the farm holds less than two waterings a ridge, and plants the
+// location's vegetation on empty ridges; in a town it answers every offered
 // sub-quest as soon as one of its answers that does something is offered, and else goes on to
 // the farm of the furthest town the road has opened. It begins as the adventure script does
 // (the first day, the bouquets tutorial) and plays until the game's end.
@@ -18,8 +19,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
-#include <memory>
-#include <optional>
 #include <set>
 #include <string>
 
