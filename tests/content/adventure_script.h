@@ -225,6 +225,9 @@ struct SaveReload {
 
 class AdventureScript {
 public:
+    // The runs of this script press the developer's keys (M, E, F).
+    static constexpr bool cheat_keys = true;
+
     // Saves are read back in a folder of their own under `reload_folder`.
     AdventureScript(Player& player, std::string reload_folder)
         : player_(player), reload_folder_(std::move(reload_folder)) {
@@ -559,7 +562,9 @@ public:
         return farm ? farm->inventory().count("product", "p_sunflower_1") : 0;
     }
 
-private:
+protected:
+    // The road's steps, which other scripted players of the adventure (the balance run) reuse.
+
     // The message box on top, once settled, answered by its OK; done when it has gone.
     void answer_the_message(const std::string& what) {
         auto clicked = std::make_shared<bool>(false);
@@ -731,21 +736,29 @@ private:
             auto* shop = player_.settled<ShopScreenZeda>();
             if (!shop || player_.top_age() % 20 != 0)
                 return false;
-            for (const auto& item : shop->shop_control().items()) {
-                auto* storage = dynamic_cast<ProductStorageShopItem*>(item.get());
-                if (!storage || storage->level_pictures().empty())
-                    continue;
-                const ChangeCapacityObject& box = *storage->level_pictures().front();
-                const Point2I at =
-                    box.position() + tovek::math::Vector2I(box.dimensions().width / 2, box.dimensions().height / 2);
-                if (*pointed)
-                    player_.click(at);
-                else
-                    player_.move_mouse(at);
-                *pointed = !*pointed;
-            }
+            point_or_click_the_first_level(shop->shop_control(), *pointed);
             return false;
         });
+    }
+
+    // The first (or last) bought level of the shop's storage (product boxes, water barrels)
+    // pointed at, or clicked when it was pointed at last time.
+    template <class Storage = ProductStorageShopItem>
+    void point_or_click_the_first_level(ShopControl& shop, bool& pointed, bool last = false) {
+        for (const auto& item : shop.items()) {
+            auto* storage = dynamic_cast<Storage*>(item.get());
+            if (!storage || storage->level_pictures().empty())
+                continue;
+            const ChangeCapacityObject& box =
+                last ? *storage->level_pictures().back() : *storage->level_pictures().front();
+            const Point2I at =
+                box.position() + tovek::math::Vector2I(box.dimensions().width / 2, box.dimensions().height / 2);
+            if (pointed)
+                player_.click(at);
+            else
+                player_.move_mouse(at);
+            pointed = !pointed;
+        }
     }
 
     // The tutorial's flower carried into the tutorial order's next slot, one at a time: press,
@@ -933,12 +946,18 @@ private:
     int planted_at_day_1_start_ = -1;
 };
 
-// The script's run on a staged copy of the shipped game folder, recorded as a demo that draws
-// only the script's golden frames. The property audit may listen from the start-up on.
-class AdventureRun : public ::testing::Test {
+// A script's run on a staged copy of the shipped game folder, recorded as a demo that draws
+// only the script's golden frames (and every `frame_every` updates when asked). The folder has
+// the cheat keys on where the script says it uses them (`Script::cheat_keys`). The property
+// audit may listen from the start-up on.
+template <class Script>
+class ScriptedRun : public ::testing::Test {
 protected:
     void SetUp() override {
-        stage_game_folder(game_folder_.path());
+        if constexpr (Script::cheat_keys)
+            stage_game_folder(game_folder_.path());
+        else
+            game_screens_test::copy_built_game_folder(game_folder_.path());
         shipped_ = FolderFiles(game_folder_.path());
         Lumo::SetAppMedia(&media_);
     }
@@ -987,11 +1006,13 @@ protected:
     const std::map<std::string, std::string>& shipped() const { return shipped_; }
     GameEntry& entry() { return entry_; }
     Player& player() { return player_; }
-    AdventureScript& script() { return script_; }
+    Script& script() { return script_; }
 
     // Plays the script's moves from the program's first start; the window is closed after the
-    // last.
-    test_support::DemoOutcome play(const std::string& name) {
+    // last (or after that many updates). Nothing is drawn unless asked for (every `frame_every`
+    // updates): a player that opens the farm shop's popups needs frames, as a popup grows one
+    // drawn step at a time.
+    test_support::DemoOutcome play(const std::string& name, int max_updates = 200000, int frame_every = 1 << 30) {
         player_.add("close the program", [this] {
             player_.close_program();
             return true;
@@ -999,8 +1020,8 @@ protected:
         RunSettings run;
         run.game_folder = game_folder_.path();
         run.user_folders = work_.make_folder("user");
-        run.frame_every = 1 << 30;
-        run.max_updates = 200000;
+        run.frame_every = frame_every;
+        run.max_updates = max_updates;
         return run_scripted(player_, entry_, run, work_.file(name + ".dmo"));
     }
 
@@ -1030,7 +1051,9 @@ private:
     std::string audit_findings_ = "the audit never ran to the shutdown";
     GameEntry entry_{entry_settings(game_folder_.path())};
     Player player_{entry_};
-    AdventureScript script_{player_, work_.make_folder("reloads")};
+    Script script_{player_, work_.make_folder("reloads")};
 };
+
+using AdventureRun = ScriptedRun<AdventureScript>;
 
 }  // namespace content_test

@@ -394,8 +394,9 @@ public:
     // A day that hits every bug it sees, however many, and picks up the quest items dying bugs
     // drop (before anything else).
     void hunt_every_bug() { max_snail_hits_ = 1 << 30; }
-    // A day the player only watches: balloons and panels answered, nothing done on the field.
-    void hands_off() { hands_off_ = true; }
+    // A day the player only watches: balloons and panels answered, nothing done on the field
+    // (with false, the player works the field again).
+    void hands_off(bool off = true) { hands_off_ = off; }
 
     bool step() {
         if (player_.on_top<ContinueDayScreen>()) {
@@ -567,46 +568,54 @@ inline void close_the_day_end(Player& player) {
         [&player] { player.click_centre(player.settled<ContinueDayScreen>()->cancel_button()); });
 }
 
+// In the farm shop of the location, once settled: a click on the first ridge without a plant;
+// whether it was clicked.
+inline bool click_an_empty_ridge(Player& player, const std::string& location) {
+    if (!player.settled<ShopScreenZeda>() || player.top_age() < 2 * settle_updates)
+        return false;
+    Zeda* farm = farm_of(*player.session().game(), location);
+    if (!farm)
+        return false;
+    for (const auto& ridge : farm->ridges()) {
+        if (ridge->vegetation())
+            continue;
+        player.click(ridge->position());
+        return true;
+    }
+    return false;
+}
+
+// In the vegetation balloon of a ridge, once it has been up long enough (its age counted in
+// `chooser_age`), a click on the kind's picture; whether it was clicked.
+inline bool choose_vegetation(Player& player, int& chooser_age, const std::string& kind) {
+    const auto& tooltip = player.app().zeda_screen_system().tooltip();
+    auto* balloon = dynamic_cast<tovek::tandry::Tooltip*>(tooltip.get());
+    auto* choice = balloon ? dynamic_cast<BuyVegetationControl*>(balloon->content()) : nullptr;
+    if (!choice) {
+        chooser_age = 0;
+        return false;
+    }
+    if (++chooser_age < settle_updates)
+        return false;
+    for (const BuyVegetationControl::Entry& entry : choice->entries()) {
+        if (std::string(entry.vegetation->name()) != kind)
+            continue;
+        const Point2I picture = choice->drawn_picture_position(entry);
+        const Point2I at = choice->absolute_position() +
+                           tovek::math::Vector2I(picture.x + entry.picture_size.width / 2,
+                                                 picture.y + entry.picture_size.height / 2);
+        player.click(at);
+        return true;
+    }
+    return false;
+}
+
 // In the farm shop of the location, once settled: a click on the first ridge without a plant,
 // and in the balloon that comes, the vegetation of the kind.
 inline void buy_a_plant(Player& player, const std::string& location, const std::string& kind) {
-    player.add("a ridge to plant", [&player, location] {
-        if (!player.settled<ShopScreenZeda>() || player.top_age() < 2 * settle_updates)
-            return false;
-        Zeda* farm = farm_of(*player.session().game(), location);
-        if (!farm)
-            return false;
-        for (const auto& ridge : farm->ridges()) {
-            if (ridge->vegetation())
-                continue;
-            player.click(ridge->position());
-            return true;
-        }
-        return false;
-    });
+    player.add("a ridge to plant", [&player, location] { return click_an_empty_ridge(player, location); });
     auto chooser_age = std::make_shared<int>(0);
-    player.add(kind, [&player, chooser_age, kind] {
-        const auto& tooltip = player.app().zeda_screen_system().tooltip();
-        auto* balloon = dynamic_cast<tovek::tandry::Tooltip*>(tooltip.get());
-        auto* choice = balloon ? dynamic_cast<BuyVegetationControl*>(balloon->content()) : nullptr;
-        if (!choice) {
-            *chooser_age = 0;
-            return false;
-        }
-        if (++*chooser_age < settle_updates)
-            return false;
-        for (const BuyVegetationControl::Entry& entry : choice->entries()) {
-            if (std::string(entry.vegetation->name()) != kind)
-                continue;
-            const Point2I picture = choice->drawn_picture_position(entry);
-            const Point2I at = choice->absolute_position() +
-                               tovek::math::Vector2I(picture.x + entry.picture_size.width / 2,
-                                                     picture.y + entry.picture_size.height / 2);
-            player.click(at);
-            return true;
-        }
-        return false;
-    });
+    player.add(kind, [&player, chooser_age, kind] { return choose_vegetation(player, *chooser_age, kind); });
 }
 
 // The camomile ("romashka") on Meadowbrook's farm.
