@@ -6,9 +6,6 @@
 // "cpu_us/frame" is ours, "sdl_cpu_us/frame" the reference's, "vs_sdl_window_surface" their
 // ratio (above 1: ours takes less processor time a frame).
 #include <benchmark/benchmark.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -17,47 +14,10 @@
 #include <string>
 
 #include "bench/support/ratios.h"
+#include "bench/support/virtual_display.h"
 #include "bench/support/window_display.h"
 
 namespace {
-
-// An X server of the benchmark's own, ended with it.
-class VirtualDisplay {
-public:
-    VirtualDisplay() {
-        int ends[2];
-        if (::pipe(ends) != 0)
-            return;
-        server_ = ::fork();
-        if (server_ == 0) {
-            ::close(ends[0]);
-            const std::string fd = std::to_string(ends[1]);
-            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-                     static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::close(ends[1]);
-        char c = 0;
-        while (server_ > 0 && ::read(ends[0], &c, 1) == 1 && c != '\n')
-            number_ += c;
-        ::close(ends[0]);
-    }
-    ~VirtualDisplay() {
-        if (server_ > 0) {
-            ::kill(server_, SIGTERM);
-            ::waitpid(server_, nullptr, 0);
-        }
-    }
-    VirtualDisplay(const VirtualDisplay&) = delete;
-    VirtualDisplay& operator=(const VirtualDisplay&) = delete;
-
-    bool started() const { return !number_.empty(); }
-    std::string name() const { return ":" + number_; }
-
-private:
-    pid_t server_ = -1;
-    std::string number_;
-};
 
 double ProcessSeconds() {
     timespec t{};
@@ -80,7 +40,7 @@ double CpuPerCall(const std::function<void()>& op, double seconds) {
 }
 
 void WindowedPresent(benchmark::State& state) {
-    VirtualDisplay server;
+    benchsupport::VirtualDisplay server;
     if (!server.started()) {
         state.SkipWithError("no virtual display: Xvfb could not be started");
         return;

@@ -572,10 +572,7 @@ void DDImage::BlitImage(Image* source, int x, int y, const Rect& srcRect, const 
                                     color, drawMode, false);
         return;
     }
-    ScanAlphaClasses();
-    const bool cursorArea = display != nullptr && (this == display->oldCursorAreaImage || this == display->newCursorAreaImage);
-    if (hasTranslucency_ || (hasTransparency_ && !keyByFirstPixel) ||
-        (display != nullptr && display->is3D && !cursorArea)) {
+    if (!BlitsOntoSurface()) {
         MemoryImage::BlitImage(resolved.image, c.dx, c.dy, clippedSource, color, drawMode);
         return;
     }
@@ -589,9 +586,24 @@ void DDImage::BlitImage(Image* source, int x, int y, const Rect& srcRect, const 
     });
 }
 
+bool DDImage::BlitsOntoSurface()
+{
+    ScanAlphaClasses();
+    const bool cursorArea = display != nullptr && (this == display->oldCursorAreaImage || this == display->newCursorAreaImage);
+    return !(hasTranslucency_ || (hasTransparency_ && !keyByFirstPixel) ||
+             (display != nullptr && display->is3D && !cursorArea));
+}
+
 void DDImage::BlitImageRun(Image* source, const BlitPiece* pieces, int count, const Color& color, int drawMode)
 {
+    // The pieces that go onto the surface share one lock of it; each blit's own lock then only
+    // counts. (A copy between two surfaces lets the lock go around itself, as it does for a
+    // blit inside a lock of the caller's.)
+    const bool shared = count > 1 && source != nullptr && !Check3D() && surface != nullptr && BlitsOntoSurface() &&
+                        LockSurface();
     Image::BlitImageRun(source, pieces, count, color, drawMode);
+    if (shared)
+        UnlockSurface();
 }
 
 void DDImage::BlitMirrored(Image* source, int x, int y, const Rect& srcRect, const Color& color, int drawMode)

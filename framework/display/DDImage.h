@@ -76,8 +76,8 @@ public:
     void DrawLine(double x1, double y1, double x2, double y2, const Color& color, int drawMode) override;
     void DrawLineSmooth(double x1, double y1, double x2, double y2, const Color& color, int drawMode) override;
     void BlitImage(Image* source, int x, int y, const Rect& srcRect, const Color& color, int drawMode) override;
-    // Each piece through BlitImage: the surface keeps its own drawing path, and the memory copy
-    // of its bits is not made for a run.
+    // Each piece through BlitImage, under one lock of the surface when they draw onto it: the
+    // surface keeps its own drawing path, and the memory copy of its bits is not made for a run.
     void BlitImageRun(Image* source, const BlitPiece* pieces, int count, const Color& color, int drawMode) override;
     void BlitImageF(Image* source, float x, float y, const Rect& srcRect, const Rect& clip, const Color& color,
                     int drawMode) override;
@@ -124,6 +124,9 @@ public:
 
 private:
     void ResetFields();
+    // Whether an image blitted onto this one goes onto its surface (after the alpha scan):
+    // not when the image has alpha of its own or the 3-D renderer runs (cursor areas aside).
+    bool BlitsOntoSurface();
     // Draws into the locked surface with `draw`, which reports whether it wrote; the memory
     // copies are dropped only when it did.
     template <class Draw>

@@ -68,6 +68,8 @@ struct GlFunctions {
     PFNGLBINDFRAMEBUFFERPROC BindFramebuffer = nullptr;
     PFNGLFRAMEBUFFERTEXTURE2DPROC FramebufferTexture2D = nullptr;
     PFNGLCHECKFRAMEBUFFERSTATUSPROC CheckFramebufferStatus = nullptr;
+    // Optional: without it the frame reaches the window as a textured quad.
+    PFNGLBLITFRAMEBUFFERPROC BlitFramebuffer = nullptr;
 
     bool load()
     {
@@ -94,7 +96,9 @@ struct GlFunctions {
         get(BindFramebuffer, "glBindFramebuffer", "glBindFramebufferEXT");
         get(FramebufferTexture2D, "glFramebufferTexture2D", "glFramebufferTexture2DEXT");
         get(CheckFramebufferStatus, "glCheckFramebufferStatus", "glCheckFramebufferStatusEXT");
-        return ok;
+        const bool required = ok;
+        get(BlitFramebuffer, "glBlitFramebuffer", "glBlitFramebufferEXT");
+        return required;
     }
 };
 
@@ -195,7 +199,9 @@ void upload_type(TextureFormat format, GLenum& internal, GLenum& layout, GLenum&
             type = GL_UNSIGNED_SHORT_5_6_5;
             break;
         default:
-            internal = GL_RGBA8;
+            // Unsized, so that the driver keeps the texels in the order they come in: a sized
+            // GL_RGBA8 makes Mesa store red first and turn every upload around.
+            internal = GL_RGBA;
             layout = GL_BGRA;
             type = GL_UNSIGNED_INT_8_8_8_8_REV;
             break;
@@ -297,9 +303,7 @@ public:
     {
         if (lost_) return kDeviceOk;
         flush();
-        gl_.ClearColor(static_cast<float>((argb >> 16) & 0xFF) / 255.0f, static_cast<float>((argb >> 8) & 0xFF) / 255.0f,
-                       static_cast<float>(argb & 0xFF) / 255.0f, static_cast<float>(argb >> 24) / 255.0f);
-        gl_.Clear(GL_COLOR_BUFFER_BIT);
+        clear_target(argb);
         return kDeviceOk;
     }
     DeviceResult begin_scene() override
@@ -416,6 +420,16 @@ public:
                             {static_cast<std::uint8_t>(in.diffuse >> 16), static_cast<std::uint8_t>(in.diffuse >> 8),
                              static_cast<std::uint8_t>(in.diffuse), static_cast<std::uint8_t>(in.diffuse >> 24)}};
         };
+        if (mode == GL_TRIANGLE_STRIP && count == 2 && covers_target_opaquely(vertices, stride)) {
+            // A fill of the whole frame in one opaque colour hides everything drawn before it:
+            // the pending draws are dropped and the frame is cleared, which the driver does
+            // without shading a pixel.
+            DeviceVertex corner;
+            std::memcpy(&corner, vertices, sizeof(corner));
+            batch_.clear();
+            clear_target(corner.diffuse);
+            return kDeviceOk;
+        }
         if (mode == GL_LINE_STRIP) {
             flush();
             scratch_.resize(static_cast<std::size_t>(n));
@@ -423,11 +437,15 @@ public:
             submit(scratch_, GL_LINE_STRIP);
             return kDeviceOk;
         }
-        // Triangles gather in one batch while the texture and states stay the same.
+        // Triangles gather in one batch while the texture and states stay the same. A strip's
+        // every other triangle is taken in the order that keeps its turn, as GL draws strips:
+        // the two triangles of a rectangle then turn the same way, and the driver fills such
+        // a pair as one rectangle.
         for (int t = 0; t < count; ++t) {
+            const bool turned = mode == GL_TRIANGLE_STRIP && (t & 1) != 0;
             const int a = mode == GL_TRIANGLES ? 3 * t : (mode == GL_TRIANGLE_FAN ? 0 : t);
-            const int b = mode == GL_TRIANGLES ? 3 * t + 1 : t + 1;
-            const int c = mode == GL_TRIANGLES ? 3 * t + 2 : t + 2;
+            const int b = mode == GL_TRIANGLES ? 3 * t + 1 : (turned ? t + 2 : t + 1);
+            const int c = mode == GL_TRIANGLES ? 3 * t + 2 : (turned ? t + 1 : t + 2);
             batch_.push_back(vertex(a));
             batch_.push_back(vertex(b));
             batch_.push_back(vertex(c));
@@ -480,6 +498,41 @@ public:
     }
 
 private:
+    void clear_target(std::uint32_t argb)
+    {
+        gl_.ClearColor(static_cast<float>((argb >> 16) & 0xFF) / 255.0f, static_cast<float>((argb >> 8) & 0xFF) / 255.0f,
+                       static_cast<float>(argb & 0xFF) / 255.0f, static_cast<float>(argb >> 24) / 255.0f);
+        gl_.Clear(GL_COLOR_BUFFER_BIT);
+    }
+
+    // Whether an untextured two-triangle strip is a rectangle of one colour over every pixel
+    // of the frame that leaves exactly that colour (alpha included) under the blend in force.
+    bool covers_target_opaquely(const void* vertices, int stride) const
+    {
+        if (texture_ != nullptr) return false;
+        DeviceVertex v[4];
+        for (int k = 0; k < 4; ++k)
+            std::memcpy(&v[k], static_cast<const std::uint8_t*>(vertices) + static_cast<std::ptrdiff_t>(k) * stride,
+                        sizeof(DeviceVertex));
+        for (int k = 1; k < 4; ++k)
+            if (v[k].diffuse != v[0].diffuse) return false;
+        // Corners in strip order: two along one edge, then the two across from them.
+        if (!(v[0].x == v[2].x && v[1].x == v[3].x && v[0].y == v[1].y && v[2].y == v[3].y) &&
+            !(v[0].y == v[2].y && v[1].y == v[3].y && v[0].x == v[1].x && v[2].x == v[3].x))
+            return false;
+        const auto [left, right] = std::minmax({v[0].x, v[1].x, v[2].x, v[3].x});
+        const auto [top, bottom] = std::minmax({v[0].y, v[1].y, v[2].y, v[3].y});
+        // Pixel centres lie at whole coordinates here, so the rectangle holds them all when it
+        // reaches half a pixel past the outer ones.
+        if (!(left <= -0.5f && top <= -0.5f && right >= static_cast<float>(desc_.back_buffer_width) - 0.5f &&
+              bottom >= static_cast<float>(desc_.back_buffer_height) - 0.5f))
+            return false;
+        if (!blend_enabled_) return true;
+        const bool opaque = (v[0].diffuse >> 24) == 0xFF;
+        return (source_blend_ == kBlendSrcAlpha && dest_blend_ == kBlendInvSrcAlpha && opaque) ||
+               (source_blend_ == kBlendOne && dest_blend_ == kBlendZero);
+    }
+
     void submit(const std::vector<GlVertex>& vertices, GLenum mode)
     {
         apply_texture();
@@ -505,7 +558,7 @@ private:
         gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        gl_.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, desc_.back_buffer_width, desc_.back_buffer_height, 0, GL_BGRA,
+        gl_.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, desc_.back_buffer_width, desc_.back_buffer_height, 0, GL_BGRA,
                        GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
         gl_.GenFramebuffers(1, &framebuffer_);
         gl_.BindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
@@ -580,9 +633,22 @@ private:
         SDL_GL_GetDrawableSize(window_, &cw, &ch);
         gl_.BindFramebuffer(GL_FRAMEBUFFER, 0);
         gl_.Viewport(0, 0, cw, ch);
-        gl_.ClearColor(0, 0, 0, 1);
-        gl_.Clear(GL_COLOR_BUFFER_BIT);
         const Rect r = letterbox_rect(Size{desc_.back_buffer_width, desc_.back_buffer_height}, Size{cw, ch});
+        const int fw = desc_.back_buffer_width, fh = desc_.back_buffer_height;
+        // Bars only where the frame leaves the window uncovered.
+        if (r.x != 0 || r.y != 0 || r.width != cw || r.height != ch) {
+            gl_.ClearColor(0, 0, 0, 1);
+            gl_.Clear(GL_COLOR_BUFFER_BIT);
+        }
+        if (gl_.BlitFramebuffer != nullptr && r.width == fw && r.height == fh) {
+            // Unscaled: a copy, cheaper in a software driver than drawing the frame as a
+            // textured quad. Both buffers keep GL's rows bottom first, so nothing turns over.
+            gl_.BindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
+            const int bottom = ch - r.y - fh;
+            gl_.BlitFramebuffer(0, 0, fw, fh, r.x, bottom, r.x + fw, bottom + fh, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+            gl_.BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+            return;
+        }
         gl_.MatrixMode(GL_PROJECTION);
         gl_.LoadIdentity();
         gl_.Ortho(0, cw, ch, 0, -1, 1);
@@ -599,7 +665,6 @@ private:
         gl_.BindTexture(GL_TEXTURE_2D, target_);
         bound_name_ = 0;
         // Like the 2-D presenter: whole-number scales keep their pixels sharp, others are smoothed.
-        const int fw = desc_.back_buffer_width, fh = desc_.back_buffer_height;
         const bool whole = r.width > 0 && r.height > 0 && r.width % fw == 0 && r.height % fh == 0 &&
                            r.width / fw == r.height / fh;
         gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, whole ? GL_NEAREST : GL_LINEAR);

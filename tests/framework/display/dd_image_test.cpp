@@ -363,28 +363,39 @@ namespace {
 
 // A run of blits (a text line's glyphs) onto a surface image goes the surface's own way, as
 // each of its blits would: the same pixels, and no memory copy of the whole surface made for it.
+// The run holds the surface locked throughout, also when its source has a surface of its own
+// and each piece is a copy between the two surfaces (which a held lock would refuse).
 TEST(SurfaceImage, ARunOfBlitsDrawsOnTheSurfaceAsItsBlitsDo)
 {
-    DisplayRig rig(platform::PixelFormat::rgb565());
-    ASSERT_EQ(rig.Start(), kDisplayOk);
-    DDImage* glyphs = rig.MakeImage(4, 2, {0xFFFF0000, 0xFF0000FF, 0xFFFFFFFF, 0xFF00FF00,  //
-                                           0xFF102030, 0xFF808080, 0xFF000000, 0xFFFFFF00});
-    DDImage* byRun = rig.MakeFilled(8, 4, 0xFF00FF00);
-    DDImage* oneByOne = rig.MakeFilled(8, 4, 0xFF00FF00);
-    for (DDImage* target : {byRun, oneByOne}) {
-        ASSERT_TRUE(target->CreateSurface());
-        target->FillRect(Rect(0, 0, 1, 1), Color(0, 0, 0), kDrawModeNormal);
-        ASSERT_FALSE(target->HasBits()) << "the surface holds the pixels";
+    for (const bool sourceSurface : {false, true}) {
+        SCOPED_TRACE(sourceSurface ? "source on a surface" : "source in memory");
+        DisplayRig rig(platform::PixelFormat::rgb565());
+        ASSERT_EQ(rig.Start(), kDisplayOk);
+        DDImage* glyphs = rig.MakeImage(4, 2, {0xFFFF0000, 0xFF0000FF, 0xFFFFFFFF, 0xFF00FF00,  //
+                                               0xFF102030, 0xFF808080, 0xFF000000, 0xFFFFFF00});
+        if (sourceSurface) {
+            ASSERT_TRUE(glyphs->CreateSurface());
+            glyphs->FillRect(Rect(3, 1, 1, 1), Color(255, 255, 0), kDrawModeNormal);
+            ASSERT_FALSE(glyphs->HasBits()) << "the source's surface holds its pixels";
+        }
+        DDImage* byRun = rig.MakeFilled(8, 4, 0xFF00FF00);
+        DDImage* oneByOne = rig.MakeFilled(8, 4, 0xFF00FF00);
+        for (DDImage* target : {byRun, oneByOne}) {
+            ASSERT_TRUE(target->CreateSurface());
+            target->FillRect(Rect(0, 0, 1, 1), Color(0, 0, 0), kDrawModeNormal);
+            ASSERT_FALSE(target->HasBits()) << "the surface holds the pixels";
+        }
+        const BlitPiece pieces[] = {{0, 0, Rect(0, 0, 2, 2)}, {3, 1, Rect(2, 0, 2, 2)}, {6, 2, Rect(1, 0, 3, 2)}};
+        const Color white(255, 255, 255);
+        byRun->BlitImageRun(glyphs, pieces, 3, white, kDrawModeNormal);
+        for (const BlitPiece& piece : pieces)
+            oneByOne->BlitImage(glyphs, piece.x, piece.y, piece.src, white, kDrawModeNormal);
+        EXPECT_FALSE(byRun->HasBits()) << "drawn on the surface";
+        const Pixels run(byRun->GetBits(), byRun->GetBits() + 32);
+        const Pixels single(oneByOne->GetBits(), oneByOne->GetBits() + 32);
+        EXPECT_EQ(run, single);
+        EXPECT_NE(run[3 * 8 + 7], 0xFF00FF00u) << "the last piece was drawn";
     }
-    const BlitPiece pieces[] = {{0, 0, Rect(0, 0, 2, 2)}, {3, 1, Rect(2, 0, 2, 2)}, {6, 2, Rect(1, 0, 3, 2)}};
-    const Color white(255, 255, 255);
-    byRun->BlitImageRun(glyphs, pieces, 3, white, kDrawModeNormal);
-    for (const BlitPiece& piece : pieces)
-        oneByOne->BlitImage(glyphs, piece.x, piece.y, piece.src, white, kDrawModeNormal);
-    EXPECT_FALSE(byRun->HasBits()) << "drawn on the surface";
-    const Pixels run(byRun->GetBits(), byRun->GetBits() + 32);
-    const Pixels single(oneByOne->GetBits(), oneByOne->GetBits() + 32);
-    EXPECT_EQ(run, single);
 }
 
 }  // namespace

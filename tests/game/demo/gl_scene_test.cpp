@@ -254,4 +254,60 @@ TEST_F(GlDevice, DrawsKeepTheirPixelsWhenTheImageChangesOrGoesBeforeThePresent)
     EXPECT_EQ(frame.argb[15 * 200 + 75], 0xFF0000FFu);
 }
 
+// A fill over the whole frame in one opaque colour replaces everything drawn before it, also
+// what the device has not drawn yet; a translucent or an additive one still blends with what
+// lies under it; draws after it land on it.
+TEST_F(GlDevice, AFillOverTheWholeFrameCoversOrBlendsAsItsModeSays)
+{
+    struct Case {
+        const char* name;
+        Color fill;
+        int drawMode;
+        std::uint32_t overRed;    // where a red square was drawn before the fill
+        std::uint32_t overBlack;  // where the frame was black
+    };
+    const Case cases[] = {
+        {"opaque", Color(20, 30, 50), kDrawModeNormal, 0xFF141E32u, 0xFF141E32u},
+        {"translucent", Color(0, 0, 255, 128), kDrawModeNormal, 0xFF7F0080u, 0xFF000080u},
+        {"additive", Color(0, 0, 255), kDrawModeAdditive, 0xFFFF00FFu, 0xFF0000FFu},
+    };
+    ASSERT_EQ(Start(true), kDisplayOk) << screen_->errorString;
+    DDImage green(screen_);
+    const std::vector<std::uint32_t> greenPixels(8 * 8, 0xFF00FF00u);
+    ASSERT_TRUE(green.SetBits(greenPixels.data(), 8, 8, true));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Graphics g(screen_->GetScreenImage());
+        g.SetColor(Color(0, 0, 0));
+        g.FillRect(0, 0, 200, 150);
+        // Still waiting in the device's batch when the fill comes.
+        g.SetColor(Color(255, 0, 0));
+        g.FillRect(10, 10, 16, 16);
+        g.SetColor(c.fill);
+        g.SetDrawMode(c.drawMode);
+        g.FillRect(0, 0, 200, 150);
+        g.SetDrawMode(kDrawModeNormal);
+        g.DrawImage(&green, 100, 100);
+        ASSERT_TRUE(screen_->Redraw(nullptr));
+        const displaytest::Picture frame = Frame();
+        ASSERT_EQ(frame.width, 200);
+        EXPECT_LE(ChannelDifference(frame.argb[15 * 200 + 15], c.overRed), 1) << std::hex << frame.argb[15 * 200 + 15];
+        EXPECT_LE(ChannelDifference(frame.argb[50 * 200 + 50], c.overBlack), 1) << std::hex << frame.argb[50 * 200 + 50];
+        EXPECT_LE(ChannelDifference(frame.argb[149 * 200 + 199], c.overBlack), 1);
+        EXPECT_EQ(frame.argb[104 * 200 + 104], 0xFF00FF00u);
+    }
+}
+
+// The window shows the frame pixel for pixel when it is the frame's size.
+TEST_F(GlDevice, AnUnscaledWindowShowsTheFrameExactly)
+{
+    ASSERT_EQ(Start(true), kDisplayOk) << screen_->errorString;
+    const displaytest::Picture frame = DrawScene();
+    const std::optional<platform::Frame> shown = platform::read_window_pixels(window_);
+    ASSERT_TRUE(shown.has_value());
+    ASSERT_EQ(shown->width, frame.width);
+    ASSERT_EQ(shown->height, frame.height);
+    EXPECT_EQ(shown->argb, frame.argb);
+}
+
 }  // namespace
