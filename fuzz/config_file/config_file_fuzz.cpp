@@ -1,6 +1,7 @@
 // Fuzz target for configuration files: the input is loaded into a store with a few typed
 // values, which load (bad texts fall back to their defaults), and the store is saved and
-// loaded again, which must give the same value for every key.
+// loaded again, which must give the same value for every key. A file that does not load must
+// be kept aside. Each input starts in an empty folder.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "fuzz/media_fuzz_file.h"
 #include "fuzz/quiet_log.h"
+#include "platform/files.h"
 #include "tandry/config/config_store.h"
 #include "tandry/config/config_value.h"
 #include "tandry/base/writable_copy.h"
@@ -31,6 +33,7 @@ bool writable(const std::string& element) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz_support::quiet_log();
     using namespace tovek::tandry;
+    media_fuzz::scratch().Clear();
     const std::string path = media_fuzz::scratch().Write("config.cfg.xml", data, size);
     set_writable_root(media_fuzz::scratch().folder());
 
@@ -39,7 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ConfigValueReadOnly<bool> editor(store, "app/@use_visual_property_holders", false);
     ConfigValueReadOnly<int> hover(store, "app/@mouse_hover_time", -1);
     UserConfigValue<int> volume(store, "options/@music_volume", 50);
-    store.load(path);
+    // A file the store cannot read is kept aside whole, never lost.
+    media_fuzz::Check(store.load(path) || (platform::exists(path + ".broken") && !platform::exists(path)),
+                      "a file that does not load is kept aside");
     store.load_values();
     (void)volume.get();
     media_fuzz::Check(store.contains("app/@dt") && store.contains("options/@music_volume"), "defaults are stored");
