@@ -4,7 +4,10 @@
 // be kept aside. Each input starts in an empty folder.
 #include <cstddef>
 #include <cstdint>
+#include <map>
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fuzz/media_fuzz_file.h"
@@ -26,6 +29,15 @@ bool writable(const std::string& element) {
         if (slash == std::string::npos) return true;
         start = slash + 1;
     }
+}
+
+// The first value of every name of every element, keyed "element/@name".
+std::map<std::string, std::string> first_values(const tovek::tandry::ConfigStore& store) {
+    std::map<std::string, std::string> values;
+    store.for_each_element([&](const std::string& element, const std::vector<tovek::tandry::ConfigStore::Pair>& pairs) {
+        for (const auto& [name, value] : pairs) values.emplace(element + "/@" + name, value);
+    });
+    return values;
 }
 
 }  // namespace
@@ -54,13 +66,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ConfigStore again;
         media_fuzz::Check(again.load(saved), "a saved file loads");
         // The reader hands out an element's attributes in name order, so only the values are
-        // compared, not the order of the pairs.
+        // compared, not the order of the pairs: each name's first value, the one text() gives.
+        // Looked up in a map, not one text() call a key: an element of thousands of attributes
+        // would cost the square of their number here.
+        const std::map<std::string, std::string> read_back = first_values(again);
         store.for_each_element([&](const std::string& element, const std::vector<ConfigStore::Pair>& pairs) {
+            // Names that cannot stand in the file are not written.
+            if (!writable(element)) return;
+            std::set<std::string_view> seen;
             for (const auto& [name, value] : pairs) {
-                const std::string key = element + "/@" + name;
-                // Names that cannot stand in the file are not written.
-                if (!writable(element) || !tovek::tandry::is_xml_name(name)) continue;
-                media_fuzz::Check(again.text(key) == store.text(key), "every value reads back");
+                if (!tovek::tandry::is_xml_name(name) || !seen.insert(name).second) continue;
+                const auto found = read_back.find(element + "/@" + name);
+                media_fuzz::Check(found != read_back.end() && found->second == value, "every value reads back");
             }
         });
     }
