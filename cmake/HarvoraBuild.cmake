@@ -255,32 +255,82 @@ function(harvora_bench name)
 endfunction()
 
 # harvora_fuzz(<name> SOURCES file... LIBS target...)
-# With libFuzzer (clang) a real fuzzer; otherwise a program that replays the files of
-# fuzz/corpus/<name>. Either way CTest replays the corpus.
+# With libFuzzer (clang) a real fuzzer, fuzz_<name>. Otherwise the target's code is compiled
+# into the one replay program, fuzz_replay (harvora_fuzz_replay_program), which feeds it the
+# files of fuzz/corpus/<name> when named on its command line: one link for every target instead
+# of one each. Either way CTest replays each target's corpus as an entry of its own,
+# fuzz_replay.<name>.
 function(harvora_fuzz name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   if(HARVORA_LIBFUZZER)
     add_executable(fuzz_${name} ${ARG_SOURCES})
     target_compile_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
     target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
-    set(replay_args -runs=0)
-  else()
-    # One replay program body, compiled once for every target.
-    if(NOT TARGET harvora_fuzz_replay_main)
-      add_library(harvora_fuzz_replay_main OBJECT ${HARVORA_ROOT}/fuzz/replay_main.cpp)
-      harvora_warnings(harvora_fuzz_replay_main)
+    target_link_libraries(fuzz_${name} PRIVATE ${ARG_LIBS})
+    harvora_warnings(fuzz_${name})
+    if(HARVORA_BUILD_TESTS)
+      add_test(NAME fuzz_replay.${name} COMMAND fuzz_${name} -runs=0 ${HARVORA_ROOT}/fuzz/corpus/${name})
+      harvora_fuzz_replay_properties(${name})
     endif()
-    add_executable(fuzz_${name} ${ARG_SOURCES} $<TARGET_OBJECTS:harvora_fuzz_replay_main>)
-    set(replay_args)
+    return()
   endif()
-  target_link_libraries(fuzz_${name} PRIVATE ${ARG_LIBS})
-  harvora_warnings(fuzz_${name})
-  if(HARVORA_BUILD_TESTS)
-    add_test(NAME fuzz_replay.${name}
-             COMMAND fuzz_${name} ${replay_args} ${HARVORA_ROOT}/fuzz/corpus/${name})
-    set_tests_properties(fuzz_replay.${name} PROPERTIES ENVIRONMENT "HARVORA_HEADLESS=1" TIMEOUT 600 LABELS fuzz)
-    harvora_test_cost(fuzz_replay.${name})
+  # Each target's entry point gets a name of its own, so that every target fits in one program.
+  add_library(fuzz_target_${name} OBJECT ${ARG_SOURCES})
+  target_compile_definitions(fuzz_target_${name} PRIVATE LLVMFuzzerTestOneInput=harvora_fuzz_${name})
+  target_link_libraries(fuzz_target_${name} PRIVATE ${ARG_LIBS})
+  harvora_warnings(fuzz_target_${name})
+  set_property(GLOBAL APPEND PROPERTY HARVORA_FUZZ_TARGETS ${name})
+endfunction()
+
+function(harvora_fuzz_replay_properties name)
+  set_tests_properties(fuzz_replay.${name} PROPERTIES ENVIRONMENT "HARVORA_HEADLESS=1" TIMEOUT 600 LABELS fuzz)
+  harvora_test_cost(fuzz_replay.${name})
+endfunction()
+
+# The replay program of every harvora_fuzz target of a build without libFuzzer, and its CTest
+# entries; called once, after every target has been declared.
+function(harvora_fuzz_replay_program)
+  get_property(names GLOBAL PROPERTY HARVORA_FUZZ_TARGETS)
+  if(HARVORA_LIBFUZZER OR NOT names)
+    return()
   endif()
+  list(SORT names)
+  set(declarations "")
+  set(entries "")
+  foreach(name IN LISTS names)
+    string(APPEND declarations "extern \"C\" int harvora_fuzz_${name}(const std::uint8_t* data, std::size_t size);\n")
+    string(APPEND entries "    {\"${name}\", harvora_fuzz_${name}},\n")
+  endforeach()
+  set(registry ${CMAKE_CURRENT_BINARY_DIR}/fuzz_replay_targets.cpp)
+  # Written only when it changes, so that a new configure does not relink the program.
+  file(CONFIGURE OUTPUT ${registry} @ONLY CONTENT
+"// Made by CMake (harvora_fuzz_replay_program): every fuzz target of the build, by name.
+#include \"fuzz/replay_targets.h\"
+
+@declarations@
+namespace fuzz_replay {
+
+namespace {
+
+const Target kList[] = {
+@entries@};
+
+}  // namespace
+
+const std::span<const Target> kTargets(kList);
+
+}  // namespace fuzz_replay
+")
+  add_executable(fuzz_replay ${HARVORA_ROOT}/fuzz/replay_main.cpp ${registry})
+  target_include_directories(fuzz_replay PRIVATE ${HARVORA_ROOT})
+  harvora_warnings(fuzz_replay)
+  foreach(name IN LISTS names)
+    target_link_libraries(fuzz_replay PRIVATE fuzz_target_${name})
+    if(HARVORA_BUILD_TESTS)
+      add_test(NAME fuzz_replay.${name} COMMAND fuzz_replay ${name} ${HARVORA_ROOT}/fuzz/corpus/${name})
+      harvora_fuzz_replay_properties(${name})
+    endif()
+  endforeach()
 endfunction()
 
 # Adds every subfolder (at any depth) of the calling folder that has a CMakeLists.txt.

@@ -39,6 +39,12 @@ public:
         platform::forget_resolved_paths();
         return path;
     }
+    // Empties the folder, so that what one input left there (a damaged file kept aside, a
+    // backup) neither changes how the next input runs nor piles up run after run.
+    void Clear() const {
+        platform::remove_tree(folder_);
+        platform::make_directories(folder_);
+    }
     const std::string& folder() const { return folder_; }
 
 private:

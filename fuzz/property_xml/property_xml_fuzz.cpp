@@ -1,6 +1,7 @@
 // Fuzz target for the property XML: the input is loaded as a manager's file, saved and loaded
 // again. A save that succeeds must give a file that loads back to the same text; a save that
-// fails must leave the file it would replace alone.
+// fails must leave the file it would replace alone; a file that does not load must be kept
+// aside. Each input starts in an empty folder.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -13,14 +14,15 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz_support::quiet_log();
+    media_fuzz::scratch().Clear();
     const std::string path = media_fuzz::scratch().Write("props.xml", data, size);
     tovek::tandry::set_writable_root(media_fuzz::scratch().folder());
     const std::string saved = media_fuzz::scratch().folder() + "/saved.xml";
-    platform::remove_file(saved);
-    platform::remove_file(saved + ".bak");
 
     tovek::tandry::TandryPropertyManager manager;
-    manager.open(path);
+    // A file the manager cannot read is kept aside whole, never lost.
+    media_fuzz::Check(manager.open(path) || (platform::exists(path + ".broken") && !platform::exists(path)),
+                      "a file that does not load is kept aside");
     manager.suppress_saving();
     const std::string text = manager.to_text();
     if (manager.save(saved)) {

@@ -48,16 +48,17 @@ std::map<std::string, std::string> written_names(const std::map<std::string, Sav
         std::string stem;
         if (std::uint32_t number = numbered_stem(name, stem)) numbers[stem].push_back(number);
     }
+    // Whether each stem's numbers run 1 to n, judged once a stem, not once a child.
+    std::map<std::string, bool, std::less<>> runs;
+    for (const auto& [stem, list] : numbers) {
+        bool run = true;
+        for (std::size_t i = 0; i < list.size() && run; ++i) run = list[i] == i + 1;
+        runs.emplace(stem, run);
+    }
     std::map<std::string, std::string> written;
     for (const auto& [name, child] : children) {
         std::string stem;
-        const std::uint32_t number = numbered_stem(name, stem);
-        bool run = false;
-        if (number > 0) {
-            const std::vector<std::uint32_t>& list = numbers[stem];
-            run = true;
-            for (std::size_t i = 0; i < list.size(); ++i) run = run && list[i] == i + 1;
-        }
+        const bool run = numbered_stem(name, stem) > 0 && runs.find(stem)->second;
         written[name] = run ? stem : name;
     }
     return written;

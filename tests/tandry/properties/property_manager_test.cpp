@@ -125,6 +125,9 @@ TEST(TandryPropertyManager, NumberedNamesAreShortenedOnlyForAGapFreeRun) {
         {{"r/tip.00007"}, {"<tip.00007"}},
         {{"r/tip.00001", "r/tip.00003"}, {"<tip.00001", "<tip.00003"}},
         {{"r/tip.00001", "r/x.00001", "r/x.00002"}, {"<tip.", "<x.", "<x."}},
+        {{"r/tip.00002", "r/tip.00003"}, {"<tip.00002", "<tip.00003"}},
+        {{"r/a.00001", "r/a.00002", "r/b.00001", "r/b.00003"}, {"<a.", "<a.", "<b.00001", "<b.00003"}},
+        {{"r/a.00001", "r/a.00003", "r/b.00001", "r/b.00002"}, {"<a.00001", "<a.00003", "<b.", "<b."}},
     };
     for (const Case& c : cases) {
         test_support::TempFolder temp;
