@@ -6,6 +6,7 @@
 #include <chrono>
 #include <fstream>
 #include <string>
+#include <utility>
 
 #include "platform/close_signals.h"
 
@@ -27,7 +28,10 @@ std::set<pid_t> children_of_thread(pid_t thread) {
 
 }  // namespace
 
-BoxCloseWatch::BoxCloseWatch() : thread_(::gettid()), earlier_children_(children_of_thread(thread_)) {
+BoxCloseWatch::BoxCloseWatch(std::function<bool()> window_close_probe)
+    : thread_(::gettid()),
+      earlier_children_(children_of_thread(thread_)),
+      window_close_probe_(std::move(window_close_probe)) {
     watcher_ = std::thread([this] { watch(); });
 }
 
@@ -43,7 +47,7 @@ BoxCloseWatch::~BoxCloseWatch() {
 void BoxCloseWatch::watch() {
     std::unique_lock<std::mutex> lock(mutex_);
     while (!wake_.wait_for(lock, watch_period, [this] { return stop_; })) {
-        if (!close_request_pending()) continue;
+        if (!close_request_pending() && !(window_close_probe_ && window_close_probe_())) continue;
         for (const pid_t child : children_of_thread(thread_)) {
             if (earlier_children_.count(child) != 0) continue;
             // The box's process may have taken over the program's signal handlers: only

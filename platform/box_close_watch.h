@@ -1,18 +1,21 @@
 #pragma once
-// A close signal (SIGINT, SIGTERM) dismisses a window system's message box, as it closes the
-// program's window at other times. The system's box runs in a process of its own, started by
-// the thread that shows it (SDL forks one, or starts a dialog program) and waited for there,
-// so the main loop cannot take the request meanwhile. The watch, made on that thread before
-// the box is shown, ends the processes the thread started since once a close is requested;
-// the request itself stays for the main loop, which then closes the program as on any close.
+// A close signal (SIGINT, SIGTERM), or a press of a program window's close button, dismisses
+// a window system's message box, as either closes the program's window at other times. The
+// system's box runs in a process of its own, started by the thread that shows it (SDL forks
+// one, or starts a dialog program) and waited for there, so the main loop cannot take the
+// request meanwhile. The watch, made on that thread before the box is shown, ends the
+// processes the thread started since once a close is requested (a signal, or a window's close
+// that the backend's probe sees waiting among the window's events); the request itself stays
+// for the main loop, which then closes the program as on any close.
 //
-//     BoxCloseWatch watch;
+//     BoxCloseWatch watch(backend->window_close_probe());
 //     std::optional<MessageBoxResult> answer = show_the_box(request);
 //     if (watch.dismissed()) answer = message_box_escape_answer(request.buttons);
 #include <sys/types.h>
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -21,7 +24,8 @@ namespace platform::detail {
 
 class BoxCloseWatch {
 public:
-    BoxCloseWatch();
+    // The probe (empty: none) is called from the watch's own thread.
+    explicit BoxCloseWatch(std::function<bool()> window_close_probe = {});
     ~BoxCloseWatch();
     BoxCloseWatch(const BoxCloseWatch&) = delete;
     BoxCloseWatch& operator=(const BoxCloseWatch&) = delete;
@@ -34,6 +38,7 @@ private:
 
     pid_t thread_;
     std::set<pid_t> earlier_children_;
+    std::function<bool()> window_close_probe_;
     std::mutex mutex_;
     std::condition_variable wake_;
     bool stop_ = false;

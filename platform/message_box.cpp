@@ -164,7 +164,7 @@ MessageBoxResult answer_without_window(const MessageBoxRequest& request) {
 // window system's unless headless running is asked for.
 std::optional<MessageBoxResult> window_system_answer(const MessageBoxRequest& request) {
     if (detail::VideoBackend* running = detail::backend()) {
-        const detail::BoxCloseWatch watch;
+        const detail::BoxCloseWatch watch(running->window_close_probe());
         std::optional<MessageBoxResult> answer =
             window_box_hook ? window_box_hook(request) : running->show_message_box(request);
         if (watch.dismissed()) {

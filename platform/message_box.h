@@ -1,8 +1,9 @@
 #pragma once
 // Modal message boxes. With the SDL backend a real box is shown; headless, the box is written
 // to standard error and answered from a script that tests set (or with its default button).
-// A close signal (SIGINT, SIGTERM) while the system's box is open dismisses it as Escape
-// would, and the main loop then takes the close as at any other time.
+// A close signal (SIGINT, SIGTERM), or a press of a program window's close button, while the
+// system's box is open dismisses it as Escape would, and the main loop then takes the close as
+// at any other time.
 #include <functional>
 #include <optional>
 #include <string>
@@ -41,7 +42,7 @@ void clear_message_box_answers();
 void record_message_boxes(bool on);
 // A test hook, off unless a test sets it: while the video runs, it shows the box in place of
 // the window system (empty: the system's box again). Its answer counts as the system's; a
-// close signal dismisses it as it does the system's box.
+// close signal or a window's close dismisses it as it does the system's box.
 void set_message_box_window_hook(std::function<std::optional<MessageBoxResult>(const MessageBoxRequest&)> hook);
 // The boxes kept while recording was on.
 std::vector<MessageBoxRequest> shown_message_boxes();

@@ -18,7 +18,8 @@ public:
     const PixelFormat& format() const { return format_; }
 
     // Converts `height` rows of `width` pixels. Pitches are in bytes; neither side needs to be
-    // aligned.
+    // aligned. With 4-byte pixels the target may be the source itself at the same pitch: each
+    // pixel is read before it is written.
     void to_argb(const std::uint8_t* source, int source_pitch, int width, int height, std::uint32_t* target,
                  int target_pitch) const;
 

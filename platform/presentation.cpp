@@ -48,10 +48,13 @@ void keep_frame(detail::WindowRecord& record, const Surface& surface, std::span<
         record.frame_pitch = pitch;
         record.frame_format = surface.format();
         record.frame_kept = keep;
-        if (keep)
-            record.frame.assign(bits, bits + static_cast<std::size_t>(pitch) * surface.height());
-        else
-            std::vector<std::uint8_t>().swap(record.frame);
+        if (keep) {
+            const std::size_t size = static_cast<std::size_t>(pitch) * surface.height();
+            record.frame.resize((size + 3) / 4);
+            std::memcpy(record.frame_bytes(), bits, size);
+        } else {
+            std::vector<std::uint32_t>().swap(record.frame);
+        }
         return;
     }
     const int bytes = surface.format().bytes_per_pixel();
@@ -59,13 +62,13 @@ void keep_frame(detail::WindowRecord& record, const Surface& surface, std::span<
         const std::size_t offset = static_cast<std::size_t>(part.y) * pitch + static_cast<std::size_t>(part.x) * bytes;
         const std::size_t row_bytes = static_cast<std::size_t>(part.width) * bytes;
         if (part.x == 0 && part.width == surface.width()) {  // whole rows: one copy
-            std::memcpy(record.frame.data() + offset, bits + offset,
+            std::memcpy(record.frame_bytes() + offset, bits + offset,
                         static_cast<std::size_t>(pitch) * (part.height - 1) + row_bytes);
             continue;
         }
         for (int y = 0; y < part.height; ++y) {
             const std::size_t at = offset + static_cast<std::size_t>(y) * pitch;
-            std::memcpy(record.frame.data() + at, bits + at, row_bytes);
+            std::memcpy(record.frame_bytes() + at, bits + at, row_bytes);
         }
     }
 }
@@ -127,8 +130,7 @@ void detail::keep_device_frame(WindowId window, const std::vector<std::uint32_t>
     auto it = state.windows.find(window);
     if (it == state.windows.end()) return;
     detail::WindowRecord& record = it->second;
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(argb.data());
-    record.frame.assign(bytes, bytes + argb.size() * sizeof(std::uint32_t));
+    record.frame = argb;
     record.frame_kept = true;
     record.frame_width = width;
     record.frame_height = height;
@@ -165,29 +167,53 @@ bool present_vsync() {
     return state.vsync;
 }
 
-std::optional<Frame> last_presented_frame(WindowId window) {
+bool last_presented_frame(WindowId window, Frame& frame) {
     auto& state = video_state();
     detail::FrameReader reader;
     {
         std::lock_guard lock(state.mutex);
         auto it = state.windows.find(window);
-        if (it == state.windows.end() || it->second.frame_count == 0) return std::nullopt;
+        if (it == state.windows.end() || it->second.frame_count == 0) return false;
         reader = it->second.frame_reader;
     }
     if (reader) {
         // A render device draws in the window: its frame is read back now, on its thread.
-        Frame frame;
-        if (!reader(frame.argb, frame.width, frame.height)) return std::nullopt;
-        return frame;
+        Frame read;
+        if (!reader(read.argb, read.width, read.height)) return false;
+        frame = std::move(read);
+        return true;
     }
     std::lock_guard lock(state.mutex);
     auto it = state.windows.find(window);
-    if (it == state.windows.end() || it->second.frame_count == 0 || !it->second.frame_kept) return std::nullopt;
+    if (it == state.windows.end() || it->second.frame_count == 0 || !it->second.frame_kept) return false;
     const detail::WindowRecord& record = it->second;
-    Frame frame{record.frame_width, record.frame_height, {}};
-    frame.argb.resize(static_cast<std::size_t>(frame.width) * frame.height);
-    PixelConverter(record.frame_format)
-        .to_argb(record.frame.data(), record.frame_pitch, frame.width, frame.height, frame.argb.data(), frame.width * 4);
+    frame.width = record.frame_width;
+    frame.height = record.frame_height;
+    frame.argb.clear();
+    const std::size_t count = static_cast<std::size_t>(frame.width) * frame.height;
+    const PixelConverter converter(record.frame_format);
+    const int pitch = frame.width * 4;
+    if (record.frame_format.bytes_per_pixel() == 4 && record.frame_pitch % 4 == 0) {
+        // The kept rows are copied word for word, then each pixel is turned into ARGB where it
+        // lies: a frame-sized vector filled with zeros first cost as much again.
+        const std::size_t row_words = static_cast<std::size_t>(record.frame_pitch) / 4;
+        frame.argb.reserve(count);
+        for (int y = 0; y < frame.height; ++y) {
+            const auto row = record.frame.begin() + static_cast<std::ptrdiff_t>(row_words * static_cast<std::size_t>(y));
+            frame.argb.insert(frame.argb.end(), row, row + frame.width);
+        }
+        converter.to_argb(reinterpret_cast<const std::uint8_t*>(frame.argb.data()), pitch, frame.width, frame.height,
+                          frame.argb.data(), pitch);
+    } else {
+        frame.argb.resize(count);
+        converter.to_argb(record.frame_bytes(), record.frame_pitch, frame.width, frame.height, frame.argb.data(), pitch);
+    }
+    return true;
+}
+
+std::optional<Frame> last_presented_frame(WindowId window) {
+    Frame frame;
+    if (!last_presented_frame(window, frame)) return std::nullopt;
     return frame;
 }
 
@@ -201,7 +227,7 @@ std::uint64_t presented_frame_count(WindowId window) {
 std::optional<Frame> read_window_pixels(WindowId window) {
     auto& state = video_state();
     detail::VideoBackend* backend;
-    std::vector<std::uint8_t> kept;
+    std::vector<std::uint32_t> kept;
     detail::FrameView last;
     {
         std::lock_guard lock(state.mutex);
@@ -211,7 +237,7 @@ std::optional<Frame> read_window_pixels(WindowId window) {
         last = it->second.frame_view();
         if (last.bits != nullptr) {
             kept = it->second.frame;
-            last.bits = kept.data();
+            last.bits = reinterpret_cast<const std::uint8_t*>(kept.data());
         }
     }
     Frame frame;

@@ -46,6 +46,9 @@ bool present_vsync();
 // The last frame presented to the window at the surface's own size (nothing unless it was
 // kept, or a render device draws in the window), and how many frames the window has presented.
 std::optional<Frame> last_presented_frame(WindowId window);
+// The same into a frame of the caller's, whose memory is used again: for reading every frame
+// of a long run. false, the frame as it was, when there is none.
+bool last_presented_frame(WindowId window, Frame& frame);
 std::uint64_t presented_frame_count(WindowId window);
 
 // What the window's client area shows now: the last frame scaled into it. SDL reads the

@@ -4,6 +4,7 @@
 // clipboard.h keep the shared state (window procedures, translators, queue, timers, frames)
 // and call the backend for what differs.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -125,6 +126,12 @@ public:
     // A modal box of the window system; nothing when it cannot show one (the caller then
     // answers it on standard error).
     virtual std::optional<MessageBoxResult> show_message_box(const MessageBoxRequest& request) = 0;
+
+    // While the thread that runs the program's windows waits for a box of the window system,
+    // nobody reads their events. Made on that thread before the box shows, the probe tells
+    // from another thread whether a window's close (its close button) waits among them; it
+    // only looks, and the close stays for the main loop. Empty when the backend cannot tell.
+    virtual std::function<bool()> window_close_probe() { return {}; }
 };
 
 // The running backend, or null before start_video() / after stop_video().

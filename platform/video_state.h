@@ -36,8 +36,10 @@ struct WindowRecord {
     MouseTracking mouse_tracking;
     // The shape of the last presented frame, and a copy of its pixels in the surface's own
     // format while frames are kept for reading back (converting it to ARGB waits until someone
-    // asks for it). `frame_kept` tells that `frame` holds every pixel of that frame.
-    std::vector<std::uint8_t> frame;
+    // asks for it). `frame_kept` tells that `frame` holds every pixel of that frame. The bytes
+    // are held in 32-bit words (a frame of 2-byte pixels padded at its end), so that a frame of
+    // 4-byte pixels is read back with one copy and no filling.
+    std::vector<std::uint32_t> frame;
     bool frame_kept = false;
     int frame_width = 0;
     int frame_height = 0;
@@ -47,9 +49,12 @@ struct WindowRecord {
     // Set while a render device draws in the window: it gives the last frame.
     FrameReader frame_reader;
 
+    const std::uint8_t* frame_bytes() const { return reinterpret_cast<const std::uint8_t*>(frame.data()); }
+    std::uint8_t* frame_bytes() { return reinterpret_cast<std::uint8_t*>(frame.data()); }
+
     // The kept frame; its bits are null when the pixels were not kept.
     FrameView frame_view() const {
-        return FrameView{frame_kept ? frame.data() : nullptr, frame_pitch, frame_width, frame_height, frame_format};
+        return FrameView{frame_kept ? frame_bytes() : nullptr, frame_pitch, frame_width, frame_height, frame_format};
     }
 };
 

@@ -67,6 +67,14 @@ void HeadlessBackend::focus_to(WindowId id) {
     if (id != 0) queue(id, RawFocus{true});
 }
 
+std::function<bool()> HeadlessBackend::window_close_probe() {
+    return [this] {
+        std::lock_guard lock(mutex_);
+        return std::any_of(pending_.begin(), pending_.end(),
+                           [](const NativeEvent& e) { return std::holds_alternative<RawClose>(e.event); });
+    };
+}
+
 bool HeadlessBackend::create_window(WindowId id, const WindowDesc& desc, CreatedWindow& created) {
     {
         std::lock_guard lock(mutex_);

@@ -63,6 +63,8 @@ public:
     std::string clipboard_text() override;
     // No window system: the caller answers on standard error.
     std::optional<MessageBoxResult> show_message_box(const MessageBoxRequest&) override { return std::nullopt; }
+    // An injected close not yet read.
+    std::function<bool()> window_close_probe() override;
 
     // Control of the emulation (headless_control.h).
     bool inject(WindowId window, const RawEvent& event);

@@ -96,6 +96,12 @@ public:
     std::optional<MessageBoxResult> show_message_box(const MessageBoxRequest& request) override {
         return show_sdl_message_box(request);
     }
+    std::function<bool()> window_close_probe() override {
+        std::vector<std::uint64_t> x_windows;
+        for (const auto& entry : windows_)
+            if (const std::uint64_t x_window = x11::window_of(entry.second.window)) x_windows.push_back(x_window);
+        return x11::close_probe(std::move(x_windows));
+    }
 
 private:
     static bool windows_for_gl();

@@ -6,6 +6,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
 
+#include <algorithm>
 #include <csetjmp>
 
 #include <atomic>
@@ -73,7 +74,53 @@ bool run_guarded(void (*operation)(void*), void* context) {
     return !lost;
 }
 
+// What a close probe looks for in the queue, and whether it saw it.
+struct CloseSearch {
+    Atom protocols = None;
+    Atom delete_window = None;
+    const std::vector<std::uint64_t>* windows = nullptr;
+    bool found = false;
+};
+
+// Called by Xlib for each queued event with the connection locked: no Xlib call here. Always
+// "no match", so that every event stays in the queue.
+Bool note_close_request(Display*, XEvent* event, XPointer argument) {
+    auto* search = reinterpret_cast<CloseSearch*>(argument);
+    const XClientMessageEvent& message = event->xclient;
+    if (event->type == ClientMessage && message.message_type == search->protocols && message.format == 32 &&
+        static_cast<Atom>(message.data.l[0]) == search->delete_window &&
+        std::find(search->windows->begin(), search->windows->end(), message.window) != search->windows->end())
+        search->found = true;
+    return False;
+}
+
 }  // namespace
+
+std::function<bool()> close_probe(std::vector<std::uint64_t> windows) {
+    Display* display = connection;
+    if (!installed || !display || windows.empty()) return {};
+    Atom protocols = None;
+    Atom delete_window = None;
+    // SDL named both atoms when it made the windows, so Xlib answers from its own cache.
+    if (!guarded([&] {
+            protocols = XInternAtom(display, "WM_PROTOCOLS", True);
+            delete_window = XInternAtom(display, "WM_DELETE_WINDOW", True);
+        }) ||
+        protocols == None || delete_window == None)
+        return {};
+    return [display, protocols, delete_window, windows = std::move(windows)] {
+        CloseSearch search;
+        search.protocols = protocols;
+        search.delete_window = delete_window;
+        search.windows = &windows;
+        // Reads what has arrived without waiting for more.
+        guarded_if_free([&] {
+            XEvent event;
+            XCheckIfEvent(display, &event, note_close_request, reinterpret_cast<XPointer>(&search));
+        });
+        return search.found;
+    };
+}
 
 std::uint64_t window_of(SDL_Window* window) {
     SDL_SysWMinfo info;
@@ -84,6 +131,9 @@ std::uint64_t window_of(SDL_Window* window) {
 
 void install_error_handlers() {
     if (installed.exchange(true)) return;
+    // Each connection locked for the thread that uses it (libX11 does this by itself since
+    // 1.8): a close probe reads SDL's connection from the thread that watches a message box.
+    XInitThreads();
     lost = false;
     take_losses();
     previous_error_handler = XSetErrorHandler(on_error);

@@ -5,6 +5,7 @@
 // met it, so the program's own close (settings saved, files closed) never runs. Installed,
 // these handlers only note what happened; the backend then closes the windows concerned.
 #include <cstdint>
+#include <functional>
 #include <type_traits>
 #include <vector>
 
@@ -28,6 +29,14 @@ void watch_connection(SDL_Window* window);
 // Waits until the X server has answered every request sent so far on SDL's connection, so
 // that the errors they cause reach the handlers.
 void drain_errors();
+
+// A look from another thread at the events waiting in SDL's connection: whether the window
+// manager asked one of these X windows to close (WM_DELETE_WINDOW, which it sends when the
+// window's close button is pressed). The probe takes nothing from the queue, so SDL reads the
+// request as ever when its thread pumps again; Xlib locks the connection for each thread. Made
+// on the thread that runs SDL's video; it answers false while another thread runs a guarded
+// operation or once the connection is lost. Empty when SDL does not run on X11.
+std::function<bool()> close_probe(std::vector<std::uint64_t> windows);
 
 // Puts back the handlers found at installation, after SDL's video has stopped.
 void remove_error_handlers();

@@ -1,6 +1,6 @@
-// A close signal while the window system's box is open: the box is dismissed as Escape would,
-// and the request stays for the main loop, which closes the program's window as at any other
-// time. The system's box runs in a process of its own; a stand-in box here does the same (a
+// A close signal, or the window's close (its close button), while the window system's box is
+// open: the box is dismissed as Escape would, and the request stays for the main loop, which
+// closes the program's window as at any other time. The system's box runs in a process of its own; a stand-in box here does the same (a
 // child process that waits, its parent waiting for it), without a display.
 #include <signal.h>
 #include <sys/wait.h>
@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/headless/headless_control.h"
 #include "platform/message_box.h"
 #include "video_test_support.h"
 
@@ -42,6 +43,9 @@ int wait_for(pid_t child) {
     return status;
 }
 
+// How the program is asked to close while its box is open.
+enum class CloseBy { nothing, signal, window };
+
 class BoxCloseSignals : public platform_test::HeadlessVideoTest {
 protected:
     void TearDown() override {
@@ -49,13 +53,17 @@ protected:
         platform_test::HeadlessVideoTest::TearDown();
     }
 
-    // The stand-in box: its process answers with the code, or waits until it is ended. A
-    // close signal comes once the process runs when asked.
-    void use_box(std::optional<int> answer_code, bool signal_while_open) {
-        set_message_box_window_hook([this, answer_code, signal_while_open](const MessageBoxRequest&) {
+    // The stand-in box: its process answers with the code, or waits until it is ended. The
+    // close comes once the process runs, when asked for: a signal, or the window's close
+    // among its events (which nobody reads while the box is open).
+    void use_box(std::optional<int> answer_code, CloseBy close, WindowId window = 0) {
+        set_message_box_window_hook([this, answer_code, close, window](const MessageBoxRequest&) {
             const pid_t child = start_child(answer_code);
             box_processes_.push_back(child);
-            if (signal_while_open) ::kill(::getpid(), SIGTERM);
+            if (close == CloseBy::signal) ::kill(::getpid(), SIGTERM);
+            if (close == CloseBy::window) {
+                EXPECT_TRUE(headless::inject(window, RawClose{}));
+            }
             const int status = wait_for(child);
             box_statuses_.push_back(status);
             return WIFEXITED(status) ? std::optional<MessageBoxResult>(static_cast<MessageBoxResult>(WEXITSTATUS(status)))
@@ -79,20 +87,24 @@ TEST_F(BoxCloseSignals, ACloseSignalDismissesTheOpenBoxAndStaysForTheMainLoop) {
         {MessageBoxButtons::AbortRetryIgnore, MessageBoxResult::Abort},
     };
     const WindowId window = make_window();
-    use_box(std::nullopt, true);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(static_cast<int>(c.buttons));
-        EXPECT_EQ(show_message_box("Harvora", "The file is damaged.", c.buttons, MessageBoxIcon::Warning), c.dismissed);
-        ASSERT_FALSE(box_statuses_.empty());
-        EXPECT_TRUE(WIFSIGNALED(box_statuses_.back()) && WTERMSIG(box_statuses_.back()) == SIGKILL)
-            << "the box's process was ended";
-        EXPECT_EQ(platform_test::drain_without_timers(), (std::vector<Message>{{window, msg::Close, 0, 0}}));
+    for (const CloseBy close : {CloseBy::signal, CloseBy::window}) {
+        use_box(std::nullopt, close, window);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "buttons " << static_cast<int>(c.buttons) << ", closed by "
+                                            << (close == CloseBy::signal ? "a signal" : "the window"));
+            EXPECT_EQ(show_message_box("Harvora", "The file is damaged.", c.buttons, MessageBoxIcon::Warning),
+                      c.dismissed);
+            ASSERT_FALSE(box_statuses_.empty());
+            EXPECT_TRUE(WIFSIGNALED(box_statuses_.back()) && WTERMSIG(box_statuses_.back()) == SIGKILL)
+                << "the box's process was ended";
+            EXPECT_EQ(platform_test::drain_without_timers(), (std::vector<Message>{{window, msg::Close, 0, 0}}));
+        }
     }
 }
 
 TEST_F(BoxCloseSignals, WithoutACloseTheBoxAnswersAsItsProcessDid) {
     const WindowId window = make_window();
-    use_box(static_cast<int>(MessageBoxResult::Retry), false);
+    use_box(static_cast<int>(MessageBoxResult::Retry), CloseBy::nothing);
     EXPECT_EQ(show_message_box("Harvora", "Try again?", MessageBoxButtons::RetryCancel), MessageBoxResult::Retry);
     ASSERT_EQ(box_statuses_.size(), 1u);
     EXPECT_TRUE(WIFEXITED(box_statuses_[0]));
@@ -106,7 +118,7 @@ TEST_F(BoxCloseSignals, OnlyTheBoxsProcessIsEndedNotOnesStartedBeforeIt) {
     make_window();
     const pid_t earlier = start_child(std::nullopt);
     ASSERT_GT(earlier, 0);
-    use_box(std::nullopt, true);
+    use_box(std::nullopt, CloseBy::signal);
     EXPECT_EQ(show_message_box("Harvora", "The file is damaged."), MessageBoxResult::Ok);
     int status = 0;
     EXPECT_EQ(::waitpid(earlier, &status, WNOHANG), 0) << "the earlier process still runs";

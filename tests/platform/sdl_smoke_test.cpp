@@ -3,9 +3,13 @@
 // and an SDL key event comes out of the pump as the right message records.
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -14,6 +18,7 @@
 #include <vector>
 
 #include "platform/desktop_depth.h"
+#include "platform/message_box.h"
 #include "platform/message_pump.h"
 #include "platform/presentation.h"
 #include "platform/surface.h"
@@ -532,6 +537,39 @@ TEST_F(SdlSmoke, ReplacedXWindowIsNoClose) {
     ASSERT_TRUE(presented);
     if (platform_test::x_window_of(sdl) == before) GTEST_SKIP() << "SDL kept the X window (no OpenGL renderer here)";
     EXPECT_EQ(closes_while_running(window, surface.get(), 50), 0);
+    destroy_window(window);
+}
+
+// The window's close button pressed while a box of the window system is open: the box is
+// dismissed as Escape would (its process ended; the box stands in for the system's, a child
+// process its parent waits for), and the close reaches the main loop afterwards, as SDL reads
+// it from the window's events as at any other time.
+TEST_F(SdlSmoke, TheWindowsCloseButtonDismissesAnOpenBox) {
+    WindowId window;
+    Uint32 sdl_id;
+    open_visible_window("smoke box", window, sdl_id);
+    struct HookGone {
+        ~HookGone() { set_message_box_window_hook({}); }
+    } hook_gone;
+    int status = 0;
+    bool asked = false;
+    set_message_box_window_hook([&](const MessageBoxRequest&) -> std::optional<MessageBoxResult> {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::sleep(5);
+            ::_exit(99);
+        }
+        asked = platform_test::close_as_window_manager(std::getenv("HARVORA_SMOKE_DISPLAY"), SDL_GetWindowFromID(sdl_id));
+        while (::waitpid(child, &status, 0) == -1 && errno == EINTR) {
+        }
+        return WIFEXITED(status) ? std::optional<MessageBoxResult>(static_cast<MessageBoxResult>(WEXITSTATUS(status)))
+                                 : std::nullopt;
+    });
+    const MessageBoxResult answer = show_message_box("Harvora", "The file is damaged.", MessageBoxButtons::YesNo);
+    ASSERT_TRUE(asked) << "the close was sent";
+    EXPECT_EQ(answer, MessageBoxResult::No);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the box's process was ended";
+    EXPECT_EQ(closes_while_running(window, nullptr, 50), 1) << "the close stays for the main loop";
     destroy_window(window);
 }
 

@@ -27,19 +27,60 @@ TEST_F(Presenting, KeepsTheFrameAndCountsIt) {
     const WindowId window = make_window({64, 48});
     EXPECT_FALSE(last_presented_frame(window));
     EXPECT_FALSE(read_window_pixels(window));
-    for (const PixelFormat format : {PixelFormat::rgb565(), PixelFormat::rgb555(), PixelFormat::xrgb8888(), PixelFormat::xbgr8888()}) {
+    // A width whose rows are not a whole number of 16-byte blocks too; halving it leaves the
+    // last column of each row unfilled (black).
+    for (const Size size : {Size{64, 48}, Size{37, 5}}) {
+        for (const PixelFormat format :
+             {PixelFormat::rgb565(), PixelFormat::rgb555(), PixelFormat::xrgb8888(), PixelFormat::xbgr8888()}) {
+            SCOPED_TRACE(testing::Message() << size.width << "x" << size.height << ", " << format.bytes_per_pixel()
+                                            << " bytes a pixel");
+            auto s = quadrants(size.width, size.height, format);
+            ASSERT_TRUE(present(window, *s));
+            const auto frame = last_presented_frame(window);
+            ASSERT_TRUE(frame);
+            ASSERT_EQ(frame->width, size.width);
+            ASSERT_EQ(frame->height, size.height);
+            ASSERT_EQ(frame->argb.size(), static_cast<std::size_t>(size.width) * size.height);
+            const int right = size.width / 2 * 2 - 1;
+            const int bottom = size.height / 2 * 2 - 1;
+            EXPECT_EQ(frame->at(0, 0), 0xFFFF0000u);
+            EXPECT_EQ(frame->at(right, 0), 0xFF00FF00u);
+            EXPECT_EQ(frame->at(0, bottom), 0xFF0000FFu);
+            EXPECT_EQ(frame->at(right, bottom), 0xFFFFFFFFu);
+            if (size.width % 2 != 0) {
+                EXPECT_EQ(frame->at(size.width - 1, 0), 0xFF000000u);
+                EXPECT_EQ(frame->at(size.width - 1, size.height - 1), 0xFF000000u);
+            }
+        }
+    }
+    EXPECT_EQ(presented_frame_count(window), 8u);
+}
+
+// Read into the caller's frame, as a long run reads every frame: the same pixels as the
+// returned frame, in the memory the frame already had; without a frame to read it stays as it was.
+TEST_F(Presenting, AFrameReadIntoTheCallersFrameUsesItsMemoryAgain) {
+    const WindowId window = make_window({64, 48});
+    const WindowId silent = make_window({64, 48});
+    Frame into;
+    into.argb.reserve(64 * 48);
+    const std::uint32_t* memory = into.argb.data();
+    EXPECT_FALSE(last_presented_frame(window, into));
+    for (const PixelFormat format : {PixelFormat::xrgb8888(), PixelFormat::rgb565(), PixelFormat::xbgr8888()}) {
+        SCOPED_TRACE(format.bytes_per_pixel());
         auto s = quadrants(64, 48, format);
         ASSERT_TRUE(present(window, *s));
-        const auto frame = last_presented_frame(window);
-        ASSERT_TRUE(frame);
-        EXPECT_EQ(frame->width, 64);
-        EXPECT_EQ(frame->height, 48);
-        EXPECT_EQ(frame->at(0, 0), 0xFFFF0000u);
-        EXPECT_EQ(frame->at(63, 0), 0xFF00FF00u);
-        EXPECT_EQ(frame->at(0, 47), 0xFF0000FFu);
-        EXPECT_EQ(frame->at(63, 47), 0xFFFFFFFFu);
+        ASSERT_TRUE(last_presented_frame(window, into));
+        const auto returned = last_presented_frame(window);
+        ASSERT_TRUE(returned);
+        EXPECT_EQ(into.width, 64);
+        EXPECT_EQ(into.height, 48);
+        EXPECT_EQ(into.argb, returned->argb);
+        EXPECT_EQ(into.argb.data(), memory) << "no new memory";
     }
-    EXPECT_EQ(presented_frame_count(window), 4u);
+    const std::vector<std::uint32_t> before = into.argb;
+    EXPECT_FALSE(last_presented_frame(silent, into));
+    EXPECT_EQ(into.width, 64);
+    EXPECT_EQ(into.argb, before);
 }
 
 TEST_F(Presenting, RefusesLockedLostAndUnknown) {

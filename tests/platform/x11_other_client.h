@@ -9,6 +9,11 @@ namespace platform_test {
 // `xdotool windowclose` does. false when that cannot be done.
 bool destroy_from_another_client(const char* display, SDL_Window* window);
 
+// Asks the SDL window to close from a second connection to the display, as a window manager
+// does when the window's close button is pressed (WM_DELETE_WINDOW). false when that cannot be
+// done.
+bool close_as_window_manager(const char* display, SDL_Window* window);
+
 // The X window under an SDL window (0 when SDL does not run on X11).
 unsigned long x_window_of(SDL_Window* window);
 

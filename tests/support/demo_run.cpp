@@ -86,13 +86,12 @@ public:
             app.widgetManager->MarkTreeDirty();
             app.widgetManager->DrawWidgetTree();
             app.RedrawScreen(nullptr);
-            if (std::optional<platform::Frame> frame = platform::last_presented_frame(app.mainWindow)) {
-                outcome.frameChecksums[update] = FrameChecksum(frame->argb);
-                outcome.lastFrameWidth = frame->width;
-                outcome.lastFrameHeight = frame->height;
-                outcome.lastFrame = std::move(frame->argb);
-                for (std::uint32_t& pixel : outcome.lastFrame)
-                    pixel &= 0xFFFFFFu;
+            // Read into the same frame each time; only the last one is kept.
+            if (platform::last_presented_frame(app.mainWindow, frame_)) {
+                outcome.frameChecksums[update] = FrameChecksum(frame_.argb);
+                outcome.lastFrameWidth = frame_.width;
+                outcome.lastFrameHeight = frame_.height;
+                haveFrame_ = true;
             }
         }
         if (script_ != nullptr) {
@@ -127,6 +126,18 @@ public:
             app.Shutdown();
     }
 
+    // The last frame read goes into the outcome, as RGB.
+    void KeepLastFrame()
+    {
+        if (!haveFrame_)
+            return;
+        outcome.lastFrame = std::move(frame_.argb);
+        std::uint32_t* pixel = outcome.lastFrame.data();
+        for (std::uint32_t* const end = pixel + outcome.lastFrame.size(); pixel != end; ++pixel)
+            *pixel &= 0xFFFFFFu;
+        haveFrame_ = false;
+    }
+
     DemoOutcome outcome;
     UpdateClock recorded;
 
@@ -139,6 +150,8 @@ private:
     const UpdateClock replayed_;
     int lastUpdate_ = -1;
     std::chrono::steady_clock::time_point lastProgress_ = std::chrono::steady_clock::now();
+    platform::Frame frame_;
+    bool haveFrame_ = false;
 };
 
 std::string ReadAll(const fs::path& path)
@@ -215,6 +228,7 @@ DemoOutcome Run(const DemoAppFactory& factory, const DemoScript* script, const D
             harness.outcome.demoExhausted = app->demoExhausted;
         }
     }
+    harness.KeepLastFrame();
     if (script != nullptr)
         WriteUpdateClock(ClockPath(demoPath), harness.recorded);
     Snapshot(rootPath, "config", harness.outcome.files);
@@ -271,12 +285,16 @@ void TurnWheel(Lumo::LumoAppBase& app, int notches, int x, int y)
 
 std::uint32_t FrameChecksum(const std::vector<std::uint32_t>& pixels)
 {
+    // FNV-1a over the blue, green and red bytes of each pixel. Written out over a plain
+    // pointer: the test programs are built without optimisation, where a vector's iterators
+    // and an inner loop cost more than the hash itself, on every frame of a long run.
     std::uint32_t hash = 2166136261u;
-    for (std::uint32_t pixel : pixels) {
-        for (int shift = 0; shift < 24; shift += 8) {
-            hash ^= (pixel >> shift) & 0xFFu;
-            hash *= 16777619u;
-        }
+    const std::uint32_t* pixel = pixels.data();
+    for (const std::uint32_t* const end = pixel + pixels.size(); pixel != end; ++pixel) {
+        const std::uint32_t value = *pixel;
+        hash = (hash ^ (value & 0xFFu)) * 16777619u;
+        hash = (hash ^ ((value >> 8) & 0xFFu)) * 16777619u;
+        hash = (hash ^ ((value >> 16) & 0xFFu)) * 16777619u;
     }
     return hash;
 }

@@ -139,9 +139,25 @@ TEST_F(CursorTest, SwitchingOffDropsThePicturesAndReleasesTheirGroup) {
 }
 
 TEST_F(CursorTest, TheCursorIsDrawnLastAndAMoveLeavesNoCopyBehind) {
+    // The frames are read back, which the video keeps only when asked: asked here, so that the
+    // test does not depend on how its program was started.
+    const bool kept_before = platform::presented_frames_kept();
+    platform::keep_presented_frames(true);
+    struct KeepAsBefore {
+        bool kept;
+        ~KeepAsBefore() { platform::keep_presented_frames(kept); }
+    } restore{kept_before};
     game_app_test::FillScreen screen(*app_, 0xFF204060u);
     app_->zeda_screen_system().push_screen(&screen);
     app_->zeda_screen_system().calculate();
+    // Off the stack again however the test ends.
+    struct PopAtEnd {
+        App& app;
+        ~PopAtEnd() {
+            app.zeda_screen_system().pop_screen();
+            app.zeda_screen_system().calculate();
+        }
+    } pop{*app_};
     cursors().set_enabled(true);
     cursors().set_kind(cursor_pour);  // hot spot (-2, -3)
 
@@ -149,7 +165,7 @@ TEST_F(CursorTest, TheCursorIsDrawnLastAndAMoveLeavesNoCopyBehind) {
         app_->widgetManager->MarkTreeDirty();
         app_->widgetManager->DrawWidgetTree();
         app_->RedrawScreen(nullptr);
-        return *platform::last_presented_frame(app_->mainWindow);
+        return platform::last_presented_frame(app_->mainWindow).value_or(platform::Frame{});
     };
     auto pixel = [](const platform::Frame& frame, int x, int y) {
         return frame.argb[static_cast<std::size_t>(y) * frame.width + x] & 0xFFFFFFu;
@@ -157,6 +173,7 @@ TEST_F(CursorTest, TheCursorIsDrawnLastAndAMoveLeavesNoCopyBehind) {
     const std::uint32_t pour = colour_of("pour") & 0xFFFFFFu;
     cursors().set_position({100, 100});
     const platform::Frame first = present();
+    ASSERT_EQ(first.argb.size(), static_cast<std::size_t>(app_->width) * app_->height) << "no frame was kept";
     // The screen's colour as the fill made it.
     const std::uint32_t ground = pixel(first, 0, 0);
     EXPECT_EQ(pixel(first, 98, 97), pour) << "drawn over the screen";
@@ -167,7 +184,8 @@ TEST_F(CursorTest, TheCursorIsDrawnLastAndAMoveLeavesNoCopyBehind) {
     cursors().set_position({300, 200});
     EXPECT_TRUE(app_->customCursorDirty) << "the move asks for a present";
     app_->RedrawScreen(nullptr);
-    const platform::Frame second = *platform::last_presented_frame(app_->mainWindow);
+    const platform::Frame second = platform::last_presented_frame(app_->mainWindow).value_or(platform::Frame{});
+    ASSERT_EQ(second.argb.size(), first.argb.size()) << "no frame was kept";
     EXPECT_EQ(pixel(second, 98, 97), ground) << "no copy left at the old place";
     EXPECT_EQ(pixel(second, 105, 104), ground);
     EXPECT_EQ(pixel(second, 298, 197), pour);
@@ -183,9 +201,9 @@ TEST_F(CursorTest, TheCursorIsDrawnLastAndAMoveLeavesNoCopyBehind) {
 
     cursors().set_enabled(false);
     app_->RedrawScreen(nullptr);
-    EXPECT_EQ(pixel(*platform::last_presented_frame(app_->mainWindow), 298, 197), ground) << "switched off";
-    app_->zeda_screen_system().pop_screen();
-    app_->zeda_screen_system().calculate();
+    const platform::Frame third = platform::last_presented_frame(app_->mainWindow).value_or(platform::Frame{});
+    ASSERT_EQ(third.argb.size(), first.argb.size()) << "no frame was kept";
+    EXPECT_EQ(pixel(third, 298, 197), ground) << "switched off";
 }
 
 }  // namespace

@@ -8,6 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
 #include "game/app/options.h"
 #include "game/controls/shop_control.h"
 #include "game/screens/game_menu_screen.h"
@@ -16,6 +22,9 @@
 #include "game/screens/town_screen.h"
 #include "game/screens/tutorial_screen.h"
 #include "game/zeda/item_kinds.h"
+#include "game/zeda/level_storage.h"
+#include "game/zeda/name_list.h"
+#include "game/zeda/obstacle.h"
 #include "game/zeda/product.h"
 #include "game/zeda/vegetation.h"
 #include "game/zeda/zeda.h"
@@ -24,8 +33,11 @@
 #include "tandry/controls/input.h"
 #include "tandry/controls/text_spot_prop.h"
 #include "tandry/controls/tooltip.h"
+#include "tandry/properties/tandry_property_holder.h"
 #include "tandry/skin/skin.h"
 #include "tandry/spots/text_spot.h"
+#include "tandry/xml/xml_node.h"
+#include "tandry/xml/xml_text.h"
 #include "tests/game/screens/adventure_fixture.h"
 
 namespace {
@@ -398,6 +410,90 @@ TEST_F(ShopScreenZedaTest, AHintBalloonDoesNotStopTheShopsOwnFrame) {
     ASSERT_TRUE(game_.run_until([&] { return shop_on_top(); }, 120));
     game_.run(5);
     EXPECT_TRUE(shop_on_top()) << "a hint of another farm's shop is not shown here";
+}
+
+// The shop's hints point at what they sell as the field shows it, on every farm that sells it
+// (a hint is shown once, in whichever shop first offers the item): the next box and barrel
+// after the one the farm comes with, the well and a bed still to install. An object's place
+// is its footprint and the picture drawn above it.
+TEST_F(ShopScreenZedaTest, TheShopsHintsPointAtWhatTheySellOnEveryFarm) {
+    using tovek::math::Point2I;
+    struct Area {
+        int left, top, right, bottom;
+        bool holds(const Point2I& at) const { return at.x >= left && at.x < right && at.y >= top && at.y < bottom; }
+    };
+    auto footprint = [](const Obstacle& obstacle, int picture_top) {
+        return Area{obstacle.position().x, std::min(picture_top, obstacle.position().y),
+                    obstacle.position().x + obstacle.dimensions().width,
+                    obstacle.position().y + obstacle.dimensions().height};
+    };
+    // The level after the first of a storage: its box or barrel and the picture at its place.
+    auto next_level = [&](const Zeda& farm, const LevelStorage& storage) -> std::vector<Area> {
+        if (storage.level_count() < 2)
+            return {};
+        const StorageLevel& level = storage.level(1);
+        return {footprint(*farm.dynamic_obstacle(level.object), level.position.y)};
+    };
+    auto well = [&](const Zeda& farm) -> std::vector<Area> {
+        if (farm.dynamic_obstacles().count("well") == 0)
+            return {};
+        const Obstacle& obstacle = *farm.dynamic_obstacle("well");
+        Area area = footprint(obstacle, obstacle.position().y + obstacle.image_offset().y);
+        if (const Lumo::Image* picture = obstacle.image()) {
+            area.left = std::min(area.left, obstacle.position().x + obstacle.image_offset().x);
+            area.right = std::max(area.right, obstacle.position().x + obstacle.image_offset().x + picture->GetWidth());
+        }
+        return {area};
+    };
+    auto beds = [&](const Zeda& farm) {
+        std::vector<Area> areas;
+        for (const auto& ridge : farm.uninstalled_ridges())
+            areas.push_back(footprint(*ridge->obstacle(), ridge->position().y));
+        return areas;
+    };
+    const struct {
+        const char* hint;
+        const char* kind;  // in the location's shop list
+        std::function<std::vector<Area>(const Zeda&)> objects;
+    } cases[] = {
+        {"box", "product_storage", [&](const Zeda& farm) { return next_level(farm, farm.product_storage()); }},
+        {"barrel", "water_storage", [&](const Zeda& farm) { return next_level(farm, farm.water_storage()); }},
+        {"well", "well", well},
+        {"new_ridge", "ridges", beds},
+    };
+    auto sells = [](const std::string& location, const std::string& kind) {
+        const auto document = location_document(location);
+        const auto buy = document ? document->find_node("zeda/shop/buy") : nullptr;
+        const auto* items = buy ? buy->find_attribute("items") : nullptr;
+        const std::vector<std::string> kinds =
+            items ? split_names(tovek::tandry::narrow_text(items->value())) : std::vector<std::string>();
+        return std::find(kinds.begin(), kinds.end(), kind) != kinds.end();
+    };
+    std::map<std::string, int> farms_selling;
+    for (const char* location : {"location_1", "location_2", "location_3", "location_4"}) {
+        SCOPED_TRACE(location);
+        farm_.reset();
+        game().leave_town();
+        game().set_location_name(location);
+        game().enable_zeda(location);
+        game().enter_town();
+        farm_ = std::dynamic_pointer_cast<Zeda>(game().current_zeda());
+        ASSERT_NE(farm_, nullptr);
+        for (const auto& c : cases) {
+            if (!sells(location, c.kind))
+                continue;
+            const std::vector<Area> objects = c.objects(*farm_);
+            EXPECT_FALSE(objects.empty()) << c.hint << ": the farm sells " << c.kind << " but has no place for it";
+            ++farms_selling[c.hint];
+            const Point2I at = tovek::tandry::TandryPropertyHolder(std::string("root/tutorial/") + c.hint, false)
+                                   .get_point("baloon_pos", Point2I(-1000, -1000));
+            EXPECT_TRUE(std::any_of(objects.begin(), objects.end(), [&](const Area& area) { return area.holds(at); }))
+                << c.hint << " points at " << at.x << "; " << at.y;
+        }
+    }
+    // Every farm sells boxes, barrels and beds; two of them a well (location_2 has none and
+    // location_4 does not sell its own).
+    EXPECT_EQ(farms_selling, (std::map<std::string, int>{{"barrel", 4}, {"box", 4}, {"new_ridge", 4}, {"well", 2}}));
 }
 
 // The shop with its two buttons and the start balloon.
