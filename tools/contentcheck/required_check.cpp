@@ -39,6 +39,46 @@ bool WholePair(const std::string& text) {
            ParseInteger(trimmed(text.substr(cut + 1)), -100000, 100000, value);
 }
 
+// The hint's cut-out: the picture its screen clears out of the shade, which must hold the point
+// the balloon points at. The game moves the balloon and the cut-out of a hint about a thing on
+// the farm (atThing) by the thing's point, and the cut-out by the balloon's place besides, so
+// there the cut-out's place counts from the balloon's.
+void CheckHintCutOut(const std::string& hint, bool atThing, const std::string& propertiesFile, const std::string& reader,
+                     Findings& findings) {
+    const std::string group = "root/tutorial/" + hint;
+    const auto* manager = tovek::tandry::lang_property_manager();
+    const auto fault = [&](const std::string& key, const std::string& text) {
+        findings.Add(ArchiveName(propertiesFile), AttributeLine(propertiesFile, group, key), "V11", group + "/@" + key,
+                     text + reader);
+    };
+    const auto path = PropertyValue(manager, group, "unfade_img_path");
+    if (!path || path->empty()) {
+        fault("unfade_img_path", "missing or empty: the whole window darkens, nothing is left clear where the balloon points");
+        return;
+    }
+    const Lumo::ImagePtr picture = GamePicture(*path);
+    if (!picture) {
+        fault("unfade_img_path", "\"" + *path + "\" does not decode as the game loads a picture by its name (nor in its language form)");
+        return;
+    }
+    const auto at = NumberPair(PropertyValue(manager, group, "unfade_img_pos"));
+    if (!at) {
+        fault("unfade_img_pos", "missing, or not two whole numbers: the cut-out would lie at the window's top left corner");
+        return;
+    }
+    const auto point = NumberPair(PropertyValue(manager, group, "baloon_pos"));
+    if (!point) return;  // the balloon's own finding above
+    const long left = at->first + (atThing ? point->first : 0);
+    const long top = at->second + (atThing ? point->second : 0);
+    const WindowRect cut{left, top, left + picture->GetWidth(), top + picture->GetHeight()};
+    if (cut.Holds(point->first, point->second)) return;
+    const auto pair = [](long x, long y) { return std::to_string(x) + "; " + std::to_string(y); };
+    const std::string from = atThing ? " from the thing the game points it at" : "";
+    fault("unfade_img_pos", "the cut-out at " + pair(cut.left, cut.top) + from + " (" + std::to_string(picture->GetWidth()) +
+                                " x " + std::to_string(picture->GetHeight()) + ") leaves out the balloon's point, " +
+                                pair(point->first, point->second) + from);
+}
+
 }  // namespace
 
 void CheckRequired(const std::string& requiredList, const Lumo::ResourceManager* resources, const GameFiles& game,
@@ -149,12 +189,13 @@ void CheckRequired(const std::string& requiredList, const Lumo::ResourceManager*
                 for (const std::string& text : MeshAnimationFaults("data/" + animation)) fault("\"data/" + animation + "\" " + text);
         } else if (kind == "played") {
             if (!sounds.LoadsByName(path)) findings.Add(ArchiveName(path), 0, "V12", path, "does not load as the game loads a sound" + reader);
-        } else if (kind == "hint") {
+        } else if (kind == "hint" || kind == "hint_at") {
             if (!skin.text_exist("root/tutorial/@" + path))
                 findings.Add(ArchiveName(textFile), 0, "V11", path, "the hint's text root/tutorial/@" + path + " is missing" + reader);
             if (!PropertyValue(tovek::tandry::lang_property_manager(), "root/tutorial/" + path, "baloon_pos"))
                 findings.Add(ArchiveName(propertiesFile), 0, "V11", path,
                              "the hint's balloon has no place: root/tutorial/" + path + "/@baloon_pos is missing" + reader);
+            CheckHintCutOut(path, kind == "hint_at", propertiesFile, reader, findings);
         } else if (kind == "picture") {
             const std::size_t cut = path.rfind("/@");
             const std::string group = cut == std::string::npos ? path : path.substr(0, cut);

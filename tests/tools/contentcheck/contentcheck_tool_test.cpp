@@ -152,7 +152,7 @@ const char kLanguageProperties[] =
     "      <zeda>\r\n        <ridges>\r\n          <at_start ridges_count=\"1\">\r\n"
     "            <ridge_1 position=\"200; 200\" dimensions=\"80; 50\"/>\r\n          </at_start>\r\n        </ridges>\r\n"
     "      </zeda>\r\n    </location_1>\r\n  </locations>\r\n"
-    "  <tutorial>\r\n    <bug baloon_pos=\"0; 0\"/>\r\n  </tutorial>\r\n"
+    "  <tutorial>\r\n    <bug baloon_pos=\"0; 0\" unfade_img_path=\"data/images/dot\" unfade_img_pos=\"0; 0\"/>\r\n  </tutorial>\r\n"
     // The global map: four towns in a row and their farms below, all 1 x 1, and the town
     // balloon's look.
     "  <global_map>\r\n"
@@ -460,6 +460,28 @@ TEST(ContentcheckTest, AManifestPictureMayBeAPieceOfAnAtlas) {
               "main.pak: V14 data\\images\\part.ilnk: the rectangle 0,0,2,1 leaves its 1 x 1 texture\n");
 }
 
+TEST(ContentcheckTest, AHintMovedToItsThingMovesItsCutOutAlike) {
+    // The balloon points 5; 5 from the thing, the cut-out's corner lies 0; 0 from the balloon's
+    // point: it holds the point. Read as a hint at a fixed place, the cut-out lies at the
+    // window's corner, away from the balloon's point.
+    Pack pack;
+    pack.Replace("stage-xml/xml/properties_en.xml", "<bug baloon_pos=\"0; 0\"", "<bug baloon_pos=\"5; 5\"");
+    test_support::TempFolder fixed;
+    Make(fixed, pack);
+    const tool_test::ToolRun refused = Check(fixed);
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_NE(refused.err.find("V11 root/tutorial/bug/@unfade_img_pos: the cut-out at 0; 0 (1 x 1) leaves out the balloon's point, 5; 5"),
+              std::string::npos)
+        << refused.err;
+
+    pack.Replace("required.txt", "hint bug", "hint_at bug");
+    test_support::TempFolder moved;
+    Make(moved, pack);
+    const tool_test::ToolRun run = Check(moved);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+}
+
 TEST(ContentcheckTest, EachFaultIsFoundWithFileLineAndId) {
     struct Case {
         const char* name;
@@ -516,6 +538,8 @@ TEST(ContentcheckTest, EachFaultIsFoundWithFileLineAndId) {
         {"no_picture", [](Pack& p) { p.Remove("stage-main/data/images/dot.png"); },
          "xml\\resource.xml:9: V3 FONT_DIGITS: no strip image decodes at \"data/images/dot.png\"\n"
          "xml\\resource.xml:10: V3 DOT: no image decodes at \"data/images/dot\"\n"
+         "xml\\properties_en.xml:$hint: V11 root/tutorial/bug/@unfade_img_path: \"data/images/dot\" does not decode as the game "
+         "loads a picture by its name (nor in its language form) (read by zeda_location_1)\n"
          "xml\\properties_en.xml:$map34: V7 root/progresses/attack_bug/@image: \"data/images/dot\" does not decode as the game "
          "loads a picture by its name (nor in its language form) (read by zeda_location_1)\n"
          "$images:2: V14 data/images/dot.png: no picture of main.pak decodes here with the game's loader"},
@@ -792,6 +816,24 @@ TEST(ContentcheckTest, EachFaultIsFoundWithFileLineAndId) {
          "xml\\locations\\location_1_quests.xml: V9 q/a: Quest document 'xml/locations/location_1_quests.xml', quest 'q', sub-quest 'a': the dialogue 'dialog' has 2 questions; they share one text node"},
         {"hint_without_place", [](Pack& p) { p.Replace("stage-xml/xml/properties_en.xml", "<bug baloon_pos", "<bug baloon_base"); },
          "xml\\properties_en.xml: V11 bug: the hint's balloon has no place: root/tutorial/bug/@baloon_pos is missing (read by zeda_location_1)"},
+        // A hint's cut-out: none, a picture that is not there, one that leaves out the balloon's point.
+        {"hint_without_cut_out", [](Pack& p) { p.Replace("stage-xml/xml/properties_en.xml", " unfade_img_path=\"data/images/dot\"", ""); },
+         "xml\\properties_en.xml: V11 root/tutorial/bug/@unfade_img_path: missing or empty: the whole window darkens, nothing is "
+         "left clear where the balloon points (read by zeda_location_1)"},
+        {"hint_cut_out_missing", [](Pack& p) { p.Replace("stage-xml/xml/properties_en.xml", "unfade_img_path=\"data/images/dot\"", "unfade_img_path=\"data/images/gone\""); },
+         "xml\\properties_en.xml:$hint: V11 root/tutorial/bug/@unfade_img_path: \"data/images/gone\" does not decode as the game "
+         "loads a picture by its name (nor in its language form) (read by zeda_location_1)"},
+        {"hint_cut_out_unplaced", [](Pack& p) { p.Replace("stage-xml/xml/properties_en.xml", " unfade_img_pos=\"0; 0\"", ""); },
+         "xml\\properties_en.xml: V11 root/tutorial/bug/@unfade_img_pos: missing, or not two whole numbers: the cut-out would lie "
+         "at the window's top left corner (read by zeda_location_1)"},
+        {"hint_cut_out_beside", [](Pack& p) { p.Replace("stage-xml/xml/properties_en.xml", "unfade_img_pos=\"0; 0\"", "unfade_img_pos=\"1; 0\""); },
+         "xml\\properties_en.xml:$hint: V11 root/tutorial/bug/@unfade_img_pos: the cut-out at 1; 0 (1 x 1) leaves out the "
+         "balloon's point, 0; 0 (read by zeda_location_1)"},
+        {"hint_at_cut_out_beside", [](Pack& p) { p.Replace("required.txt", "hint bug", "hint_at bug");
+                                                 p.Replace("stage-xml/xml/properties_en.xml", "<bug baloon_pos=\"0; 0\"", "<bug baloon_pos=\"5; 5\"");
+                                                 p.Replace("stage-xml/xml/properties_en.xml", "unfade_img_pos=\"0; 0\"", "unfade_img_pos=\"0; -1\""); },
+         "xml\\properties_en.xml:$hint: V11 root/tutorial/bug/@unfade_img_pos: the cut-out at 5; 4 from the thing the game points "
+         "it at (1 x 1) leaves out the balloon's point, 5; 5 from the thing the game points it at (read by zeda_location_1)"},
         // A picture named by a property: one that is not there, and none at all.
         {"picture_missing", [](Pack& p) { p.Replace("stage-xml/xml/properties_en.xml", "image=\"data/images/dot\"", "image=\"data/images/gone\""); },
          "xml\\properties_en.xml:$map34: V7 root/progresses/attack_bug/@image: \"data/images/gone\" does not decode as the game "
@@ -851,6 +893,11 @@ TEST(ContentcheckTest, EachFaultIsFoundWithFileLineAndId) {
             for (std::size_t at = expected.find(name); at != std::string::npos; at = expected.find(name))
                 expected.replace(at, name.size(), std::to_string(mapLine + n));
         }
+        // The tutorial hint's line.
+        const auto hintAt = properties.begin() + static_cast<std::ptrdiff_t>(properties.find("    <bug "));
+        const std::string hintLine = std::to_string(std::count(properties.begin(), hintAt, '\n') + 1);
+        for (std::size_t at = expected.find("$hint"); at != std::string::npos; at = expected.find("$hint"))
+            expected.replace(at, std::strlen("$hint"), hintLine);
         for (const auto& [name, file] : {std::pair{"$images", "images.tsv"}, std::pair{"$required", "required.txt"},
                                          std::pair{"$provenance", "provenance.tsv"}, std::pair{"$sources", "sources"}})
             for (std::size_t at = expected.find(name); at != std::string::npos; at = expected.find(name))
