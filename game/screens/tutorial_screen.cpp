@@ -223,12 +223,16 @@ void TutorialScreen::rebuild_balloon() {
     balloon_ = std::move(balloon);
 }
 
+math::Point2I TutorialScreen::pointed_at() const {
+    if (!has_hint_pos_)
+        return balloon_pos_;
+    return math::Point2I(balloon_pos_.x + hint_pos_.x, balloon_pos_.y + hint_pos_.y);
+}
+
 void TutorialScreen::place_balloon() {
     if (!balloon_)
         return;
-    math::Point2I point = balloon_pos_;
-    if (has_hint_pos_)
-        point = math::Point2I(point.x + hint_pos_.x, point.y + hint_pos_.y);
+    const math::Point2I point = pointed_at();
     place_tooltip(*balloon_, point.x, point.y, balloon_x_offset_);
     control()->add_child(balloon_.get());
 }
@@ -243,9 +247,12 @@ void TutorialScreen::rebuild_fader() {
     std::fill(bits, bits + static_cast<std::size_t>(size.width) * size.height, dark);
     const std::shared_ptr<Lumo::Image> cut = ResourceManager::instance().get_image("common", unfade_image_path_);
     if (cut) {
+        // A hint placed at a thing carries its cut-out along, counted from the balloon's point.
         math::Point2I at = unfade_image_pos_;
-        if (has_hint_pos_)
-            at = math::Point2I(at.x + hint_pos_.x + balloon_pos_.x, at.y + hint_pos_.y + balloon_pos_.y);
+        if (has_hint_pos_) {
+            const math::Point2I point = pointed_at();
+            at = math::Point2I(at.x + point.x, at.y + point.y);
+        }
         auto* memory = dynamic_cast<Lumo::MemoryImage*>(cut.get());
         const std::uint32_t* from = memory ? memory->GetBits() : nullptr;
         for (int row = 0; row < cut->GetHeight(); ++row) {

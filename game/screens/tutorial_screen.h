@@ -45,6 +45,8 @@ public:
     void set_hint_position(const math::Point2I& position);
 
     const std::string& hint() const { return hint_; }
+    // The point the balloon points at: its place, moved by the hint's position when it has one.
+    math::Point2I pointed_at() const;
     tandry::Tooltip* balloon() const { return balloon_.get(); }
     // The balloon's close button; null when it has none.
     tandry::StringButton* close_button() const;

@@ -14,6 +14,8 @@
 //     EXPECT_EQ(script.at("q1 delivered")->state.quests.at("q1_welcome"), "done");
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -29,6 +31,7 @@
 
 #include "foundation/path.h"
 #include "framework/display/Font.h"
+#include "framework/display/MemoryImage.h"
 #include "framework/media/AppMediaServices.h"
 #include "game/app/app.h"
 #include "game/app/game.h"
@@ -41,6 +44,7 @@
 #include "game/screens/high_scores_screen.h"
 #include "game/screens/message_screen.h"
 #include "game/screens/select_quest_dialog_screen.h"
+#include "game/screens/tutorial_screen.h"
 #include "game/shop/product_storage_shop_item.h"
 #include "game/shop/shop_host.h"
 #include "game/towns/town.h"
@@ -212,6 +216,16 @@ struct HighScoreRows {
     int row_height = 0;
 };
 
+// A tutorial hint as its screen first showed it: the point its balloon points at, the fader's
+// shade and the fader's alpha at that point (the shade where the cut-out leaves it, 255 off the
+// window).
+struct HintShown {
+    std::string hint;
+    Point2I point;
+    std::uint32_t shade = 0;
+    std::uint32_t at_point = 255;
+};
+
 // A save the game made as its day changed, read back.
 struct SaveReload {
     int day = -1;
@@ -234,6 +248,7 @@ public:
         player_.watch([this] {
             watch_day();
             watch_frames();
+            watch_hints();
         });
     }
 
@@ -251,6 +266,8 @@ public:
         return names;
     }
     const HighScoreRows& high_score_rows_drawn() const { return high_score_rows_drawn_; }
+    // Each tutorial hint the run was shown, in order.
+    const std::vector<HintShown>& hints_shown() const { return hints_shown_; }
 
     const std::vector<Checkpoint>& checkpoints() const { return checkpoints_; }
     // The checkpoint of the name; null when the run did not reach it.
@@ -812,6 +829,21 @@ protected:
         });
     }
 
+    void watch_hints() {
+        auto* screen = player_.on_top<TutorialScreen>();
+        // A new hint's screen may take the place of the one before it in memory: the name tells.
+        if (!screen || (screen == last_hint_screen_ && screen->hint() == last_hint_))
+            return;
+        last_hint_screen_ = screen;
+        last_hint_ = screen->hint();
+        HintShown shown{screen->hint(), screen->pointed_at()};
+        shown.shade = static_cast<std::uint32_t>(std::clamp(screen->fader_alpha(), 0.0f, 1.0f) * 255.0f + 0.5f);
+        Lumo::MemoryImage& fader = screen->fader();
+        if (shown.point.x >= 0 && shown.point.y >= 0 && shown.point.x < fader.GetWidth() && shown.point.y < fader.GetHeight())
+            shown.at_point = fader.GetBits()[shown.point.y * fader.GetWidth() + shown.point.x] >> 24;
+        hints_shown_.push_back(std::move(shown));
+    }
+
     void watch_frames() {
         if (next_golden_ >= goldens_.size() || !goldens_[next_golden_].ready())
             return;
@@ -934,6 +966,9 @@ protected:
     };
     const test_support::TempFolder* versions_folder_ = nullptr;
     std::vector<Golden> goldens_;
+    std::vector<HintShown> hints_shown_;
+    const TutorialScreen* last_hint_screen_ = nullptr;
+    std::string last_hint_;
     std::size_t next_golden_ = 0;
     std::vector<GoldenFrame> frames_;
     HighScoreRows high_score_rows_drawn_;
@@ -988,6 +1023,19 @@ protected:
             EXPECT_EQ(frame.difference, "") << frame.name;
         }
         EXPECT_EQ(taken, names) << "frames not reached where the script takes them";
+    }
+
+    // Each hint shown leaves the point its balloon points at clearer than its shade: its
+    // cut-out lies there. The hints of the names were among them.
+    void expect_hints_pointing_into_their_cut_outs(const std::set<std::string>& among) {
+        std::set<std::string> shown;
+        for (const HintShown& hint : script_.hints_shown()) {
+            shown.insert(hint.hint);
+            EXPECT_LT(hint.at_point, hint.shade)
+                << hint.hint << ": the balloon points at " << hint.point.x << "; " << hint.point.y << ", in the shade";
+        }
+        for (const std::string& name : among)
+            EXPECT_EQ(shown.count(name), 1u) << name << " was not shown";
     }
 
     // Every save made at a new day (at least that many) read back to the same state and written

@@ -8,7 +8,8 @@
 // At each checkpoint the screens and the game's state are what the road promises; every save
 // made as a day changes reads back to the same state and writes the same bytes; the game folder
 // stays as it was; the screens of the way match their golden frames (the high scores with the
-// new row highlighted); the property audit finds nothing.
+// new row highlighted); every tutorial hint shown points into its cut-out; the property audit
+// finds nothing.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -227,6 +228,10 @@ TEST_F(adventure, FromTheFirstQuestToTheWinAndFreePlay) {
     expect_golden_frames({"select_quest_mayor", "global_map_new_town", "town_beekeeper_large", "quest_dialog_nested_page",
                           "farm_helper_butterflies", "shop_windmill_hill", "farm_challenge_day", "message_game_quests_done",
                           "high_scores_new_row", "message_game_fin"});
+    // The hints of the farm, its shop and the bouquets each point into their cut-out.
+    expect_hints_pointing_into_their_cut_outs({"town_talker", "helper", "bug", "flower", "water", "start_day", "box",
+                                               "barrel", "new_ridge", "well", "bouquets_1", "bouquets_2", "bouquets_3",
+                                               "bouquets_4", "full_bouquet"});
     // Every key a holder read along the way is shipped, in the file of the manager that reads it.
     EXPECT_EQ(audit_findings(), "");
 }

@@ -3,7 +3,7 @@
 // and the game's state are what the road promises; no plant is lost on the first day; every save
 // made as a day changes reads back to the same state and writes the same bytes; the game folder
 // stays as it was; the first day's flower balloon and the bouquets tutorial match their golden
-// frames.
+// frames; every tutorial hint on the way points into its cut-out.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -82,6 +82,8 @@ TEST_F(location_1, FromANewProfileToTheFirstQuestDelivered) {
     // is written under the game folder.
     expect_saves_reload_and_the_game_folder_unchanged(2);
     expect_golden_frames({"farm_day_1_flower_balloon", "bouquets_tutorial"});
+    expect_hints_pointing_into_their_cut_outs(
+        {"town_talker", "flower", "bouquets_1", "bouquets_2", "bouquets_3", "bouquets_4", "full_bouquet"});
 }
 
 }  // namespace content_test

@@ -76,11 +76,13 @@ TEST_F(TutorialScreenTest, ABalloonNearTheRightEdgeEndsThereUnflipped) {
     EXPECT_TRUE(screen->balloon()->is_flipped_horizontal());
     EXPECT_TRUE(screen->balloon()->is_flipped_vertical());
     EXPECT_EQ(screen->balloon()->position(), Point2I(5 - 20, 10));
+    EXPECT_EQ(screen->pointed_at(), Point2I(5, 10));
     // A new balloon each time: at (105, 210) it is flipped on the left edge only.
     screen->set_hint_position(Point2I(100, 200));
     EXPECT_TRUE(screen->balloon()->is_flipped_horizontal());
     EXPECT_FALSE(screen->balloon()->is_flipped_vertical());
     EXPECT_EQ(screen->balloon()->position(), Point2I(105 - 20, 210 - screen->balloon()->dimensions().height));
+    EXPECT_EQ(screen->pointed_at(), Point2I(105, 210));
     EXPECT_EQ(screen->balloon()->parent(), screen->control());
 }
 
