@@ -600,8 +600,8 @@ private:
         return gl_.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     }
 
-    // Whether the frame can be drawn in the window's back buffer: it must be shown without a
-    // swap (which waits for no vertical blank) and be exactly the window's size.
+    // Whether the frame can be drawn in the window's back buffer: the window must be exactly
+    // the frame's size, and presents must not wait for the vertical blank (only a swap does).
     bool may_draw_straight() const
     {
         if (window_copy_ == nullptr || present_vsync()) return false;
