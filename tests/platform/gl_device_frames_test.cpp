@@ -21,6 +21,7 @@
 #include "platform/message_pump.h"
 #include "platform/presentation.h"
 #include "platform/render_device.h"
+#include "platform/sdl/x11_back_buffer.h"
 #include "platform/video.h"
 #include "platform/window.h"
 #include "tests/support/scoped_env.h"
@@ -173,6 +174,12 @@ TEST_P(GlDeviceFrames, PartsDrawnOverSeveralPresentsMakeOneFrameEverywhere)
     wanted.back_buffer_height = kFrameH;
     std::unique_ptr<RenderDevice> device;
     ASSERT_EQ(create_render_device(wanted, device), kDeviceOk);
+    // Which path the first run takes depends on the driver; the second must keep off-screen.
+    const bool copy_offered = platform::detail::x11::back_buffer_copy(sdl) != nullptr;
+    if (GetParam())
+        EXPECT_FALSE(copy_offered);
+    else if (!copy_offered)
+        std::printf("GLX_MESA_copy_sub_buffer is not offered here: the frame is kept off-screen\n");
     device->set_render_state(RenderState::AlphaBlendEnable, 1);
     device->set_render_state(RenderState::SrcBlend, kBlendSrcAlpha);
     device->set_render_state(RenderState::DestBlend, kBlendInvSrcAlpha);
