@@ -362,8 +362,10 @@ const bool kRatios =
                           "TextureUploadSdlUpdateTexture", "items_per_second") &&
     benchsupport::Note("FrameThroughGlDevice",
                        "the same geometry, textures (ARGB, nearest and linear) and blends on both sides; SDL "
-                       "batches its draws; ours fills the frame where SDL clears it, and copies its off-screen "
-                       "frame into the window, which SDL draws into straight") &&
+                       "batches its draws; ours fills the frame where SDL clears it (the device makes the fill a "
+                       "clear); both draw into the window's back buffer, which ours shows with a copy "
+                       "(GLX_MESA_copy_sub_buffer) where SDL swaps, and with HARVORA_GL_FRAME_OFFSCREEN=1 or "
+                       "without that extension ours draws off-screen and copies the frame into the window") &&
     benchsupport::Note("TextureUpload/A8R8G8B8",
                        "512x512 ARGB changed and drawn one pixel each time on both sides; ours also scans the "
                        "image's alpha and copies it into the texture's memory before the transfer");

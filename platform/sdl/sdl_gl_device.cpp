@@ -3,8 +3,11 @@
 // linear filtering per draw, native upload types for the three texel layouts, and
 // pre-transformed vertices under an orthographic projection. The device's pixel centres sit on
 // integer coordinates, GL's half a pixel further, so the projection moves everything by +0.5.
-// Frames are drawn into an off-screen buffer of the back-buffer size and shown scaled into the
-// window with their aspect kept, like the 2-D frames.
+// Frames are shown scaled into the window with their aspect kept, like the 2-D frames. The
+// framework draws only the changed parts of a frame over the last one, so the device must keep
+// its frame: where GLX can show the window's back buffer without giving it up and the window is
+// the frame's size, the frame is drawn straight into the back buffer; otherwise it is drawn
+// into an off-screen buffer of the back-buffer size and copied into the window at each present.
 #include "platform/sdl/sdl_gl_device.h"
 
 #include <SDL_opengl.h>
@@ -20,6 +23,7 @@
 
 #include "platform/presentation.h"
 #include "platform/sdl/sdl_libraries.h"
+#include "platform/sdl/x11_back_buffer.h"
 #include "platform/sdl/x11_gl_probe.h"
 #include "platform/video_state.h"
 
@@ -47,6 +51,7 @@ struct GlFunctions {
     HARVORA_GL_1_1(BindTexture)
     HARVORA_GL_1_1(TexImage2D)
     HARVORA_GL_1_1(TexSubImage2D)
+    HARVORA_GL_1_1(CopyTexSubImage2D)
     HARVORA_GL_1_1(TexParameteri)
     HARVORA_GL_1_1(PixelStorei)
     HARVORA_GL_1_1(MatrixMode)
@@ -85,7 +90,7 @@ struct GlFunctions {
         HARVORA_GL_LOAD(ClearColor) HARVORA_GL_LOAD(Clear) HARVORA_GL_LOAD(Enable) HARVORA_GL_LOAD(Disable)
         HARVORA_GL_LOAD(BlendFunc) HARVORA_GL_LOAD(TexEnvi) HARVORA_GL_LOAD(GenTextures)
         HARVORA_GL_LOAD(DeleteTextures) HARVORA_GL_LOAD(BindTexture) HARVORA_GL_LOAD(TexImage2D)
-        HARVORA_GL_LOAD(TexSubImage2D) HARVORA_GL_LOAD(TexParameteri) HARVORA_GL_LOAD(PixelStorei)
+        HARVORA_GL_LOAD(TexSubImage2D) HARVORA_GL_LOAD(CopyTexSubImage2D) HARVORA_GL_LOAD(TexParameteri) HARVORA_GL_LOAD(PixelStorei)
         HARVORA_GL_LOAD(MatrixMode) HARVORA_GL_LOAD(LoadIdentity) HARVORA_GL_LOAD(Ortho) HARVORA_GL_LOAD(Translatef)
         HARVORA_GL_LOAD(EnableClientState) HARVORA_GL_LOAD(DisableClientState) HARVORA_GL_LOAD(VertexPointer)
         HARVORA_GL_LOAD(ColorPointer) HARVORA_GL_LOAD(TexCoordPointer) HARVORA_GL_LOAD(DrawArrays)
@@ -243,6 +248,8 @@ public:
         if (framebuffer_) gl_.DeleteFramebuffers(1, &framebuffer_);
         if (target_) gl_.DeleteTextures(1, &target_);
         framebuffer_ = target_ = 0;
+        window_copy_.reset();
+        straight_ = false;
         texture_.reset();
         bound_name_ = 0;
         SDL_GL_MakeCurrent(window_, nullptr);
@@ -265,6 +272,8 @@ public:
             return kDeviceNotAvailable;
         SDL_GL_SetSwapInterval(present_vsync() ? 1 : 0);
         if (!make_target()) return kDeviceNotAvailable;
+        window_copy_ = x11::back_buffer_copy(window_);
+        straight_ = may_draw_straight();
         gl_.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
         gl_.PixelStorei(GL_PACK_ALIGNMENT, 1);
         gl_.ShadeModel(GL_SMOOTH);
@@ -309,6 +318,9 @@ public:
     DeviceResult begin_scene() override
     {
         if (lost_) return kDeviceOk;
+        // The window may have changed size since the last present: the frame goes off-screen
+        // before anything is drawn over it.
+        if (straight_ && !may_draw_straight()) leave_window();
         delete_released();
         return kDeviceOk;
     }
@@ -458,16 +470,29 @@ public:
     {
         if (lost_) return kDeviceLost;
         flush();
-        compose();
-        SDL_GL_SwapWindow(window_);
-        bind_target();
+        if (straight_ && may_draw_straight()) {
+            window_copy_->show(0, 0, desc_.back_buffer_width, desc_.back_buffer_height);
+        } else {
+            if (straight_) leave_window();
+            compose();
+            if (may_draw_straight()) {
+                // The composed back buffer is the frame at its own size: from here on the
+                // frame is drawn in it.
+                window_copy_->show(0, 0, desc_.back_buffer_width, desc_.back_buffer_height);
+                straight_ = true;
+            } else {
+                SDL_GL_SwapWindow(window_);
+            }
+            bind_target();
+        }
         presented_ = true;
         count_device_frame(desc_.window);
         delete_released();
         return kDeviceOk;
     }
 
-    // The off-screen buffer holds the last frame until the next one is drawn into it.
+    // The frame's buffer (the window's back buffer or the off-screen one) holds the last frame
+    // until the next one is drawn into it.
     bool read_frame(std::vector<std::uint32_t>& argb, int& width, int& height)
     {
         if (lost_ || !presented_) return false;
@@ -482,6 +507,15 @@ public:
     {
         if (lost_) return false;
         flush();
+        if (straight_ && !may_draw_straight()) leave_window();
+        if (straight_) {
+            // The back buffer is what the window shows. Its front buffer is not read: Mesa's
+            // software rasteriser under Xvfb reads it black.
+            width = desc_.back_buffer_width;
+            height = desc_.back_buffer_height;
+            argb = read_target();
+            return true;
+        }
         compose();
         SDL_GL_GetDrawableSize(window_, &width, &height);
         std::vector<std::uint32_t> rows(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
@@ -566,10 +600,37 @@ private:
         return gl_.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     }
 
-    // Drawing goes to the off-screen buffer with y down and pixel centres on integers.
+    // Whether the frame can be drawn in the window's back buffer: the window must be exactly
+    // the frame's size, and presents must not wait for the vertical blank (only a swap does).
+    bool may_draw_straight() const
+    {
+        if (window_copy_ == nullptr || present_vsync()) return false;
+        int cw = 0, ch = 0;
+        SDL_GL_GetDrawableSize(window_, &cw, &ch);
+        return cw == desc_.back_buffer_width && ch == desc_.back_buffer_height;
+    }
+
+    // The frame moves from the window's back buffer into the off-screen buffer, which takes
+    // the drawing from then on.
+    void leave_window()
+    {
+        flush();
+        gl_.BindFramebuffer(GL_FRAMEBUFFER, 0);
+        gl_.ReadBuffer(GL_BACK);
+        gl_.BindTexture(GL_TEXTURE_2D, target_);
+        gl_.CopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, desc_.back_buffer_width, desc_.back_buffer_height);
+        // The window's new size reaches Mesa's software rasteriser only at a swap; until then
+        // it would compose the next frame into a back buffer of the old size. The back buffer's
+        // contents are in the off-screen buffer now and may go.
+        SDL_GL_SwapWindow(window_);
+        straight_ = false;
+        bind_target();
+    }
+
+    // Drawing goes to the frame's buffer with y down and pixel centres on integers.
     void bind_target()
     {
-        gl_.BindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+        gl_.BindFramebuffer(GL_FRAMEBUFFER, straight_ ? 0 : framebuffer_);
         gl_.Viewport(0, 0, desc_.back_buffer_width, desc_.back_buffer_height);
         gl_.MatrixMode(GL_PROJECTION);
         gl_.LoadIdentity();
@@ -611,7 +672,7 @@ private:
         }
     }
 
-    // The off-screen buffer as 0xFFRRGGBB rows from the top.
+    // The frame's buffer as 0xFFRRGGBB rows from the top.
     std::vector<std::uint32_t> read_target()
     {
         const int w = desc_.back_buffer_width;
@@ -697,6 +758,8 @@ private:
     std::shared_ptr<GlShared> shared_ = std::make_shared<GlShared>();
     GLuint framebuffer_ = 0;
     GLuint target_ = 0;
+    std::unique_ptr<x11::BackBufferCopy> window_copy_;
+    bool straight_ = false;  // the frame is drawn in the window's back buffer
     std::uint32_t source_blend_ = kBlendSrcAlpha;
     std::uint32_t dest_blend_ = kBlendInvSrcAlpha;
     GLint wrap_ = GL_CLAMP_TO_EDGE;

@@ -1,6 +1,9 @@
 #pragma once
 // What another X client can do to our windows, for the smoke tests (kept apart: Xlib's
 // macros clash with GoogleTest's names).
+#include <cstdint>
+#include <vector>
+
 struct SDL_Window;
 
 namespace platform_test {
@@ -16,5 +19,10 @@ bool close_as_window_manager(const char* display, SDL_Window* window);
 
 // The X window under an SDL window (0 when SDL does not run on X11).
 unsigned long x_window_of(SDL_Window* window);
+
+// What the X server shows in the SDL window now, read over SDL's own connection (so that every
+// drawing request sent before has arrived): 0xFFRRGGBB rows from the top. false when SDL does
+// not run on X11, the window is not viewable or the screen is not 8-8-8 true colour.
+bool read_shown_pixels(SDL_Window* window, int& width, int& height, std::vector<std::uint32_t>& argb);
 
 }  // namespace platform_test
