@@ -72,6 +72,18 @@ Point unscale(Point p, const Rect& shown_frame, Size drawn) {
 
 }  // namespace
 
+Point drawn_position(const WindowRecord& record, Point shown) {
+    if (record.drawn.width <= 0) return shown;
+    // The one rectangle the frame is presented in: the mapping is its exact inverse.
+    const Rect shown_frame = letterbox_rect(record.drawn, record.shown);
+    Point p = unscale(shown, shown_frame, record.drawn);
+    if (record.fills_screen && !shown_frame.empty()) {
+        p.x = std::clamp(p.x, 0, record.drawn.width - 1);
+        p.y = std::clamp(p.y, 0, record.drawn.height - 1);
+    }
+    return p;
+}
+
 void map_scaled_event(WindowRecord& record, RawEvent& event) {
     if (auto* resize = std::get_if<RawResize>(&event)) {
         resize->shown_size_changed = resize->client != record.shown;
@@ -79,13 +91,12 @@ void map_scaled_event(WindowRecord& record, RawEvent& event) {
         resize->client = record.drawn;
         return;
     }
-    const Rect shown_frame = letterbox_rect(record.drawn, record.shown);
     if (auto* move = std::get_if<RawMouseMove>(&event)) {
-        move->position = unscale(move->position, shown_frame, record.drawn);
+        move->position = drawn_position(record, move->position);
     } else if (auto* button = std::get_if<RawMouseButton>(&event)) {
-        button->position = unscale(button->position, shown_frame, record.drawn);
+        button->position = drawn_position(record, button->position);
     } else if (auto* wheel = std::get_if<RawMouseWheel>(&event)) {
-        wheel->position = unscale(wheel->position, shown_frame, record.drawn);
+        wheel->position = drawn_position(record, wheel->position);
     }
 }
 

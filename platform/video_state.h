@@ -32,6 +32,9 @@ struct WindowRecord {
     // the screen.
     Size drawn;
     Size shown;
+    // Set while a scalable window covers the screen: the bars around its frame are then part
+    // of it, and positions over them reach the program at the frame's nearest edge.
+    bool fills_screen = false;
     InputTranslator translator;
     MouseTracking mouse_tracking;
     // The shape of the last presented frame, and a copy of its pixels in the surface's own
@@ -103,6 +106,9 @@ void collect_events();
 // Turns a raw event of a scalable window from screen sizes and positions into the client
 // size the program sees. Under `mutex`.
 void map_scaled_event(WindowRecord& record, RawEvent& event);
+// A position in a scalable window's client area on the screen as a position in its frame, as
+// map_scaled_event maps the mouse. Under `mutex`.
+Point drawn_position(const WindowRecord& record, Point shown);
 
 // Frames a render device draws in the window: each present is counted, and the frame is read
 // back from the device only when asked for (reading it after every frame would stall the

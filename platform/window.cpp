@@ -197,6 +197,13 @@ Size window_shown_size(WindowId window) {
     return backend ? backend->client_size(window) : Size{};
 }
 
+Point drawn_point(WindowId window, Point shown) {
+    auto& state = video_state();
+    std::lock_guard lock(state.mutex);
+    auto it = state.windows.find(window);
+    return it == state.windows.end() ? shown : detail::drawn_position(it->second, shown);
+}
+
 bool set_window_position(WindowId window, Point client_origin) {
     auto* backend = backend_for(window);
     return backend && backend->set_position(window, client_origin);
@@ -216,7 +223,12 @@ FrameInsets window_frame(WindowId window) {
 
 bool set_fullscreen(WindowId window, bool fullscreen) {
     auto* backend = backend_for(window);
-    return backend && backend->set_fullscreen(window, fullscreen);
+    if (!backend || !backend->set_fullscreen(window, fullscreen)) return false;
+    auto& state = video_state();
+    std::lock_guard lock(state.mutex);
+    auto it = state.windows.find(window);
+    if (it != state.windows.end()) it->second.fills_screen = fullscreen;
+    return true;
 }
 
 bool is_fullscreen(WindowId window) {

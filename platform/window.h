@@ -71,6 +71,10 @@ bool set_client_size(WindowId window, Size size);
 Size client_size(WindowId window);
 // The size a window takes on the screen: client_size() except for a scalable window.
 Size window_shown_size(WindowId window);
+// Where a point of the window's client area on the screen lies in what the program draws: the
+// point itself except for a scalable window, whose mouse input is mapped the same way. Over
+// the bars beside the frame of a full-screen window it is the frame's nearest edge.
+Point drawn_point(WindowId window, Point shown);
 bool set_window_position(WindowId window, Point client_origin);
 Point window_position(WindowId window);
 
@@ -85,7 +89,8 @@ struct FrameInsets {
 };
 FrameInsets window_frame(WindowId window);
 
-// Full screen covers the desktop; presented frames are scaled to it with their aspect kept.
+// Full screen covers the desktop; presented frames are scaled to it with their aspect kept. A
+// scalable window keeps mapping the mouse onto its frame, the bars included (drawn_point).
 bool set_fullscreen(WindowId window, bool fullscreen);
 bool is_fullscreen(WindowId window);
 

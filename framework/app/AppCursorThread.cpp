@@ -75,7 +75,7 @@ bool LumoAppBase::CursorThreadStep(platform::Point& last)
         const platform::WindowId window = mainWindow;
         const platform::Point screen = platform::cursor_position();
         const platform::Point origin = window != 0 ? platform::window_position(window) : platform::Point{};
-        pos = platform::Point{screen.x - origin.x, screen.y - origin.y};
+        pos = platform::drawn_point(window, platform::Point{screen.x - origin.x, screen.y - origin.y});
     }
     if (drawCount != 0)
         last = shown->GetCursorDrawnPos();

@@ -170,17 +170,20 @@ void LumoAppBase::HandleTimerMessage(const platform::Message& message)
 
     const platform::Point cursor = platform::cursor_position();
     const platform::Point origin = platform::window_position(message.window);
+    // The cursor where the drawing is: a scaled window shows it larger than drawn.
+    const platform::Point drawn =
+        platform::drawn_point(message.window, platform::Point{cursor.x - origin.x, cursor.y - origin.y});
     const int clientWidth = display != nullptr ? display->GetDisplayWidth() : width;
     const int clientHeight = display != nullptr ? display->GetDisplayHeight() : height;
-    const platform::Rect client{origin.x, origin.y, clientWidth, clientHeight};
-    const bool inside = platform::window_under_cursor() == message.window && client.contains(cursor);
+    const platform::Rect client{0, 0, clientWidth, clientHeight};
+    const bool inside = platform::window_under_cursor() == message.window && client.contains(drawn);
     if (inside == mouseInWindow)
         return;
     if (recordingDemo)
         RecordDemoMouseCrossing(inside);
     if (!inside) {
-        int x = cursor.x - origin.x;
-        int y = cursor.y - origin.y;
+        int x = drawn.x;
+        int y = drawn.y;
         widgetManager->MapMouseToWidget(x, y);
         // Playback lets the mouse leave where the log last had it.
         if (recordingDemo) {

@@ -164,6 +164,9 @@ void LumoAppBase::CreateFullScreenWindow()
     desc.position = platform::Point{0, 0};
     desc.double_clicks = true;
     desc.proc = &LumoAppBase::LumoWindowProc;
+    // The drawing is scaled over the desktop with bars beside it; the platform maps the mouse
+    // back onto the drawing as in a framed window.
+    desc.scalable = true;
     mainWindow = platform::create_window(desc);
     physicallyWindowed = false;
     if (mainWindow != 0)

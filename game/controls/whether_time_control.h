@@ -45,6 +45,8 @@ public:
     Lumo::Image* weather_image() const { return weather_image_; }
     // The pointer's turn now: the start angle at a day length of 0 or less.
     float pointer_angle() const;
+    // The point of the control the pointer turns about.
+    math::Point2I pivot() const { return {rotate_pos_.x + rotate_center_.x, rotate_pos_.y + rotate_center_.y}; }
 
     void on_draw(Lumo::Graphics& graphics) override;
 

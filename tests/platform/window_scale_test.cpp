@@ -112,6 +112,38 @@ TEST_F(ScaledWindow, AResizeKeepsTheProgramsSizeAndMovesTheMapping) {
     EXPECT_EQ(click(window, 1900, 10), std::nullopt);
 }
 
+TEST_F(ScaledWindow, InFullScreenTheBarsLeadToTheFramesEdge) {
+    headless::DesktopSettings desktop;
+    desktop.size = {1920, 1080};
+    desktop.work_area = {0, 0, 1920, 1040};
+    ASSERT_TRUE(headless::set_desktop(desktop));
+    const WindowId window = make_scaled({800, 600});
+    ASSERT_TRUE(set_fullscreen(window, true));
+    platform_test::drain();
+    // 800 x 600 shown as 1440 x 1080, bars of 240 pixels left and right.
+    EXPECT_EQ(window_shown_size(window), (Size{1920, 1080}));
+    EXPECT_EQ(client_size(window), (Size{800, 600}));
+    const struct {
+        Point shown;
+        Point drawn;
+    } cases[] = {
+        {{960, 540}, {400, 300}}, {{240, 0}, {0, 0}},       {{1679, 1079}, {799, 599}}, {{1679, 0}, {799, 0}},
+        {{0, 540}, {0, 300}},     {{1919, 1079}, {799, 599}}, {{100, 0}, {0, 0}},        {{1800, 270}, {799, 150}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(click(window, c.shown.x, c.shown.y), c.drawn) << c.shown.x << "," << c.shown.y;
+        EXPECT_EQ(drawn_point(window, c.shown), c.drawn) << c.shown.x << "," << c.shown.y;
+    }
+
+    // Back in a window the bars are the user's again.
+    ASSERT_TRUE(set_fullscreen(window, false));
+    platform_test::drain();
+    headless::inject(window, RawResize{Size{2000, 1200}});
+    platform_test::drain();
+    EXPECT_EQ(click(window, 100, 10), std::nullopt);
+    EXPECT_EQ(drawn_point(window, Point{100, 10}), (Point{-50, 5}));
+}
+
 TEST_F(ScaledWindow, OnALargeDesktopTheWindowOpensAtTheFittingScale) {
     headless::DesktopSettings desktop;
     desktop.size = {3840, 2160};

@@ -172,6 +172,38 @@ TEST_F(CursorThreadTest, TheRealMouseIsFollowedInClientCoordinatesUnlessADemoPla
     EXPECT_EQ(display_->Immediate(), Points({{5, 6}}));
 }
 
+TEST_F(CursorThreadTest, InFullScreenTheCursorIsFollowedOnTheScaledDrawing)
+{
+    // 640 x 480 shown as 1280 x 960 on a 1280 x 1024 screen, bars of 32 pixels above and below.
+    platform::headless::DesktopSettings desktop;
+    desktop.size = {1280, 1024};
+    desktop.work_area = {0, 0, 1280, 984};
+    ASSERT_TRUE(platform::headless::set_desktop(desktop));
+    app_ = std::make_unique<TestApp>();
+    app_->windowed = false;
+    auto display = std::make_unique<CursorDisplay>();
+    display_ = display.get();
+    display_->refreshRate = 60;
+    app_->pendingDisplay = std::move(display);
+    app_->CreateMainWindow();
+    TestApp& app = *app_;
+    platform::show_window(app.mainWindow);
+    Pump();
+    const struct {
+        platform::Point screen;
+        platform::Point drawn;
+    } cases[] = {{{640, 512}, {320, 240}}, {{2, 34}, {1, 1}}, {{1279, 991}, {639, 479}}, {{100, 1000}, {50, 479}}};
+    for (const auto& c : cases) {
+        display_->Clear();
+        MoveMouse(c.screen);
+        ASSERT_EQ(platform::cursor_position(), c.screen);
+        app.nextDrawTick = platform::tick_count() - 1000;
+        platform::Point last{-1, -1};
+        EXPECT_TRUE(app.CursorThreadStep(last));
+        EXPECT_EQ(display_->Immediate(), Points({c.drawn})) << c.screen.x << "," << c.screen.y;
+    }
+}
+
 TEST_F(CursorThreadTest, WithoutADisplayNothingHappens)
 {
     app_ = std::make_unique<TestApp>();

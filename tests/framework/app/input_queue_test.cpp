@@ -480,6 +480,78 @@ TEST_F(InputQueueTest, TimerNoticesTheMouseLeavingTheWindow)
     EXPECT_TRUE(app.mouseInWindow);
 }
 
+TEST_F(InputQueueTest, TheMouseReachesTheDrawingWherePixelsShowIt)
+{
+    // The drawing is 640 x 480 on a 1280 x 1024 desktop: 1x and 2x in a framed window, and in
+    // full screen 1280 x 960 with bars of 32 pixels above and below it.
+    struct Hit {
+        platform::Point shown;  // in the window's client area on the screen
+        platform::Point drawn;
+    };
+    struct Mode {
+        const char* name;
+        bool windowed;
+        platform::Size preferred;
+        std::vector<Hit> hits;
+    };
+    const Mode modes[] = {
+        {"framed 1x", true, {0, 0}, {{{0, 0}, {0, 0}}, {{320, 240}, {320, 240}}, {{639, 479}, {639, 479}}}},
+        {"framed 2x",
+         true,
+         {1280, 960},
+         {{{1, 1}, {0, 0}}, {{640, 480}, {320, 240}}, {{641, 481}, {320, 240}}, {{1279, 959}, {639, 479}}}},
+        {"full screen",
+         false,
+         {0, 0},
+         {{{640, 512}, {320, 240}},
+          {{0, 32}, {0, 0}},
+          {{1279, 32}, {639, 0}},
+          {{0, 991}, {0, 479}},
+          {{1279, 991}, {639, 479}},
+          {{700, 3}, {350, 0}},          // the bar above: the drawing's top edge
+          {{1279, 1023}, {639, 479}}}},  // the bar below, at the screen's corner
+    };
+    for (const Mode& mode : modes) {
+        SCOPED_TRACE(mode.name);
+        platform::headless::DesktopSettings desktop;
+        desktop.size = {1280, 1024};
+        desktop.work_area = {0, 0, 1280, 984};
+        ASSERT_TRUE(platform::headless::set_desktop(desktop));
+        TestApp& app = MakeApp(false);
+        app.windowed = mode.windowed;
+        app.preferredWidth = mode.preferred.width;
+        app.preferredHeight = mode.preferred.height;
+        app.CreateMainWindow();
+        ASSERT_NE(app.mainWindow, 0u);
+        EXPECT_EQ(platform::is_fullscreen(app.mainWindow), !mode.windowed);
+        platform::show_window(app.mainWindow);
+        platform::activate_window(app.mainWindow);
+        Pump();
+        app.HandleQueuedMessages(false);
+        app.running = true;
+        widget_ = std::make_unique<ProbeWidget>(0, 0, app.width, app.height);
+        app.widgetManager->AddChild(widget_.get());
+
+        for (const Hit& hit : mode.hits) {
+            clock_.advance_ms(1000);  // no double-clicks
+            Click(MouseButton::Left, hit.shown.x, hit.shown.y);
+            ASSERT_FALSE(widget_->downs.empty()) << hit.shown.x << "," << hit.shown.y;
+            EXPECT_EQ((platform::Point{widget_->downs.back().x, widget_->downs.back().y}), hit.drawn)
+                << hit.shown.x << "," << hit.shown.y;
+            widget_->downs.clear();
+
+            // The timer's look at the real cursor finds it in the window where the click was.
+            platform::send_message(app.mainWindow, msg::Timer, Lumo::kUpdateTimerId, 0);
+            app.HandleQueuedMessages(false);
+            EXPECT_TRUE(app.mouseInWindow) << hit.shown.x << "," << hit.shown.y;
+            EXPECT_EQ(widget_->leaves, 0) << hit.shown.x << "," << hit.shown.y;
+        }
+        app.widgetManager->RemoveChild(widget_.get());
+        widget_.reset();
+        app_.reset();
+    }
+}
+
 TEST_F(InputQueueTest, HiddenWindowIgnoresTheMouse)
 {
     TestApp& app = MakeRunningApp();

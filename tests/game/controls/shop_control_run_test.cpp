@@ -148,6 +148,24 @@ protected:
         return nullptr;
     }
 
+    // The popup's content, texts and pictures, lies on the board inside the frame's border:
+    // none of it touches the groove along the board's edge.
+    static void expect_inside_border(const tovek::tandry::Tooltip& frame) {
+        const tovek::tandry::Control* content = frame.content();
+        ASSERT_NE(content, nullptr);
+        const Point2I at = content->position();
+        const auto size = content->dimensions();
+        const auto outer = frame.dimensions();
+        EXPECT_GE(at.x, frame.border_left());
+        EXPECT_GE(at.y, frame.border_top());
+        EXPECT_LE(at.x + size.width, outer.width - frame.border_right());
+        EXPECT_LE(at.y + size.height, outer.height - frame.border_bottom());
+    }
+    template <class Content>
+    static const tovek::tandry::Tooltip* frame_of(const Content& content) {
+        return dynamic_cast<const tovek::tandry::Tooltip*>(content.parent());
+    }
+
     // The frame against tests/fixtures/game/controls/<name>.png (tests/support/golden_frames.h).
     void expect_golden(const std::string& name) {
         displaytest::Picture picture;
@@ -181,6 +199,7 @@ TEST_F(ShopControlRun, TheWellAndTheBoxOpenTheirBuyPopups) {
         auto* content = dynamic_cast<BuyShopItemControl*>(shop().popup()->content());
         ASSERT_NE(content, nullptr);
         EXPECT_TRUE(content->buy_button().is_visible());
+        expect_inside_border(*shop().popup());
         expect_golden(std::string("shop_popup_") + c.name);
         click_control(content->cancel_button());
         EXPECT_EQ(shop().popup()->parent(), nullptr);
@@ -229,6 +248,8 @@ TEST_F(ShopControlRun, ACamomileBoughtFromTheBalloonAndSoldFromItsRidge) {
     ASSERT_TRUE(game_.run_until([&] { return (sale = shown_content<SellShopVegetation>()) != nullptr; }, 40))
         << "the sale popup of the ridge";
     game_.run(5);
+    ASSERT_NE(frame_of(*sale), nullptr);
+    expect_inside_border(*frame_of(*sale));
     expect_golden("shop_sell_vegetation");
     const int before = game().money();
     click_control(sale->sell_button());
@@ -256,6 +277,7 @@ TEST_F(ShopControlRun, WaterIsBoughtUntilTheBarrelsAreFull) {
     ASSERT_TRUE(popup_grown());
     auto* popup = dynamic_cast<BuyWaterControl*>(shop().popup()->content());
     ASSERT_NE(popup, nullptr);
+    expect_inside_border(*shop().popup());
     EXPECT_TRUE(game().session()->user()->has_seen_hint("buy_water"));
     EXPECT_EQ(shop().balloon(ShopControl::water_balloon), nullptr);
     expect_golden("shop_water_popup");
