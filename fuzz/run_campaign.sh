@@ -3,7 +3,7 @@
 # each found into its seed corpus fuzz/corpus/<target> (-merge=1 keeps only the inputs that
 # reach new code), so the corpus replay of ./test.sh grows with each campaign.
 #
-#   fuzz/run_campaign.sh [-t seconds] [-r runs] [-j cores] [-w workers] [-b build-dir] [target...]
+#   fuzz/run_campaign.sh [-t seconds] [-r runs] [-j cores] [-w workers] [-T seconds] [-b build-dir] [target...]
 #
 #   -t  time per target in seconds (default 300)
 #   -r  also stop a target after this many executions (default: time only); with -w, each
@@ -11,6 +11,8 @@
 #   -j  targets fuzzed at once (default: every core)
 #   -w  libFuzzer workers side by side on each target, one core each (default 1); the
 #       figures printed add up their runs
+#   -T  seconds one input may take before it counts as a finding (default 25); raise it when
+#       the fuzzers share the machine at a low priority, where a starved input is not slow
 #   -b  the libFuzzer build (default build/fuzz); configured and built when missing:
 #         CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 #           -DHARVORA_SANITIZE=ON -DHARVORA_LIBFUZZER=ON -DHARVORA_BUILD_TESTS=OFF -DHARVORA_BUILD_BENCH=OFF
@@ -29,15 +31,17 @@ runs=0
 large_inputs=" xml_parser config_file skin_file property_xml demo_file object_stream http_response xml_value_map "
 jobs=$(nproc)
 workers=1
+timeout=25
 build=build/fuzz
-while getopts "t:r:j:w:b:" option; do
+while getopts "t:r:j:w:T:b:" option; do
   case $option in
     t) seconds=$OPTARG ;;
     r) runs=$OPTARG ;;
     j) jobs=$OPTARG ;;
     w) workers=$OPTARG ;;
+    T) timeout=$OPTARG ;;
     b) build=$OPTARG ;;
-    *) sed -n '2,24p' "$0"; exit 2 ;;
+    *) sed -n '2,26p' "$0"; exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
@@ -79,7 +83,7 @@ fuzz_one() {
   [[ $large_inputs == *" $target "* ]] && sizes=(-max_len=65536)
   local limit=-1
   [ "$runs" -gt 0 ] && limit=$(( (runs + workers - 1) / workers ))
-  local options=(-max_total_time="$seconds" -runs="$limit" "${sizes[@]}" -timeout=25 -print_final_stats=1
+  local options=(-max_total_time="$seconds" -runs="$limit" "${sizes[@]}" -timeout="$timeout" -print_final_stats=1
     -artifact_prefix="$campaign/crash-$target-")
   if [ "$workers" -gt 1 ]; then
     # libFuzzer writes each worker's log as fuzz-<n>.log in the folder it runs in.
@@ -102,7 +106,7 @@ fuzz_one() {
   return $status
 }
 export -f fuzz_one
-export build campaign seconds runs workers large_inputs
+export build campaign seconds runs workers timeout large_inputs
 
 printf '%s\n' "${targets[@]}" | xargs -P "$jobs" -I{} bash -c 'fuzz_one "$@"' _ {} && exit 0
 echo "run_campaign: a target failed; its input is in $campaign/crash-*" >&2
