@@ -25,6 +25,7 @@
 #include "platform/video.h"
 #include "platform/window.h"
 #include "tests/support/scoped_env.h"
+#include "video_test_support.h"
 #include "x11_other_client.h"
 
 namespace {
@@ -96,17 +97,7 @@ protected:
     {
         const char* display = std::getenv("HARVORA_SMOKE_DISPLAY");
         if (!display || !*display) GTEST_SKIP() << "HARVORA_SMOKE_DISPLAY is not set";
-        stop_video();
-        setenv("DISPLAY", display, 1);
-        unsetenv("WAYLAND_DISPLAY");
-        setenv("SDL_VIDEODRIVER", "x11", 1);
-        pin_libraries_at_video_stop(true);
-        bool started = false;
-        for (int attempt = 0; attempt < 20 && !started; ++attempt) {
-            if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            started = start_video(Backend::Sdl);
-        }
-        ASSERT_TRUE(started) << SDL_GetError();
+        ASSERT_TRUE(platform_test::start_sdl_on_display(display)) << SDL_GetError();
     }
     void TearDown() override { stop_video(); }
 

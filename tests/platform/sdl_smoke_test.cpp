@@ -38,21 +38,7 @@ protected:
     void SetUp() override {
         const char* display = std::getenv("HARVORA_SMOKE_DISPLAY");
         if (!display || !*display) GTEST_SKIP() << "HARVORA_SMOKE_DISPLAY is not set";
-        stop_video();
-        setenv("DISPLAY", display, 1);
-        unsetenv("WAYLAND_DISPLAY");
-        setenv("SDL_VIDEODRIVER", "x11", 1);
-        // The leak check at exit must still see the window system's libraries as the owners
-        // of what they keep.
-        pin_libraries_at_video_stop(true);
-        // On a busy machine a connection to the virtual display is now and then refused
-        // ("x11 not available"); a later attempt gets through.
-        bool started = false;
-        for (int attempt = 0; attempt < 20 && !started; ++attempt) {
-            if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            started = start_video(Backend::Sdl);
-        }
-        ASSERT_TRUE(started) << SDL_GetError();
+        ASSERT_TRUE(platform_test::start_sdl_on_display(display)) << SDL_GetError();
     }
     void TearDown() override { stop_video(); }
 

@@ -3,7 +3,10 @@
 // fixture that runs the headless backend on a manual clock.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <ostream>
+#include <thread>
 #include <vector>
 
 #include "platform/clock.h"
@@ -37,6 +40,24 @@ inline std::vector<platform::Message> drain_without_timers() {
     for (const auto& m : drain())
         if (m.code != platform::msg::Timer) out.push_back(m);
     return out;
+}
+
+// Starts the SDL backend on the virtual display named, as the only window system the test sees.
+// On a busy machine a connection to the virtual display is now and then refused ("x11 not
+// available"); a later attempt gets through.
+inline bool start_sdl_on_display(const char* display) {
+    platform::stop_video();
+    setenv("DISPLAY", display, 1);
+    unsetenv("WAYLAND_DISPLAY");
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    // The leak check at exit must still see the window system's libraries as the owners of
+    // what they keep.
+    platform::pin_libraries_at_video_stop(true);
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        if (platform::start_video(platform::Backend::Sdl)) return true;
+    }
+    return false;
 }
 
 class HeadlessVideoTest : public ::testing::Test {
