@@ -137,7 +137,7 @@ public:
                 int clip_y, int clip_width, int clip_height) override
     {
         std::lock_guard<std::mutex> guard(FontLock());
-        if (!LoadGlyph(code) || FT_Render_Glyph(face_->glyph, FT_RENDER_MODE_NORMAL) != 0)
+        if (!LoadGlyph(code) || !OfDrawableSize(face_->glyph) || FT_Render_Glyph(face_->glyph, FT_RENDER_MODE_NORMAL) != 0)
             return;
         const FT_Bitmap& bitmap = face_->glyph->bitmap;
         const int left = pen_x + face_->glyph->bitmap_left;
@@ -163,6 +163,21 @@ public:
     }
 
 private:
+    // A damaged font can scale an outline to many thousand pixels a side; the rasteriser would
+    // allocate and clear its whole bitmap (hundreds of megabytes, a minute of work) for a few
+    // pixels inside the clip. No real glyph spans more than a few ems, so such a glyph is not drawn.
+    bool OfDrawableSize(FT_GlyphSlot glyph) const
+    {
+        if (glyph->format != FT_GLYPH_FORMAT_OUTLINE)
+            return true;
+        FT_BBox box{};
+        FT_Outline_Get_CBox(&glyph->outline, &box);
+        const long most = 64L * kMostGlyphEms * std::max<long>(face_->size->metrics.y_ppem, 16);
+        return box.xMax - box.xMin <= most && box.yMax - box.yMin <= most;
+    }
+
+    static constexpr long kMostGlyphEms = 64;
+
     // Loads (and emboldens when asked) the glyph; caller holds the lock.
     bool LoadGlyph(std::uint32_t code)
     {
