@@ -470,12 +470,13 @@ public:
     {
         if (lost_) return kDeviceLost;
         flush();
-        if (straight_ && may_draw_straight()) {
+        const bool fits = may_draw_straight();
+        if (straight_ && fits) {
             window_copy_->show(0, 0, desc_.back_buffer_width, desc_.back_buffer_height);
         } else {
             if (straight_) leave_window();
             compose();
-            if (may_draw_straight()) {
+            if (fits) {
                 // The composed back buffer is the frame at its own size: from here on the
                 // frame is drawn in it.
                 window_copy_->show(0, 0, desc_.back_buffer_width, desc_.back_buffer_height);

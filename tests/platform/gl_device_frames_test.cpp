@@ -154,9 +154,7 @@ TEST_P(GlDeviceFrames, PartsDrawnOverSeveralPresentsMakeOneFrameEverywhere)
     desc.visible = true;
     const WindowId window = create_window(desc);
     ASSERT_NE(window, 0u);
-    SDL_Window* sdl = nullptr;
-    for (Uint32 id = 1; id < 1000 && sdl == nullptr; ++id)
-        if (SDL_Window* w = SDL_GetWindowFromID(id); w && std::string(SDL_GetWindowTitle(w)) == desc.title) sdl = w;
+    SDL_Window* const sdl = platform_test::sdl_window_titled(desc.title.c_str());
     ASSERT_NE(sdl, nullptr);
 
     RenderDeviceDesc wanted;

@@ -42,15 +42,6 @@ protected:
     }
     void TearDown() override { stop_video(); }
 
-    // SDL's own window for the one window of this test.
-    static SDL_Window* sdl_window_titled(const char* title) {
-        for (Uint32 id = 1; id < 10000; ++id) {
-            SDL_Window* w = SDL_GetWindowFromID(id);
-            if (w && std::string(SDL_GetWindowTitle(w)) == title) return w;
-        }
-        return nullptr;
-    }
-
     // Messages of the window with one of the codes, waiting up to about a second for `count`.
     static std::vector<Message> collect(WindowId window, std::vector<std::uint32_t> codes, std::size_t count) {
         std::vector<Message> out;
@@ -107,7 +98,7 @@ protected:
         window = create_window(desc);
         ASSERT_NE(window, 0u);
         pump_messages();
-        SDL_Window* sdl = sdl_window_titled(title);
+        SDL_Window* sdl = platform_test::sdl_window_titled(title);
         ASSERT_NE(sdl, nullptr);
         sdl_id = SDL_GetWindowID(sdl);
     }
@@ -387,7 +378,7 @@ TEST_F(SdlSmoke, FirstPresentKeepsTheWindowItWasGiven) {
     const WindowId window = create_window(desc);
     ASSERT_NE(window, 0u);
     const auto window_made = std::chrono::steady_clock::now();
-    SDL_Window* sdl = sdl_window_titled("smoke first frame");
+    SDL_Window* sdl = platform_test::sdl_window_titled("smoke first frame");
     const unsigned long before = platform_test::x_window_of(sdl);
     ASSERT_NE(before, 0u);
     auto surface = Surface::create(800, 600, desktop_format());
@@ -412,7 +403,7 @@ TEST_F(SdlSmoke, WithoutACardsOpenGlWindowsUseTheSoftwareRenderer) {
         desc.client = {320, 240};
         const WindowId window = create_window(desc);
         ASSERT_NE(window, 0u);
-        SDL_Window* sdl = sdl_window_titled(title);
+        SDL_Window* sdl = platform_test::sdl_window_titled(title);
         ASSERT_NE(sdl, nullptr);
         EXPECT_EQ((SDL_GetWindowFlags(sdl) & SDL_WINDOW_OPENGL) != 0, allow);
         auto surface = Surface::create(320, 240, PixelFormat::xrgb8888());

@@ -5,6 +5,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <string>
+
 namespace platform_test {
 
 bool destroy_from_another_client(const char* display, SDL_Window* window) {
@@ -35,6 +37,14 @@ bool close_as_window_manager(const char* display, SDL_Window* window) {
     XSync(other, False);
     XCloseDisplay(other);
     return sent != 0;
+}
+
+SDL_Window* sdl_window_titled(const char* title) {
+    for (Uint32 id = 1; id < 10000; ++id) {
+        SDL_Window* w = SDL_GetWindowFromID(id);
+        if (w && std::string(SDL_GetWindowTitle(w)) == title) return w;
+    }
+    return nullptr;
 }
 
 unsigned long x_window_of(SDL_Window* window) {

@@ -17,6 +17,9 @@ bool destroy_from_another_client(const char* display, SDL_Window* window);
 // done.
 bool close_as_window_manager(const char* display, SDL_Window* window);
 
+// SDL's own window of the title; null when there is none.
+SDL_Window* sdl_window_titled(const char* title);
+
 // The X window under an SDL window (0 when SDL does not run on X11).
 unsigned long x_window_of(SDL_Window* window);
 
