@@ -1,8 +1,11 @@
 // The OpenGL device. The fixed pipeline of the device interface maps onto GL 2.1 one to one:
 // the texture colour modulated by the vertex colour, blend factors, wrap or clamp and point or
 // linear filtering per draw, native upload types for the three texel layouts, and
-// pre-transformed vertices under an orthographic projection. The device's pixel centres sit on
-// integer coordinates, GL's half a pixel further, so the projection moves everything by +0.5.
+// pre-transformed vertices under an orthographic projection. Where a step would leave the
+// pixels as they are (a texel multiplied by opaque white, an opaque source blended over the
+// frame) the driver is not asked for it: a software driver then shades fewer operations for
+// the same pixels. The device's pixel centres sit on integer coordinates, GL's half a pixel
+// further, so the projection moves everything by +0.5.
 // Frames are shown scaled into the window with their aspect kept, like the 2-D frames. The
 // framework draws only the changed parts of a frame over the last one, so the device must keep
 // its frame: where GLX can show the window's back buffer without giving it up and the window is
@@ -164,7 +167,41 @@ struct TextureState {
     bool dirty = true;
     GLint wrap = 0;
     GLint filter = 0;
+    // Whether every texel's alpha is full, found at the first draw that can use it after
+    // each change of the memory.
+    enum class Opacity { Unknown, Opaque, Translucent } opacity = Opacity::Unknown;
 };
+
+// Whether every texel of the texture's memory has full alpha. Rows are checked in chunks
+// that end the scan at the first one with a texel below full alpha.
+bool texels_opaque(const TextureState& t)
+{
+    if (t.format == TextureFormat::R5G6B5) return true;
+    const bool wide = t.format == TextureFormat::A8R8G8B8;
+    const std::size_t size = wide ? 4 : 2;
+    const std::uint32_t full = wide ? 0xFF000000u : 0xF000u;
+    const std::size_t count = t.memory.size() / size;
+    constexpr std::size_t kChunk = 256;
+    for (std::size_t start = 0; start < count; start += kChunk) {
+        const std::size_t end = std::min(count, start + kChunk);
+        std::uint32_t all = full;
+        if (wide) {
+            for (std::size_t i = start; i < end; ++i) {
+                std::uint32_t texel;
+                std::memcpy(&texel, t.memory.data() + i * 4, 4);
+                all &= texel;
+            }
+        } else {
+            for (std::size_t i = start; i < end; ++i) {
+                std::uint16_t texel;
+                std::memcpy(&texel, t.memory.data() + i * 2, 2);
+                all &= texel;
+            }
+        }
+        if ((all & full) != full) return false;
+    }
+    return true;
+}
 
 class GlTexture final : public DeviceTexture {
 public:
@@ -182,6 +219,7 @@ public:
     DeviceResult unlock() override
     {
         state_->dirty = true;
+        state_->opacity = TextureState::Opacity::Unknown;
         return kDeviceOk;
     }
     const std::shared_ptr<TextureState>& state() const { return state_; }
@@ -280,7 +318,7 @@ public:
         gl_.Disable(GL_CULL_FACE);
         gl_.Disable(GL_DEPTH_TEST);
         gl_.Disable(GL_LIGHTING);
-        gl_.TexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+        set_texture_env(GL_MODULATE);
         gl_.EnableClientState(GL_VERTEX_ARRAY);
         gl_.EnableClientState(GL_COLOR_ARRAY);
         gl_.EnableClientState(GL_TEXTURE_COORD_ARRAY);
@@ -333,7 +371,6 @@ public:
                 if (blend_enabled_ == (value != 0)) break;
                 flush();
                 blend_enabled_ = value != 0;
-                blend_enabled_ ? gl_.Enable(GL_BLEND) : gl_.Disable(GL_BLEND);
                 break;
             case RenderState::SrcBlend:
             case RenderState::DestBlend: {
@@ -571,10 +608,48 @@ private:
     void submit(const std::vector<GlVertex>& vertices, GLenum mode)
     {
         apply_texture();
+        const bool white = std::all_of(vertices.begin(), vertices.end(), [](const GlVertex& v) {
+            return v.rgba[0] == 255 && v.rgba[1] == 255 && v.rgba[2] == 255 && v.rgba[3] == 255;
+        });
+        const bool opaque_colour =
+            white || std::all_of(vertices.begin(), vertices.end(), [](const GlVertex& v) { return v.rgba[3] == 255; });
+        // Under opaque white the texel is the fragment's colour as it is: the driver then
+        // skips the multiply (exact either way, since full intensity multiplies by one).
+        set_texture_env(texture_ != nullptr && white ? GL_REPLACE : GL_MODULATE);
+        set_blending(blend_enabled_ && !blend_keeps_source(opaque_colour));
         gl_.VertexPointer(2, GL_FLOAT, sizeof(GlVertex), &vertices[0].x);
         gl_.TexCoordPointer(2, GL_FLOAT, sizeof(GlVertex), &vertices[0].u);
         gl_.ColorPointer(4, GL_UNSIGNED_BYTE, sizeof(GlVertex), vertices[0].rgba);
         gl_.DrawArrays(mode, 0, static_cast<GLsizei>(vertices.size()));
+    }
+
+    // Whether the blend in force leaves exactly the incoming colour, alpha included, over any
+    // pixel, so that the driver may write it without reading the frame: one over zero does
+    // for any source, source alpha over its inverse for a source of full alpha everywhere
+    // (the vertex alpha and the texels).
+    bool blend_keeps_source(bool opaque_colour)
+    {
+        if (source_blend_ == kBlendOne && dest_blend_ == kBlendZero) return true;
+        if (source_blend_ != kBlendSrcAlpha || dest_blend_ != kBlendInvSrcAlpha || !opaque_colour) return false;
+        if (texture_ == nullptr) return true;
+        TextureState& t = *texture_;
+        if (t.opacity == TextureState::Opacity::Unknown)
+            t.opacity = texels_opaque(t) ? TextureState::Opacity::Opaque : TextureState::Opacity::Translucent;
+        return t.opacity == TextureState::Opacity::Opaque;
+    }
+
+    void set_blending(bool on)
+    {
+        if (on == gl_blend_) return;
+        on ? gl_.Enable(GL_BLEND) : gl_.Disable(GL_BLEND);
+        gl_blend_ = on;
+    }
+
+    void set_texture_env(GLint mode)
+    {
+        if (mode == texture_env_) return;
+        gl_.TexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, mode);
+        texture_env_ = mode;
     }
 
     // Draws the gathered triangles with the states they were gathered under.
@@ -722,7 +797,8 @@ private:
                                   {rr, t, 1, 1, {255, 255, 255, 255}},
                                   {l, b, 0, 0, {255, 255, 255, 255}},
                                   {rr, b, 1, 0, {255, 255, 255, 255}}};
-        gl_.Disable(GL_BLEND);
+        set_blending(false);
+        set_texture_env(GL_REPLACE);
         gl_.Enable(GL_TEXTURE_2D);
         gl_.BindTexture(GL_TEXTURE_2D, target_);
         bound_name_ = 0;
@@ -735,7 +811,6 @@ private:
         gl_.TexCoordPointer(2, GL_FLOAT, sizeof(GlVertex), &quad[0].u);
         gl_.ColorPointer(4, GL_UNSIGNED_BYTE, sizeof(GlVertex), quad[0].rgba);
         gl_.DrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-        if (blend_enabled_) gl_.Enable(GL_BLEND);
     }
 
     void delete_released()
@@ -771,7 +846,9 @@ private:
     bool presented_ = false;
     std::vector<GlVertex> scratch_;
     std::vector<GlVertex> batch_;
-    bool blend_enabled_ = false;
+    bool blend_enabled_ = false;  // as the framework asks
+    bool gl_blend_ = false;       // as GL has it for the draw going out
+    GLint texture_env_ = 0;
 };
 
 bool is_software_gl_renderer(const char* renderer)

@@ -62,14 +62,6 @@ std::uint32_t blend_over(std::uint32_t src, std::uint32_t dst)
     return out;
 }
 
-int channel_gap(std::uint32_t a, std::uint32_t b)
-{
-    int most = 0;
-    for (int shift = 0; shift < 24; shift += 8)
-        most = std::max(most, std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)));
-    return most;
-}
-
 // Where `shown` (of a client area, the frame scaled into it by a whole number) first differs
 // from the frame by more than a rounding step; empty when it matches.
 std::string first_difference(const std::vector<std::uint32_t>& frame, int shown_w, int shown_h,
@@ -82,7 +74,7 @@ std::string first_difference(const std::vector<std::uint32_t>& frame, int shown_
         for (int x = 0; x < shown_w; ++x) {
             const std::uint32_t want = frame[static_cast<std::size_t>(y / scale * kFrameW + x / scale)];
             const std::uint32_t got = shown[static_cast<std::size_t>(y) * static_cast<std::size_t>(shown_w) + x];
-            if (channel_gap(want, got) > 1) {
+            if (platform_test::channel_gap(want, got) > 1) {
                 char text[96];
                 std::snprintf(text, sizeof text, "at %d,%d: %08X, wanted %08X", x, y, got, want);
                 return text;

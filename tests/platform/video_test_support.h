@@ -3,7 +3,9 @@
 // fixture that runs the headless backend on a manual clock.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <ostream>
 #include <thread>
@@ -84,5 +86,13 @@ protected:
     platform::ManualClock clock_{1'000'000'000};
     platform::ScopedClock scoped_clock_{clock_};
 };
+
+// The largest difference of one colour channel (red, green or blue) between two ARGB pixels.
+inline int channel_gap(std::uint32_t a, std::uint32_t b) {
+    int most = 0;
+    for (int shift = 0; shift < 24; shift += 8)
+        most = std::max(most, std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)));
+    return most;
+}
 
 }  // namespace platform_test
