@@ -363,7 +363,8 @@ const bool kRatios =
     benchsupport::Note("FrameThroughGlDevice",
                        "the same geometry, textures (ARGB, nearest and linear) and blends on both sides; SDL "
                        "batches its draws; ours fills the frame where SDL clears it (the device makes the fill a "
-                       "clear); both draw into the window's back buffer, which ours shows with a copy "
+                       "clear); the driver multiplies SDL's texels by the white vertex colour and blends its opaque "
+                       "mesh texture, ours skips both for the same pixels; both draw into the window's back buffer, which ours shows with a copy "
                        "(GLX_MESA_copy_sub_buffer) where SDL swaps, and with HARVORA_GL_FRAME_OFFSCREEN=1 or "
                        "without that extension ours draws off-screen and copies the frame into the window") &&
     benchsupport::Note("TextureUpload/A8R8G8B8",
