@@ -1,6 +1,7 @@
 #include "platform/folders.h"
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "platform/error.h"
+#include "platform/files.h"
 #include "platform/posix_util.h"
 
 namespace platform {
@@ -98,7 +100,40 @@ std::string temp_folder() {
 
 std::string runtime_folder() {
     std::string folder = absolute_from_environment("XDG_RUNTIME_DIR");
-    return folder.empty() ? temp_folder() : folder;
+    if (!folder.empty()) return folder;
+    std::string temp = temp_folder();
+    if (temp != "/") temp += '/';
+    return temp + "harvora-" + std::to_string(::getuid());
+}
+
+std::string make_runtime_folder() {
+    const std::string folder = runtime_folder();
+    if (!absolute_from_environment("XDG_RUNTIME_DIR").empty()) {
+        if (make_directories(folder)) return std::string();
+        return "cannot make " + folder + ": " + error_text(last_error());
+    }
+    if (!make_directories(temp_folder())) return "cannot make " + temp_folder() + ": " + error_text(last_error());
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+        const int error = errno;
+        set_last_error(error);
+        return "cannot make " + folder + ": " + error_text(error);
+    }
+    // lstat, so a symbolic link planted in its place is refused rather than followed.
+    struct stat status {};
+    if (::lstat(folder.c_str(), &status) != 0) {
+        const int error = errno;
+        set_last_error(error);
+        return "cannot inspect " + folder + ": " + error_text(error);
+    }
+    std::string problem;
+    if (!S_ISDIR(status.st_mode))
+        problem = folder + " is not a folder";
+    else if (status.st_uid != ::getuid())
+        problem = folder + " belongs to user " + std::to_string(status.st_uid);
+    else if ((status.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        problem = folder + " may be written by other users";
+    if (!problem.empty()) set_last_error(EACCES);
+    return problem;
 }
 
 }  // namespace platform

@@ -14,7 +14,13 @@ std::string data_home();
 std::string config_home();
 // Temporary files: $TMPDIR, else /tmp.
 std::string temp_folder();
-// Per-session runtime files (locks, sockets): $XDG_RUNTIME_DIR, else the temporary folder.
+// Per-session runtime files (locks, sockets): $XDG_RUNTIME_DIR, else "<temporary folder>/harvora-<uid>",
+// a folder of the user's own (the temporary folder itself is shared by every user of the machine).
 std::string runtime_folder();
+// Makes the runtime folder when it is missing; empty when it is ready, else what is wrong, for a
+// log line. $XDG_RUNTIME_DIR belongs to the session and is taken as it is. The fallback is made
+// with mode 0700 and refused when it is not a real folder owned by the user, or when the group or
+// others may write to it: another user could have made it, to plant files or sockets there.
+std::string make_runtime_folder();
 
 }  // namespace platform

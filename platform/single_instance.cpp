@@ -12,7 +12,7 @@
 #include <cstring>
 
 #include "platform/crash.h"
-#include "platform/files.h"
+#include "platform/debug.h"
 #include "platform/folders.h"
 #include "platform/posix_util.h"
 #include "platform/threads.h"
@@ -79,7 +79,12 @@ SingleInstance::~SingleInstance() { release(); }
 
 SingleInstance::Status SingleInstance::acquire(std::string_view name, std::function<void()> on_activation) {
     release();
-    make_directories(runtime_folder());
+    const std::string folder_problem = make_runtime_folder();
+    if (!folder_problem.empty()) {
+        // Another user's folder or socket is never trusted: the program runs unguarded instead.
+        debug_output("Single instance: " + folder_problem + "; running without single-instance protection\r\n");
+        return Status::Unavailable;
+    }
     const std::string lock_path = single_instance_lock_path(name);
     int fd = posix::retry_on_interrupt([&] { return ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600); });
     if (fd < 0) {

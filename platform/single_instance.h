@@ -20,7 +20,8 @@ public:
     enum class Status {
         First,           // the lock is ours; activation requests reach the callback
         AlreadyRunning,  // another process (or another SingleInstance) holds the lock
-        Unavailable,     // the lock file cannot be made; nothing is enforced
+        Unavailable,     // the lock file cannot be made, or the runtime folder is not the
+                         // user's own (see make_runtime_folder); nothing is enforced
     };
 
     SingleInstance() = default;

@@ -71,12 +71,8 @@ bool LumoAppBase::CursorThreadStep(platform::Point& last)
         return false;
 
     platform::Point pos{demoMouseX, demoMouseY};
-    if (!playingDemo) {
-        const platform::WindowId window = mainWindow;
-        const platform::Point screen = platform::cursor_position();
-        const platform::Point origin = window != 0 ? platform::window_position(window) : platform::Point{};
-        pos = platform::drawn_point(window, platform::Point{screen.x - origin.x, screen.y - origin.y});
-    }
+    if (!playingDemo)
+        pos = RealMouseDrawnPos(mainWindow);
     if (drawCount != 0)
         last = shown->GetCursorDrawnPos();
     if (pos == last)

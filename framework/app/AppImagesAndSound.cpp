@@ -214,11 +214,9 @@ void LumoAppBase::ApplyCursor()
                 customCursorDirty = true;
             if (playingDemo) {
                 // The real mouse has no say during playback.
-                const platform::Point origin = platform::window_position(mainWindow);
-                const platform::Rect client{origin.x, origin.y, width, height};
-                platform::set_cursor(platform::system_cursor(client.contains(platform::cursor_position())
-                                                                 ? platform::SystemCursor::No
-                                                                 : platform::SystemCursor::Arrow));
+                const bool overDrawing = IsRealMouseOverDrawing(mainWindow, RealMouseDrawnPos(mainWindow));
+                platform::set_cursor(platform::system_cursor(overDrawing ? platform::SystemCursor::No
+                                                                         : platform::SystemCursor::Arrow));
             } else {
                 platform::set_cursor(0);
             }

@@ -168,15 +168,8 @@ void LumoAppBase::HandleTimerMessage(const platform::Message& message)
             OnUrlOpenFailed(pendingUrl);
     }
 
-    const platform::Point cursor = platform::cursor_position();
-    const platform::Point origin = platform::window_position(message.window);
-    // The cursor where the drawing is: a scaled window shows it larger than drawn.
-    const platform::Point drawn =
-        platform::drawn_point(message.window, platform::Point{cursor.x - origin.x, cursor.y - origin.y});
-    const int clientWidth = display != nullptr ? display->GetDisplayWidth() : width;
-    const int clientHeight = display != nullptr ? display->GetDisplayHeight() : height;
-    const platform::Rect client{0, 0, clientWidth, clientHeight};
-    const bool inside = platform::window_under_cursor() == message.window && client.contains(drawn);
+    const platform::Point drawn = RealMouseDrawnPos(message.window);
+    const bool inside = IsRealMouseOverDrawing(message.window, drawn);
     if (inside == mouseInWindow)
         return;
     if (recordingDemo)
@@ -194,6 +187,21 @@ void LumoAppBase::HandleTimerMessage(const platform::Message& message)
     }
     mouseInWindow = inside;
     ApplyCursor();
+}
+
+platform::Point LumoAppBase::RealMouseDrawnPos(platform::WindowId window) const
+{
+    const platform::Point screen = platform::cursor_position();
+    const platform::Point origin = window != 0 ? platform::window_position(window) : platform::Point{};
+    return platform::drawn_point(window, platform::Point{screen.x - origin.x, screen.y - origin.y});
+}
+
+bool LumoAppBase::IsRealMouseOverDrawing(platform::WindowId window, platform::Point drawn) const
+{
+    const int clientWidth = display != nullptr ? display->GetDisplayWidth() : width;
+    const int clientHeight = display != nullptr ? display->GetDisplayHeight() : height;
+    const platform::Rect client{0, 0, clientWidth, clientHeight};
+    return platform::window_under_cursor() == window && client.contains(drawn);
 }
 
 void LumoAppBase::HandleMouseMessage(const platform::Message& message)

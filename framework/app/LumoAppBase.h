@@ -354,6 +354,11 @@ public:
     virtual double GetLoadingProgress();
 
     // --- Images, cursors and sound ---------------------------------------------------------
+    // Where the real mouse is in what the program draws: a scaled or full-screen window shows
+    // the drawing larger than drawn, and its mouse input is mapped the same way.
+    platform::Point RealMouseDrawnPos(platform::WindowId window) const;
+    // Whether the real mouse, at `drawn` in the drawing, is over the window and its drawing.
+    bool IsRealMouseOverDrawing(platform::WindowId window, platform::Point drawn) const;
     virtual void ApplyCursor();
     virtual void ReapplyImageOptions();
     virtual void DeleteImagesDisplayData();

@@ -16,7 +16,7 @@ TutorialBalloons::TutorialBalloons() = default;
 
 TutorialBalloons::~TutorialBalloons() = default;
 
-bool TutorialBalloons::show_next_hint(GameSession& session, const std::string& context) {
+bool TutorialBalloons::show_next_hint(GameSession& session, const std::string& context, const HintLocator& locate) {
     current_.reset();
     const auto found = queues_.find(context);
     if (found == queues_.end())
@@ -26,22 +26,27 @@ bool TutorialBalloons::show_next_hint(GameSession& session, const std::string& c
     while (!shown && !queue.empty()) {
         const std::string hint = std::move(queue.front());
         queue.pop_front();
-        shown = show_hint(session, context, hint);
+        shown = show_hint(session, context, hint, locate);
     }
     if (queue.empty())
         queues_.erase(found);
     return shown;
 }
 
-bool TutorialBalloons::show_hint(GameSession& session, const std::string& context, const std::string& hint) {
+bool TutorialBalloons::show_hint(GameSession& session, const std::string& context, const std::string& hint,
+                                 const HintLocator& locate) {
     User* user = session.user();
     // Without a player there is nobody to remember the hint for.
     if (!user || user->has_seen_hint(hint) || current_)
         return false;
     user->add_seen_hint(hint);
     current_ = std::make_unique<TutorialScreen>(session, hint);
+    // A hint may wait long after it was queued (on another farm's day, over a day's end): a
+    // thing that moves meanwhile is pointed at where it stands now.
     math::Point2I position{0, 0};
-    if (!context.empty() && hint_position(context, hint, position))
+    if (const std::optional<math::Point2I> now = locate ? locate(hint) : std::nullopt)
+        current_->set_hint_position(*now);
+    else if (!context.empty() && hint_position(context, hint, position))
         current_->set_hint_position(position);
     if (tandry::ScreenSystem* screens = current_->screen_system())
         screens->push_modal_screen(current_.get());

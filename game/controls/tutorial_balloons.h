@@ -14,9 +14,11 @@
 // list: int32 count (-2 announces the real count), then the hint ids); the positions (int32
 // count, then per context the name and its map: int32 count, then per hint the id and x, y).
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "foundation/math_types.h"
@@ -52,14 +54,20 @@ public:
     TutorialBalloons(const TutorialBalloons&) = delete;
     TutorialBalloons& operator=(const TutorialBalloons&) = delete;
 
+    // Where the thing a hint points at stands now, for a thing that moves on while its hint
+    // waits (the helper); nothing when the stored position serves.
+    using HintLocator = std::function<std::optional<math::Point2I>(const std::string& hint)>;
+
     // Destroys the balloon shown last (it has popped itself), then shows the first hint of the
     // context's queue that the user has not seen, dropping the seen ones before it. Whether a
     // balloon is now shown; false for a context without a queue.
-    bool show_next_hint(GameSession& session, const std::string& context);
+    bool show_next_hint(GameSession& session, const std::string& context, const HintLocator& locate = {});
     // Shows the hint unless the user has seen it, there is no user or a balloon is held: the
-    // hint is marked seen first, the balloon moved by the hint's position in the context (none
-    // is looked up for an empty context) and pushed modally. Whether it was shown.
-    bool show_hint(GameSession& session, const std::string& context, const std::string& hint);
+    // hint is marked seen first, the balloon moved by where `locate` finds the hint's thing now,
+    // else by the hint's position in the context (none is looked up for an empty context), and
+    // pushed modally. Whether it was shown.
+    bool show_hint(GameSession& session, const std::string& context, const std::string& hint,
+                   const HintLocator& locate = {});
     // The balloon screen shown last; null when none.
     TutorialScreen* current() const { return current_.get(); }
 

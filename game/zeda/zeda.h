@@ -249,6 +249,9 @@ public:
     Bug* bug_at(const math::Point2I& point) const;
     // The game's helper when it works on this farm; null otherwise.
     Helper* helper() const;
+    // Where the thing of a tutorial hint that moves about the farm stands now: the helper for
+    // "helper" while it works here; nothing for other hints.
+    std::optional<math::Point2I> hint_target(const std::string& hint) const;
     // The context press: the helper drops its task and is whistled to (at most once a second).
     void whistle_to_helper(const math::Point2I& point);
 

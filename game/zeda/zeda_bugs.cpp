@@ -9,6 +9,7 @@
 #include "game/zeda/helper.h"
 #include "game/zeda/item_kinds.h"
 #include "game/zeda/path_search.h"
+#include "game/zeda/path_walk.h"
 #include "game/zeda/zeda.h"
 #include "platform/message_box.h"
 
@@ -64,6 +65,13 @@ void Zeda::drop_bug_items(const std::vector<std::string>& items, const math::Poi
 Helper* Zeda::helper() const {
     auto* helper = dynamic_cast<Helper*>(game_.helper());
     return helper && helper->zeda() == this ? helper : nullptr;
+}
+
+std::optional<math::Point2I> Zeda::hint_target(const std::string& hint) const {
+    const Helper* hand = hint == "helper" ? helper() : nullptr;
+    if (!hand)
+        return std::nullopt;
+    return rounded_point(hand->position());
 }
 
 void Zeda::whistle_to_helper(const math::Point2I&) {

@@ -23,6 +23,8 @@ TEST(FoldersTest, ExecutableLocation) {
 
 TEST(FoldersTest, UserFoldersFollowTheEnvironment) {
     using std::nullopt;
+    // Without XDG_RUNTIME_DIR the runtime folder is the user's own, inside the temporary one.
+    const std::string own = "/harvora-" + std::to_string(::getuid());
     struct Case {
         const char* label;
         std::optional<std::string> home, data, config, tmp, runtime;
@@ -31,15 +33,17 @@ TEST(FoldersTest, UserFoldersFollowTheEnvironment) {
         {"all set", "/home/u", "/x/data/", "/x/config", "/x/tmp//", "/run/user/7",
          "/x/data", "/x/config", "/x/tmp", "/run/user/7"},
         {"defaults", "/home/u", nullopt, nullopt, nullopt, nullopt,
-         "/home/u/.local/share", "/home/u/.config", "/tmp", "/tmp"},
+         "/home/u/.local/share", "/home/u/.config", "/tmp", "/tmp" + own},
         {"empty values count as unset", "/home/u/", "", "", "", "",
-         "/home/u/.local/share", "/home/u/.config", "/tmp", "/tmp"},
+         "/home/u/.local/share", "/home/u/.config", "/tmp", "/tmp" + own},
         {"relative values are ignored", "/home/u", "data", "./config", "tmp", "run",
-         "/home/u/.local/share", "/home/u/.config", "/tmp", "/tmp"},
-        {"runtime falls back to the temporary folder", "/root", nullopt, nullopt, "/var/tmp", nullopt,
-         "/root/.local/share", "/root/.config", "/var/tmp", "/var/tmp"},
+         "/home/u/.local/share", "/home/u/.config", "/tmp", "/tmp" + own},
+        {"runtime falls back to a folder of its own in the temporary folder", "/root", nullopt, nullopt,
+         "/var/tmp", nullopt, "/root/.local/share", "/root/.config", "/var/tmp", "/var/tmp" + own},
+        {"temporary folder at the root", "/root", nullopt, nullopt, "/", nullopt,
+         "/root/.local/share", "/root/.config", "/", own},
         {"home at the root", "/", nullopt, nullopt, nullopt, nullopt,
-         "/.local/share", "/.config", "/tmp", "/tmp"},
+         "/.local/share", "/.config", "/tmp", "/tmp" + own},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);

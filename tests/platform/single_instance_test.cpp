@@ -1,6 +1,7 @@
 #include "platform/single_instance.h"
 
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -8,12 +9,16 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "platform/debug.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/scoped_env.h"
 
@@ -186,6 +191,83 @@ TEST_F(SingleInstanceTest, AcquiringAgainReleasesTheEarlierLock) {
     ASSERT_EQ(instance.acquire("SecondName", nullptr), Status::First);
     EXPECT_EQ(other.acquire("FirstName", nullptr), Status::First);
     EXPECT_EQ(instance.lock_path(), temp_.path() + "/SecondName.lock");
+}
+
+// Without XDG_RUNTIME_DIR the lock and socket go to a folder of the user's own inside the
+// temporary folder; "/tmp" itself is shared by every user of the machine.
+class PrivateRuntimeFolderTest : public ::testing::Test {
+protected:
+    test_support::TempFolder temp_{"single-instance-tmp"};
+    test_support::ScopedEnv env_{{"XDG_RUNTIME_DIR", std::nullopt}, {"TMPDIR", temp_.path()}};
+    const std::string folder_ = temp_.path() + "/harvora-" + std::to_string(::getuid());
+
+    static void make_folder(const std::string& path, mode_t mode) {
+        ASSERT_EQ(::mkdir(path.c_str(), 0700), 0);
+        ASSERT_EQ(::chmod(path.c_str(), mode), 0);  // chmod, as mkdir's mode passes the umask
+    }
+    static bool present(const std::string& path) {
+        struct stat status {};
+        return ::lstat(path.c_str(), &status) == 0;
+    }
+};
+
+TEST_F(PrivateRuntimeFolderTest, TheLockLiesInAFolderOnlyTheUserMayEnter) {
+    platform::SingleInstance first;
+    platform::SingleInstance second;
+    ActivationCounter counter;
+    ASSERT_EQ(first.acquire("GameMutex", counter.callback()), Status::First);
+    EXPECT_EQ(first.lock_path(), folder_ + "/GameMutex.lock");
+    EXPECT_EQ(first.socket_path(), folder_ + "/GameMutex.sock");
+    EXPECT_FALSE(temp_.exists("GameMutex.lock"));
+    struct stat status {};
+    ASSERT_EQ(::lstat(folder_.c_str(), &status), 0);
+    EXPECT_TRUE(S_ISDIR(status.st_mode));
+    EXPECT_EQ(status.st_uid, ::getuid());
+    EXPECT_EQ(status.st_mode & 0777, 0700u);
+
+    // The folder that now exists serves the next start.
+    EXPECT_EQ(second.acquire("GameMutex", nullptr), Status::AlreadyRunning);
+    EXPECT_TRUE(platform::request_activation("GameMutex"));
+    EXPECT_TRUE(counter.wait_for(1));
+}
+
+TEST_F(PrivateRuntimeFolderTest, AFolderOthersCouldHavePlantedIsNotTrusted) {
+    const std::string elsewhere = temp_.make_folder("elsewhere");
+    ASSERT_EQ(::chmod(elsewhere.c_str(), 0700), 0);
+    struct Case {
+        const char* label;
+        std::function<void(const std::string&)> make;
+        bool needs_root;
+    } cases[] = {
+        {"writable by the group", [](const std::string& f) { make_folder(f, 0770); }, false},
+        {"writable by everyone", [](const std::string& f) { make_folder(f, 01777); }, false},
+        {"a symbolic link to a private folder",
+         [&](const std::string& f) { ASSERT_EQ(::symlink(elsewhere.c_str(), f.c_str()), 0); }, false},
+        {"a plain file", [](const std::string& f) { ASSERT_TRUE(std::ofstream(f) << "x"); }, false},
+        {"another user's",
+         [](const std::string& f) {
+             make_folder(f, 0700);
+             ASSERT_EQ(::chown(f.c_str(), 65534, 65534), 0);
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        if (c.needs_root && ::geteuid() != 0) continue;  // only root can give a folder away
+        std::filesystem::remove_all(folder_);
+        c.make(folder_);
+        std::string log;
+        platform::set_debug_output_sink([&](std::string_view text) { log += text; });
+        platform::SingleInstance instance;
+        EXPECT_EQ(instance.acquire("GameMutex", nullptr), Status::Unavailable);
+        platform::set_debug_output_sink({});
+        EXPECT_FALSE(instance.held());
+        EXPECT_FALSE(instance.listening());
+        EXPECT_FALSE(present(folder_ + "/GameMutex.lock"));
+        EXPECT_FALSE(present(elsewhere + "/GameMutex.lock"));
+        EXPECT_NE(log.find(folder_), std::string::npos) << log;
+        EXPECT_NE(log.find("without single-instance protection"), std::string::npos) << log;
+    }
 }
 
 }  // namespace

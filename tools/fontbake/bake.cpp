@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/font_raster.h"
 
@@ -10,6 +11,10 @@ namespace harvora::tools {
 namespace {
 
 constexpr int kMaxImageWidth = 512;
+// No real face's line or advance spans more ems than this. Within it a sheet holds at most
+// glyphs x (4 ems + margins) x 4 ems pixels: a megabyte or two at 12 pixels, where a damaged
+// face asked for half a gigabyte.
+constexpr int kMostEms = 4;
 
 struct Cell {
     std::uint8_t code;
@@ -81,6 +86,21 @@ std::string DescriptorString(std::string_view text) {
 }
 
 int ClampKerning(int pixels) { return std::clamp(pixels, -128, 127); }
+
+std::string DamagedMetrics(const FontJob& job, platform::RasterFont& font) {
+    const long most = static_cast<long>(kMostEms) * job.pixels;
+    const std::string bound =
+        " (at most " + std::to_string(most) + " pixels, " + std::to_string(kMostEms) + " ems, is sane)";
+    const long ascent = font.metrics().ascent;
+    const long descent = font.metrics().descent;
+    if (std::labs(ascent) > most || std::labs(descent) > most || ascent + descent <= 0 || ascent + descent > most)
+        return "a line of ascent " + std::to_string(ascent) + " and descent " + std::to_string(descent) + bound;
+    for (const std::uint8_t code : job.chars) {
+        if (const long advance = font.advance(code); advance < 0 || advance > most)
+            return "an advance of " + std::to_string(advance) + " pixels for character " + std::to_string(code) + bound;
+    }
+    return std::string();
+}
 
 BakedFont Bake(const FontJob& job, platform::RasterFont& font) {
     if (job.strip) return BakeStrip(job, font);

@@ -22,6 +22,12 @@ struct BakedFont {
     std::string widthFile;              // strips only
 };
 
+// What is out of measure in the face's metrics for the job's characters, empty when nothing
+// is: a line or an advance of more than a few ems, or of a negative size. A damaged face
+// would otherwise make a sheet of hundreds of megabytes.
+std::string DamagedMetrics(const FontJob& job, platform::RasterFont& font);
+
+// Call only when DamagedMetrics() found nothing.
 BakedFont Bake(const FontJob& job, platform::RasterFont& font);
 
 // A text of one or two characters as a descriptor string that reads back as exactly that

@@ -5,8 +5,8 @@
 // A font job gives <output folder>/<name>.png and <name>.txt, a descriptor with the glyph
 // layer, the face's kerning pairs and the shadow or outline layers the job asks for. A strip
 // job gives <name>.png and <width file folder>/<name>_widths.txt. The glyph metrics are the
-// face's own (FreeType, hinted, whole pixels). Bad jobs stop the run with "file:line: text";
-// nothing is written then.
+// face's own (FreeType, hinted, whole pixels). Bad jobs stop the run with "file:line: text",
+// a face whose metrics are out of measure with a message naming it; nothing is written then.
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -38,6 +38,10 @@ int main(int argc, char** argv) {
     std::unique_ptr<platform::RasterFont> font = platform::RasterFont::open_file(face, job.pixels);
     if (!font) {
         std::fprintf(stderr, "fontbake: cannot open the face %s\n", face.c_str());
+        return 1;
+    }
+    if (const std::string damage = harvora::tools::DamagedMetrics(job, *font); !damage.empty()) {
+        std::fprintf(stderr, "fontbake: the face %s has damaged metrics: %s\n", face.c_str(), damage.c_str());
         return 1;
     }
     const harvora::tools::BakedFont baked = harvora::tools::Bake(job, *font);

@@ -33,7 +33,10 @@
 #include "game/screens/level_up_screen.h"
 #include "game/screens/pause_screen.h"
 #include "game/screens/tutorial_screen.h"
+#include "game/towns/quest_manager.h"
+#include "game/zeda/helper.h"
 #include "game/zeda/item_kinds.h"
+#include "game/zeda/path_walk.h"
 #include "game/zeda/ridge.h"
 #include "game/zeda/skill_table.h"
 #include "game/zeda/vegetation.h"
@@ -50,6 +53,7 @@
 namespace {
 
 using namespace tovek::harvora;
+using tovek::math::Point2I;
 
 // A file of the source tree.
 std::string read_source(const std::string& relative) {
@@ -228,6 +232,44 @@ TEST_F(GameScreenTest, AHintOfTheFarmsContextComesFirstAndStopsTheFarm) {
     const float frozen = farm().time_left();
     update(20);
     EXPECT_EQ(farm().time_left(), frozen);
+}
+
+// The helper's hint may wait after it was queued: queued on another farm (its context is the
+// first farm's) or on a day's last tick, it shows when the helper stands elsewhere. It points
+// where the helper is when it shows.
+TEST_F(GameScreenTest, TheHelpersHintPointsWhereTheHelperStandsWhenItShows) {
+    open_farm();
+    hire_helper(world(), "enable_helper");
+    ASSERT_NE(world().helper(), nullptr);
+    world().helper()->enter_zeda(farm());
+    const Helper* hand = farm().helper();
+    ASSERT_NE(hand, nullptr);
+    const Point2I now = rounded_point(hand->position());
+    const Point2I then(now.x < 400 ? now.x + 300 : now.x - 300, now.y);
+    user().remove_seen_hint("helper");
+    world().tutorial().queue_hint("zeda_location_1", "helper");
+    world().tutorial().set_hint_position("zeda_location_1", "helper", then);
+    update(1);
+    TutorialScreen* shown = world().tutorial().current();
+    ASSERT_NE(shown, nullptr);
+    ASSERT_EQ(shown->hint(), "helper");
+    TutorialScreen at_helper(session(), "helper");
+    at_helper.set_hint_position(now);
+    EXPECT_EQ(shown->pointed_at(), at_helper.pointed_at());
+
+    // Another hint keeps the place it was queued with.
+    ASSERT_TRUE(game_.run_until([&] { return game_.top_screen() == shown; }, 5));
+    screens().pop_screen();
+    ASSERT_TRUE(game_.run_until([&] { return farm_on_top(); }, 10));
+    user().remove_seen_hint("bug");
+    world().tutorial().queue_hint("zeda_location_1", "bug");
+    world().tutorial().set_hint_position("zeda_location_1", "bug", then);
+    update(1);
+    ASSERT_NE(world().tutorial().current(), nullptr);
+    ASSERT_EQ(world().tutorial().current()->hint(), "bug");
+    TutorialScreen at_bug(session(), "bug");
+    at_bug.set_hint_position(then);
+    EXPECT_EQ(world().tutorial().current()->pointed_at(), at_bug.pointed_at());
 }
 
 TEST_F(GameScreenTest, SkillPointsAreSpentBeforeTheDayEnds) {

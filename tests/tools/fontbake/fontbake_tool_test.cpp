@@ -1,6 +1,7 @@
 // Runs the font baker as the build does and loads what it wrote with the game's font readers.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -156,6 +157,28 @@ TEST(FontbakeToolTest, BadJobsAreRefusedWithFileAndLine)
     EXPECT_EQ(Bake(temp, "good DejaVuSans.ttf 12\n", "missing").err, temp.file("fonts.txt") + ": no font job named missing\n");
     EXPECT_EQ(Bake(temp, "good DejaVuNone.ttf 12\n", "good").exitCode, 1);
     EXPECT_FALSE(temp.exists("out/data/fonts/good.txt"));
+}
+
+// A face whose metrics are damaged (found by fuzzing the font rasteriser) once made a sheet of
+// half a gigabyte and ended in "cannot write". It is refused by name before anything is made.
+TEST(FontbakeToolTest, AFaceOfDamagedMetricsIsRefusedByNameAndNothingIsWritten)
+{
+    test_support::TempFolder temp;
+    const std::string faces = temp.make_folder("faces");
+    std::filesystem::copy_file(std::string(HARVORA_TEST_FIXTURES) + "/platform/glyph_of_huge_outline.ttf",
+                               faces + "/Damaged.ttf");
+    for (const char* job : {"sans12 Damaged.ttf 12\n", "digits Damaged.ttf 12 strip=0123456789\n"}) {
+        SCOPED_TRACE(job);
+        const std::string name = std::string(job).substr(0, std::string(job).find(' '));
+        temp.write("fonts.txt", job);
+        const tool_test::ToolRun run = tool_test::RunTool(
+            HARVORA_FONTBAKE_TOOL, temp, {temp.file("fonts.txt"), name, faces, temp.file("out/data/fonts"), temp.file("out/loose")});
+        EXPECT_EQ(run.exitCode, 1);
+        const std::string expected = "fontbake: the face " + faces + "/Damaged.ttf has damaged metrics: a";
+        EXPECT_EQ(run.err.rfind(expected, 0), 0u) << run.err;
+        EXPECT_NE(run.err.find("(at most 48 pixels, 4 ems, is sane)\n"), std::string::npos) << run.err;
+        EXPECT_FALSE(temp.exists("out")) << "nothing is written";
+    }
 }
 
 TEST(FontbakeToolTest, KerningIsClampedToASignedByte)
