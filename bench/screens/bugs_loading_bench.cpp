@@ -132,7 +132,7 @@ const bool ratios =
                           "BM_BugLoadOnWorker", "BM_BugLoadOnMainThread", "items_per_second") &&
     benchsupport::Note("BM_BugLoadOnWorker",
                        "the bug types of the sample's first farm day; the main thread draws the program's frame and "
-                       "pauses 3 ms a frame meanwhile (goal: longest_frame_ms under 10; longest_frame_cpu_ms is the main "
-                       "thread's own processor time of that frame's draw)");
+                       "pauses as the screen does meanwhile, 3 ms or until the load ends (goal: longest_frame_ms "
+                       "under 10; longest_frame_cpu_ms is the main thread's own processor time of that frame's draw)");
 
 }  // namespace bench_bugs_loading

@@ -21,6 +21,7 @@
 #include "foundation/exception.h"
 #include "game/app/job_run.h"
 #include "platform/clock.h"
+#include "platform/threads.h"
 #include "tandry/properties/tandry_property_holder.h"
 #include "tandry/spots/animation_spot.h"
 #include "tests/game/screens/shipped_game_screens.h"
@@ -301,6 +302,21 @@ TEST(JobRun, AWorkersEndEndsThePauseOfTheMainThread) {
     EXPECT_EQ(clock.waits, std::vector<bool>{true});
     EXPECT_TRUE(run->finished());
     go.store(true);
+}
+
+TEST(JobRun, TheWorkerRunsAtThePriorityOfTheThreadThatStartsIt) {
+    // Started from a thread of low priority (lowering is always allowed), whose worker would
+    // otherwise rise above it wherever the system allows that.
+    platform::ThreadPriority starter = platform::ThreadPriority::Normal;
+    platform::ThreadPriority worker = platform::ThreadPriority::Normal;
+    std::thread([&] {
+        ASSERT_TRUE(platform::set_current_thread_priority(platform::ThreadPriority::BelowNormal));
+        starter = platform::current_thread_priority();
+        auto run = start_worker_job([&] { worker = platform::current_thread_priority(); });
+        ASSERT_TRUE(run->on_worker());
+    }).join();
+    EXPECT_EQ(starter, platform::ThreadPriority::BelowNormal);
+    EXPECT_EQ(worker, platform::ThreadPriority::BelowNormal);
 }
 
 TEST(JobRun, OnAManualClockEveryPauseTakesItsWholeTime) {
