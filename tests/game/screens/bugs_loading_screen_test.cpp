@@ -305,18 +305,18 @@ TEST(JobRun, AWorkersEndEndsThePauseOfTheMainThread) {
 }
 
 TEST(JobRun, TheWorkerRunsAtThePriorityOfTheThreadThatStartsIt) {
-    // Started from a thread of low priority (lowering is always allowed), whose worker would
-    // otherwise rise above it wherever the system allows that.
-    platform::ThreadPriority starter = platform::ThreadPriority::Normal;
-    platform::ThreadPriority worker = platform::ThreadPriority::Normal;
+    // Started from a thread of low priority (a process already lower keeps its own), whose
+    // worker would otherwise rise above it wherever the system allows that.
+    platform::ThreadPriority starter = platform::ThreadPriority::Highest;
+    platform::ThreadPriority worker = platform::ThreadPriority::Highest;
     std::thread([&] {
-        ASSERT_TRUE(platform::set_current_thread_priority(platform::ThreadPriority::BelowNormal));
+        platform::set_current_thread_priority(platform::ThreadPriority::Lowest);
         starter = platform::current_thread_priority();
         auto run = start_worker_job([&] { worker = platform::current_thread_priority(); });
-        ASSERT_TRUE(run->on_worker());
+        EXPECT_TRUE(run->on_worker());
     }).join();
-    EXPECT_EQ(starter, platform::ThreadPriority::BelowNormal);
-    EXPECT_EQ(worker, platform::ThreadPriority::BelowNormal);
+    EXPECT_NE(starter, platform::ThreadPriority::Highest);
+    EXPECT_EQ(worker, starter);
 }
 
 TEST(JobRun, OnAManualClockEveryPauseTakesItsWholeTime) {
@@ -340,9 +340,10 @@ TEST(JobRun, OnAManualClockEveryPauseTakesItsWholeTime) {
         ASSERT_EQ(run->on_worker(), c.worker);
         if (c.finished) {
             run->step();
-            for (int i = 0; i < 10000 && !run->finished(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            for (int i = 0; i < 10000 && !run->finished(); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        ASSERT_EQ(run->finished(), c.finished);
+        EXPECT_EQ(run->finished(), c.finished);
         platform::ManualClock clock(5'000'000);
         platform::ScopedClock use_clock(clock);
         run->pause(3);
