@@ -3,6 +3,7 @@
 #include <time.h>
 
 #include <cerrno>
+#include <chrono>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <x86intrin.h>
@@ -60,6 +61,11 @@ void SystemClock::sleep(std::uint32_t milliseconds) {
     while (::nanosleep(&wanted, &left) != 0 && errno == EINTR) wanted = left;
 }
 
+bool SystemClock::wait(std::condition_variable& condition, std::unique_lock<std::mutex>& lock,
+                       std::uint32_t milliseconds, const std::function<bool()>& done) {
+    return condition.wait_for(lock, std::chrono::milliseconds(milliseconds), done);
+}
+
 // ---------------------------------------------------------------------------------------------
 // ManualClock
 
@@ -83,6 +89,12 @@ std::int64_t ManualClock::counter_frequency() {
 std::uint64_t ManualClock::cpu_timestamp() { return scale(now_us_.load(), 1000, 1); }
 
 void ManualClock::sleep(std::uint32_t milliseconds) { advance_ms(milliseconds); }
+
+bool ManualClock::wait(std::condition_variable&, std::unique_lock<std::mutex>&, std::uint32_t milliseconds,
+                       const std::function<bool()>& done) {
+    advance_ms(milliseconds);
+    return done();
+}
 
 void ManualClock::advance_ms(std::uint64_t milliseconds) { now_us_.fetch_add(milliseconds * 1000); }
 

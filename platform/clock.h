@@ -2,7 +2,9 @@
 // Time. Every reader of time goes through the current Clock, so tests and demo playback can
 // install a ManualClock and get exact, repeatable timing.
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 
 namespace platform {
@@ -19,6 +21,12 @@ public:
     // Processor time-stamp counter (rdtsc where there is one).
     virtual std::uint64_t cpu_timestamp() = 0;
     virtual void sleep(std::uint32_t milliseconds) = 0;
+    // Waits on the condition (the caller holds the lock) until done() holds or the time has
+    // passed, and returns done(). The machine's clock wakes as soon as the condition is
+    // notified with done() true; a manual clock lets the whole time pass at once, as sleep()
+    // does, so that frames stay exact whatever the other thread does meanwhile.
+    virtual bool wait(std::condition_variable& condition, std::unique_lock<std::mutex>& lock,
+                      std::uint32_t milliseconds, const std::function<bool()>& done) = 0;
 };
 
 // The real clock of the machine.
@@ -29,6 +37,8 @@ public:
     std::int64_t counter_frequency() override;
     std::uint64_t cpu_timestamp() override;
     void sleep(std::uint32_t milliseconds) override;
+    bool wait(std::condition_variable& condition, std::unique_lock<std::mutex>& lock,
+              std::uint32_t milliseconds, const std::function<bool()>& done) override;
 };
 
 // A clock that moves only when told to. sleep() advances it by the time slept. The counter
@@ -43,6 +53,8 @@ public:
     std::int64_t counter_frequency() override;
     std::uint64_t cpu_timestamp() override;
     void sleep(std::uint32_t milliseconds) override;
+    bool wait(std::condition_variable& condition, std::unique_lock<std::mutex>& lock,
+              std::uint32_t milliseconds, const std::function<bool()>& done) override;
 
     void advance_ms(std::uint64_t milliseconds);
     void advance_us(std::uint64_t microseconds);
@@ -79,5 +91,9 @@ inline std::int64_t performance_counter() { return clock().counter(); }
 inline std::int64_t performance_frequency() { return clock().counter_frequency(); }
 inline std::uint64_t cpu_timestamp() { return clock().cpu_timestamp(); }
 inline void sleep_ms(std::uint32_t milliseconds) { clock().sleep(milliseconds); }
+inline bool wait_ms(std::condition_variable& condition, std::unique_lock<std::mutex>& lock,
+                    std::uint32_t milliseconds, const std::function<bool()>& done) {
+    return clock().wait(condition, lock, milliseconds, done);
+}
 
 }  // namespace platform

@@ -1,9 +1,10 @@
 // The bug loading screen's work on the sample: the bug types of location_1's first farm day
 // (their pictures decoded, mirrored and cached, as the loader does after it has read their
 // properties) loaded on a worker thread while the main thread draws the program's frames (the
-// whole screen stack and the screen's 3 ms pause each), beside the same load on the main thread
-// followed by the frame of its update: either way the types are ready for the game after the
-// frame in which the load is seen finished. Each load starts from pictures no cache holds.
+// whole screen stack, and the screen's pause after each, which ends early when the load ends),
+// beside the same load on the main thread followed by the frame of its update: either way the
+// types are ready for the game after the frame in which the load is seen finished. Each load
+// starts from pictures no cache holds.
 // Reported in loads per second, with the longest main-thread frame meanwhile, in wall time and
 // in the main thread's own processor time (a busy shared machine makes a frame wait for a core).
 #include <benchmark/benchmark.h>
@@ -15,7 +16,6 @@
 #include <memory>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <time.h>
@@ -115,7 +115,7 @@ void BM_BugLoadOnWorker(benchmark::State& state) {
             day.draw_frame();
             longest_frame_cpu_ms = std::max(longest_frame_cpu_ms, thread_cpu_ms() - cpu_start);
             ++frames;
-            std::this_thread::sleep_for(std::chrono::milliseconds(3));
+            run->pause(BugLoadingScreen::pause_ms);
             const std::chrono::duration<double, std::milli> frame = std::chrono::steady_clock::now() - frame_start;
             longest_frame_ms = std::max(longest_frame_ms, frame.count());
         }
@@ -132,7 +132,7 @@ const bool ratios =
                           "BM_BugLoadOnWorker", "BM_BugLoadOnMainThread", "items_per_second") &&
     benchsupport::Note("BM_BugLoadOnWorker",
                        "the bug types of the sample's first farm day; the main thread draws the program's frame and "
-                       "pauses 3 ms a frame meanwhile (goal: longest_frame_ms under 10; longest_frame_cpu_ms is the main "
-                       "thread's own processor time of that frame's draw)");
+                       "pauses as the screen does meanwhile, 3 ms or until the load ends (goal: longest_frame_ms "
+                       "under 10; longest_frame_cpu_ms is the main thread's own processor time of that frame's draw)");
 
 }  // namespace bench_bugs_loading

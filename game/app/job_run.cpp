@@ -1,14 +1,19 @@
 #include "game/app/job_run.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <exception>
+#include <mutex>
 #include <ostream>
 #include <system_error>
 
 #include "foundation/log.h"
+#include "platform/clock.h"
 #include "platform/threads.h"
 
 namespace tovek::harvora {
+
+void JobRun::pause(std::uint32_t milliseconds) { platform::sleep_ms(milliseconds); }
 
 namespace {
 
@@ -33,11 +38,18 @@ private:
 class WorkerRun : public JobRun {
 public:
     WorkerRun(Work work, const ThreadMaker& make_thread) {
-        Work body = [this, work = std::move(work)] {
-            // A refusal leaves the thread at its normal priority.
-            platform::set_current_thread_priority(platform::ThreadPriority::Highest);
+        // The worker takes the priority of the thread that starts it (the main thread): above
+        // it, it would take a shared core from the frames drawn meanwhile. A refusal leaves the
+        // worker at the priority it was made with.
+        const platform::ThreadPriority starter = platform::current_thread_priority();
+        Work body = [this, starter, work = std::move(work)] {
+            platform::set_current_thread_priority(starter);
             work();
-            finished_.store(true);
+            {
+                std::lock_guard<std::mutex> guard(lock_);
+                finished_.store(true);
+            }
+            ended_.notify_all();
         };
         thread_ = make_thread ? make_thread(std::move(body)) : std::thread(std::move(body));
     }
@@ -46,9 +58,21 @@ public:
     }
     bool finished() const override { return finished_.load(); }
     bool on_worker() const override { return true; }
+    void pause(std::uint32_t milliseconds) override {
+        std::unique_lock<std::mutex> lock(lock_);
+        if (finished_.load()) {
+            lock.unlock();
+            platform::sleep_ms(milliseconds);
+            return;
+        }
+        platform::wait_ms(ended_, lock, milliseconds, [this] { return finished_.load(); });
+    }
 
 private:
     std::atomic<bool> finished_{false};
+    // Set under the lock, so that a pause cannot miss the end between its look and its wait.
+    std::mutex lock_;
+    std::condition_variable ended_;
     std::thread thread_;
 };
 

@@ -162,7 +162,10 @@ void BugLoadingScreen::on_calculate() {
                 text.c_str());
     }
     if (run_ && run_->finished() && shown_progress_ > 0.9999f) finish();
-    platform::sleep_ms(3);
+    if (run_)
+        run_->pause(pause_ms);
+    else
+        platform::sleep_ms(pause_ms);
 }
 
 void BugLoadingScreen::on_select_press() { shown_progress_ = job_.progress.load(); }

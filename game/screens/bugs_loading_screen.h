@@ -11,6 +11,7 @@
 //     start_bug_loading(session, {"snail", "beetle"});
 //     ... while (bug_loading_active(session)) the farm screen leaves the farm alone.
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -66,6 +67,9 @@ private:
 
 class BugLoadingScreen : public tandry::BasicScreen {
 public:
+    // The pause at the end of each update, which leaves the processor to the work (JobRun::pause).
+    static constexpr std::uint32_t pause_ms = 3;
+
     BugLoadingScreen(GameSession& session, std::set<std::string> names, std::unique_ptr<BugTypeLoader> loader);
     // Cancels the work and waits for it.
     ~BugLoadingScreen() override;

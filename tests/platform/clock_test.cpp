@@ -1,5 +1,8 @@
 #include "platform/clock.h"
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -89,6 +92,49 @@ TEST(ManualClockTest, ConcurrentAdvancesAddUp) {
         });
     for (auto& thread : threads) thread.join();
     EXPECT_EQ(clock.now_us(), 12000u);
+}
+
+TEST(ManualClockTest, AWaitLetsItsWholeTimePassAndTellsWhetherDone) {
+    for (const bool done : {false, true}) {
+        SCOPED_TRACE(done ? "done" : "not done");
+        ManualClock clock(1000);
+        std::mutex mutex;
+        std::condition_variable condition;
+        std::unique_lock<std::mutex> lock(mutex);
+        int asked = 0;
+        EXPECT_EQ(clock.wait(condition, lock, 3, [&] { ++asked; return done; }), done);
+        EXPECT_EQ(clock.now_us(), 4000u);
+        EXPECT_GE(asked, 1);
+        EXPECT_TRUE(lock.owns_lock());
+    }
+}
+
+TEST(SystemClockTest, AWaitEndsWhenTheConditionIsMetAndNotified) {
+    platform::SystemClock clock;
+    std::mutex mutex;
+    std::condition_variable condition;
+    bool done = false;
+    std::unique_lock<std::mutex> lock(mutex);
+    // The thread can take the lock only once the wait has let it go.
+    std::thread other([&] {
+        {
+            std::lock_guard<std::mutex> guard(mutex);
+            done = true;
+        }
+        condition.notify_all();
+    });
+    const auto start = std::chrono::steady_clock::now();
+    const bool ended = clock.wait(condition, lock, 120'000, [&] { return done; });
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_TRUE(ended);
+    EXPECT_TRUE(lock.owns_lock());
+    // Two minutes asked: a wait that missed the notification would last them all.
+    EXPECT_LT(waited, std::chrono::minutes(1));
+    lock.unlock();
+    other.join();
+    // Not met: the whole time passes.
+    lock.lock();
+    EXPECT_FALSE(clock.wait(condition, lock, 1, [] { return false; }));
 }
 
 TEST(CurrentClockTest, ScopedClocksNestAndRestore) {

@@ -1,12 +1,17 @@
 // The bug loading screen with loaders made by the test: the work on the main thread at the
 // first update and on a worker, the shown progress and its pace, a click, the walking bug and
-// its text, a failed load raised with the type's name, and cancel with the wait at the end.
+// its text, a failed load raised with the type's name, cancel with the wait at the end, and
+// the pause of each update, which a worker's end cuts short.
 #include "game/screens/bugs_loading_screen.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -15,6 +20,8 @@
 
 #include "foundation/exception.h"
 #include "game/app/job_run.h"
+#include "platform/clock.h"
+#include "platform/threads.h"
 #include "tandry/properties/tandry_property_holder.h"
 #include "tandry/spots/animation_spot.h"
 #include "tests/game/screens/shipped_game_screens.h"
@@ -75,6 +82,33 @@ public:
     }
     std::atomic<bool> go{false};
     std::atomic<bool> finish{false};
+};
+
+// Reads the time from the clock it was made over, but lets the test's work go as a wait begins
+// and then waits as the machine's clock does, far longer than asked: only the work's end can
+// end such a wait in good time. Each wait's result (whether the work had ended) is kept.
+class WorkReleasingClock : public platform::Clock {
+public:
+    WorkReleasingClock(platform::Clock& base, std::function<void()> release)
+        : base_(base), release_(std::move(release)) {}
+    std::uint32_t tick_count() override { return base_.tick_count(); }
+    std::int64_t counter() override { return base_.counter(); }
+    std::int64_t counter_frequency() override { return base_.counter_frequency(); }
+    std::uint64_t cpu_timestamp() override { return base_.cpu_timestamp(); }
+    void sleep(std::uint32_t milliseconds) override { base_.sleep(milliseconds); }
+    bool wait(std::condition_variable& condition, std::unique_lock<std::mutex>& lock, std::uint32_t,
+              const std::function<bool()>& done) override {
+        release_();
+        const bool ended = machine_.wait(condition, lock, 120'000, done);
+        waits.push_back(ended);
+        return ended;
+    }
+    std::vector<bool> waits;
+
+private:
+    platform::Clock& base_;
+    std::function<void()> release_;
+    platform::SystemClock machine_;
 };
 
 class BugsLoadingScreenTest : public screens_test::ShippedGameScreens {
@@ -154,6 +188,23 @@ TEST_F(BugsLoadingScreenTest, TheShownProgressStepsDownToALowerTarget) {
     update();
     EXPECT_EQ(screen.shown_progress(), 0.25f) << "and holds there";
     loader->finish.store(true);
+}
+
+TEST_F(BugsLoadingScreenTest, OnAWorkerTheUpdatesPauseEndsWhenTheLoadEnds) {
+    app().set_jobs_on_main_thread(false);
+    auto* loader = new SteppedLoader;
+    loader->go.store(true);
+    BugLoadingScreen& screen = start({"snail"}, std::unique_ptr<BugTypeLoader>(loader));
+    WorkReleasingClock clock(platform::clock(), [loader] { loader->finish.store(true); });
+    platform::ScopedClock use_clock(clock);
+    ASSERT_FALSE(screen.run()->finished());
+    update();
+    ASSERT_EQ(clock.waits, std::vector<bool>{true}) << "one pause, ended by the load's end";
+    EXPECT_TRUE(screen.run()->finished());
+    screen.on_select_press();
+    update();
+    EXPECT_FALSE(bug_loading_active(session()));
+    EXPECT_EQ(clock.waits.size(), 1u) << "the load had ended: a plain pause";
 }
 
 TEST_F(BugsLoadingScreenTest, AFailedLoadIsRaisedWithTheTypesName) {
@@ -237,6 +288,68 @@ TEST(JobRun, AWorkerThatCannotStartRunsTheWorkOnTheMainThread) {
     run->step();
     EXPECT_EQ(runs, 1);
     EXPECT_TRUE(run->finished());
+}
+
+TEST(JobRun, AWorkersEndEndsThePauseOfTheMainThread) {
+    std::atomic<bool> go{false};
+    auto run = start_worker_job([&] {
+        while (!go.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    ASSERT_TRUE(run->on_worker());
+    WorkReleasingClock clock(platform::clock(), [&] { go.store(true); });
+    platform::ScopedClock use_clock(clock);
+    run->pause(3);
+    EXPECT_EQ(clock.waits, std::vector<bool>{true});
+    EXPECT_TRUE(run->finished());
+    go.store(true);
+}
+
+TEST(JobRun, TheWorkerRunsAtThePriorityOfTheThreadThatStartsIt) {
+    // Started from a thread of low priority (a process already lower keeps its own), whose
+    // worker would otherwise rise above it wherever the system allows that.
+    platform::ThreadPriority starter = platform::ThreadPriority::Highest;
+    platform::ThreadPriority worker = platform::ThreadPriority::Highest;
+    std::thread([&] {
+        platform::set_current_thread_priority(platform::ThreadPriority::Lowest);
+        starter = platform::current_thread_priority();
+        auto run = start_worker_job([&] { worker = platform::current_thread_priority(); });
+        EXPECT_TRUE(run->on_worker());
+    }).join();
+    EXPECT_NE(starter, platform::ThreadPriority::Highest);
+    EXPECT_EQ(worker, starter);
+}
+
+TEST(JobRun, OnAManualClockEveryPauseTakesItsWholeTime) {
+    struct Case {
+        const char* name;
+        bool worker;
+        bool finished;
+    } cases[] = {
+        {"main thread, before its step", false, false},
+        {"main thread, done", false, true},
+        {"worker, running", true, false},
+        {"worker, done", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::atomic<bool> go{c.finished};
+        const JobRun::Work work = [&] {
+            while (!go.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        };
+        auto run = c.worker ? start_worker_job(work) : start_main_thread_job(work);
+        ASSERT_EQ(run->on_worker(), c.worker);
+        if (c.finished) {
+            run->step();
+            for (int i = 0; i < 10000 && !run->finished(); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_EQ(run->finished(), c.finished);
+        platform::ManualClock clock(5'000'000);
+        platform::ScopedClock use_clock(clock);
+        run->pause(3);
+        EXPECT_EQ(clock.now_us(), 5'003'000u);
+        go.store(true);
+    }
 }
 
 }  // namespace
