@@ -38,12 +38,9 @@ private:
 class WorkerRun : public JobRun {
 public:
     WorkerRun(Work work, const ThreadMaker& make_thread) {
-        // The worker takes the priority of the thread that starts it (the main thread): above
-        // it, it would take a shared core from the frames drawn meanwhile. A refusal leaves the
-        // worker at the priority it was made with.
-        const platform::ThreadPriority starter = platform::current_thread_priority();
-        Work body = [this, starter, work = std::move(work)] {
-            platform::set_current_thread_priority(starter);
+        Work body = [this, work = std::move(work)] {
+            // A refusal leaves the thread at its normal priority.
+            platform::set_current_thread_priority(platform::ThreadPriority::Highest);
             work();
             {
                 std::lock_guard<std::mutex> guard(lock_);

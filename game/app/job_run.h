@@ -1,8 +1,8 @@
 #pragma once
-// A piece of work started beside the main loop: on a worker thread at the priority of the
-// thread that starts it (the main thread's frames keep their share of a core), or on the main
-// thread at the run's first step, which tests and demos use so that every frame is repeatable.
-// A worker that cannot be started falls back to the main thread. Whatever the work raises is the work's own business: it
+// A piece of work started beside the main loop: on a worker thread raised to the highest
+// priority (the system may refuse that), or on the main thread at the run's first step, which
+// tests and demos use so that every frame is repeatable. A worker that cannot be started
+// falls back to the main thread. Whatever the work raises is the work's own business: it
 // catches its exceptions itself (a worker would otherwise end the program).
 //
 //     std::unique_ptr<JobRun> run = app.start_job([&job] { load(job); });

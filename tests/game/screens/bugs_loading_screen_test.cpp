@@ -21,7 +21,6 @@
 #include "foundation/exception.h"
 #include "game/app/job_run.h"
 #include "platform/clock.h"
-#include "platform/threads.h"
 #include "tandry/properties/tandry_property_holder.h"
 #include "tandry/spots/animation_spot.h"
 #include "tests/game/screens/shipped_game_screens.h"
@@ -302,21 +301,6 @@ TEST(JobRun, AWorkersEndEndsThePauseOfTheMainThread) {
     EXPECT_EQ(clock.waits, std::vector<bool>{true});
     EXPECT_TRUE(run->finished());
     go.store(true);
-}
-
-TEST(JobRun, TheWorkerRunsAtThePriorityOfTheThreadThatStartsIt) {
-    // Started from a thread of low priority (a process already lower keeps its own), whose
-    // worker would otherwise rise above it wherever the system allows that.
-    platform::ThreadPriority starter = platform::ThreadPriority::Highest;
-    platform::ThreadPriority worker = platform::ThreadPriority::Highest;
-    std::thread([&] {
-        platform::set_current_thread_priority(platform::ThreadPriority::Lowest);
-        starter = platform::current_thread_priority();
-        auto run = start_worker_job([&] { worker = platform::current_thread_priority(); });
-        EXPECT_TRUE(run->on_worker());
-    }).join();
-    EXPECT_NE(starter, platform::ThreadPriority::Highest);
-    EXPECT_EQ(worker, starter);
 }
 
 TEST(JobRun, OnAManualClockEveryPauseTakesItsWholeTime) {
