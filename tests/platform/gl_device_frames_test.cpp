@@ -24,7 +24,7 @@
 #include "platform/sdl/x11_back_buffer.h"
 #include "platform/video.h"
 #include "platform/window.h"
-#include "tests/support/scoped_env.h"
+#include "gl_device_fixture.h"
 #include "video_test_support.h"
 #include "x11_other_client.h"
 
@@ -83,19 +83,7 @@ std::string first_difference(const std::vector<std::uint32_t>& frame, int shown_
     return {};
 }
 
-class GlDeviceFrames : public ::testing::TestWithParam<bool> {
-protected:
-    void SetUp() override
-    {
-        const char* display = std::getenv("HARVORA_SMOKE_DISPLAY");
-        if (!display || !*display) GTEST_SKIP() << "HARVORA_SMOKE_DISPLAY is not set";
-        ASSERT_TRUE(platform_test::start_sdl_on_display(display)) << SDL_GetError();
-    }
-    void TearDown() override { stop_video(); }
-
-    test_support::ScopedEnv env_{{"HARVORA_ALLOW_SOFTWARE_GL", "1"},
-                                 {"HARVORA_GL_FRAME_OFFSCREEN", GetParam() ? std::optional<std::string>("1") : std::nullopt}};
-};
+class GlDeviceFrames : public platform_test::GlDeviceOnDisplay {};
 
 void draw_box(RenderDevice& device, const FrameBox& box)
 {

@@ -20,7 +20,7 @@
 #include "platform/render_device.h"
 #include "platform/video.h"
 #include "platform/window.h"
-#include "tests/support/scoped_env.h"
+#include "gl_device_fixture.h"
 #include "video_test_support.h"
 
 // Named, not anonymous: the test programs are built as unity sources.
@@ -83,19 +83,7 @@ struct Quad {
     int tolerance;
 };
 
-class GlDeviceTexturedDraws : public ::testing::TestWithParam<bool> {
-protected:
-    void SetUp() override
-    {
-        const char* display = std::getenv("HARVORA_SMOKE_DISPLAY");
-        if (!display || !*display) GTEST_SKIP() << "HARVORA_SMOKE_DISPLAY is not set";
-        ASSERT_TRUE(platform_test::start_sdl_on_display(display)) << SDL_GetError();
-    }
-    void TearDown() override { stop_video(); }
-
-    test_support::ScopedEnv env_{{"HARVORA_ALLOW_SOFTWARE_GL", "1"},
-                                 {"HARVORA_GL_FRAME_OFFSCREEN", GetParam() ? std::optional<std::string>("1") : std::nullopt}};
-};
+class GlDeviceTexturedDraws : public platform_test::GlDeviceOnDisplay {};
 
 void fill_texture(DeviceTexture& texture, const std::vector<std::uint32_t>& argb)
 {
