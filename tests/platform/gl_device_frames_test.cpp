@@ -137,12 +137,8 @@ TEST_P(GlDeviceFrames, PartsDrawnOverSeveralPresentsMakeOneFrameEverywhere)
     SDL_Window* const sdl = platform_test::sdl_window_titled(desc.title.c_str());
     ASSERT_NE(sdl, nullptr);
 
-    RenderDeviceDesc wanted;
-    wanted.window = window;
-    wanted.back_buffer_width = kFrameW;
-    wanted.back_buffer_height = kFrameH;
     std::unique_ptr<RenderDevice> device;
-    ASSERT_EQ(create_render_device(wanted, device), kDeviceOk);
+    ASSERT_NO_FATAL_FAILURE(create_device(window, kFrameW, kFrameH, device));
     // Which path the first run takes depends on the driver; the second must keep off-screen.
     const bool copy_offered = platform::detail::x11::back_buffer_copy(sdl) != nullptr;
     if (GetParam())

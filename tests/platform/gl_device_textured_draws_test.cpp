@@ -137,12 +137,8 @@ TEST_P(GlDeviceTexturedDraws, EveryBlendAndColourKeepsItsPixels)
     desc.visible = true;
     const WindowId window = create_window(desc);
     ASSERT_NE(window, 0u);
-    RenderDeviceDesc wanted;
-    wanted.window = window;
-    wanted.back_buffer_width = kFrameW;
-    wanted.back_buffer_height = kFrameH;
     std::unique_ptr<RenderDevice> device;
-    ASSERT_EQ(create_render_device(wanted, device), kDeviceOk);
+    ASSERT_NO_FATAL_FAILURE(create_device(window, kFrameW, kFrameH, device));
     std::unique_ptr<DeviceTexture> texture;
     ASSERT_EQ(device->create_texture(kTexel, kTexel, TextureFormat::A8R8G8B8, texture), kDeviceOk);
     ASSERT_EQ(device->set_stage_state(0, StageState::MagFilter, kFilterPoint), kDeviceOk);
