@@ -39,8 +39,9 @@ void Zeda::update(float dt) {
         day_start_sound_armed_ = false;
     }
     // The helper's hint belongs to the first location's context, wherever the farm is.
-    if (hand && game_.tutorial().queue_hint("zeda_location_1", "helper")) {
-        game_.tutorial().set_hint_position("zeda_location_1", "helper", rounded_point(hand->position()));
+    const std::optional<math::Point2I> helper_at = hint_target("helper");
+    if (helper_at && game_.tutorial().queue_hint("zeda_location_1", "helper")) {
+        game_.tutorial().set_hint_position("zeda_location_1", "helper", *helper_at);
     }
 }
 
