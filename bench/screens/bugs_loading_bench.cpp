@@ -6,7 +6,8 @@
 // types are ready for the game after the frame in which the load is seen finished. Each load
 // starts from pictures no cache holds.
 // Reported in loads per second, with the longest main-thread frame meanwhile, in wall time and
-// in the main thread's own processor time (a busy shared machine makes a frame wait for a core).
+// in the main thread's own processor time (a busy shared machine makes a frame wait for a core),
+// and how many of the frames took 10 ms or more.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -29,6 +30,7 @@
 #include "game/zeda/bug_animation.h"
 #include "game/zeda/bug_arriver.h"
 #include "game/zeda/zeda.h"
+#include "platform/clock.h"
 
 namespace bench_bugs_loading {
 
@@ -80,6 +82,51 @@ private:
     std::vector<BugTypePictures> types_;
 };
 
+// The main thread's frames while a worker loads.
+struct FramesMeanwhile {
+    double longest_ms = 0;
+    double longest_cpu_ms = 0;
+    std::int64_t count = 0;
+    std::int64_t over_goal = 0;  // frames of 10 ms or more
+};
+
+// One load on the main thread followed by the frame of its update: the types are ready after
+// it, as after the worker's last frame.
+void load_on_main_thread(FirstDay& day, const std::shared_ptr<ResourceManager>& resources) {
+    auto run = start_main_thread_job([&] { day.load(resources); });
+    run->step();
+    day.draw_frame();
+}
+
+// One load on a worker while the main thread draws the program's frame and pauses as the
+// screen does, until the frame that sees the load finished.
+void load_on_worker(FirstDay& day, const std::shared_ptr<ResourceManager>& resources, FramesMeanwhile& frames) {
+    // The program runs on a manual clock, on which a pause passes at once; the screen's pause
+    // is a real one, which leaves the cores to the worker meanwhile.
+    platform::SystemClock machine;
+    const platform::ScopedClock real_pauses(machine);
+    auto run = start_worker_job([&] { day.load(resources); });
+    while (!run->finished()) {
+        const auto frame_start = std::chrono::steady_clock::now();
+        const double cpu_start = thread_cpu_ms();
+        day.draw_frame();
+        frames.longest_cpu_ms = std::max(frames.longest_cpu_ms, thread_cpu_ms() - cpu_start);
+        ++frames.count;
+        run->pause(BugLoadingScreen::pause_ms);
+        const std::chrono::duration<double, std::milli> frame = std::chrono::steady_clock::now() - frame_start;
+        frames.longest_ms = std::max(frames.longest_ms, frame.count());
+        frames.over_goal += frame.count() >= 10.0 ? 1 : 0;
+    }
+}
+
+void report_frames(benchmark::State& state, const FramesMeanwhile& frames) {
+    state.counters["longest_frame_ms"] = frames.longest_ms;
+    state.counters["longest_frame_cpu_ms"] = frames.longest_cpu_ms;
+    state.counters["frames_per_load"] = static_cast<double>(frames.count) / static_cast<double>(state.iterations());
+    state.counters["frames_over_10ms"] = static_cast<double>(frames.over_goal);
+    state.counters["frames"] = static_cast<double>(frames.count);
+}
+
 void BM_BugLoadOnMainThread(benchmark::State& state) {
     FirstDay day;
     const std::shared_ptr<ResourceManager> resources = ResourceManager::shared_instance();
@@ -87,11 +134,7 @@ void BM_BugLoadOnMainThread(benchmark::State& state) {
         state.PauseTiming();
         day.forget_pictures();
         state.ResumeTiming();
-        auto run = start_main_thread_job([&] { day.load(resources); });
-        run->step();
-        // The frame of the update that ran the load: the types are ready after it, as after
-        // the worker's last frame.
-        day.draw_frame();
+        load_on_main_thread(day, resources);
     }
     state.SetItemsProcessed(state.iterations());
     state.counters["bug_types"] = static_cast<double>(day.type_count());
@@ -101,31 +144,50 @@ BENCHMARK(BM_BugLoadOnMainThread)->UseRealTime()->Unit(benchmark::kMillisecond);
 void BM_BugLoadOnWorker(benchmark::State& state) {
     FirstDay day;
     const std::shared_ptr<ResourceManager> resources = ResourceManager::shared_instance();
-    double longest_frame_ms = 0;
-    double longest_frame_cpu_ms = 0;
-    std::int64_t frames = 0;
+    FramesMeanwhile frames;
     for (auto _ : state) {
         state.PauseTiming();
         day.forget_pictures();
         state.ResumeTiming();
-        auto run = start_worker_job([&] { day.load(resources); });
-        while (!run->finished()) {
-            const auto frame_start = std::chrono::steady_clock::now();
-            const double cpu_start = thread_cpu_ms();
-            day.draw_frame();
-            longest_frame_cpu_ms = std::max(longest_frame_cpu_ms, thread_cpu_ms() - cpu_start);
-            ++frames;
-            run->pause(BugLoadingScreen::pause_ms);
-            const std::chrono::duration<double, std::milli> frame = std::chrono::steady_clock::now() - frame_start;
-            longest_frame_ms = std::max(longest_frame_ms, frame.count());
-        }
+        load_on_worker(day, resources, frames);
     }
     state.SetItemsProcessed(state.iterations());
-    state.counters["longest_frame_ms"] = longest_frame_ms;
-    state.counters["longest_frame_cpu_ms"] = longest_frame_cpu_ms;
-    state.counters["frames_per_load"] = static_cast<double>(frames) / static_cast<double>(state.iterations());
+    report_frames(state, frames);
 }
 BENCHMARK(BM_BugLoadOnWorker)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// Both loads in every iteration, in turns (the worker first every other time), so that both
+// sides meet the same state of a shared machine: its cores' speed drifts between runs of a
+// few seconds, more than the two loads differ. The iteration's time is the two loads';
+// "vs_main_thread" is the main thread's total over the worker's.
+void BM_BugLoadPaired(benchmark::State& state) {
+    FirstDay day;
+    const std::shared_ptr<ResourceManager> resources = ResourceManager::shared_instance();
+    FramesMeanwhile frames;
+    std::chrono::duration<double> on_main{0};
+    std::chrono::duration<double> on_worker{0};
+    bool worker_first = false;
+    for (auto _ : state) {
+        const auto timed = [&](auto&& load, std::chrono::duration<double>& total) {
+            day.forget_pictures();
+            const auto start = std::chrono::steady_clock::now();
+            load();
+            const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+            total += took;
+            return took.count();
+        };
+        const auto main_load = [&] { return timed([&] { load_on_main_thread(day, resources); }, on_main); };
+        const auto worker_load = [&] { return timed([&] { load_on_worker(day, resources, frames); }, on_worker); };
+        state.SetIterationTime(worker_first ? worker_load() + main_load() : main_load() + worker_load());
+        worker_first = !worker_first;
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.counters["on_main_thread_ms"] = 1e3 * on_main.count() / static_cast<double>(state.iterations());
+    state.counters["on_worker_ms"] = 1e3 * on_worker.count() / static_cast<double>(state.iterations());
+    state.counters["vs_main_thread"] = on_main.count() / on_worker.count();
+    report_frames(state, frames);
+}
+BENCHMARK(BM_BugLoadPaired)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 const bool ratios =
     benchsupport::Compare("bug loading on the worker vs on the main thread (goal: at least 0.91, within 1.1x the time)",
@@ -133,6 +195,9 @@ const bool ratios =
     benchsupport::Note("BM_BugLoadOnWorker",
                        "the bug types of the sample's first farm day; the main thread draws the program's frame and "
                        "pauses as the screen does meanwhile, 3 ms or until the load ends (goal: longest_frame_ms "
-                       "under 10; longest_frame_cpu_ms is the main thread's own processor time of that frame's draw)");
+                       "under 10; longest_frame_cpu_ms is the main thread's own processor time of that frame's draw)") &&
+    benchsupport::Note("BM_BugLoadPaired",
+                       "the same two loads in turns within one run, so that both meet the same state of the machine "
+                       "(goal: at least 0.91, with longest_frame_ms under 10)");
 
 }  // namespace bench_bugs_loading
