@@ -45,13 +45,21 @@ std::string GetAppDataFolder() {
 }
 
 void SetAppDataApplicationPresent(bool present) {
+    Folders& folders = State();
+    std::lock_guard<std::mutex> lock(folders.mutex);
     gApplicationPresent = present;
+    // The root found belongs to the application that looked it up: the next one (perhaps with
+    // another data home) looks it up again.
+    folders.dataFolderPath.clear();
 }
 
 void SetAppDataSubfolder(std::string_view subfolder) {
     Folders& folders = State();
     std::lock_guard<std::mutex> lock(folders.mutex);
+    if (folders.subfolder == subfolder)
+        return;
     folders.subfolder.assign(subfolder);
+    folders.dataFolderPath.clear();
 }
 
 std::string AppDataFolderPath() {

@@ -15,13 +15,12 @@ std::string GetAppDataFolder();
 // The game's per-user data root: the per-user data folder (created when missing) followed
 // directly by the subfolder text, which carries its own separators ("\Company\Game\").
 // Empty, and tried again on the next call, while the application object does not exist, no
-// subfolder is set or the folder cannot be made; kept once found.
+// subfolder is set or the folder cannot be made; kept once found, for the application that
+// found it and while the subfolder stays the same.
 void SetAppDataSubfolder(std::string_view subfolder);
 // The application object says when it exists (it sets this in its constructor and clears it
-// in its destructor).
+// in its destructor); either way the root found is forgotten.
 void SetAppDataApplicationPresent(bool present);
 std::string AppDataFolderPath();
-// The application object tells when it comes and goes (its constructor and destructor).
-void SetAppDataApplicationExists(bool exists);
 
 }  // namespace Lumo

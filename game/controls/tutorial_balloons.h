@@ -55,7 +55,7 @@ public:
     TutorialBalloons& operator=(const TutorialBalloons&) = delete;
 
     // Where the thing a hint points at stands now, for a thing that moves on while its hint
-    // waits (the helper); nothing when the stored position serves.
+    // waits (the helper, a bug); nothing when the stored position serves.
     using HintLocator = std::function<std::optional<math::Point2I>(const std::string& hint)>;
 
     // Destroys the balloon shown last (it has popped itself), then shows the first hint of the

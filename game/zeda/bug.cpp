@@ -134,12 +134,7 @@ void Bug::count_down_hint(float dt) {
         queue_hint();
 }
 
-void Bug::queue_hint() {
-    TutorialBalloons& tutorial = farm_->game().tutorial();
-    const std::string context = "zeda_" + farm_->location_name();
-    tutorial.queue_hint(context, "bug");
-    tutorial.set_hint_position(context, "bug", rounded_position());
-}
+void Bug::queue_hint() { farm_->queue_bug_hint(*this); }
 
 math::Point2I Bug::rounded_position() const { return rounded_point(position()); }
 

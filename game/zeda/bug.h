@@ -74,7 +74,8 @@ public:
     void hit(float damage);
     // No life left, and no transformation to come (or its animation has ended).
     bool is_dead() const;
-    // The tutorial hint "bug" of the farm's context, its balloon at the bug.
+    // The tutorial hint "bug" of the farm's context, its balloon at the bug
+    // (Zeda::queue_bug_hint).
     void queue_hint();
 
     // VisualObject: half the current frame's width plus the y position, truncated.

@@ -35,7 +35,7 @@ TEST(AppDataFolderTest, StoresWithATrailingSeparator) {
 
 class AppDataFolderPathTest : public apptest::AppFixture {};
 
-// The data root is kept for the process once found, so one test walks through its states.
+// The data root is kept for the application once found, so one test walks through its states.
 TEST_F(AppDataFolderPathTest, EmptyUntilFoundThenKept) {
     test_support::TempFolder temp;
     const char* saved = std::getenv("XDG_DATA_HOME");
@@ -64,8 +64,43 @@ TEST_F(AppDataFolderPathTest, EmptyUntilFoundThenKept) {
     EXPECT_TRUE(std::filesystem::is_directory(temp.file("deep/share")));
 
     ::setenv("XDG_DATA_HOME", temp.file("other").c_str(), 1);
-    Lumo::SetAppDataSubfolder("\\Else\\");
+    Lumo::SetAppDataSubfolder("\\Tovek\\Harvora\\");
     EXPECT_EQ(Lumo::AppDataFolderPath(), expected) << "kept once found";
+    EXPECT_FALSE(std::filesystem::exists(temp.file("other"))) << "kept once found";
+
+    Lumo::SetAppDataSubfolder("\\Else\\");
+    EXPECT_EQ(Lumo::AppDataFolderPath(), temp.file("other") + "\\Else\\") << "another subfolder is looked up";
+
+    if (saved)
+        ::setenv("XDG_DATA_HOME", savedValue.c_str(), 1);
+    else
+        ::unsetenv("XDG_DATA_HOME");
+}
+
+// Each application looks its data root up: a second one in the same process, under another
+// data home, never writes into the first one's folder (which may be gone by then).
+TEST_F(AppDataFolderPathTest, EachApplicationLooksItsOwnRootUp) {
+    test_support::TempFolder temp;
+    const char* saved = std::getenv("XDG_DATA_HOME");
+    const std::string savedValue = saved ? saved : "";
+    Lumo::SetAppDataSubfolder("\\Tovek\\Harvora\\");
+
+    for (const char* home : {"first", "second"}) {
+        SCOPED_TRACE(home);
+        ::setenv("XDG_DATA_HOME", temp.file(home).c_str(), 1);
+        MakeApp(false);
+        EXPECT_EQ(Lumo::AppDataFolderPath(), temp.file(home) + "\\Tovek\\Harvora\\");
+        app_.reset();
+        EXPECT_EQ(Lumo::AppDataFolderPath(), "") << "no application";
+    }
+
+    // An application made while another still stands takes the globals over: its own root too.
+    ::setenv("XDG_DATA_HOME", temp.file("third").c_str(), 1);
+    MakeApp(false);
+    EXPECT_EQ(Lumo::AppDataFolderPath(), temp.file("third") + "\\Tovek\\Harvora\\");
+    ::setenv("XDG_DATA_HOME", temp.file("fourth").c_str(), 1);
+    MakeApp(false);
+    EXPECT_EQ(Lumo::AppDataFolderPath(), temp.file("fourth") + "\\Tovek\\Harvora\\");
 
     if (saved)
         ::setenv("XDG_DATA_HOME", savedValue.c_str(), 1);

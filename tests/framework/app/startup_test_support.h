@@ -46,13 +46,16 @@ private:
 };
 
 // The user's folders and the working folder inside one temporary folder; everything is put
-// back afterwards (the framework's data folder too).
+// back afterwards (the framework's data folder too). The temporary folder of processes started
+// meanwhile lies inside it too: a death test's process repeats the test in a fresh process
+// that dies before its own folders are removed, and they go with this one.
 class IsolatedFolders {
 public:
     IsolatedFolders()
         : config_("XDG_CONFIG_HOME", temp.make_folder("config")),
           data_("XDG_DATA_HOME", temp.make_folder("data")),
           runtime_("XDG_RUNTIME_DIR", temp.make_folder("run")),
+          temporary_("TMPDIR", temp.path()),
           workingFolder_(platform::current_directory())
     {
         Lumo::SetAppDataFolder("");
@@ -71,6 +74,7 @@ private:
     ScopedEnvironment config_;
     ScopedEnvironment data_;
     ScopedEnvironment runtime_;
+    ScopedEnvironment temporary_;
     std::string workingFolder_;
 };
 

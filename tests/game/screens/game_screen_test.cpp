@@ -2,7 +2,8 @@
 // loss pause it on the next update and a click resumes; Escape opens the menu; skill points
 // are spent before the day's end and points no skill can take vanish one a frame; the day's
 // end is processed once, with one day-end sound and the farm reset before the day-end screen,
-// which leads back off the farm; the first-flower and well balloons come when they should;
+// which leads back off the farm; the first-flower and well balloons come when they should and
+// the helper's and the bugs' hints point where their thing is when they show;
 // special-skill notices show 10 s each and the day's end drops those waiting; the farm stands
 // still while its bug types load; the map starts a day on this screen and builds it again for
 // a game saved on the farm.
@@ -257,19 +258,78 @@ TEST_F(GameScreenTest, TheHelpersHintPointsWhereTheHelperStandsWhenItShows) {
     at_helper.set_hint_position(now);
     EXPECT_EQ(shown->pointed_at(), at_helper.pointed_at());
 
-    // Another hint keeps the place it was queued with.
+    // A hint of a thing that stays where it is keeps the place it was queued with.
     ASSERT_TRUE(game_.run_until([&] { return game_.top_screen() == shown; }, 5));
     screens().pop_screen();
     ASSERT_TRUE(game_.run_until([&] { return farm_on_top(); }, 10));
-    user().remove_seen_hint("bug");
-    world().tutorial().queue_hint("zeda_location_1", "bug");
-    world().tutorial().set_hint_position("zeda_location_1", "bug", then);
+    user().remove_seen_hint("water");
+    world().tutorial().queue_hint("zeda_location_1", "water");
+    world().tutorial().set_hint_position("zeda_location_1", "water", then);
     update(1);
     ASSERT_NE(world().tutorial().current(), nullptr);
-    ASSERT_EQ(world().tutorial().current()->hint(), "bug");
-    TutorialScreen at_bug(session(), "bug");
-    at_bug.set_hint_position(then);
-    EXPECT_EQ(world().tutorial().current()->pointed_at(), at_bug.pointed_at());
+    ASSERT_EQ(world().tutorial().current()->hint(), "water");
+    TutorialScreen at_water(session(), "water");
+    at_water.set_hint_position(then);
+    EXPECT_EQ(world().tutorial().current()->pointed_at(), at_water.pointed_at());
+}
+
+// A bug's hint may wait after it was queued (a balloon or a screen over the farm): it points,
+// when it shows, at the bug that queued it while that one lives on the farm, else at another
+// living bug, else where it was queued. A bug killed by the click of the step that queued its
+// hint still lies on the farm until the farm's next update.
+TEST_F(GameScreenTest, TheBugsHintPointsAtALivingBugWhenItShows) {
+    open_farm();
+    // No wave brings a bug the cases do not know of.
+    farm().bug_arriver().set_pests_key("no_waves_here");
+    enum class Then { walks, dies, all_die };
+    const struct {
+        const char* what;
+        Then then;
+    } cases[] = {{"the bug walks on", Then::walks},
+                 {"the bug dies, another lives", Then::dies},
+                 {"no bug is left", Then::all_die}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        farm().start_day();
+        ASSERT_FALSE(farm().has_bugs());
+        ASSERT_TRUE(farm().spawn_bug("snail", Point2I(300, 420)));
+        ASSERT_TRUE(farm().spawn_bug("snail", Point2I(600, 420)));
+        // The later bug queues: the farm's first bug is not the one pointed at by chance.
+        const std::shared_ptr<Bug> other = farm().bugs().front();
+        const std::shared_ptr<Bug> queuing = farm().bugs().back();
+        user().remove_seen_hint("bug");
+        queuing->queue_hint();
+        Point2I queued_at;
+        ASSERT_TRUE(world().tutorial().hint_position("zeda_location_1", "bug", queued_at));
+        EXPECT_EQ(queued_at, rounded_point(queuing->position())) << "queued at the bug";
+
+        // The farm runs on for a second (less than a new bug's wait for its own hint).
+        for (int step = 0; step < 100; ++step)
+            farm().update(0.01f);
+        ASSERT_NE(rounded_point(queuing->position()), queued_at) << "the bug walked";
+        Point2I expected = rounded_point(queuing->position());
+        if (c.then != Then::walks) {
+            queuing->hit(1000.0f);
+            ASSERT_TRUE(queuing->is_dead());
+            expected = rounded_point(other->position());
+        }
+        if (c.then == Then::all_die) {
+            other->hit(1000.0f);
+            ASSERT_TRUE(other->is_dead());
+            expected = queued_at;
+        }
+        update(1);
+        TutorialScreen* shown = world().tutorial().current();
+        ASSERT_NE(shown, nullptr);
+        ASSERT_EQ(shown->hint(), "bug");
+        TutorialScreen at(session(), "bug");
+        at.set_hint_position(expected);
+        EXPECT_EQ(shown->pointed_at(), at.pointed_at());
+
+        ASSERT_TRUE(game_.run_until([&] { return game_.top_screen() == shown; }, 5));
+        screens().pop_screen();
+        ASSERT_TRUE(game_.run_until([&] { return farm_on_top(); }, 10));
+    }
 }
 
 TEST_F(GameScreenTest, SkillPointsAreSpentBeforeTheDayEnds) {
