@@ -91,7 +91,7 @@ function(harvora_library name)
   endforeach()
   if(NOT sources)
     # A layer whose code has not been written yet still links.
-    file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/empty_layer.cpp "")
+    file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/empty_layer.cpp CONTENT "")
     set(sources ${CMAKE_CURRENT_BINARY_DIR}/empty_layer.cpp)
   endif()
   add_library(harvora_${name} STATIC ${sources})
@@ -162,7 +162,8 @@ function(harvora_test name)
                                                   HARVORA_SOURCE_ROOT="${HARVORA_ROOT}" _REENTRANT)
   # Every test program includes the one GoogleTest header compiled once for all of them.
   if(NOT TARGET harvora_test_pch)
-    file(WRITE ${CMAKE_BINARY_DIR}/harvora_test_pch.cpp "")
+    # Written only when missing, so that a new configure compiles nothing again.
+    file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/harvora_test_pch.cpp CONTENT "")
     add_library(harvora_test_pch OBJECT ${CMAKE_BINARY_DIR}/harvora_test_pch.cpp)
     target_link_libraries(harvora_test_pch PRIVATE GTest::gtest GTest::gmock Threads::Threads)
     # The header is used only where the same macros are defined as when it was compiled:
