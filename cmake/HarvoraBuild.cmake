@@ -91,7 +91,7 @@ function(harvora_library name)
   endforeach()
   if(NOT sources)
     # A layer whose code has not been written yet still links.
-    file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/empty_layer.cpp "")
+    file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/empty_layer.cpp CONTENT "")
     set(sources ${CMAKE_CURRENT_BINARY_DIR}/empty_layer.cpp)
   endif()
   add_library(harvora_${name} STATIC ${sources})
@@ -124,11 +124,11 @@ endfunction()
 # core busy alone at the end. A run's own record (Testing/Temporary/CTestCostData.txt) takes
 # over once there is one.
 set(HARVORA_TEST_COSTS
-    game_screens.shard2=125 game_screens.shard1=125 game_screens.shard0=125 content.reproducible=108
-    content.audit=79 game_screens.GlobalMapTest=73 game_controls=68 game_screens.end_to_end_replay=45
-    game_screens.end_to_end=39 game_screens.FrontEndWalk=27
-    tools_contentcheck=30 fuzz_replay.config_file=26 fuzz_replay.property_xml=25 game_controls.field_day=24
-    tools_imgpack=21 tools_artgen=21)
+    game_screens.shard1=125 content.reproducible=108 game_screens.shard2=92 game_screens.shard0=87
+    game_screens.GlobalMapTest=58 game_controls=56 content.audit=46 game_screens.end_to_end=30
+    game_screens.end_to_end_replay=28 tools_contentcheck=30 game_screens.FrontEndWalk=27
+    fuzz_replay.config_file=26 fuzz_replay.property_xml=25 tools_imgpack=21 tools_artgen=21
+    game_controls.field_day=13)
 
 # Gives a CTest entry of the calling folder its cost from HARVORA_TEST_COSTS, if it has one.
 function(harvora_test_cost entry)
@@ -162,7 +162,8 @@ function(harvora_test name)
                                                   HARVORA_SOURCE_ROOT="${HARVORA_ROOT}" _REENTRANT)
   # Every test program includes the one GoogleTest header compiled once for all of them.
   if(NOT TARGET harvora_test_pch)
-    file(WRITE ${CMAKE_BINARY_DIR}/harvora_test_pch.cpp "")
+    # Written only when missing, so that a new configure compiles nothing again.
+    file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/harvora_test_pch.cpp CONTENT "")
     add_library(harvora_test_pch OBJECT ${CMAKE_BINARY_DIR}/harvora_test_pch.cpp)
     target_link_libraries(harvora_test_pch PRIVATE GTest::gtest GTest::gmock Threads::Threads)
     # The header is used only where the same macros are defined as when it was compiled:

@@ -5,6 +5,7 @@
 // the source holds its colours premultiplied in the surface's own layout.
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "framework/display/BlendMath.h"
 #include "framework/display/BlitKernels.h"
@@ -26,19 +27,46 @@ using surface::Spread;
 using surface::TablesFit;
 using surface::Target;
 
+// A 16-bit surface's display-format values hold the pixel in their low half.
+LUMO_TARGET_CLONES void CopyRun565(std::uint16_t* d, const std::uint32_t* s, int n)
+{
+    for (int k = 0; k < n; ++k)
+        d[k] = static_cast<std::uint16_t>(s[k]);
+}
+
 // --- Source stores ----------------------------------------------------------------------------
 
-// Values per pixel, read directly or through palette indices.
+// Values per pixel, read directly or through palette indices. CopyTo stores n values from
+// `at` as pixels, as copying them one by one would: whole runs at once, since a call per
+// pixel made the opaque pictures of every frame (a field's, a shop's) most of a debug
+// build's drawing.
 struct DirectValues {
     const std::uint32_t* values;
     std::uint32_t operator[](std::size_t i) const { return values[i]; }
     const std::uint32_t* Direct() const { return values; }
+    template <class Pixel>
+    void CopyTo(Pixel* d, std::size_t at, int n) const
+    {
+        // The display-format copy is the source's own buffer, never a surface's. memcpy, which
+        // the address sanitizer hands to the C library, where its memmove copies bytewise.
+        if constexpr (sizeof(Pixel) == 4)
+            std::memcpy(d, values + at, sizeof(Pixel) * static_cast<std::size_t>(n));
+        else
+            CopyRun565(d, values + at, n);
+    }
 };
 struct PaletteValues {
     const std::uint32_t* table;
     const std::uint8_t* indices;
     std::uint32_t operator[](std::size_t i) const { return table[indices[i]]; }
     const std::uint32_t* Direct() const { return nullptr; }
+    template <class Pixel>
+    void CopyTo(Pixel* d, std::size_t at, int n) const
+    {
+        const std::uint8_t* from = indices + at;
+        for (int k = 0; k < n; ++k)
+            d[k] = static_cast<Pixel>(table[from[k]]);
+    }
 };
 
 // Runs `body` with the source's display-format values (per pixel or through its palette).
@@ -68,12 +96,6 @@ LUMO_TARGET_CLONES void BlendRun565(std::uint16_t* d, const std::uint32_t* s, in
         const std::uint32_t m = (v >> 5) & surface::kSpread565;
         d[k] = static_cast<std::uint16_t>((m >> 16) + m + s[k]);
     }
-}
-
-LUMO_TARGET_CLONES void CopyRun565(std::uint16_t* d, const std::uint32_t* s, int n)
-{
-    for (int k = 0; k < n; ++k)
-        d[k] = static_cast<std::uint16_t>(s[k]);
 }
 
 // --- Per-pixel rules ------------------------------------------------------------------------------
@@ -235,11 +257,9 @@ void AlphaRunBlend(const Target& t, const Placement& p, const Values& values, co
         Pixel* row = t.Row<Pixel>(y);
         const std::uint32_t* direct = values.Direct();
         if (alpha == 255) {
-            if constexpr (sizeof(Pixel) == 2) {
-                if (direct != nullptr && !p.mirror) {
-                    CopyRun565(row + column, direct + at, length);
-                    return;
-                }
+            if (!p.mirror) {
+                values.CopyTo(row + column, at, length);
+                return;
             }
             ApplyRun(row, column, p.mirror, values, at, length, CopyOp{});
             return;
@@ -336,9 +356,13 @@ void OpaqueCopy(const Target& t, const Placement& p, const Values& values, bool 
     for (int row = 0; row < p.height; ++row) {
         Pixel* out = t.Row<Pixel>(p.dy + row) + p.dx;
         const std::size_t at = p.SrcIndex(row);
+        if (!skipTransparent) {
+            values.CopyTo(out, at, p.width);
+            continue;
+        }
         for (int k = 0; k < p.width; ++k) {
             const std::uint32_t s = values[at + static_cast<std::size_t>(k)];
-            if (skipTransparent && (s >> 24) == 0)
+            if ((s >> 24) == 0)
                 continue;
             out[k] = static_cast<Pixel>(s);
         }

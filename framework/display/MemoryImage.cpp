@@ -528,6 +528,12 @@ bool BuildPalette(const std::uint32_t* pixels, int width, int height, std::uint8
     }
     for (std::size_t i = 1; i < count; ++i) {
         const std::uint32_t p = pixels[i];
+        // Pictures are mostly runs of one colour (a font's clear background): the index of
+        // the pixel before needs no search.
+        if (p == pixels[i - 1]) {
+            indices[i] = indices[i - 1];
+            continue;
+        }
         int low = 0;
         int high = colors - 1;
         bool found = false;

@@ -161,7 +161,9 @@ Pixels Backdrop(const PixelLayout& f, int count)
     return p;
 }
 
-enum class Source { Sprite, Cutout, Palette, FromBits, OnSurface };
+// Opaque art has no transparent pixel either: its rows are copied whole, straight or
+// through the palette.
+enum class Source { Sprite, Cutout, Palette, FromBits, OnSurface, Opaque, OpaquePalette };
 
 struct Scenario {
     const char* name;
@@ -182,6 +184,9 @@ TEST(SurfaceBlit, EveryLayoutPathAndMode)
         {"palette", Source::Palette, 0, Color(255, 255, 255), false},
         {"palette tinted", Source::Palette, 0, Color(90, 200, 10), false},
         {"cutout copy", Source::Cutout, 0, Color(255, 255, 255), false},
+        {"opaque copy", Source::Opaque, 0, Color(255, 255, 255), false},
+        {"opaque palette copy", Source::OpaquePalette, 0, Color(255, 255, 255), false},
+        {"opaque palette mirrored", Source::OpaquePalette, 0, Color(255, 255, 255), true},
         {"surface copy", Source::OnSurface, 0, Color(255, 255, 255), false},
         {"from bits", Source::FromBits, 0, Color(255, 255, 255), false},
         {"mirrored", Source::Sprite, 0, Color(255, 255, 255), true},
@@ -203,9 +208,14 @@ TEST(SurfaceBlit, EveryLayoutPathAndMode)
         const PixelLayout f = LayoutOf(layout.format);
         for (const Scenario& sc : scenarios) {
             SCOPED_TRACE(std::string(layout.name) + " " + sc.name);
-            const Pixels art = Art(sw * sh, sc.source != Source::Cutout && sc.source != Source::OnSurface, 7);
+            const bool opaque = sc.source == Source::Opaque || sc.source == Source::OpaquePalette;
+            Pixels art = Art(sw * sh, !opaque && sc.source != Source::Cutout && sc.source != Source::OnSurface, 7);
+            if (opaque) {
+                for (U32& pixel : art)
+                    pixel |= 0xFF000000u;
+            }
             DDImage* source = rig.MakeImage(sw, sh, art);
-            if (sc.source == Source::Palette) {
+            if (sc.source == Source::Palette || sc.source == Source::OpaquePalette) {
                 ASSERT_TRUE(source->ConvertToPalette());
             }
             if (sc.source == Source::FromBits)
