@@ -7,7 +7,8 @@
 // starts from pictures no cache holds.
 // Reported in loads per second, with the longest main-thread frame meanwhile, in wall time and
 // in the main thread's own processor time (a busy shared machine makes a frame wait for a core),
-// and how many of the frames took 10 ms or more.
+// and how many of the frames took 10 ms or more; beside them, the longest of the screen's pauses
+// alone, the floor the scheduling of the machine sets.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <time.h>
@@ -188,6 +190,33 @@ void BM_BugLoadPaired(benchmark::State& state) {
     report_frames(state, frames);
 }
 BENCHMARK(BM_BugLoadPaired)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The floor of the frame goal on this machine: the screen's 3 ms pause alone, on the real
+// clock, while another thread of the process keeps a core busy, as the worker does. A longest
+// pause far over 3 ms is the system's scheduling, which no frame can be shorter than.
+void BM_PauseBesideBusyThread(benchmark::State& state) {
+    std::atomic<bool> stop{false};
+    std::thread busy([&] {
+        volatile std::uint64_t spins = 0;
+        while (!stop.load(std::memory_order_relaxed))
+            spins = spins + 1;
+    });
+    platform::SystemClock machine;
+    FramesMeanwhile pauses;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        machine.sleep(BugLoadingScreen::pause_ms);
+        const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+        pauses.longest_ms = std::max(pauses.longest_ms, took.count());
+        pauses.over_goal += took.count() >= 10.0 ? 1 : 0;
+        ++pauses.count;
+    }
+    stop = true;
+    busy.join();
+    state.counters["longest_pause_ms"] = pauses.longest_ms;
+    state.counters["pauses_over_10ms"] = static_cast<double>(pauses.over_goal);
+}
+BENCHMARK(BM_PauseBesideBusyThread)->Iterations(2000)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 const bool ratios =
     benchsupport::Compare("bug loading on the worker vs on the main thread (goal: at least 0.91, within 1.1x the time)",
