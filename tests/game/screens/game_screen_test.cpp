@@ -112,6 +112,20 @@ protected:
         return *farm_screen_;
     }
     bool farm_on_top() { return game_.top_screen() == farm_screen_.get(); }
+    // After an update, `hint`'s balloon is the one shown and points where a balloon placed at
+    // `at` would; then it is closed and the farm is on top again.
+    void expect_hint_shown_at(const std::string& hint, const Point2I& at) {
+        update(1);
+        TutorialScreen* shown = world().tutorial().current();
+        ASSERT_NE(shown, nullptr);
+        ASSERT_EQ(shown->hint(), hint);
+        TutorialScreen placed(session(), hint);
+        placed.set_hint_position(at);
+        EXPECT_EQ(shown->pointed_at(), placed.pointed_at());
+        ASSERT_TRUE(game_.run_until([&] { return game_.top_screen() == shown; }, 5));
+        screens().pop_screen();
+        ASSERT_TRUE(game_.run_until([&] { return farm_on_top(); }, 10));
+    }
     // The farm screen popped and gone.
     void close_farm() {
         if (!farm_screen_)
@@ -250,27 +264,13 @@ TEST_F(GameScreenTest, TheHelpersHintPointsWhereTheHelperStandsWhenItShows) {
     user().remove_seen_hint("helper");
     world().tutorial().queue_hint("zeda_location_1", "helper");
     world().tutorial().set_hint_position("zeda_location_1", "helper", then);
-    update(1);
-    TutorialScreen* shown = world().tutorial().current();
-    ASSERT_NE(shown, nullptr);
-    ASSERT_EQ(shown->hint(), "helper");
-    TutorialScreen at_helper(session(), "helper");
-    at_helper.set_hint_position(now);
-    EXPECT_EQ(shown->pointed_at(), at_helper.pointed_at());
+    ASSERT_NO_FATAL_FAILURE(expect_hint_shown_at("helper", now));
 
     // A hint of a thing that stays where it is keeps the place it was queued with.
-    ASSERT_TRUE(game_.run_until([&] { return game_.top_screen() == shown; }, 5));
-    screens().pop_screen();
-    ASSERT_TRUE(game_.run_until([&] { return farm_on_top(); }, 10));
     user().remove_seen_hint("water");
     world().tutorial().queue_hint("zeda_location_1", "water");
     world().tutorial().set_hint_position("zeda_location_1", "water", then);
-    update(1);
-    ASSERT_NE(world().tutorial().current(), nullptr);
-    ASSERT_EQ(world().tutorial().current()->hint(), "water");
-    TutorialScreen at_water(session(), "water");
-    at_water.set_hint_position(then);
-    EXPECT_EQ(world().tutorial().current()->pointed_at(), at_water.pointed_at());
+    expect_hint_shown_at("water", then);
 }
 
 // A bug's hint may wait after it was queued (a balloon or a screen over the farm): it points,
@@ -318,17 +318,7 @@ TEST_F(GameScreenTest, TheBugsHintPointsAtALivingBugWhenItShows) {
             ASSERT_TRUE(other->is_dead());
             expected = queued_at;
         }
-        update(1);
-        TutorialScreen* shown = world().tutorial().current();
-        ASSERT_NE(shown, nullptr);
-        ASSERT_EQ(shown->hint(), "bug");
-        TutorialScreen at(session(), "bug");
-        at.set_hint_position(expected);
-        EXPECT_EQ(shown->pointed_at(), at.pointed_at());
-
-        ASSERT_TRUE(game_.run_until([&] { return game_.top_screen() == shown; }, 5));
-        screens().pop_screen();
-        ASSERT_TRUE(game_.run_until([&] { return farm_on_top(); }, 10));
+        ASSERT_NO_FATAL_FAILURE(expect_hint_shown_at("bug", expected));
     }
 }
 
