@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app_test_support.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -38,8 +39,9 @@ class AppDataFolderPathTest : public apptest::AppFixture {};
 // The data root is kept for the application once found, so one test walks through its states.
 TEST_F(AppDataFolderPathTest, EmptyUntilFoundThenKept) {
     test_support::TempFolder temp;
-    const char* saved = std::getenv("XDG_DATA_HOME");
-    const std::string savedValue = saved ? saved : "";
+    // Put back however the test ends, a failed assertion too.
+    test_support::ScopedEnv environment;
+    environment.keep("XDG_DATA_HOME");
 
     // Before the application object exists nothing is looked up or made.
     ASSERT_EQ(Lumo::gApplication, nullptr);
@@ -70,19 +72,15 @@ TEST_F(AppDataFolderPathTest, EmptyUntilFoundThenKept) {
 
     Lumo::SetAppDataSubfolder("\\Else\\");
     EXPECT_EQ(Lumo::AppDataFolderPath(), temp.file("other") + "\\Else\\") << "another subfolder is looked up";
-
-    if (saved)
-        ::setenv("XDG_DATA_HOME", savedValue.c_str(), 1);
-    else
-        ::unsetenv("XDG_DATA_HOME");
 }
 
 // Each application looks its data root up: a second one in the same process, under another
 // data home, never writes into the first one's folder (which may be gone by then).
 TEST_F(AppDataFolderPathTest, EachApplicationLooksItsOwnRootUp) {
     test_support::TempFolder temp;
-    const char* saved = std::getenv("XDG_DATA_HOME");
-    const std::string savedValue = saved ? saved : "";
+    // Put back however the test ends, a failed assertion too.
+    test_support::ScopedEnv environment;
+    environment.keep("XDG_DATA_HOME");
     Lumo::SetAppDataSubfolder("\\Tovek\\Harvora\\");
 
     for (const char* home : {"first", "second"}) {
@@ -101,11 +99,6 @@ TEST_F(AppDataFolderPathTest, EachApplicationLooksItsOwnRootUp) {
     ::setenv("XDG_DATA_HOME", temp.file("fourth").c_str(), 1);
     MakeApp(false);
     EXPECT_EQ(Lumo::AppDataFolderPath(), temp.file("fourth") + "\\Tovek\\Harvora\\");
-
-    if (saved)
-        ::setenv("XDG_DATA_HOME", savedValue.c_str(), 1);
-    else
-        ::unsetenv("XDG_DATA_HOME");
 }
 
 }  // namespace
