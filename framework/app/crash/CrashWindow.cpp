@@ -27,6 +27,9 @@ const Color kBoxOutline(128, 128, 128);
 constexpr std::uint32_t kPollMs = 20;
 constexpr std::uint32_t kDotMs = 1000;
 constexpr int kScrollbarWidth = 16;
+// Wrapped texts: the font's own line spacing, left-aligned.
+constexpr int kFontLineSpacing = -1;
+constexpr int kLeft = -1;
 
 // The progress page: the Part of the window the small progress box takes, centred.
 constexpr int kProgressWidth = 240;
@@ -77,7 +80,7 @@ public:
             return;
         graphics->SetFont(font);
         graphics->SetColor(kTextColor);
-        DrawWrappedText(graphics, Rect(0, 0, width, height), text, 0, 0);
+        DrawWrappedText(graphics, Rect(0, 0, width, height), text, kFontLineSpacing, kLeft);
     }
     void SetText(std::wstring content)
     {
@@ -270,7 +273,7 @@ void CrashWindow::OnButtonClicked(int buttonId)
                 // The transfer stops within its next wait on the connection (100 ms at most).
                 transfer_.Abort();
                 abortPressed_ = true;
-                heading_->SetText(L"Aborting: the report is not sent.");
+                heading_->SetText(L"Aborting: nothing is sent.");
             } else {
                 // The send has ended and said so; the button now closes the window.
                 outcome_ = abortPressed_ ? Outcome::Aborted : Outcome::NotSent;
@@ -317,13 +320,19 @@ void CrashWindow::PollTransfer()
     }
     if (result == HTTP_RESULT_ABORTED) {
         std::fputs("Crash report: sending aborted; the report was not sent.\n", stderr);
-        EndSend(Outcome::Open, L"Sending aborted: the report was not sent.");
+        EndSend(Outcome::Open, L"Aborted: nothing was sent.");
         return;
     }
     transfer_.Reset();
-    const auto answer = platform::show_message_box("Connection Failed", "Failed to connect to server.",
-                                                   platform::MessageBoxButtons::RetryCancel,
-                                                   platform::MessageBoxIcon::None);
+    platform::MessageBoxRequest box;
+    box.title = "Connection Failed";
+    box.text = "Failed to connect to server.";
+    box.buttons = platform::MessageBoxButtons::RetryCancel;
+    box.icon = platform::MessageBoxIcon::None;
+    // Cancel is the default: where no box can be shown the default answers, and Retry would
+    // then try for ever.
+    box.default_button = 1;
+    const platform::MessageBoxResult answer = platform::show_message_box(box);
     if (answer == platform::MessageBoxResult::Retry) {
         heading_->SetText(L"Please Wait");
         StartSending();

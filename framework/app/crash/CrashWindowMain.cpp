@@ -15,6 +15,7 @@
 
 #include "framework/app/LumoAppBase.h"
 #include "framework/app/crash/CrashWindow.h"
+#include "framework/media/AppMediaServices.h"
 #include "platform/crash.h"
 #include "platform/files.h"
 
@@ -133,18 +134,28 @@ int main(int argc, char** argv)
                    stderr);
         return kExitFailed;
     }
-    auto app = std::make_unique<CrashWindowApp>(std::move(request));
-    app->Initialize();
-    if (!app->Shown())
-        return kExitFailed;
-    app->Run();
-    switch (app->Outcome()) {
-        case CrashWindow::Outcome::Sent:
-            return kExitSent;
-        case CrashWindow::Outcome::NotSent:
-        case CrashWindow::Outcome::Aborted:
-            return kExitNotSent;
-        default:
-            return kExitClosed;
+    // The system fonts of the window's texts come through the media services.
+    Lumo::MediaServices media;
+    Lumo::SetAppMedia(&media);
+    int exitCode = kExitFailed;
+    {
+        auto app = std::make_unique<CrashWindowApp>(std::move(request));
+        app->Initialize();
+        if (app->Shown()) {
+            app->Run();
+            switch (app->Outcome()) {
+                case CrashWindow::Outcome::Sent:
+                    exitCode = kExitSent;
+                    break;
+                case CrashWindow::Outcome::NotSent:
+                case CrashWindow::Outcome::Aborted:
+                    exitCode = kExitNotSent;
+                    break;
+                default:
+                    exitCode = kExitClosed;
+            }
+        }
     }
+    Lumo::SetAppMedia(nullptr);
+    return exitCode;
 }

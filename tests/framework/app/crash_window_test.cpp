@@ -261,8 +261,8 @@ TEST_F(CrashWindowTest, AbortEndsASlowSendAtOnceAndSaysSo)
 
     const auto pressed = std::chrono::steady_clock::now();
     Click(CrashWindow::kAbort);
-    EXPECT_EQ(window.GetProgressText(), L"Aborting: the report is not sent.");
-    ASSERT_TRUE(RunUntil([&] { return window.GetProgressText() == L"Sending aborted: the report was not sent."; }));
+    EXPECT_EQ(window.GetProgressText(), L"Aborting: nothing is sent.");
+    ASSERT_TRUE(RunUntil([&] { return window.GetProgressText() == L"Aborted: nothing was sent."; }));
     const auto took =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - pressed).count();
     // The transfer looks for an abort at least every 100 ms; the bound leaves room for a
@@ -285,8 +285,9 @@ TEST_F(CrashWindowTest, AFailedSendAsksRetryOrCancel)
     }
     CrashWindow& window = Open(Request("127.0.0.1:" + std::to_string(port)));
     Click(CrashWindow::kSendReport);
+    // Retry, then the box's default: a box no one answers (none can be shown) cancels, where
+    // Retry would send for ever.
     platform::push_message_box_answer(platform::MessageBoxResult::Retry);
-    platform::push_message_box_answer(platform::MessageBoxResult::Cancel);
     Click(CrashWindow::kContinue);
     ASSERT_TRUE(RunUntil([&] { return window.Done(); }));
     EXPECT_EQ(window.GetOutcome(), CrashWindow::Outcome::NotSent);
@@ -296,6 +297,7 @@ TEST_F(CrashWindowTest, AFailedSendAsksRetryOrCancel)
         EXPECT_EQ(box.title, "Connection Failed");
         EXPECT_EQ(box.text, "Failed to connect to server.");
         EXPECT_EQ(box.buttons, platform::MessageBoxButtons::RetryCancel);
+        EXPECT_EQ(box.default_button, 1) << "Cancel";
     }
 }
 
