@@ -132,8 +132,6 @@ void FlashWidget::MakeOffscreenImage()
 {
     offscreenImage_ = std::make_unique<MemoryImage>();
     offscreenImage_->CreateEmpty(width, height);
-    // Drawn as an opaque picture: the movie covers the widget whole.
-    offscreenImage_->ForceAlphaFlags(false, false);
 }
 
 void FlashWidget::Draw(Graphics* g)
