@@ -264,15 +264,40 @@ void locate(Dwarf_Die* function, Dwarf_Die* parameter, Dwarf_Addr address, const
     result.address = static_cast<std::uintptr_t>(*at);
 }
 
+// A return address may lie past its call, even past its function: the call's own byte
+// belongs to the calling function.
+Dwarf_Addr frame_instruction(const StackFrame& frame) { return frame.exact ? frame.address : frame.address - 1; }
+
 }  // namespace
+
+std::optional<SourceLine> frame_source_line(const StackFrame& frame) {
+    Dwfl* modules = process_modules();
+    if (!modules || frame.address == 0)
+        return std::nullopt;
+    const Dwarf_Addr instruction = frame_instruction(frame);
+    Dwfl_Module* module = ::dwfl_addrmodule(modules, instruction);
+    Dwfl_Line* line = module ? ::dwfl_module_getsrc(module, instruction) : nullptr;
+    if (!line)
+        return std::nullopt;
+    int number = 0;
+    const char* file = ::dwfl_lineinfo(line, nullptr, &number, nullptr, nullptr, nullptr);
+    if (!file || number <= 0)
+        return std::nullopt;
+    return SourceLine{file, number};
+}
+
+bool module_has_debug_info(std::uintptr_t address) {
+    Dwfl* modules = process_modules();
+    Dwfl_Module* module = modules ? ::dwfl_addrmodule(modules, address) : nullptr;
+    Dwarf_Addr bias = 0;
+    return module && ::dwfl_module_getdwarf(module, &bias) != nullptr;
+}
 
 std::optional<std::vector<FrameParameter>> frame_parameters(const StackFrame& frame) {
     Dwfl* modules = process_modules();
     if (!modules || frame.address == 0)
         return std::nullopt;
-    // A return address may lie past its call, even past its function: the call's own byte
-    // belongs to the calling function.
-    const Dwarf_Addr instruction = frame.exact ? frame.address : frame.address - 1;
+    const Dwarf_Addr instruction = frame_instruction(frame);
     Dwfl_Module* module = ::dwfl_addrmodule(modules, instruction);
     Dwarf_Addr bias = 0;
     Dwarf_Die* unit = module ? ::dwfl_module_addrdie(module, instruction, &bias) : nullptr;

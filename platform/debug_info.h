@@ -54,6 +54,21 @@ struct FrameParameter {
     std::uint64_t register_value = 0;  // Register: the register that holds the value
 };
 
+// A place in the program's sources.
+struct SourceLine {
+    std::string file;  // as the compiler was given it (usually absolute)
+    int line = 0;
+};
+
+// The source line of the frame's instruction (of the call, for a return address), from the
+// line tables of the debug information. Nothing where the module holding it has no line
+// table for it: built without debug information, or stripped.
+std::optional<SourceLine> frame_source_line(const StackFrame& frame);
+
+// Whether the module that holds the address carries debug information (so its addresses can
+// be turned into source lines). False for an address in no module.
+bool module_has_debug_info(std::uintptr_t address);
+
 // The parameters of the frame's function, in their order, its own "this" among them. Nothing
 // when the debug information lists no parameter for the function (or has no entry for it), so
 // a function without parameters looks like one whose parameters are not described.

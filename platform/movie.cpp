@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "platform/theora_movie_player.h"
+
 namespace platform {
 
 namespace {
@@ -29,9 +31,7 @@ std::unique_ptr<MoviePlayer> create_movie_player(MovieEvents* events, std::strin
     }
     if (factory)
         return factory(events, whyNot);
-    if (whyNot != nullptr)
-        *whyNot = "Flash movies are not available on this system";
-    return nullptr;
+    return create_theora_movie_player(events);
 }
 
 void set_movie_player_factory(MoviePlayerFactory factory)

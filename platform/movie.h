@@ -1,8 +1,9 @@
 #pragma once
-// Vector movies shown inside a widget. The player draws into pixels the caller owns, takes
-// mouse messages, and tells its owner when it wants a part repainted, which cursor it wants
-// and which events the movie sent. No player is available on Linux: creation answers why,
-// and callers take their path without movies. Tests install their own factory.
+// Movies shown inside a widget. The player draws into pixels the caller owns, takes mouse
+// messages, and tells its owner when it wants a part repainted, which cursor it wants and
+// which events the movie sent. The built-in player plays Ogg Theora video
+// (theora_movie_player.h); vector movies are refused with the reason. Tests install their own
+// factory.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -41,7 +42,12 @@ public:
 class MoviePlayer {
 public:
     virtual ~MoviePlayer() = default;
+    // False when the file cannot be played; LoadProblem then says why.
     virtual bool Load(const std::string& absolutePath) = 0;
+    virtual std::string LoadProblem() { return std::string(); }
+    // The player's turn on the owner's thread, each update and before each draw: a movie that
+    // plays moves on to the frame due now and asks for a repaint when its picture changed.
+    virtual void Advance() {}
     virtual bool Play() = 0;
     virtual void Stop() = 0;
     virtual bool IsPlaying() = 0;

@@ -111,4 +111,22 @@ void set_shell_open_hook(std::function<bool(std::string_view target)> hook) {
     shared.hook = std::move(hook);
 }
 
+std::optional<int> run_program(const std::string& path, const std::vector<std::string>& arguments) {
+    std::vector<std::string> copies;
+    copies.reserve(arguments.size() + 1);
+    copies.push_back(path);
+    copies.insert(copies.end(), arguments.begin(), arguments.end());
+    std::vector<char*> vector;
+    for (std::string& argument : copies) vector.push_back(argument.data());
+    vector.push_back(nullptr);
+    pid_t child = 0;
+    if (::posix_spawn(&child, path.c_str(), nullptr, nullptr, vector.data(), environ) != 0) return std::nullopt;
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0) {
+        if (errno != EINTR) return std::nullopt;
+    }
+    if (!WIFEXITED(status)) return std::nullopt;
+    return WEXITSTATUS(status);
+}
+
 }  // namespace platform

@@ -16,6 +16,8 @@ packages=(
   libpixman-1-dev libexpat1-dev libboost-serialization-dev libcairo2-dev libxmp-dev
   # the sound tests encode Ogg Vorbis files with libvorbis
   libvorbis-dev
+  # movies: Ogg Theora, played by the movie player and made by the content build
+  libtheora-dev
   # the content build renders the SVG art
   librsvg2-bin
   # the window smoke test runs under a virtual display

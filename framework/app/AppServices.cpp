@@ -172,6 +172,8 @@ std::optional<std::string> LumoAppBase::EndForCrashReport()
     return attachment;
 }
 
+bool LumoAppBase::CrashWindowAllowed() { return !screenSaverMode; }
+
 void LumoAppBase::FillCrashReportForm(BugReportForm& form)
 {
     form.extraFields = AddCrashReportFields();

@@ -292,6 +292,7 @@ public:
     void CopyCrashReport(const std::string& report) override;
     std::optional<std::string> EndForCrashReport() override;
     void FillCrashReportForm(BugReportForm& form) override;
+    bool CrashWindowAllowed() override;
     virtual bool SpareQuery() { return false; }
     virtual bool ScreenSaverMessageFilter(platform::WindowId window, std::uint32_t message, platform::WParam wParam,
                                           platform::LParam lParam, platform::LResult& result);

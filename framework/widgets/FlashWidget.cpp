@@ -47,8 +47,10 @@ void FlashWidget::StartMovie(const std::string& path)
     if (player_ == nullptr)
         return;
     const std::string absolute = MakeAbsolutePath(path);
-    if (!player_->Load(absolute))
+    if (!player_->Load(absolute)) {
+        DebugPrint(L"Movie widget: %hs; only its backdrop is shown.\n", player_->LoadProblem().c_str());
         return;
+    }
     if (pauseCount == 0 && !player_->Play())
         return;
     if (manager != nullptr && hovered)
@@ -92,6 +94,8 @@ void FlashWidget::Update()
             focusPaused = false;
         }
     }
+    if (playState == kPlaying && player_ != nullptr)
+        player_->Advance();
     if (playState == kPlaying && player_ != nullptr && !player_->IsPlaying()) {
         playState = kFinished;
         if (listener != nullptr && pauseCount == 0)
@@ -119,17 +123,24 @@ void FlashWidget::Resize(int newX, int newY, int newWidth, int newHeight)
 {
     Widget::Resize(newX, newY, newWidth, newHeight);
     invalidRect = WidgetRect();
-    offscreenImage_ = std::make_unique<MemoryImage>();
-    offscreenImage_->CreateEmpty(width, height);
+    MakeOffscreenImage();
     if (player_ != nullptr)
         player_->SetRect({x, y, width, height});
 }
 
+void FlashWidget::MakeOffscreenImage()
+{
+    offscreenImage_ = std::make_unique<MemoryImage>();
+    offscreenImage_->CreateEmpty(width, height);
+}
+
 void FlashWidget::Draw(Graphics* g)
 {
+    // A widget drawn without being updated (a logo drawn by its screen) still moves on.
+    if (playState == kPlaying && player_ != nullptr)
+        player_->Advance();
     if (offscreenImage_ == nullptr || offscreenImage_->GetWidth() != width || offscreenImage_->GetHeight() != height) {
-        offscreenImage_ = std::make_unique<MemoryImage>();
-        offscreenImage_->CreateEmpty(width, height);
+        MakeOffscreenImage();
         needsRepaint = true;
         invalidRect = WidgetRect();
     }

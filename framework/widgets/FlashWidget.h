@@ -1,9 +1,10 @@
 #pragma once
-// A vector movie inside the widget tree. The movie player (platform/movie.h) draws into an
+// A movie inside the widget tree. The movie player (platform/movie.h) draws into an
 // off-screen image of the widget's size, only when it asked for a repaint and only inside
 // the area it invalidated; the widget draws that image like any other and passes its mouse
-// input on. Where no player exists the widget is still made: it draws only its backdrop,
-// never plays and never reports an end.
+// input on. The player moves on in the widget's updates and draws. Where no player exists,
+// or the file cannot be played, the widget is still made: it draws only its backdrop, never
+// plays and never reports an end.
 #include <memory>
 #include <string>
 
@@ -63,6 +64,7 @@ private:
     void OnMovieEvent(int eventId, const std::vector<platform::MovieEventArg>& args) override;
     void SendMouse(std::uint32_t message, std::uintptr_t keyFlags, int localX, int localY);
     void SyncCursor();
+    void MakeOffscreenImage();
     void ClearOverrideCursor();
     Rect WidgetRect() const { return Rect(x, y, width, height); }
 

@@ -7,6 +7,7 @@
 #include "game/app/app.h"
 #include "game/app/session.h"
 #include "game/screens/loading_screen.h"
+#include "platform/files.h"
 #include "tandry/screens/logo_fader_screen.h"
 #include "tandry/skin/skin.h"
 
@@ -17,6 +18,7 @@ namespace {
 const char* const logo_screen_kind = "logo";
 const char* const logo_paths[] = {"root/logo/publisher_large", "root/logo/publisher2_large",
                                   "root/logo/developer_large"};
+const char* const logo_movie_path = "root/logo/movie";
 
 class LogoScreen : public tandry::LogoFaderScreen {
 public:
@@ -41,6 +43,10 @@ public:
             if (picture)
                 add_image_logo(std::move(picture));
         }
+        // The movie logo plays after the pictures; it lies loose in the program's folder.
+        std::string movie;
+        if (main_skin && main_skin->try_string_value(logo_movie_path, "path", movie) && platform::exists(movie))
+            add_logo(std::make_shared<tandry::FlashLogoFaderObject>(movie));
     }
 
     // The fader takes its step off the logo's time once per drawn frame. The display draws

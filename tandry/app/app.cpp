@@ -6,6 +6,7 @@
 #include "foundation/log.h"
 #include "foundation/path.h"
 #include "foundation/profiler.h"
+#include "framework/app/crash/CrashCatcher.h"
 #include "framework/media/AppMedia.h"
 #include "framework/media/DSoundManager.h"
 #include "framework/widgets/WidgetManager.h"
@@ -145,6 +146,7 @@ void App::Initialize() {
         error_log.default_stream() << "Cannot load application configuration file" << std::endl;
     if (app_config().load_values())
         app_config().save(app_config_path());
+    Lumo::GetCrashCatcher().reportServer = config_report_server();
 
     // The user's own file is written again only when it lacks what the program holds: it is
     // missing or damaged, or a value was added or changed.

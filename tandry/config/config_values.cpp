@@ -66,6 +66,7 @@ bool config_show_load_progress() { return configuration().show_load_progress.val
 bool config_cheats_enabled() { return configuration().cheats_enabled.value(); }
 bool config_debug_quests() { return configuration().debug_quests.value(); }
 bool config_product_placement() { return configuration().product_placement.value(); }
+std::string config_report_server() { return app_config().text("debug/@report_server").value_or(std::string()); }
 
 UserConfigValue<int>& option_music_volume() { return configuration().music_volume; }
 UserConfigValue<int>& option_sound_volume() { return configuration().sound_volume; }

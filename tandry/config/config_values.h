@@ -2,6 +2,8 @@
 // The configuration values of the system. They register on app_config() and user_config() in
 // one fixed order (the order of their files' keys), whatever order the program's static
 // objects are made in. Each reads what the last load of its store gave.
+#include <string>
+
 #include "tandry/config/config_value.h"
 
 namespace tovek::tandry {
@@ -25,6 +27,10 @@ bool config_cheats_enabled();
 bool config_debug_quests();
 // "debug/@product_placement" (default false).
 bool config_product_placement();
+// "debug/@report_server": the host (and ":port") crash reports may be sent to. Read only when
+// the file has it: empty by default, and the file does not get the key, so no report goes
+// anywhere unless a maker writes one in.
+std::string config_report_server();
 
 // The user's options.
 UserConfigValue<int>& option_music_volume();     // "options/@music_volume", 50

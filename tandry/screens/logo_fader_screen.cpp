@@ -90,12 +90,16 @@ public:
 
     Lumo::FlashWidget flash;
     Fader fader;
+    bool shown = false;  // drawn once: its playback is no longer held
 };
 
 FlashLogoFaderObject::FlashLogoFaderObject(const std::string& movie_path) : impl_(std::make_unique<Impl>()) {
     const math::Dimensions2I size = window_size();
     impl_->flash.Resize(0, 0, size.width, size.height);
     impl_->flash.StartMovie(movie_path);
+    // The movie waits for its turn in the queue: it plays from the first time it is drawn,
+    // not while the logos before it are shown.
+    impl_->flash.HoldPlayback();
     impl_->fader.Resize(0, 0, size.width, size.height);
     impl_->flash.AddChild(&impl_->fader);
 }
@@ -103,6 +107,10 @@ FlashLogoFaderObject::FlashLogoFaderObject(const std::string& movie_path) : impl
 FlashLogoFaderObject::~FlashLogoFaderObject() { impl_->flash.RemoveChild(&impl_->fader); }
 
 void FlashLogoFaderObject::draw(Lumo::Graphics& graphics, float opacity) {
+    if (!impl_->shown) {
+        impl_->shown = true;
+        impl_->flash.ReleasePlayback();
+    }
     impl_->fader.opacity = opacity;
     impl_->flash.Draw(&graphics);
     impl_->fader.Draw(&graphics);

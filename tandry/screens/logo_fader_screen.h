@@ -47,7 +47,8 @@ private:
 };
 
 // A movie played in a Flash widget over the window, covered in black by the part of it that
-// has not faded in. Without a movie player only the black cover shows.
+// has not faded in. It starts playing when it is first drawn (its turn in the queue). A movie
+// the player cannot play shows only the black cover.
 class FlashLogoFaderObject : public LogoFaderObject {
 public:
     explicit FlashLogoFaderObject(const std::string& movie_path);

@@ -10,14 +10,14 @@
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/message_box.h"
+#include "platform/shell.h"
+#include "platform/video.h"
 
 namespace Lumo {
 
 namespace {
 
 std::atomic<CrashCatcherHost*> gCatcherHost{nullptr};
-
-constexpr std::size_t kUserTextLimit = 8191;  // what an 8192-character buffer holds
 
 // Installed at static initialisation when nothing else handles crashes yet; the in-house
 // filter installed afterwards takes over. At exit the catcher lets go only of its own hook.
@@ -38,25 +38,17 @@ struct CatcherInstallation {
 
 CatcherInstallation gInstallation;
 
-std::string ReadWholeFile(const std::string& path)
-{
-    const auto bytes = platform::read_file(path);
-    return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
-}
-
 void UploadReport(HTTPTransfer& transfer)
 {
     CrashCatcherState& catcher = GetCrashCatcher();
     BugReportForm form;
     if (CrashCatcherHost* host = GetCrashCatcherHost())
         host->FillCrashReportForm(form);
-    form.userText = catcher.userText.substr(0, kUserTextLimit);
+    form.userText = catcher.userText;
     form.title = catcher.reportTitle;
     form.text = catcher.reportText;
     form.attachFile = catcher.attachFile;
-    if (catcher.attachFile)
-        form.attachment = ReadWholeFile(catcher.attachmentPath);
-    transfer.SendRequest(catcher.reportServer, BuildReportRequest(catcher.reportServer, BuildReportBody(form)));
+    SendBugReport(transfer, catcher.reportServer, std::move(form), catcher.attachmentPath);
 }
 
 }  // namespace
@@ -86,9 +78,10 @@ void HandleCrash(CrashRecord record)
     if (host != nullptr)
         record.programState = host->CrashProgramState();
     const std::string title = CrashReportTitle(record);
-    const std::string report = BuildCrashReport(record);
+    // The clipboard gets the report as it stands before its addresses are looked up.
     if (host != nullptr)
-        host->CopyCrashReport(report);
+        host->CopyCrashReport(BuildCrashReport(record));
+    const std::string report = BuildCrashReport(record, true);
 
     std::string folder = GetAppDataFolder();
     if (folder.empty()) {
@@ -96,7 +89,7 @@ void HandleCrash(CrashRecord record)
         if (!folder.empty() && folder.back() != '/')
             folder += '/';
     }
-    WriteCrashFile(folder, report);
+    catcher.reportFile = WriteCrashFile(folder, report);
 
     if (host != nullptr) {
         const std::optional<std::string> attachment = host->EndForCrashReport();
@@ -113,11 +106,61 @@ std::string WriteCrashFile(const std::string& folder, const std::string& report)
     return platform::write_file_atomic(path, report + "\r\n") ? path : std::string();
 }
 
+std::vector<std::string> CrashWindowArguments()
+{
+    const CrashCatcherState& catcher = GetCrashCatcher();
+    std::vector<std::string> arguments = {catcher.reportFile, "-title=" + catcher.reportTitle};
+    if (!catcher.reportServer.empty())
+        arguments.push_back("-server=" + catcher.reportServer);
+    if (CrashCatcherHost* host = GetCrashCatcherHost()) {
+        BugReportForm form;
+        host->FillCrashReportForm(form);
+        arguments.push_back("-app");
+        arguments.push_back("-product=" + form.product);
+        arguments.push_back("-version=" + form.version);
+        for (const auto& [name, value] : form.extraFields)
+            arguments.push_back("-field=" + name + "=" + value);
+    }
+    if (catcher.attachFile)
+        arguments.push_back("-attach=" + catcher.attachmentPath);
+    return arguments;
+}
+
+namespace {
+
+// The exit code of a crash window program that could not show its window.
+constexpr int kWindowProgramFailed = 3;
+
+// Runs the crash window program on the written report; false when it could not show the
+// window, so that the report goes to a box instead.
+bool RunCrashWindowProgram()
+{
+    const CrashCatcherState& catcher = GetCrashCatcher();
+    if (catcher.reportFile.empty() || platform::headless_requested_by_environment())
+        return false;
+    if (CrashCatcherHost* host = GetCrashCatcherHost(); host != nullptr && !host->CrashWindowAllowed())
+        return false;
+    std::string program = catcher.windowProgram;
+    if (program.empty()) {
+        const std::string self = platform::executable_path();
+        const std::size_t slash = self.rfind('/');
+        if (slash == std::string::npos)
+            return false;
+        program = self.substr(0, slash + 1) + "harvora-crash-window";
+    }
+    const std::optional<int> exitCode = platform::run_program(program, CrashWindowArguments());
+    return exitCode.has_value() && *exitCode != kWindowProgramFailed;
+}
+
+}  // namespace
+
 void ShowCrashWindow(const std::string& title, const std::string& report)
 {
     CrashCatcherState& catcher = GetCrashCatcher();
     catcher.reportTitle = title;
     catcher.reportText = report;
+    if (RunCrashWindowProgram())
+        return;
     const bool canSend = !catcher.reportServer.empty() && GetCrashCatcherHost() != nullptr;
     std::string text = "An unexpected error has occured!\r\n\r\n" + report;
     if (canSend)

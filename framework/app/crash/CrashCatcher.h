@@ -3,10 +3,15 @@
 // no other handler is in place; the in-house library's crash filter, installed later, replaces
 // it, so in the assembled program the catcher stays dormant. When it does handle a crash (in
 // the copy of the crashed process the hook makes), it builds the plain-text report, copies it
-// to the clipboard, writes "crash.txt" into the application-data folder, names an attachment
-// and shows the "Fatal Error!" box, from which the report may be sent to reportServer.
+// to the clipboard, turns its addresses into functions and source lines where the program's
+// debug information knows them, writes "crash.txt" into the application-data folder, names an
+// attachment and shows the crash window ("Fatal Error!"), from which the report may be sent to
+// reportServer. The window is the crash window program, started with the written report so
+// that it runs in a fresh process; headless and screen-saver runs, and a program without it,
+// show the report in a message box instead.
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "framework/app/crash/CrashReport.h"
 #include "platform/crash.h"
@@ -28,6 +33,9 @@ public:
     virtual std::optional<std::string> EndForCrashReport() = 0;
     // The product, its version and the application's extra fields of an upload.
     virtual void FillCrashReportForm(BugReportForm& form) = 0;
+    // False where no window may be shown (a screen-saver run): the report goes to a message
+    // box, as the application shows its messages.
+    virtual bool CrashWindowAllowed() = 0;
 
 protected:
     ~CrashCatcherHost() = default;
@@ -40,6 +48,10 @@ struct CrashCatcherState {
     std::string userText;
     std::string attachmentPath;
     bool attachFile = false;
+    // The "crash.txt" written for the current crash, which the crash window program reads.
+    std::string reportFile;
+    // The crash window program; empty: "harvora-crash-window" beside the running program.
+    std::string windowProgram;
 };
 
 CrashCatcherState& GetCrashCatcher();
@@ -59,9 +71,13 @@ void HandleCrash(CrashRecord record);
 // file, byte for byte (line ends stay the report's own CR LF). The path written, or empty.
 std::string WriteCrashFile(const std::string& folder, const std::string& report);
 
-// The box with the report; "Send Report" (Yes) is offered only with a reportServer and an
-// application. Returns when the user is done.
+// Shows the report and returns when the user is done: in the crash window program when a
+// window may be shown and the program runs; otherwise in a box where "Send Report" (Yes) is
+// offered only with a reportServer and an application.
 void ShowCrashWindow(const std::string& title, const std::string& report);
+
+// The arguments the crash window program gets for the current report (CrashWindowMain).
+std::vector<std::string> CrashWindowArguments();
 
 // Asks whether to send (Continue) or not (Abort), then sends until it succeeds, the user
 // cancels after a failure, or the transfer is aborted.

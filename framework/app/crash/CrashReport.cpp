@@ -120,8 +120,13 @@ std::string CrashReportTitle(const CrashRecord& record)
                   static_cast<unsigned>(record.located ? record.location.offset : record.exceptionAddress));
 }
 
-std::string BuildCrashReport(const CrashRecord& record)
+std::string BuildCrashReport(const CrashRecord& record, bool withSourceLines)
 {
+    auto sourceLine = [withSourceLines](const std::optional<platform::SourceLine>& where) {
+        if (!withSourceLines || !where)
+            return std::string();
+        return "    " + where->file + Format(" line %d\r\n", where->line);
+    };
     std::string report;
     const std::uint32_t code = CrashExceptionCode(record);
     const char* name = CrashExceptionName(code);
@@ -136,6 +141,7 @@ std::string BuildCrashReport(const CrashRecord& record)
     report += "Module: " + (record.located ? FileNamePart(record.location.module) : std::string("(none)")) + "\r\n";
     report += Format("Logical Address: %04X:%08X\r\n", record.located ? record.location.segment : 0,
                      static_cast<unsigned>(record.located ? record.location.offset : record.exceptionAddress));
+    report += sourceLine(record.exceptionLine);
     report += "\r\n";
 
     for (std::size_t i = 0; i < record.frames.size(); ++i) {
@@ -150,7 +156,13 @@ std::string BuildCrashReport(const CrashRecord& record)
                              static_cast<unsigned>(where.offset)) +
                       FileNamePart(where.module) + "\r\n";
         }
+        if (i < record.frameLines.size())
+            report += sourceLine(record.frameLines[i]);
     }
+    if (withSourceLines && !record.programDebugInfo)
+        report += "No debug information in " +
+                  (record.programModule.empty() ? std::string("the program") : FileNamePart(record.programModule)) +
+                  ": its addresses stay as they are.\r\n";
     report += "\r\n";
 
     auto r = [&record](const char* registerName) { return RegisterValue(record, registerName); };
@@ -189,7 +201,17 @@ CrashRecord MakeCrashRecord(const platform::CrashInfo& info)
         platform::ModuleSegment where;
         platform::find_module_segment(frame.address, where);
         record.frameLocations.push_back(where);
+        record.frameLines.push_back(platform::frame_source_line(frame));
     }
+    platform::StackFrame stopped;
+    stopped.address = static_cast<std::uintptr_t>(record.exceptionAddress);
+    stopped.exact = true;
+    record.exceptionLine = platform::frame_source_line(stopped);
+    const auto catcherAddress = reinterpret_cast<std::uintptr_t>(&MakeCrashRecord);
+    record.programDebugInfo = platform::module_has_debug_info(catcherAddress);
+    platform::ModuleSegment program;
+    if (platform::find_module_segment(catcherAddress, program))
+        record.programModule = program.module;
     record.system = platform::system_description();
     return record;
 }

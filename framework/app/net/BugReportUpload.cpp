@@ -1,5 +1,8 @@
 #include "framework/app/net/BugReportUpload.h"
 
+#include "framework/app/net/HTTPTransfer.h"
+#include "platform/files.h"
+
 namespace Lumo {
 
 const char kReportBoundary[] = "---------------------------7d3e1f30eec";
@@ -50,6 +53,18 @@ std::string BuildReportRequest(const std::string& server, const std::string& bod
                std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n";
     request += body;
     return request;
+}
+
+void SendBugReport(HTTPTransfer& transfer, const std::string& server, BugReportForm form,
+                   const std::string& attachmentPath)
+{
+    if (form.userText.size() > kReportUserTextLimit)
+        form.userText.resize(kReportUserTextLimit);
+    if (form.attachFile) {
+        const auto bytes = platform::read_file(attachmentPath);
+        form.attachment = bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
+    }
+    transfer.SendRequest(server, BuildReportRequest(server, BuildReportBody(form)));
 }
 
 }  // namespace Lumo

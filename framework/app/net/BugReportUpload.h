@@ -6,6 +6,11 @@
 
 namespace Lumo {
 
+class HTTPTransfer;
+
+// The most of the user's text a report carries: what an 8192-character buffer holds.
+constexpr std::size_t kReportUserTextLimit = 8191;
+
 // "---------------------------7d3e1f30eec": 27 hyphens and 7d3e1f30eec.
 extern const char kReportBoundary[];
 
@@ -27,5 +32,11 @@ std::string BuildReportBody(const BugReportForm& form);
 // "POST /grande_error.php HTTP/1.1" with the content type, user agent, "Host: " server (its
 // port included), the body's length and "Connection: close", then the body.
 std::string BuildReportRequest(const std::string& server, const std::string& body);
+
+// Starts sending the report to server on the transfer: the user's text cut to its limit, the
+// attachment's bytes read from attachmentPath when the form attaches a file (an unreadable
+// file sends no bytes, and the part still goes).
+void SendBugReport(HTTPTransfer& transfer, const std::string& server, BugReportForm form,
+                   const std::string& attachmentPath);
 
 }  // namespace Lumo

@@ -11,6 +11,7 @@
 #include "app_data_scope.h"
 #include "http_test_server.h"
 #include "platform/message_box.h"
+#include "tests/framework/app/crash_site.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -217,6 +218,7 @@ public:
         return attachment;
     }
     void FillCrashReportForm(BugReportForm& form) override { form.product = "Harvora"; }
+    bool CrashWindowAllowed() override { return true; }
 
     std::string copied;
     int ended = 0;
@@ -246,7 +248,11 @@ TEST_F(CrashCatcherTest, ACrashAsksItsHostForTheStateTheClipboardAndTheAttachmen
 
         EXPECT_EQ(host.ended, 1);
         EXPECT_NE(host.copied.find("Screen: barn\r\n"), std::string::npos) << host.copied;
-        EXPECT_EQ(data.temp.read("crash.txt"), host.copied + "\r\n");
+        // The clipboard gets the report as it was made, the file with its source lines.
+        CrashRecord expected = SampleRecord();
+        expected.programState = "Screen: barn\r\n";
+        EXPECT_EQ(host.copied, BuildCrashReport(expected));
+        EXPECT_EQ(data.temp.read("crash.txt"), BuildCrashReport(expected, true) + "\r\n");
         EXPECT_EQ(GetCrashCatcher().attachFile, c.attached);
         EXPECT_EQ(GetCrashCatcher().attachmentPath, c.path);
     }
@@ -313,6 +319,65 @@ TEST(CrashCatcherDeathTest, ACrashWithoutTheInHouseFilterReachesTheCatcher)
     const std::string report = folder.read("crash.txt");
     EXPECT_EQ(report.rfind("Exception: Access Violation (code 0xc0000005) at address ", 0), 0u) << report;
     EXPECT_NE(report.find("System: Linux"), std::string::npos) << report;
+}
+
+TEST(CrashCatcherDeathTest, TheCrashFileNamesTheCrashingFunctionAndItsSourceLine)
+{
+    GTEST_FLAG_SET(death_test_style, "fast");
+    test_support::TempFolder folder("harvora-catcher");
+    const std::string data = folder.path();
+    EXPECT_EXIT(
+        {
+            ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+            crash_site::CrashByWritingTo(24);
+        },
+        ::testing::ExitedWithCode(128 + SIGSEGV), "Fatal Error!");
+    const std::string report = folder.read("crash.txt");
+    const std::string line = "crash_site.cpp line " + std::to_string(crash_site::FaultLine()) + "\r\n";
+    // The stopped frame: its function, then its source line on the next line; the logical
+    // address gets the same line.
+    const std::size_t frame = report.find(" crash_site::CrashByWritingTo(unsigned long)+");
+    ASSERT_NE(frame, std::string::npos) << report;
+    const std::size_t next = report.find("\r\n", frame) + 2;
+    const std::string nextLine = report.substr(next, report.find("\r\n", next) + 2 - next);
+    EXPECT_EQ(nextLine.rfind("    ", 0), 0u) << report;
+    EXPECT_EQ(nextLine.size() - nextLine.rfind(line), line.size()) << report;
+    EXPECT_NE(report.find("Logical Address: "), std::string::npos);
+    EXPECT_LT(report.find(line), frame) << "the logical address's line comes first\n" << report;
+    EXPECT_EQ(report.find("No debug information"), std::string::npos) << report;
+}
+
+TEST(CrashReport, SourceLinesFollowTheirFramesAndAMissingDebugInformationIsSaid)
+{
+    CrashRecord record = SampleRecord();
+    record.exceptionLine = platform::SourceLine{"/src/framework/app/AppCommandLine.cpp", 88};
+    record.frameLines = {platform::SourceLine{"/src/framework/app/AppCommandLine.cpp", 88}, std::nullopt};
+    record.programDebugInfo = true;
+    record.programModule = "/usr/games/harvora";
+    const std::string plain = BuildCrashReport(record);
+    EXPECT_EQ(plain.find(" line "), std::string::npos) << "the clipboard's report keeps its addresses";
+    const std::string withLines = BuildCrashReport(record, true);
+    EXPECT_NE(withLines.find("Logical Address: 0002:00001234\r\n"
+                             "    /src/framework/app/AppCommandLine.cpp line 88\r\n"
+                             "\r\n"
+                             "000055D000001234 Lumo::LumoAppBase::ApplyCommandLineOption(std::string const&)+2A\r\n"
+                             "    /src/framework/app/AppCommandLine.cpp line 88\r\n"
+                             "00007F0000005678 0003:00005678 libc.so.6\r\n"
+                             "\r\n"),
+              std::string::npos)
+        << withLines;
+    EXPECT_EQ(withLines.find("No debug information"), std::string::npos);
+
+    // A stripped program, or one built without debug information: raw addresses, and a word.
+    record.exceptionLine.reset();
+    record.frameLines = {std::nullopt, std::nullopt};
+    record.programDebugInfo = false;
+    const std::string stripped = BuildCrashReport(record, true);
+    EXPECT_NE(stripped.find("00007F0000005678 0003:00005678 libc.so.6\r\n"
+                            "No debug information in harvora: its addresses stay as they are.\r\n"
+                            "\r\nRAX:"),
+              std::string::npos)
+        << stripped;
 }
 
 TEST(CrashCatcher, InstalledWhenNothingElseHandlesCrashes)

@@ -41,6 +41,10 @@ public:
     }
 
     int port() const { return port_; }
+    // Reads the request slowly from now on: at most 4 KiB, then a pause of that many ms.
+    void ReadSlowly(int pauseMs) { readPauseMs_ = pauseMs; }
+    // The request bytes received so far.
+    std::size_t received() const { return received_.load(); }
     std::string url() const { return "127.0.0.1:" + std::to_string(port_); }
     // The request bytes received (complete once the client has its answer).
     std::string request() {
@@ -67,6 +71,8 @@ private:
             const ssize_t count = ::recv(client, buffer, sizeof buffer, 0);
             if (count <= 0) break;
             request_.append(buffer, static_cast<std::size_t>(count));
+            received_ = request_.size();
+            if (const int pause = readPauseMs_.load(); pause > 0) std::this_thread::sleep_for(std::chrono::milliseconds(pause));
             const std::size_t end = request_.find("\r\n\r\n");
             if (end != std::string::npos && wanted == std::string::npos) {
                 std::size_t body = 0;
@@ -95,6 +101,8 @@ private:
     int port_ = 0;
     std::string request_;
     std::atomic<bool> requestDone_{false};
+    std::atomic<int> readPauseMs_{0};
+    std::atomic<std::size_t> received_{0};
     std::atomic<bool> stop_{false};
     std::thread thread_;
 };

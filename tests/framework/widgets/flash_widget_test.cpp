@@ -199,7 +199,10 @@ TEST_F(FlashTest, CommandsNeedExactlyTwoTexts)
 
 TEST(FlashWithoutPlayer, IsMadeDrawsItsBackdropAndNeverPlays)
 {
-    platform::set_movie_player_factory(nullptr);
+    platform::set_movie_player_factory([](platform::MovieEvents*, std::string* whyNot) {
+        *whyNot = "no movie player here";
+        return std::unique_ptr<platform::MoviePlayer>();
+    });
     RecordingMovieListener listener;
     Lumo::FlashWidget widget(1, &listener);
     EXPECT_FALSE(widget.HasPlayer());
@@ -214,6 +217,7 @@ TEST(FlashWithoutPlayer, IsMadeDrawsItsBackdropAndNeverPlays)
     widget.Draw(&g);
     EXPECT_EQ(target.GetPixel(4, 4), Lumo::Color(9, 8, 7));
     widget.OnMouseButtonDown(1, 1, 0, 1);
+    platform::set_movie_player_factory(nullptr);
 }
 
 }  // namespace

@@ -10,7 +10,8 @@ inline void copy_built_game_folder(const std::string& to) {
     namespace fs = std::filesystem;
     for (const auto& entry : fs::directory_iterator(HARVORA_GAME_FOLDER)) {
         const std::string name = entry.path().filename().string();
-        if (name == "CMakeFiles" || name == "demo" || name == "harvora" || name == "cmake_install.cmake" ||
+        if (name == "CMakeFiles" || name == "demo" || name == "harvora" || name == "harvora-crash-window" ||
+            name == "cmake_install.cmake" ||
             entry.path().extension() == ".a")
             continue;
         fs::copy(entry.path(), fs::path(to) / name, fs::copy_options::recursive);

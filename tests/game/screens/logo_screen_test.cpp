@@ -1,6 +1,7 @@
-// The logo screen at the program's start: the configured pictures that load, none at all, a
-// click that skips them, the loading screen that follows, and the entry's choice of the first
-// screen by "debug/@show_load_progress".
+// The logo screen at the program's start: the configured pictures that load and the logo
+// movie after them, none at all, a click that skips them, the movie playing from its turn, the
+// loading screen that follows, and the entry's choice of the first screen by
+// "debug/@show_load_progress".
 #include "game/screens/logo_screen.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include "game/screens/main_menu_screen.h"
 #include "framework/display/Graphics.h"
 #include "framework/display/MemoryImage.h"
+#include "platform/theora_video.h"
 #include "tandry/screens/logo_fader_screen.h"
 #include "tests/game/screens/game_driver.h"
 
@@ -28,6 +30,8 @@ protected:
     tovek::tandry::LogoFaderScreen* logos() {
         return dynamic_cast<tovek::tandry::LogoFaderScreen*>(game_.session().held_screen("logo"));
     }
+    // The pictures alone, without the logo movie.
+    static void without_movie() { GameDriver::set_language_property("root/logo/movie", "path", "movies/none.ogv"); }
 
     GameDriver game_;
 };
@@ -37,12 +41,14 @@ TEST_F(LogoScreenTest, ThePicturesThatLoadAreShownInOrder) {
         const char* name;
         const char* publisher;
         const char* developer;
+        const char* movie;
         std::size_t logos;
     };
     const PictureCase cases[] = {
-        {"both shipped", nullptr, nullptr, 2u},
-        {"only the developer", "data/images/logo/no_such.png", nullptr, 1u},
-        {"neither loads", "data/images/logo/no_such.png", "data/images/logo/none.png", 0u},
+        {"both shipped and the movie", nullptr, nullptr, nullptr, 3u},
+        {"only the developer and the movie", "data/images/logo/no_such.png", nullptr, nullptr, 2u},
+        {"only the movie", "data/images/logo/no_such.png", "data/images/logo/none.png", nullptr, 1u},
+        {"nothing loads", "data/images/logo/no_such.png", "data/images/logo/none.png", "movies/none.ogv", 0u},
     };
     for (const PictureCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -50,6 +56,8 @@ TEST_F(LogoScreenTest, ThePicturesThatLoadAreShownInOrder) {
             GameDriver::set_language_property("root/logo/publisher_large", "path", c.publisher);
         if (c.developer)
             GameDriver::set_language_property("root/logo/developer_large", "path", c.developer);
+        if (c.movie)
+            GameDriver::set_language_property("root/logo/movie", "path", c.movie);
         show_logo_screen(game_.session());
         ASSERT_NE(logos(), nullptr);
         EXPECT_EQ(logos()->logo_count(), c.logos);
@@ -61,6 +69,7 @@ TEST_F(LogoScreenTest, ThePicturesThatLoadAreShownInOrder) {
 TEST_F(LogoScreenTest, WithoutPicturesTheLoadingScreenFollowsAtOnce) {
     GameDriver::set_language_property("root/logo/publisher_large", "path", "no_such.png");
     GameDriver::set_language_property("root/logo/developer_large", "path", "no_such.png");
+    without_movie();
     show_logo_screen(game_.session());
     game_.run(3);
     EXPECT_NE(game_.top<LoadingScreen>(), nullptr);
@@ -86,6 +95,7 @@ TEST_F(LogoScreenTest, ThePicturesKeepTheirSecondsOfUpdatesWhateverTheFrameRate)
     // after its time has run out, so up to a frame's updates later.
     Lumo::MemoryImage target;
     target.CreateEmpty(800, 600);
+    without_movie();
     for (const int updates_per_frame : {2, 5}) {
         SCOPED_TRACE(updates_per_frame);
         show_logo_screen(game_.session());
@@ -109,6 +119,37 @@ TEST_F(LogoScreenTest, ThePicturesKeepTheirSecondsOfUpdatesWhateverTheFrameRate)
         release_logo_screen(game_.session());
         game_.run(2);
     }
+}
+
+TEST_F(LogoScreenTest, TheMovieLogoPlaysFromItsTurnAtItsOwnRate) {
+    // The pictures shown first for 0.5 s each; the movie's time starts when its turn comes.
+    std::vector<std::uint32_t> movie_frame;
+    auto video = platform::TheoraVideo::open("movies/logo.ogv", nullptr);
+    ASSERT_NE(video, nullptr) << "the shipped movie lies in the program's folder";
+    show_logo_screen(game_.session());
+    tovek::tandry::LogoFaderScreen* screen = logos();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_EQ(screen->logo_count(), 3u);
+    screen->set_fade_time(0.5f);
+    screen->set_show_time(0.5f);
+    ASSERT_TRUE(game_.run_until([&] { return screen->logo_count() == 1; }));
+    // Fading in now: 0.5 s later the movie shows fully, at its frame of that time.
+    ASSERT_TRUE(game_.run_until([&] { return screen->phase() == tovek::tandry::LogoFaderScreen::showing; }));
+    game_.run(10);  // about 0.6 s into the movie: frame 7 lies from 583 to 666 ms
+    const std::vector<std::uint32_t> shown = game_.frame();
+    ASSERT_EQ(shown.size(), 800u * 600u);
+    for (int i = 0; i <= 7; ++i)
+        ASSERT_TRUE(video->next_frame(movie_frame));
+    // The movie is stretched over the window, pixel by nearest pixel.
+    int matching = 0;
+    const int points[][2] = {{400, 300}, {200, 150}, {600, 450}, {300, 320}, {520, 260}};
+    for (const auto& point : points) {
+        const std::uint32_t expected =
+            movie_frame[static_cast<std::size_t>(point[1] * 288 / 600) * 384 + point[0] * 384 / 800] & 0xFFFFFFu;
+        matching += game_.pixel(shown, point[0], point[1]) == expected;
+    }
+    EXPECT_EQ(matching, 5) << "the window shows the movie's frame of its time";
+    ASSERT_TRUE(game_.run_until([&] { return game_.top<LoadingScreen>() != nullptr; }));
 }
 
 TEST(FrontEnd, TheFirstScreenFollowsTheLoadProgressSetting) {

@@ -180,6 +180,27 @@ TEST_F(ConfigValues, AnUnusableUpdateStepGivesTheDefault) {
     EXPECT_FLOAT_EQ(config_dt(), 0.25f);
 }
 
+TEST_F(ConfigValues, TheReportServerIsReadOnlyWhenTheFileNamesOne) {
+    test_support::TempFolder temp;
+    ScopedRoot root(temp.path());
+    const struct {
+        const char* text;
+        const char* server;
+    } cases[] = {
+        {"<root><debug show_load_progress=\"true\"/></root>", ""},
+        {"<root><debug report_server=\"reports.example:8080\"/></root>", "reports.example:8080"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        ASSERT_TRUE(app_config().load(temp.write("server.cfg.xml", c.text)));
+        app_config().load_values();
+        EXPECT_EQ(config_report_server(), c.server);
+    }
+    ASSERT_TRUE(app_config().load(temp.write("server.cfg.xml", "<root/>")));
+    app_config().load_values();
+    EXPECT_EQ(app_config().to_text().find("report_server"), std::string::npos) << "no key is added";
+}
+
 TEST_F(ConfigValues, TheSystemValuesRegisterInTheirTableOrder) {
     test_support::TempFolder temp;
     ScopedRoot root(temp.path());

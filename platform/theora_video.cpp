@@ -1,0 +1,249 @@
+#include "platform/theora_video.h"
+
+#include <ogg/ogg.h>
+#include <theora/theoradec.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/files.h"
+
+namespace platform {
+
+namespace {
+
+// A picture larger than this is refused: a damaged header must not ask for gigabytes.
+constexpr std::uint32_t kMaxSide = 4096;
+// Bytes handed to the Ogg reader at a time.
+constexpr std::size_t kFeedBytes = 4096;
+
+std::uint8_t clamp_byte(int value) { return static_cast<std::uint8_t>(std::clamp(value, 0, 255)); }
+
+// Y'CbCr of ITU-R BT.601 in video range, in whole numbers.
+std::uint32_t argb_of(int y, int cb, int cr) {
+    const int c = 298 * (y - 16);
+    const int d = cb - 128;
+    const int e = cr - 128;
+    const std::uint32_t r = clamp_byte((c + 409 * e + 128) >> 8);
+    const std::uint32_t g = clamp_byte((c - 100 * d - 208 * e + 128) >> 8);
+    const std::uint32_t b = clamp_byte((c + 516 * d + 128) >> 8);
+    return 0xFF000000u | (r << 16) | (g << 8) | b;
+}
+
+}  // namespace
+
+struct TheoraVideo::State {
+    std::vector<std::uint8_t> bytes;
+    std::size_t fed = 0;  // bytes handed to the Ogg reader
+
+    ogg_sync_state sync{};
+    ogg_stream_state stream{};
+    bool stream_open = false;
+    th_info info{};
+    th_comment comment{};
+    th_setup_info* setup = nullptr;
+    th_dec_ctx* decoder = nullptr;
+    int frames = 0;
+    bool ended = false;
+    // The first video packet, decoded while the headers were read, waits to be shown.
+    bool pending_first = false;
+
+    State() {
+        ogg_sync_init(&sync);
+        th_info_init(&info);
+        th_comment_init(&comment);
+    }
+    ~State() { close(); }
+
+    void close() {
+        if (decoder) th_decode_free(decoder);
+        decoder = nullptr;
+        if (setup) th_setup_free(setup);
+        setup = nullptr;
+        if (stream_open) ogg_stream_clear(&stream);
+        stream_open = false;
+        th_comment_clear(&comment);
+        th_info_clear(&info);
+        ogg_sync_clear(&sync);
+    }
+
+    // The next page of the file; false at its end.
+    bool next_page(ogg_page& page) {
+        for (;;) {
+            const int found = ogg_sync_pageout(&sync, &page);
+            if (found == 1) return true;
+            if (found < 0) continue;  // bytes skipped to the next page
+            if (fed >= bytes.size()) return false;
+            const std::size_t count = std::min(kFeedBytes, bytes.size() - fed);
+            char* buffer = ogg_sync_buffer(&sync, static_cast<long>(count));
+            if (!buffer) return false;
+            std::memcpy(buffer, bytes.data() + fed, count);
+            ogg_sync_wrote(&sync, static_cast<long>(count));
+            fed += count;
+        }
+    }
+
+    // The next packet of the Theora stream; false at the end of the file.
+    bool next_packet(ogg_packet& packet) {
+        for (;;) {
+            const int got = ogg_stream_packetout(&stream, &packet);
+            if (got == 1) return true;
+            if (got < 0) continue;  // a gap in the stream: go on after it
+            ogg_page page;
+            if (!next_page(page)) return false;
+            if (ogg_page_serialno(&page) == stream.serialno) ogg_stream_pagein(&stream, &page);
+        }
+    }
+
+    // Finds the Theora stream, reads its three headers and decodes the packet after them.
+    // Empty when all went well, else the reason.
+    std::string start() {
+        ogg_packet first;
+        bool have_first = false;
+        std::string problem = read_headers(first, have_first);
+        if (!problem.empty()) return problem;
+        ogg_int64_t granule = 0;
+        if (have_first) {
+            const int result = th_decode_packetin(decoder, &first, &granule);
+            pending_first = result == 0 || result == TH_DUPFRAME;
+        }
+        return std::string();
+    }
+
+    // Finds the Theora stream and reads its three headers; the first video packet stays in
+    // `first`. Empty when all went well, else the reason.
+    std::string read_headers(ogg_packet& first, bool& have_first) {
+        ogg_page page;
+        // The streams begin with their first pages, one each; the Theora one is kept.
+        while (!stream_open) {
+            if (!next_page(page)) return "no Theora video stream in it";
+            if (!ogg_page_bos(&page)) return "no Theora video stream in it";
+            ogg_stream_state candidate;
+            ogg_stream_init(&candidate, ogg_page_serialno(&page));
+            ogg_stream_pagein(&candidate, &page);
+            ogg_packet packet;
+            if (ogg_stream_packetout(&candidate, &packet) == 1 && th_decode_headerin(&info, &comment, &setup, &packet) > 0) {
+                stream = candidate;
+                stream_open = true;
+            } else {
+                ogg_stream_clear(&candidate);
+            }
+        }
+        have_first = false;
+        for (;;) {
+            ogg_packet packet;
+            if (!next_packet(packet)) return "its video headers break off";
+            const int result = th_decode_headerin(&info, &comment, &setup, &packet);
+            if (result < 0) return "its video headers are damaged";
+            if (result == 0) {
+                first = packet;
+                have_first = true;
+                break;
+            }
+        }
+        if (info.pic_width == 0 || info.pic_height == 0 || info.pic_width > kMaxSide || info.pic_height > kMaxSide)
+            return "its picture size is not one the player shows";
+        if (info.fps_numerator == 0 || info.fps_denominator == 0) return "its frame rate is 0";
+        decoder = th_decode_alloc(&info, setup);
+        if (!decoder) return "its video headers are damaged";
+        return std::string();
+    }
+
+    // Turns the decoder's current frame into ARGB.
+    void convert(std::vector<std::uint32_t>& argb) const {
+        th_ycbcr_buffer planes;
+        th_decode_ycbcr_out(decoder, planes);
+        const int width = static_cast<int>(info.pic_width);
+        const int height = static_cast<int>(info.pic_height);
+        const int left = static_cast<int>(info.pic_x);
+        const int top = static_cast<int>(info.pic_y);
+        const int x_shift = info.pixel_fmt == TH_PF_444 ? 0 : 1;
+        const int y_shift = info.pixel_fmt == TH_PF_420 ? 1 : 0;
+        argb.resize(static_cast<std::size_t>(width) * height);
+        for (int y = 0; y < height; ++y) {
+            const int fy = top + y;
+            const unsigned char* luma = planes[0].data + static_cast<std::ptrdiff_t>(fy) * planes[0].stride;
+            const unsigned char* cb = planes[1].data + static_cast<std::ptrdiff_t>(fy >> y_shift) * planes[1].stride;
+            const unsigned char* cr = planes[2].data + static_cast<std::ptrdiff_t>(fy >> y_shift) * planes[2].stride;
+            std::uint32_t* row = argb.data() + static_cast<std::size_t>(y) * width;
+            for (int x = 0; x < width; ++x) {
+                const int fx = left + x;
+                row[x] = argb_of(luma[fx], cb[fx >> x_shift], cr[fx >> x_shift]);
+            }
+        }
+    }
+};
+
+TheoraVideo::TheoraVideo(std::unique_ptr<State> state) : state_(std::move(state)) {}
+
+TheoraVideo::~TheoraVideo() = default;
+
+std::unique_ptr<TheoraVideo> TheoraVideo::open(const std::string& path, std::string* whyNot) {
+    auto bytes = read_file(path);
+    if (!bytes) {
+        if (whyNot) *whyNot = "the file cannot be read";
+        return nullptr;
+    }
+    return from_bytes(std::move(*bytes), whyNot);
+}
+
+std::unique_ptr<TheoraVideo> TheoraVideo::from_bytes(std::vector<std::uint8_t> bytes, std::string* whyNot) {
+    if (bytes.size() < 4 || std::memcmp(bytes.data(), "OggS", 4) != 0) {
+        if (whyNot) *whyNot = "not an Ogg file (the player shows Ogg Theora video; vector movies are not played)";
+        return nullptr;
+    }
+    auto state = std::make_unique<State>();
+    state->bytes = std::move(bytes);
+    const std::string problem = state->start();
+    if (!problem.empty()) {
+        if (whyNot) *whyNot = problem;
+        return nullptr;
+    }
+    return std::unique_ptr<TheoraVideo>(new TheoraVideo(std::move(state)));
+}
+
+int TheoraVideo::width() const { return static_cast<int>(state_->info.pic_width); }
+int TheoraVideo::height() const { return static_cast<int>(state_->info.pic_height); }
+std::uint32_t TheoraVideo::rate_numerator() const { return state_->info.fps_numerator; }
+std::uint32_t TheoraVideo::rate_denominator() const { return state_->info.fps_denominator; }
+int TheoraVideo::frames_read() const { return state_->frames; }
+
+void TheoraVideo::rewind() {
+    std::vector<std::uint8_t> bytes = std::move(state_->bytes);
+    state_ = std::make_unique<State>();
+    state_->bytes = std::move(bytes);
+    state_->start();  // the same bytes start as they did at first
+}
+
+bool TheoraVideo::next_frame(std::vector<std::uint32_t>& argb) {
+    State& s = *state_;
+    if (!s.decoder || s.ended) return false;
+    if (s.pending_first) {
+        s.pending_first = false;
+        s.convert(argb);
+        ++s.frames;
+        return true;
+    }
+    for (;;) {
+        ogg_packet packet;
+        if (!s.next_packet(packet)) {
+            s.ended = true;
+            return false;
+        }
+        ogg_int64_t granule = 0;
+        const int result = th_decode_packetin(s.decoder, &packet, &granule);
+        if (result == 0 || result == TH_DUPFRAME) {
+            s.convert(argb);
+            ++s.frames;
+            return true;
+        }
+        // A packet the decoder refuses is skipped; the picture stays the last one.
+    }
+}
+
+int frame_at(std::uint64_t milliseconds, std::uint32_t rate_numerator, std::uint32_t rate_denominator) {
+    if (rate_denominator == 0) return 0;
+    return static_cast<int>((milliseconds * rate_numerator) / (1000ull * rate_denominator));
+}
+
+}  // namespace platform

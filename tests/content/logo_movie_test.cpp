@@ -1,0 +1,224 @@
+// The logo movie of the content (made by moviegen from the developer logo) as the movie player
+// of the Linux build plays it: an Ogg Theora file of 48 frames at 12 a second, played in the
+// movie widget at its own rate on the platform clock to its end, its middle frame against a
+// golden picture; its load events, the pause that holds its time, and the files it refuses.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/display/Graphics.h"
+#include "framework/display/MemoryImage.h"
+#include "framework/widgets/FlashWidget.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/movie.h"
+#include "platform/theora_video.h"
+#include "tests/support/picture_files.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+constexpr int kWidth = 384;
+constexpr int kHeight = 288;
+constexpr int kFrames = 48;
+
+std::string MoviePath() { return std::string(HARVORA_GAME_FOLDER) + "/movies/logo.ogv"; }
+
+// Frame k of the movie as the decoder gives it.
+std::vector<std::uint32_t> DecodedFrame(int k)
+{
+    auto video = platform::TheoraVideo::open(MoviePath(), nullptr);
+    std::vector<std::uint32_t> frame;
+    for (int i = 0; i <= k && video != nullptr; ++i)
+        video->next_frame(frame);
+    return frame;
+}
+
+class RecordingEvents : public platform::MovieEvents {
+public:
+    void OnMovieRepaint(const platform::MovieRect*) override { ++repaints; }
+    void OnMovieEvent(int eventId, const std::vector<platform::MovieEventArg>& args) override
+    {
+        events.push_back(std::to_string(eventId) + ":" + (args.empty() ? std::string() : args[0].text));
+    }
+    int repaints = 0;
+    std::vector<std::string> events;
+};
+
+class EndListener : public Lumo::MovieListener {
+public:
+    void OnMovieEnded(int id) override { ended.push_back(id); }
+    void OnMovieCommand(int, const std::string&, const std::string&) override {}
+    std::vector<int> ended;
+};
+
+class LogoMovie : public ::testing::Test {
+protected:
+    LogoMovie() : clock_(1'000'000'000), scoped_(clock_) {}
+
+    // What the player draws over a cleared picture of the movie's size.
+    std::vector<std::uint32_t> Rendered(platform::MoviePlayer& player)
+    {
+        std::vector<std::uint32_t> pixels(static_cast<std::size_t>(kWidth) * kHeight, 0);
+        player.Render(pixels.data(), kWidth, kHeight, kWidth, {0, 0, kWidth, kHeight});
+        return pixels;
+    }
+
+    platform::ManualClock clock_;
+    platform::ScopedClock scoped_;
+};
+
+TEST_F(LogoMovie, IsAnOggTheoraMovieOfFortyEightFramesAtTwelveASecond)
+{
+    std::string why;
+    auto video = platform::TheoraVideo::open(MoviePath(), &why);
+    ASSERT_NE(video, nullptr) << why;
+    EXPECT_EQ(video->width(), kWidth);
+    EXPECT_EQ(video->height(), kHeight);
+    EXPECT_EQ(video->rate_numerator(), 12u);
+    EXPECT_EQ(video->rate_denominator(), 1u);
+    std::vector<std::uint32_t> frame;
+    std::vector<std::uint32_t> first;
+    while (video->next_frame(frame)) {
+        if (video->frames_read() == 1)
+            first = frame;
+    }
+    EXPECT_EQ(video->frames_read(), kFrames);
+    EXPECT_NE(frame, first) << "the logo grows";
+    video->rewind();
+    ASSERT_TRUE(video->next_frame(frame));
+    EXPECT_EQ(frame, first) << "rewound, it starts over";
+}
+
+TEST_F(LogoMovie, PlaysInTheWidgetAtItsOwnRateToItsEndWithTheBackdropBeforeItsFirstFrame)
+{
+    EndListener listener;
+    Lumo::FlashWidget widget(7, &listener);
+    ASSERT_TRUE(widget.HasPlayer());
+    widget.Resize(0, 0, kWidth, kHeight);
+    widget.backdropColor = Lumo::Color(10, 20, 30);
+    // An opaque window, as the screen is.
+    Lumo::MemoryImage target;
+    const std::vector<std::uint32_t> black(static_cast<std::size_t>(kWidth) * kHeight, 0xFF000000u);
+    target.SetBits(black.data(), kWidth, kHeight);
+    Lumo::Graphics graphics(&target);
+
+    // Held while it loads: the backdrop shows until the movie's first frame.
+    widget.HoldPlayback();
+    widget.StartMovie(MoviePath());
+    widget.Draw(&graphics);
+    EXPECT_EQ(target.GetPixel(5, 5), Lumo::Color(10, 20, 30));
+    widget.ReleasePlayback();
+    ASSERT_EQ(widget.playState, Lumo::FlashWidget::kPlaying);
+
+    // 10 ms updates, a draw every other one, as the program runs it.
+    displaytest::Picture middle;
+    int endedAt = -1;
+    for (int ms = 0; ms <= 5000 && endedAt < 0; ms += 10) {
+        widget.Update();
+        if (!listener.ended.empty())
+            endedAt = ms;
+        if (ms % 20 == 0) {
+            widget.Draw(&graphics);
+            if (ms == 2040) {  // frame 24 lies from 2000 to 2083 ms
+                middle.width = kWidth;
+                middle.height = kHeight;
+                middle.argb.assign(target.GetBits(), target.GetBits() + kWidth * kHeight);
+            }
+        }
+        clock_.advance_ms(10);
+    }
+    // 48 frames at 12 a second: the last one's time ends at 4 s.
+    EXPECT_EQ(endedAt, 4000);
+    EXPECT_EQ(listener.ended, (std::vector<int>{7}));
+    EXPECT_EQ(widget.playState, Lumo::FlashWidget::kFinished);
+
+    std::vector<std::uint32_t> expected = DecodedFrame(24);
+    ASSERT_EQ(middle.argb.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        ASSERT_EQ(middle.argb[i] | 0xFF000000u, expected[i]) << "pixel " << i << ": the widget shows frame 24";
+    const std::string golden = std::string(HARVORA_TEST_FIXTURES) + "/game/screens/" + "logo_movie_middle" + ".png";
+    EXPECT_EQ(displaytest::golden_difference(golden, middle), "");
+}
+
+TEST_F(LogoMovie, TellsItsLoadAndHoldsItsTimeWhileStopped)
+{
+    RecordingEvents events;
+    std::unique_ptr<platform::MoviePlayer> player = platform::create_movie_player(&events, nullptr);
+    ASSERT_NE(player, nullptr);
+    player->SetRect({0, 0, kWidth, kHeight});
+    ASSERT_TRUE(player->Load(MoviePath()));
+    EXPECT_EQ(events.events, (std::vector<std::string>{"-609:0", "1958:100", "-609:4"}));
+    EXPECT_FALSE(player->IsPlaying()) << "loaded, not started";
+    player->Advance();
+    EXPECT_EQ(events.repaints, 0);
+
+    ASSERT_TRUE(player->Play());
+    player->Advance();
+    EXPECT_EQ(events.repaints, 1);
+    EXPECT_EQ(Rendered(*player), DecodedFrame(0));
+    clock_.advance_ms(1000);
+    player->Advance();
+    EXPECT_EQ(Rendered(*player), DecodedFrame(12));
+
+    // Stopped for five seconds, it goes on from where it stood.
+    player->Stop();
+    EXPECT_FALSE(player->IsPlaying());
+    const int before = events.repaints;
+    clock_.advance_ms(5000);
+    player->Advance();
+    EXPECT_EQ(events.repaints, before);
+    ASSERT_TRUE(player->Play());
+    clock_.advance_ms(90);
+    player->Advance();
+    EXPECT_EQ(Rendered(*player), DecodedFrame(13));
+    EXPECT_TRUE(player->IsPlaying());
+
+    // Scaled to a drawing area of another size, pixel by nearest pixel.
+    std::vector<std::uint32_t> half(static_cast<std::size_t>(kWidth / 2) * (kHeight / 2), 0);
+    player->Render(half.data(), kWidth / 2, kHeight / 2, kWidth / 2, {0, 0, kWidth / 2, kHeight / 2});
+    const std::vector<std::uint32_t> frame = DecodedFrame(13);
+    EXPECT_EQ(half[static_cast<std::size_t>(50) * (kWidth / 2) + 70], frame[static_cast<std::size_t>(100) * kWidth + 140]);
+}
+
+TEST_F(LogoMovie, AFileThePlayerCannotPlayIsRefusedWithTheReason)
+{
+    test_support::TempFolder folder("harvora-movie");
+    const auto movie = platform::read_file(MoviePath());
+    ASSERT_TRUE(movie.has_value());
+    std::string damaged(movie->begin(), movie->end());
+    damaged.replace(damaged.find("theora"), 6, "xxxxxx");
+    const struct {
+        const char* name;
+        std::string path;
+        const char* reason;
+    } cases[] = {
+        {"a vector movie", folder.write("logo.swf", "FWS\x06 vector movie"), "not an Ogg file"},
+        {"no such file", folder.path() + "/none.ogv", "the file cannot be read"},
+        {"an Ogg file without video", folder.write("damaged.ogv", damaged), "no Theora video stream in it"},
+        {"cut off in its headers", folder.write("short.ogv", std::string(movie->begin(), movie->begin() + 200)),
+         "its video headers break off"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingEvents events;
+        std::unique_ptr<platform::MoviePlayer> player = platform::create_movie_player(&events, nullptr);
+        EXPECT_FALSE(player->Load(c.path));
+        EXPECT_NE(player->LoadProblem().find(c.reason), std::string::npos) << player->LoadProblem();
+        EXPECT_FALSE(player->Play());
+        EXPECT_FALSE(player->IsPlaying());
+
+        EndListener listener;
+        Lumo::FlashWidget widget(1, &listener);
+        widget.Resize(0, 0, 8, 8);
+        widget.backdropColor = Lumo::Color(9, 8, 7);
+        widget.StartMovie(c.path);
+        EXPECT_EQ(widget.playState, Lumo::FlashWidget::kStopped);
+        widget.Update();
+        EXPECT_TRUE(listener.ended.empty());
+    }
+}
+
+}  // namespace
