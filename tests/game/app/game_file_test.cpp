@@ -121,6 +121,15 @@ protected:
         return *slot_;
     }
     std::string file() const { return saves_.file("adventure.game"); }
+    // A new game on its farm, a day played and saved; the day it is.
+    std::int32_t save_a_played_day() {
+        slot().new_game("adventure");
+        slot().game()->set_location_name("location_1");
+        slot().game()->enter_zeda();
+        slot().game()->start_new_day();
+        EXPECT_TRUE(slot().save());
+        return slot().game()->day();
+    }
 
     DataFolder data_;
     test_support::TempFolder saves_{"harvora-saves"};
@@ -260,12 +269,7 @@ TEST_F(GameFileTest, AFailedSaveKeepsTheOldFileAndTheGame) {
 // game is caught, the file is kept aside, the day before comes back from the ".bak" and the
 // player is told which day that is.
 TEST_F(GameFileTest, AFlippedBitIsCaughtAndTheBackupRestoresTheDayBefore) {
-    slot().new_game("adventure");
-    slot().game()->set_location_name("location_1");
-    slot().game()->enter_zeda();
-    slot().game()->start_new_day();
-    ASSERT_TRUE(slot().save());
-    const std::int32_t day_before = slot().game()->day();
+    const std::int32_t day_before = save_a_played_day();
     const std::int32_t money_before = slot().game()->money();
     slot().game()->start_new_day();
     slot().game()->set_money(651);
@@ -307,12 +311,7 @@ TEST_F(GameFileTest, AFlippedBitIsCaughtAndTheBackupRestoresTheDayBefore) {
 // A save cut short where the file system has no hard links leaves the old file as ".bak" and
 // none under its name: the game is read from the ".bak", and the player told.
 TEST_F(GameFileTest, AMissingSaveIsReadFromItsBackup) {
-    slot().new_game("adventure");
-    slot().game()->set_location_name("location_1");
-    slot().game()->enter_zeda();
-    slot().game()->start_new_day();
-    ASSERT_TRUE(slot().save());
-    const std::int32_t day = slot().game()->day();
+    const std::int32_t day = save_a_played_day();
     std::rename(file().c_str(), (file() + ".bak").c_str());
     std::rename((file() + ".check").c_str(), (file() + ".bak.check").c_str());
     SaveSlot next_start(saves_.path(), game_world_test::fake_parts(&journal_, data_.common()));

@@ -279,13 +279,14 @@ private:
                 polled.push_back({pair.taking ? pair.program : -1, POLLIN, 0});
             }
             if (::poll(polled.data(), polled.size(), 20) <= 0) continue;
+            const std::size_t polled_pairs = pairs_.size();
             if (polled[0].revents & POLLIN) {
                 const int program = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
                 const int server = program >= 0 ? connect_real() : -1;
                 if (server >= 0) pairs_.push_back({program, server});
                 else if (program >= 0) ::close(program);
             }
-            for (std::size_t i = 0; i < pairs_.size(); ++i) {
+            for (std::size_t i = 0; i < polled_pairs; ++i) {
                 Pair& pair = pairs_[i];
                 if (polled[1 + 2 * i].revents & (POLLIN | POLLHUP)) pass(pair.server, pair.program);
                 if (pair.taking && (polled[2 + 2 * i].revents & (POLLIN | POLLHUP)) && !pass(pair.program, pair.server))

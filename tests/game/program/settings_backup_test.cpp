@@ -47,10 +47,12 @@ TEST(SettingsBackup, TheSecondRunsBackupIsTheFirstRunsFile) {
 TEST(SettingsBackup, AStartRemovesTheTemporaryFilesOfEndedRuns) {
     test_support::TempFolder temp("stale-temporaries");
     ASSERT_NO_FATAL_FAILURE(run_once(temp));
+    // The publisher's folder of the per-user data holds the options' folder and the profiles.
     std::string profiles;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(temp.path() + "/data"))
-        if (entry.is_directory() && entry.path().filename() == "profiles") profiles = entry.path().string();
-    ASSERT_FALSE(profiles.empty()) << "the first run made the profiles folder";
+        if (entry.is_directory() && entry.path().filename() == "config")
+            profiles = entry.path().parent_path().string() + "/profiles";
+    ASSERT_FALSE(profiles.empty()) << "the first run made the folder of the options";
     const pid_t child = ::fork();
     if (child == 0) ::_exit(0);
     int status = 0;
