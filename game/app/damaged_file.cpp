@@ -27,7 +27,7 @@ std::string restored_sentence(const std::string& path, const std::string& restor
 }
 
 std::string box_text(const std::string& path, const std::string& problem, const std::string& kept,
-                     const std::string& restored) {
+                     const std::string& restored, bool salvaged) {
     std::string text;
     if (tandry::Skin* main_skin = tandry::skin(); main_skin != nullptr && main_skin->text_exist(damaged_text_path)) {
         // The skin's text is wide; the file names are the system's own bytes and go in as they are.
@@ -42,7 +42,8 @@ std::string box_text(const std::string& path, const std::string& problem, const 
         if (kept.empty())
             text += "It could not be moved aside and stays where it is.";
         else if (restored.empty())
-            text += "It was kept as \"" + kept + "\", and the game goes on without it.";
+            text += "It was kept as \"" + kept + "\", and the game goes on " +
+                    (salvaged ? "with what could still be read of it." : "without it.");
         else
             text += "It was kept as \"" + kept + "\".";
     }
@@ -59,10 +60,10 @@ std::string keep_damaged_file(const std::string& path, const std::string& proble
 }
 
 void tell_damaged_file(const std::string& path, const std::string& problem, const std::string& kept,
-                       const std::string& restored) {
+                       const std::string& restored, bool salvaged) {
     // The player is shown the paths as the system names them.
     tell_about_file(box_title, box_text(platform::to_system_path(path), problem, platform::to_system_path(kept),
-                                        restored));
+                                        restored, salvaged));
 }
 
 std::string report_damaged_file(const std::string& path, const std::string& problem) {

@@ -15,8 +15,9 @@ std::string keep_damaged_file(const std::string& path, const std::string& proble
 
 // The box about a damaged file that keep_damaged_file() dealt with. `restored` says what was
 // read from the file's ".bak" in its place ("the game of day 12"); empty when nothing was.
+// `salvaged`: the game goes on with what could still be read of the damaged file.
 void tell_damaged_file(const std::string& path, const std::string& problem, const std::string& kept,
-                       const std::string& restored = std::string());
+                       const std::string& restored = std::string(), bool salvaged = false);
 
 // keep_damaged_file(), then tell_damaged_file() without a restored backup. Returns the name the
 // file was kept under (empty when it stays).

@@ -67,7 +67,8 @@ bool PlayerFiles::write(const std::string& path, const std::function<void(io::OF
 
 PlayerFiles::Read PlayerFiles::read_file(const std::string& path, const RecordReader& read_target,
                                          const RecordReader& read_backup,
-                                         const std::function<std::string()>& take_backup) {
+                                         const std::function<std::string()>& take_backup,
+                                         const SalvageReader& salvage) {
     Read result;
     if (path.empty()) return result;
     const std::string backup = path + ".bak";
@@ -98,7 +99,21 @@ PlayerFiles::Read PlayerFiles::read_file(const std::string& path, const RecordRe
     }
     result.damaged = true;
     const std::string kept = keep_damaged_file(path, problem);
-    tell_damaged_file(path, problem, kept, backup_sound() ? restore() : std::string());
+    if (backup_sound()) {
+        tell_damaged_file(path, problem, kept, restore());
+        return result;
+    }
+    // The kept copy has no check beside it, so its record reads as far as it goes.
+    if (salvage && !kept.empty()) {
+        try {
+            io::IFStream in(kept, io::mode_in, io::default_exception_mask);
+            result.salvaged = salvage(in);
+        } catch (const std::exception& e) {
+            error_log.default_stream() << "Nothing of '" << platform::to_system_path(kept)
+                                       << "' could be read: " << e.what() << std::endl;
+        }
+    }
+    tell_damaged_file(path, problem, kept, std::string(), result.salvaged);
     return result;
 }
 

@@ -53,6 +53,8 @@ bool read_list(io::IFStream& in, ListRecord& list) {
     }
     if (list.next_folder < past_folders_of(list.entries))
         throw io::Failure("the next folder number lies below a user's folder");
+    // No writer counts past the last number: such a counter would leave no folder for a new player.
+    if (list.next_folder > last_folder_number + 1) throw io::Failure("the next folder number lies past the last one");
     return count == 0;
 }
 
@@ -135,13 +137,17 @@ void UserList::load_list() {
     State& s = *state_;
     const std::string path = s.paths.users_file_path();
     ListRecord list;
-    const PlayerFiles::Read read = s.files.read(path, list, read_list);
+    // The players a damaged list still names keep their names, rather than coming back from
+    // their folders under new ones.
+    const PlayerFiles::Read read =
+        s.files.read<ListRecord>(path, list, read_list, {}, [](const ListRecord& l) { return !l.entries.empty(); });
     s.entries = std::move(list.entries);
     s.names.clear();
     for (const auto& [name, folder] : s.entries) s.names.insert(name);
-    s.next_folder = list.next_folder;
-    // A list that was lost, or read from its older ".bak", may not name every player: the
-    // folders on disk tell which players it lost.
+    // A damaged list's counter may be anything (up to no number left): the folders in use set it.
+    s.next_folder = read.damaged && !read.restored ? 0 : list.next_folder;
+    // A list that was lost or damaged, or read from its older ".bak", may not name every
+    // player: the folders on disk tell which players it lost.
     const bool found_more = (!read.read || read.restored) && s.list_found_folders();
     const std::int32_t least = std::max(past_folders_of(s.entries), s.past_folders_on_disk());
     if (s.next_folder < least) {

@@ -15,11 +15,12 @@
 //
 // The files are read and written through player_files.h: each is saved with its check and a
 // ".bak", a failed save is told, and a damaged file is moved aside, told, and replaced by its
-// ".bak" when that is sound; otherwise what was read before the damage stays. A list that was
-// damaged or restored is written back at once, so the next start finds the players; and where
-// the list is lost, every numbered folder holding a user.dat that it does not name is listed
-// again as "Player 1", "Player 2"... (the player is told), since the folder keeps the player's
-// games. Folder names are 1 to 9 decimal digits: no other name is ever made, read from the
+// ".bak" when that is sound; otherwise what was read before the damage stays (for the list:
+// every player it still names, even where it fails its check, with the next folder number
+// taken from the folders in use). A list that was damaged or restored is written back at once,
+// so the next start finds the players; and where the list is lost or damaged, every numbered
+// folder holding a user.dat that it does not name is listed again as "Player 1", "Player 2"...
+// (the player is told), since the folder keeps the player's games. Folder names are 1 to 9 decimal digits: no other name is ever made, read from the
 // list, or deleted, and a new user never gets the number of a folder that exists on disk, so
 // no player ever gets another's saves.
 #include <cstdint>

@@ -168,6 +168,8 @@ TEST_F(UserListTest, ADamagedListKeepsWhatCameBeforeTheDamageAndNothingIsDeleted
         {"two users in one folder", users_file(3, {{"Ann", "0"}, {"Eve", "0"}}), {{"Ann", "0"}}, 3, true},
         {"next below a user's folder", users_file(1, {{"Ann", "0"}, {"Bo", "2"}}), {{"Ann", "0"}, {"Bo", "2"}}, 3, true},
         {"next below the folders on disk", users_file(1, {{"Ann", "0"}}), {{"Ann", "0"}}, 3, false},
+        {"next past the last folder number", users_file(0x40000003, {{"Ann", "0"}, {"Bo", "2"}}),
+         {{"Ann", "0"}, {"Bo", "2"}}, 3, true},
         {"whole", whole, {{"Ann", "0"}, {"Bo", "2"}}, 3, false},
     };
     for (const auto& c : cases) {
@@ -316,18 +318,26 @@ TEST_F(UserListTest, AZeroedListIsToldAndKeptAside) {
 // backup when it reads sound, else from their folders (each holds its user.dat), listed under
 // names of their own.
 TEST_F(UserListTest, PlayersSurviveADamagedListAcrossTwoStarts) {
+    // Where a bit flips (0 for the 'y' of Cy, 6 bytes before the list's end): the last byte of
+    // the header and the next folder number is that number's highest.
+    const std::string header_and_next = stream_header() + int32(4);
     const struct {
         const char* what;
         bool backup;           // the list's .bak stays
         bool lost;             // the list is gone rather than damaged
+        std::size_t flip;      // byte index of the flipped bit (its value 0x40)
         Entries listed;
         const char* told;
     } cases[] = {
-        {"a flipped bit, the backup read", true, false, {{"Ann", "0"}, {"Bo", "1"}, {"Cy", "2"}}, "users.id.bak"},
-        {"a flipped bit, no backup", false, false, {{"Player 1", "0"}, {"Player 2", "1"}, {"Player 3", "2"}},
-         "\"Player 1\", \"Player 2\", \"Player 3\""},
-        {"the list lost", false, true, {{"Player 1", "0"}, {"Player 2", "1"}, {"Player 3", "2"}}, "was lost"},
-        {"the list missing, its backup there", true, true, {{"Ann", "0"}, {"Bo", "1"}, {"Cy", "2"}}, "is missing"},
+        {"a flipped bit, the backup read", true, false, 0, {{"Ann", "0"}, {"Bo", "1"}, {"Cy", "2"}}, "users.id.bak"},
+        // The players it still names keep their names, the one it garbled too.
+        {"a flipped bit in a name, no backup", false, false, 0, {{"Ann", "0"}, {"Bo", "1"}, {"C9", "2"}},
+         "with what could still be read of it"},
+        // A counter past every folder number would leave no folder for a new player.
+        {"a flipped bit in the next folder number, no backup", false, false, header_and_next.size() - 1,
+         {{"Ann", "0"}, {"Bo", "1"}, {"Cy", "2"}}, "with what could still be read of it"},
+        {"the list lost", false, true, 0, {{"Player 1", "0"}, {"Player 2", "1"}, {"Player 3", "2"}}, "was lost"},
+        {"the list missing, its backup there", true, true, 0, {{"Ann", "0"}, {"Bo", "1"}, {"Cy", "2"}}, "is missing"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -354,7 +364,7 @@ TEST_F(UserListTest, PlayersSurviveADamagedListAcrossTwoStarts) {
             }
         } else {
             std::string bytes = root.read("profiles/users.id");
-            bytes[bytes.size() - 6] ^= 0x01;  // Cy's name: still a list that reads
+            bytes[c.flip != 0 ? c.flip : bytes.size() - 6] ^= 0x40;  // still a list that reads
             root.write("profiles/users.id", bytes);
         }
         if (!c.backup) std::filesystem::remove(root.file("profiles/users.id.bak"));
@@ -375,7 +385,9 @@ TEST_F(UserListTest, PlayersSurviveADamagedListAcrossTwoStarts) {
         EXPECT_EQ(second_start.entries().size(), c.listed.size() + (c.backup && !c.lost ? 1u : 0u));
         EXPECT_EQ(second_start.entries().front(), c.listed.front());
         EXPECT_TRUE(box_texts().empty()) << "nothing more to tell";
-        EXPECT_GE(std::stoi(second_start.create_user("New")->folder()), 3) << "no player's folder is handed out again";
+        const auto created = second_start.create_user("New");
+        ASSERT_TRUE(created) << "a folder number is left";
+        EXPECT_GE(std::stoi(created->folder()), 3) << "no player's folder is handed out again";
     }
 }
 
