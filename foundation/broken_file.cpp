@@ -5,24 +5,13 @@
 #include "foundation/log.h"
 #include "foundation/path.h"
 #include "platform/error.h"
+#include "platform/kept_aside.h"
+#include "platform/message_box.h"
 
 namespace tovek {
 
-namespace {
-
-// More damaged copies than this of one file are not kept apart any longer.
-constexpr int max_broken_copies = 1000;
-
-}  // namespace
-
 std::string free_broken_name(const std::string& file_name) {
-    const std::string first = file_name + ".broken";
-    if (!file_exists(first)) return first;
-    for (int n = 2; n <= max_broken_copies; ++n) {
-        std::string next = first + "." + std::to_string(n);
-        if (!file_exists(next)) return next;
-    }
-    return std::string();
+    return platform::free_broken_name(file_name);
 }
 
 std::string move_aside(const std::string& file_name) {
@@ -37,6 +26,11 @@ std::string move_aside(const std::string& file_name) {
     error_log.default_stream() << "The damaged file '" << file_name << "' could not be moved aside (" << reason
                                << "); it stays where it is" << std::endl;
     return std::string();
+}
+
+void tell_about_file(const std::string& title, const std::string& text) {
+    error_log.default_stream() << text << std::endl;
+    platform::tell_user(title, text);
 }
 
 }  // namespace tovek

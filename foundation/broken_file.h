@@ -1,6 +1,6 @@
 #pragma once
 // Files that fail to load are never deleted: they are moved aside, beside themselves, so the
-// program can go on with defaults and nothing the user had is lost.
+// program can go on with defaults and nothing the user had is lost; and the player is told.
 //
 //     if (!read_scores(path)) move_aside(path);   // "scores.hs" -> "scores.hs.broken"
 #include <string>
@@ -15,5 +15,9 @@ std::string move_aside(const std::string& file_name);
 
 // The name move_aside would give the file now.
 std::string free_broken_name(const std::string& file_name);
+
+// Tells the player about one of their files (damaged, kept aside, not saved): the error log
+// line, then platform::tell_user() (a warning box, and the text on standard error).
+void tell_about_file(const std::string& title, const std::string& text);
 
 }  // namespace tovek

@@ -19,6 +19,8 @@ inline constexpr int mode_ate = 4;      // move to the end after opening
 inline constexpr int mode_app = 8;      // every write goes to the end
 inline constexpr int mode_trunc = 16;
 inline constexpr int mode_binary = 32;  // no line-end translation
+// Output file streams only: the file's check is kept beside it (platform/file_check.h).
+inline constexpr int mode_checked = 64;
 
 enum class SeekFrom : int { begin = 0, current = 1, end = 2 };
 

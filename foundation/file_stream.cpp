@@ -5,6 +5,7 @@
 #include "foundation/log.h"
 #include "foundation/path.h"
 #include "foundation/stream_registry.h"
+#include "platform/file_check.h"
 #include "platform/files.h"
 
 namespace tovek::io {
@@ -28,6 +29,14 @@ void IFStream::open(std::string_view name, int mode, int exception_mask) {
         // Named as the system names it, since the text reaches players' message boxes.
         const std::string file_name = platform::to_system_path(name);
         const ErrorInfo info(file_name.c_str(), file_buffer_.error_info());
+        set_state(state_failed, info);
+        return;
+    }
+    // A file written with its check beside it must still be what was written.
+    if (platform::verify_file_check(name) == platform::FileCheck::Mismatch) {
+        const std::string file_name = platform::to_system_path(name);
+        const TextualErrorInfo info("its bytes are not those that were written: they do not match its check",
+                                    file_name.c_str());
         set_state(state_failed, info);
         return;
     }

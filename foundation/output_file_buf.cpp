@@ -29,7 +29,8 @@ OutputFileBuf* OutputFileBuf::open(std::string_view name, int mode) {
         data_.assign(contents->begin(), contents->end());
         if (mode & (mode_ate | mode_app)) position_ = data_.size();
     }
-    auto writer = std::make_unique<platform::AtomicFileWriter>(name_);
+    auto writer = std::make_unique<platform::AtomicFileWriter>(
+        name_, platform::Backup::Replace, (mode & mode_checked) ? platform::Check::Write : platform::Check::None);
     if (!writer->ok()) {
         error_.set_code(platform::last_error());
         io_error_log.default_stream() << "open failed: " << error_ << " ('" << name_ << "')" << std::endl;

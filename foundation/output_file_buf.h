@@ -35,8 +35,9 @@ public:
 
     // Starts the new contents. With mode_trunc they start empty; otherwise they start as the
     // file's present contents (when it exists), written over from the start, or from the end
-    // with mode_ate or mode_app. The temporary file is made here, so a folder that cannot be
-    // written fails now. This buffer, or null (see error_info).
+    // with mode_ate or mode_app. With mode_checked the file's check is written beside it. The
+    // temporary file is made here, so a folder that cannot be written fails now. This buffer,
+    // or null (see error_info).
     OutputFileBuf* open(std::string_view name, int mode);
     // Writes the contents out and replaces the file. This buffer, or null when any step failed.
     OutputFileBuf* close();

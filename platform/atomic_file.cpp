@@ -1,13 +1,16 @@
 // Safe replacement of whole files: temporary file, sync, ".bak" of the old file, rename.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
+#include <optional>
 #include <utility>
 
 #include "platform/close_signals.h"
+#include "platform/file_check.h"
 #include "platform/files.h"
 #include "platform/posix_util.h"
 
@@ -16,11 +19,18 @@ namespace platform {
 using posix::fail_with;
 using posix::retry_on_interrupt;
 
+namespace {
+
+// The temporary file's name: "<file>" + temp_marker + "<process id>-<n>".
+constexpr std::string_view temp_marker = ".tmp-";
+
+}  // namespace
+
 namespace posix {
 
 File create_temp_beside(const std::string& system_path, std::string& temp_path) {
     static std::atomic<unsigned> counter{0};
-    const std::string stem = system_path + ".tmp-" + std::to_string(::getpid()) + "-";
+    const std::string stem = system_path + std::string(temp_marker) + std::to_string(::getpid()) + "-";
     // A name left by a crashed run with the same process id is simply skipped.
     for (int attempt = 0; attempt < 100; ++attempt) {
         temp_path = stem + std::to_string(counter.fetch_add(1));
@@ -45,9 +55,32 @@ void sync_folder(const std::string& folder) {
     ::close(fd);
 }
 
+// The process id in a temporary file's name ("users.id.tmp-4711-0" -> 4711); nothing for any
+// other name.
+std::optional<pid_t> temporary_owner(std::string_view name) {
+    const std::size_t marker = name.rfind(temp_marker);
+    if (marker == std::string_view::npos || marker == 0) return std::nullopt;
+    std::string_view rest = name.substr(marker + temp_marker.size());
+    const std::size_t dash = rest.find('-');
+    if (dash == std::string_view::npos || dash == 0 || dash > 9 || dash + 1 == rest.size()) return std::nullopt;
+    auto digits = [](std::string_view text) {
+        return text.find_first_not_of("0123456789") == std::string_view::npos;
+    };
+    if (!digits(rest.substr(0, dash)) || !digits(rest.substr(dash + 1))) return std::nullopt;
+    const pid_t owner = static_cast<pid_t>(std::stol(std::string(rest.substr(0, dash))));
+    if (owner <= 0) return std::nullopt;
+    return owner;
+}
+
+// A process that may be signalled, or exists under another user, is running.
+bool process_running(pid_t process) {
+    return process == ::getpid() || ::kill(process, 0) == 0 || errno == EPERM;
+}
+
 }  // namespace
 
-AtomicFileWriter::AtomicFileWriter(std::string path, Backup backup) : path_(std::move(path)), backup_(backup) {
+AtomicFileWriter::AtomicFileWriter(std::string path, Backup backup, Check check)
+    : path_(std::move(path)), backup_(backup), check_(check) {
     const std::string system_path = to_system_path(path_);
     struct stat old {};
     const bool had_old = ::stat(system_path.c_str(), &old) == 0;
@@ -83,7 +116,26 @@ bool AtomicFileWriter::write(const void* data, std::size_t size) {
         error_ = last_error();
         return false;
     }
+    if (check_ == Check::Write) {
+        written_crc_ = crc32_of(written_crc_, data, size);
+        written_size_ += size;
+    }
     return true;
+}
+
+bool AtomicFileWriter::write_checks(const std::string& system_path, const std::string& backup_path, bool old_exists) {
+    const CheckEntry written{written_size_, written_crc_};
+    const std::optional<CheckEntry> replaced = old_exists ? detail::current_entry(system_path) : std::nullopt;
+    if (backup_ == Backup::Replace && replaced) {
+        // Before the old file becomes the ".bak": its check accepts the ".bak" then and now.
+        std::vector<CheckEntry> backup_entries{*replaced};
+        if (const auto before = detail::current_entry(backup_path)) backup_entries.push_back(*before);
+        if (!detail::write_check_entries(check_path(backup_path), backup_entries)) return false;
+    }
+    // Before the new file is renamed in: the check accepts the file before and after.
+    std::vector<CheckEntry> entries{written};
+    if (replaced) entries.push_back(*replaced);
+    return detail::write_check_entries(check_path(system_path), entries);
 }
 
 bool AtomicFileWriter::commit() {
@@ -99,9 +151,11 @@ bool AtomicFileWriter::commit() {
     const std::string system_path = to_system_path(path_);
     const std::string backup_path = system_path + ".bak";
     struct stat old {};
+    const bool old_exists = ::lstat(system_path.c_str(), &old) == 0;
+    if (old_exists && S_ISDIR(old.st_mode)) return give_up(EISDIR);
+    if (check_ == Check::Write && !write_checks(system_path, backup_path, old_exists)) return give_up(last_error());
     bool moved_aside = false;
-    if (backup_ == Backup::Replace && ::lstat(system_path.c_str(), &old) == 0) {
-        if (S_ISDIR(old.st_mode)) return give_up(EISDIR);
+    if (backup_ == Backup::Replace && old_exists) {
         if (::unlink(backup_path.c_str()) != 0 && errno != ENOENT) return give_up(errno);
         // A hard link keeps the old file at its name until the rename replaces it; where the
         // file system has none, the old file moves aside and comes back if the rename fails.
@@ -134,6 +188,24 @@ void AtomicFileWriter::abandon() {
     temp_path_.clear();
     done_ = true;
     end_replacement();
+}
+
+int remove_stale_temporaries(std::string_view folder, int depth) {
+    std::vector<DirectoryEntry> entries;
+    if (folder.empty() || !list_directory(std::string(folder) + "/", entries)) return 0;
+    int removed = 0;
+    for (const DirectoryEntry& entry : entries) {
+        if (entry.is_symlink) continue;
+        const std::string path = std::string(folder) + "/" + entry.name;
+        if (entry.is_directory) {
+            if (depth > 0) removed += remove_stale_temporaries(path, depth - 1);
+            continue;
+        }
+        const std::optional<pid_t> owner = temporary_owner(entry.name);
+        if (!owner || process_running(*owner)) continue;
+        if (::unlink(to_system_path(path).c_str()) == 0) ++removed;
+    }
+    return removed;
 }
 
 bool write_file_atomic(std::string_view path, const void* data, std::size_t size, Backup backup) {

@@ -46,6 +46,17 @@ void on_close_signal(int signal_number) {
 
 }  // namespace
 
+void ignore_broken_pipe_signal() {
+    struct sigaction current {};
+    sigaction(SIGPIPE, nullptr, &current);
+    // A handler of the program's own stays.
+    if (current.sa_handler != SIG_DFL || (current.sa_flags & SA_SIGINFO)) return;
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, nullptr);
+}
+
 void install_close_signals() {
     if (installed.exchange(true)) return;
     close_requested.store(false);

@@ -21,4 +21,10 @@ void end_on_close_signal();
 void file_replacement_started();
 void file_replacement_ended();
 
+// A write to a connection whose other end is gone (the window system's, killed or dead) is to
+// fail with EPIPE, which the connection's own error handling takes as the loss it is, rather
+// than end the process by SIGPIPE before it could save anything. Programs the process starts
+// get the default action back (shell.cpp).
+void ignore_broken_pipe_signal();
+
 }  // namespace platform::detail

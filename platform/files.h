@@ -110,6 +110,10 @@ void forget_resolved_paths();
 // backup there is kept as it is.
 enum class Backup { Replace, Keep };
 
+// Whether a safe replacement also keeps the file's check beside it (file_check.h), and the
+// check of its ".bak" beside that.
+enum class Check { None, Write };
+
 // Safe replacement of a whole file: the bytes go to a temporary file in the same folder,
 // which is flushed and synced, the old file (if any) becomes "<path>.bak", and the temporary
 // file is renamed over the path. On any failure the old file is left as it was and false
@@ -120,7 +124,7 @@ bool write_file_atomic(std::string_view path, std::string_view bytes, Backup bac
 // The same, for writers that produce their output piece by piece.
 class AtomicFileWriter {
 public:
-    explicit AtomicFileWriter(std::string path, Backup backup = Backup::Replace);
+    explicit AtomicFileWriter(std::string path, Backup backup = Backup::Replace, Check check = Check::None);
     ~AtomicFileWriter();            // abandons the temporary file unless committed
     AtomicFileWriter(const AtomicFileWriter&) = delete;
     AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
@@ -135,16 +139,27 @@ private:
     // A close signal that would end the program meanwhile waits until this is called.
     void end_replacement();
 
+    // Writes the checks that accept both the old and the new contents (file_check.h).
+    bool write_checks(const std::string& system_path, const std::string& backup_path, bool old_exists);
+
     std::string path_;
     std::string temp_path_;
     File file_;
     Backup backup_ = Backup::Replace;
+    Check check_ = Check::None;
+    std::uint64_t written_size_ = 0;
+    std::uint32_t written_crc_ = 0;
     // Between the temporary file's making and its rename or removal.
     bool replacing_ = false;
     bool failed_ = false;
     int error_ = 0;                 // the system error that made it fail
     bool done_ = false;
 };
+
+// Removes the temporary files that safe replacements of processes no longer running left in
+// the folder (and, with depth above 0, in its folders that many levels down): names of the
+// form "<file>.tmp-<process id>-<n>". Those of running processes stay. The number removed.
+int remove_stale_temporaries(std::string_view folder, int depth = 0);
 
 // Reads a whole file. nothing on failure.
 std::optional<std::vector<std::uint8_t>> read_file(std::string_view path);

@@ -196,6 +196,15 @@ MessageBoxResult show_message_box(std::string_view title, std::string_view text,
     return show_message_box(request);
 }
 
+void tell_user(std::string_view title, std::string_view text) {
+    std::string line(text);
+    for (std::size_t at = line.find("\n\n"); at != std::string::npos; at = line.find("\n\n", at)) line.replace(at, 2, " ");
+    std::replace(line.begin(), line.end(), '\n', ' ');
+    std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(title.size()), title.data(), line.c_str());
+    std::fflush(stderr);
+    show_message_box(title, text, MessageBoxButtons::Ok, MessageBoxIcon::Warning);
+}
+
 void push_message_box_answer(MessageBoxResult answer) {
     std::lock_guard lock(box_mutex);
     scripted_answers.push_back(answer);

@@ -33,6 +33,11 @@ MessageBoxResult show_message_box(std::string_view title, std::string_view text,
                                   MessageBoxButtons buttons = MessageBoxButtons::Ok,
                                   MessageBoxIcon icon = MessageBoxIcon::None);
 
+// Tells the user something they must know (a file of theirs damaged or not saved): a warning
+// box with an OK button, and the text on standard error ("<title>: <text>", on one line), so
+// that it is seen whether or not the program has a window.
+void tell_user(std::string_view title, std::string_view text);
+
 // Headless answers, used in order; when none is left (or the box has no such button) the
 // box's default button answers.
 void push_message_box_answer(MessageBoxResult answer);

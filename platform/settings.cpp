@@ -5,6 +5,7 @@
 
 #include "platform/files.h"
 #include "platform/folders.h"
+#include "platform/kept_aside.h"
 #include "platform/posix_util.h"
 
 namespace platform {
@@ -268,12 +269,20 @@ std::string SettingsStore::default_file(std::string_view company, std::string_vi
 
 SettingsStore::SettingsStore(std::string file) : file_(std::move(file)) {
     auto bytes = read_file(file_);
+    bool from_backup = false;
+    if (!bytes && last_error() == ENOENT) {
+        // A save cut short where the file system has no hard links leaves only the ".bak".
+        bytes = read_file(file_ + ".bak");
+        from_backup = bytes.has_value();
+        if (!bytes) set_last_error(ENOENT);
+    }
     if (!bytes) {
         if (last_error() == ENOENT || last_error() == ENOTDIR) return;  // no settings yet
         // Nothing of it can be read: it goes aside whole and the settings start empty.
         const std::string problem = "cannot be read: " + error_text(last_error());
-        const std::string broken = file_ + ".broken";
-        if (rename_file(file_, broken)) {
+        // An earlier damaged copy keeps its name: this one takes the next free one.
+        const std::string broken = free_broken_name(file_);
+        if (!broken.empty() && rename_file(file_, broken)) {
             load_warning_ = "The settings file \"" + file_ + "\" is damaged (" + problem + "); it was moved to \"" +
                             broken + "\" and the settings start empty.";
         } else {
@@ -334,14 +343,22 @@ SettingsStore::SettingsStore(std::string file) : file_(std::move(file)) {
         ++damaged_lines;
         if (first_problem.empty()) first_problem = "line " + std::to_string(line_number) + ": " + problem;
     }
-    if (damaged_lines == 0) return;
-
     std::string problem = first_problem;
     if (damaged_lines > 1) problem += "; " + std::to_string(damaged_lines) + " damaged lines in all";
+    if (from_backup) {
+        // The ".bak" stays as it is; the file is there again.
+        load_warning_ = "The settings file \"" + file_ + "\" was missing; the settings were read from \"" + file_ +
+                        ".bak\"" + (damaged_lines > 0 ? " without its damaged lines (" + problem + ")" : std::string()) +
+                        ".";
+        save();
+        return;
+    }
+    if (damaged_lines == 0) return;
+
     // The damaged file is kept as it was; the settings file is rewritten with what was read.
     // Should either step fail, the damaged file stays where it is and loses nothing.
-    const std::string broken = file_ + ".broken";
-    if (!copy_file(file_, broken, true)) {
+    const std::string broken = free_broken_name(file_);
+    if (broken.empty() || !copy_file(file_, broken, false)) {
         load_warning_ = "The settings file \"" + file_ + "\" is damaged (" + problem +
                         ") and could not be copied aside (" + error_text(last_error()) +
                         "); the readable settings are used.";

@@ -5,7 +5,11 @@
 // ".bak" is the file as it was before the store first wrote it: the previous run's settings.
 // A damaged file never fails the program: its damaged lines are skipped and reported through
 // the warning text, every readable value is kept, the file as it was is copied to
-// "<file>.broken" and rewritten with the readable values. A file that cannot be read at all is moved aside and the store starts empty.
+// "<file>.broken" (or the next free ".broken.2", ".broken.3"... when an earlier damaged copy
+// lies there) and rewritten with the readable values. A file that cannot be read at all is
+// moved aside the same way and the store starts empty. A missing file whose ".bak" is there
+// (a save cut short where the file system has no hard links) is read from the ".bak" and
+// written anew, and the warning text says so.
 //
 // The file is plain ASCII text, one section per key and one line per value:
 //
@@ -49,8 +53,8 @@ public:
     // "$XDG_CONFIG_HOME/<company>/<product>/settings.ini"
     static std::string default_file(std::string_view company, std::string_view product);
 
-    // Loads the file when it exists. Damaged lines are skipped (the file is kept aside) and
-    // load_warning() says so.
+    // Loads the file when it exists (else its ".bak"). Damaged lines are skipped (the file is
+    // kept aside) and load_warning() says so.
     explicit SettingsStore(std::string file);
 
     const std::string& file() const { return file_; }

@@ -1,5 +1,6 @@
 #include "platform/shell.h"
 
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -56,7 +57,17 @@ bool launch(const std::string& target) {
     std::string argument = target;
     char* arguments[] = {program, argument.data(), nullptr};
     pid_t child = 0;
-    int error = ::posix_spawnp(&child, program, nullptr, nullptr, arguments, environ);
+    // The program ignores SIGPIPE (close_signals.h); the launcher and what it starts get the
+    // default action back, as every program expects.
+    posix_spawnattr_t attributes;
+    ::posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    ::posix_spawnattr_setsigdefault(&attributes, &defaults);
+    ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    int error = ::posix_spawnp(&child, program, nullptr, &attributes, arguments, environ);
+    ::posix_spawnattr_destroy(&attributes);
     if (error != 0) return fail_with(error);
     try {
         std::thread([child] {

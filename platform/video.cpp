@@ -50,6 +50,8 @@ bool start_video(std::optional<Backend> choice) {
     auto& state = detail::video_state();
     if (state.backend) return !choice || state.backend->kind() == *choice;
 
+    // Before the first connection to the window system is made.
+    detail::ignore_broken_pipe_signal();
     std::unique_ptr<detail::VideoBackend> made;
     if (choice == Backend::Sdl) {
         made = detail::make_sdl_backend();

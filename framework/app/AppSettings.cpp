@@ -8,7 +8,9 @@
 #include "framework/app/LumoAppBase.h"
 #include "framework/base/PathUtils.h"
 #include "framework/base/StringUtils.h"
-#include "platform/debug.h"
+#include "platform/error.h"
+#include "platform/files.h"
+#include "platform/message_box.h"
 #include "platform/settings.h"
 
 namespace Lumo {
@@ -42,7 +44,7 @@ platform::SettingsStore& LumoAppBase::GetSettingsStore()
             settingsFile.empty() ? platform::SettingsStore::default_file(companyName, productName) : settingsFile;
         settingsStore_ = std::make_unique<platform::SettingsStore>(file);
         if (!settingsStore_->load_warning().empty())
-            platform::debug_output("Settings: " + settingsStore_->load_warning() + "\r\n");
+            platform::tell_user(productName, settingsStore_->load_warning());
     }
     return *settingsStore_;
 }
@@ -59,6 +61,8 @@ bool LumoAppBase::WriteRegistryValue(const std::string& name, std::uint32_t type
     const std::string key = RegistryKeyPath(name, &valueName);
     // A write that does not reach the file is a failure, in the demo log too.
     const bool written = GetSettingsStore().set(key, valueName, static_cast<platform::SettingType>(type), data, length);
+    if (!written)
+        NoteSettingsSaved(false);
     if (recordingDemo)
         RecordDemoRegistryWrite(written);
     return written;
@@ -198,22 +202,35 @@ void LumoAppBase::SaveSettings()
     const bool batch = !(playingDemo && demoStarted);
     if (batch)
         GetSettingsStore().begin_batch();
-    bool saved = true;
-    saved &= WriteRegistryInteger("MusicVolume", static_cast<int>(musicVolume * kPercent));
-    saved &= WriteRegistryInteger("SfxVolume", static_cast<int>(sfxVolume * kPercent));
-    saved &= WriteRegistryInteger("Muted", userMuted ? 1 : 0);
-    saved &= WriteRegistryInteger("ScreenMode", windowed ? 0 : 1);
-    saved &= WriteRegistryInteger("PreferredX", preferredX);
-    saved &= WriteRegistryInteger("PreferredY", preferredY);
-    saved &= WriteRegistryInteger("WindowWidth", preferredWidth);
-    saved &= WriteRegistryInteger("WindowHeight", preferredHeight);
-    saved &= WriteRegistryInteger("CustomCursors", customCursorsEnabled ? 1 : 0);
-    saved &= WriteRegistryInteger("InProgress", 0);
-    saved &= WriteRegistryBoolean("WaitForVSync", waitForVSync);
+    WriteRegistryInteger("MusicVolume", static_cast<int>(musicVolume * kPercent));
+    WriteRegistryInteger("SfxVolume", static_cast<int>(sfxVolume * kPercent));
+    WriteRegistryInteger("Muted", userMuted ? 1 : 0);
+    WriteRegistryInteger("ScreenMode", windowed ? 0 : 1);
+    WriteRegistryInteger("PreferredX", preferredX);
+    WriteRegistryInteger("PreferredY", preferredY);
+    WriteRegistryInteger("WindowWidth", preferredWidth);
+    WriteRegistryInteger("WindowHeight", preferredHeight);
+    WriteRegistryInteger("CustomCursors", customCursorsEnabled ? 1 : 0);
+    WriteRegistryInteger("InProgress", 0);
+    WriteRegistryBoolean("WaitForVSync", waitForVSync);
     if (batch)
-        saved &= GetSettingsStore().commit_batch();
-    if (!saved && !playingDemo)
-        platform::debug_output("Settings could not be saved to " + GetSettingsStore().file() + "\r\n");
+        NoteSettingsSaved(GetSettingsStore().commit_batch());
+}
+
+void LumoAppBase::NoteSettingsSaved(bool written)
+{
+    if (written) {
+        settingsFailureTold_ = false;
+        return;
+    }
+    if (settingsFailureTold_)
+        return;
+    settingsFailureTold_ = true;
+    const std::string& file = GetSettingsStore().file();
+    const std::string reason = platform::error_text(platform::last_error());
+    platform::tell_user(productName, "The settings file \"" + file + "\" could not be saved (" + reason + ").\n\n" +
+                                         (platform::exists(file) ? "The previous file was kept, and the game goes on."
+                                                                 : "The settings are not kept after the game ends."));
 }
 
 }  // namespace Lumo

@@ -244,9 +244,10 @@ public:
     // subkey part; `valueName` receives the part after the name's last backslash.
     std::string RegistryKeyPath(const std::string& name, std::string* valueName = nullptr) const;
     // The store, opened on first use from settingsFile (or, when that is empty, from the
-    // platform's default file for companyName and productName).
+    // platform's default file for companyName and productName). A damaged file that was kept
+    // aside, or read from its backup, is told to the player.
     platform::SettingsStore& GetSettingsStore();
-    // Writes every setting in a fixed order; a failed write is reported on the debug output.
+    // Writes every setting in a fixed order; a failed write is told to the player.
     virtual void SaveSettings();
     virtual void LoadSettings();
 
@@ -807,6 +808,9 @@ private:
     platform::Size ShownWindowSize() const;
     void CreateFullScreenWindow();
     void ShowFatalDisplayError(int result);
+    // Tells the player once that the settings file could not be saved; a write that worked
+    // (written) makes the next failure told again.
+    void NoteSettingsSaved(bool written);
 
     std::thread loadingThread_;
     std::thread cursorThread_;
@@ -814,6 +818,9 @@ private:
     std::mutex cursorPauseMutex_;
     std::condition_variable cursorPauseEnd_;
     std::unique_ptr<platform::SettingsStore> settingsStore_;
+    // The player was told that the settings file could not be saved; told again only after a
+    // save of it worked.
+    bool settingsFailureTold_ = false;
     // The media library installed when the application was made (null without one).
     AppMedia* media_ = nullptr;
     // Start-up started the window system, so the destructor stops it.

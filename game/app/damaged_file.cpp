@@ -5,13 +5,14 @@
 #include "foundation/broken_file.h"
 #include "foundation/log.h"
 #include "platform/files.h"
-#include "platform/message_box.h"
 #include "platform/utf8.h"
 #include "tandry/skin/skin.h"
 
 namespace tovek::harvora {
 
 namespace {
+
+const char* const box_title = "Harvora";
 
 // The skin's own wording of the box, with "%file%" and "%kept%" in it, when it has one.
 const char* const damaged_text_path = "root/messages/damaged_file";
@@ -21,46 +22,78 @@ void replace_all(std::string& text, const std::string& key, const std::string& v
         text.replace(at, key.size(), value);
 }
 
-std::string box_text(const std::string& path, const std::string& problem, const std::string& kept) {
+std::string restored_sentence(const std::string& path, const std::string& restored) {
+    return "Its backup \"" + path + ".bak\" was read in its place: " + restored + " was restored.";
+}
+
+std::string box_text(const std::string& path, const std::string& problem, const std::string& kept,
+                     const std::string& restored, bool salvaged) {
+    std::string text;
     if (tandry::Skin* main_skin = tandry::skin(); main_skin != nullptr && main_skin->text_exist(damaged_text_path)) {
         // The skin's text is wide; the file names are the system's own bytes and go in as they are.
         const std::wstring wide = main_skin->text(damaged_text_path);
-        std::string text = platform::utf16_to_utf8(std::u16string(wide.begin(), wide.end()));
+        text = platform::utf16_to_utf8(std::u16string(wide.begin(), wide.end()));
         replace_all(text, "%file%", path);
         replace_all(text, "%kept%", kept.empty() ? path : kept);
-        return text;
+    } else {
+        text = "The file \"" + path + "\" is damaged and cannot be read";
+        if (!problem.empty()) text += " (" + problem + ")";
+        text += ".\n\n";
+        if (kept.empty())
+            text += "It could not be moved aside and stays where it is.";
+        else if (restored.empty())
+            text += "It was kept as \"" + kept + "\", and the game goes on " +
+                    (salvaged ? "with what could still be read of it." : "without it.");
+        else
+            text += "It was kept as \"" + kept + "\".";
     }
-    std::string text = "The file \"" + path + "\" is damaged and cannot be read";
-    if (!problem.empty()) text += " (" + problem + ")";
-    text += ".\n\n";
-    text += kept.empty() ? "It could not be moved aside and stays where it is."
-                         : "It was kept as \"" + kept + "\", and the game goes on without it.";
+    if (!restored.empty()) text += "\n\n" + restored_sentence(path, restored);
     return text;
-}
-
-std::string unsaved_box_text(const std::string& path, const std::string& problem) {
-    std::string text = "The file \"" + path + "\" could not be saved";
-    if (!problem.empty()) text += " (" + problem + ")";
-    return text + ".\n\nThe previous file was kept, and the game goes on.";
 }
 
 }  // namespace
 
-std::string report_damaged_file(const std::string& path, const std::string& problem) {
+std::string keep_damaged_file(const std::string& path, const std::string& problem) {
+    error_log.default_stream() << "The file '" << platform::to_system_path(path) << "' is damaged: " << problem
+                               << std::endl;
+    return move_aside(path);
+}
+
+void tell_damaged_file(const std::string& path, const std::string& problem, const std::string& kept,
+                       const std::string& restored, bool salvaged) {
     // The player is shown the paths as the system names them.
-    const std::string shown = platform::to_system_path(path);
-    error_log.default_stream() << "The file '" << shown << "' is damaged: " << problem << std::endl;
-    const std::string kept = move_aside(path);
-    platform::show_message_box("Harvora", box_text(shown, problem, platform::to_system_path(kept)),
-                               platform::MessageBoxButtons::Ok, platform::MessageBoxIcon::Warning);
+    tell_about_file(box_title, box_text(platform::to_system_path(path), problem, platform::to_system_path(kept),
+                                        restored, salvaged));
+}
+
+std::string report_damaged_file(const std::string& path, const std::string& problem) {
+    const std::string kept = keep_damaged_file(path, problem);
+    tell_damaged_file(path, problem, kept);
     return kept;
+}
+
+void tell_restored_file(const std::string& path, const std::string& restored) {
+    const std::string shown = platform::to_system_path(path);
+    tell_about_file(box_title, "The file \"" + shown + "\" is missing: its last save was cut short.\n\n" +
+                                   restored_sentence(shown, restored));
 }
 
 void report_unsaved_file(const std::string& path, const std::string& problem) {
     const std::string shown = platform::to_system_path(path);
-    error_log.default_stream() << "The file '" << shown << "' was not saved: " << problem << std::endl;
-    platform::show_message_box("Harvora", unsaved_box_text(shown, problem), platform::MessageBoxButtons::Ok,
-                               platform::MessageBoxIcon::Warning);
+    std::string text = path.empty() ? std::string("A player's file could not be saved")
+                                    : "The file \"" + shown + "\" could not be saved";
+    if (!problem.empty()) text += " (" + problem + ")";
+    text += ".\n\n";
+    // A file that was never saved before has nothing to keep.
+    text += !path.empty() && platform::exists(path) ? "The previous file was kept, and the game goes on."
+                                   : "The game goes on, but what it holds is not kept after the game ends.";
+    tell_about_file(box_title, text);
+}
+
+void tell_rebuilt_user_list(const std::string& path, const std::string& names) {
+    tell_about_file(box_title, "The list of players \"" + platform::to_system_path(path) +
+                                   "\" was lost. The players' folders were found and listed again as " + names +
+                                   ".");
 }
 
 }  // namespace tovek::harvora

@@ -28,6 +28,7 @@
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/message_box.h"
+#include "platform/settings.h"
 #include "platform/shell.h"
 #include "platform/utf8.h"
 #include "platform/window.h"
@@ -141,6 +142,8 @@ void GameEntry::start(App& app) {
     std::string postfix = app.companyName + "/" + app.productName + "/";
     if (const std::string& publisher = app.data_paths().publisher_folder(); !publisher.empty()) postfix += publisher + "/";
     tandry::set_path_postfix(postfix);
+    step("stale_temporaries");
+    remove_stale_temporaries(app);
     step("properties");
     load_property_files(app);
     step("skins");
@@ -196,6 +199,19 @@ void GameEntry::guarded(App& app, Work work) {
     failed_ = true;
     // The pre-shutdown callbacks run and the settings are kept as after a normal end.
     app.Shutdown();
+}
+
+void GameEntry::remove_stale_temporaries(App& app) {
+    // Saves cut short by a kill or a crash leave their temporary files beside the files they
+    // were to replace: the per-user data folder (the profiles with the players' folders, the
+    // options, the caches) and the settings' folder.
+    constexpr int data_root_depth = 4;
+    int removed = platform::remove_stale_temporaries(app.data_paths().data_root(), data_root_depth);
+    const std::string& settings = app.GetSettingsStore().file();
+    if (const std::size_t slash = settings.find_last_of("/\\"); slash != std::string::npos)
+        removed += platform::remove_stale_temporaries(settings.substr(0, slash));
+    if (removed > 0)
+        info_log.default_stream() << removed << " temporary files of saves cut short were removed" << std::endl;
 }
 
 void GameEntry::load_property_files(App& app) {

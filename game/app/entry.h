@@ -61,8 +61,8 @@ public:
     // open channels again.
     static void silence_log();
     // The start-up of a made application: its initialisation, the window icon, the per-user
-    // folders, the property files, the skins, the options, the title, the first screen and
-    // the menu music.
+    // folders (with the temporary files of saves cut short removed), the property files, the
+    // skins, the options, the title, the first screen and the menu music.
     void start(App& app);
     // The main loop (unless start failed).
     void run_main_loop(App& app);
@@ -87,6 +87,8 @@ private:
     // the live layout editor's hooks (tandry/editor) and the mesh-animation player (tandry/a3d).
     void install_library_hooks(App& app);
     void load_property_files(App& app);
+    // Removes the temporary files that saves of ended runs left (platform/files.h).
+    void remove_stale_temporaries(App& app);
     void create_skins(App& app);
     void open_play_url() const;
 

@@ -1,13 +1,10 @@
 #include "game/app/high_scores.h"
 
-#include <exception>
 #include <ostream>
 
 #include "foundation/file_stream.h"
 #include "foundation/log.h"
-#include "foundation/path.h"
 #include "foundation/stream_operators.h"
-#include "game/app/damaged_file.h"
 #include "game/app/data_paths.h"
 #include "platform/files.h"
 #include "tandry/xml/xml_node.h"
@@ -33,17 +30,15 @@ void HighScoreTable::load(const std::string& name) {
         load_defaults(name);
         return;
     }
-    if (platform::exists(file_path_)) {
-        try {
-            io::IFStream in(file_path_, io::mode_in, io::default_exception_mask);
-            in >> entries_;
-            in.close();
-            return;
-        } catch (const std::exception& e) {
-            entries_.clear();
-            report_damaged_file(file_path_, e.what());
-        }
+    const PlayerFiles::Read read = files_.read(file_path_, entries_, [](io::IFStream& in, std::vector<HighScoreEntry>& into) {
+        in >> into;
+        return into.empty();
+    });
+    if (read.read) {
+        if (read.restored) save();
+        return;
     }
+    entries_.clear();
     load_defaults(name);
     save();
 }
@@ -88,17 +83,7 @@ int HighScoreTable::insert(const HighScoreEntry& entry) {
 
 bool HighScoreTable::save() const {
     if (file_path_.empty()) return false;
-    try {
-        if (!create_file_directories(file_path_)) throw io::Failure("its folder cannot be made");
-        io::OFStream out(file_path_, io::mode_out | io::mode_trunc, io::default_exception_mask);
-        out << entries_;
-        out.close();
-        return true;
-    } catch (const std::exception& e) {
-        error_log.default_stream() << "The high scores were not saved to '" << file_path_ << "': " << e.what()
-                                   << std::endl;
-        return false;
-    }
+    return files_.write(file_path_, [&](io::OFStream& out) { out << entries_; });
 }
 
 HighScoreTable& HighScoreTables::high_score_table(const std::string& name) {

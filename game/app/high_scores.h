@@ -3,7 +3,8 @@
 // rows ranked by fewer days, then more money earned. A table lives in "<kind>.hs" in the
 // profiles folder, shared by every user; when that file is missing or damaged the table starts
 // from the defaults of "xml/<language>/default_scores_<language>.xml", node
-// "root/scores/<kind>" (a damaged file is moved aside first, never written over).
+// "root/scores/<kind>" (a damaged file is moved aside first, never written over; its ".bak" is
+// read in its place when that is sound, player_files.h).
 //
 //     HighScoreTable& table = app.high_scores().high_score_table("adventure");
 //     int row = table.insert({"Ann", 12, 5400, false});   // -1 when it did not make the table
@@ -16,6 +17,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "game/app/player_files.h"
 
 namespace tovek::io {
 class IStream;
@@ -71,6 +74,8 @@ private:
     DataPaths* paths_ = nullptr;
     std::vector<HighScoreEntry> entries_;
     std::string file_path_;
+    // Saving tells of a failure once, which the const save() keeps track of.
+    mutable PlayerFiles files_;
 };
 
 // The tables of this run by name, each loaded on its first request. The program's shutdown

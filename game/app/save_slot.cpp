@@ -1,14 +1,13 @@
 #include "game/app/save_slot.h"
 
-#include <exception>
 #include <ostream>
 
 #include "foundation/file_stream.h"
 #include "foundation/log.h"
 #include "foundation/path.h"
-#include "game/app/damaged_file.h"
 #include "game/app/game.h"
 #include "game/app/game_file.h"
+#include "platform/file_check.h"
 #include "platform/files.h"
 
 namespace tovek::harvora {
@@ -19,7 +18,11 @@ SaveSlot::~SaveSlot() = default;
 
 std::string SaveSlot::file_path(const std::string& name) const { return folder_ + "/" + name + ".game"; }
 
-bool SaveSlot::exists(const std::string& name) const { return !folder_.empty() && io::path_exists(file_path(name)); }
+bool SaveSlot::exists(const std::string& name) const {
+    // A save cut short where the file system has no hard links leaves only the ".bak", which
+    // a load reads in the file's place.
+    return !folder_.empty() && (io::path_exists(file_path(name)) || io::path_exists(file_path(name) + ".bak"));
+}
 
 void SaveSlot::new_game(const std::string& name) {
     name_ = name;
@@ -31,20 +34,26 @@ bool SaveSlot::load(const std::string& name) {
     name_ = name;
     game_.reset();
     const std::string path = file_path(name);
-    if (folder_.empty() || !platform::exists(path)) {
+    if (folder_.empty() || (!platform::exists(path) && !platform::exists(path + ".bak"))) {
         error_log.default_stream() << "The saved game '" << path << "' does not exist" << std::endl;
         close();
         return false;
     }
-    try {
-        game_ = std::make_unique<Game>(parts_);
-        io::IFStream in(path, io::mode_in, io::default_exception_mask);
-        read_game(in, *game_);
-        in.close();
+    std::unique_ptr<Game> game;
+    const PlayerFiles::Read read = files_.read<std::unique_ptr<Game>>(
+        path, game,
+        [this](io::IFStream& in, std::unique_ptr<Game>& into) {
+            // A game read only in part is not kept.
+            into.reset();
+            auto read_one = std::make_unique<Game>(parts_);
+            read_game(in, *read_one);
+            into = std::move(read_one);
+            return false;
+        },
+        [](const std::unique_ptr<Game>& restored) { return "the game of day " + std::to_string(restored->day()); });
+    if (read.read && game) {
+        game_ = std::move(game);
         return true;
-    } catch (const std::exception& e) {
-        game_.reset();
-        report_damaged_file(path, e.what());
     }
     close();
     return false;
@@ -52,21 +61,8 @@ bool SaveSlot::load(const std::string& name) {
 
 bool SaveSlot::save() {
     if (!game_) return true;
-    const std::string path = file_path(name_);
-    if (folder_.empty()) {
-        report_unsaved_file(name_ + ".game", "there is no folder for the players' files");
-        return false;
-    }
-    try {
-        if (!create_file_directories(path)) throw io::Failure("its folder cannot be made");
-        io::OFStream out(path, io::mode_out | io::mode_trunc, io::default_exception_mask);
-        write_game(out, *game_);
-        out.close();
-        return true;
-    } catch (const std::exception& e) {
-        report_unsaved_file(path, e.what());
-        return false;
-    }
+    return files_.write(folder_.empty() ? std::string() : file_path(name_),
+                        [&](io::OFStream& out) { write_game(out, *game_); });
 }
 
 void SaveSlot::close() {
@@ -75,7 +71,14 @@ void SaveSlot::close() {
 }
 
 void SaveSlot::discard() {
-    if (!folder_.empty() && !name_.empty()) platform::remove_file(file_path(name_));
+    if (!folder_.empty() && !name_.empty()) {
+        // Its ".bak" goes too, or a load would read it in the missing file's place.
+        const std::string path = file_path(name_);
+        for (const std::string& file : {path, path + ".bak"}) {
+            platform::remove_file(file);
+            platform::remove_file(platform::check_path(file));
+        }
+    }
     close();
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 // One user's saved games: the file "<folder>/<kind>.game" of each game kind, and the game of the
-// kind being played, which the slot owns. A load that fails moves the damaged file aside
-// (".broken"), tells the player and leaves the slot without a game; a save that fails keeps the
-// previous file (and its ".bak") as they were, tells the player and leaves the game usable.
+// kind being played, which the slot owns. Files go through player_files.h: a load of a damaged
+// file moves it aside (".broken"), reads its ".bak" in its place when that is sound (the
+// player is told which day was restored) and otherwise leaves the slot without a game; a save
+// that fails keeps the previous file (and its ".bak") as they were, tells the player and leaves
+// the game usable.
 // A slot without a folder (no per-user data folder could be had) holds no file: it loads
 // nothing and refuses to save.
 //
@@ -14,6 +16,7 @@
 #include <string>
 
 #include "game/app/game_parts.h"
+#include "game/app/player_files.h"
 
 namespace tovek::harvora {
 
@@ -28,7 +31,7 @@ public:
 
     // "<folder>/<name>.game".
     std::string file_path(const std::string& name) const;
-    // Whether a file or folder of that path exists.
+    // Whether a file or folder of that path, or its ".bak", exists.
     bool exists(const std::string& name) const;
     // The held game becomes a new game of the kind.
     void new_game(const std::string& name);
@@ -39,7 +42,7 @@ public:
     bool save();
     // Clears the name and drops the game.
     void close();
-    // Deletes the file of the current name, then close().
+    // Deletes the file of the current name with its ".bak" and their checks, then close().
     void discard();
 
     Game* game() const { return game_.get(); }
@@ -52,6 +55,7 @@ private:
     GameParts parts_;
     std::unique_ptr<Game> game_;
     std::string name_;
+    PlayerFiles files_;
 };
 
 }  // namespace tovek::harvora

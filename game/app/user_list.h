@@ -13,10 +13,16 @@
 // per user the name and the folder (int32 length and bytes each). last_logged_user.dat: the
 // name. user.dat: an int32 0, then the hints as a count and the texts, in sorted order.
 //
-// A file that cannot be read is moved aside and the player told (damaged_file.h); what was read
-// before the damage stays. Folder names are 1 to 9 decimal digits: no other name is ever
-// made, read from the list, or deleted, and a new user never gets the number of a folder that
-// exists on disk, so no player ever gets another's saves.
+// The files are read and written through player_files.h: each is saved with its check and a
+// ".bak", a failed save is told, and a damaged file is moved aside, told, and replaced by its
+// ".bak" when that is sound; otherwise what was read before the damage stays (for the list:
+// every player it still names, even where it fails its check, with the next folder number
+// taken from the folders in use). A list that was damaged or restored is written back at once,
+// so the next start finds the players; and where the list is lost or damaged, every numbered
+// folder holding a user.dat that it does not name is listed again as "Player 1", "Player 2"...
+// (the player is told), since the folder keeps the player's games. Folder names are 1 to 9 decimal digits: no other name is ever made, read from the
+// list, or deleted, and a new user never gets the number of a folder that exists on disk, so
+// no player ever gets another's saves.
 #include <cstdint>
 #include <memory>
 #include <set>
@@ -68,9 +74,10 @@ public:
     UserList& operator=(const UserList&) = delete;
 
     // Reads users.id: the entries in file order (a name listed twice: the first wins), the next
-    // folder number raised above every user's folder and every numbered folder on disk.
+    // folder number raised above every user's folder and every numbered folder on disk. See
+    // above for a damaged or lost list.
     void load_list();
-    // Writes users.id; false (logged, the old file kept) when that fails.
+    // Writes users.id; false (told, the old file kept) when that fails.
     bool save_list();
 
     const std::set<std::string>& names() const;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfenv>
 
+#include "foundation/broken_file.h"
 #include "foundation/log.h"
 #include "foundation/path.h"
 #include "foundation/profiler.h"
@@ -11,6 +12,7 @@
 #include "framework/media/DSoundManager.h"
 #include "framework/widgets/WidgetManager.h"
 #include "platform/clock.h"
+#include "platform/files.h"
 #include "platform/message_pump.h"
 #include "platform/mouse_tracking.h"
 #include "platform/virtual_keys.h"
@@ -19,6 +21,7 @@
 #include "tandry/config/config_store.h"
 #include "tandry/config/config_values.h"
 #include "tandry/base/path_manager.h"
+#include "tandry/base/writable_copy.h"
 #include "tandry/skin/resource_manager.h"
 #include "tandry/screens/screen_system.h"
 #include "tandry/skin/skin.h"
@@ -88,7 +91,7 @@ App::~App() {
         ScreenSystem::widget_manager_going(widgetManager.get());
     }
     if (user_config_loaded_ && user_config().changed())
-        user_config().save(user_config_path());
+        save_user_config();
     registry_.remove(common_property_manager_id);
     registry_.remove(lang_property_manager_id);
     if (property_manager_registry() == &registry_)
@@ -151,12 +154,23 @@ void App::Initialize() {
     // The user's own file is written again only when it lacks what the program holds: it is
     // missing or damaged, or a value was added or changed.
     const bool own_file_read = user_config().load(user_config_path());
+    const std::string damage = user_config().damage();
+    const std::string kept = user_config().damaged_copy_kept();
     if (!own_file_read && !user_config().load(second_user_config_path()))
         error_log.default_stream() << "Cannot load user configuration file" << std::endl;
+    if (!damage.empty()) {
+        const std::string file = platform::to_system_path(writable_copy_path(user_config_path()));
+        tell_about_file(productName,
+                        "The options file \"" + file + "\" is damaged and cannot be read (" + damage + ").\n\n" +
+                            (kept.empty() ? "It could not be moved aside and stays where it is; the options start "
+                                            "from their defaults and are not saved over it."
+                                          : "It was kept as \"" + platform::to_system_path(kept) +
+                                                "\", and the options start from their defaults."));
+    }
     user_config().load_values();
     user_config_loaded_ = true;
     if (!own_file_read || user_config().changed())
-        user_config().save(user_config_path());
+        save_user_config();
 
     const float dt = config_dt();
     update_step_ms_ = std::max<std::int64_t>(static_cast<std::int64_t>(dt * 1000.0 + 0.5), 1);
@@ -169,6 +183,23 @@ void App::Initialize() {
     registry_.add(lang_property_manager_id, language_properties_path_);
     if (auto* sound = dynamic_cast<Lumo::DSoundManager*>(soundManager.get()))
         sound->SetCacheFolder(user_file_path("cached"));
+}
+
+void App::save_user_config() {
+    if (user_config().save(user_config_path())) {
+        user_config_failure_told_ = false;
+        return;
+    }
+    if (user_config_failure_told_)
+        return;
+    user_config_failure_told_ = true;
+    const std::string target = writable_copy_path(user_config_path());
+    const std::string file = platform::to_system_path(target.empty() ? user_config_path() : target);
+    tell_about_file(productName, "The options file \"" + file + "\" could not be saved (" + user_config().save_problem() +
+                                     ").\n\n" +
+                                     (!target.empty() && platform::exists(target)
+                                          ? "The previous file was kept, and the game goes on."
+                                          : "The options are not kept after the game ends."));
 }
 
 void App::CreateMainWindow() {

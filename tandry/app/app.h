@@ -41,6 +41,9 @@ public:
     App();
     // Puts the framework's window procedure back, takes the widgets left in the widget manager
     // out of it (their controls own them) and saves the user configuration.
+    //
+    // The user configuration is the player's own file: a damaged one that is kept aside (the
+    // options then start from their defaults) and a save that fails are told in a box.
     ~App() override;
 
     void Initialize() override;
@@ -89,6 +92,8 @@ private:
     void step_demo_hover();
     void rearm_hover(platform::WindowId window);
     void centre_window(platform::WindowId window);
+    // Saves the user configuration; a failure is told to the player once, until a save works.
+    void save_user_config();
 
     ScreenSystem* screens_ = nullptr;
     ResourceManager* resources_ = nullptr;
@@ -109,6 +114,7 @@ private:
     bool window_subclassed_ = false;
     // Initialize read the user configuration, so there is something to save.
     bool user_config_loaded_ = false;
+    bool user_config_failure_told_ = false;
     std::string config_name_ = "config";
     std::string properties_path_ = "xml/properties.xml";
     std::string language_properties_path_;

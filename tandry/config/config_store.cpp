@@ -8,6 +8,7 @@
 #include "foundation/log.h"
 #include "foundation/path.h"
 #include "framework/media/XMLParser.h"
+#include "platform/error.h"
 #include "platform/files.h"
 #include "tandry/config/config_value.h"
 #include "tandry/base/writable_copy.h"
@@ -138,6 +139,15 @@ bool ConfigStore::load(const std::string& file_name) {
     loaded_path_ = readable_path(file_name);
     if (platform::to_system_path(loaded_path_) == refused_target_) refused_target_.clear();  // looked at afresh
     changed_ = true;  // until the file is read whole, the store is not what the file holds
+    damage_.clear();
+    damaged_copy_kept_.clear();
+    // A save cut short where the file system has no hard links leaves the copy's ".bak" alone.
+    const std::string copy = writable_copy_path(file_name);
+    const bool from_backup = !copy.empty() && !platform::exists(copy) && platform::exists(copy + ".bak");
+    if (from_backup) {
+        loaded_path_ = copy + ".bak";
+        error_log.default_stream() << "Configuration '" << copy << "' is missing: its backup is read" << std::endl;
+    }
     Lumo::XMLParser parser;
     if (!parser.OpenFile(loaded_path_)) return false;
     // Keys leave the root element out: its own attributes go under its name, the elements
@@ -151,14 +161,16 @@ bool ConfigStore::load(const std::string& file_name) {
         for (const auto& [name, value] : element.attributes) pairs.emplace_back(narrow_text(name), narrow_text(value));
     }
     if (parser.HasFailed()) {
-        error_log.default_stream() << "Configuration '" << loaded_path_ << "' line " << parser.GetCurrentLine() << ": "
-                                   << narrow_text(parser.GetErrorText()) << std::endl;
+        const std::string problem =
+            "line " + std::to_string(parser.GetCurrentLine()) + ": " + narrow_text(parser.GetErrorText());
+        error_log.default_stream() << "Configuration '" << loaded_path_ << "' " << problem << std::endl;
         // Nothing of a document nested that deep was written by the program.
         if (parser.HasFailedOnDepth()) elements_.children.clear();
-        keep_damaged_copy();
+        keep_damaged_copy(problem);
         return false;
     }
-    changed_ = false;
+    // Read from the backup, the store holds what the copy itself does not yet.
+    changed_ = from_backup;
     return true;
 }
 
@@ -171,11 +183,13 @@ void ConfigStore::reset() {
     for (BasicConfigValue* value : values_) value->forget();
 }
 
-void ConfigStore::keep_damaged_copy() {
+void ConfigStore::keep_damaged_copy(const std::string& problem) {
     const std::string copy = writable_copy_path(file_name_);
     if (copy.empty() || platform::to_system_path(copy) != platform::to_system_path(loaded_path_)) return;
+    damage_ = problem;
+    damaged_copy_kept_ = move_aside(copy);
     // It cannot be moved aside, so it must not be written over either.
-    if (move_aside(copy).empty()) refused_target_ = platform::to_system_path(copy);
+    if (damaged_copy_kept_.empty()) refused_target_ = platform::to_system_path(copy);
 }
 
 std::string ConfigStore::to_text() const { return build_text(nullptr); }
@@ -218,12 +232,15 @@ bool ConfigStore::empty() const {
 
 bool ConfigStore::save(const std::string& file_name) {
     const std::string target = writable_copy_path(file_name);
+    save_problem_.clear();
     if (target.empty()) {
+        save_problem_ = "there is no folder for the player's own files";
         error_log.default_stream() << "Configuration '" << file_name << "' was not saved: there is no writable copy of it"
                                    << std::endl;
         return false;
     }
     if (platform::to_system_path(target) == refused_target_) {
+        save_problem_ = "the damaged file there could not be kept aside";
         error_log.default_stream() << "Configuration '" << target
                                    << "' was not saved: the damaged file there cannot be kept as .broken" << std::endl;
         return false;
@@ -240,6 +257,7 @@ bool ConfigStore::save(const std::string& file_name) {
                                    << " more names cannot stand in it and are not saved" << std::endl;
     }
     if (!platform::write_file_atomic(target, text)) {
+        save_problem_ = platform::error_text(platform::last_error());
         error_log.default_stream() << "Configuration '" << target << "' was not saved" << std::endl;
         return false;
     }

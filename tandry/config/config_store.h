@@ -6,7 +6,9 @@
 //
 // Files are data files: load() reads the writable copy when there is one, else the named file;
 // save() writes only the writable copy (writable_copy.h). A writable copy that does not parse
-// is moved aside as ".broken" (foundation/broken_file.h) when it is read. Values are held in a tree by element path, so
+// is moved aside as ".broken" (foundation/broken_file.h) when it is read; a missing copy whose
+// ".bak" is there (a save cut short where the file system has no hard links) is read from the
+// ".bak", and counts as changed so that the copy is written again. Values are held in a tree by element path, so
 // reading and writing a file take time in proportion to its size.
 #include <cstddef>
 #include <functional>
@@ -45,6 +47,13 @@ public:
     std::string to_text() const;
     // The file of the last load, for messages.
     const std::string& file_name() const { return file_name_; }
+    // What the last load found wrong with a writable copy that did not parse ("line 3: ..."),
+    // and the name it was kept under (empty when it could not be moved aside); both empty
+    // when the load found no damage.
+    const std::string& damage() const { return damage_; }
+    const std::string& damaged_copy_kept() const { return damaged_copy_kept_; }
+    // Why the last save failed; empty after one that worked.
+    const std::string& save_problem() const { return save_problem_; }
     // Whether the store holds what its file does not: a value was set to another text or
     // added since the last load or save, or the last load failed.
     bool changed() const { return changed_; }
@@ -104,13 +113,16 @@ private:
     Pair* find_pair(std::string_view key);
     void replace_text(Pair& pair, std::string_view text);
     std::string build_text(ConfigSkippedNames* skipped) const;
-    void keep_damaged_copy();
+    void keep_damaged_copy(const std::string& problem);
 
     std::vector<BasicConfigValue*> values_;
     Node elements_;  // by element key; the tree's root holds no pairs
     std::string file_name_;
     std::string loaded_path_;  // the file actually read
     std::string refused_target_;  // a damaged copy that could not be moved aside: never replaced
+    std::string damage_;
+    std::string damaged_copy_kept_;
+    std::string save_problem_;
     bool changed_ = false;
 };
 

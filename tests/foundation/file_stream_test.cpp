@@ -96,6 +96,44 @@ TEST_F(FileStreamTest, AMissingInputFileRaisesAFailureNamingTheFileAndTheReason)
     EXPECT_EQ(value, 5);
 }
 
+// A checked output file keeps its check beside it; an input file that no longer matches its
+// check is refused at opening, whatever its bytes would read as. A file without a check reads
+// as it always did.
+TEST_F(FileStreamTest, ACheckedFileThatNoLongerMatchesItsCheckIsRefusedAtOpening) {
+    {
+        OFStream out(path, tovek::io::mode_out | tovek::io::mode_trunc | tovek::io::mode_checked);
+        out << std::int32_t(12) << std::string("name");
+        out.close();
+    }
+    EXPECT_EQ(folder_entries(temp.path()), (std::vector<std::string>{"user.dat", "user.dat.check"}));
+    {
+        IFStream in(path);
+        std::int32_t day = 0;
+        in >> day;
+        EXPECT_EQ(day, 12);
+    }
+    std::string bytes = temp.read("user.dat");
+    bytes[21] ^= 0x04;  // the day 12 reads as 8: a record that would load as sound
+    temp.write("user.dat", bytes);
+    try {
+        IFStream in(path);
+        FAIL() << "no failure";
+    } catch (const Failure& failure) {
+        EXPECT_NE(std::string(failure.what()).find("do not match its check"), std::string::npos) << failure.what();
+        EXPECT_NE(std::string(failure.what()).find(path), std::string::npos) << failure.what();
+    }
+    std::filesystem::remove(path + ".check");
+    IFStream unchecked(path);
+    std::int32_t day = 0;
+    unchecked >> day;
+    EXPECT_EQ(day, 8);
+
+    OFStream plain(temp.file("plain.dat"));
+    plain << std::int32_t(1);
+    plain.close();
+    EXPECT_FALSE(temp.exists("plain.dat.check")) << "only a checked stream writes a check";
+}
+
 TEST_F(FileStreamTest, AnOutputFileInAMissingFolderRaisesAtOpening) {
     const std::string missing = temp.file("no/such/folder/user.dat");
     try {

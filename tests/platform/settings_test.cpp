@@ -296,6 +296,51 @@ TEST(SettingsTest, ADamagedFileThatCannotBeRewrittenStaysWhereItIs) {
     EXPECT_FALSE(temp.exists("settings.ini.broken"));
 }
 
+// Every damaged file is kept: a second one takes the next free name, as the players' files do.
+TEST(SettingsTest, ASecondDamagedFileNeverOverwritesTheFirstDamagedCopy) {
+    test_support::TempFolder temp;
+    const std::string file = temp.file("settings.ini");
+    const std::string first = "[Key]\n\"Good\"=dword:00000002\nfirst damage\n";
+    const std::string second = "[Key]\n\"Good\"=dword:00000003\nsecond damage\n";
+    temp.write("settings.ini", first);
+    EXPECT_NE(SettingsStore(file).load_warning().find(file + ".broken\""), std::string::npos);
+    temp.write("settings.ini", second);
+    const SettingsStore store(file);
+    EXPECT_NE(store.load_warning().find(file + ".broken.2\""), std::string::npos) << store.load_warning();
+    EXPECT_EQ(store.get_dword("Key", "Good"), 3u);
+    EXPECT_EQ(temp.read("settings.ini.broken"), first);
+    EXPECT_EQ(temp.read("settings.ini.broken.2"), second);
+
+    // A file that cannot be read at all (here a folder in its place) is moved aside the same way.
+    std::filesystem::remove(file);
+    temp.write("settings.ini/inside", "x");
+    const SettingsStore unreadable(file);
+    EXPECT_NE(unreadable.load_warning().find(file + ".broken.3\""), std::string::npos) << unreadable.load_warning();
+    EXPECT_EQ(temp.read("settings.ini.broken.3/inside"), "x");
+    EXPECT_EQ(temp.read("settings.ini.broken"), first);
+}
+
+// A save cut short where the file system has no hard links leaves the old file as ".bak" and
+// no file under the name: the settings are read from the ".bak" and the file is there again.
+TEST(SettingsTest, AMissingFileIsReadFromItsBackup) {
+    test_support::TempFolder temp;
+    const std::string file = temp.file("settings.ini");
+    {
+        SettingsStore store(file);
+        ASSERT_TRUE(store.set_dword(kKey, "MusicVolume", 40));
+    }
+    std::filesystem::rename(file, file + ".bak");
+    {
+        const SettingsStore store(file);
+        EXPECT_EQ(store.get_dword(kKey, "MusicVolume"), 40u);
+        EXPECT_NE(store.load_warning().find(file + ".bak"), std::string::npos) << store.load_warning();
+    }
+    EXPECT_TRUE(temp.exists("settings.ini"));
+    const SettingsStore again(file);
+    EXPECT_EQ(again.get_dword(kKey, "MusicVolume"), 40u);
+    EXPECT_TRUE(again.load_warning().empty()) << again.load_warning();
+}
+
 TEST(SettingsTest, MissingFileIsNoProblem) {
     test_support::TempFolder temp;
     SettingsStore store(temp.file("deep/folder/settings.ini"));

@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "platform/debug.h"
+#include "platform/message_box.h"
 #include "platform/settings.h"
 #include "startup_test_support.h"
+#include "tests/support/file_size_limit.h"
+#include "tests/support/recorded_message_boxes.h"
 
 namespace apptest {
 namespace {
@@ -344,26 +347,51 @@ TEST_F(RegistrySettingsTest, ALanguageFileCanMoveTheSettings)
     EXPECT_FALSE(StoredDword(kKey, "InProgress").has_value());
 }
 
-TEST_F(RegistrySettingsTest, AWriteThatCannotReachTheFileIsAFailure)
+// A write that cannot reach the file fails, and the player is told in a box (and on standard
+// error), once while the file keeps failing; the previous file is named as kept only where
+// there was one.
+TEST_F(RegistrySettingsTest, AWriteThatCannotReachTheFileIsAFailureToldOnce)
 {
+    test_support::RecordedMessageBoxes boxes;
     // The settings file's folder is a plain file: nothing can be written there.
     folders_.temp.write("blocked", "not a folder");
-    std::vector<std::string> debugLines;
-    platform::set_debug_output_sink([&](std::string_view text) { debugLines.emplace_back(text); });
-
     TestApp& app = MakeIsolatedApp();
+    app.productName = "Harvora";
     app.settingsFile = folders_.temp.file("blocked/settings.ini");
     app.registryKey = "Tovek\\Harvora";
     EXPECT_FALSE(app.WriteRegistryInteger("MusicVolume", 50));
     int value = 0;
     EXPECT_FALSE(app.ReadRegistryInteger("MusicVolume", value)) << "the store keeps what the file holds";
     app.SaveSettings();
-    platform::set_debug_output_sink(nullptr);
+    ASSERT_EQ(platform::shown_message_boxes().size(), 1u);
+    const platform::MessageBoxRequest box = platform::shown_message_boxes()[0];
+    EXPECT_EQ(box.title, "Harvora");
+    EXPECT_NE(box.text.find("\"" + app.settingsFile + "\" could not be saved"), std::string::npos) << box.text;
+    EXPECT_EQ(box.text.find("previous file"), std::string::npos) << box.text;
 
-    bool reported = false;
-    for (const std::string& line : debugLines)
-        reported = reported || line.find("Settings could not be saved to " + app.settingsFile) != std::string::npos;
-    EXPECT_TRUE(reported);
+    // On a full disk the file there is kept; the failure is told again after a save worked.
+    std::filesystem::remove(folders_.temp.file("blocked"));
+    app.SaveSettings();
+    EXPECT_EQ(platform::shown_message_boxes().size(), 1u);
+    {
+        test_support::FileSizeLimit fullDisk(16);
+        app.SaveSettings();
+    }
+    ASSERT_EQ(platform::shown_message_boxes().size(), 2u);
+    EXPECT_NE(platform::shown_message_boxes()[1].text.find("The previous file was kept"), std::string::npos);
+}
+
+// A damaged settings file reset to what could be read is told, not only logged.
+TEST_F(RegistrySettingsTest, ADamagedSettingsFileIsTold)
+{
+    test_support::RecordedMessageBoxes boxes;
+    TestApp& app = MakeIsolatedApp();
+    app.settingsFile = folders_.temp.write("damaged/settings.ini", "[SOFTWARE\\Tovek\\Harvora]\ngarbage\n");
+    app.registryKey = "Tovek\\Harvora";
+    int value = 0;
+    EXPECT_FALSE(app.ReadRegistryInteger("MusicVolume", value));
+    ASSERT_EQ(platform::shown_message_boxes().size(), 1u);
+    EXPECT_NE(platform::shown_message_boxes()[0].text.find(app.settingsFile + ".broken"), std::string::npos);
 }
 
 TEST_F(RegistrySettingsTest, TheDefaultFileFollowsCompanyAndProduct)

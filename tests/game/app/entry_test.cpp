@@ -137,10 +137,11 @@ protected:
 };
 
 const std::vector<std::string> all_steps = {
-    "installation", "log",         "text_editing", "app",        "initialize",     "icon",
-    "data_folder",  "path_postfix", "properties",  "skins",      "options",        "title",
-    "session",      "first_screen", "menu_music",  "run",        "skin_caches",    "screens",
-    "full_screen",  "resource_cache", "high_scores", "play_url", "session_end", "app_end",
+    "installation",   "log",         "text_editing", "app",        "initialize",   "icon",
+    "data_folder",    "path_postfix", "stale_temporaries", "properties", "skins",   "options",
+    "title",          "session",     "first_screen", "menu_music", "run",          "skin_caches",
+    "screens",        "full_screen", "resource_cache", "high_scores", "play_url",  "session_end",
+    "app_end",
 };
 
 TEST_F(EntryTest, TheStartUpAndShutdownStepsRunInOrder) {

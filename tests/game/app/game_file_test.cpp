@@ -121,6 +121,15 @@ protected:
         return *slot_;
     }
     std::string file() const { return saves_.file("adventure.game"); }
+    // A new game on its farm, a day played and saved; the day it is.
+    std::int32_t save_a_played_day() {
+        slot().new_game("adventure");
+        slot().game()->set_location_name("location_1");
+        slot().game()->enter_zeda();
+        slot().game()->start_new_day();
+        EXPECT_TRUE(slot().save());
+        return slot().game()->day();
+    }
 
     DataFolder data_;
     test_support::TempFolder saves_{"harvora-saves"};
@@ -173,7 +182,9 @@ TEST_F(GameFileTest, OlderVersionsLoad) {
         SCOPED_TRACE(c.version);
         SmallGame old;
         old.version = c.version;
+        // As an older version wrote it: without a check.
         write_file(file(), old.bytes());
+        std::remove((file() + ".check").c_str());
         ASSERT_TRUE(slot().load("adventure"));
         EXPECT_EQ(slot().game()->money_earned(), c.earned) << "version 0: money earned = money";
         EXPECT_EQ(slot().game()->bug_item_total("lost_key"), c.total) << "before version 2: no totals";
@@ -252,6 +263,66 @@ TEST_F(GameFileTest, AFailedSaveKeepsTheOldFileAndTheGame) {
     EXPECT_NE(platform::shown_message_boxes()[0].text.find("could not be saved"), std::string::npos);
     EXPECT_TRUE(slot().save());
     EXPECT_EQ(read_file(file() + ".bak"), old_bytes) << "the previous save is kept as .bak";
+}
+
+// Every bit of a saved game is covered by its check: a flipped bit that would still read as a
+// game is caught, the file is kept aside, the day before comes back from the ".bak" and the
+// player is told which day that is.
+TEST_F(GameFileTest, AFlippedBitIsCaughtAndTheBackupRestoresTheDayBefore) {
+    const std::int32_t day_before = save_a_played_day();
+    const std::int32_t money_before = slot().game()->money();
+    slot().game()->start_new_day();
+    slot().game()->set_money(651);
+    ASSERT_TRUE(slot().save());
+    std::string flipped = read_file(file());
+    const std::size_t money = flipped.find(Bytes().i32(651).str());
+    ASSERT_NE(money, std::string::npos);
+    flipped[money] ^= 0x01;  // 651 reads as 650
+
+    // Without its check (as an older version wrote it) the damage loads as a sound game.
+    test_support::TempFolder older("harvora-saves-older");
+    write_file(older.file("adventure.game"), flipped);
+    SaveSlot unchecked(older.path(), game_world_test::fake_parts(&journal_, data_.common()));
+    ASSERT_TRUE(unchecked.load("adventure"));
+    EXPECT_EQ(unchecked.game()->money(), 650);
+
+    write_file(file(), flipped);
+    SaveSlot next_start(saves_.path(), game_world_test::fake_parts(&journal_, data_.common()));
+    ASSERT_TRUE(next_start.exists("adventure"));
+    ASSERT_TRUE(next_start.load("adventure"));
+    EXPECT_EQ(next_start.game()->day(), day_before);
+    EXPECT_EQ(next_start.game()->money(), money_before);
+    EXPECT_EQ(read_file(file() + ".broken"), flipped) << "kept aside";
+    ASSERT_EQ(platform::shown_message_boxes().size(), 1u);
+    const std::string told = platform::shown_message_boxes()[0].text;
+    EXPECT_NE(told.find("adventure.game.broken\""), std::string::npos) << told;
+    EXPECT_NE(told.find("adventure.game.bak\""), std::string::npos) << told;
+    EXPECT_NE(told.find("the game of day " + std::to_string(day_before) + " was restored"), std::string::npos) << told;
+
+    // The restored day saves and loads again without a word.
+    ASSERT_TRUE(next_start.save());
+    platform::clear_shown_message_boxes();
+    SaveSlot after(saves_.path(), game_world_test::fake_parts(&journal_, data_.common()));
+    ASSERT_TRUE(after.load("adventure"));
+    EXPECT_EQ(after.game()->day(), day_before);
+    EXPECT_TRUE(platform::shown_message_boxes().empty());
+}
+
+// A save cut short where the file system has no hard links leaves the old file as ".bak" and
+// none under its name: the game is read from the ".bak", and the player told.
+TEST_F(GameFileTest, AMissingSaveIsReadFromItsBackup) {
+    const std::int32_t day = save_a_played_day();
+    std::rename(file().c_str(), (file() + ".bak").c_str());
+    std::rename((file() + ".check").c_str(), (file() + ".bak.check").c_str());
+    SaveSlot next_start(saves_.path(), game_world_test::fake_parts(&journal_, data_.common()));
+    ASSERT_TRUE(next_start.exists("adventure")) << "the new-or-continue question sees the backup";
+    ASSERT_TRUE(next_start.load("adventure"));
+    EXPECT_EQ(next_start.game()->day(), day);
+    ASSERT_EQ(platform::shown_message_boxes().size(), 1u);
+    EXPECT_NE(platform::shown_message_boxes()[0].text.find("is missing"), std::string::npos);
+
+    next_start.discard();
+    EXPECT_FALSE(next_start.exists("adventure")) << "a discarded game leaves no backup to read";
 }
 
 TEST_F(GameFileTest, ASlotWithoutAFolderNeitherLoadsNorSaves) {
@@ -335,9 +406,14 @@ TEST_F(GameFileTest, ASaveKilledHalfWayLeavesTheOldOrTheNewGame) {
         ::waitpid(child, &status, 0);
         SaveSlot check(saves_.path(), game_world_test::fake_parts(nullptr, data_.common()));
         EXPECT_TRUE(check.load("adventure"));
-        EXPECT_FALSE(platform::exists(file() + ".broken"));
+        EXPECT_FALSE(platform::exists(file() + ".broken")) << "the file always agrees with its check";
     }
     EXPECT_TRUE(platform::shown_message_boxes().empty());
+    // What the kills left behind goes at the next start.
+    platform::remove_stale_temporaries(saves_.path());
+    std::vector<platform::DirectoryEntry> left;
+    ASSERT_TRUE(platform::list_directory(saves_.path() + "/", left));
+    for (const platform::DirectoryEntry& entry : left) EXPECT_EQ(entry.name.find(".tmp-"), std::string::npos) << entry.name;
 }
 
 }  // namespace

@@ -85,8 +85,9 @@ TEST(GameRun, AHeadlessRunFromStartToCloseWritesOnlyUnderItsOwnFolders) {
     tovek::set_module_path("");
 
     EXPECT_FALSE(entry.failed());
-    EXPECT_EQ(steps, (std::vector<std::string>{"initialize", "icon", "data_folder", "path_postfix", "properties",
-                                               "skins", "options", "title", "session", "first_screen", "menu_music",
+    EXPECT_EQ(steps, (std::vector<std::string>{"initialize", "icon", "data_folder", "path_postfix",
+                                               "stale_temporaries", "properties", "skins", "options", "title",
+                                               "session", "first_screen", "menu_music",
                                                "skin_caches", "screens", "full_screen", "resource_cache",
                                                "high_scores", "play_url", "session_end"}));
     EXPECT_GE(outcome.updates, 160);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -71,8 +72,10 @@ TEST_F(HighScoresTest, TheFileIsReadAsStoredAndWrittenByteForByte) {
     ASSERT_TRUE(table.save());
     EXPECT_EQ(scores(), table_bytes(stored));
 
-    // The marker -2 announces the real count.
+    // The marker -2 announces the real count. Written by hand, as an older version would:
+    // without a check.
     root_.write("profiles/adventure.hs", stream_header() + int32(-2) + int32(1) + row_bytes({"Ann", 5, 10, false}));
+    std::filesystem::remove(root_.file("profiles/adventure.hs.check"));
     EXPECT_EQ(load().entries(), (Rows{{"Ann", 5, 10, false}}));
 }
 
@@ -157,6 +160,41 @@ TEST_F(HighScoresTest, ADamagedFileIsKeptAsideBeforeTheDefaultsAreWritten) {
         EXPECT_EQ(scores(), table_bytes(table.entries()));
         EXPECT_EQ(platform::shown_message_boxes().size(), 1u);
     }
+}
+
+// A table whose stream header is damaged reads from its first byte, where a zero row count
+// says "no rows": zeros with rows behind them are damage, told and kept aside, as is a file of
+// zeros; a flipped bit in a table written with its check is caught by the check, and the
+// table's backup is read in its place.
+TEST_F(HighScoresTest, AZeroedOrFlippedTableIsToldAndKeptAside) {
+    defaults("<e name=\"Al\" days=\"7\" money=\"50\"/>");
+    const std::string whole = table_bytes({{"Ann", 5, 10, false}, {"Bo", 6, 10, false}});
+    const std::string zeroed[] = {
+        std::string(whole.size(), '\0'),
+        std::string(8, '\0') + whole.substr(8),
+    };
+    for (const std::string& bytes : zeroed) {
+        platform::clear_shown_message_boxes();
+        root_.write("profiles/adventure.hs", bytes);
+        std::filesystem::remove(root_.file("profiles/adventure.hs.check"));
+        EXPECT_EQ(load().entries(), (Rows{{"Al", 7, 50, false}}));
+        ASSERT_EQ(platform::shown_message_boxes().size(), 1u);
+        EXPECT_NE(platform::shown_message_boxes()[0].text.find("adventure.hs.broken"), std::string::npos);
+    }
+    EXPECT_EQ(root_.read("profiles/adventure.hs.broken"), zeroed[0]);
+    EXPECT_EQ(root_.read("profiles/adventure.hs.broken.2"), zeroed[1]);
+
+    HighScoreTable table = load();
+    table.insert({"Ann", 5, 10, false});
+    table.insert({"Bo", 4, 10, false});
+    std::string flipped = scores();
+    flipped[flipped.size() - 5] ^= 0x02;  // Al's money: 50 reads as 48
+    root_.write("profiles/adventure.hs", flipped);
+    platform::clear_shown_message_boxes();
+    EXPECT_EQ(load().entries(), (Rows{{"Ann", 5, 10, false}, {"Al", 7, 50, false}})) << "the table before Bo";
+    ASSERT_EQ(platform::shown_message_boxes().size(), 1u);
+    EXPECT_NE(platform::shown_message_boxes()[0].text.find("adventure.hs.bak"), std::string::npos);
+    EXPECT_EQ(root_.read("profiles/adventure.hs.broken.3"), flipped);
 }
 
 TEST_F(HighScoresTest, AFailedSaveKeepsTheOldFile) {

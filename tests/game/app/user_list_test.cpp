@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,15 @@
 namespace {
 
 using namespace tovek::harvora;
+using Entries = std::vector<std::pair<std::string, std::string>>;
+
+std::vector<std::string> box_texts() {
+    std::vector<std::string> texts;
+    for (const auto& box : platform::shown_message_boxes()) texts.push_back(box.text);
+    return texts;
+}
+
+bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 using game_app_test::int32;
 using game_app_test::stream_header;
 using game_app_test::text;
@@ -158,6 +168,8 @@ TEST_F(UserListTest, ADamagedListKeepsWhatCameBeforeTheDamageAndNothingIsDeleted
         {"two users in one folder", users_file(3, {{"Ann", "0"}, {"Eve", "0"}}), {{"Ann", "0"}}, 3, true},
         {"next below a user's folder", users_file(1, {{"Ann", "0"}, {"Bo", "2"}}), {{"Ann", "0"}, {"Bo", "2"}}, 3, true},
         {"next below the folders on disk", users_file(1, {{"Ann", "0"}}), {{"Ann", "0"}}, 3, false},
+        {"next past the last folder number", users_file(0x40000003, {{"Ann", "0"}, {"Bo", "2"}}),
+         {{"Ann", "0"}, {"Bo", "2"}}, 3, true},
         {"whole", whole, {{"Ann", "0"}, {"Bo", "2"}}, 3, false},
     };
     for (const auto& c : cases) {
@@ -240,6 +252,187 @@ TEST_F(UserListTest, FailedWritesAreReportedAndKeepTheOldFiles) {
     EXPECT_FALSE(homeless.save_list());
     EXPECT_FALSE(homeless.set_last_user("Ann"));
     EXPECT_FALSE(homeless.save_user(*ann));
+}
+
+// A list whose stream header is damaged reads from its first byte as an older file would,
+// where zeros are valid counts and say "nobody": a file of zeros, or one whose counts say
+// nobody while bytes follow, is damaged, told and kept aside - also without its check, as an
+// older version wrote it.
+TEST_F(UserListTest, AZeroedListIsToldAndKeptAside) {
+    const std::string whole = users_file(2, {{"Ann", "0"}, {"Bo", "1"}});
+    const auto zeroed = [&](std::size_t from, std::size_t count) {
+        std::string bytes = whole;
+        bytes.replace(from, count, std::string(count, '\0'));
+        return bytes;
+    };
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"all zeros", std::string(whole.size(), '\0')},
+        {"the first 8 bytes zeroed", zeroed(0, 8)},
+        {"16 middle bytes zeroed", zeroed(whole.size() / 2 - 8, 16)},
+    };
+    for (const auto& c : cases) {
+        for (const bool checked : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (checked ? ", written with its check" : ", without a check"));
+            test_support::TempFolder root("harvora-users-zeroed");
+            DataPaths paths([folder = root.path()] { return folder; });
+            {
+                UserList writer(paths);
+                writer.create_user("Ann");
+                writer.create_user("Bo");
+            }
+            ASSERT_EQ(root.read("profiles/users.id"), whole);
+            // Only the damaged file: the backup would be read in its place (tested below).
+            for (const char* name : {"profiles/users.id.bak", "profiles/users.id.bak.check"})
+                std::filesystem::remove(root.file(name));
+            if (!checked) std::filesystem::remove(root.file("profiles/users.id.check"));
+            root.write("profiles/users.id", c.bytes);
+            platform::clear_shown_message_boxes();
+
+            UserList users(paths);
+            EXPECT_TRUE(users.entries().empty());
+            EXPECT_EQ(root.read("profiles/users.id.broken"), c.bytes) << "kept aside as it was";
+            ASSERT_EQ(box_texts().size(), 1u);
+            EXPECT_TRUE(has(box_texts()[0], "profiles/users.id\"")) << box_texts()[0];
+            EXPECT_TRUE(has(box_texts()[0], "users.id.broken")) << box_texts()[0];
+        }
+    }
+
+    // A list of nobody is no damage, with or without the stream header.
+    for (const std::string& empty : {users_file(4, {}), int32(4) + int32(0)}) {
+        test_support::TempFolder root("harvora-users-empty");
+        DataPaths paths([folder = root.path()] { return folder; });
+        root.write("profiles/users.id", empty);
+        platform::clear_shown_message_boxes();
+        UserList users(paths);
+        EXPECT_TRUE(users.entries().empty());
+        EXPECT_EQ(users.next_folder(), 4);
+        EXPECT_FALSE(root.exists("profiles/users.id.broken"));
+        EXPECT_TRUE(box_texts().empty());
+    }
+}
+
+// The players of a damaged list come back, and stay at the next start: from the list's
+// backup when it reads sound, else from their folders (each holds its user.dat), listed under
+// names of their own.
+TEST_F(UserListTest, PlayersSurviveADamagedListAcrossTwoStarts) {
+    // Where a bit flips (0 for the 'y' of Cy, 6 bytes before the list's end): the last byte of
+    // the header and the next folder number is that number's highest.
+    const std::string header_and_next = stream_header() + int32(4);
+    const struct {
+        const char* what;
+        bool backup;           // the list's .bak stays
+        bool lost;             // the list is gone rather than damaged
+        std::size_t flip;      // byte index of the flipped bit (its value 0x40)
+        Entries listed;
+        const char* told;
+    } cases[] = {
+        {"a flipped bit, the backup read", true, false, 0, {{"Ann", "0"}, {"Bo", "1"}, {"Cy", "2"}}, "users.id.bak"},
+        // The players it still names keep their names, the one it garbled too.
+        {"a flipped bit in a name, no backup", false, false, 0, {{"Ann", "0"}, {"Bo", "1"}, {"C9", "2"}},
+         "with what could still be read of it"},
+        // A counter past every folder number would leave no folder for a new player.
+        {"a flipped bit in the next folder number, no backup", false, false, header_and_next.size() - 1,
+         {{"Ann", "0"}, {"Bo", "1"}, {"Cy", "2"}}, "with what could still be read of it"},
+        {"the list lost", false, true, 0, {{"Player 1", "0"}, {"Player 2", "1"}, {"Player 3", "2"}}, "was lost"},
+        {"the list missing, its backup there", true, true, 0, {{"Ann", "0"}, {"Bo", "1"}, {"Cy", "2"}}, "is missing"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test_support::TempFolder root("harvora-users-survive");
+        DataPaths paths([folder = root.path()] { return folder; });
+        {
+            UserList users(paths);
+            for (const char* name : {"Ann", "Bo", "Cy", "Dee"}) {
+                const auto user = users.create_user(name);
+                if (std::string(name) != "Dee") {  // Dee never played
+                    ASSERT_TRUE(users.save_user(*user));
+                }
+            }
+            users.remove_user("Dee");  // the list is saved again: its .bak still lists Dee
+        }
+        ASSERT_EQ(root.read("profiles/users.id.bak"), users_file(4, {{"Ann", "0"}, {"Bo", "1"}, {"Cy", "2"}, {"Dee", "3"}}));
+        if (c.lost) {
+            if (c.backup) {
+                // A save cut short where there are no hard links: the old list became the .bak.
+                std::filesystem::rename(root.file("profiles/users.id"), root.file("profiles/users.id.bak"));
+                std::filesystem::rename(root.file("profiles/users.id.check"), root.file("profiles/users.id.bak.check"));
+            } else {
+                std::filesystem::remove(root.file("profiles/users.id"));
+            }
+        } else {
+            std::string bytes = root.read("profiles/users.id");
+            bytes[c.flip != 0 ? c.flip : bytes.size() - 6] ^= 0x40;  // still a list that reads
+            root.write("profiles/users.id", bytes);
+        }
+        if (!c.backup) std::filesystem::remove(root.file("profiles/users.id.bak"));
+        platform::clear_shown_message_boxes();
+        {
+            UserList first_start(paths);
+            Entries expected = c.listed;
+            if (c.backup && !c.lost) expected.emplace_back("Dee", "3");  // a player of the backup's list
+            EXPECT_EQ(first_start.entries(), expected);
+            ASSERT_FALSE(box_texts().empty());
+            const std::string all = box_texts().back();
+            EXPECT_TRUE(has(all, c.told)) << all;
+            EXPECT_EQ(first_start.load_user(expected.front().first)->folder(), "0");
+        }
+        EXPECT_EQ(root.exists("profiles/users.id.broken"), !c.lost);
+        platform::clear_shown_message_boxes();
+        UserList second_start(paths);
+        EXPECT_EQ(second_start.entries().size(), c.listed.size() + (c.backup && !c.lost ? 1u : 0u));
+        EXPECT_EQ(second_start.entries().front(), c.listed.front());
+        EXPECT_TRUE(box_texts().empty()) << "nothing more to tell";
+        const auto created = second_start.create_user("New");
+        ASSERT_TRUE(created) << "a folder number is left";
+        EXPECT_GE(std::stoi(created->folder()), 3) << "no player's folder is handed out again";
+    }
+}
+
+// On a full disk or in a folder that cannot be written every failed save is told in a box,
+// once while it keeps failing; "the previous file was kept" only where there was one.
+TEST_F(UserListTest, EveryFailedSaveIsToldOnceInABox) {
+    UserList users(paths_);
+    const auto ann = users.create_user("Ann");
+    ASSERT_TRUE(users.set_last_user("Ann"));
+    ASSERT_TRUE(users.save_user(*ann));
+    platform::clear_shown_message_boxes();
+    {
+        test_support::FileSizeLimit full_disk(8);
+        EXPECT_FALSE(users.save_list());
+        EXPECT_FALSE(users.save_list());
+        EXPECT_FALSE(users.set_last_user("Ann"));
+        EXPECT_FALSE(users.save_user(*ann));
+        EXPECT_FALSE(users.save_user(*ann));
+    }
+    const std::vector<std::string> full = box_texts();
+    ASSERT_EQ(full.size(), 3u) << "one box for each file";
+    const char* const names[] = {"users.id\"", "last_logged_user.dat\"", "0/user.dat\""};
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_TRUE(has(full[i], names[i])) << full[i];
+        EXPECT_TRUE(has(full[i], "could not be saved")) << full[i];
+        EXPECT_TRUE(has(full[i], "The previous file was kept")) << full[i];
+    }
+    // A save that works again: the next failure is told again.
+    ASSERT_TRUE(users.save_list());
+    {
+        test_support::FileSizeLimit full_disk(8);
+        EXPECT_FALSE(users.save_list());
+    }
+    EXPECT_EQ(box_texts().size(), 4u);
+
+    // A data folder that cannot be written (here a file stands where its folder must be): a
+    // new player is told at once that they are not kept.
+    root_.write("blocked", "not a folder");
+    DataPaths blocked([root = root_.file("blocked/")] { return root; });
+    platform::clear_shown_message_boxes();
+    UserList nowhere(blocked);
+    ASSERT_TRUE(nowhere.create_user("Zed"));
+    ASSERT_EQ(box_texts().size(), 1u);
+    EXPECT_TRUE(has(box_texts()[0], "users.id\" could not be saved")) << box_texts()[0];
+    EXPECT_FALSE(has(box_texts()[0], "previous file")) << box_texts()[0];
 }
 
 }  // namespace

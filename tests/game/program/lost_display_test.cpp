@@ -1,16 +1,23 @@
 // The program under the test suite's virtual display (test.sh names it in
 // HARVORA_SMOKE_DISPLAY; without it the tests are skipped) loses its X connection: another
-// client kills the connection, or the X server itself dies. Each time it must end as on a
-// close: soon (see kEndLimit), exit code 0, its settings saved and no temporary file left.
+// client kills the connection, the X server itself dies, or the connection stops taking what
+// the program writes. Each time it must end as on a close: soon (see kEndLimit), exit code 0,
+// its settings saved and no temporary file left.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <random>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "program_launch.h"
 #include "tests/support/temp_folder.h"
@@ -173,6 +180,145 @@ TEST_F(LostDisplay, DeadXServerEndsLikeAClose) {
         std::this_thread::sleep_for(random_moment(600));
         xvfb.signal(SIGKILL);
         ASSERT_TRUE(xvfb.end_within(5000ms));
+        const auto status = program.end_within(kEndLimit);
+        ASSERT_TRUE(program_test::exited_with(status, 0))
+            << program_test::exit_text(status) << "\n" << program_test::whole_file(launch.output);
+        expect_settings_saved(temp.path());
+    }
+}
+
+// A display of the test's own in front of the real one: it passes every byte both ways until
+// told to take nothing more from the program, after which a write of the program's finds the
+// connection closed for writing (EPIPE) while every read still waits as before, so that the
+// loss meets the program on its write path.
+class StallingDisplay {
+public:
+    explicit StallingDisplay(const std::string& real_display) {
+        real_socket_ = "/tmp/.X11-unix/X" + real_display.substr(real_display.find(':') + 1);
+        for (int n = 300; n < 400 && listener_ < 0; ++n) {
+            const std::string path = "/tmp/.X11-unix/X" + std::to_string(n);
+            if (std::filesystem::exists(path) || std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock")) continue;
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+            if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && ::listen(fd, 8) == 0) {
+                listener_ = fd;
+                path_ = path;
+                display_ = ":" + std::to_string(n);
+            } else {
+                ::close(fd);
+            }
+        }
+        if (listener_ >= 0) thread_ = std::thread([this] { pass_bytes(); });
+    }
+    ~StallingDisplay() {
+        done_ = true;
+        if (thread_.joinable()) thread_.join();
+        for (const Pair& pair : pairs_) {
+            ::close(pair.program);
+            ::close(pair.server);
+        }
+        if (listener_ >= 0) ::close(listener_);
+        if (!path_.empty()) std::filesystem::remove(path_);
+    }
+    StallingDisplay(const StallingDisplay&) = delete;
+    StallingDisplay& operator=(const StallingDisplay&) = delete;
+
+    bool ready() const { return listener_ >= 0; }
+    const std::string& display() const { return display_; }
+    void stop_taking() { stop_taking_ = true; }
+
+private:
+    struct Pair {
+        int program;
+        int server;
+        bool taking = true;
+    };
+
+    int connect_real() const {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, real_socket_.c_str(), sizeof address.sun_path - 1);
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+            ::close(fd);
+            return -1;
+        }
+        return fd;
+    }
+
+    static bool pass(int from, int to) {
+        char buffer[65536];
+        const ssize_t got = ::recv(from, buffer, sizeof buffer, 0);
+        if (got <= 0) return false;
+        for (ssize_t sent = 0; sent < got;) {
+            const ssize_t n = ::send(to, buffer + sent, static_cast<std::size_t>(got - sent), MSG_NOSIGNAL);
+            if (n <= 0) return false;
+            sent += n;
+        }
+        return true;
+    }
+
+    void pass_bytes() {
+        while (!done_) {
+            if (stop_taking_) {
+                for (Pair& pair : pairs_) {
+                    if (!pair.taking) continue;
+                    // What the program wrote before still reaches the server (a request it
+                    // waits on is answered); only later writes fail.
+                    ::shutdown(pair.program, SHUT_RD);
+                    while (pass(pair.program, pair.server)) {
+                    }
+                    pair.taking = false;
+                }
+            }
+            std::vector<pollfd> polled{{listener_, POLLIN, 0}};
+            for (const Pair& pair : pairs_) {
+                polled.push_back({pair.server, POLLIN, 0});
+                polled.push_back({pair.taking ? pair.program : -1, POLLIN, 0});
+            }
+            if (::poll(polled.data(), polled.size(), 20) <= 0) continue;
+            const std::size_t polled_pairs = pairs_.size();
+            if (polled[0].revents & POLLIN) {
+                const int program = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+                const int server = program >= 0 ? connect_real() : -1;
+                if (server >= 0) pairs_.push_back({program, server});
+                else if (program >= 0) ::close(program);
+            }
+            for (std::size_t i = 0; i < polled_pairs; ++i) {
+                Pair& pair = pairs_[i];
+                if (polled[1 + 2 * i].revents & (POLLIN | POLLHUP)) pass(pair.server, pair.program);
+                if (pair.taking && (polled[2 + 2 * i].revents & (POLLIN | POLLHUP)) && !pass(pair.program, pair.server))
+                    pair.taking = false;
+            }
+        }
+    }
+
+    std::string real_socket_;
+    std::string path_;
+    std::string display_;
+    int listener_ = -1;
+    std::vector<Pair> pairs_;
+    std::atomic<bool> stop_taking_{false};
+    std::atomic<bool> done_{false};
+    std::thread thread_;
+};
+
+// The connection stops taking the program's requests at a random moment after its window
+// appeared: the next request the program writes fails. That is a loss like any other, never a
+// death by SIGPIPE before the settings are saved.
+TEST_F(LostDisplay, AConnectionThatTakesNoMoreEndsLikeAClose) {
+    for (int run = 0; run < 5; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        StallingDisplay stalling(display_);
+        if (!stalling.ready()) GTEST_SKIP() << "no display of the test's own could be made in /tmp/.X11-unix";
+        test_support::TempFolder temp("stalled-connection");
+        const program_test::Launch launch = launch_in(temp, stalling.display());
+        program_test::Running program = program_test::start_program(launch);
+        ASSERT_TRUE(program_test::wait_for_first_frame(launch, program)) << program_test::whole_file(launch.output);
+        std::this_thread::sleep_for(random_moment(600));
+        stalling.stop_taking();
         const auto status = program.end_within(kEndLimit);
         ASSERT_TRUE(program_test::exited_with(status, 0))
             << program_test::exit_text(status) << "\n" << program_test::whole_file(launch.output);

@@ -1,9 +1,14 @@
-// The settings a player keeps: after a second run, the backup beside the settings file is the
-// file the first run left.
+// The files a player keeps across runs: after a second run, the backup beside the settings
+// file is the file the first run left; and a start removes the temporary files that saves of
+// ended runs left behind.
 #include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "program_launch.h"
 #include "tests/support/temp_folder.h"
@@ -34,6 +39,40 @@ TEST(SettingsBackup, TheSecondRunsBackupIsTheFirstRunsFile) {
     ASSERT_NE(first.find("\"InProgress\"=dword:00000000"), std::string::npos) << first;
     ASSERT_NO_FATAL_FAILURE(run_once(temp));
     EXPECT_EQ(program_test::whole_file(settings + ".bak"), first);
+}
+
+// Saves cut short by a kill leave "<file>.tmp-<process>-<n>" beside the file they were to
+// replace; the next start removes those of processes that have ended, in the settings' folder
+// and in every folder of the per-user data (the profiles and each player's folder).
+TEST(SettingsBackup, AStartRemovesTheTemporaryFilesOfEndedRuns) {
+    test_support::TempFolder temp("stale-temporaries");
+    ASSERT_NO_FATAL_FAILURE(run_once(temp));
+    // The publisher's folder of the per-user data holds the options' folder and the profiles.
+    std::string profiles;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(temp.path() + "/data"))
+        if (entry.is_directory() && entry.path().filename() == "config")
+            profiles = entry.path().parent_path().string() + "/profiles";
+    ASSERT_FALSE(profiles.empty()) << "the first run made the folder of the options";
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    const std::string ended = std::to_string(child);
+    const std::vector<std::string> stale = {
+        temp.path() + "/config/Tovek/Harvora/settings.ini.tmp-" + ended + "-0",
+        profiles + "/users.id.tmp-" + ended + "-1",
+        profiles + "/0/adventure.game.tmp-" + ended + "-2",
+        profiles + "/0/adventure.game.check.tmp-" + ended + "-3",
+    };
+    const std::string running = profiles + "/users.id.tmp-" + std::to_string(::getpid()) + "-4";
+    for (const std::string& file : stale) {
+        std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+        std::ofstream(file) << "cut short";
+    }
+    std::ofstream(running) << "a save under way";
+    ASSERT_NO_FATAL_FAILURE(run_once(temp));
+    for (const std::string& file : stale) EXPECT_FALSE(std::filesystem::exists(file)) << file;
+    EXPECT_TRUE(std::filesystem::exists(running)) << "a running process's file stays";
 }
 
 }  // namespace

@@ -23,6 +23,8 @@
 #include "tandry/controls/control_impl.h"
 #include "tandry/screens/screen_system.h"
 #include "tandry/base/writable_copy.h"
+#include "tests/support/file_size_limit.h"
+#include "tests/support/recorded_message_boxes.h"
 #include "tests/tandry/support/app_test_support.h"
 
 namespace {
@@ -281,6 +283,37 @@ TEST_F(InHouseApp, TheUsersConfigurationIsWrittenOnlyWhenAValueChanged) {
     start("");
     EXPECT_NE(temp_.read(copy).find(R"(sound_volume="100")"), std::string::npos) << "a missing value is written at once";
     app_.reset();
+}
+
+// The user's own options file is the player's: a damaged one that is kept aside (the options
+// start from their defaults) and a save of it that fails are told in a box.
+TEST_F(InHouseApp, TheUsersOptionsFileIsToldWhenDamagedOrNotSaved) {
+    test_support::RecordedMessageBoxes boxes;
+    auto probe = std::make_unique<HarnessApp>();
+    const std::string copy = writable_copy_path(probe->user_config_path());
+    probe.reset();
+    tovek::create_file_directories(copy);
+    const std::string damaged = R"(<root><options music_volume="40")";
+    ASSERT_TRUE(platform::write_file_atomic(copy, damaged));
+    start("");
+    ASSERT_EQ(platform::shown_message_boxes().size(), 1u);
+    const std::string told = platform::shown_message_boxes()[0].text;
+    EXPECT_NE(told.find("\"" + platform::to_system_path(copy) + "\" is damaged"), std::string::npos) << told;
+    EXPECT_NE(told.find(".broken\", and the options start from their defaults"), std::string::npos) << told;
+    EXPECT_EQ(temp_.read(copy + ".broken"), damaged);
+    const std::string rewritten = temp_.read(copy);
+    EXPECT_NE(rewritten.find("music_volume"), std::string::npos) << "written anew with the defaults: " << rewritten;
+
+    platform::clear_shown_message_boxes();
+    option_music_volume().set(70);
+    {
+        test_support::FileSizeLimit full_disk(8);
+        app_.reset();
+    }
+    ASSERT_EQ(platform::shown_message_boxes().size(), 1u);
+    EXPECT_NE(platform::shown_message_boxes()[0].text.find("could not be saved"), std::string::npos);
+    EXPECT_NE(platform::shown_message_boxes()[0].text.find("The previous file was kept"), std::string::npos);
+    EXPECT_EQ(temp_.read(copy), rewritten) << "the old file stays";
 }
 
 }  // namespace

@@ -288,6 +288,20 @@ TEST(ConfigStore, DataFilesAreReadFromTheirCopyAndOnlyTheCopyIsWritten) {
     }
 }
 
+// A save cut short where the file system has no hard links leaves the old file as ".bak" and
+// none under its name: the file is read from the ".bak" and written again at the next save.
+TEST(ConfigStore, AMissingFileIsReadFromItsBackupAndWrittenAgain) {
+    test_support::TempFolder temp;
+    ScopedRoot root(temp.path());
+    const std::string file = temp.write("user.cfg.xml.bak", "<root><options music_volume=\"7\"/></root>");
+    ConfigStore store;
+    ASSERT_TRUE(store.load(file.substr(0, file.size() - 4)));
+    EXPECT_EQ(store.text("options/@music_volume"), "7");
+    EXPECT_TRUE(store.changed()) << "the file itself is still to be written";
+    ASSERT_TRUE(store.save(temp.file("user.cfg.xml")));
+    EXPECT_NE(temp.read("user.cfg.xml").find("music_volume=\"7\""), std::string::npos);
+}
+
 TEST(ConfigStore, ADamagedFileIsKeptAsBrokenBeforeItIsWrittenAgain) {
     test_support::TempFolder temp;
     ScopedRoot root(temp.path());

@@ -1,0 +1,66 @@
+#pragma once
+// The check of a file the program writes with AtomicFileWriter's Check::Write: a small text
+// file "<file>.check" beside it holding the length and CRC-32 (zlib's) of the contents, so a
+// reader can tell a flipped bit or a zeroed block from the bytes that were written. The file
+// itself stays byte for byte what its writer produced, so its format and its older readers
+// are not touched by the check.
+//
+//     if (platform::verify_file_check(path) == platform::FileCheck::Mismatch) keep_aside(path);
+//
+// Why a file beside it rather than a trailer inside: the players' files keep the layout their
+// records fix byte for byte, so an older version of the program, a newer one and any tool read
+// them as before; the check serves every file the safe writer writes, whatever its reader,
+// without any reader having to prove where its record ends; and a file without a check (from
+// an older version) simply reads as it always did.
+//
+// One line per accepted contents: "<length> <crc32 as 8 hexadecimal digits>". A replacement
+// writes the check of the new contents together with that of the contents it replaces before
+// it renames the new file in, so whatever moment a kill comes the file and its check agree.
+// The ".bak" the replacement keeps gets its own check ("<file>.bak.check") the same way.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// "<path>.check".
+std::string check_path(std::string_view path);
+
+enum class FileCheck {
+    Unchecked,  // no check lies beside the file (or the check cannot be read): read it as it is
+    Sound,      // the file is one of the contents its check accepts
+    Mismatch,   // the file is not what was written: damaged
+};
+
+// Compares the file with its check. A missing file gives Unchecked.
+FileCheck verify_file_check(std::string_view path);
+
+// The length and CRC-32 of one contents.
+struct CheckEntry {
+    std::uint64_t size = 0;
+    std::uint32_t crc = 0;
+
+    friend bool operator==(const CheckEntry&, const CheckEntry&) = default;
+};
+
+// Computes the entry of bytes; `crc` continues an earlier call's value.
+std::uint32_t crc32_of(std::uint32_t crc, const void* data, std::size_t size);
+CheckEntry check_entry_of(const void* data, std::size_t size);
+
+namespace detail {
+
+// The entries a check file holds, or nothing when it is missing or not a check.
+std::optional<std::vector<CheckEntry>> read_check_entries(std::string_view check_file);
+// The entry that stands for the file as it is now: that of its bytes when its check accepts
+// them (or it has none), else its check's first (a damaged file stays unaccepted); nothing
+// when the file is missing or cannot be read.
+std::optional<CheckEntry> current_entry(std::string_view path);
+// Writes a check file safely (temporary file, sync, rename; no ".bak" of its own).
+bool write_check_entries(std::string_view check_file, const std::vector<CheckEntry>& entries);
+
+}  // namespace detail
+
+}  // namespace platform

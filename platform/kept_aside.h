@@ -1,0 +1,13 @@
+#pragma once
+// The names under which damaged files are kept beside themselves, so that no damaged copy is
+// ever written over by the next one: "<file>.broken", then "<file>.broken.2", ".broken.3"...
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// The first of those names that no file or folder has; empty (last_error() EEXIST) when a
+// thousand are taken.
+std::string free_broken_name(std::string_view path);
+
+}  // namespace platform
