@@ -2,17 +2,26 @@
 // services, then the game's entry (game/app/entry.h), whose result is the exit code: 0 after a
 // normal end (the window closed; headless, SIGINT or SIGTERM), 1 when the installation is
 // damaged or a failure ended the game. Without a display it runs headless and says so.
+// "--help" and "--version" only print their text (game/app/program_usage.h) and end with 0.
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "foundation/crash_filter.h"
 #include "framework/media/AppMediaServices.h"
 #include "game/app/app.h"
 #include "game/app/entry.h"
+#include "game/app/program_usage.h"
 #include "platform/startup_times.h"
 #include "platform/video.h"
 
-int main()
+int main(int argc, char** argv)
 {
+    const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    if (const auto text = tovek::harvora::information_request(arguments, HARVORA_VERSION)) {
+        std::fputs(text->c_str(), stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
     platform::mark_startup("main");
     // A crash from here on writes the call stack into the log and a dump beside it.
     tovek::install_crash_filter();

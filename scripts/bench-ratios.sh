@@ -36,7 +36,7 @@ for program in "$build"/bench/*/bench_*; do
   fi
 done
 if [ "$found" = 0 ]; then
-  echo "no benchmark programs under $build/bench: build them first (see README.md)" >&2
+  echo "no benchmark programs under $build/bench: build them first (see docs/performance.md)" >&2
   exit 1
 fi
 exit "$failed"

@@ -22,6 +22,8 @@ packages=(
   librsvg2-bin
   # the window smoke test runs under a virtual display
   xvfb xauth
+  # the install tests check the desktop entry and the AppStream metadata with the desktop's tools
+  desktop-file-utils appstream
 )
 
 missing=()

@@ -8,10 +8,10 @@
 #include "framework/display/Graphics.h"
 #include "framework/media/AppMedia.h"
 #include "framework/widgets/WidgetManager.h"
+#include "game/app/game_folder.h"
 #include "game/app/options.h"
 #include "game/app/saved_screen_area.h"
 #include "platform/files.h"
-#include "platform/folders.h"
 #include "platform/window.h"
 #include "tandry/base/path_manager.h"
 #include "tandry/base/writable_copy.h"
@@ -30,7 +30,7 @@ std::string path_postfix_for(const Lumo::LumoAppBase& app, const std::string& pu
 
 App::App(const std::string& program_folder)
     : cursors_(*this), screens_(*this, resource_manager(), cursors_), high_scores_(paths_) {
-    const std::string folder = program_folder.empty() ? platform::executable_folder() : program_folder;
+    const std::string folder = program_folder.empty() ? game_folder() : program_folder;
     // The data paths are relative to the program's folder, which Initialize makes the working
     // folder; the selection files read below are found there already.
     changeDirTo = folder;

@@ -26,7 +26,7 @@ namespace tovek::harvora {
 
 class App : public tandry::App {
 public:
-    // The archive "xml.pak" is taken from the program's folder (the executable's unless
+    // The archive "xml.pak" is taken from the program's folder (the game folder unless
     // given); the data paths' per-user root is the framework's application-data root.
     explicit App(const std::string& program_folder = std::string());
     ~App() override;

@@ -11,10 +11,12 @@
 #include "foundation/error_report.h"
 #include "foundation/log.h"
 #include "foundation/log_levels.h"
+#include "framework/app/crash/CrashCatcher.h"
 #include "framework/base/AppDataFolders.h"
 #include "game/app/app.h"
 #include "game/app/common_param.h"
 #include "game/app/data_paths.h"
+#include "game/app/game_folder.h"
 #include "game/app/game_starter.h"
 #include "game/app/options.h"
 #include "game/app/resource_cache.h"
@@ -26,7 +28,6 @@
 #include "game/screens/logo_screen.h"
 #include "game/screens/main_menu_screen.h"
 #include "platform/files.h"
-#include "platform/folders.h"
 #include "platform/message_box.h"
 #include "platform/settings.h"
 #include "platform/shell.h"
@@ -45,7 +46,7 @@ namespace tovek::harvora {
 
 namespace {
 
-const char* const installation_file = "play.url";
+const char* const crash_window_program = "harvora-crash-window";
 const char* const app_data_subfolder = "\\Tovek\\Harvora\\";
 const char* const icon_file = "data/images/app_icon.png";
 
@@ -70,7 +71,7 @@ std::string utf8_of(const std::wstring& text) {
 
 GameEntry::GameEntry(EntrySettings settings)
     : settings_(std::move(settings)),
-      program_folder_(settings_.program_folder.empty() ? platform::executable_folder() : settings_.program_folder) {}
+      program_folder_(settings_.program_folder.empty() ? game_folder() : settings_.program_folder) {}
 
 GameEntry::~GameEntry() {
     // After the application went (its end let the property panel and the overlay go through
@@ -131,6 +132,9 @@ void GameEntry::install_library_hooks(App&) {
 
 void GameEntry::start(App& app) {
     if (!settings_.program_folder.empty()) app.changeDirTo = settings_.program_folder;
+    // The framework's crash window program ships in the game folder, which an installed
+    // program does not share (it looks beside the executable unless told).
+    Lumo::GetCrashCatcher().windowProgram = program_folder_ + "/" + crash_window_program;
     install_library_hooks(app);
     step("initialize");
     app.Initialize();

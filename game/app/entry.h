@@ -23,7 +23,8 @@ class GameSession;
 
 struct EntrySettings {
     // The program's folder: "play.url" is looked for there, "xml.pak" read from there, and it
-    // becomes the working folder. Empty: the executable's folder.
+    // becomes the working folder. Empty: the game folder found from the executable's folder
+    // (game_folder.h).
     std::string program_folder;
     // Makes the application on the program's folder; a plain App unless given.
     std::function<std::unique_ptr<App>(const std::string& program_folder)> make_app;

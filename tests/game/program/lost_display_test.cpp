@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "program_launch.h"
+#include "x_windows.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -35,36 +36,9 @@ constexpr auto kEndLimit = 20000ms;
 constexpr auto kEndLimit = 2000ms;
 #endif
 
-// A top-level window of the program's on the display (whose owner process is `pid`): killing
-// the client that made it kills the program's connection.
-Window program_window(Display* display, pid_t pid) {
-    const Atom pid_atom = XInternAtom(display, "_NET_WM_PID", False);
-    Window root = 0;
-    Window parent = 0;
-    Window* children = nullptr;
-    unsigned count = 0;
-    Window found = 0;
-    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) return 0;
-    for (unsigned i = 0; i < count && found == 0; ++i) {
-        Atom type = 0;
-        int format = 0;
-        unsigned long items = 0;
-        unsigned long after = 0;
-        unsigned char* data = nullptr;
-        if (XGetWindowProperty(display, children[i], pid_atom, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after,
-                               &data) == Success &&
-            data && items == 1 && format == 32 && static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == pid)
-            found = children[i];
-        if (data) XFree(data);
-    }
-    if (children) XFree(children);
-    return found;
-}
-
-// A kill that arrives after the program closed its window on a close signal finds no client
-// (BadValue or BadWindow): that is one of the orders the test provokes, not a fault, and Xlib's
-// default handler would end the test process for it.
-int ignore_x_error(Display*, XErrorEvent*) { return 0; }
+using program_test::ignore_x_error;
+// Killing the client that made the program's window kills the program's connection.
+using program_test::program_window;
 
 // What every run must leave: its settings saved by a normal end (the start marks a run as in
 // progress, the end clears the mark) and no temporary file beside them.

@@ -29,6 +29,7 @@ struct Launch {
     std::string display;               // for a window
     std::map<std::string, std::string> more;  // further variables
     std::vector<std::string> arguments;       // the command line after the program's name
+    std::string program = HARVORA_PROGRAM;    // the program started
 };
 
 // The started program, killed if it is still running when the object goes.
@@ -121,7 +122,7 @@ inline Running start_program(const Launch& launch) {
     std::vector<char*> pointers;
     for (std::string& text : texts) pointers.push_back(text.data());
     pointers.push_back(nullptr);
-    std::vector<std::string> words{HARVORA_PROGRAM};
+    std::vector<std::string> words{launch.program};
     words.insert(words.end(), launch.arguments.begin(), launch.arguments.end());
     std::vector<char*> arguments;
     for (std::string& word : words) arguments.push_back(word.data());

@@ -1,0 +1,39 @@
+#pragma once
+// The program's windows on an X display, as another client sees them.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <sys/types.h>
+
+namespace program_test {
+
+// A top-level window of the program's on the display (whose owner process is `pid`), or 0.
+inline Window program_window(Display* display, pid_t pid) {
+    const Atom pid_atom = XInternAtom(display, "_NET_WM_PID", False);
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    Window found = 0;
+    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) return 0;
+    for (unsigned i = 0; i < count && found == 0; ++i) {
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display, children[i], pid_atom, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after,
+                               &data) == Success &&
+            data && items == 1 && format == 32 && static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == pid)
+            found = children[i];
+        if (data) XFree(data);
+    }
+    if (children) XFree(children);
+    return found;
+}
+
+// An X error handler that lets the client go on: a request about a window that went meanwhile
+// (BadValue or BadWindow) is an order the tests provoke, not a fault, and Xlib's default
+// handler would end the test process for it.
+inline int ignore_x_error(Display*, XErrorEvent*) { return 0; }
+
+}  // namespace program_test
