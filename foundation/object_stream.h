@@ -286,6 +286,8 @@ public:
     // Fails the stream for an object of an unexpected class; a new object is forgotten by the
     // registry and destroyed through its factory.
     void reject_object(const ObjectRead& read);
+    // Fails the stream for a record the registry gave both as a reference and with a body.
+    void refuse_reference_with_body(std::int32_t tag);
     // A plain read's result: a new object is remembered as the caller's, unless a Ptr or
     // shared pointer of the stream took it over while it was read (then the stream fails).
     Object* hand_out(const ObjectRead& read);

@@ -109,7 +109,7 @@ void open_device(OutputState& s, DeviceSlot& slot, Mixer& mixer, const AudioDevi
         return;
     if (!s.told_silent.exchange(true)) {
         std::fprintf(stderr, "%s: no sound device could be opened; it runs without sound\n",
-                     executable_name().c_str());
+                     program_name().c_str());
         std::fflush(stderr);
     }
 }

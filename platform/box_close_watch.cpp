@@ -32,6 +32,7 @@ BoxCloseWatch::BoxCloseWatch(std::function<bool()> window_close_probe)
     : thread_(::gettid()),
       earlier_children_(children_of_thread(thread_)),
       window_close_probe_(std::move(window_close_probe)) {
+    box_watch_started();
     watcher_ = std::thread([this] { watch(); });
 }
 
@@ -42,18 +43,26 @@ BoxCloseWatch::~BoxCloseWatch() {
     }
     wake_.notify_all();
     watcher_.join();
+    box_watch_ended();
 }
 
 void BoxCloseWatch::watch() {
     std::unique_lock<std::mutex> lock(mutex_);
     while (!wake_.wait_for(lock, watch_period, [this] { return stop_; })) {
-        if (!close_request_pending() && !(window_close_probe_ && window_close_probe_())) continue;
-        for (const pid_t child : children_of_thread(thread_)) {
-            if (earlier_children_.count(child) != 0) continue;
-            // The box's process may have taken over the program's signal handlers: only
-            // SIGKILL surely ends it. Its waiter on the box's thread then sees it gone.
-            if (::kill(child, SIGKILL) == 0) dismissed_.store(true);
+        if (const int end = process_end_waiting(); end != 0) {
+            end_box_processes();
+            end_process_now(end);
         }
+        if (close_request_pending() || (window_close_probe_ && window_close_probe_())) end_box_processes();
+    }
+}
+
+void BoxCloseWatch::end_box_processes() {
+    for (const pid_t child : children_of_thread(thread_)) {
+        if (earlier_children_.count(child) != 0) continue;
+        // The box's process may have taken over the program's signal handlers: only SIGKILL
+        // surely ends it. Its waiter on the box's thread then sees it gone.
+        if (::kill(child, SIGKILL) == 0) dismissed_.store(true);
     }
 }
 

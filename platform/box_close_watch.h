@@ -6,7 +6,9 @@
 // request meanwhile. The watch, made on that thread before the box is shown, ends the
 // processes the thread started since once a close is requested (a signal, or a window's close
 // that the backend's probe sees waiting among the window's events); the request itself stays
-// for the main loop, which then closes the program as on any close.
+// for the main loop, which then closes the program as on any close. A signal that ends the
+// program at once (on its way out) leaves the end to the watch, which ends those processes
+// first, so none of them outlives the program.
 //
 //     BoxCloseWatch watch(backend->window_close_probe());
 //     std::optional<MessageBoxResult> answer = show_the_box(request);
@@ -35,6 +37,8 @@ public:
 
 private:
     void watch();
+    // Ends the processes the thread started since the watch began.
+    void end_box_processes();
 
     pid_t thread_;
     std::set<pid_t> earlier_children_;

@@ -1,8 +1,10 @@
 #include "platform/close_signals.h"
 
-#include <atomic>
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <csignal>
 
 #include "platform/video_backend.h"
@@ -23,22 +25,47 @@ std::atomic<bool> end_after_replacements{false};
 bool handler_kept = false;
 struct sigaction previous_int;
 struct sigaction previous_term;
+// Box watches running now (box_close_watch.h), and the end a signal left to them: 0 none,
+// -1 exit with code 0, else the signal whose default action ends the process.
+std::atomic<int> open_box_watches{0};
+std::atomic<int> ending{0};
 
-// Only async-signal-safe work here: atomics, sigaction, raise.
+constexpr int end_with_exit = -1;
+
+// Only async-signal-safe work here and below: atomics, sigaction, raise, _exit.
+[[noreturn]] void end_now(int how) {
+    if (how == end_with_exit) _exit(0);
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    sigemptyset(&fallback.sa_mask);
+    sigaction(how, &fallback, nullptr);
+    // Raised in the handler of the same signal it waits, blocked: unblocking it ends the process.
+    raise(how);
+    sigset_t unblock;
+    sigemptyset(&unblock);
+    sigaddset(&unblock, how);
+    pthread_sigmask(SIG_UNBLOCK, &unblock, nullptr);
+    _exit(128 + how);
+}
+
+// Ends the process; while a box of the window system is open, its watch does, once the box's
+// processes are gone, so that none of them outlives the program.
+void end_process(int how) {
+    ending.store(how);
+    if (open_box_watches.load() > 0) return;
+    end_now(how);
+}
+
 void on_close_signal(int signal_number) {
     if (end_at_once.load()) {
         end_after_replacements.store(true);
-        if (replacements.load() == 0) _exit(0);
+        if (replacements.load() == 0) end_process(end_with_exit);
         return;
     }
     if (close_requested.load() || window_count.load() == 0) {
         // Nobody took the first request (the program hangs) or nothing could take it: end
         // the process the way the signal normally does.
-        struct sigaction fallback {};
-        fallback.sa_handler = SIG_DFL;
-        sigemptyset(&fallback.sa_mask);
-        sigaction(signal_number, &fallback, nullptr);
-        raise(signal_number);
+        end_process(signal_number);
         return;
     }
     close_requested.store(true);
@@ -106,14 +133,26 @@ void end_on_close_signal() {
     end_at_once.store(true);
     // A signal that came while the program was saving is not left waiting for a pump that
     // no longer runs.
-    if (close_requested.load() && replacements.load() == 0) _exit(0);
+    if (close_requested.load() && replacements.load() == 0) end_process(end_with_exit);
     if (close_requested.load()) end_after_replacements.store(true);
 }
 
 void file_replacement_started() { replacements.fetch_add(1); }
 
 void file_replacement_ended() {
-    if (replacements.fetch_sub(1) == 1 && end_after_replacements.load()) _exit(0);
+    if (replacements.fetch_sub(1) == 1 && end_after_replacements.load()) end_process(end_with_exit);
 }
+
+void box_watch_started() { open_box_watches.fetch_add(1); }
+
+void box_watch_ended() {
+    open_box_watches.fetch_sub(1);
+    // A signal may have left the end to the watch just as it stopped.
+    if (const int how = ending.load(); how != 0) end_now(how);
+}
+
+int process_end_waiting() { return ending.load(); }
+
+void end_process_now(int how) { end_now(how); }
 
 }  // namespace platform::detail

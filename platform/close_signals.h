@@ -27,4 +27,15 @@ void file_replacement_ended();
 // get the default action back (shell.cpp).
 void ignore_broken_pipe_signal();
 
+// A box watch runs from the first to the second call (box_close_watch.h). Meanwhile a signal
+// that ends the process leaves the end to the watch, which ends the box's processes first: a
+// box whose process was forked or started by the program does not outlive it. A watch that
+// stops with an end left to it carries the end out itself.
+void box_watch_started();
+void box_watch_ended();
+// The end left to the watch: 0 none, -1 exit with code 0, else the signal whose default
+// action ends the process; end_process_now carries it out.
+int process_end_waiting();
+[[noreturn]] void end_process_now(int how);
+
 }  // namespace platform::detail

@@ -6,6 +6,8 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <mutex>
+#include <utility>
 #include <vector>
 
 #include "platform/error.h"
@@ -81,6 +83,26 @@ std::string executable_name() {
     auto dot = name.rfind('.');
     if (dot != std::string::npos && dot > 0) name.erase(dot);
     return name;
+}
+
+namespace {
+
+std::mutex program_name_mutex;
+std::string given_program_name;
+
+}  // namespace
+
+std::string program_name() {
+    {
+        std::lock_guard lock(program_name_mutex);
+        if (!given_program_name.empty()) return given_program_name;
+    }
+    return executable_name();
+}
+
+void set_program_name(std::string name) {
+    std::lock_guard lock(program_name_mutex);
+    given_program_name = std::move(name);
 }
 
 std::string data_home() {

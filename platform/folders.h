@@ -8,6 +8,11 @@ std::string executable_path();   // full path of the running program (/proc/self
 std::string executable_folder(); // its folder, without a trailing separator
 std::string executable_name();   // its file name without folder and extension ("harvora")
 
+// The name the program's lines on standard error begin with: the one it gives itself (its
+// product name, "Harvora"), else the executable's name.
+std::string program_name();
+void set_program_name(std::string name);
+
 // Per-user application data: $XDG_DATA_HOME, else ~/.local/share. No trailing separator.
 std::string data_home();
 // Per-user configuration: $XDG_CONFIG_HOME, else ~/.config.

@@ -11,7 +11,8 @@
 // the first visible one, else the oldest). A second signal before the first was taken, or a
 // signal while no window exists, ends the process the default way. A SIGINT that was ignored
 // when the video started stays ignored. Once the program is shutting down with its files
-// saved (end_process_on_close_signal()), a signal ends the process at once with code 0.
+// saved (end_process_on_close_signal()), a signal ends the process at once with code 0. A
+// message box of the window system open then (its process) ends with it.
 #include <cstdint>
 #include <string_view>
 

@@ -42,6 +42,9 @@ void LumoAppBase::Initialize()
     primaryThreadId = platform::current_thread_id();
     if (shutdown)
         return;
+    // The platform's own lines to the player (no sound device, say) begin with the product's
+    // name, as the application's do.
+    platform::set_program_name(productName);
 
     StartVideoSystem();
     OnBeforeLoadSettings();

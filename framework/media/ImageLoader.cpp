@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "framework/display/ImageLimits.h"
 #include "framework/media/ImageLib.h"
@@ -71,20 +72,33 @@ ImagePtr LoadByExtension(const std::string& base, std::string_view extension) {
     return nullptr;
 }
 
-}  // namespace
-
-ImagePtr LoadImageByName(std::string_view path, bool lookForAlpha) {
+// A picture's name split into the path without its extension and the extension (with its
+// dot; empty for a name without one).
+std::pair<std::string, std::string_view> SplitExtension(std::string_view path) {
     const std::size_t dotAt = path.find_last_of('.');
     const std::size_t separatorAt = path.find_last_of("\\/");
     const long dot = dotAt == std::string_view::npos ? -1 : static_cast<long>(dotAt);
     const long separator = separatorAt == std::string_view::npos ? -1 : static_cast<long>(separatorAt);
+    if (dot <= separator) return {std::string(path), std::string_view()};
+    return {std::string(path.substr(0, dotAt)), path.substr(dotAt)};
+}
 
-    std::string base(path);
-    std::string_view extension;
-    if (dot > separator) {
-        extension = path.substr(dotAt);
-        base.resize(dotAt);
+}  // namespace
+
+std::string ImageArchiveOf(std::string_view path) {
+    const auto [base, extension] = SplitExtension(path);
+    for (const Reader& reader : kReaders) {
+        if (!extension.empty() && !SameExtension(extension, reader.extension)) continue;
+        const std::string file = base + reader.extension;
+        if (PakFileExists(file)) return PakArchiveOf(file);
     }
+    return std::string();
+}
+
+ImagePtr LoadImageByName(std::string_view path, bool lookForAlpha) {
+    const std::size_t separatorAt = path.find_last_of("\\/");
+    const long separator = separatorAt == std::string_view::npos ? -1 : static_cast<long>(separatorAt);
+    const auto [base, extension] = SplitExtension(path);
     ImagePtr image = LoadByExtension(base, extension);
     if (!lookForAlpha) return image;
 

@@ -5,6 +5,7 @@
 
 #include "framework/base/FormatString.h"
 #include "framework/media/MediaHost.h"
+#include "framework/media/PakFileFunctions.h"
 #include "framework/media/SoundManager.h"
 #include "framework/display/DDImage.h"
 #include "framework/display/Font.h"
@@ -20,6 +21,26 @@
 namespace Lumo {
 
 namespace {
+
+std::string ImageFailure(const std::string& path) { return FormatToString("Failed to load image: %s", path.c_str()); }
+
+// The failure text of a picture that could not be read. One that lies in an archive names it:
+// a damaged archive is the likely cause, and the player can tell which file to restore.
+std::string UnreadImageFailure(const std::string& path)
+{
+    std::string text = ImageFailure(path);
+    if (const std::string archive = ImageArchiveOf(path); !archive.empty()) text += " (from " + archive + ")";
+    return text;
+}
+
+// The same for a font: its picture's archive, or its descriptor's.
+std::string UnreadFontFailure(const ResourceManager::FontRes& record)
+{
+    std::string text = FormatToString("Failed to load font: %s", record.path.c_str());
+    const std::string archive = record.imagePath.empty() ? PakArchiveOf(record.path) : ImageArchiveOf(record.imagePath);
+    if (!archive.empty()) text += " (from " + archive + ")";
+    return text;
+}
 
 // The fonts of this library: system fonts, and image fonts from a strip or a descriptor.
 class MediaFontFactory final : public ResourceFontFactory {
@@ -285,15 +306,15 @@ void ResourceManager::OnEntryLoaded(BaseRes*) {}
 bool ResourceManager::LoadImageEntry(ImageRes* record)
 {
     ImageHost* host = app_ != nullptr ? app_ : GetImageHost();
-    if (host == nullptr) return RecordError(FormatToString("Failed to load image: %s", record->path.c_str()));
+    if (host == nullptr) return RecordError(ImageFailure(record->path));
     AlphaImageColor = record->alphaColor;
     bool created = false;
     SharedImageRef ref = host->AcquireSharedImage(record->path, record->variant, &created);
     AlphaImageColor = kDefaultAlphaImageColor;
     DDImage* image = ref.GetDDImage();
-    if (image == nullptr) return RecordError(FormatToString("Failed to load image: %s", record->path.c_str()));
+    if (image == nullptr) return RecordError(UnreadImageFailure(record->path));
     if (!TakeFromBudget(record, PixelBytes(image->GetWidth(), image->GetHeight()),
-                        FormatToString("Failed to load image: %s", record->path.c_str())))
+                        ImageFailure(record->path)))
         return false;
     if (created) {
         if (!record->alphaImagePath.empty() && !LoadAlphaImage(record, image)) return false;
@@ -344,14 +365,14 @@ inline std::uint32_t WithAlpha(std::uint32_t pixel, std::uint32_t alphaPixel)
 bool ResourceManager::LoadAlphaImage(ImageRes* record, MemoryImage* image)
 {
     ImagePtr alpha = LoadImageByName(record->alphaImagePath, true);
-    if (!alpha) return RecordError(FormatToString("Failed to load image: %s", record->alphaImagePath.c_str()));
+    if (!alpha) return RecordError(UnreadImageFailure(record->alphaImagePath));
     if (alpha->GetWidth() != image->GetWidth() || alpha->GetHeight() != image->GetHeight())
         return RecordError(FormatToString("AlphaImage size mismatch between %s and %s", record->path.c_str(),
                                           record->alphaImagePath.c_str()));
     std::uint32_t* bits = image->GetBits();
     const std::uint32_t* alphaBits = alpha->GetBits();
     if (bits == nullptr || alphaBits == nullptr)
-        return RecordError(FormatToString("Failed to load image: %s", record->alphaImagePath.c_str()));
+        return RecordError(UnreadImageFailure(record->alphaImagePath));
     const std::size_t count = static_cast<std::size_t>(image->GetWidth()) * static_cast<std::size_t>(image->GetHeight());
     for (std::size_t i = 0; i < count; ++i) bits[i] = WithAlpha(bits[i], alphaBits[i]);
     image->MarkBitsChanged();
@@ -361,7 +382,7 @@ bool ResourceManager::LoadAlphaImage(ImageRes* record, MemoryImage* image)
 bool ResourceManager::LoadAlphaGridImage(ImageRes* record, MemoryImage* image)
 {
     ImagePtr grid = LoadImageByName(record->alphaGridPath, true);
-    if (!grid) return RecordError(FormatToString("Failed to load image: %s", record->alphaGridPath.c_str()));
+    if (!grid) return RecordError(UnreadImageFailure(record->alphaGridPath));
     // Records always have at least one row and column, so the cel size is defined.
     const int celWidth = image->GetWidth() / std::max(record->cols, 1);
     const int celHeight = image->GetHeight() / std::max(record->rows, 1);
@@ -371,7 +392,7 @@ bool ResourceManager::LoadAlphaGridImage(ImageRes* record, MemoryImage* image)
     std::uint32_t* bits = image->GetBits();
     const std::uint32_t* gridBits = grid->GetBits();
     if (bits == nullptr || gridBits == nullptr)
-        return RecordError(FormatToString("Failed to load image: %s", record->alphaGridPath.c_str()));
+        return RecordError(UnreadImageFailure(record->alphaGridPath));
     const int width = image->GetWidth();
     for (int r = 0; r < record->rows; ++r)
         for (int c = 0; c < record->cols; ++c)
@@ -432,7 +453,7 @@ bool ResourceManager::LoadFontEntry(FontRes* record)
             std::lock_guard lock(stateMutex_);
             picture = record->fontImage;
         }
-        const std::string failure = FormatToString("Failed to load image: %s", record->imagePath.c_str());
+        const std::string failure = ImageFailure(record->imagePath);
         if (picture == nullptr && GetMediaHost() != nullptr) {
             // Decoded outside the lock. A strip that another thread stored meanwhile is the one
             // every font of the record draws from; this one goes, as does one past the budget.
@@ -445,14 +466,18 @@ bool ResourceManager::LoadFontEntry(FontRes* record)
         } else if (picture != nullptr && !TakeFromBudget(record, PixelBytes(picture->GetWidth(), picture->GetHeight()), failure)) {
             return false;
         }
-        if (picture == nullptr) return RecordError(failure);
+        if (picture == nullptr) return RecordError(UnreadImageFailure(record->imagePath));
         font = factory->CreateImageFontWithImage(picture, record->path);
         imageFont = true;
     } else {
         font = factory->CreateImageFont(record->path);
         imageFont = true;
     }
-    if (font == nullptr) return RecordError(FormatToString("Failed to load font: %s", record->path.c_str()));
+    if (font == nullptr) {
+        const bool fromFiles = !reference && !record->systemFont;
+        return RecordError(fromFiles ? UnreadFontFailure(*record)
+                                     : FormatToString("Failed to load font: %s", record->path.c_str()));
+    }
     // A "!ref:" copy of an image font is an image font too: its own tags select its layers
     // (a copy of the bold font with the tag of its shadow layer draws the shadow).
     if ((imageFont || reference) && !record->tags.empty()) factory->ApplyTags(font, SplitTags(record->tags));

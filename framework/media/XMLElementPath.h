@@ -1,8 +1,7 @@
 #pragma once
 // The slash-separated path of the open start tags of an XML document, kept as one string:
-// opening a tag appends its name, closing one cuts the string back at its last slash. No
-// element copies the path of the elements around it, so reading a document costs time in
-// proportion to its bytes, however deep its elements lie.
+// opening a tag appends its name, closing one cuts the string back at its last slash, so a
+// change of the path costs the name's length, however long the path is.
 //
 // A name may itself hold slashes; the path then counts one level per slash-separated part,
 // and an end tag matches the part after the last slash, as the path reads.

@@ -13,6 +13,8 @@ namespace {
 
 constexpr std::size_t kBlockSize = 64 * 1024;
 constexpr int kReplacementChar = 0xFFFD;
+// An unknown entity is named in the error up to this many characters.
+constexpr std::size_t kShownEntityLength = 40;
 
 // White space as the parser knows it: ASCII only, as everywhere in the program.
 bool IsSpace(int c) { return c == ' ' || (c >= 0x09 && c <= 0x0D); }
@@ -32,8 +34,10 @@ void XMLParser::ResetState() {
     currentPath_.Clear();
     pendingChange_ = PathChange::None;
     pendingName_.clear();
+    filled_ = nullptr;
     failedOnDepth_ = false;
     currentLine_ = 1;
+    elementLine_ = 1;
     failed_ = false;
     errorText_.clear();
     firstChar_ = true;
@@ -253,23 +257,25 @@ struct XMLParser::StartTagState {
         lastAttributeName.clear();
     }
 
-    static void Store(XMLElement& element, const std::wstring& name, const std::wstring& value) {
+    // False when the parser failed on an entity.
+    static bool Store(XMLParser& parser, XMLElement& element, const std::wstring& name, const std::wstring& value) {
         std::wstring key = name;
-        DecodeXmlEntitiesInPlace(key);
-        std::wstring& stored = element.attributes[std::move(key)];
-        stored = value;
-        DecodeXmlEntitiesInPlace(stored);
+        if (!parser.Decode(key)) return false;
+        std::wstring decoded = value;
+        if (!parser.Decode(decoded)) return false;
+        element.attributes[std::move(key)] = std::move(decoded);
+        return true;
     }
 
     // A blank inside a start tag ends an attribute once something follows it: the next
-    // attribute's name, or the tag's end.
-    void ApplyPendingSpace(XMLElement& element, int c) {
-        if (!pendingSpace) return;
+    // attribute's name, or the tag's end. False when the parser failed on an entity.
+    bool ApplyPendingSpace(XMLParser& parser, XMLElement& element, int c) {
+        if (!pendingSpace) return true;
         pendingSpace = false;
         if (!readingAttribute || (!readingValue && c != '=') ||
             (readingValue && (!attributeValue.empty() || closingQuoteSeen))) {
             if (readingAttribute) {
-                Store(element, attributeName, attributeValue);
+                if (!Store(parser, element, attributeName, attributeValue)) return false;
                 attributeName.clear();
                 attributeValue.clear();
                 lastAttributeName.clear();
@@ -278,6 +284,7 @@ struct XMLParser::StartTagState {
             }
             readingValue = false;
         }
+        return true;
     }
 };
 
@@ -285,14 +292,29 @@ XMLParser::XMLParser() : tag_(std::make_unique<StartTagState>()) {}
 
 void XMLParser::ApplyPendingPathChange() {
     if (pendingChange_ == PathChange::Open) currentPath_.Open(pendingName_);
-    else if (pendingChange_ == PathChange::Close) currentPath_.Close();
+    else if (pendingChange_ == PathChange::Close && currentPath_.Close())
+        sharedLength_ = std::min(sharedLength_, currentPath_.View().size());
     pendingChange_ = PathChange::None;
+}
+
+void XMLParser::HandOutPath(XMLElement& element) {
+    const std::wstring_view path = currentPath_.View();
+    if (&element == filled_ && element.path.data() == filledData_ && element.path.size() == filledLength_) {
+        element.path.resize(sharedLength_);
+        element.path.append(path.substr(sharedLength_));
+    } else {
+        element.path.assign(path);
+    }
+    filled_ = &element;
+    filledData_ = element.path.data();
+    filledLength_ = element.path.size();
+    sharedLength_ = path.size();
 }
 
 int XMLParser::ReadElementOnce(XMLElement& element) {
     ApplyPendingPathChange();
     element.kind = ElementKind::None;
-    element.path = currentPath_.View();
+    HandOutPath(element);
     element.value.clear();
     element.instruction.clear();
     element.attributes.clear();
@@ -313,7 +335,7 @@ int XMLParser::ReadElementOnce(XMLElement& element) {
             continue;
         }
         if (element.kind == ElementKind::Instruction) {
-            if (TakeInstructionChar(element, c)) return kElementRead;
+            if (TakeInstructionChar(element, c)) return Decode(element.value) ? kElementRead : kNothingRead;
             continue;
         }
 
@@ -327,11 +349,11 @@ int XMLParser::ReadElementOnce(XMLElement& element) {
         } else if (c == '<') {
             if (element.kind == ElementKind::Text) {
                 pushback_.push_back(u'<');
-                DecodeXmlEntitiesInPlace(element.value);
-                return kElementRead;
+                return Decode(element.value) ? kElementRead : kNothingRead;
             }
             if (element.kind == ElementKind::None) {
                 element.kind = ElementKind::StartTag;
+                elementLine_ = currentLine_;
             } else {
                 Fail(L"Unexpected '<'");
                 return kNothingRead;
@@ -357,9 +379,12 @@ int XMLParser::ReadElementOnce(XMLElement& element) {
         }
         if (!taken) continue;
 
-        if (element.kind == ElementKind::None) element.kind = ElementKind::Text;
+        if (element.kind == ElementKind::None) {
+            element.kind = ElementKind::Text;
+            elementLine_ = currentLine_;
+        }
         if (element.kind == ElementKind::StartTag) {
-            tag.ApplyPendingSpace(element, c);
+            if (!tag.ApplyPendingSpace(*this, element, c)) return kNothingRead;
             // Quote characters never get here: they are not taken inside a tag.
             const Run run = tag.inQuotes ? Run::Quoted : Run::TagText;
             if (!tag.readingAttribute) {
@@ -399,7 +424,6 @@ bool XMLParser::TakeInstructionChar(XMLElement& element, int c) {
     const std::size_t n = target.size();
     if (ch != L'>' || n < 2 || target[n - 2] != L'?') return false;
     target.resize(n - 2);
-    DecodeXmlEntitiesInPlace(element.value);
     return true;
 }
 
@@ -410,9 +434,9 @@ int XMLParser::FinishStartTag(XMLElement& element, StartTagState& tag) {
         selfClosing = true;
     } else {
         // A blank before '>' ends the last attribute: its value keeps a final '/'.
-        tag.ApplyPendingSpace(element, '>');
+        if (!tag.ApplyPendingSpace(*this, element, '>')) return kNothingRead;
         if (!tag.attributeName.empty()) {
-            StartTagState::Store(element, tag.attributeName, tag.attributeValue);
+            if (!StartTagState::Store(*this, element, tag.attributeName, tag.attributeValue)) return kNothingRead;
             tag.lastAttributeName = tag.attributeName;
         }
         if (!tag.lastAttributeName.empty()) {
@@ -442,8 +466,7 @@ int XMLParser::FinishStartTag(XMLElement& element, StartTagState& tag) {
     }
     pendingChange_ = PathChange::Open;
     pendingName_.assign(element.value);  // as written, in its kept buffer
-    DecodeXmlEntitiesInPlace(element.value);
-    return kElementRead;
+    return Decode(element.value) ? kElementRead : kNothingRead;
 }
 
 int XMLParser::FinishEndTag(XMLElement& element) {
@@ -457,8 +480,17 @@ int XMLParser::FinishEndTag(XMLElement& element) {
         return kNothingRead;
     }
     pendingChange_ = PathChange::Close;
-    DecodeXmlEntitiesInPlace(element.value);
-    return kElementRead;
+    return Decode(element.value) ? kElementRead : kNothingRead;
+}
+
+bool XMLParser::Decode(std::wstring& text) {
+    std::wstring unknown;
+    if (DecodeXmlEntitiesInPlace(text, &unknown)) return true;
+    if (unknown.size() > kShownEntityLength) unknown = unknown.substr(0, kShownEntityLength) + L"...";
+    // Nothing is read after a failure: the line tells the caller where the entity is.
+    currentLine_ = elementLine_;
+    Fail(L"Unknown Entity '" + unknown + L"'");
+    return false;
 }
 
 }  // namespace Lumo

@@ -5,8 +5,8 @@
 // start tags around it. Comments are skipped.
 //
 // It reads its own small subset of XML: attribute values in double quotes only (apostrophes
-// are ordinary characters), the entities lt, amp, gt, quot, apos, nbsp and cr and no
-// numeric references, a white-space character right after "<!--", and no '>' in text
+// are ordinary characters), the entities lt, amp, gt, quot, apos, nbsp and cr and character
+// references (XmlEntities.h), a white-space character right after "<!--", and no '>' in text
 // outside double quotes. Runs of white space in text become one space; leading and trailing
 // white space is dropped. A file starting with FF FE or FE FF is read as UTF-16, one starting
 // with EF BB BF as UTF-8, any other byte by byte (byte b is character b).
@@ -14,9 +14,19 @@
 // Characters are 16-bit code units. A UTF-8 sequence of four or five bytes and a UTF-16
 // surrogate pair, whose value does not fit one unit, are read whole and give U+FFFD.
 //
+// An '&' with a ';' after it that names no entity and no character (in a name, an attribute or
+// a text) fails the document ("Unknown Entity '&name;'"), at the line its element begins on.
+//
 // A start tag that would open more than kMaxDepth levels fails the document ("Elements
 // Nested Deeper Than 256"): every reader above keys or nests its values by the element path,
 // and the path and the work on it stay bounded by that limit.
+//
+// Every element carries its own copy of the path. A record passed again to ReadNextElement
+// gets only the part of its path that changed since the parser last filled it (the names
+// opened since), so a reader that passes one record for every element reads a document in
+// time in proportion to its bytes, however long its paths. A caller may keep, copy or replace
+// a record's path, but one that changes its characters in place without changing its length
+// must clear it before passing the record again.
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -42,9 +52,9 @@ enum class ElementKind : std::int32_t {
 struct XMLElement {
     ElementKind kind = ElementKind::None;
     // The path of open start tags when the element began: a start tag's parent path, an end
-    // tag's own path, the enclosing element's path for text and instructions. It points into
-    // the parser and holds until its next ReadNextElement.
-    std::wstring_view path;
+    // tag's own path, the enclosing element's path for text and instructions; the names as
+    // written (entities not decoded).
+    std::wstring path;
     std::wstring value;        // tag name, text, or instruction target
     std::wstring instruction;  // an instruction's text after its target, without "?>"
     std::map<std::wstring, std::wstring> attributes;
@@ -120,21 +130,35 @@ private:
     int FinishStartTag(XMLElement& element, StartTagState& tag);
     // At the '>' of an end tag: it must close the innermost open element.
     int FinishEndTag(XMLElement& element);
+    // Decodes the entities of a text of the element being read; false, with the parser failed
+    // at the line the element began on, for an unknown one.
+    bool Decode(std::wstring& text);
     // The path changes an element makes take effect when the next one is read, so the path
     // handed out with it stays as it was.
     void ApplyPendingPathChange();
+    // Gives the record the current path, rewriting only what changed when it is the record
+    // filled last, handed back as it was left.
+    void HandOutPath(XMLElement& element);
 
     std::string fileName_;
     std::wstring errorText_;
     bool failed_ = false;
     bool failedOnDepth_ = false;
     std::int32_t currentLine_ = 0;
+    // The line on which the element being read began (its '<' or its text's first character).
+    std::int32_t elementLine_ = 0;
     PakFilePtr file_;
     std::vector<char16_t> pushback_;
     XMLElementPath currentPath_;
     enum class PathChange { None, Open, Close };
     PathChange pendingChange_ = PathChange::None;
     std::wstring pendingName_;  // the tag a pending Open adds, as written
+    // The record whose path was filled last, its path's buffer and length then, and how much of
+    // the current path it still shares (the path is cut back no further since).
+    const XMLElement* filled_ = nullptr;
+    const wchar_t* filledData_ = nullptr;
+    std::size_t filledLength_ = 0;
+    std::size_t sharedLength_ = 0;
     Reader reader_ = Reader::Utf8;
     bool firstChar_ = true;
     bool byteSwap_ = false;

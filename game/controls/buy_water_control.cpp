@@ -82,12 +82,15 @@ int BuyWaterControl::unit_price() const {
     return price <= 0 ? 1 : price;
 }
 
+bool BuyWaterControl::can_buy() const {
+    return game_->money() >= unit_price() && !Water().is_max_reached(*game_);
+}
+
 void BuyWaterControl::update_buttons() {
-    const bool full = Water().is_max_reached(*game_);
-    const bool can_buy = game_->money() >= unit_price() && !full;
-    buy_button_->set_enabled(can_buy);
-    buy_all_button_->set_enabled(can_buy);
-    if (full)
+    const bool buyable = can_buy();
+    buy_button_->set_enabled(buyable);
+    buy_all_button_->set_enabled(buyable);
+    if (Water().is_max_reached(*game_))
         close();
 }
 
@@ -103,26 +106,34 @@ void BuyWaterControl::refresh_texts() {
     money_line_.set_text(skin.text_substituted("root/buy_water/@money", {{L"%money%", price_number(game_->money())}}));
 }
 
+// The buttons are disabled when nothing can be bought, but a purchase checks for itself: a
+// click can come in the same update as the change that made it impossible.
 bool BuyWaterControl::add_unit() {
-    auto water = std::make_shared<Water>();
-    game_->add_item(water);
+    if (!can_buy())
+        return false;
+    game_->add_item(std::make_shared<Water>());
     game_->add_money(-unit_price());
-    return water->is_max_reached(*game_);
+    return true;
 }
 
 void BuyWaterControl::buy_one() {
+    if (!can_buy())
+        return;
     tandry::play_sound("data/sounds/buy_water", false);
     add_unit();
-    update_buttons();
-    refresh_texts();
-    if (on_change_)
-        on_change_();
+    after_purchase();
 }
 
 void BuyWaterControl::buy_all() {
+    if (!can_buy())
+        return;
     tandry::play_sound("data/sounds/buy_water_all", false);
-    while (!add_unit() && game_->money() >= unit_price()) {
+    while (add_unit()) {
     }
+    after_purchase();
+}
+
+void BuyWaterControl::after_purchase() {
     update_buttons();
     refresh_texts();
     if (on_change_)

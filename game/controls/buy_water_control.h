@@ -33,9 +33,13 @@ public:
 
     // The price of one unit at the skill-adjusted price, at least 1.
     int unit_price() const;
+    // Whether the money covers a unit and the storage has room for it.
+    bool can_buy() const;
     void update_buttons();
     void refresh_texts();
+    // Nothing when no unit can be bought.
     void buy_one();
+    // Units until the storage is full or the money runs out.
     void buy_all();
 
     tandry::StringButton& buy_button() { return *buy_button_; }
@@ -52,8 +56,10 @@ public:
     void on_draw(Lumo::Graphics& graphics) override;
 
 private:
-    // Adds one unit and takes its price; whether the storage is now full.
+    // Adds one unit and takes its price when the money covers it and the storage has room;
+    // whether it did.
     bool add_unit();
+    void after_purchase();
 
     Game* game_;
     std::function<void()> on_change_;

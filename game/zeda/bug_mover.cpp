@@ -43,13 +43,18 @@ WayCell BugMover::own_cell() const {
 }
 
 void BugMover::occupy() {
+    if (!bug_.zeda())
+        return;
     WayMap& map = way_map();
     map.remove_occupant(occupant_);
     const math::Point2I centre = path_.empty() ? rounded_point(position_) : map.cell_to_point(path_.front());
     occupant_ = map.add_occupant(centre, bug_.obst_radius());
 }
 
-void BugMover::release() { way_map().remove_occupant(occupant_); }
+void BugMover::release() {
+    if (bug_.zeda())
+        way_map().remove_occupant(occupant_);
+}
 
 void BugMover::stop_attack_sound() {
     if (attack_sound_ == tandry::invalid_sound_handle)

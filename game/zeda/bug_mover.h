@@ -14,6 +14,8 @@
 // the bug already stands on is taken off the path however short the step: positions never
 // become NaN.
 //
+// A bug made without a farm stands on no field: it blocks and frees nothing.
+//
 // Record: int32 version 0; the position (two float32); the way-map occupant id (int32).
 #include <cstdint>
 #include <memory>

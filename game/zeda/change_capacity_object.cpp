@@ -33,8 +33,8 @@ ChangeCapacityObject::ChangeCapacityObject(Lumo::Image* container, Lumo::Image* 
 ChangeCapacityObject::~ChangeCapacityObject() = default;
 
 void ChangeCapacityObject::set_progress(float level) {
-    if (level == given_level_) return;
-    given_level_ = level;
+    // Compared with the level shown, so a level out of range given again is shown again.
+    if (level == level_) return;
     level_ = std::isnan(level) ? 0.0f : std::clamp(level, 0.0f, 1.0f);
     rebuild();
 }

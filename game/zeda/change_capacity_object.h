@@ -34,8 +34,9 @@ public:
     ChangeCapacityObject(const ChangeCapacityObject&) = delete;
     ChangeCapacityObject& operator=(const ChangeCapacityObject&) = delete;
 
-    // Nothing when the level equals the one last given (compared before clamping); else the
-    // level, clamped to 0..1 (a level that is not a number counts as 0), is shown.
+    // Nothing when the level equals the one shown; else the level, clamped to 0..1 (a level
+    // that is not a number counts as 0), is shown. The comparison comes before the clamping:
+    // a level out of range is never equal to the one shown, and giving it again rebuilds.
     void set_progress(float level);
     float progress() const { return level_; }
     void set_position(const math::Point2I& position) { position_ = position; }
@@ -58,7 +59,6 @@ private:
     std::unique_ptr<Lumo::MemoryImage> contents_;
     std::unique_ptr<Lumo::MemoryImage> mask_;
     std::int32_t progress_height_;
-    float given_level_ = 0.0f;
     float level_ = 0.0f;
     math::Point2I position_{0, 0};
     math::Dimensions2I dimensions_{0, 0};

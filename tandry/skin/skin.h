@@ -192,8 +192,8 @@ private:
     std::map<std::string, std::shared_ptr<a3d::Animation>, std::less<>> a3d_cache_;
 };
 
-// A new image font from the descriptor file (its language-specific form first); empty when
-// the path is empty or neither file exists.
+// A new image font from the descriptor file (its language-specific form first), in the
+// archives or on disk; empty when the path is empty or neither file is found.
 std::shared_ptr<Lumo::ImageFont> load_image_font(const std::string& path);
 // The pre-built frame table beside the image file ("data/img/bee.png" -> "data/img/bee_anim.dat"),
 // empty when there is none or it does not read.

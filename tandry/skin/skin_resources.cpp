@@ -5,12 +5,12 @@
 #include "foundation/log.h"
 #include "foundation/profiler.h"
 #include "foundation/reported_exceptions.h"
-#include "framework/base/FileUtils.h"
 #include "framework/display/DDImage.h"
 #include "framework/display/SharedImageRef.h"
 #include "framework/media/ImageFont.h"
 #include "framework/media/MediaHost.h"
 #include "framework/media/ResourceManager.h"
+#include "tandry/base/directory_scan.h"
 #include "tandry/base/draw_utils.h"
 #include "tandry/base/path_manager.h"
 #include "tandry/skin/skin.h"
@@ -206,10 +206,11 @@ void Skin::clear_a3d_cache() { a3d_cache_.clear(); }
 std::shared_ptr<Lumo::ImageFont> load_image_font(const std::string& path) {
     if (path.empty())
         return nullptr;
+    // Looked for as the descriptor is read: in the archives first, then on disk.
     const std::string local = apply_path_postfix(path);
-    if (Lumo::FileExists(local))
+    if (resource_file_exists(local))
         return std::make_shared<Lumo::ImageFont>(Lumo::GetMediaHost(), local);
-    if (Lumo::FileExists(path))
+    if (resource_file_exists(path))
         return std::make_shared<Lumo::ImageFont>(Lumo::GetMediaHost(), path);
     return nullptr;
 }

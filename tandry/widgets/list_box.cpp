@@ -33,6 +33,42 @@ WidgetRegistry<ListBox, impl::LBListener>& list_box_registry() {
 
 // Room kept free on the right of a line (the scroll bar's place).
 constexpr int line_margin = 30;
+// A line never shows more characters of its text than this: a longer one (only a damaged or
+// hand-made file holds one) is cut here first, so a line costs no more to fit and draw.
+constexpr std::size_t longest_shown_text = 256;
+
+const std::wstring ellipsis = L"...";
+
+// The text as a line shows it in `room` pixels: whole when it fits, else its longest beginning
+// that fits followed by "..." (only "..." when none does). The widths of all the beginnings
+// come from one walk over the characters, each measured after the one before it; the text
+// found is then measured whole, and shortened further in the rare font whose layers make a
+// whole text wider than its characters one by one.
+std::wstring fitted_text(Lumo::Font& font, const std::wstring& text, int room) {
+    if (text.empty())
+        return text;
+    const bool cut = text.size() > longest_shown_text;
+    if (!cut && font.MeasureString(text) <= room)
+        return text;
+    const std::size_t kept = cut ? longest_shown_text : text.size();
+    std::vector<long long> pen(kept + 1, 0);  // pen[n]: the advance of the first n characters
+    for (std::size_t i = 0; i < kept; ++i)
+        pen[i + 1] = pen[i] + font.MeasureCharAfter(text[i], i > 0 ? text[i - 1] : 0);
+    const long long dots_after_dot = 2LL * font.MeasureCharAfter(L'.', L'.');
+    const auto width_with_dots = [&](std::size_t n) {
+        return pen[n] + font.MeasureCharAfter(L'.', n > 0 ? text[n - 1] : 0) + dots_after_dot;
+    };
+    // A text that is not cut is shortened by one character at least.
+    std::size_t n = cut ? kept : kept - 1;
+    while (n > 0 && width_with_dots(n) > room)
+        --n;
+    std::wstring shown = text.substr(0, n) + ellipsis;
+    while (n > 0 && font.MeasureString(shown) > room) {
+        --n;
+        shown = text.substr(0, n) + ellipsis;
+    }
+    return shown;
+}
 
 }  // namespace
 
@@ -102,14 +138,7 @@ void ListBox::load_skin() {
 
 int ListBox::add_line(const std::wstring& text) {
     impl_->full_texts.push_back(text);
-    std::wstring shown = text;
-    if (font) {
-        for (std::size_t n = text.size(); font->MeasureString(shown) > width - line_margin && n > 0;) {
-            --n;
-            shown = text.substr(0, n) + L"...";
-        }
-    }
-    const int index = AddLine(shown, false);
+    const int index = AddLine(font ? fitted_text(*font, text, width - line_margin) : text, false);
     update_scrollbar();
     return index;
 }

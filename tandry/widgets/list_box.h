@@ -1,7 +1,7 @@
 #pragma once
 // A skinned list of lines: the framework's list with its font, place, background and colours
-// from the main skin, added to a widget container. A line too wide for the list is shown
-// shortened with "..." while line_text gives the full text. A skinned scroll bar appears
+// from the main skin, added to a widget container. A line too wide for the list, or longer
+// than 256 characters, is shown shortened with "..." while line_text gives the full text. A skinned scroll bar appears
 // while the lines do not fit and goes when they do. A click selects a line and tells the
 // select callback; a double click then tells the double-click callback.
 //

@@ -49,10 +49,12 @@ struct Loader {
     LumoXMLParser& parser;
     unsigned code_page;
     bool cut_short = false;  // the document ended inside an element
+    // One record for every level: each element is taken from it before the next is read, and
+    // the reader then rewrites only the end of its path that changed.
+    Lumo::XMLElement element;
 
     // One element and what it holds; null at the end of the enclosing element or the document.
     NodePtr read_element(Node* text_receiver, int depth) {
-        Lumo::XMLElement element;
         while (parser.ReadNextElement(element)) {
             switch (element.kind) {
             case Lumo::ElementKind::StartTag: {
@@ -217,7 +219,7 @@ bool XmlNodeReader::load(const std::string& path) {
     LumoXMLParser parser;
     if (!parser.OpenFile(path)) return false;
     encoding_ = parser.is_utf8() ? 1 : 0;
-    Loader loader{parser, encoding_ == 1 ? code_page_utf8 : code_page_system};
+    Loader loader{parser, encoding_ == 1 ? code_page_utf8 : code_page_system, false, {}};
     while (NodePtr node = loader.read_element(nullptr, 0)) nodes_.push_back(node);
     damaged_ = loader.cut_short || parser.HasFailed();
     if (parser.HasFailedOnDepth()) {

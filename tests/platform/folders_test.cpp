@@ -21,6 +21,15 @@ TEST(FoldersTest, ExecutableLocation) {
     EXPECT_EQ(platform::executable_name(), "test_platform");
 }
 
+// The platform's own lines to the player begin with the name the program gives itself.
+TEST(FoldersTest, TheProgramNameIsTheGivenOneElseTheExecutables) {
+    EXPECT_EQ(platform::program_name(), "test_platform");
+    platform::set_program_name("Harvora");
+    EXPECT_EQ(platform::program_name(), "Harvora");
+    platform::set_program_name("");
+    EXPECT_EQ(platform::program_name(), "test_platform");
+}
+
 TEST(FoldersTest, UserFoldersFollowTheEnvironment) {
     using std::nullopt;
     // Without XDG_RUNTIME_DIR the runtime folder is the user's own, inside the temporary one.

@@ -8,11 +8,17 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fstream>
 #include <optional>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/headless/headless_control.h"
 #include "platform/message_box.h"
+#include "platform/message_pump.h"
+#include "tests/support/temp_folder.h"
 #include "video_test_support.h"
 
 namespace {
@@ -24,10 +30,12 @@ using namespace platform;
 constexpr int unanswered_code = 99;
 
 // A child process that exits at once with the code, or else waits until it is ended (at most
-// a few seconds, so a box that is never dismissed fails the test rather than hanging it).
+// a few seconds, so a box that is never dismissed fails the test rather than hanging it). It
+// keeps none of the test's files open: a test waiting for their end waits for the test alone.
 pid_t start_child(std::optional<int> exit_code) {
     const pid_t child = ::fork();
     if (child == 0) {
+        ::close_range(3, ~0U, 0);
         if (!exit_code) ::sleep(5);
         ::_exit(exit_code.value_or(unanswered_code));
     }
@@ -125,6 +133,46 @@ TEST_F(BoxCloseSignals, OnlyTheBoxsProcessIsEndedNotOnesStartedBeforeIt) {
     ::kill(earlier, SIGKILL);
     EXPECT_EQ(wait_for(earlier) & 0x7f, SIGKILL);
     platform_test::drain();
+}
+
+// Whether the process has ended (gone, or ended and not yet collected by its new parent),
+// waiting up to a second for it.
+bool ended_soon(pid_t process) {
+    for (int i = 0; i < 100; ++i) {
+        std::ifstream stat("/proc/" + std::to_string(process) + "/stat");
+        std::string pid, name, state;
+        if (!(stat >> pid >> name >> state) || state == "Z" || state == "X") return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+// On its way out the program ends at once on a close signal. A box open then (the exit save
+// telling that it failed) ends with it: its process does not stay on the screen.
+TEST_F(BoxCloseSignals, OnTheWayOutASignalEndsTheProgramWithTheOpenBoxsProcess) {
+    make_window();
+    test_support::TempFolder temp("box-on-the-way-out");
+    const std::string pid_file = temp.file("box.pid");
+    EXPECT_EXIT(
+        {
+            end_process_on_close_signal();
+            set_message_box_window_hook([&](const MessageBoxRequest&) {
+                const pid_t child = start_child(std::nullopt);
+                std::ofstream(pid_file) << child << std::endl;
+                ::kill(::getpid(), SIGTERM);
+                wait_for(child);
+                return std::optional<MessageBoxResult>(MessageBoxResult::Ok);
+            });
+            show_message_box("Harvora", "The file could not be saved.");
+            std::fprintf(stderr, "still running\n");
+            std::_Exit(9);
+        },
+        ::testing::ExitedWithCode(0), "^$");
+    pid_t box = 0;
+    std::ifstream(pid_file) >> box;
+    ASSERT_GT(box, 0);
+    EXPECT_TRUE(ended_soon(box)) << "the box's process outlived the program";
+    ::kill(box, SIGKILL);
 }
 
 }  // namespace

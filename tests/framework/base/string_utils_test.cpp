@@ -194,7 +194,21 @@ TEST(DecodeXmlEntitiesTest, Table) {
         {L"&xyz;x", L"&x"},
         {L"AT&T", L"AT&T"},
         {L"&gt;&quot;&apos;&nbsp;", L">\"' "},
-        {L"&#65;", L"&"},
+        {L"&#65;", L"A"},
+        {L"&#233;&#x41;&#x20ac;&#x20AC;", L"\u00E9A\u20AC\u20AC"},
+        {L"&#9;&#10;&#13;&#x20;", L"\t\n\r "},
+        {L"&#x1F600;&#65536;&#x10FFFF;", L"\uFFFD\uFFFD\uFFFD"},
+        {L"&#0;", L"&"},
+        {L"&#31;", L"&"},
+        {L"&#xD800;", L"&"},
+        {L"&#xFFFE;", L"&"},
+        {L"&#1114112;", L"&"},
+        {L"&#99999999999999999999;", L"&"},
+        {L"&#;", L"&"},
+        {L"&#x;", L"&"},
+        {L"&#12a;", L"&"},
+        {L"&#X41;", L"&"},
+        {L"&# 65;", L"&"},
         {L"&LT;", L"&"},
         {L"&;", L"&"},
         {L"a & b; c", L"a & c"},
@@ -205,9 +219,33 @@ TEST(DecodeXmlEntitiesTest, Table) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Lumo::DecodeXmlEntities(c.in), c.out) << Lumo::NarrowString(c.in);
-        std::wstring in_place = c.in;
-        Lumo::DecodeXmlEntitiesInPlace(in_place);
-        EXPECT_EQ(in_place, c.out) << Lumo::NarrowString(c.in);
+    }
+}
+
+// In place, a name that stands for no character is reported as written, and the text is left
+// as it was.
+TEST(DecodeXmlEntitiesTest, InPlaceReportsTheFirstUnknownName) {
+    const struct {
+        const wchar_t* in;
+        const wchar_t* out;      // the text afterwards
+        const wchar_t* unknown;  // empty: decoded
+    } cases[] = {
+        {L"a&lt;b&#233;", L"a<b\u00E9", L""},
+        {L"AT&T", L"AT&T", L""},
+        {L"", L"", L""},
+        {L"&amp;amp;", L"&amp;", L""},
+        {L"caf&eacute; &foo;", L"caf&eacute; &foo;", L"&eacute;"},
+        {L"&lt;&#0;", L"&lt;&#0;", L"&#0;"},
+        {L"a & b; c", L"a & b; c", L"& b;"},
+        {L"&&lt;", L"&&lt;", L"&&lt;"},
+    };
+    for (const auto& c : cases) {
+        std::wstring text = c.in;
+        std::wstring unknown = L"untouched";
+        const bool decoded = Lumo::DecodeXmlEntitiesInPlace(text, &unknown);
+        EXPECT_EQ(decoded, *c.unknown == 0) << Lumo::NarrowString(c.in);
+        EXPECT_EQ(text, c.out) << Lumo::NarrowString(c.in);
+        EXPECT_EQ(unknown, *c.unknown ? std::wstring(c.unknown) : L"untouched") << Lumo::NarrowString(c.in);
     }
 }
 

@@ -16,6 +16,7 @@
 #include "framework/media/DSoundManager.h"
 #include "framework/media/ImageLib.h"
 #include "framework/media/MediaHost.h"
+#include "framework/media/PakInterface.h"
 #include "framework/media/ResourceManager.h"
 #include "tests/framework/media/media_test_util.h"
 #include "tests/framework/media/sound_test_support.h"
@@ -361,6 +362,42 @@ TEST_F(ResourceLoadingTest, FailuresAndTheirTexts)
     EXPECT_EQ(rm.LoadImage("MADE").GetImage(), nullptr);
     EXPECT_EQ(rm.LoadImage("undeclared").GetImage(), nullptr);
     EXPECT_EQ(rm.LoadFont("undeclared"), nullptr);
+}
+
+// A picture that lies in an archive and cannot be read names the archive: the player is told
+// which file is damaged. One on disk is named alone.
+TEST_F(ResourceLoadingTest, APictureThatFailsInAnArchiveNamesTheArchive)
+{
+    Write("data.pak", media_test::BuiltArchive({{"img\\damaged.png", "\x89PNG\r\n\x1a\n not a picture"},
+                                                {"img\\alpha.png", "not a picture either"},
+                                                {"fonts\\packed.txt", "CreateLayer Main; LayerSetImage Main none.png;"}}));
+    Write("img/loose.png", "not a picture");
+    Lumo::PakInterface reader;
+    ASSERT_TRUE(reader.AddArchive("data.pak"));
+    const struct {
+        const char* group;
+        const char* text;
+    } cases[] = {
+        {"<Resources id=\"g\"><Image path=\"img/damaged.png\" id=\"I\"/></Resources>",
+         "Failed to load image: img/damaged.png (from data.pak)"},
+        {"<Resources id=\"g\"><Image path=\"img/damaged\" id=\"I\"/></Resources>",
+         "Failed to load image: img/damaged (from data.pak)"},
+        {"<Resources id=\"g\"><Image path=\"img/tiles.png\" id=\"I\" alphaimage=\"img/alpha\"/></Resources>",
+         "Failed to load image: img/alpha (from data.pak)"},
+        {"<Resources id=\"g\"><Image path=\"img/loose.png\" id=\"I\"/></Resources>", "Failed to load image: img/loose.png"},
+        {"<Resources id=\"g\"><Font path=\"fonts/strip.txt\" id=\"F\" image=\"img/damaged\"/></Resources>",
+         "Failed to load image: img/damaged (from data.pak)"},
+        {"<Resources id=\"g\"><Font path=\"fonts/packed.txt\" id=\"F\"/></Resources>",
+         "Failed to load font: fonts/packed.txt (from data.pak)"},
+    };
+    Lumo::SetResourceFontFactory(nullptr);  // the library's own fonts
+    for (const auto& c : cases) {
+        ResourceManager& rm = Read(c.group);
+        EXPECT_FALSE(rm.LoadGroup("g")) << c.text;
+        EXPECT_EQ(rm.GetLastErrorText(), c.text);
+    }
+    EXPECT_EQ(Lumo::ImageArchiveOf("img/none"), "");
+    EXPECT_EQ(Lumo::ImageArchiveOf("img/tiles"), "") << "on disk";
 }
 
 TEST_F(ResourceLoadingTest, AlphaGridAndAlphaImage)

@@ -141,8 +141,21 @@ INSTANTIATE_TEST_SUITE_P(
         DocumentCase{"greater_in_quoted_text", "<a>\"x>y\" <b></a>", {"S||a", "T|a|\"x>y\"", "S|a|b"},
                      "End 'a' Doesn't Match Start 'b'", 1},
         DocumentCase{"quoted_text_keeps_blanks", "<a> \"p  q\"  r </a>", {"S||a", "T|a|\"p  q\" r", "E|a|a"}, "", 1},
-        DocumentCase{"entities", "<a>&lt;b&gt; &amp;amp; &quot;&apos;&nbsp;&cr;&foo;x AT&T</a>",
-                     {"S||a", "T|a|<b> &amp; \"' \\u000A&x AT&T", "E|a|a"}, "", 1},
+        DocumentCase{"entities", "<a>&lt;b&gt; &amp;amp; &quot;&apos;&nbsp;&cr;x AT&T</a>",
+                     {"S||a", "T|a|<b> &amp; \"' \\u000Ax AT&T", "E|a|a"}, "", 1},
+        DocumentCase{"character_references", "<a x=\"&#233;&#x41;\" &#x79;=\"&#10;\">&#65;&#x20AC;&#x1F600;</a>",
+                     {"S||a|x=\\u00E9A;y=\\u000A", "T|a|A\\u20AC\\uFFFD", "E|a|a"}, "", 1},
+        DocumentCase{"unknown_entity_in_text", "<r>\n<a x=\"1\">caf&eacute;</a>\n</r>", {"S||r", "S|r|a|x=1"},
+                     "Unknown Entity '&eacute;'", 2},
+        // The line is the one the element begins on, not the one the reader has reached.
+        DocumentCase{"unknown_entity_in_text_over_lines", "<r>\n\n  x &foo;\n  y\n</r>", {"S||r"},
+                     "Unknown Entity '&foo;'", 3},
+        DocumentCase{"unknown_entity_in_an_attribute", "<r>\n<a\n x=\"&#0;\"/>\n</r>", {"S||r"},
+                     "Unknown Entity '&#0;'", 2},
+        DocumentCase{"unknown_entity_in_a_name", "<r><a&b;/></r>", {"S||r"}, "Unknown Entity '&b;'", 1},
+        DocumentCase{"unknown_entity_in_an_instruction_target", "<?p&q;i x?>", {}, "Unknown Entity '&q;'", 1},
+        DocumentCase{"a_long_unknown_entity_is_shortened", "<r>&" + std::string(100, 'n') + ";</r>", {"S||r"},
+                     "Unknown Entity '&" + std::string(39, 'n') + "...'", 1},
         DocumentCase{"entities_in_names_not_in_paths", "<a&amp;b x&lt;=\"&gt;\"><c/></a&amp;b>",
                      {"S||a&b|x<=>", "S|a&amp;b|c", "E|a&amp;b/c|c", "E|a&amp;b|a&b"}, "", 1},
         DocumentCase{"end_of_file_in_tag", "<r>\n<a", {"S||r"}, "Unexpected End of File", 2},
@@ -335,6 +348,45 @@ TEST(XMLParserTest, DocumentsNestedDeeperThanTheLimitAreRefusedAtTheTagThatGoesT
         EXPECT_EQ(read, c.elements);
         EXPECT_LE(deepest, 2u * 256) << "no path holds more than the limit's levels";
     }
+}
+
+// Every element owns its path: records kept past later reads keep theirs.
+TEST(XMLParserTest, KeptElementsKeepTheirPaths) {
+    test_support::TempFolder temp;
+    XMLParser parser;
+    ASSERT_TRUE(parser.OpenFile(temp.write("kept.xml", "<r><a><b/></a><c>t</c></r>")));
+    std::vector<XMLElement> kept;
+    XMLElement element;
+    while (parser.ReadNextElement(element)) kept.push_back(element);
+    std::vector<std::string> seen;
+    for (const XMLElement& e : kept) seen.push_back(Describe(e));
+    EXPECT_EQ(seen, (std::vector<std::string>{"S||r", "S|r|a", "S|r/a|b", "E|r/a/b|b", "E|r/a|a", "S|r|c", "T|r/c|t",
+                                              "E|r/c|c", "E|r|r"}));
+}
+
+// A record passed again gets its path right whatever was done with it meanwhile: kept as it
+// was, replaced, cleared, or exchanged for another record.
+TEST(XMLParserTest, ARecordPassedAgainGetsItsWholePath) {
+    test_support::TempFolder temp;
+    XMLParser parser;
+    ASSERT_TRUE(parser.OpenFile(temp.write("again.xml", "<r><long><b/></long><c>t</c><d><e/></d></r>")));
+    XMLElement first;
+    XMLElement second;
+    std::vector<std::string> seen;
+    int read = 0;
+    for (;;) {
+        XMLElement& element = read % 3 == 2 ? second : first;
+        if (!parser.ReadNextElement(element)) break;
+        seen.push_back(Describe(element));
+        if (read == 3) element.path = L"xyz";        // replaced, of another length
+        if (read == 5) element.path.clear();           // cleared
+        if (read == 7) element.path = std::wstring();  // a new empty buffer
+        ++read;
+    }
+    EXPECT_FALSE(parser.HasFailed());
+    EXPECT_EQ(seen, (std::vector<std::string>{"S||r", "S|r|long", "S|r/long|b", "E|r/long/b|b", "E|r/long|long",
+                                              "S|r|c", "T|r/c|t", "E|r/c|c", "S|r|d", "S|r/d|e", "E|r/d/e|e",
+                                              "E|r/d|d", "E|r|r"}));
 }
 
 TEST(XMLParserTest, ThePathOfAnElementHoldsUntilTheNextReadAndTracksSlashesInNames) {

@@ -21,6 +21,7 @@ public:
 
     int MeasureString(const std::wstring& text) override
     {
+        measured += static_cast<long long>(text.size());
         int total = 0;
         for (wchar_t c : text)
             total += c >= 32 ? advance : 0;
@@ -50,6 +51,8 @@ public:
     };
     int advance;
     std::vector<Drawn> drawn;
+    // Characters measured so far (a character measured alone counts too).
+    long long measured = 0;
 };
 
 // Writes exact pixels into an image (a fill through Graphics blends, which may round).

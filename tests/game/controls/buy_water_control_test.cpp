@@ -135,6 +135,32 @@ TEST(BuyWaterControlTest, BuyingUntilFullStopsAtTheMoneyOrTheRoom) {
     }
 }
 
+// The buttons are off then, but a purchase asked for directly checks the money and the room
+// itself: nothing is added, nothing taken, nobody told.
+TEST(BuyWaterControlTest, APurchaseWithoutTheMoneyOrTheRoomBuysNothing) {
+    const struct {
+        const char* name;
+        int money;
+        int room;
+    } cases[] = {
+        {"money for less than a unit", 2, 10},
+        {"no room", 300, 0},
+        {"neither", 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WaterWorld world;
+        world.set_water(world.capacity() - c.room);
+        world.game().set_money(c.money);
+        auto popup = world.make();
+        popup->buy_one();
+        popup->buy_all();
+        EXPECT_EQ(world.water(), world.capacity() - c.room);
+        EXPECT_EQ(world.game().money(), c.money);
+        EXPECT_EQ(world.changes, 0);
+    }
+}
+
 TEST(BuyWaterControlTest, OpenedOnAFullStorageItStaysUntilItsExitButton) {
     WaterWorld world;
     world.set_water(world.capacity());

@@ -130,7 +130,7 @@ TEST(ProgramMessages, WithoutASoundCardOneLineSaysSo) {
     EXPECT_TRUE(program_test::exited_with(program.end_within(program_test::program_end_limit), 0));
     EXPECT_EQ(lines_with(launch.output, "ALSA lib"), std::vector<std::string>{});
     EXPECT_EQ(lines_with(launch.output, "without sound"),
-              std::vector<std::string>{"harvora: no sound device could be opened; it runs without sound"});
+              std::vector<std::string>{"Harvora: no sound device could be opened; it runs without sound"});
 }
 
 }  // namespace

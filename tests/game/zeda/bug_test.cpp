@@ -259,6 +259,20 @@ TEST_F(BugTest, ARecordReadsBackWithItsLifeAndRefusesWhatItCannotTrust) {
     }
 }
 
+// A bug made without a farm reads its type and goes again without touching any field.
+TEST_F(BugTest, ABugWithoutAFarmReadsItsTypeAndGoesWithoutBlockingAnything) {
+    const auto occupants = farm().way_map().occupants();
+    {
+        Bug bug(nullptr);
+        bug.set_name("snail");
+        EXPECT_FLOAT_EQ(bug.max_life(), 5.0f);
+        EXPECT_EQ(bug.zeda(), nullptr);
+        bug.mover().occupy();
+        EXPECT_EQ(bug.mover().occupant(), -1) << "no square to block";
+    }
+    EXPECT_EQ(farm().way_map().occupants(), occupants);
+}
+
 // The mover.
 
 TEST_F(BugTest, AStepWalksAlongThePathAndTakesTheCellsItReaches) {

@@ -82,7 +82,9 @@ TEST_F(FillPictureTest, TheContentsSinkByTheLevelAndTheMaskCutsThem) {
     }
 }
 
-TEST_F(FillPictureTest, LevelsAreClampedAndARepeatedLevelIsNotRebuilt) {
+// A level is compared with the one shown before it is clamped: a level in range given again
+// is not rebuilt, one out of range is, every time.
+TEST_F(FillPictureTest, LevelsAreClampedAndARepeatedLevelInRangeIsNotRebuilt) {
     ChangeCapacityObject fill(container_.get(), contents_.get(), mask_.get(), 12);
     EXPECT_EQ(fill.rebuilds(), 1u) << "built at construction, level 0";
     EXPECT_EQ(fill.progress(), 0.0f);
@@ -93,8 +95,9 @@ TEST_F(FillPictureTest, LevelsAreClampedAndARepeatedLevelIsNotRebuilt) {
         float shown;
         std::uint64_t rebuilds;
     } steps[] = {
-        {0.5f, 0.5f, 2}, {0.5f, 0.5f, 2},  {1.5f, 1.0f, 3},  {1.5f, 1.0f, 3}, {1.0f, 1.0f, 4},
-        {-0.2f, 0.0f, 5}, {-0.2f, 0.0f, 5}, {0.3f, 0.3f, 6}, {std::numeric_limits<float>::quiet_NaN(), 0.0f, 7},
+        {0.5f, 0.5f, 2},  {0.5f, 0.5f, 2},  {1.5f, 1.0f, 3}, {1.5f, 1.0f, 4},
+        {1.0f, 1.0f, 4},  {-0.2f, 0.0f, 5}, {-0.2f, 0.0f, 6}, {0.0f, 0.0f, 6},
+        {0.3f, 0.3f, 7},  {std::numeric_limits<float>::quiet_NaN(), 0.0f, 8}, {std::numeric_limits<float>::quiet_NaN(), 0.0f, 9},
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.level);

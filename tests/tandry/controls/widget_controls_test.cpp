@@ -148,6 +148,32 @@ TEST_F(WidgetControlsTest, ListBoxShortensLinesAndKeepsTheFullTexts) {
     EXPECT_EQ(list.line_text(3), L"b-zzzzzzzzzzzzzzz");
 }
 
+// A name of 100,000 characters (only a damaged or hand-made profile file has one) is cut to
+// what a line can show, and fitting it costs a few measurements of each character at most.
+TEST_F(WidgetControlsTest, ListBoxFitsAVeryLongLineInLinearTime) {
+    ListBox list(root_.widget(), "root/list");
+    auto* font = dynamic_cast<widgettest::FixedFont*>(list.font);
+    ASSERT_NE(font, nullptr);
+    const struct {
+        const char* what;
+        std::wstring text;
+        std::wstring shown;
+    } cases[] = {
+        {"letters", std::wstring(100000, L'x'), L"xxxxxxxx..."},
+        // Characters of no width would all fit: the line shows its first 256 of them.
+        {"characters of no width", std::wstring(100000, L'\x01'), std::wstring(256, L'\x01') + L"..."},
+        {"257 letters", std::wstring(257, L'y'), L"yyyyyyyy..."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        font->measured = 0;
+        const int index = list.add_line(c.text);
+        EXPECT_EQ(list.lines[static_cast<std::size_t>(index)], c.shown);
+        EXPECT_EQ(list.line_text(index), c.text);
+        EXPECT_LE(font->measured, 4 * static_cast<long long>(c.text.size())) << "measuring grows with the length";
+    }
+}
+
 TEST_F(WidgetControlsTest, ListBoxRemovalKeepsTheSelectionOnALine) {
     ListBox list(root_.widget(), "root/list");
     for (const wchar_t* name : {L"a", L"b", L"c"})

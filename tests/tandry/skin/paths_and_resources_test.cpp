@@ -5,7 +5,10 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
+#include "framework/media/ImageFont.h"
 #include "framework/media/PakFileFunctions.h"
 #include "framework/media/PakWriter.h"
 #include "platform/files.h"
@@ -96,6 +99,10 @@ protected:
         Lumo::PakWriter writer;
         ASSERT_TRUE(writer.AddFile("data/ru/sounds/click.ogg", {'x'}));
         ASSERT_TRUE(writer.AddFile("data/ru/sounds/folder/inside.ogg", {'x'}));
+        for (const auto& [path, descriptor] : {std::pair<const char*, std::string>{"data/fonts/packed.txt", "Define Greeting ('hi' 2);"},
+                                               {"data/fonts/both.txt", "Define Greeting ('hi' 2);"},
+                                               {"data/ru/fonts/both.txt", "Define Greeting ('privet' 2);"}})
+            ASSERT_TRUE(writer.AddFile(path, std::vector<std::uint8_t>(descriptor.begin(), descriptor.end())));
         ASSERT_TRUE(writer.Write(temp_.file("main.pak")));
         old_directory_ = platform::current_directory();
         platform::set_current_directory(temp_.path());
@@ -133,6 +140,21 @@ TEST_F(ArchiveScan, FilesOfAMountedArchiveMatch) {
         EXPECT_EQ(record.path, "data/ru/sounds/click");
     }
     EXPECT_FALSE(has_matching_files("data/ru/sounds/click")) << "without the archive";
+}
+
+// Font descriptors are read as the other resources are: from the archives first, then from
+// disk, the language form first.
+TEST_F(ArchiveScan, ImageFontsLoadFromAMountedArchive) {
+    Lumo::PakInterface reader;
+    ASSERT_TRUE(reader.AddArchive("main.pak"));
+    set_language("ru");
+    const std::shared_ptr<Lumo::ImageFont> packed = load_image_font("data/fonts/packed.txt");
+    ASSERT_TRUE(packed);
+    EXPECT_EQ(packed->LookupDefine("greeting"), L"(hi, 2)");
+    const std::shared_ptr<Lumo::ImageFont> both = load_image_font("data/fonts/both.txt");
+    ASSERT_TRUE(both);
+    EXPECT_EQ(both->LookupDefine("greeting"), L"(privet, 2)");
+    EXPECT_FALSE(load_image_font("data/fonts/none.txt"));
 }
 
 class GroupLoad : public ::testing::Test {
@@ -196,7 +218,8 @@ TEST_F(GroupLoad, FailedEntryIsThrownWithTheManagersText) {
         resources_.load_next();
         FAIL() << "no error";
     } catch (const std::exception& error) {
-        EXPECT_EQ(std::string(error.what()).rfind("Can't load resources", 0), 0u) << error.what();
+        // Two sentences: the manager's text follows after a full stop and a space.
+        EXPECT_EQ(std::string(error.what()).rfind("Can't load resources. Failed to load ", 0), 0u) << error.what();
         EXPECT_NE(std::string(error.what()).find("data/none"), std::string::npos) << error.what();
     }
     EXPECT_EQ(resources_.start_group_load("Common"), 2) << "a new load clears the error";
