@@ -165,7 +165,7 @@ TEST_F(location_1, FromANewProfileToTheFirstQuestDelivered) {
     ASSERT_NE(ended, nullptr);
     EXPECT_EQ(ended->stack, (Stack{"menu", "map", "town", "shop"}));
     EXPECT_EQ(ended->state.day, 1) << ended->state.text();
-    EXPECT_GT(ended->state.level, 1) << "day 1 reaches level 2: " << ended->state.text();
+    EXPECT_EQ(ended->state.level, 1) << "day 1 brings one level, no more: " << ended->state.text();
     EXPECT_EQ(ended->state.farms, (std::set<std::string>{"location_1"}));
     EXPECT_EQ(ended->state.towns, (std::set<std::string>{"location_1"}));
     EXPECT_EQ(ended->state.quests.at("q1_welcome"), "open") << ended->state.text();
