@@ -306,17 +306,8 @@ public:
         });
         play_the_first_day(player_, first_day_, first_);
         checkpoint("day 1 ended", [this] { return player_.settled<ShopScreenZeda>() != nullptr; });
-        open_the_bouquets();
         golden("bouquets_tutorial", [this] { return just_settled<BouquetsScreen>(); });
-        checkpoint("bouquets", [this] { return bouquets() != nullptr && player_.top_age() >= settle_updates; });
-        tie_the_tutorial_bouquet();
-        checkpoint("bouquet sold", [this] {
-            BouquetsScreen* screen = bouquets();
-            return screen && screen->tutorial_slot() < 0 && !screen->pending_order();
-        });
-        player_.when(
-            "back to the shop", [this] { return bouquets() && player_.top_age() % 20 == 0; },
-            [this] { player_.click_centre(bouquets()->back_button()); });
+        sell_the_tutorial_bouquet();
         // The day starts with every plant watered: enough for the farmer's five before they
         // thirst, with a camomile on the ridge left empty.
         buy_a_camomile(player_);
@@ -747,6 +738,26 @@ protected:
     }
 
     BouquetsScreen* bouquets() { return player_.on_top<BouquetsScreen>(); }
+
+    // From the farm shop: the bouquets screen opened, the tutorial's bouquet tied and sold (the
+    // checkpoints "bouquets" and "bouquet sold"), then back to the shop, where `on_back` runs
+    // as the back button is clicked.
+    void sell_the_tutorial_bouquet(std::function<void()> on_back = {}) {
+        open_the_bouquets();
+        checkpoint("bouquets", [this] { return bouquets() != nullptr && player_.top_age() >= settle_updates; });
+        tie_the_tutorial_bouquet();
+        checkpoint("bouquet sold", [this] {
+            BouquetsScreen* screen = bouquets();
+            return screen && screen->tutorial_slot() < 0 && !screen->pending_order();
+        });
+        player_.when(
+            "back to the shop", [this] { return bouquets() && player_.top_age() % 20 == 0; },
+            [this, on_back = std::move(on_back)] {
+                if (on_back)
+                    on_back();
+                player_.click_centre(bouquets()->back_button());
+            });
+    }
 
     // In the farm shop, the first box of the product storage, pointed at and then clicked,
     // opens the bouquets screen.

@@ -114,20 +114,9 @@ private:
     void play_the_first_days() {
         play_the_first_day(player_, first_day_, first_);
         checkpoint("day 1 ended", [this] { return player_.settled<ShopScreenZeda>() != nullptr; });
-        open_the_bouquets();
-        tie_the_tutorial_bouquet();
-        checkpoint("bouquet sold", [this] {
-            BouquetsScreen* screen = bouquets();
-            return screen && screen->tutorial_slot() < 0 && !screen->pending_order();
-        });
         // The first-vegetation balloon led to the first camomile, the sell balloon to the
         // bouquets: the player knows both now.
-        player_.when(
-            "back to the shop", [this] { return bouquets() && player_.top_age() % 20 == 0; },
-            [this] {
-                plant_shown_ = sell_shown_ = true;
-                player_.click_centre(bouquets()->back_button());
-            });
+        sell_the_tutorial_bouquet([this] { plant_shown_ = sell_shown_ = true; });
     }
 
     // With HARVORA_END_TO_END_TRACE set, each decision of the policy that differs from the last

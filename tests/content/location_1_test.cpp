@@ -51,16 +51,7 @@ public:
         checkpoint("q1 delivered", [this] { return player_.settled<TownScreen>() != nullptr; });
         to_the_farm_shop("to the shop");
         checkpoint("shop after the farmer", [this] { return player_.settled<ShopScreenZeda>() != nullptr; });
-        open_the_bouquets();
-        checkpoint("bouquets", [this] { return bouquets() != nullptr && player_.top_age() >= settle_updates; });
-        tie_the_tutorial_bouquet();
-        checkpoint("bouquet sold", [this] {
-            BouquetsScreen* screen = bouquets();
-            return screen && screen->tutorial_slot() < 0 && !screen->pending_order();
-        });
-        player_.when(
-            "back to the shop", [this] { return bouquets() && player_.top_age() % 20 == 0; },
-            [this] { player_.click_centre(bouquets()->back_button()); });
+        sell_the_tutorial_bouquet();
         checkpoint("shop after the bouquet",
                    [this] { return player_.settled<ShopScreenZeda>() != nullptr && !bouquets(); });
     }
