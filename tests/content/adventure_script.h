@@ -218,12 +218,15 @@ struct HighScoreRows {
 
 // A tutorial hint as its screen first showed it: the point its balloon points at, the fader's
 // shade and the fader's alpha at that point (the shade where the cut-out leaves it, 255 off the
-// window).
+// window), and when and where it came.
 struct HintShown {
     std::string hint;
     Point2I point;
     std::uint32_t shade = 0;
     std::uint32_t at_point = 255;
+    // The game's day, and whether the balloon stopped a farm's field.
+    int day = 0;
+    bool over_the_field = false;
 };
 
 // A save the game made as its day changed, read back.
@@ -853,6 +856,10 @@ protected:
         last_hint_screen_ = screen;
         last_hint_ = screen->hint();
         HintShown shown{screen->hint(), screen->pointed_at()};
+        if (Game* game = player_.session().game()) {
+            shown.day = game->day();
+            shown.over_the_field = game->is_in_zeda();
+        }
         shown.shade = static_cast<std::uint32_t>(std::clamp(screen->fader_alpha(), 0.0f, 1.0f) * 255.0f + 0.5f);
         Lumo::MemoryImage& fader = screen->fader();
         if (shown.point.x >= 0 && shown.point.y >= 0 && shown.point.x < fader.GetWidth() && shown.point.y < fader.GetHeight())

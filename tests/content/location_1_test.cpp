@@ -164,6 +164,12 @@ TEST_F(location_1, FromANewProfileToTheFirstQuestDelivered) {
     EXPECT_EQ(ended->state.marks.count("first_vegetation"), 1u) << ended->state.text();
     EXPECT_GT(ended->state.products, 0) << ended->state.text();
     EXPECT_LT(ended->state.products, day_1.camomiles_asked) << "fewer than the farmer asks for";
+    // The first day stops its field for three hints at the most.
+    std::vector<std::string> day_1_hints;
+    for (const HintShown& hint : script.hints_shown())
+        if (hint.day == 1 && hint.over_the_field)
+            day_1_hints.push_back(hint.hint);
+    EXPECT_LE(day_1_hints.size(), 3u) << ::testing::PrintToString(day_1_hints);
     // No plant is lost on the first day: the planted ridges of its start all stand, none dead.
     EXPECT_EQ(ended->state.planted, script.planted_at_day_1_start()) << ended->state.text();
     EXPECT_EQ(ended->state.dead, 0) << ended->state.text();
