@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "game/controls/field_control.h"
+#include "game/controls/hint_layer_impl.h"
 #include "game/controls/item_stat_control.h"
 #include "game/controls/sell_products_control.h"
 #include "game/controls/shop_control.h"
@@ -56,8 +58,9 @@ public:
                    [this] { return player_.settled<ShopScreenZeda>() != nullptr && !bouquets(); });
     }
 
-    // The clicks on ripe flowers while the boxes were full.
+    // The clicks on ripe flowers while the boxes were full, and whether the field said "No room!".
     int clicks_without_room() const { return clicks_without_room_; }
+    bool no_room_told() const { return no_room_told_; }
     // Each difference seen, once per kind: "<where>: <shown> against <held>".
     const std::set<std::string>& differences() const { return differences_; }
     // What the bouquets stock showed when the screen first opened, and the text of the hint
@@ -83,6 +86,10 @@ private:
         if (full_notes_.gathered > last_gathered_ && held >= room)
             ++clicks_without_room_;
         last_gathered_ = full_notes_.gathered;
+        if (FieldControl* field = farm->field_control())
+            for (const auto& text : field->hint_layer().impl().floating_texts())
+                if (text.spot->text() == tovek::tandry::skin()->text("root/events/@no_room"))
+                    no_room_told_ = true;
         ItemStatControl* bar = nullptr;
         std::string where;
         if (auto* shop = player_.on_top<ShopScreenZeda>()) {
@@ -126,6 +133,7 @@ private:
     FarmDay full_days_{player_, full_notes_};
     int last_gathered_ = 0;
     int clicks_without_room_ = 0;
+    bool no_room_told_ = false;
     std::set<std::string> differences_;
 };
 
@@ -233,6 +241,10 @@ TEST_F(flower_count, TheBarTheBoxesAndTheStockAgreeWithTheInventory) {
     ASSERT_NE(bouquets, nullptr);
     ASSERT_NE(sold, nullptr);
     EXPECT_GT(script.clicks_without_room(), 0) << "ripe flowers were clicked while the boxes were full";
+    // Such a click is answered: the first time by the hint that tells the way to make room, then
+    // by the field's "No room!".
+    EXPECT_EQ(script.shown_hint_names().count("first_no_room"), 1u) << ::testing::PrintToString(script.shown_hint_names());
+    EXPECT_TRUE(script.no_room_told());
     EXPECT_EQ(delivered->state.products, full->state.products - 5) << delivered->state.text();
     EXPECT_EQ(delivered->state.quests.at("q1_welcome"), "done") << delivered->state.text();
     // The first visit makes the camomiles up to four for the tutorial: that many stand in the
