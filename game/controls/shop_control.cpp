@@ -1,5 +1,7 @@
 #include "game/controls/shop_control.h"
 
+#include <algorithm>
+
 #include "foundation/log.h"
 #include "framework/display/Graphics.h"
 #include "framework/display/Image.h"
@@ -92,9 +94,31 @@ void ShopControl::refresh() {
     }
     list_.build(*this);
     clock_.set_weather(farm_->weather());
+    balloons_held_ = false;
     check_first_vegetation_balloon();
+    check_later_balloons();
+}
+
+void ShopControl::check_later_balloons() {
+    later_balloons_checked_ = true;
+    balloons_[sell_balloon].reset();
+    balloons_[water_balloon].reset();
+    if (balloons_[first_vegetation_balloon])
+        return;
     check_sell_balloon();
-    check_water_balloon();
+    if (!balloons_[sell_balloon])
+        check_water_balloon();
+}
+
+void ShopControl::drop_balloons() {
+    for (auto& balloon : balloons_)
+        balloon.reset();
+    blink_timer_ = 0.0f;
+    balloons_held_ = true;
+}
+
+bool ShopControl::balloon_shown() const {
+    return std::any_of(balloons_.begin(), balloons_.end(), [](const auto& balloon) { return balloon != nullptr; });
 }
 
 std::unique_ptr<tandry::Tooltip> ShopControl::make_balloon(const std::string& text_path, const math::Point2I& point,
@@ -151,6 +175,8 @@ void ShopControl::update(float dt) {
     if (list_.update(dt))
         invalidate();
     controllers_.update(dt);
+    if (balloons_held_)
+        return;
     if (RidgesShopItem* ridges_item = ridges()) {
         auto& balloon = balloons_[first_vegetation_balloon];
         math::Point2I point;
@@ -164,6 +190,15 @@ void ShopControl::update(float dt) {
         } else if (!ridges_item->is_balloon_shown()) {
             check_first_vegetation_balloon();
         }
+    }
+    // A first-vegetation balloon coming back sends the later ones away; once it has gone (and
+    // the vegetation balloon it led to has closed) they are looked at again.
+    if (balloons_[first_vegetation_balloon]) {
+        if (balloons_[sell_balloon] || balloons_[water_balloon])
+            check_later_balloons();
+        later_balloons_checked_ = false;
+    } else if (!later_balloons_checked_ && !(ridges() && ridges()->is_balloon_shown())) {
+        check_later_balloons();
     }
     auto& balloon = balloons_[first_vegetation_balloon];
     if (blink_timer_ > 0.0f && balloon) {

@@ -4,7 +4,8 @@
 // cursor; a press opens the item's popup (its own, or the standard buy popup), which grows out
 // of the click point and shrinks back into it when closed (0.15 s each, the shop's input
 // blocked meanwhile). Three tutorial balloons point at the first ridge to plant, at the box of
-// products to sell and at the water barrels. The HUD's statistics bar and the day clock (in its
+// products to sell and at the water barrels, one at a time in that order: a later one waits
+// until the one before has gone, so they never cover each other. The HUD's statistics bar and the day clock (in its
 // small form, showing the farm's weather) sit over the picture. The shop never takes an event:
 // other controls still get every one.
 //
@@ -42,7 +43,12 @@ public:
 
     // Rebuilds the items and the balloons.
     void refresh();
-    // One frame: the items, the popup animations, the first-vegetation balloon, its blinking.
+    // Drops the balloons (a hint's balloon is shown over the shop); the next refresh brings them
+    // back.
+    void drop_balloons();
+    // One of the shop's balloons is shown.
+    bool balloon_shown() const;
+    // One frame: the items, the popup animations, the balloons, the first one's blinking.
     void update(float dt);
     ShopItem* item_at(const math::Point2I& point) const;
     void hide_first_vegetation_hint();
@@ -96,6 +102,8 @@ private:
     void check_first_vegetation_balloon();
     void check_sell_balloon();
     void check_water_balloon();
+    // The selling and water balloons, each only while no balloon before it is shown.
+    void check_later_balloons();
     // A balloon with the skin text pointing at the point, a child of the shop.
     std::unique_ptr<tandry::Tooltip> make_balloon(const std::string& text_path, const math::Point2I& point,
                                                   bool flipped_vertically);
@@ -113,6 +121,10 @@ private:
     std::shared_ptr<tandry::Control> popup_content_;
     std::array<std::unique_ptr<tandry::Tooltip>, 3> balloons_;
     math::Point2I click_point_{0, 0};
+    // The later balloons were checked since the first-vegetation balloon last went.
+    bool later_balloons_checked_ = false;
+    // The balloons stay away until the next refresh.
+    bool balloons_held_ = false;
     float blink_timer_ = 0.0f;
     float blink_interval_ = 0.0f;
     int blink_count_ = 0;

@@ -200,13 +200,15 @@ void BouquetsScreen::advance_tutorial() {
         take_balloon_.reset();
         return;
     }
+    // The take balloon points at the first camomile, but any flower may be picked up: a
+    // camomile carried toward the order is led to the slot by the drag balloon.
     forced_ = nullptr;
     for (const auto& flower : basket_->flowers())
         if (is_gift_flower(flower.get())) {
             forced_ = flower.get();
             break;
         }
-    basket_->restrict_pick(forced_);
+    basket_->restrict_pick(nullptr);
 }
 
 std::shared_ptr<tandry::Tooltip> BouquetsScreen::add_balloon(const std::string& text, const math::Point2I& at,
@@ -240,8 +242,11 @@ void BouquetsScreen::on_calculate() {
     BasicScreen::on_calculate();
     if (!is_top_screen(*this))
         return;
-    if (screens_.show_next_hint && screens_.show_next_hint(*game_session_, "bouquets"))
+    if (screens_.show_next_hint && screens_.show_next_hint(*game_session_, "bouquets")) {
+        // One balloon at a time: the hint's.
+        set_balloons_visible(false);
         return;
+    }
     if (!take_balloon_)
         show_flower_balloon(false);
     if (!has_seen("bouquet_sell_showed") && has_seen("full_bouquet")) {
@@ -268,7 +273,15 @@ void BouquetsScreen::update_back_balloon() {
         return;
     back_hint_timer_ = 0.0f;
     const math::Point2I at = back_button_->position() + math::Vector2I(back_button_->dimensions().width / 2, 0);
+    // The way back replaces the sell balloon: one balloon at a time.
+    sell_balloon_.reset();
     back_balloon_ = add_balloon("root/tutorial/@bouquet_show_back", at, false);
+}
+
+void BouquetsScreen::set_balloons_visible(bool visible) {
+    for (tandry::Tooltip* balloon : {take_balloon_.get(), sell_balloon_.get(), back_balloon_.get()})
+        if (balloon)
+            balloon->set_visible(visible);
 }
 
 void BouquetsScreen::on_draw(Lumo::Graphics& graphics) {
@@ -319,8 +332,14 @@ void BouquetsScreen::on_order_completed(Bouquet& order) {
     }
 }
 
+void BouquetsScreen::on_lose_top() {
+    BasicScreen::on_lose_top();
+    set_balloons_visible(false);
+}
+
 void BouquetsScreen::on_become_top() {
     BasicScreen::on_become_top();
+    set_balloons_visible(true);
     mark_seen("can_buy_water");
     mark_seen("sell_prod");
     if (pending_order_) {

@@ -3,8 +3,10 @@
 // stored products as flowers in a basket that can be dragged into the orders' slots, and the
 // product storage's sell slots. A filled order is paid and replaced by a new one in its place.
 // On the first visit to the first location a tutorial leads through one bouquet of camomiles
-// ("p_romashka_1"): only the one camomile can be taken, only into the next slot of order 0,
-// and the sell slots wait until the order is full.
+// ("p_romashka_1"): a balloon points at a camomile to take (any flower can be taken), then at
+// the next slot of order 0, the only one a flower snaps into, and the sell slots wait until the
+// order is full. One balloon at a time: a hint's balloon over the screen hides the screen's
+// own, and the balloon that points back to the shop takes the sell balloon's place.
 //
 //     auto bouquets = std::make_shared<BouquetsScreen>(session);
 //     app.zeda_screen_system().push_modal_screen(bouquets.get());   // back and Escape pop it
@@ -65,6 +67,8 @@ public:
     void advance_tutorial();
     void show_flower_balloon(bool dragging);
     void update_back_balloon();
+    // Shows or hides the screen's own balloons (take or drag, sell, back).
+    void set_balloons_visible(bool visible);
     void update_price_label(const Bouquet& order);
     void submit_order(Bouquet& order);
     void on_inventory_changed();
@@ -72,6 +76,7 @@ public:
     void on_sell_balloon_position(const math::Point2I& point);
 
     void on_become_top() override;
+    void on_lose_top() override;
     void on_calculate() override;
     void on_escape() override { close(); }
     void on_draw(Lumo::Graphics& graphics) override;

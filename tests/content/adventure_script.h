@@ -218,12 +218,15 @@ struct HighScoreRows {
 
 // A tutorial hint as its screen first showed it: the point its balloon points at, the fader's
 // shade and the fader's alpha at that point (the shade where the cut-out leaves it, 255 off the
-// window).
+// window), and when and where it came.
 struct HintShown {
     std::string hint;
     Point2I point;
     std::uint32_t shade = 0;
     std::uint32_t at_point = 255;
+    // The game's day, and whether the balloon stopped a farm's field.
+    int day = 0;
+    bool over_the_field = false;
 };
 
 // A save the game made as its day changed, read back.
@@ -306,17 +309,8 @@ public:
         });
         play_the_first_day(player_, first_day_, first_);
         checkpoint("day 1 ended", [this] { return player_.settled<ShopScreenZeda>() != nullptr; });
-        open_the_bouquets();
         golden("bouquets_tutorial", [this] { return just_settled<BouquetsScreen>(); });
-        checkpoint("bouquets", [this] { return bouquets() != nullptr && player_.top_age() >= settle_updates; });
-        tie_the_tutorial_bouquet();
-        checkpoint("bouquet sold", [this] {
-            BouquetsScreen* screen = bouquets();
-            return screen && screen->tutorial_slot() < 0 && !screen->pending_order();
-        });
-        player_.when(
-            "back to the shop", [this] { return bouquets() && player_.top_age() % 20 == 0; },
-            [this] { player_.click_centre(bouquets()->back_button()); });
+        sell_the_tutorial_bouquet();
         // The day starts with every plant watered: enough for the farmer's five before they
         // thirst, with a camomile on the ridge left empty.
         buy_a_camomile(player_);
@@ -406,13 +400,12 @@ public:
         answer_the_dialogue(player_, "q3 hire, told more", 1);
         checkpoint("q3 hired", [this] { return player_.settled<TownScreen>() != nullptr; });
         to_the_farm_shop("to Bluebell Hollow's farm");
-        // Bluebell Hollow's farm with the helper at work (out of the house a while after the
-        // day began) and a butterfly in the air.
+        // Bluebell Hollow's farm with the helper and a butterfly in the air (the day's first
+        // butterfly comes as the day begins, and the hunt soon ends it).
         golden("farm_helper_butterflies", [this] {
             Game& game = *player_.session().game();
             Zeda* farm = farm_of(game, "location_2");
-            if (!farm || !game.is_in_zeda() || !farm->helper() || !player_.settled<GameScreen>() ||
-                player_.top_age() < 200)
+            if (!farm || !game.is_in_zeda() || !farm->helper() || !player_.settled<GameScreen>())
                 return false;
             for (const auto& bug : farm->bugs())
                 if (bug->name() == "butterfly" && !bug->is_dead())
@@ -427,9 +420,9 @@ public:
         checkpoint("q3 done", [this] { return player_.settled<GlobalMapScreen>() != nullptr; });
     }
 
-    // From "q3 done": Windmill Hill, the miller's welcome (a scarecrow, the farm), the tour the
-    // town opens by itself, the chat chosen by its label, sunflowers planted and gathered until
-    // five are stored, and the miller's deliver.
+    // From "q3 done": Windmill Hill, the miller's welcome (a scarecrow, a filled barrel, the
+    // farm), the tour the town opens by itself, the chat chosen by its label, sunflowers planted
+    // and gathered until the miller's count is stored, and the miller's deliver.
     void play_q4_the_sunflowers() {
         to_the_town(3);
         talk_to("miller");
@@ -445,27 +438,32 @@ public:
         golden("shop_windmill_hill", [this] {
             return just_settled<ShopScreenZeda>() && player_.session().game()->location_name() == "location_3";
         });
-        // The farm has no water of its own: three sunflowers on the three ridges bear five
-        // before they wither.
-        for (int ridge = 0; ridge < 3; ++ridge)
+        // A sunflower on each of the two beds the welcome lays out, watered from the barrel the
+        // miller filled and kept from the hill's bugs, until the miller's count is stored.
+        for (int ridge = 0; ridge < 2; ++ridge)
             buy_a_plant(player_, "location_3", "sunflower");
-        play_days_until("days until five sunflowers", sunflower_days_, [this] { return sunflowers() >= 5; });
-        checkpoint("five sunflowers", [this] { return player_.settled<TownScreen>() != nullptr; });
+        sunflower_days_.hunt_every_bug();
+        play_days_until("days until the miller's sunflowers", sunflower_days_, [this] {
+            return sunflowers() >= items_asked(*player_.session().game(), "location_3", "q4_flour", "deliver",
+                                               "p_sunflower_1");
+        });
+        checkpoint("the miller's sunflowers", [this] { return player_.settled<TownScreen>() != nullptr; });
         talk_to("miller");
         answer_the_dialogue(player_, "q4 deliver");
         checkpoint("q4 done", [this] { return player_.settled<GlobalMapScreen>() != nullptr; });
     }
 
-    // From "q4 done": Rose Garden, the gardener's intro, one normal day there, the challenge
-    // accepted, the challenge day played by the helper alone (no cheat key), and the finish:
-    // the win.
+    // From "q4 done": Rose Garden, the gardener's intro, the normal days there the gardener
+    // waits, the challenge accepted, the challenge day played by the helper alone (no cheat
+    // key), and the finish: the win.
     void play_q5_the_challenge() {
         to_the_town(4);
         talk_to("gardener");
         answer_the_dialogue(player_, "q5 intro");
         checkpoint("q5 met", [this] { return player_.settled<TownScreen>() != nullptr; });
         to_the_farm_shop("to Rose Garden's farm");
-        play_days_until("a day at Rose Garden", rose_days_, a_day_later());
+        play_days_until("the days at Rose Garden", rose_days_, a_day_later(2));
+        checkpoint("q5 waited", [this] { return player_.settled<TownScreen>() != nullptr; });
         talk_to("gardener");
         answer_the_dialogue(player_, "q5 challenge");
         checkpoint("q5 challenge", [this] { return player_.settled<TownScreen>() != nullptr; });
@@ -562,14 +560,15 @@ public:
         return drawn;
     }
 
-    // A goal that holds once the game's day is past the one it was first asked on.
-    std::function<bool()> a_day_later() {
+    // A goal that holds once the game's day is that many days past the one it was first asked
+    // on.
+    std::function<bool()> a_day_later(int days = 1) {
         auto first = std::make_shared<int>(-1);
-        return [this, first] {
+        return [this, first, days] {
             const int day = player_.session().game()->day();
             if (*first < 0)
                 *first = day;
-            return day > *first;
+            return day >= *first + days;
         };
     }
 
@@ -743,6 +742,26 @@ protected:
 
     BouquetsScreen* bouquets() { return player_.on_top<BouquetsScreen>(); }
 
+    // From the farm shop: the bouquets screen opened, the tutorial's bouquet tied and sold (the
+    // checkpoints "bouquets" and "bouquet sold"), then back to the shop, where `on_back` runs
+    // as the back button is clicked.
+    void sell_the_tutorial_bouquet(std::function<void()> on_back = {}) {
+        open_the_bouquets();
+        checkpoint("bouquets", [this] { return bouquets() != nullptr && player_.top_age() >= settle_updates; });
+        tie_the_tutorial_bouquet();
+        checkpoint("bouquet sold", [this] {
+            BouquetsScreen* screen = bouquets();
+            return screen && screen->tutorial_slot() < 0 && !screen->pending_order();
+        });
+        player_.when(
+            "back to the shop", [this] { return bouquets() && player_.top_age() % 20 == 0; },
+            [this, on_back = std::move(on_back)] {
+                if (on_back)
+                    on_back();
+                player_.click_centre(bouquets()->back_button());
+            });
+    }
+
     // In the farm shop, the first box of the product storage, pointed at and then clicked,
     // opens the bouquets screen.
     void open_the_bouquets() {
@@ -837,6 +856,10 @@ protected:
         last_hint_screen_ = screen;
         last_hint_ = screen->hint();
         HintShown shown{screen->hint(), screen->pointed_at()};
+        if (Game* game = player_.session().game()) {
+            shown.day = game->day();
+            shown.over_the_field = game->is_in_zeda();
+        }
         shown.shade = static_cast<std::uint32_t>(std::clamp(screen->fader_alpha(), 0.0f, 1.0f) * 255.0f + 0.5f);
         Lumo::MemoryImage& fader = screen->fader();
         if (shown.point.x >= 0 && shown.point.y >= 0 && shown.point.x < fader.GetWidth() && shown.point.y < fader.GetHeight())

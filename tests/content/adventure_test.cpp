@@ -2,8 +2,8 @@
 // the mayor's q2 asked, money from the cheat key, market day with the mayor's choice of the
 // reward and the sale (chosen by label); Bluebell Hollow: the beekeeper's q3 through its nested
 // page, butterflies hunted until their three lost keys are picked up; Windmill Hill: the
-// miller's welcome and the tour the town opens, the chat chosen on the choice screen, five
-// sunflowers; Rose Garden: the gardener's challenge, whose day the helper plays alone; the win
+// miller's welcome and the tour the town opens, the chat chosen on the choice screen, the
+// miller's sunflowers; Rose Garden: the gardener's challenge, whose day the helper plays alone; the win
 // with the every-task-done notice, the high scores and the game's end; the farmer's free play.
 // At each checkpoint the screens and the game's state are what the road promises; every save
 // made as a day changes reads back to the same state and writes the same bytes; the game folder
@@ -22,6 +22,16 @@
 #include "tests/content/adventure_script.h"
 
 namespace content_test {
+
+namespace {
+
+// The count an inventory text ("product/p_sunflower_1 x4, ...") gives the name; 0 without it.
+int items_of(const std::string& inventory, const std::string& name) {
+    const std::size_t at = inventory.find(name + " x");
+    return at == std::string::npos ? 0 : std::atoi(inventory.c_str() + at + name.size() + 2);
+}
+
+}  // namespace
 
 // The run has a process of its own, named after its suite: content.adventure.
 class adventure : public AdventureRun {
@@ -141,11 +151,12 @@ TEST_F(adventure, FromTheFirstQuestToTheWinAndFreePlay) {
     EXPECT_EQ(q3->state.money, keys->state.money + 120) << q3->state.text();
     EXPECT_EQ(q3->state.towns, (std::set<std::string>{"location_1", "location_2", "location_3"})) << q3->state.text();
 
-    // Windmill Hill: the welcome gives the farm and a scarecrow; the tour the town opens offers
-    // the chat and the deliver (the choice screen); five sunflowers open Rose Garden.
+    // Windmill Hill: the welcome gives the farm, a scarecrow and a filled barrel; the tour the
+    // town opens offers the chat and the deliver (the choice screen); the miller's sunflowers
+    // open Rose Garden.
     const Checkpoint* toured = script.at("q4 toured");
     const Checkpoint* chatted = script.at("q4 chatted");
-    const Checkpoint* sunflowers = script.at("five sunflowers");
+    const Checkpoint* sunflowers = script.at("the miller's sunflowers");
     const Checkpoint* q4 = script.at("q4 done");
     ASSERT_NE(toured, nullptr);
     ASSERT_NE(chatted, nullptr);
@@ -156,6 +167,7 @@ TEST_F(adventure, FromTheFirstQuestToTheWinAndFreePlay) {
     EXPECT_EQ(toured->state.offered.count("miller:tour"), 0u) << "the tour closes itself\n" << toured->state.text();
     EXPECT_EQ(toured->state.farms.count("location_3"), 1u) << toured->state.text();
     EXPECT_NE(toured->state.farm_items.at("location_3").find("scarecrow"), std::string::npos) << toured->state.text();
+    EXPECT_NE(toured->state.farm_items.at("location_3").find("water/water x8"), std::string::npos) << toured->state.text();
     EXPECT_EQ(chatted->state.offered.count("miller:chat"), 0u) << chatted->state.text();
     EXPECT_NE(sunflowers->state.farm_items.at("location_3").find("p_sunflower_1"), std::string::npos)
         << sunflowers->state.text();
@@ -163,30 +175,33 @@ TEST_F(adventure, FromTheFirstQuestToTheWinAndFreePlay) {
     EXPECT_EQ(q4->state.money, sunflowers->state.money + 150) << q4->state.text();
     EXPECT_EQ(q4->state.towns.count("location_4"), 1u) << q4->state.text();
 
-    // Rose Garden: the gardener's intro gives the farm; a day later the challenge strips the game
+    // Rose Garden: the gardener's intro gives the farm; two days later the challenge strips the game
     // to one bare farm whose helper alone gathers three sunflowers in a day; the finish restores
     // the game and sets "win".
     const Checkpoint* met = script.at("q5 met");
+    const Checkpoint* waited = script.at("q5 waited");
     const Checkpoint* challenge = script.at("q5 challenge");
     const Checkpoint* played = script.at("challenge played");
     const Checkpoint* won = script.at("q5 done");
     ASSERT_NE(met, nullptr);
+    ASSERT_NE(waited, nullptr);
     ASSERT_NE(challenge, nullptr);
     ASSERT_NE(played, nullptr);
     ASSERT_NE(won, nullptr);
     EXPECT_EQ(met->state.farms.count("location_4"), 1u) << met->state.text();
-    EXPECT_EQ(challenge->state.day, met->state.day + 1) << "the challenge waits a day\n" << challenge->state.text();
+    EXPECT_EQ(waited->state.day, met->state.day + 2) << waited->state.text();
+    EXPECT_EQ(challenge->state.day, waited->state.day) << "the challenge waits two days\n" << challenge->state.text();
     EXPECT_EQ(challenge->state.money, 100) << challenge->state.text();
     EXPECT_EQ(challenge->state.farms, (std::set<std::string>{"location_4"})) << challenge->state.text();
     EXPECT_EQ(challenge->state.towns, (std::set<std::string>{"location_1", "location_4"})) << challenge->state.text();
     EXPECT_EQ(challenge->state.farm_items.at("location_4"), "vegetation/bluebell x1, vegetation/sunflower x2, water/water x10")
         << challenge->state.text();
     EXPECT_EQ(played->state.day, challenge->state.day + 1) << played->state.text();
-    EXPECT_NE(played->state.farm_items.at("location_4").find("product/p_sunflower_1 x3"), std::string::npos)
+    EXPECT_GE(items_of(played->state.farm_items.at("location_4"), "product/p_sunflower_1"), 3)
         << "the helper alone gathers three sunflowers\n" << played->state.text();
     EXPECT_EQ(won->state.quests.at("q5_challenge"), "done") << won->state.text();
     EXPECT_EQ(won->state.marks.count("win"), 1u) << won->state.text();
-    EXPECT_EQ(won->state.money, met->state.money + 1) << "the stored game comes back\n" << won->state.text();
+    EXPECT_EQ(won->state.money, waited->state.money) << "the stored game comes back\n" << won->state.text();
     EXPECT_EQ(won->state.towns.size(), 4u) << won->state.text();
     EXPECT_EQ(won->state.farms.size(), 4u) << won->state.text();
     // Every task done: the town's notice first (the mark set), then the map's high scores with

@@ -12,8 +12,13 @@
 // has pointed at (the first vegetation, the products to sell, the water barrels: once shown, the
 // player knows it) until its fifth day is over, then stops.
 //
+// The casual player plays to the win by the balloons alone (in the shop it also buys the barrel
+// and the box once their hints have shown them), acts on the field once a second and misses
+// every fifth click; it may leave the field alone on its first days, losing its plants.
+//
 //     content_test::BalanceScript script(player, reload_folder);
-//     script.play_to_the_win();               // or play_five_days_by_the_balloons()
+//     script.play_to_the_win();               // or play_five_days_by_the_balloons(),
+//                                             // play_to_the_win(BalanceScript::casual())
 //     ... run ...
 //     script.days_to_win(), script.quest_days(), script.plants_lost_by_day()
 #include <cstdio>
@@ -39,6 +44,22 @@ public:
     // Days the whole road may take before the run counts as stuck.
     static constexpr int max_days = 40;
 
+    // How a player plays.
+    struct Style {
+        // Updates between two actions on the field, and every how many clicks there one misses
+        // (0: none).
+        int pace = farm_pace;
+        int miss_every = 0;
+        // In the shop, only what a balloon or a hint has shown.
+        bool by_the_balloons = false;
+        // The field is left alone (plants neither watered nor defended) up to this day.
+        int neglected_days = 0;
+    };
+    // Every rule at once, on the field every 0.4 s.
+    static Style perfect() { return {}; }
+    // A reaction time of a second, a fifth of the clicks missing, the balloons' lead.
+    static Style casual(int neglected_days = 0) { return {100, 5, true, neglected_days}; }
+
     BalanceScript(Player& player, std::string reload_folder) : AdventureScript(player, std::move(reload_folder)) {
         player_.watch([this] { watch_balance(); });
         day_.hunt_every_bug();
@@ -46,14 +67,21 @@ public:
 
     // From a new profile to the game's end: the adventure's first day and bouquets tutorial,
     // then the policy's loop until the game's end message has been answered.
-    void play_to_the_win() {
+    void play_to_the_win(const Style& style = perfect()) {
+        style_ = style;
+        for (FarmDay* day : {&first_day_, &day_}) {
+            day->set_pace(style.pace);
+            day->miss_every(style.miss_every);
+        }
+        first_day_.hands_off(style.neglected_days >= 1);
         play_the_first_days();
-        player_.add("the road to the win", [this] { return step(false); }, max_days * move_limit);
+        player_.add("the road to the win", [this] { return step(style_.by_the_balloons); }, max_days * move_limit);
     }
 
     // The first day and the bouquets tutorial, then days played by the balloons' lead until the
     // fifth has ended.
     void play_five_days_by_the_balloons() {
+        five_days_ = true;
         play_the_first_days();
         player_.add("five days by the balloons", [this] { return step(true); }, 6 * move_limit);
     }
@@ -71,6 +99,12 @@ public:
             lost += on <= day ? count : 0;
         return lost;
     }
+    // The player's level when each day was over (the last level seen on that day).
+    const std::map<int, int>& levels_by_day() const { return levels_by_day_; }
+    // The hints whose balloons stopped the field, by day, in the order they came.
+    const std::map<int, std::vector<std::string>>& field_hints_by_day() const { return field_hints_by_day_; }
+    // The living plants of the farm of each day, as its field was last seen that day.
+    const std::map<int, int>& living_at_day_end() const { return living_at_day_end_; }
     // Plants bought in the shop, water bought, products sold, by the policy.
     int plants_bought() const { return plants_bought_; }
     int water_bought() const { return water_bought_; }
@@ -80,20 +114,9 @@ private:
     void play_the_first_days() {
         play_the_first_day(player_, first_day_, first_);
         checkpoint("day 1 ended", [this] { return player_.settled<ShopScreenZeda>() != nullptr; });
-        open_the_bouquets();
-        tie_the_tutorial_bouquet();
-        checkpoint("bouquet sold", [this] {
-            BouquetsScreen* screen = bouquets();
-            return screen && screen->tutorial_slot() < 0 && !screen->pending_order();
-        });
         // The first-vegetation balloon led to the first camomile, the sell balloon to the
         // bouquets: the player knows both now.
-        player_.when(
-            "back to the shop", [this] { return bouquets() && player_.top_age() % 20 == 0; },
-            [this] {
-                plant_shown_ = sell_shown_ = true;
-                player_.click_centre(bouquets()->back_button());
-            });
+        sell_the_tutorial_bouquet([this] { plant_shown_ = sell_shown_ = true; });
     }
 
     // With HARVORA_END_TO_END_TRACE set, each decision of the policy that differs from the last
@@ -103,8 +126,9 @@ private:
             return;
         last_traced_ = what;
         Game* game = player_.session().game();
-        std::fprintf(stderr, "update %d, day %d, money %d: %s\n", player_.update(), game ? game->day() : -1,
-                     game ? game->money() : -1, what.c_str());
+        std::fprintf(stderr, "update %d, day %d, money %d, experience %d, level %d: %s\n", player_.update(),
+                     game ? game->day() : -1, game ? game->money() : -1, game ? game->experience() : -1,
+                     game ? game->level() : -1, what.c_str());
     }
 
     // Notes quests done and plants that died, every update.
@@ -119,15 +143,24 @@ private:
                         quest_days_[name] = game->day();
         if (win_day_ < 0 && game->marks().count("win"))
             win_day_ = game->day();
+        levels_by_day_[game->day()] = game->level();
+        // A hint's balloon over the farm's field freezes the day until it is answered.
+        if (auto* balloon = player_.on_top<TutorialScreen>(); balloon && game->is_in_zeda() && player_.top_age() == 0)
+            field_hints_by_day_[game->day()].push_back(balloon->hint());
         // A plant is lost when it dies, or when its ridge empties on the field without it
         // having been seen dead (a withered plant leaves at once); the policy never sells one.
         for (const auto& [location, site] : game->zedas()) {
             auto* farm = dynamic_cast<Zeda*>(site.get());
             if (!farm)
                 continue;
-            for (const auto& plant : farm->planted())
+            int living = 0;
+            for (const auto& plant : farm->planted()) {
                 if (plant->is_dead() && dead_.insert(plant.get()).second)
                     ++lost_by_day_[game->day()];
+                living += plant->is_dead() ? 0 : 1;
+            }
+            if (game->is_in_zeda() && game->location_name() == location)
+                living_at_day_end_[game->day()] = living;
             for (const auto& ridge : farm->ridges()) {
                 const void* now = dynamic_cast<const Vegetation*>(ridge->vegetation().get());
                 const void*& before = ridge_plants_[ridge.get()];
@@ -142,13 +175,13 @@ private:
     // The policy's move: true once it is over (the game's end answered, or the fifth day over).
     bool step(bool by_the_balloons) {
         Game& game = *player_.session().game();
-        if (by_the_balloons && game.day() > 5 && !game.is_in_zeda() && player_.settled<ShopScreenZeda>())
+        if (five_days_ && game.day() > 5 && !game.is_in_zeda() && player_.settled<ShopScreenZeda>())
             return true;
         if (player_.on_top<GameScreen>() || player_.on_top<BugLoadingScreen>() || player_.on_top<LevelUpScreen>() ||
             (player_.on_top<TutorialScreen>() && game.is_in_zeda())) {
-            // The challenge day is the helper's alone.
+            // The challenge day is the helper's alone; a neglecting player leaves its first days.
             Zeda* farm = farm_of(game, game.location_name());
-            day_.hands_off(farm && !farm->manual_work_enabled());
+            day_.hands_off((farm && !farm->manual_work_enabled()) || game.day() <= style_.neglected_days);
             day_.step();
             return false;
         }
@@ -301,14 +334,16 @@ private:
                         return found->status() != tovek::tandry::quests::QuestStatus::done;
             return false;
         };
-        if (open("q1_welcome"))
-            needed["p_romashka_1"] = 5;
-        if (open("market") && game.day() <= 4)
-            needed["p_romashka_1"] = std::max(needed["p_romashka_1"], 3);
-        if (open("q4_flour"))
-            needed["p_sunflower_1"] = 5;
-        if (open("q5_challenge"))
-            needed["p_sunflower_1"] = std::max(needed["p_sunflower_1"], 3);
+        const auto keep = [&](const std::string& location, const std::string& quest, const std::string& step,
+                              const std::string& item) {
+            if (open(quest))
+                needed[item] = std::max(needed[item], items_asked(game, location, quest, step, item));
+        };
+        keep("location_1", "q1_welcome", "deliver", "p_romashka_1");
+        if (game.day() <= 4)
+            keep("location_1", "market", "sell", "p_romashka_1");
+        keep("location_3", "q4_flour", "deliver", "p_sunflower_1");
+        keep("location_4", "q5_challenge", "finish", "p_sunflower_1");
         return needed;
     }
 
@@ -407,36 +442,69 @@ private:
                     return;
                 }
             }
-        // A further barrel while the farm holds less water than two waterings of each ridge, and
+        // A further barrel while the farm holds less water than two waterings of each ridge, a
+        // further box (the casual player's) while it holds fewer than three flowers a ridge, and
         // the money covers it with a plant to spare.
-        if (!by_the_balloons && farm->water_storage().capacity() < 2 * farm->installed_ridge_count())
-            for (const auto& item : control.items()) {
-                auto* barrels = dynamic_cast<WaterStorageShopItem*>(item.get());
-                if (!barrels || !barrels->next_picture() ||
-                    game.money() < barrels->price() + plant_price(game.location_name()))
-                    continue;
-                trace("shop: a barrel");
-                const ChangeCapacityObject& next = *barrels->next_picture();
-                const Point2I at =
-                    next.position() + tovek::math::Vector2I(next.dimensions().width / 2, next.dimensions().height / 2);
-                if (next_barrel_pointed_)
-                    player_.click(at);
-                else
-                    player_.move_mouse(at);
-                next_barrel_pointed_ = !next_barrel_pointed_;
-                return;
-            }
-        // A plant for an empty ridge while the money lasts.
+        const int spare = plant_price(game.location_name());
+        if ((!by_the_balloons || seen("barrel")) &&
+            farm->water_storage().capacity() < 2 * farm->installed_ridge_count() &&
+            buy_the_next_level<WaterStorageShopItem>(control, game.money() - spare)) {
+            trace("shop: a barrel");
+            return;
+        }
+        if (by_the_balloons && seen("box") && farm->product_storage_capacity() < 3 * farm->installed_ridge_count() &&
+            buy_the_next_level<ProductStorageShopItem>(control, game.money() - spare)) {
+            trace("shop: a box");
+            return;
+        }
+        // A plant for an empty ridge while the money lasts (once the shop has been up long
+        // enough for its ridges to take a click).
         if ((!by_the_balloons || plant_shown) && game.money() >= plant_price(game.location_name()) &&
-            click_an_empty_ridge(player_, game.location_name())) {
-            trace("shop: a plant");
-            planting_ = true;
-            planting_wait_ = 0;
-            chooser_age_ = 0;
+            has_an_empty_ridge(*farm)) {
+            if (click_an_empty_ridge(player_, game.location_name())) {
+                trace("shop: a plant");
+                planting_ = true;
+                planting_wait_ = 0;
+                chooser_age_ = 0;
+            }
             return;
         }
         trace("shop: start the day");
         player_.click_centre(shop.start_day_button());
+    }
+
+    static bool has_an_empty_ridge(const Zeda& farm) {
+        for (const auto& ridge : farm.ridges())
+            if (!ridge->vegetation())
+                return true;
+        return false;
+    }
+
+    bool seen(const std::string& hint) {
+        const User* user = player_.session().user();
+        return user && user->has_seen_hint(hint);
+    }
+
+    // The next level of the storage the shop offers, pointed at, or clicked when it was pointed
+    // at last time (its standard popup is bought from when it opens), when the money covers it;
+    // whether there was one to buy.
+    template <class Storage>
+    bool buy_the_next_level(ShopControl& control, int money) {
+        for (const auto& item : control.items()) {
+            auto* storage = dynamic_cast<Storage*>(item.get());
+            if (!storage || !storage->next_picture() || money < storage->price())
+                continue;
+            const ChangeCapacityObject& next = *storage->next_picture();
+            const Point2I at =
+                next.position() + tovek::math::Vector2I(next.dimensions().width / 2, next.dimensions().height / 2);
+            if (next_level_pointed_)
+                player_.click(at);
+            else
+                player_.move_mouse(at);
+            next_level_pointed_ = !next_level_pointed_;
+            return true;
+        }
+        return false;
     }
 
     // The price the shop asks for the location's crop (its catalogue price, the trade skill
@@ -449,8 +517,13 @@ private:
 
     FirstRunNotes day_notes_ = gather_everything();
     FarmDay day_{player_, day_notes_};
+    Style style_;
+    bool five_days_ = false;
     std::map<std::string, int> quest_days_;
     std::map<int, int> lost_by_day_;
+    std::map<int, int> levels_by_day_;
+    std::map<int, int> living_at_day_end_;
+    std::map<int, std::vector<std::string>> field_hints_by_day_;
     std::set<const void*> dead_;
     std::map<const void*, const void*> ridge_plants_;
     int win_day_ = -1;
@@ -464,7 +537,7 @@ private:
     std::string last_traced_;
     bool boxes_pointed_ = false;
     bool barrels_pointed_ = false;
-    bool next_barrel_pointed_ = false;
+    bool next_level_pointed_ = false;
     bool sell_shown_ = false;
     bool water_shown_ = false;
     bool plant_shown_ = false;

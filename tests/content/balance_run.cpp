@@ -1,15 +1,21 @@
 // The balance of the shipped adventure: a player without the developer's keys (gathering what
 // is ripe, watering what is thirsty, hitting every bug, selling what no quest needs, buying water
 // and plants, answering every quest as soon as it can be answered) plays from a new profile to
-// the win at a fixed seed. It must win in 15 to 25 days and lose no plant on the first day. A
-// second player follows only the balloons in the farm shop for its first five days (so water can
-// be bought only once the bouquets screen has been seen) and must lose no plant in them.
+// the win at a fixed seed. It must meet something new every two or three days (the helper and
+// the second town by day 6 to 8), win on day 14 to 16, rise at most one level a day on its first
+// three days and lose no plant on the first day. A second player follows only the balloons in
+// the farm shop for its first five days (so water can be bought only once the bouquets screen
+// has been seen) and must lose no plant in them. A casual player (a second to react, a fifth of
+// its clicks missing, buying only what the balloons show) wins too, also after leaving its
+// field alone for two days, losing every plant.
 //
 // The figures (days to the win, money earned, the day each quest was done) are printed for the
 // content's notes.
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -29,6 +35,21 @@ std::string quest_days_text(const BalanceScript& script) {
     return text;
 }
 
+std::string levels_text(const BalanceScript& script) {
+    std::string text;
+    for (const auto& [day, level] : script.levels_by_day())
+        text += (text.empty() ? "" : ", ") + std::string("day ") + std::to_string(day) + " level " + std::to_string(level);
+    return text;
+}
+
+std::string field_hints_text(const BalanceScript& script) {
+    std::string text;
+    for (const auto& [day, hints] : script.field_hints_by_day())
+        for (const std::string& hint : hints)
+            text += (text.empty() ? "" : ", ") + std::string("day ") + std::to_string(day) + " " + hint;
+    return text.empty() ? "none" : text;
+}
+
 std::string losses_text(const BalanceScript& script) {
     std::string text;
     for (const auto& [day, lost] : script.plants_lost_by_day())
@@ -40,27 +61,30 @@ std::string losses_text(const BalanceScript& script) {
 
 // The player opens the farm shop's popups, which grow one drawn step at a time.
 constexpr int frame_every = 40;
+// The casual player wins by this day.
+constexpr int casual_days = 18;
 
 // The run has a process of its own: content.balance.
-class balance : public BalanceRun {};
+class balance : public BalanceRun {
+protected:
+    // The run printed, and judged as every player's: it won, the quests of the road done one
+    // after another, the last on the day of the win.
+    void expect_a_win(const char* name, const test_support::DemoOutcome& outcome);
+};
 
-TEST_F(balance, EveryRuleWinsInFifteenToTwentyFiveDays) {
+void balance::expect_a_win(const char* name, const test_support::DemoOutcome& outcome) {
     BalanceScript& script = this->script();
-    script.play_to_the_win();
-    const test_support::DemoOutcome outcome = play("balance", 600000, frame_every);
-    std::printf("balance: won on day %d, money earned %d; %s; plants lost: %s; bought %d plants and %d water, sold "
-                "%d products\n",
-                script.days_to_win(), script.money_earned(), quest_days_text(script).c_str(),
-                losses_text(script).c_str(), script.plants_bought(), script.water_bought(), script.products_sold());
+    std::printf("%s: won on day %d, money earned %d; %s; plants lost: %s; bought %d plants and %d water, sold "
+                "%d products; %s; hints over the field: %s\n",
+                name, script.days_to_win(), script.money_earned(), quest_days_text(script).c_str(),
+                losses_text(script).c_str(), script.plants_bought(), script.water_bought(), script.products_sold(),
+                levels_text(script).c_str(), field_hints_text(script).c_str());
     ASSERT_EQ(player().stuck(), "") << "moves done: " << ::testing::PrintToString(player().done());
     ASSERT_TRUE(player().finished()) << "moves done: " << ::testing::PrintToString(player().done());
     EXPECT_FALSE(entry().failed());
     EXPECT_FALSE(outcome.stalled);
-
-    EXPECT_GE(script.days_to_win(), 15);
-    EXPECT_LE(script.days_to_win(), 25);
+    EXPECT_GT(script.days_to_win(), 0);
     EXPECT_GT(script.money_earned(), 0);
-    // The quests of the road were done one after another, the last on the day of the win.
     int last = 0;
     for (const std::string& quest : road) {
         SCOPED_TRACE(quest);
@@ -69,6 +93,38 @@ TEST_F(balance, EveryRuleWinsInFifteenToTwentyFiveDays) {
         last = script.quest_days().at(quest);
     }
     EXPECT_EQ(last, script.days_to_win());
+    // The first day stops the field for at most three hints.
+    const auto day_1_hints = script.field_hints_by_day().find(1);
+    EXPECT_LE(day_1_hints == script.field_hints_by_day().end() ? 0u : day_1_hints->second.size(), 3u)
+        << field_hints_text(script);
+}
+
+TEST_F(balance, EveryRuleWinsOnDayFourteenToSixteen) {
+    BalanceScript& script = this->script();
+    script.play_to_the_win();
+    const test_support::DemoOutcome outcome = play("balance", 600000, frame_every);
+    expect_a_win("balance", outcome);
+    if (HasFatalFailure())
+        return;
+
+    EXPECT_GE(script.days_to_win(), 14);
+    EXPECT_LE(script.days_to_win(), 16);
+    // Something new every two or three days: the helper and the second town on day 6 to 8, and
+    // each quest done within three days of the one before (the market's among them).
+    EXPECT_GE(script.quest_days().at("q2_bouquets"), 6) << quest_days_text(script);
+    EXPECT_LE(script.quest_days().at("q2_bouquets"), 8) << quest_days_text(script);
+    std::set<int> days{1};
+    for (const auto& [quest, day] : script.quest_days())
+        days.insert(day);
+    for (auto day = std::next(days.begin()); day != days.end(); ++day)
+        EXPECT_LE(*day - *std::prev(day), 3) << "day " << *day << ": " << quest_days_text(script);
+    // At most one level a day on the first three days.
+    int level = 1;
+    for (int day = 1; day <= 3; ++day) {
+        ASSERT_EQ(script.levels_by_day().count(day), 1u) << levels_text(script);
+        EXPECT_LE(script.levels_by_day().at(day) - level, 1) << "day " << day << ": " << levels_text(script);
+        level = script.levels_by_day().at(day);
+    }
 
     // No plant lost on the first day: the ridges planted when it began all stand at its end.
     const Checkpoint* day_1 = script.at("day 1 ended");
@@ -77,7 +133,33 @@ TEST_F(balance, EveryRuleWinsInFifteenToTwentyFiveDays) {
     EXPECT_EQ(day_1->state.dead, 0) << day_1->state.text();
     EXPECT_EQ(script.plants_lost_up_to(1), 0) << losses_text(script);
 
-    expect_saves_reload_and_the_game_folder_unchanged(15);
+    expect_saves_reload_and_the_game_folder_unchanged(14);
+}
+
+TEST_F(balance, ACasualPlayerWinsToo) {
+    BalanceScript& script = this->script();
+    script.play_to_the_win(BalanceScript::casual());
+    const test_support::DemoOutcome outcome = play("casual", 600000, frame_every);
+    expect_a_win("casual", outcome);
+    if (HasFatalFailure())
+        return;
+    EXPECT_LE(script.days_to_win(), casual_days);
+    expect_saves_reload_and_the_game_folder_unchanged(14);
+}
+
+// Left alone on days 1 and 2, every plant withers or is eaten; money from the sale of what is
+// left, the snails chased off an empty field and the cheap camomile buy the next plants.
+TEST_F(balance, ACasualPlayerWhoLosesEveryPlantOnTheFirstTwoDaysStillWins) {
+    BalanceScript& script = this->script();
+    script.play_to_the_win(BalanceScript::casual(2));
+    const test_support::DemoOutcome outcome = play("casual_losses", 600000, frame_every);
+    expect_a_win("casual, every plant lost on days 1 and 2", outcome);
+    if (HasFatalFailure())
+        return;
+    ASSERT_EQ(script.living_at_day_end().count(2), 1u);
+    EXPECT_EQ(script.living_at_day_end().at(2), 0) << losses_text(script);
+    EXPECT_GT(script.plants_lost_up_to(2), 0) << losses_text(script);
+    EXPECT_LE(script.days_to_win(), casual_days + 2);
 }
 
 TEST_F(balance, FollowingTheBalloonsLosesNoPlantInFiveDays) {

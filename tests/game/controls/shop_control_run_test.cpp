@@ -261,8 +261,10 @@ TEST_F(ShopControlRun, ACamomileBoughtFromTheBalloonAndSoldFromItsRidge) {
 TEST_F(ShopControlRun, WaterIsBoughtUntilTheBarrelsAreFull) {
     auto* water = item<WaterStorageShopItem>();
     ASSERT_NE(water, nullptr);
-    // Room for more water than the farm starts with.
+    // Room for more water than the farm starts with; the first plant bought, whose balloon
+    // comes before the water's.
     farm_->add_storage_level(StorageKind::water);
+    game().set_mark("first_vegetation");
     shop().refresh();
     ASSERT_NE(shop().balloon(ShopControl::water_balloon), nullptr) << "Ann may buy water and has not yet";
     water = item<WaterStorageShopItem>();
@@ -296,6 +298,8 @@ TEST_F(ShopControlRun, WaterIsBoughtUntilTheBarrelsAreFull) {
 }
 
 TEST_F(ShopControlRun, ProductsAreSoldOneAndAll) {
+    // The first plant bought, whose balloon comes before the selling one.
+    game().set_mark("first_vegetation");
     EXPECT_EQ(shop().balloon(ShopControl::sell_balloon), nullptr) << "an empty box";
     for (int i = 0; i < 3; ++i) {
         auto product = std::make_shared<Product>();

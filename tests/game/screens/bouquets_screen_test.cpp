@@ -1,6 +1,6 @@
 // The bouquets screen on the sample's first farm: the camomiles given on the first visit, the
-// tutorial that forces one camomile into one slot after the other, snapping under 30 pixels,
-// payment once the "full_bouquet" hint has been read, the price labels, selling through the
+// tutorial that leads any camomile into one slot after the other, snapping under 30 pixels,
+// payment once the "full_bouquet" hint has been read, one balloon at a time, the price labels, selling through the
 // sell slots, a farm without an order 0 and an order of two flowers, and the ways out.
 #include "game/screens/bouquets_screen.h"
 
@@ -122,7 +122,7 @@ TEST_F(BouquetsScreenTest, TheFirstVisitMakesUpFourCamomiles) {
     }
 }
 
-TEST_F(BouquetsScreenTest, TheTutorialForcesOneCamomileIntoOneSlotAfterTheOther) {
+TEST_F(BouquetsScreenTest, TheTutorialLeadsAnyCamomileIntoOneSlotAfterTheOther) {
     auto screen = open(with_sell_slots());
     const Bouquet& order = farm_->bouquet_order(0);
     ASSERT_EQ(order.item_count(), 3);
@@ -133,23 +133,31 @@ TEST_F(BouquetsScreenTest, TheTutorialForcesOneCamomileIntoOneSlotAfterTheOther)
         EXPECT_EQ(screen->tutorial_order(), 0);
         EXPECT_EQ(screen->tutorial_slot(), slot);
         ASSERT_NE(screen->forced_flower(), nullptr);
-        ASSERT_NE(screen->take_balloon(), nullptr) << "a balloon points at the flower to take";
-        // Any other flower stays where it is.
-        for (const auto& flower : screen->basket().flowers()) {
-            if (flower.get() == screen->forced_flower())
-                continue;
-            const Point2I at = flower->position();
-            drag(at, order.slot_position(slot));
-            EXPECT_EQ(order.placed(slot), nullptr);
-            break;
-        }
-        // The forced one, dropped on another slot, does not stay there either.
+        ASSERT_NE(screen->take_balloon(), nullptr) << "a balloon points at a flower to take";
+        // Any flower can be taken, not only the one the balloon points at; carried, the balloon
+        // points at the slot to fill.
+        const BouquetItem* taken = screen->forced_flower();
+        for (const auto& flower : screen->basket().flowers())
+            if (flower.get() != screen->forced_flower())
+                taken = flower.get();
+        const Point2I from = taken->position();
+        pick_up(from, order.slot_position(slot));
+        ASSERT_NE(screen->basket().carried(), nullptr) << "the flower is carried";
+        ASSERT_NE(screen->take_balloon(), nullptr);
+        EXPECT_LT(std::hypot(screen->take_balloon()->position().x - order.slot_position(slot).x,
+                             screen->take_balloon()->position().y - order.slot_position(slot).y),
+                  150.0)
+            << "the balloon stands by the slot";
+        // Dropped on another slot it does not stay there: only the tutorial's slot takes it.
         const int other = (slot + 1) % 3;
         if (!order.placed(other)) {
-            drag(screen->forced_flower()->position(), order.slot_position(other));
+            move_to(order.slot_position(other));
+            release(order.slot_position(other));
             EXPECT_EQ(order.placed(other), nullptr);
+            pick_up(taken->position(), order.slot_position(slot));
         }
-        drag(screen->forced_flower() ? screen->forced_flower()->position() : Point2I(0, 0), order.slot_position(slot));
+        move_to(order.slot_position(slot));
+        release(order.slot_position(slot));
         EXPECT_NE(order.placed(slot), nullptr);
     }
     EXPECT_EQ(screen->tutorial_slot(), -1);
@@ -312,11 +320,31 @@ TEST_F(BouquetsScreenTest, TheSellAndBackBalloons) {
     EXPECT_EQ(screen->back_balloon(), nullptr);
     ASSERT_TRUE(game_.run_until([&] { return screen->back_balloon() != nullptr; }, 1200))
         << "after 10 s without a press";
+    EXPECT_EQ(screen->sell_balloon(), nullptr) << "one balloon at a time: the way back takes the sell balloon's place";
     game_.move_mouse(300, 560);
     game_.run(1);
     game_.click(300, 560);
     game_.run(1);
     EXPECT_EQ(screen->back_balloon(), nullptr) << "a press drops it and starts the count again";
+}
+
+// A hint's balloon over the screen hides the screen's own balloon, which comes back with the
+// screen on top.
+TEST_F(BouquetsScreenTest, AHintOverTheScreenHidesItsOwnBalloon) {
+    for (const char* hint : {"bouquets_1", "bouquets_2", "bouquets_3", "bouquets_4"})
+        user().add_seen_hint(hint);
+    auto screen = open(with_sell_slots());
+    ASSERT_NE(screen->take_balloon(), nullptr);
+    EXPECT_TRUE(screen->take_balloon()->is_visible());
+    auto cover = made("hint");
+    game_.screens().push_modal_screen(cover.get());
+    game_.run(2);
+    ASSERT_NE(screen->take_balloon(), nullptr);
+    EXPECT_FALSE(screen->take_balloon()->is_visible()) << "the hint's balloon alone";
+    close_top();
+    ASSERT_TRUE(game_.run_until([&] { return game_.top_screen() == screen.get(); }, 60));
+    ASSERT_NE(screen->take_balloon(), nullptr);
+    EXPECT_TRUE(screen->take_balloon()->is_visible());
 }
 
 TEST_F(BouquetsScreenTest, TheBouquetsFrameWithTheTutorialsBalloon) {

@@ -134,25 +134,34 @@ inline std::string describe(GameSession& session) {
     return out.str();
 }
 
-// The number of camomiles the farmer's "deliver" asks for, as Meadowbrook's quest document says.
-inline int camomiles_asked(Game& game) {
-    Town* town = town_of(game, "location_1");
+// How many of the item a sub-quest's answer asks the player to have, as the location's quest
+// document says; -1 when it asks for none.
+inline int items_asked(Game& game, const std::string& location, const std::string& quest_name,
+                       const std::string& sub_quest, const std::string& item) {
+    Town* town = town_of(game, location);
     if (!town)
         return -1;
-    const tovek::tandry::quests::Quest* quest = town->quests().find("q1_welcome");
-    const tovek::tandry::quests::SubQuest* deliver = quest ? quest->sub_quest("deliver") : nullptr;
-    const tovek::tandry::quests::QuestDialog* dialog = deliver ? deliver->dialog() : nullptr;
-    const tovek::tandry::quests::QuestDialogQuestion* question = dialog ? dialog->question(0) : nullptr;
-    if (!question)
-        return -1;
-    for (const auto& answer : question->answers())
-        for (const tovek::tandry::quests::QuestCommand& condition : answer->conditions()) {
-            int count = -1;
-            if (condition.name == "have_items" && condition.get_int("count", count))
-                return count;
-        }
+    const tovek::tandry::quests::Quest* quest = town->quests().find(quest_name);
+    const tovek::tandry::quests::SubQuest* step = quest ? quest->sub_quest(sub_quest) : nullptr;
+    const tovek::tandry::quests::QuestDialog* dialog = step ? step->dialog() : nullptr;
+    for (std::size_t i = 0; dialog && i < dialog->size(); ++i) {
+        const tovek::tandry::quests::QuestDialogQuestion* question = dialog->question(i);
+        if (!question)
+            continue;
+        for (const auto& answer : question->answers())
+            for (const tovek::tandry::quests::QuestCommand& condition : answer->conditions()) {
+                int count = -1;
+                std::string name;
+                if (condition.name == "have_items" && condition.get_string("name", name) && name == item &&
+                    condition.get_int("count", count))
+                    return count;
+            }
+    }
     return -1;
 }
+
+// The number of camomiles the farmer's "deliver" asks for, as Meadowbrook's quest document says.
+inline int camomiles_asked(Game& game) { return items_asked(game, "location_1", "q1_welcome", "deliver", "p_romashka_1"); }
 
 // The player: a list of moves played in order. Each move is asked after every update whether
 // it is done (it may give the game input meanwhile); a move that waits too long ends the run.
@@ -397,6 +406,10 @@ public:
     // A day the player only watches: balloons and panels answered, nothing done on the field
     // (with false, the player works the field again).
     void hands_off(bool off = true) { hands_off_ = off; }
+    // A slower player: one action on the field every that many updates (its reaction time).
+    void set_pace(int updates) { pace_ = updates; }
+    // A clumsier player: every n-th click on the field lands beside what it aims at (0: none).
+    void miss_every(int n) { miss_every_ = n; }
 
     bool step() {
         if (player_.on_top<ContinueDayScreen>()) {
@@ -426,7 +439,7 @@ public:
             return false;
         }
         auto* screen = player_.on_top<GameScreen>();
-        if (!screen || hands_off_ || player_.top_age() < settle_updates || player_.top_age() % farm_pace != 0)
+        if (!screen || hands_off_ || player_.top_age() < settle_updates || player_.top_age() % pace_ != 0)
             return false;
         work(screen->zeda());
         return false;
@@ -459,14 +472,14 @@ private:
     // One thing a frame: the first snail first, then water, then flowers.
     void work(Zeda& farm) {
         for (const auto& [occupant, item] : farm.dropped_items()) {
-            player_.click(item->position());
+            aim(item->position());
             return;
         }
         if (notes_.snail_hits < max_snail_hits_) {
             for (const auto& bug : farm.bugs()) {
                 if (bug->is_dead())
                     continue;
-                player_.click(Point2I(static_cast<int>(bug->position().x + 0.5f), static_cast<int>(bug->position().y + 0.5f)));
+                aim(Point2I(static_cast<int>(bug->position().x + 0.5f), static_cast<int>(bug->position().y + 0.5f)));
                 ++notes_.snail_hits;
                 return;
             }
@@ -481,8 +494,8 @@ private:
                     pointed_ = at;
                     return;
                 }
-                player_.click(at);
-                ++notes_.watered;
+                if (aim(at))
+                    ++notes_.watered;
                 return;
             }
         }
@@ -490,12 +503,24 @@ private:
         if (farm.products_held().value_or(0) + 2 < notes_.camomiles_asked) {
             for (const auto& plant : farm.planted()) {
                 if (const auto at = product_point(*plant)) {
-                    player_.click(*at);
-                    ++notes_.gathered;
+                    if (aim(*at))
+                        ++notes_.gathered;
                     return;
                 }
             }
         }
+    }
+
+    // A click on the field at the point, or, for a clumsy player's missed click, 60 pixels right
+    // of and below it (farther than a flower, a bug or a ridge reaches); whether it was aimed
+    // true.
+    bool aim(const Point2I& at) {
+        if (miss_every_ > 0 && ++clicks_ % miss_every_ == 0) {
+            player_.click(Point2I(at.x + 60, at.y + 60));
+            return false;
+        }
+        player_.click(at);
+        return true;
     }
 
     static std::optional<Point2I> product_point(const Vegetation& plant) {
@@ -509,6 +534,9 @@ private:
 
     int max_snail_hits_ = 6;
     bool hands_off_ = false;
+    int pace_ = farm_pace;
+    int miss_every_ = 0;
+    int clicks_ = 0;
     Player& player_;
     FirstRunNotes& notes_;
     Point2I pointed_{-1, -1};

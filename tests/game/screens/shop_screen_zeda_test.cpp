@@ -1,9 +1,9 @@
-// The farm shop between days on the sample's first farm: the three warnings before a day and
+// The farm shop between days on the sample's first farm: the four warnings before a day and
 // their order, the warnings switched off, "no" keeping the shop and "yes" starting the day,
 // the start button before the first vegetation, the idle balloon and what restarts its
-// countdown, the ways back to the town, the statistics bar's menu and the stack unwinding
-// after its exit, a hint
-// balloon not stopping the shop's frame, and the town's farm-day loop through the shop.
+// countdown, one balloon at a time, the ways back to the town, the statistics bar's menu and
+// the stack unwinding after its exit, a hint balloon not stopping the shop's frame, and the
+// town's farm-day loop through the shop.
 #include "game/screens/shop_screen_zeda.h"
 
 #include <gtest/gtest.h>
@@ -169,9 +169,9 @@ TEST_F(ShopScreenZedaTest, TheStartButtonWarnsOfTheFirstBadThingAboutTheDay) {
         {"less water than plants", 3, 2, 0, true, "root/zeda_warning/@low_water"},
         {"as much water as plants", 3, 3, 0, true, nullptr},
         {"water cannot be bought", 1, 0, 0, false, nullptr},
-        {"nothing planted needs no water", 0, 0, 0, true, nullptr},
+        {"nothing planted asks first", 0, 0, 0, true, "root/zeda_warning/@no_plants"},
         {"boxes full", 1, 5, 6, true, "root/zeda_warning/@full_storage"},
-        {"boxes full with nothing planted", 0, 5, 6, true, "root/zeda_warning/@full_storage"},
+        {"nothing planted comes before full boxes", 0, 5, 6, true, "root/zeda_warning/@no_plants"},
         {"room for fewer than two flowers a plant", 1, 5, 5, true, "root/zeda_warning/@low_storage_capacity"},
         {"room for two flowers a plant", 1, 5, 4, true, nullptr},
         {"low water comes before full boxes", 1, 0, 6, true, "root/zeda_warning/@low_water"},
@@ -319,6 +319,64 @@ TEST_F(ShopScreenZedaTest, TenSecondsWithoutAClickShowTheStartBalloonAndAClickRe
     ASSERT_TRUE(wait_for_balloon([&] { return shop.start_balloon() != nullptr; }, [&] { return shop.idle_left(); },
                                  last));
     EXPECT_LE(last, 0.021f);
+}
+
+// The shop's balloons come one at a time, first vegetation before selling before water, and
+// the start balloon waits while one of them is shown; a hint's balloon over the shop sends
+// them away until it closes.
+TEST_F(ShopScreenZedaTest, TheShopShowsOneBalloonAtATime) {
+    ShopControl::Balloon kinds[] = {ShopControl::first_vegetation_balloon, ShopControl::sell_balloon,
+                                    ShopControl::water_balloon};
+    auto shown = [&](ShopControl& control) {
+        std::vector<ShopControl::Balloon> up;
+        for (ShopControl::Balloon kind : kinds)
+            if (control.balloon(kind))
+                up.push_back(kind);
+        return up;
+    };
+    // Each balloon's reason holds at once: no first vegetation, flowers in the boxes, water
+    // that may be bought and was never bought.
+    add_products(2);
+    user().add_seen_hint("can_buy_water");
+    ShopScreenZeda& shop = open_shop();
+    ShopControl& control = shop.shop_control();
+    EXPECT_EQ(shown(control), std::vector<ShopControl::Balloon>{ShopControl::first_vegetation_balloon});
+    game_.run(60);
+    EXPECT_EQ(shown(control), std::vector<ShopControl::Balloon>{ShopControl::first_vegetation_balloon})
+        << "the later ones wait";
+
+    // The first vegetation bought: the selling balloon is next, and the start balloon does not
+    // come while it is up.
+    game().set_mark("first_vegetation");
+    control.refresh();
+    game_.run(2);
+    EXPECT_EQ(shown(control), std::vector<ShopControl::Balloon>{ShopControl::sell_balloon});
+    game_.run(1200);
+    EXPECT_EQ(shop.start_balloon(), nullptr) << "ten seconds passed, but the selling balloon is up";
+
+    // A hint over the shop: no balloon of the shop under its balloon; back afterwards.
+    game().tutorial().queue_hint("shop_location_1", "start_day");
+    ASSERT_TRUE(game_.run_until([&] { return game_.top<TutorialScreen>() != nullptr; }, 60));
+    EXPECT_EQ(shown(control), std::vector<ShopControl::Balloon>{});
+    EXPECT_EQ(shop.start_balloon(), nullptr);
+    close_top();
+    ASSERT_TRUE(game_.run_until([&] { return shop_on_top(); }, 120));
+    game_.run(2);
+    EXPECT_EQ(shown(control), std::vector<ShopControl::Balloon>{ShopControl::sell_balloon});
+
+    // The flowers seen on the bouquets screen: the water balloon is last; once the water was
+    // bought nothing is left but the start balloon after ten quiet seconds.
+    user().add_seen_hint("sell_prod");
+    control.refresh();
+    game_.run(2);
+    EXPECT_EQ(shown(control), std::vector<ShopControl::Balloon>{ShopControl::water_balloon});
+    user().add_seen_hint("buy_water");
+    control.refresh();
+    game_.run(2);
+    EXPECT_EQ(shown(control), std::vector<ShopControl::Balloon>{});
+    float last = 0.0f;
+    EXPECT_TRUE(wait_for_balloon([&] { return shop.start_balloon() != nullptr; }, [&] { return shop.idle_left(); },
+                                 last));
 }
 
 TEST_F(ShopScreenZedaTest, APressRestartsTheCountdownEvenWhenAnotherControlTookIt) {
