@@ -45,6 +45,7 @@
 #include "platform/window_messages.h"
 
 namespace platform {
+class ScopedClock;
 class SettingsStore;
 class SingleInstance;
 }  // namespace platform
@@ -55,6 +56,7 @@ class AppDisplay;
 class AppMedia;
 class DDImage;
 class DDInterface;
+class DemoClock;
 class DemoTransferRelay;
 class Dialog;
 class Font;
@@ -418,6 +420,10 @@ public:
     void EndInvalidDemoPlayback();
     // Start-up's read of the demo's first record, the screen mode.
     void ReadDemoScreenMode();
+    // An update begins under a demo: the time the program sees moves on to the machine's
+    // (recording, which logs the step) or by the logged step (playback); between updates it
+    // stands still (DemoClock). A log without steps moves it on by frameTime.
+    void StepDemoClock();
     // Application data that comes from outside: recording logs the buffer's bytes, playback
     // replaces them by the logged ones.
     void DemoRelayBuffer(Buffer& buffer);
@@ -837,6 +843,10 @@ private:
     bool demoTimeOverlayTickSet_ = false;
     // Registered with the HTTP transfers while a demo is recorded or played.
     std::unique_ptr<DemoTransferRelay> demoTransferRelay_;
+    // The time the program sees while a demo is recorded or played, installed as the clock
+    // from the demo's start to the application's end.
+    std::unique_ptr<DemoClock> demoClock_;
+    std::unique_ptr<platform::ScopedClock> demoClockInstalled_;
 };
 
 }  // namespace Lumo

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "framework/app/demo/DemoClock.h"
 #include "framework/app/demo/DemoFile.h"
 #include "framework/app/demo/DemoTransferRelay.h"
 #include "framework/app/LumoAppBase.h"
@@ -91,6 +92,10 @@ void LumoAppBase::StartDemo()
     demoStarted = true;
     demoTransferRelay_ = std::make_unique<DemoTransferRelay>(*this);
     SetHTTPDemoChannel(demoTransferRelay_.get());
+    // The program's time starts at the demo's seed (milliseconds), which the file keeps, so
+    // that playback starts where the recording did without a record of its own.
+    demoClock_ = std::make_unique<DemoClock>(platform::clock(), static_cast<std::uint64_t>(randomSeed) * 1000u);
+    demoClockInstalled_ = std::make_unique<platform::ScopedClock>(*demoClock_);
 }
 
 // --- Recording points ------------------------------------------------------------------------------
@@ -276,6 +281,32 @@ void LumoAppBase::DemoRelayBuffer(Buffer& buffer)
         WriteDemoRecordHeader(false, record.kind);
         WriteDemoPayload(demoBuffer, record);
     }
+}
+
+void LumoAppBase::StepDemoClock()
+{
+    if (demoClock_ == nullptr)
+        return;
+    // The step travels as application data, in microseconds: its bytes low first, as few as
+    // hold it (at least one, so that an empty buffer means no logged step).
+    Buffer logged;
+    if (recordingDemo) {
+        std::uint64_t step = demoClock_->MachineUs() - demoClock_->ReadingUs();
+        do {
+            logged.WriteByte(static_cast<std::uint8_t>(step & 0xFFu));
+            step >>= 8;
+        } while (step != 0);
+    }
+    DemoRelayBuffer(logged);
+    const std::size_t length = logged.GetDataLength();
+    if (length == 0 || length > sizeof(std::uint64_t)) {
+        demoClock_->Advance(static_cast<std::uint64_t>(std::max(frameTime, 0)) * 1000u);
+        return;
+    }
+    std::uint64_t step = 0;
+    for (std::size_t i = length; i-- > 0;)
+        step = (step << 8) | logged.GetData()[i];
+    demoClock_->Advance(step);
 }
 
 void LumoAppBase::DemoRelayString(std::string& text)
