@@ -429,7 +429,7 @@ bool LumoAppBase::TryUpdate()
 void LumoAppBase::UpdateOnce()
 {
     ++updateCount;
-    StepDemoClock();
+    StepDemoUpdate();
     if (!minimized && widgetManager->UpdateAllWidgets())
         ++changedUpdateCount;
     if (musicInterface != nullptr)

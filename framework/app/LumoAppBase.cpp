@@ -105,6 +105,7 @@ LumoAppBase::~LumoAppBase()
     // reach back into it.
     display.reset();
     musicInterface.reset();
+    demoMusic_ = nullptr;
     soundManager.reset();
     DestroyMainWindowAndCursors();
     LeaveGlobalHosts();

@@ -57,6 +57,7 @@ class AppMedia;
 class DDImage;
 class DDInterface;
 class DemoClock;
+class DemoMusicInterface;
 class DemoTransferRelay;
 class Dialog;
 class Font;
@@ -420,10 +421,11 @@ public:
     void EndInvalidDemoPlayback();
     // Start-up's read of the demo's first record, the screen mode.
     void ReadDemoScreenMode();
-    // An update begins under a demo: the time the program sees moves on to the machine's
-    // (recording, which logs the step) or by the logged step (playback); between updates it
-    // stands still (DemoClock). A log without steps moves it on by frameTime.
-    void StepDemoClock();
+    // An update begins under a demo: what the program sees of the outside moves on, logged by
+    // a recording as the update's first record and taken from it by playback (DemoUpdateData):
+    // the time, which stands still between updates (DemoClock), and the songs the music player
+    // ended by itself (DemoMusicInterface). A log without it moves the time on by frameTime.
+    void StepDemoUpdate();
     // Application data that comes from outside: recording logs the buffer's bytes, playback
     // replaces them by the logged ones.
     void DemoRelayBuffer(Buffer& buffer);
@@ -847,6 +849,8 @@ private:
     // from the demo's start to the application's end.
     std::unique_ptr<DemoClock> demoClock_;
     std::unique_ptr<platform::ScopedClock> demoClockInstalled_;
+    // The music player as a demo has it (musicInterface, once sound has started), or null.
+    DemoMusicInterface* demoMusic_ = nullptr;
 };
 
 }  // namespace Lumo

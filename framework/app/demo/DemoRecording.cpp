@@ -5,7 +5,9 @@
 
 #include "framework/app/demo/DemoClock.h"
 #include "framework/app/demo/DemoFile.h"
+#include "framework/app/demo/DemoMusicInterface.h"
 #include "framework/app/demo/DemoTransferRelay.h"
+#include "framework/app/demo/DemoUpdateData.h"
 #include "framework/app/LumoAppBase.h"
 #include "framework/media/PakFileFunctions.h"
 #include "framework/widgets/WidgetManager.h"
@@ -283,30 +285,27 @@ void LumoAppBase::DemoRelayBuffer(Buffer& buffer)
     }
 }
 
-void LumoAppBase::StepDemoClock()
+void LumoAppBase::StepDemoUpdate()
 {
     if (demoClock_ == nullptr)
         return;
-    // The step travels as application data, in microseconds: its bytes low first, as few as
-    // hold it (at least one, so that an empty buffer means no logged step).
+    DemoUpdateData data;
     Buffer logged;
     if (recordingDemo) {
-        std::uint64_t step = demoClock_->MachineUs() - demoClock_->ReadingUs();
-        do {
-            logged.WriteByte(static_cast<std::uint8_t>(step & 0xFFu));
-            step >>= 8;
-        } while (step != 0);
+        data.stepUs = demoClock_->MachineUs() - demoClock_->ReadingUs();
+        if (demoMusic_ != nullptr)
+            data.endedSongs = demoMusic_->TakeEndedSongs();
+        WriteDemoUpdateData(logged, data);
     }
     DemoRelayBuffer(logged);
-    const std::size_t length = logged.GetDataLength();
-    if (length == 0 || length > sizeof(std::uint64_t)) {
-        demoClock_->Advance(static_cast<std::uint64_t>(std::max(frameTime, 0)) * 1000u);
-        return;
-    }
-    std::uint64_t step = 0;
-    for (std::size_t i = length; i-- > 0;)
-        step = (step << 8) | logged.GetData()[i];
-    demoClock_->Advance(step);
+    logged.RewindRead();
+    // A log without such data (a demo from before it was logged): one update's time, no song
+    // ended.
+    if (!recordingDemo && !ReadDemoUpdateData(logged, data))
+        data = DemoUpdateData{static_cast<std::uint64_t>(std::max(frameTime, 0)) * 1000u, {}};
+    demoClock_->Advance(data.stepUs);
+    if (playingDemo && demoMusic_ != nullptr)
+        demoMusic_->EndSongs(data.endedSongs);
 }
 
 void LumoAppBase::DemoRelayString(std::string& text)

@@ -1,16 +1,23 @@
-// The time the program sees under a demo: it stands still between updates, follows the
-// machine's time at each update of a recording, which logs the step, and takes the logged
-// steps in playback however the machine's time goes meanwhile; the loop's pacing and other
-// threads keep the machine's time.
+// What enters the program as an update begins under a demo. The time the program sees stands
+// still between updates, follows the machine's time at each update of a recording, which logs
+// the step, and takes the logged steps in playback however the machine's time goes meanwhile;
+// the loop's pacing and other threads keep the machine's time. A song that the music player
+// ends by itself ends for the program as an update begins, in the recording and the playback.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "app_test_support.h"
+#include "framework/app/demo/DemoMusicInterface.h"
 #include "framework/app/demo/DemoRecords.h"
+#include "framework/app/demo/DemoUpdateData.h"
 #include "platform/clock.h"
+#include "tests/support/temp_folder.h"
 
 namespace apptest {
 namespace {
@@ -31,6 +38,7 @@ protected:
         app.randomSeed = kSeedMs;
         if (recording) {
             app.recordingDemo = true;
+            app.demoFileName = temp_.file("run.dmo");
         } else {
             app.playingDemo = true;
             app.demoBuffer.SetData(log->GetData(), log->GetDataLength());
@@ -43,6 +51,7 @@ protected:
         return app;
     }
 
+    test_support::TempFolder temp_{"demo-update"};
     Readings readings_;
 };
 
@@ -124,6 +133,81 @@ TEST_F(DemoClockTest, ALogWithoutTimeStepsMovesTheTimeOnByTheFrameTime)
     ASSERT_TRUE(player.TryUpdate());
     EXPECT_EQ(readings_.ticks, (std::vector<std::uint32_t>{kSeedMs + 20, kSeedMs + 40}));
     EXPECT_FALSE(player.TryUpdate()) << "the key of update 2 is due";
+}
+
+// A player whose songs end when the test says so.
+class EndingMusic : public Lumo::MusicInterface {
+public:
+    void PlaySong(int songId, int, bool) override { playing.insert(songId); }
+    void FadeInSong(int songId, int, double, bool) override { playing.insert(songId); }
+    bool IsPlaying(int songId) override { return playing.count(songId) != 0; }
+    std::set<int> playing;
+};
+
+TEST(DemoMusicInterfaceTest, ASongEndsByItselfOnlyAsAnUpdateBeginsAndAsTheLogSays)
+{
+    auto real = std::make_unique<EndingMusic>();
+    EndingMusic& device = *real;
+    Lumo::DemoMusicInterface recording(std::move(real));
+    recording.FadeInSong(3, 0, 0.01, true);
+    recording.PlaySong(5, 0, true);
+    recording.PlaySong(8, 0, true);
+    EXPECT_TRUE(recording.IsPlaying(3));
+    device.playing.erase(3);
+    device.playing.erase(8);
+    EXPECT_TRUE(recording.IsPlaying(3)) << "until an update begins";
+    EXPECT_EQ(recording.TakeEndedSongs(), (std::vector<int>{3, 8}));
+    EXPECT_FALSE(recording.IsPlaying(3));
+    EXPECT_TRUE(recording.IsPlaying(5));
+    EXPECT_TRUE(recording.TakeEndedSongs().empty());
+
+    // Pausing, resuming and stopping are the program's own calls: they count at once.
+    recording.PauseAllSongs();
+    EXPECT_FALSE(recording.IsPlaying(5));
+    recording.ResumeSong(5);
+    EXPECT_TRUE(recording.IsPlaying(5));
+    recording.StopSong(5);
+    EXPECT_FALSE(recording.IsPlaying(5));
+    recording.ResumeAllSongs();
+    EXPECT_FALSE(recording.IsPlaying(5)) << "a stopped song is not resumed";
+
+    // Playback: the real player plays on; the log ends the song.
+    Lumo::DemoMusicInterface playback(std::make_unique<Lumo::MusicInterface>());
+    playback.FadeInSong(3, 0, 0.01, true);
+    EXPECT_TRUE(playback.IsPlaying(3)) << "the silent player plays nothing, the program's song plays";
+    playback.EndSongs({3});
+    EXPECT_FALSE(playback.IsPlaying(3));
+}
+
+TEST(DemoUpdateDataTest, TheStepAndTheEndedSongsComeBackAndOtherBytesAreRefused)
+{
+    const std::vector<Lumo::DemoUpdateData> cases = {
+        {0, {}}, {10000, {}}, {255, {7}}, {0xFFFFFFFFFFFFFFFFull, {1, -2, 70000}}};
+    for (const Lumo::DemoUpdateData& data : cases) {
+        SCOPED_TRACE(data.stepUs);
+        Lumo::Buffer buffer;
+        Lumo::WriteDemoUpdateData(buffer, data);
+        Lumo::DemoUpdateData read;
+        ASSERT_TRUE(Lumo::ReadDemoUpdateData(buffer, read));
+        EXPECT_EQ(read.stepUs, data.stepUs);
+        EXPECT_EQ(read.endedSongs, data.endedSongs);
+    }
+    Lumo::Buffer quiet;
+    Lumo::WriteDemoUpdateData(quiet, Lumo::DemoUpdateData{10000, {}});
+    EXPECT_EQ(quiet.GetDataLength(), 3u) << "a length byte and two of the step";
+
+    // Nothing, a step of no or nine bytes, a step longer than the bytes, a cut song id.
+    const std::vector<std::string> refused = {std::string(), std::string(1, '\0'), std::string("\x09") + std::string(9, 'x'),
+                                              std::string("\x03\x10"), std::string("\x01\x10\x01\x02")};
+    for (const std::string& bytes : refused) {
+        SCOPED_TRACE(bytes.size());
+        Lumo::Buffer buffer;
+        buffer.SetData(bytes.data(), bytes.size());
+        Lumo::DemoUpdateData read{42, {9}};
+        EXPECT_FALSE(Lumo::ReadDemoUpdateData(buffer, read));
+        EXPECT_EQ(read.stepUs, 42u);
+        EXPECT_EQ(read.endedSongs, std::vector<int>{9});
+    }
 }
 
 }  // namespace
