@@ -1065,12 +1065,24 @@ protected:
             player_.close_program();
             return true;
         });
-        RunSettings run;
-        run.game_folder = game_folder_.path();
-        run.user_folders = work_.make_folder("user");
-        run.frame_every = frame_every;
-        run.max_updates = max_updates;
-        return run_scripted(player_, entry_, run, work_.file(name + ".dmo"));
+        run_.game_folder = game_folder_.path();
+        run_.user_folders = user_folders_;
+        run_.frame_every = frame_every;
+        run_.max_updates = max_updates;
+        return run_scripted(player_, entry_, run_, work_.file(name + ".dmo"));
+    }
+    // The demo the program recorded while playing, played back by the program on the user
+    // folders as that run found them (empty), drawing where the run drew.
+    test_support::DemoOutcome replay(const std::string& name) {
+        for (const auto& entry : std::filesystem::directory_iterator(user_folders_))
+            std::filesystem::remove_all(entry.path());
+        tovek::tandry::reset_process_state_for_tests();
+        EntrySettings settings;
+        settings.program_folder = game_folder_.path();
+        GameEntry entry(std::move(settings));
+        test_support::DemoOutcome played = replay_scripted(entry, run_, work_.file(name + ".dmo"));
+        EXPECT_FALSE(entry.failed());
+        return played;
     }
 
 private:
@@ -1092,6 +1104,8 @@ private:
 
     test_support::TempFolder game_folder_{"harvora-adventure-game"};
     test_support::TempFolder work_{"harvora-adventure"};
+    std::string user_folders_ = work_.make_folder("user");
+    RunSettings run_;
     std::map<std::string, std::string> shipped_;
     Lumo::MediaServices media_;
     bool audit_wanted_ = false;
