@@ -27,6 +27,7 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/insertion_ordered.h"
 #include "framework/app/crash/CrashCatcher.h"
 #include "framework/app/demo/DemoRecords.h"
 #include "framework/app/ScreenSaverFilter.h"
@@ -576,7 +577,8 @@ public:
     int autoMuteCount = 0;
     bool demoMuted = false;
     bool muteOnFocusLoss = true;
-    std::set<MemoryImage*> memoryImages;
+    // In the order the images registered: the image dump lists images of equal size in it.
+    tovek::InsertionOrderedSet<MemoryImage*> memoryImages;
     std::map<std::pair<std::string, std::string>, SharedImage> sharedImages;
     // Set by whichever thread drops the last reference of a shared image.
     std::atomic<bool> sharedImagesDirty{false};
@@ -829,6 +831,7 @@ private:
     // on sharedImageLoaded_ until its image is in place. The loader holds a reference, so
     // cleaning never removes such an entry.
     std::mutex sharedImageLoadingMutex_;
+    // By address: only looked up, never walked.
     std::set<const SharedImage*> sharedImagesLoading_;
     std::condition_variable sharedImageLoaded_;
     int sharedImageWaiters_ = 0;  // guarded by sharedImageLoadingMutex_

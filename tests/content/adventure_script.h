@@ -1056,10 +1056,13 @@ protected:
     Player& player() { return player_; }
     Script& script() { return script_; }
 
+    // The runs of one process share their per-user folders (the framework finds them once per
+    // process): from now on this run's are the folder's, instead of a fresh one.
+    void use_user_folders(std::string folder) { user_folders_ = std::move(folder); }
+
     // Plays the script's moves from the program's first start; the window is closed after the
     // last (or after that many updates). Nothing is drawn unless asked for (every `frame_every`
-    // updates): a player that opens the farm shop's popups needs frames, as a popup grows one
-    // drawn step at a time.
+    // updates); drawing only shows the game.
     test_support::DemoOutcome play(const std::string& name, int max_updates = 200000, int frame_every = 1 << 30) {
         player_.add("close the program", [this] {
             player_.close_program();

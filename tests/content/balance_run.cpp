@@ -38,16 +38,13 @@ std::string losses_text(const BalanceScript& script) {
 
 }  // namespace
 
-// The player opens the farm shop's popups, which grow one drawn step at a time.
-constexpr int frame_every = 40;
-
 // The run has a process of its own: content.balance.
 class balance : public BalanceRun {};
 
 TEST_F(balance, EveryRuleWinsInFifteenToTwentyFiveDays) {
     BalanceScript& script = this->script();
     script.play_to_the_win();
-    const test_support::DemoOutcome outcome = play("balance", 600000, frame_every);
+    const test_support::DemoOutcome outcome = play("balance", 600000);
     std::printf("balance: won on day %d, money earned %d; %s; plants lost: %s; bought %d plants and %d water, sold "
                 "%d products\n",
                 script.days_to_win(), script.money_earned(), quest_days_text(script).c_str(),
@@ -83,7 +80,7 @@ TEST_F(balance, EveryRuleWinsInFifteenToTwentyFiveDays) {
 TEST_F(balance, FollowingTheBalloonsLosesNoPlantInFiveDays) {
     BalanceScript& script = this->script();
     script.play_five_days_by_the_balloons();
-    const test_support::DemoOutcome outcome = play("balloons", 200000, frame_every);
+    const test_support::DemoOutcome outcome = play("balloons", 200000);
     std::printf("balloons: plants lost: %s; bought %d plants and %d water, sold %d products; %s\n",
                 losses_text(script).c_str(), script.plants_bought(), script.water_bought(), script.products_sold(),
                 quest_days_text(script).c_str());
