@@ -28,6 +28,7 @@ public:
     io::Object* find(const io::Object* source) const;
 
 private:
+    // By address: only looked up, never walked.
     std::unordered_map<const void*, io::Object*> copies_;
 };
 

@@ -15,7 +15,7 @@ namespace tovek {
 class ProfileNode;
 
 struct ProfileRecord {
-    // Ordered by the address of the name literal.
+    // By the address of the name literal: looked up by name only, nothing walks it in order.
     std::map<const char*, ProfileRecord> children;
     // Time inside the region, between the end of entry and the start of exit bookkeeping.
     std::uint64_t own_ticks = 0;

@@ -114,6 +114,7 @@ private:
     // pointer; null when the record fits no owner. Problems are reported unless quiet.
     const Entry* settle(IStream& in, Object* object, void* count_word, PtrRefs* created, bool quiet, bool as_shared);
 
+    // By address: looked up, and walked only to give every reference back at the end.
     std::unordered_map<const void*, Entry> entries_;
     std::vector<PtrRefs*> created_;  // blocks made while reading, claimed or not
 };

@@ -118,6 +118,7 @@ private:
     std::vector<ReadEntry> dense_read_;
     std::unordered_map<std::int32_t, ReadEntry> sparse_read_;
     std::vector<AbstractFactory*> factories_read_;
+    // By address: only looked up, never walked.
     std::unordered_map<const void*, std::int32_t> written_;
     std::unordered_map<std::string, std::int32_t, Fnv1Hash, std::equal_to<>> factory_ids_;
     std::uint32_t next_tag_ = 2;

@@ -27,6 +27,10 @@ public:
     // does, so that frames stay exact whatever the other thread does meanwhile.
     virtual bool wait(std::condition_variable& condition, std::unique_lock<std::mutex>& lock,
                       std::uint32_t milliseconds, const std::function<bool()>& done) = 0;
+    // Milliseconds by which loops pace themselves and waits measure what they waited. A clock
+    // that stands in for the time a program sees (a demo's, which stands still between
+    // updates) gives the time that goes on here; every other clock its tick_count().
+    virtual std::uint32_t pace_tick_count() { return tick_count(); }
 };
 
 // The real clock of the machine.
@@ -87,6 +91,7 @@ private:
 
 // Shorthands for the current clock.
 inline std::uint32_t tick_count() { return clock().tick_count(); }
+inline std::uint32_t pace_tick_count() { return clock().pace_tick_count(); }
 inline std::int64_t performance_counter() { return clock().counter(); }
 inline std::int64_t performance_frequency() { return clock().counter_frequency(); }
 inline std::uint64_t cpu_timestamp() { return clock().cpu_timestamp(); }

@@ -201,11 +201,13 @@ bool peek_message(Message& out, bool remove) {
 bool wait_message(std::uint32_t timeout_ms) {
     auto& state = video_state();
     if (!state.backend) return false;
-    const std::uint32_t start = tick_count();
+    // The wait is measured in the time that goes on, also where the program's own clock
+    // stands still between updates (a demo's).
+    const std::uint32_t start = pace_tick_count();
     for (;;) {
         Message ignored;
         if (peek_message(ignored, false)) return true;
-        const std::uint32_t elapsed = tick_count() - start;
+        const std::uint32_t elapsed = pace_tick_count() - start;
         if (elapsed >= timeout_ms) return false;
         std::uint32_t wait = timeout_ms - elapsed;
         {

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "foundation/game_random.h"
+#include "framework/app/demo/DemoMusicInterface.h"
 #include "framework/base/AppDataFolders.h"
 #include "framework/display/AppDisplay.h"
 #include "framework/media/AppMedia.h"
@@ -183,6 +184,12 @@ void LumoAppBase::StartSound()
     SetSfxVolume(sfxVolume);
     if (musicInterface == nullptr)
         musicInterface = CreateMusicInterface(invisibleWindow);
+    // Under a demo the songs' ends are logged and replayed like the rest of the outside.
+    if (demoStarted && demoMusic_ == nullptr) {
+        auto demoMusic = std::make_unique<DemoMusicInterface>(std::move(musicInterface));
+        demoMusic_ = demoMusic.get();
+        musicInterface = std::move(demoMusic);
+    }
     SetMusicVolume(musicVolume);
 }
 

@@ -45,7 +45,9 @@ constexpr float kVSyncSlack = 0.2f;
 constexpr std::uint32_t kVSyncBatchMinMs = 800;
 constexpr int kVSyncBrokenBatches = 3;
 
-std::uint32_t Now() { return platform::tick_count(); }
+// The loop paces itself by the time that goes on, also while a demo's clock has the program's
+// time stand still between updates.
+std::uint32_t Now() { return platform::pace_tick_count(); }
 
 bool NotBefore(std::uint32_t a, std::uint32_t b) { return static_cast<std::int32_t>(a - b) >= 0; }
 
@@ -241,10 +243,11 @@ bool LumoAppBase::FastForwardDemo(float perUpdate)
         Mute(true);
     }
     if (!fastForwardMarkSet_) {
-        fastForwardMark_ = platform::tick_count();
+        fastForwardMark_ = Now();
         fastForwardMarkSet_ = true;
     }
-    while (playingDemo && (updateCount < fastForwardToUpdate || fastForwardToEnd)) {
+    // (A program that shut itself down in an update runs no further one.)
+    while (playingDemo && !shutdown && (updateCount < fastForwardToUpdate || fastForwardToEnd)) {
         ResetFrameTiming();
         const int before = updateCount;
         if (TryUpdate())
@@ -256,9 +259,9 @@ bool LumoAppBase::FastForwardDemo(float perUpdate)
             updateState = kUpdateStateFinished;
             return true;
         }
-        if (platform::tick_count() - fastForwardMark_ >= kKeepAliveMs || fastForwardStep) {
+        if (Now() - fastForwardMark_ >= kKeepAliveMs || fastForwardStep) {
             fastForwardStep = false;
-            fastForwardMark_ = platform::tick_count();
+            fastForwardMark_ = Now();
             DrawFrame();
             updateState = kUpdateStateFinished;
             return true;
@@ -426,6 +429,7 @@ bool LumoAppBase::TryUpdate()
 void LumoAppBase::UpdateOnce()
 {
     ++updateCount;
+    StepDemoUpdate();
     if (!minimized && widgetManager->UpdateAllWidgets())
         ++changedUpdateCount;
     if (musicInterface != nullptr)
@@ -633,7 +637,7 @@ void LumoAppBase::DrawCoordsOverlay(int x, int y)
 
 void LumoAppBase::DrawDemoTimeOverlay()
 {
-    const std::uint32_t now = platform::tick_count();
+    const std::uint32_t now = Now();
     const double interval = updateMultiplier > 0.0 ? 1000.0 / updateMultiplier : 1000.0;
     if (demoTimeOverlayTickSet_ && static_cast<double>(now - demoTimeOverlayTick_) < interval)
         return;

@@ -5,6 +5,7 @@
 #include "framework/base/AppDataFolders.h"
 #include "framework/display/AppDisplay.h"
 #include "framework/media/AppMedia.h"
+#include "framework/app/demo/DemoClock.h"
 #include "framework/app/demo/DemoTransferRelay.h"
 #include "framework/media/MusicInterface.h"
 #include "framework/media/SoundManager.h"
@@ -104,6 +105,7 @@ LumoAppBase::~LumoAppBase()
     // reach back into it.
     display.reset();
     musicInterface.reset();
+    demoMusic_ = nullptr;
     soundManager.reset();
     DestroyMainWindowAndCursors();
     LeaveGlobalHosts();
@@ -118,6 +120,10 @@ LumoAppBase::~LumoAppBase()
         media_->DeleteArchiveReader();
     if (videoStartedHere_)
         platform::stop_video();
+    // Last: everything above may still read the program's time. The clock that was installed
+    // before comes back first.
+    demoClockInstalled_.reset();
+    demoClock_.reset();
 }
 
 void LumoAppBase::DeleteWidgetTree()

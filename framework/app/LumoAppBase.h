@@ -27,6 +27,7 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/insertion_ordered.h"
 #include "framework/app/crash/CrashCatcher.h"
 #include "framework/app/demo/DemoRecords.h"
 #include "framework/app/ScreenSaverFilter.h"
@@ -45,6 +46,7 @@
 #include "platform/window_messages.h"
 
 namespace platform {
+class ScopedClock;
 class SettingsStore;
 class SingleInstance;
 }  // namespace platform
@@ -55,6 +57,8 @@ class AppDisplay;
 class AppMedia;
 class DDImage;
 class DDInterface;
+class DemoClock;
+class DemoMusicInterface;
 class DemoTransferRelay;
 class Dialog;
 class Font;
@@ -420,6 +424,11 @@ public:
     void EndInvalidDemoPlayback();
     // Start-up's read of the demo's first record, the screen mode.
     void ReadDemoScreenMode();
+    // An update begins under a demo: what the program sees of the outside moves on, logged by
+    // a recording as the update's first record and taken from it by playback (DemoUpdateData):
+    // the time, which stands still between updates (DemoClock), and the songs the music player
+    // ended by itself (DemoMusicInterface). A log without it moves the time on by frameTime.
+    void StepDemoUpdate();
     // Application data that comes from outside: recording logs the buffer's bytes, playback
     // replaces them by the logged ones.
     void DemoRelayBuffer(Buffer& buffer);
@@ -570,7 +579,8 @@ public:
     int autoMuteCount = 0;
     bool demoMuted = false;
     bool muteOnFocusLoss = true;
-    std::set<MemoryImage*> memoryImages;
+    // In the order the images registered: the image dump lists images of equal size in it.
+    tovek::InsertionOrderedSet<MemoryImage*> memoryImages;
     std::map<std::pair<std::string, std::string>, SharedImage> sharedImages;
     // Set by whichever thread drops the last reference of a shared image.
     std::atomic<bool> sharedImagesDirty{false};
@@ -829,6 +839,7 @@ private:
     // on sharedImageLoaded_ until its image is in place. The loader holds a reference, so
     // cleaning never removes such an entry.
     std::mutex sharedImageLoadingMutex_;
+    // By address: only looked up, never walked.
     std::set<const SharedImage*> sharedImagesLoading_;
     std::condition_variable sharedImageLoaded_;
     int sharedImageWaiters_ = 0;  // guarded by sharedImageLoadingMutex_
@@ -845,6 +856,12 @@ private:
     bool demoTimeOverlayTickSet_ = false;
     // Registered with the HTTP transfers while a demo is recorded or played.
     std::unique_ptr<DemoTransferRelay> demoTransferRelay_;
+    // The time the program sees while a demo is recorded or played, installed as the clock
+    // from the demo's start to the application's end.
+    std::unique_ptr<DemoClock> demoClock_;
+    std::unique_ptr<platform::ScopedClock> demoClockInstalled_;
+    // The music player as a demo has it (musicInterface, once sound has started), or null.
+    DemoMusicInterface* demoMusic_ = nullptr;
 };
 
 }  // namespace Lumo

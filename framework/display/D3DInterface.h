@@ -162,6 +162,7 @@ private:
     bool sceneBegun_ = false;
     bool windowed_ = true;
     platform::RenderDeviceDesc presentParams_;
+    // By address: looked up, and walked only to free every texture at the end.
     std::set<MemoryImage*> texturedImages_;
 };
 

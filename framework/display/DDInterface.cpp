@@ -20,7 +20,8 @@ std::atomic<bool> RGBOrderedDisplay{false};
 
 namespace {
 
-// The longest a scan-line wait may spin before the split is given up for this frame.
+// The longest a scan-line wait may spin before the split is given up for this frame, in the
+// time that goes on (pace_tick_count: a demo's clock stands still between updates).
 constexpr std::uint32_t kScanLineWaitLimitMs = 200;
 // Frames in a row whose scan-line wait failed before the display stops trying.
 constexpr int kVsyncFailureLimit = 3;
@@ -616,7 +617,7 @@ bool DDInterface::SplitBlit(const Rect& dest, const Rect& src, HRESULT& result)
         // Wait until the beam has been seen above the middle of the frame and has passed it.
         const std::uint32_t screenHeight = static_cast<std::uint32_t>(std::max(desktopHeight, 0));
         bool seen = false;
-        const std::uint32_t t0 = platform::tick_count();
+        const std::uint32_t t0 = platform::pace_tick_count();
         for (;;) {
             std::uint32_t scan = 0x7FFFFFFF;
             const HRESULT hr = scanLineQuery(scan);
@@ -632,7 +633,7 @@ bool DDInterface::SplitBlit(const Rect& dest, const Rect& src, HRESULT& result)
                 failed = true;
                 break;
             }
-            if (platform::tick_count() - t0 >= kScanLineWaitLimitMs) {
+            if (platform::pace_tick_count() - t0 >= kScanLineWaitLimitMs) {
                 failed = true;
                 break;
             }
@@ -653,8 +654,8 @@ bool DDInterface::SplitBlit(const Rect& dest, const Rect& src, HRESULT& result)
         // first wait; failed reads are skipped.
         std::uint32_t remembered = 0;
         scanLineQuery(remembered);
-        const std::uint32_t t0 = platform::tick_count();
-        while (platform::tick_count() - t0 < kScanLineWaitLimitMs) {
+        const std::uint32_t t0 = platform::pace_tick_count();
+        while (platform::pace_tick_count() - t0 < kScanLineWaitLimitMs) {
             std::uint32_t scan = 0;
             if (Failed(scanLineQuery(scan)))
                 continue;

@@ -144,6 +144,7 @@ public:
     platform::WindowId hwnd = 0;
     bool windowed = true;
     DDImage* screenImage = nullptr;
+    // By address: looked up, and walked only to let every image forget the display.
     std::set<DDImage*> ddImages;
     bool videoMemoryScreen = false;
     int cursorAreaWidth = 64;

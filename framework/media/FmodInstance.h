@@ -77,6 +77,7 @@ private:
     };
 
     std::shared_ptr<platform::Mixer> mixer_;
+    // Both by handle: looked up by the handles handed out, never walked (freed with the instance).
     std::map<FSOUND_SAMPLE*, std::unique_ptr<FSOUND_SAMPLE>> samples_;
     std::map<FMUSIC_MODULE*, std::unique_ptr<FMUSIC_MODULE>> modules_;
     std::map<int, Channel> channels_;

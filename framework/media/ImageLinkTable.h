@@ -52,6 +52,7 @@ private:
 
     std::mutex mutex_;
     std::map<std::string, std::shared_ptr<DDImage>> textures_;
+    // By address: only looked up, never walked.
     std::map<const MemoryImage*, TextureUse> uses_;
     std::map<std::string, ImageLinkInfo> links_;
 };

@@ -141,8 +141,17 @@ void App::RedrawScreen(const Lumo::Rect* area) {
 }
 
 bool App::RunOneUpdate() {
-    music_.update();
+    // Under a demo the music player moves on with the updates, as the screens do: a playback
+    // runs many updates a frame.
+    if (!DemoRunning())
+        music_.update();
     return tandry::App::RunOneUpdate();
+}
+
+void App::UpdateOnce() {
+    if (DemoRunning())
+        music_.update();
+    tandry::App::UpdateOnce();
 }
 
 bool App::should_quit() { return screens_.empty() && screens_.requests_empty(); }

@@ -66,7 +66,9 @@ public:
     // The custom cursor is drawn last, presented with the frame and taken out of the screen
     // image again, so the next frame starts without it.
     void RedrawScreen(const Lumo::Rect* area) override;
+    // The music player moves on before each frame's tick; under a demo with each update.
     bool RunOneUpdate() override;
+    void UpdateOnce() override;
     void CreateMainWindow() override;
     // No screen and no screen request left.
     bool should_quit() override;

@@ -78,7 +78,7 @@ void show_again(HintLayer::Impl::Hearts& record, float amount) {
 // scan, with no list or lookup table built anew.
 template <class Records, class Held, class Key>
 void drop_missing(Records& records, const Held& held, const Key& key) {
-    std::erase_if(records, [&](const auto& entry) {
+    erase_if(records, [&](const auto& entry) {
         return std::none_of(held.begin(), held.end(), [&](const auto& object) { return key(object) == entry.first; });
     });
 }
@@ -114,6 +114,9 @@ void HintLayer::Impl::drop_released() {
 
 void HintLayer::Impl::on_update(float dt) {
     drop_released();
+    // A dead bug's hearts went from the screen with its death (the draw skips them); the
+    // record goes here, so that drawing or not leaves the layer the same.
+    erase_if(bug_hearts_, [](const auto& entry) { return entry.second.dead; });
     for (auto it = bug_hearts_.begin(); it != bug_hearts_.end();) {
         BugHearts& record = it->second;
         if (!record.dead)
@@ -409,8 +412,9 @@ void HintLayer::Impl::points_at(const math::Point2I& point, std::int32_t amount)
 
 void HintLayer::Impl::draw(Lumo::Graphics& graphics) {
     const Lumo::Color saved = graphics.GetColor();
-    std::erase_if(bug_hearts_, [](const auto& entry) { return entry.second.dead; });
-    for (auto& [bug, record] : bug_hearts_) record.row->draw(graphics);
+    for (auto& [bug, record] : bug_hearts_)
+        if (!record.dead)
+            record.row->draw(graphics);
     for (auto& [plant, record] : vegetation_hearts_) record.row->draw(graphics);
     for (auto& [plant, bar] : water_bars_) bar.row->draw(graphics);
     graphics.SetColor(saved);

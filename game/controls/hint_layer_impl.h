@@ -9,11 +9,11 @@
 // once in 3 seconds (tovek::TickTimer on the process's clock).
 #include <cstdint>
 #include <list>
-#include <map>
 #include <memory>
 #include <string>
 
 #include "foundation/helpers.h"
+#include "foundation/insertion_ordered.h"
 #include "foundation/math_types.h"
 #include "framework/display/Color.h"
 #include "game/controls/hint_layer.h"
@@ -88,12 +88,17 @@ public:
     void clear_records();
     void draw(Lumo::Graphics& graphics);
 
-    const std::map<const Bug*, BugHearts>& bug_hearts() const { return bug_hearts_; }
-    const std::map<const Vegetation*, VegetationHearts>& vegetation_hearts() const { return vegetation_hearts_; }
-    const std::map<const Vegetation*, WaterBar>& water_bars() const { return water_bars_; }
+    // Records by the object they are about, in the order they were made: rows are drawn in
+    // that order, so overlapping rows lie the same way on every run.
+    template <class Key, class Record>
+    using Records = InsertionOrderedMap<const Key*, Record>;
+
+    const Records<Bug, BugHearts>& bug_hearts() const { return bug_hearts_; }
+    const Records<Vegetation, VegetationHearts>& vegetation_hearts() const { return vegetation_hearts_; }
+    const Records<Vegetation, WaterBar>& water_bars() const { return water_bars_; }
     const std::list<FloatingText>& floating_texts() const { return floating_texts_; }
-    const std::map<const Product*, float>& gather_windows() const { return gather_windows_; }
-    const std::map<const Vegetation*, float>& pour_windows() const { return pour_windows_; }
+    const Records<Product, float>& gather_windows() const { return gather_windows_; }
+    const Records<Vegetation, float>& pour_windows() const { return pour_windows_; }
     std::int32_t gather_combo() const { return gather_combo_; }
     std::int32_t pour_combo() const { return pour_combo_; }
     std::int32_t pending_water() const { return pending_water_; }
@@ -117,12 +122,12 @@ private:
     bool tutorial_takes(const char* hint);
 
     Zeda* farm_;
-    std::map<const Bug*, BugHearts> bug_hearts_;
-    std::map<const Vegetation*, VegetationHearts> vegetation_hearts_;
-    std::map<const Vegetation*, WaterBar> water_bars_;
+    Records<Bug, BugHearts> bug_hearts_;
+    Records<Vegetation, VegetationHearts> vegetation_hearts_;
+    Records<Vegetation, WaterBar> water_bars_;
     std::list<FloatingText> floating_texts_;
-    std::map<const Product*, float> gather_windows_;
-    std::map<const Vegetation*, float> pour_windows_;
+    Records<Product, float> gather_windows_;
+    Records<Vegetation, float> pour_windows_;
     TickTimer no_water_timer_;
     TickTimer no_room_timer_;
     std::int32_t gather_combo_ = 1;

@@ -145,6 +145,7 @@ ItemStatControl::ItemStatControl(tandry::Control* parent, Game& game)
     refresh_water(water_inventory_);
     refresh_products(product_inventory_);
     refresh_money();
+    polled_money_ = game_.money();
     refresh_day();
 
     particles_->set_dimensions({200, 600});
@@ -184,15 +185,19 @@ std::wstring ItemStatControl::with_capacity(int count, int capacity) const {
     return text;
 }
 
-void ItemStatControl::refresh_counter(Counter& counter, const std::wstring& text, const char* emitter) {
+bool ItemStatControl::set_counter_text(Counter& counter, const std::wstring& text) {
     if (text == counter.spot.text())
-        return;
+        return false;
     const bool first = counter.spot.text().empty();
     counter.spot.set_text(text);
     counter.spot.set_dimensions(counter.spot.text_dimensions());
-    if (!first)
-        particles_->add_emitter(emitter, counter.spot.position());
     invalidate();
+    return !first;
+}
+
+void ItemStatControl::refresh_counter(Counter& counter, const std::wstring& text, const char* emitter) {
+    if (set_counter_text(counter, text))
+        particles_->add_emitter(emitter, counter.spot.position());
 }
 
 void ItemStatControl::refresh_water(const InventoryManager& inventory) {
@@ -211,11 +216,15 @@ void ItemStatControl::refresh_products(const InventoryManager& inventory) {
 }
 
 void ItemStatControl::refresh_money() {
-    if (game_.money() == shown_money_)
+    set_counter_text(*money_count_, format_number(game_.money(), tandry::skin()->text("root/delimiter/@text")));
+}
+
+void ItemStatControl::on_calculate(float) {
+    // Money that came back to its amount between two updates is no change.
+    if (game_.money() == polled_money_)
         return;
-    shown_money_ = game_.money();
-    refresh_counter(*money_count_, format_number(shown_money_, tandry::skin()->text("root/delimiter/@text")),
-                    "root/particles/money-changes");
+    polled_money_ = game_.money();
+    particles_->add_emitter("root/particles/money-changes", money_count_->spot.position());
 }
 
 void ItemStatControl::refresh_day() {

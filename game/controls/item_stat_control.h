@@ -3,7 +3,8 @@
 // product counts (with the storages' capacities while "options/@show_capacity" is on), the
 // experience bar with the hero's level, a menu button and an invisible area over the
 // experience bar that opens the view-only level-up screen. A count that changes after the
-// first fill bursts particles at its place. C switches the capacities; with
+// first fill bursts particles at its place: the stored counts as they change, the money when
+// an update finds it changed; a draw only shows the texts. C switches the capacities; with
 // "debug/@cheats_enabled" E adds 100 experience, M 1000 money and Z empties the purse. The bar
 // never takes a key.
 //
@@ -68,7 +69,7 @@ public:
     ItemStatControl(tandry::Control* parent, Game& game);
     ~ItemStatControl() override;
 
-    // Nothing to advance: the counters follow the inventories, money and day the draws.
+    // Nothing to advance: the counters follow the inventories, money and day the updates.
     void update(float seconds);
     bool menu_requested() const { return menu_request_; }
     void clear_menu_request() { menu_request_ = false; }
@@ -91,6 +92,7 @@ public:
 
     tandry::EventFilterResult wants_event(const tandry::events::Event& event) override;
     tandry::EventResult on_event(const tandry::events::Event& event) override;
+    void on_calculate(float seconds) override;
     void on_draw(Lumo::Graphics& graphics) override;
 
 private:
@@ -100,6 +102,8 @@ private:
     void refresh_money();
     void refresh_day();
     void refresh_counter(Counter& counter, const std::wstring& text, const char* emitter);
+    // Sets the counter's text; whether it had another text before (a change to burst at).
+    bool set_counter_text(Counter& counter, const std::wstring& text);
     std::wstring with_capacity(int count, int capacity) const;
     void bind_counter_style(Counter& counter);
     void draw_level(Lumo::Graphics& graphics);
@@ -121,7 +125,8 @@ private:
     std::unique_ptr<tandry::TextSpotProp> day_title_;
     std::unique_ptr<tandry::StaticParticles> particles_;
     std::unique_ptr<tandry::StringButton> menu_button_;
-    int shown_money_ = -1;
+    // The money the last update found: a burst when the next finds another amount.
+    std::int32_t polled_money_ = 0;
     int shown_day_ = -1;
     bool menu_request_ = false;
     math::Point2I exp_position_{0, 0};

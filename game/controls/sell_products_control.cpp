@@ -217,6 +217,6 @@ void SellProductsControl::refresh_slots() {
     }
 }
 
-void SellProductsControl::on_draw(Lumo::Graphics&) { kept_slots_.clear(); }
+void SellProductsControl::on_calculate(float) { kept_slots_.clear(); }
 
 }  // namespace tovek::harvora

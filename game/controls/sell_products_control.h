@@ -97,14 +97,14 @@ public:
     const std::vector<std::shared_ptr<Slot>>& slots() const { return slots_; }
     Game& game() const { return *game_; }
 
-    void on_draw(Lumo::Graphics& graphics) override;
+    void on_calculate(float seconds) override;
 
 private:
     Game* game_;
     SoldCallback sold_;
     std::vector<std::shared_ptr<Slot>> slots_;
-    // The slots of the last refresh live until the next draw: a refresh may run from a slot's
-    // own button, which must outlive its click.
+    // The slots of the last refresh live until the next update: a refresh may run from a
+    // slot's own button, which must outlive its click.
     std::vector<std::shared_ptr<Slot>> kept_slots_;
     std::unique_ptr<tandry::PropertyControlHolder> holder_;
     std::unique_ptr<tandry::TandryPropertyHolder> row_properties_;

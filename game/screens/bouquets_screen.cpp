@@ -114,6 +114,7 @@ BouquetsScreen::BouquetsScreen(GameSession& session, AdventureScreens screens)
     for (std::int32_t i = 0; i < farm.bouquet_order_count(); ++i)
         farm.bouquet_order(i).set_position(
             tandry::skin()->position(root + "/bouquet_points/bp" + std::to_string(i + 1)));
+    make_price_labels();
     for (const char* hint : {"bouquets_1", "bouquets_2", "bouquets_3", "bouquets_4"})
         game_->tutorial().queue_hint("bouquets", hint);
     advance_tutorial();
@@ -284,20 +285,22 @@ void BouquetsScreen::set_balloons_visible(bool visible) {
             balloon->set_visible(visible);
 }
 
-void BouquetsScreen::on_draw(Lumo::Graphics& graphics) {
-    const bool make_labels = price_labels_.empty();
+void BouquetsScreen::make_price_labels() {
     Zeda& farm = *zeda();
     for (std::int32_t i = 0; i < farm.bouquet_order_count(); ++i) {
         Bouquet& order = farm.bouquet_order(i);
-        order.draw_order(graphics);
-        if (make_labels) {
-            auto label = std::make_shared<tandry::StringSpot>();
-            label->set_font(tandry::skin()->font("root/bouquets_shop/font"));
-            label->set_color(Lumo::Color(0, 0, 0, 255));
-            price_labels_[&order] = label;
-            update_price_label(order);
-        }
+        auto label = std::make_shared<tandry::StringSpot>();
+        label->set_font(tandry::skin()->font("root/bouquets_shop/font"));
+        label->set_color(Lumo::Color(0, 0, 0, 255));
+        price_labels_[&order] = label;
+        update_price_label(order);
     }
+}
+
+void BouquetsScreen::on_draw(Lumo::Graphics& graphics) {
+    Zeda& farm = *zeda();
+    for (std::int32_t i = 0; i < farm.bouquet_order_count(); ++i)
+        farm.bouquet_order(i).draw_order(graphics);
     for (const auto& [order, label] : price_labels_)
         label->draw(graphics);
     for (const auto* text : {screen_caption_.get(), shop_caption_.get(), basket_caption_.get(), orders_caption_.get()})

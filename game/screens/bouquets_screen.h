@@ -10,10 +10,10 @@
 //
 //     auto bouquets = std::make_shared<BouquetsScreen>(session);
 //     app.zeda_screen_system().push_modal_screen(bouquets.get());   // back and Escape pop it
-#include <map>
 #include <memory>
 #include <string>
 
+#include "foundation/insertion_ordered.h"
 #include "game/screens/adventure_screens.h"
 #include "game/screens/fader.h"
 #include "tandry/controls/control.h"
@@ -84,7 +84,9 @@ public:
 
     BouquetItems& basket() const { return *basket_; }
     tandry::StringButton& back_button() { return *back_button_; }
-    const std::map<const Bouquet*, std::shared_ptr<tandry::StringSpot>>& price_labels() const { return price_labels_; }
+    // The orders' price labels, in the farm's order of the orders.
+    using PriceLabels = InsertionOrderedMap<const Bouquet*, std::shared_ptr<tandry::StringSpot>>;
+    const PriceLabels& price_labels() const { return price_labels_; }
     tandry::Control* sell_control() const { return sell_slots_.control.get(); }
     int tutorial_order() const { return tutorial_order_; }
     int tutorial_slot() const { return tutorial_slot_; }
@@ -97,6 +99,8 @@ public:
 private:
     // The order the drop completed: paid now, or once the "full_bouquet" hint has been read.
     void on_order_completed(Bouquet& order);
+    // A label per order, showing its price over it.
+    void make_price_labels();
     void set_sell_enabled(bool enabled);
     void refresh_sell_slots();
     bool has_seen(const std::string& hint) const;
@@ -111,7 +115,7 @@ private:
     std::shared_ptr<BouquetItems> basket_;
     float time_step_;
     std::unique_ptr<tandry::StringButton> back_button_;
-    std::map<const Bouquet*, std::shared_ptr<tandry::StringSpot>> price_labels_;
+    PriceLabels price_labels_;
     std::unique_ptr<tandry::TextSpotProp> screen_caption_;
     std::unique_ptr<tandry::TextSpotProp> shop_caption_;
     std::unique_ptr<tandry::TextSpotProp> basket_caption_;

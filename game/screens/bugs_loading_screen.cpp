@@ -140,16 +140,14 @@ void BugLoadingScreen::on_calculate() {
     const float target = job_.progress.load();
     if (target > shown_progress_) shown_progress_ += time_step_ / rise_period_;
     if (target < shown_progress_) shown_progress_ = target;
-    if (drawn_) {
-        if (alpha_ < 1.0f) alpha_ = std::min(alpha_ + time_step_ * 5.0f, 1.0f);
-        if (walker_) {
-            walker_->calculate(time_step_);
-            const int x = static_cast<int>((1.0f - shown_progress_) * static_cast<float>(bug_screen_width) + 0.5f);
-            walker_->set_position(math::Point2I(x, walker_->position().y));
-            update_percent_text();
-        }
+    // The fade and the walker move with the updates alone: drawing only shows them.
+    if (alpha_ < 1.0f) alpha_ = std::min(alpha_ + time_step_ * 5.0f, 1.0f);
+    if (walker_) {
+        walker_->calculate(time_step_);
+        const int x = static_cast<int>((1.0f - shown_progress_) * static_cast<float>(bug_screen_width) + 0.5f);
+        walker_->set_position(math::Point2I(x, walker_->position().y));
+        update_percent_text();
     }
-    drawn_ = false;
     // The text follows the progress also without a walker.
     if (!walker_) update_percent_text();
     control()->invalidate();
@@ -205,7 +203,6 @@ void BugLoadingScreen::draw_picture(Lumo::Graphics& graphics) {
 
 void BugLoadingScreen::on_draw(Lumo::Graphics& graphics) {
     BasicScreen::on_draw(graphics);
-    drawn_ = true;
     App& app = *session_.app();
     const Lumo::Color kept = graphics.GetColor();
     graphics.SetColor(Lumo::Color(0, 0, 0, 255));

@@ -104,7 +104,6 @@ private:
     float shown_progress_ = 0.0f;
     tandry::AnimationSpot progress_bar_;
     float rise_period_ = 5.0f;
-    bool drawn_ = false;
     tandry::StringSpot percent_text_;
     std::shared_ptr<tandry::AnimationSpot> walker_;
     std::shared_ptr<Lumo::Image> walker_image_;

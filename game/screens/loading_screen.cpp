@@ -121,18 +121,16 @@ void LoadingScreen::on_calculate() {
         shown_ += step_ / fill_time_;
     if (loading_.loaded < shown_)
         shown_ = loading_.loaded;
-    if (drawn_) {
-        if (alpha_ < 1.0f)
-            alpha_ = std::min(alpha_ + 5.0f * step_, 1.0f);
-        if (snail_) {
-            snail_->calculate(step_);
-            snail_->set_position(
-                math::Point2I(static_cast<int>((1.0f - shown_) * loading_width + 0.5f), snail_->position().y));
-        }
+    // The fade and the bug move with the updates alone: drawing only shows them.
+    if (alpha_ < 1.0f)
+        alpha_ = std::min(alpha_ + 5.0f * step_, 1.0f);
+    if (snail_) {
+        snail_->calculate(step_);
+        snail_->set_position(
+            math::Point2I(static_cast<int>((1.0f - shown_) * loading_width + 0.5f), snail_->position().y));
     }
     // Every frame, with or without a bug to carry it.
     update_text();
-    drawn_ = false;
     control()->invalidate();
     BasicScreen::on_calculate();
     if (shown_ > 0.9999f)
@@ -162,7 +160,6 @@ void LoadingScreen::draw_parts(Lumo::Graphics& graphics) {
 
 void LoadingScreen::on_draw(Lumo::Graphics& graphics) {
     BasicScreen::on_draw(graphics);
-    drawn_ = true;
     App& app = *session_.app();
     const Lumo::Color saved = graphics.GetColor();
     graphics.SetColor(Lumo::Color(0, 0, 0, 255));

@@ -68,7 +68,6 @@ private:
     float shown_ = 0.0f;
     tandry::AnimationSpot progress_;
     float fill_time_ = 8.0f;
-    bool drawn_ = false;
     tandry::StringSpot text_;
     std::shared_ptr<tandry::AnimationSpot> snail_;
     std::shared_ptr<Lumo::MemoryImage> snail_image_;

@@ -25,8 +25,9 @@ public:
     explicit LogoScreen(GameSession& session)
         : LogoFaderScreen(&session.app()->zeda_screen_system()), session_(session) {
         App& app = *session.app();
-        update_seconds_ = static_cast<float>(app.update_step_ms()) / 1000.0f;
-        set_step(update_seconds_);
+        // An update's time off the logo's per update: the logos keep their seconds, however
+        // many frames the display draws.
+        set_step(static_cast<float>(app.update_step_ms()) / 1000.0f);
         set_on_finished([this] {
             // The callback runs on every update while the list stays empty: the handover once.
             if (finished_)
@@ -49,23 +50,6 @@ public:
             add_logo(std::make_shared<tandry::FlashLogoFaderObject>(movie));
     }
 
-    // The fader takes its step off the logo's time once per drawn frame. The display draws
-    // fewer frames than the game updates (60 a second against 100), so a drawn frame takes off
-    // the time of every update since the last one it took: the logos keep their seconds.
-    void on_calculate() override {
-        ++updates_since_taken_;
-        if (drawn_) {
-            drawn_ = false;
-            set_step(update_seconds_ * static_cast<float>(updates_since_taken_));
-            updates_since_taken_ = 0;
-        }
-        LogoFaderScreen::on_calculate();
-    }
-    void on_draw(Lumo::Graphics& graphics) override {
-        LogoFaderScreen::on_draw(graphics);
-        drawn_ = true;
-    }
-
     void on_lose_top() override {
         LogoFaderScreen::on_lose_top();
         // The last owner: the screen goes as the stack takes it off.
@@ -75,11 +59,6 @@ public:
 private:
     GameSession& session_;
     bool finished_ = false;
-    float update_seconds_ = 0.0f;
-    // As the fader's own flag: set by a draw, taken by the next update (the first update takes
-    // it without a draw).
-    bool drawn_ = true;
-    int updates_since_taken_ = 0;
 };
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include "game/screens/select_quest_dialog_screen.h"
 
-#include <algorithm>
 #include <string>
 
 #include "foundation/property.h"
@@ -29,21 +28,14 @@ void set_button_property(const std::string& group, const std::string& key, const
 
 }  // namespace
 
-SelectQuestDialogScreen::SelectQuestDialogScreen(App& app, const std::set<tandry::quests::SubQuest*>& sub_quests)
+SelectQuestDialogScreen::SelectQuestDialogScreen(App& app, const QuestManager::SubQuestSet& sub_quests)
     : BasicScreen(&app.zeda_screen_system(), choice_root), fader_(this, app, 0.25f) {
-    // The same order on every run, whatever the addresses.
-    std::vector<tandry::quests::SubQuest*> ordered(sub_quests.begin(), sub_quests.end());
-    std::sort(ordered.begin(), ordered.end(), [](const tandry::quests::SubQuest* a, const tandry::quests::SubQuest* b) {
-        const std::string& quest_a = a->quest() ? a->quest()->name() : std::string();
-        const std::string& quest_b = b->quest() ? b->quest()->name() : std::string();
-        return quest_a != quest_b ? quest_a < quest_b : a->name() < b->name();
-    });
     tandry::Skin& skin = *tandry::skin();
     const std::string style = skin.string_value(choice_root, "buttons_styles");
     const std::string align = skin.string_value(choice_root, "align");
     int total_height = 0;
     int number = 0;
-    for (tandry::quests::SubQuest* sub_quest : ordered) {
+    for (tandry::quests::SubQuest* sub_quest : sub_quests) {
         const std::string path = std::string(choice_root) + "/answer" + std::to_string(++number);
         set_button_property(path, "button_style", style);
         set_button_property(path, "align", align);

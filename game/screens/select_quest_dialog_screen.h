@@ -1,6 +1,6 @@
 #pragma once
 // The choice of what to talk about with a town character who offers several sub-quests: one
-// button per sub-quest (its header), ordered by quest name and then sub-quest name, and a
+// button per sub-quest (its header), in the order of the town's quest document, and a
 // return button below them, the column centred on the skin's "/center" point. A button stores
 // the choice (null for return) and closes the screen; the opener reads it when it is the top
 // screen again. Escape does nothing.
@@ -9,18 +9,14 @@
 //     app.zeda_screen_system().push_modal_screen(choice_.get());
 //     ... later: if (SubQuest* sub_quest = choice_->chosen()) open_dialog(*sub_quest);
 #include <memory>
-#include <set>
 #include <vector>
 
 #include "game/screens/fader.h"
+#include "game/towns/quest_manager.h"
 #include "tandry/screens/basic_screen.h"
 
 namespace tovek::tandry {
 class StringButton;
-}
-
-namespace tovek::tandry::quests {
-class SubQuest;
 }
 
 namespace tovek::harvora {
@@ -29,7 +25,7 @@ class App;
 
 class SelectQuestDialogScreen : public tandry::BasicScreen {
 public:
-    SelectQuestDialogScreen(App& app, const std::set<tandry::quests::SubQuest*>& sub_quests);
+    SelectQuestDialogScreen(App& app, const QuestManager::SubQuestSet& sub_quests);
     ~SelectQuestDialogScreen() override;
 
     tandry::quests::SubQuest* chosen() const { return chosen_; }

@@ -8,15 +8,15 @@
 //
 //     QuestManager& manager = town.quest_manager();
 //     manager.refresh();                                  // announces the quests that now hold
-//     std::set<SubQuest*> offered;
+//     QuestManager::SubQuestSet offered;                  // in the quest document's order
 //     if (manager.holder_sub_quests("farmer", offered)) ...
 //
 // Record (write_quest_manager): int32 1; int32 0 and the holder names (string set); the offered
-// sub-quests as holder -> (quest -> list of sub-quest names); the "day_delay" start days
-// (string -> int32 map); the enabled quests (string list); changed (byte); the snapshot
-// (quest -> (sub-quest -> int32 0, name, int32 bit count and a byte per bit)); the farm
-// snapshot (int32 1, stored byte, barrels, max barrels, boxes, max boxes, four flag bytes,
-// money, installed ridges, ridges, pests key, names (string list), nine flag bytes).
+// sub-quests as holder -> (quest -> list of sub-quest names, in document order); the
+// "day_delay" start days (string -> int32 map); the enabled quests (string list); changed
+// (byte); the snapshot (quest -> (sub-quest -> int32 0, name, int32 bit count and a byte per
+// bit)); the farm snapshot (int32 1, stored byte, barrels, max barrels, boxes, max boxes, four
+// flag bytes, money, installed ridges, ridges, pests key, names (string list), nine flag bytes).
 #include <array>
 #include <cstdint>
 #include <list>
@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "tandry/quests/quest.h"
 #include "tandry/quests/quest_events.h"
 
 namespace tovek::io {
@@ -34,7 +35,6 @@ class OStream;
 
 namespace tovek::tandry::quests {
 class QuestRegistry;
-class SubQuest;
 struct QuestCommand;
 }  // namespace tovek::tandry::quests
 
@@ -82,7 +82,9 @@ struct SubQuestSnapshot {
 
 class QuestManager : public tandry::quests::QuestsEvents {
 public:
-    using SubQuestSet = std::set<tandry::quests::SubQuest*>;
+    // A holder's offered sub-quests, in the order of the town's quest document: the order the
+    // town screen offers them in and the saved game lists them in.
+    using SubQuestSet = std::set<tandry::quests::SubQuest*, tandry::quests::DocumentOrder>;
     using Snapshot = std::map<std::string, std::map<std::string, SubQuestSnapshot>>;
 
     static constexpr std::int32_t record_version = 1;

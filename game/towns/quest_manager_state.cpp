@@ -19,7 +19,7 @@ using tandry::quests::SubQuest;
 
 namespace {
 
-// holder -> (quest -> names of its offered sub-quests)
+// holder -> (quest -> names of its offered sub-quests, written in document order)
 using SavedOffers = std::map<std::string, std::map<std::string, std::list<std::string>>>;
 
 Zeda* farm_of(Game& game) { return dynamic_cast<Zeda*>(game.current_zeda().get()); }

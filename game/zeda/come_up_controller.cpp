@@ -35,8 +35,7 @@ void ComeUpControlFromPointController::write(io::OStream& out) const {
 void ComeUpControlFromPointController::read(io::IStream& in) { in.fail("A popup's growth is never saved."); }
 
 void ComeUpControlFromPointController::update(float dt) {
-    if (is_finished() || !drawn_since_update_) return;
-    drawn_since_update_ = false;
+    if (is_finished()) return;
     elapsed_ += dt;
     const bool done = !(elapsed_ < duration_);
     if (done) {
@@ -49,7 +48,6 @@ void ComeUpControlFromPointController::update(float dt) {
 }
 
 void ComeUpControlFromPointController::draw(Lumo::Graphics& graphics) {
-    drawn_since_update_ = true;
     float share = duration_ > 0.0f ? std::clamp(elapsed_ / duration_, 0.0f, 1.0f) : 1.0f;
     if (reverse_) share = 1.0f - share;
     const float x = static_cast<float>(start_.x) + static_cast<float>(end_.x - start_.x) * share;

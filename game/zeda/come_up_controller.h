@@ -2,8 +2,8 @@
 // A popup growing out of the point where the player clicked (or shrinking back into it): the
 // controller draws a picture of the popup stretched from nothing at the start point to its
 // full size at its place, while a blocker on the underlying control takes all of its input.
-// Time only moves on an update that follows a draw, so the growth never skips frames when
-// several updates run between two draws. It is never saved.
+// Its time moves with the updates alone, so the popup opens after the same updates whether
+// frames are drawn or not. It is never saved.
 //
 //     auto grow = std::make_shared<ComeUpControlFromPointController>(picture, click, place, size, 0.15f,
 //                                                                    [this] { show_popup(); }, &shop, false);
@@ -46,9 +46,8 @@ public:
     void write(io::OStream& out) const override;
     void read(io::IStream& in) override;
 
-    // Nothing unless drawn since the last update. Then the time moves on; at the duration the
-    // blocker goes, the controller finishes and the callback runs (once). The control is asked
-    // to redraw either way, before the callback.
+    // The time moves on; at the duration the blocker goes, the controller finishes and the
+    // callback runs (once). The control is asked to redraw either way, before the callback.
     void update(float dt) override;
     // The picture stretched to the share of the time passed (1 - share when reverse), its
     // corner that share of the way from the start to the end.
@@ -66,7 +65,6 @@ private:
     bool reverse_;
     float duration_;
     float elapsed_ = 0.0f;
-    bool drawn_since_update_ = true;
     std::shared_ptr<Lumo::Image> picture_;
     std::function<void()> on_finished_;
     std::shared_ptr<AllEventsHandler> blocker_;

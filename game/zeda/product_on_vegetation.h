@@ -15,11 +15,11 @@
 // announced by -2.
 #include <cstdint>
 #include <list>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "foundation/insertion_ordered.h"
 #include "foundation/math_types.h"
 
 namespace Lumo {
@@ -120,7 +120,9 @@ private:
     std::vector<std::shared_ptr<Available>> available_;
     std::vector<std::shared_ptr<Node>> nodes_;
     std::vector<std::shared_ptr<Product>> slots_;
-    std::map<const Product*, float> appear_;
+    // The growth of the products still appearing, in the order they appeared: those that end
+    // in one update tell the tutorial in that order.
+    InsertionOrderedMap<const Product*, float> appear_;
     // Last, so their updaters go first.
     std::shared_ptr<tandry::TandryPropertyHolder> nodes_holder_;
     std::shared_ptr<tandry::TandryPropertyHolder> products_holder_;

@@ -123,6 +123,7 @@ struct GlShared {
 };
 
 std::mutex active_mutex;
+// By window: only looked up, never walked.
 std::map<SDL_Window*, GlDevice*> active_devices;
 
 struct GlVertex {

@@ -318,12 +318,25 @@ void App::OnDemoInput(const platform::Message& message) {
         demo_mouse_rest_ms_ = 0;
         demo_hover_sent_ = false;
     }
+    // The Ctrl key as the log has it: the real keyboard steers only the playback.
+    if ((message.code == msg::KeyDown || message.code == msg::KeyUp) && message.wparam == platform::vk::Control)
+        demo_ctrl_down_ = message.code == msg::KeyDown;
+    if (message.code == msg::KeyDown)
+        editor_key_down(static_cast<std::uint32_t>(message.wparam), demo_ctrl_down_);
     LayoutEditorHooks& editor = layout_editor_hooks();
     const MessageEntry entry(message.code, static_cast<std::uint32_t>(message.wparam),
                              static_cast<std::uint32_t>(message.lparam));
     if (screens_ && !editor.keeps_input(message.code, entry.wparam(), entry.lparam()) &&
         !editor.holders_overlay_shown())
         queued_.push_back(entry);
+}
+
+void App::editor_key_down(std::uint32_t key, bool ctrl) {
+    LayoutEditorHooks& editor = layout_editor_hooks();
+    if (key == platform::vk::F9)
+        editor.toggle_property_window();
+    else if (key == 'H' && ctrl && TandryVisualHoldersManager::instance())
+        editor.toggle_holders_overlay();
 }
 
 void App::rearm_hover(platform::WindowId window) {
@@ -347,10 +360,9 @@ platform::LResult App::window_proc(platform::WindowId window, std::uint32_t mess
             screens_->process_message(message, static_cast<std::int32_t>(wparam), static_cast<std::int32_t>(lparam));
         break;
     case msg::KeyDown:
-        if (wparam == platform::vk::F9)
-            editor.toggle_property_window();
-        else if (wparam == 'H' && ctrlDown && TandryVisualHoldersManager::instance())
-            editor.toggle_holders_overlay();
+        // Under a demo the editor's keys come through OnDemoInput, as logged.
+        if (!DemoRunning())
+            editor_key_down(static_cast<std::uint32_t>(wparam), ctrlDown);
         break;
     default:
         break;

@@ -90,6 +90,8 @@ private:
     void step();
     // Under a demo: the hover notice once the mouse has rested for the hover time of steps.
     void step_demo_hover();
+    // F9 and Ctrl+H: the live layout editor's property window and holders overlay.
+    void editor_key_down(std::uint32_t key, bool ctrl);
     void rearm_hover(platform::WindowId window);
     void centre_window(platform::WindowId window);
     // Saves the user configuration; a failure is told to the player once, until a save works.
@@ -109,6 +111,7 @@ private:
     std::int64_t demo_accumulated_ms_ = 0;
     std::int64_t demo_mouse_rest_ms_ = 0;
     bool demo_hover_sent_ = true;
+    bool demo_ctrl_down_ = false;
     platform::LParam demo_mouse_at_ = 0;
     FrameStats frame_stats_;
     bool window_subclassed_ = false;

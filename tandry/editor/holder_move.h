@@ -10,6 +10,7 @@ namespace tovek::tandry {
 class RectanglePropertyHolderBase;
 
 struct HolderMove {
+    // By address: every holder moves by the same offset, so the order they move in is never seen.
     std::set<RectanglePropertyHolderBase*> holders;
     math::Vector2I offset{0, 0};
 };

@@ -129,6 +129,7 @@ private:
     prop_wnd::PropertyWndCallback* callback_ = nullptr;
     PanelGroupList list_;
     std::vector<Row> rows_;
+    // By address: only looked up, never walked.
     std::map<const properties::Property*, std::size_t> row_of_property_;
     std::unique_ptr<PanelField> filter_;
     std::unique_ptr<PanelField> copy_from_;

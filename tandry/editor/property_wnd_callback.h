@@ -54,6 +54,7 @@ private:
         properties::PropertyManager* manager;
     };
     // By the group's identity, whether it still exists or not.
+    // By owner: looked up, and walked only to drop the groups that went.
     using HolderCounts = std::map<std::weak_ptr<properties::Properties>, int, std::owner_less<>>;
 
     // Drops the entries whose group went or left its manager, telling the window.

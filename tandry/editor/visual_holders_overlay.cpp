@@ -310,6 +310,7 @@ void TandryVisualHoldersManager::Impl::OnChar(wchar_t character) {
 void TandryVisualHoldersManager::Impl::keyboard_step(const math::Vector2I& step) {
     const std::vector<RectanglePropertyHolderBase*> selected = selected_holders();
     if (selected.empty()) return;
+    // Compared with the move under way only; the holders move in the selection's order below.
     const std::set<RectanglePropertyHolderBase*> holders(selected.begin(), selected.end());
     // Another selection makes another move, so that undo restores every holder each one moved.
     if (current_ && current_->holders != holders) end_current_move(MoveKind::keyboard);

@@ -1,7 +1,5 @@
 #include "tandry/particles/particles_static.h"
 
-#include <algorithm>
-
 namespace tovek::tandry {
 
 StaticParticles::StaticParticles() { set_mouse_transparent(true); }
@@ -30,15 +28,11 @@ void StaticParticles::update(float seconds) {
         invalidate();
 }
 
-void StaticParticles::on_draw(Lumo::Graphics& graphics) {
-    if (auto_update_) {
-        const std::int64_t elapsed = timer_.elapsed_ms();
-        if (elapsed > 5) {
-            update(static_cast<float>(std::min<std::int64_t>(elapsed, 100)) / 1000.0f);
-            timer_.restart();
-        }
-    }
-    group_.draw(graphics);
+void StaticParticles::on_calculate(float seconds) {
+    if (auto_update_)
+        update(seconds);
 }
+
+void StaticParticles::on_draw(Lumo::Graphics& graphics) { group_.draw(graphics); }
 
 }  // namespace tovek::tandry

@@ -1,7 +1,7 @@
 #pragma once
 // A static control that shows particle emitters: it holds one emitter group (stepped by
-// update, or by itself on every draw when auto update is on) and draws it in its on_draw.
-// Clicks pass through it.
+// update, or by itself with every update of the control when auto update is on) and draws it
+// in its on_draw, which only shows it. Clicks pass through it.
 //
 //     StaticParticles sparkles(&map_screen_root);
 //     sparkles.set_dimensions(screen_size);
@@ -9,7 +9,6 @@
 //     sparkles.set_auto_update(true);
 #include <string>
 
-#include "foundation/helpers.h"
 #include "tandry/particles/particles.h"
 #include "tandry/controls/static_controls.h"
 
@@ -31,19 +30,18 @@ public:
     void kill_all() { group_.kill_all(); }
     bool has_emitters() const { return group_.has_emitters(); }
 
-    // While on, every draw first advances the particles by the time since the last advance:
-    // nothing when 5 ms or less have passed, at most 100 ms.
+    // While on, every update of the control advances the particles by its time step.
     void set_auto_update(bool on) { auto_update_ = on; }
     bool auto_update() const { return auto_update_; }
     // Advances the particles, and asks for a redraw while there are (or were) emitters.
     void update(float seconds);
 
+    void on_calculate(float seconds) override;
     void on_draw(Lumo::Graphics& graphics) override;
 
 private:
     ParticleEmitterGroup group_{0.0f};
     bool auto_update_ = false;
-    TickTimer timer_;
 };
 
 }  // namespace tovek::tandry

@@ -59,7 +59,8 @@ void TandryVisualHoldersManager::add_listener(RectanglePropertyHolderBase* holde
                                               const VisualHoldersListenerPtr& listener) {
     if (!listener) return;
     listener->set_ctrl_pressed(ctrl_held_);
-    listeners_[holder].insert(listener);
+    ListenerSet& set = listeners_[holder];
+    if (std::find(set.begin(), set.end(), listener) == set.end()) set.push_back(listener);
 }
 
 const TandryVisualHoldersManager::ListenerSet* TandryVisualHoldersManager::listeners_of(

@@ -11,7 +11,6 @@
 //         editor->add_listener(&holder, listener);
 #include <map>
 #include <memory>
-#include <set>
 #include <vector>
 
 namespace tovek::tandry {
@@ -50,7 +49,9 @@ class TandryVisualHoldersManager {
 public:
     // The overlay widget that outlines and moves the holders; the layout editor defines it.
     class Impl;
-    using ListenerSet = std::set<VisualHoldersListenerPtr>;
+    // A holder's listeners in the order they were attached, each once: the order they are told.
+    using ListenerSet = std::vector<VisualHoldersListenerPtr>;
+    // By address: looked up, and walked only to give every listener the same flag.
     using ListenerTable = std::map<RectanglePropertyHolderBase*, ListenerSet>;
 
     TandryVisualHoldersManager() = default;

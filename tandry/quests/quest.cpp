@@ -93,6 +93,7 @@ void Quest::add_sub_quest(std::shared_ptr<SubQuest> sub_quest) {
     if (!sub_quest)
         return;
     sub_quest->quest_ = this;
+    sub_quest->place_ = next_place_++;
     const std::string name = sub_quest->name();
     sub_quests_[name] = std::move(sub_quest);
 }
@@ -152,6 +153,19 @@ void Quest::restore_state(const Quest& saved) {
     status_ = saved.status_;
     enabled_ = saved.enabled_;
     detail_ = saved.detail_;
+}
+
+bool DocumentOrder::operator()(const SubQuest* a, const SubQuest* b) const {
+    const Quest* quest_a = a->quest();
+    const Quest* quest_b = b->quest();
+    const auto quest_key = [](const Quest* quest) { return quest ? quest->place() : 0u; };
+    if (quest_key(quest_a) != quest_key(quest_b))
+        return quest_key(quest_a) < quest_key(quest_b);
+    if (a->place() != b->place())
+        return a->place() < b->place();
+    if (quest_a && quest_b && quest_a->name() != quest_b->name())
+        return quest_a->name() < quest_b->name();
+    return a->name() < b->name();
 }
 
 bool quest_condition_holds(const Quest* quest, QuestsEvents& events, const QuestCommand& command) {

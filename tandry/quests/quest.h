@@ -50,6 +50,10 @@ public:
     const std::vector<QuestCommand>& actions() const { return actions_; }
     void add_action(QuestCommand action) { actions_.push_back(std::move(action)); }
 
+    // Where the sub-quest stands among its quest's sub-quests: they count up in the order the
+    // quest took them, which for a quest read from its document is the document's order.
+    std::uint32_t place() const { return place_; }
+
     // Every action in order: the built-in ones here, the others through the listener.
     void run_actions(QuestsEvents& events);
     // Runs the command when it is one of the built-in actions (whatever its parameters; a
@@ -61,6 +65,7 @@ private:
     friend void read_sub_quest_state(io::IStream& in, SubQuest& sub_quest);
 
     Quest* quest_;
+    std::uint32_t place_ = 0;
     std::string name_;
     std::wstring header_;
     std::string holder_;
@@ -78,6 +83,9 @@ public:
     Quest& operator=(const Quest&) = delete;
 
     QuestRegistry* registry() const { return registry_; }
+    // Where the quest stands in its registry: quests count up in the order the registry took
+    // them, which for the quests of a document is the document's order.
+    std::uint32_t place() const { return place_; }
     const std::string& name() const { return name_; }
     const std::wstring& header() const { return header_; }
     void set_header(std::wstring header) { header_ = std::move(header); }
@@ -124,6 +132,9 @@ private:
     friend void read_quest_state(io::IStream& in, Quest& quest);
 
     QuestRegistry* registry_;
+    std::uint32_t place_ = 0;
+    // The place the next sub-quest the quest takes gets.
+    std::uint32_t next_place_ = 0;
     std::string name_;
     std::wstring header_;
     std::wstring detail_;
@@ -133,6 +144,14 @@ private:
     SubQuests sub_quests_;
     std::list<std::string> enabled_sub_quests_;
     std::list<std::string> pending_sub_quests_;
+};
+
+// Sub-quests as their town's quest document lists them: by their quest's place in the
+// registry, then by their own place in the quest (names break ties between registries). Sets
+// of offered sub-quests use it, so that what is offered, saved and played follows the
+// document, never the addresses the sub-quests happen to have.
+struct DocumentOrder {
+    bool operator()(const SubQuest* a, const SubQuest* b) const;
 };
 
 // The actions SubQuest::builtin_action runs, and the one built-in condition.

@@ -57,6 +57,7 @@ void QuestRegistry::add(std::shared_ptr<Quest> quest) {
     if (!quest)
         return;
     quest->registry_ = this;
+    quest->place_ = next_place_++;
     const std::string name = quest->name();
     quests_[name] = std::move(quest);
 }

@@ -6,6 +6,7 @@
 //     QuestRegistry registry;
 //     registry.load("xml/locations/location_1_quests.xml");
 //     registry.check_all(quest_manager);
+#include <cstdint>
 #include <iosfwd>
 #include <map>
 #include <memory>
@@ -57,6 +58,8 @@ public:
 
 private:
     Quests quests_;
+    // The place (Quest::place) the next quest the registry takes gets.
+    std::uint32_t next_place_ = 0;
 };
 
 }  // namespace tovek::tandry::quests

@@ -163,26 +163,22 @@ void LogoFaderScreen::on_calculate() {
         finish();
         return;
     }
-    if (!drawn_)
-        return;
-    drawn_ = false;
     if (phase_ == idle) {
         phase_ = fading_in;
         timer_ = fade_time_;
     }
     timer_ -= step_;
+    advance_phase();
     control()->invalidate();
 }
 
 void LogoFaderScreen::on_draw(Lumo::Graphics& graphics) {
-    drawn_ = true;
     graphics.DrawImage(background_.get(), 0, 0);
     if (phase_ == idle || logos_.empty())
         return;
     const float a = opacity();
     if (a > 0.0f)
         logos_.front()->draw(graphics, a);
-    advance_phase();
 }
 
 void LogoFaderScreen::advance_phase() {

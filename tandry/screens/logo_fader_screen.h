@@ -2,8 +2,8 @@
 // A screen that shows a queue of splash logos one after another on an opaque full-window
 // background: each fades in, stays, and fades out, then the next begins. When the queue runs
 // out, or when the player clicks or presses a key (unless the screen is unskippable), the
-// finished callback runs. Time advances by a fixed step per drawn frame, so a slow frame rate
-// stretches the sequence instead of skipping it.
+// finished callback runs. Time advances by a fixed step per update, so the sequence lasts the
+// same updates however many frames are drawn; drawing only shows it.
 //
 //     auto logos = std::make_unique<LogoFaderScreen>(&screens);
 //     logos->add_image_logo(publisher_logo);
@@ -72,7 +72,7 @@ public:
     // Seconds; 2 each by default. The fade time is used for fading in and out.
     void set_show_time(float seconds) { show_time_ = seconds; }
     void set_fade_time(float seconds) { fade_time_ = seconds; }
-    // Seconds taken off the current phase per drawn frame (0.032 by default).
+    // Seconds taken off the current phase per update (0.032 by default).
     void set_step(float seconds) { step_ = seconds; }
     // Opaque black by default.
     void set_background(const Lumo::Color& color);
@@ -100,7 +100,6 @@ private:
     float show_time_ = 2.0f;
     float fade_time_ = 2.0f;
     float timer_ = 0.0f;
-    bool drawn_ = true;
     int phase_ = idle;
     bool skippable_ = true;
     float step_ = 0.032f;

@@ -1079,21 +1079,36 @@ protected:
     Player& player() { return player_; }
     Script& script() { return script_; }
 
+    // The runs of one process share their per-user folders (the framework finds them once per
+    // process): from now on this run's are the folder's, instead of a fresh one.
+    void use_user_folders(std::string folder) { user_folders_ = std::move(folder); }
+
     // Plays the script's moves from the program's first start; the window is closed after the
     // last (or after that many updates). Nothing is drawn unless asked for (every `frame_every`
-    // updates): a player that opens the farm shop's popups needs frames, as a popup grows one
-    // drawn step at a time.
+    // updates); drawing only shows the game.
     test_support::DemoOutcome play(const std::string& name, int max_updates = 200000, int frame_every = 1 << 30) {
         player_.add("close the program", [this] {
             player_.close_program();
             return true;
         });
-        RunSettings run;
-        run.game_folder = game_folder_.path();
-        run.user_folders = work_.make_folder("user");
-        run.frame_every = frame_every;
-        run.max_updates = max_updates;
-        return run_scripted(player_, entry_, run, work_.file(name + ".dmo"));
+        run_.game_folder = game_folder_.path();
+        run_.user_folders = user_folders_;
+        run_.frame_every = frame_every;
+        run_.max_updates = max_updates;
+        return run_scripted(player_, entry_, run_, work_.file(name + ".dmo"));
+    }
+    // The demo the program recorded while playing, played back by the program on the user
+    // folders as that run found them (empty), drawing where the run drew.
+    test_support::DemoOutcome replay(const std::string& name) {
+        for (const auto& entry : std::filesystem::directory_iterator(user_folders_))
+            std::filesystem::remove_all(entry.path());
+        tovek::tandry::reset_process_state_for_tests();
+        EntrySettings settings;
+        settings.program_folder = game_folder_.path();
+        GameEntry entry(std::move(settings));
+        test_support::DemoOutcome played = replay_scripted(entry, run_, work_.file(name + ".dmo"));
+        EXPECT_FALSE(entry.failed());
+        return played;
     }
 
 private:
@@ -1115,6 +1130,8 @@ private:
 
     test_support::TempFolder game_folder_{"harvora-adventure-game"};
     test_support::TempFolder work_{"harvora-adventure"};
+    std::string user_folders_ = work_.make_folder("user");
+    RunSettings run_;
     std::map<std::string, std::string> shipped_;
     Lumo::MediaServices media_;
     bool audit_wanted_ = false;

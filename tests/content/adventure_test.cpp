@@ -9,7 +9,8 @@
 // made as a day changes reads back to the same state and writes the same bytes; the game folder
 // stays as it was; the screens of the way match their golden frames (the high scores with the
 // new row highlighted); every tutorial hint shown points into its cut-out; the property audit
-// finds nothing.
+// finds nothing. The program's own demo of the run, played back, leaves the same files and the
+// same last frame.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -249,6 +250,15 @@ TEST_F(adventure, FromTheFirstQuestToTheWinAndFreePlay) {
                                                "bouquets_4", "full_bouquet"});
     // Every key a holder read along the way is shipped, in the file of the manager that reads it.
     EXPECT_EQ(audit_findings(), "");
+
+    // The demo the program recorded of the whole adventure replays it: the same saved games,
+    // profile and high scores, and the same last frame.
+    const test_support::DemoOutcome replayed = replay("adventure");
+    EXPECT_FALSE(replayed.stalled);
+    EXPECT_EQ(replayed.updates, outcome.updates);
+    EXPECT_EQ(scripted_play::file_differences(replayed.files, outcome.files), "");
+    ASSERT_FALSE(outcome.lastFrame.empty());
+    EXPECT_TRUE(replayed.lastFrame == outcome.lastFrame) << "the last frames differ";
 }
 
 }  // namespace content_test

@@ -59,8 +59,6 @@ std::string losses_text(const BalanceScript& script) {
 
 }  // namespace
 
-// The player opens the farm shop's popups, which grow one drawn step at a time.
-constexpr int frame_every = 40;
 // The casual player wins by this day.
 constexpr int casual_days = 18;
 
@@ -102,7 +100,7 @@ void balance::expect_a_win(const char* name, const test_support::DemoOutcome& ou
 TEST_F(balance, EveryRuleWinsOnDayFourteenToSixteen) {
     BalanceScript& script = this->script();
     script.play_to_the_win();
-    const test_support::DemoOutcome outcome = play("balance", 600000, frame_every);
+    const test_support::DemoOutcome outcome = play("balance", 600000);
     expect_a_win("balance", outcome);
     if (HasFatalFailure())
         return;
@@ -139,7 +137,7 @@ TEST_F(balance, EveryRuleWinsOnDayFourteenToSixteen) {
 TEST_F(balance, ACasualPlayerWinsToo) {
     BalanceScript& script = this->script();
     script.play_to_the_win(BalanceScript::casual());
-    const test_support::DemoOutcome outcome = play("casual", 600000, frame_every);
+    const test_support::DemoOutcome outcome = play("casual", 600000);
     expect_a_win("casual", outcome);
     if (HasFatalFailure())
         return;
@@ -152,7 +150,7 @@ TEST_F(balance, ACasualPlayerWinsToo) {
 TEST_F(balance, ACasualPlayerWhoLosesEveryPlantOnTheFirstTwoDaysStillWins) {
     BalanceScript& script = this->script();
     script.play_to_the_win(BalanceScript::casual(2));
-    const test_support::DemoOutcome outcome = play("casual_losses", 600000, frame_every);
+    const test_support::DemoOutcome outcome = play("casual_losses", 600000);
     expect_a_win("casual, every plant lost on days 1 and 2", outcome);
     if (HasFatalFailure())
         return;
@@ -165,7 +163,7 @@ TEST_F(balance, ACasualPlayerWhoLosesEveryPlantOnTheFirstTwoDaysStillWins) {
 TEST_F(balance, FollowingTheBalloonsLosesNoPlantInFiveDays) {
     BalanceScript& script = this->script();
     script.play_five_days_by_the_balloons();
-    const test_support::DemoOutcome outcome = play("balloons", 200000, frame_every);
+    const test_support::DemoOutcome outcome = play("balloons", 200000);
     std::printf("balloons: plants lost: %s; bought %d plants and %d water, sold %d products; %s\n",
                 losses_text(script).c_str(), script.plants_bought(), script.water_bought(), script.products_sold(),
                 quest_days_text(script).c_str());

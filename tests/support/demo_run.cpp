@@ -27,73 +27,17 @@ namespace fs = std::filesystem;
 // A tick count far from 0 (0 means "not measured yet" to the loop's timing).
 constexpr std::uint64_t kClockStartUs = 5'000'000'000ull;
 
-// The clock's reading (microseconds) at the start of each update of a recording, by update.
-using UpdateClock = std::vector<std::uint64_t>;
-
-std::string ClockPath(const std::string& demoPath) { return demoPath + ".clock"; }
-
-void WriteUpdateClock(const std::string& path, const UpdateClock& readings)
-{
-    std::string bytes;
-    for (std::uint64_t reading : readings)
-        for (int shift = 0; shift < 64; shift += 8)
-            bytes.push_back(static_cast<char>((reading >> shift) & 0xFFu));
-    platform::write_file_atomic(path, bytes.data(), bytes.size());
-}
-
-UpdateClock ReadUpdateClock(const std::string& path)
-{
-    UpdateClock readings;
-    const std::optional<std::vector<std::uint8_t>> bytes = platform::read_file(path);
-    if (!bytes)
-        return readings;
-    for (std::size_t at = 0; at + 8 <= bytes->size(); at += 8) {
-        std::uint64_t reading = 0;
-        for (int i = 0; i < 8; ++i)
-            reading |= static_cast<std::uint64_t>((*bytes)[at + static_cast<std::size_t>(i)]) << (8 * i);
-        readings.push_back(reading);
-    }
-    return readings;
-}
-
 class Harness final : public DemoRunObserver {
 public:
-    Harness(const DemoScript* script, int maxUpdates, int frameEvery, platform::ManualClock& clock,
-            UpdateClock replayed)
-        : script_(script),
-          maxUpdates_(maxUpdates),
-          frameEvery_(frameEvery < 1 ? 1 : frameEvery),
-          clock_(clock),
-          replayed_(std::move(replayed)) {}
-
-    void BeforeUpdate(Lumo::LumoAppBase& app) override
-    {
-        const auto update = static_cast<std::size_t>(app.updateCount + 1);
-        if (script_ != nullptr) {
-            recorded.resize(update + 1, 0);
-            recorded[update] = clock_.now_us();
-        } else if (update < replayed_.size() && replayed_[update] > clock_.now_us()) {
-            clock_.advance_us(replayed_[update] - clock_.now_us());
-        }
-    }
+    Harness(const DemoScript* script, int maxUpdates, int frameEvery)
+        : script_(script), maxUpdates_(maxUpdates), frameEvery_(frameEvery < 1 ? 1 : frameEvery) {}
 
     void AfterUpdate(Lumo::LumoAppBase& app) override
     {
         const int update = app.updateCount;
         outcome.updates = update;
-        if (app.loadingCompleted && app.widgetManager != nullptr && app.mainWindow != 0 && update % frameEvery_ == 0) {
-            // The whole tree anew, so the frame does not depend on when the loop drew last.
-            app.widgetManager->MarkTreeDirty();
-            app.widgetManager->DrawWidgetTree();
-            app.RedrawScreen(nullptr);
-            // Read into the same frame each time; only the last one is kept.
-            if (platform::last_presented_frame(app.mainWindow, frame_)) {
-                outcome.frameChecksums[update] = FrameChecksum(frame_.argb);
-                outcome.lastFrameWidth = frame_.width;
-                outcome.lastFrameHeight = frame_.height;
-                haveFrame_ = true;
-            }
-        }
+        if (update % frameEvery_ == 0 && DrawFrame(app))
+            outcome.frameChecksums[update] = FrameChecksum(frame_.argb);
         if (script_ != nullptr) {
             if (script_->input)
                 script_->input(app, update);
@@ -103,6 +47,8 @@ public:
             app.Shutdown();
         }
     }
+
+    void BeforeShutdown(Lumo::LumoAppBase& app) override { DrawFrame(app); }
 
     void BeforeFrame(Lumo::LumoAppBase& app) override
     {
@@ -139,15 +85,30 @@ public:
     }
 
     DemoOutcome outcome;
-    UpdateClock recorded;
 
 private:
+    // The whole tree drawn anew, so that the frame does not depend on when the loop drew last,
+    // and read into the same frame each time (only the last one is kept); false when nothing
+    // was drawn.
+    bool DrawFrame(Lumo::LumoAppBase& app)
+    {
+        if (!app.loadingCompleted || app.widgetManager == nullptr || app.mainWindow == 0)
+            return false;
+        app.widgetManager->MarkTreeDirty();
+        app.widgetManager->DrawWidgetTree();
+        app.RedrawScreen(nullptr);
+        if (!platform::last_presented_frame(app.mainWindow, frame_))
+            return false;
+        outcome.lastFrameWidth = frame_.width;
+        outcome.lastFrameHeight = frame_.height;
+        haveFrame_ = true;
+        return true;
+    }
+
     static constexpr std::chrono::seconds kStallLimit{30};
     const DemoScript* script_;
     int maxUpdates_;
     int frameEvery_;
-    platform::ManualClock& clock_;
-    const UpdateClock replayed_;
     int lastUpdate_ = -1;
     std::chrono::steady_clock::time_point lastProgress_ = std::chrono::steady_clock::now();
     platform::Frame frame_;
@@ -192,8 +153,7 @@ DemoOutcome Run(const DemoAppFactory& factory, const DemoScript* script, const D
         platform::start_video(platform::Backend::Headless);
     Lumo::SetAppDataFolder("");
 
-    Harness harness(script, settings.maxUpdates, settings.frameEvery, clock,
-                    script == nullptr ? ReadUpdateClock(ClockPath(demoPath)) : UpdateClock());
+    Harness harness(script, settings.maxUpdates, settings.frameEvery);
     {
         std::unique_ptr<Lumo::LumoAppBase> app = factory(harness);
         fs::path appData = rootPath / "data";
@@ -229,8 +189,6 @@ DemoOutcome Run(const DemoAppFactory& factory, const DemoScript* script, const D
         }
     }
     harness.KeepLastFrame();
-    if (script != nullptr)
-        WriteUpdateClock(ClockPath(demoPath), harness.recorded);
     Snapshot(rootPath, "config", harness.outcome.files);
     Snapshot(rootPath, "data", harness.outcome.files);
 

@@ -16,13 +16,13 @@
 // headless window system runs on a manual clock, so the loop's timing is exact. Recording
 // takes its input from the script (injected as raw input after the update the script names)
 // and lets the loading thread finish before the first update; playback runs fast to the end
-// of the demo. A program's timers read the clock, so the recording keeps the clock's reading at
-// the start of every update beside the demo ("<demo>.clock") and the playback sets the clock to
-// it there; only the harness draws (every frameEvery updates, the same in both runs, so keep
-// it equal). The outcome is a checksum of the frame after
-// every update (the whole widget tree drawn anew; updates before loading has completed stay
-// out, their frames depend on the loading thread's timing), the last frame, and every file
-// the run left in its folders.
+// of the demo. The demo is the program's own (-record, -play): it carries everything the
+// playback needs, the time the program sees at each update among it. Only the harness draws
+// (every frameEvery updates, the same in both runs, so keep it equal, and once more as the
+// program is asked to shut down). The outcome is a checksum of the frame after every update
+// (the whole widget tree drawn anew; updates before loading has completed stay out, their
+// frames depend on the loading thread's timing), the last frame drawn (the one before the
+// shutdown), and every file the run left in its folders.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -33,6 +33,7 @@
 
 #include "framework/app/LumoAppBase.h"
 #include "platform/raw_input.h"
+#include "platform/threads.h"
 
 namespace test_support {
 
@@ -40,9 +41,9 @@ namespace test_support {
 class DemoRunObserver {
 public:
     virtual ~DemoRunObserver() = default;
-    virtual void BeforeUpdate(Lumo::LumoAppBase& /*app*/) {}
     virtual void AfterUpdate(Lumo::LumoAppBase& app) = 0;
     virtual void BeforeFrame(Lumo::LumoAppBase& app) = 0;
+    virtual void BeforeShutdown(Lumo::LumoAppBase& app) = 0;
 };
 
 // The application class under test with the harness's hooks.
@@ -52,11 +53,16 @@ public:
     using App::App;
     void UpdateOnce() override
     {
-        if (observer != nullptr)
-            observer->BeforeUpdate(*this);
         App::UpdateOnce();
         if (observer != nullptr)
             observer->AfterUpdate(*this);
+    }
+    void Shutdown() override
+    {
+        // (Another thread only asks; the main thread shuts down later.)
+        if (observer != nullptr && !this->shutdown && platform::current_thread_id() == this->primaryThreadId)
+            observer->BeforeShutdown(*this);
+        App::Shutdown();
     }
     // Only the harness draws, after the updates it keeps frames of. The loop's own drawing
     // happens far less often in a playback that runs fast than in the recording, and drawing
@@ -122,7 +128,8 @@ struct DemoOutcome {
     int updates = 0;
     int lastFrameWidth = 0;
     int lastFrameHeight = 0;
-    std::vector<std::uint32_t> lastFrame;  // RGB, top row first
+    // The last frame drawn (the one as the program was asked to shut down), RGB, top row first.
+    std::vector<std::uint32_t> lastFrame;
     // Relative path ("config/...", "data/...") -> contents, of every file the run left.
     std::map<std::string, std::string> files;
     // Playback reached the end of the demo.

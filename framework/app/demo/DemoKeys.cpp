@@ -2,7 +2,6 @@
 // the two dialogs they open.
 #include "framework/app/demo/DemoDialogs.h"
 #include "framework/app/LumoAppBase.h"
-#include "platform/clock.h"
 
 namespace Lumo {
 
@@ -59,8 +58,7 @@ void LumoAppBase::HandleDemoPlaybackKey(platform::WParam ch)
         case 'P':
         case 'p':
             paused = !paused;
-            lastTimeCheck = platform::tick_count();
-            timeAccumulator = 0.0;
+            ResetFrameTiming();
             break;
         case 'S':
         case 's': ToggleDemoSound(); break;

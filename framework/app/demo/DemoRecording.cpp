@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "framework/app/demo/DemoClock.h"
 #include "framework/app/demo/DemoFile.h"
+#include "framework/app/demo/DemoMusicInterface.h"
 #include "framework/app/demo/DemoTransferRelay.h"
+#include "framework/app/demo/DemoUpdateData.h"
 #include "framework/app/LumoAppBase.h"
 #include "framework/media/PakFileFunctions.h"
 #include "framework/widgets/WidgetManager.h"
@@ -91,6 +94,10 @@ void LumoAppBase::StartDemo()
     demoStarted = true;
     demoTransferRelay_ = std::make_unique<DemoTransferRelay>(*this);
     SetHTTPDemoChannel(demoTransferRelay_.get());
+    // The program's time starts at the demo's seed (milliseconds), which the file keeps, so
+    // that playback starts where the recording did without a record of its own.
+    demoClock_ = std::make_unique<DemoClock>(platform::clock(), static_cast<std::uint64_t>(randomSeed) * 1000u);
+    demoClockInstalled_ = std::make_unique<platform::ScopedClock>(*demoClock_);
 }
 
 // --- Recording points ------------------------------------------------------------------------------
@@ -276,6 +283,29 @@ void LumoAppBase::DemoRelayBuffer(Buffer& buffer)
         WriteDemoRecordHeader(false, record.kind);
         WriteDemoPayload(demoBuffer, record);
     }
+}
+
+void LumoAppBase::StepDemoUpdate()
+{
+    if (demoClock_ == nullptr)
+        return;
+    DemoUpdateData data;
+    Buffer logged;
+    if (recordingDemo) {
+        data.stepUs = demoClock_->MachineUs() - demoClock_->ReadingUs();
+        if (demoMusic_ != nullptr)
+            data.endedSongs = demoMusic_->TakeEndedSongs();
+        WriteDemoUpdateData(logged, data);
+    }
+    DemoRelayBuffer(logged);
+    logged.RewindRead();
+    // A log without such data (a demo from before it was logged): one update's time, no song
+    // ended.
+    if (!recordingDemo && !ReadDemoUpdateData(logged, data))
+        data = DemoUpdateData{static_cast<std::uint64_t>(std::max(frameTime, 0)) * 1000u, {}};
+    demoClock_->Advance(data.stepUs);
+    if (playingDemo && demoMusic_ != nullptr)
+        demoMusic_->EndSongs(data.endedSongs);
 }
 
 void LumoAppBase::DemoRelayString(std::string& text)

@@ -158,6 +158,7 @@ bool LumoAppBase::DumpImages()
         entry.filePath = image->GetFilePath();
         list.emplace_back(image, std::move(entry));
     }
+    // Images of equal size keep the order they registered in, the same on every run.
     std::stable_sort(list.begin(), list.end(), [](const auto& a, const auto& b) {
         return a.second.use.Total() > b.second.use.Total();
     });

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -384,6 +385,29 @@ TEST_F(DebugKeysTest, ShiftF11DumpsEveryImageLargestFirst)
     EXPECT_FALSE(appData.temp.exists("_dump/link"));
     EXPECT_EQ(appData.temp.read("outside/keep.txt"), "precious");
     EXPECT_EQ(app.memoryImages.size(), 2u) << "the copies read for the pictures are gone";
+}
+
+// Images of one size are dumped in the order they were made, not by their addresses: the one
+// made first stands at the higher address here.
+TEST_F(DebugKeysTest, ImagesOfEqualSizeAreDumpedInTheOrderTheyWereMade)
+{
+    apptest::ScopedAppDataFolder appData;
+    apptest::TestApp& app = MakeApp(false);
+    std::optional<Lumo::MemoryImage> slots[2];
+    slots[1].emplace();
+    slots[0].emplace();
+    const std::uint32_t made_first = 0xFF112233u;
+    const std::uint32_t made_second = 0xFF445566u;
+    const std::vector<std::uint32_t> first_pixels(4 * 4, made_first);
+    const std::vector<std::uint32_t> second_pixels(4 * 4, made_second);
+    ASSERT_TRUE(slots[1]->SetBits(first_pixels.data(), 4, 4));
+    ASSERT_TRUE(slots[0]->SetBits(second_pixels.data(), 4, 4));
+    ASSERT_TRUE(app.DumpImages());
+    for (const auto& [file, colour] : {std::pair{"_dump/img0000.png", made_first}, std::pair{"_dump/img0001.png", made_second}}) {
+        const Lumo::ImagePtr picture = Lumo::LoadPngImage(appData.temp.file(file));
+        ASSERT_NE(picture, nullptr) << file;
+        EXPECT_EQ(picture->GetBits()[0], colour) << file;
+    }
 }
 
 TEST_F(DebugKeysTest, NoDumpWithoutAnApplicationDataFolder)

@@ -226,16 +226,25 @@ TEST(SavedClassesTest, EveryClassOfThisBuildIsRegisteredUnderItsKey) {
     EXPECT_EQ(present, 13) << "every class has its factory in this build";
 }
 
+// The factory registered under the class's stream name, as the factory of that very class: the
+// copies below go through it, so a factory of another class under the name fails here.
+template <class T>
+tovek::Factory<T>* own_factory() {
+    return dynamic_cast<tovek::Factory<T>*>(tovek::find_factory(T::stream_name));
+}
+
 TEST(SavedClassesTest, FactoryCopiesShareWhatTheyShould) {
     auto holder = std::make_shared<GameHolder>(reinterpret_cast<Game*>(0x1000));
     const WaterStorageItem storage(holder);
-    tovek::AbstractFactory* storages = tovek::find_factory(WaterStorageItem::stream_name);
+    tovek::Factory<WaterStorageItem>* storages = own_factory<WaterStorageItem>();
+    ASSERT_NE(storages, nullptr) << "found by the class's stream name";
     void* memory = storages->allocate();
     auto* copy = static_cast<WaterStorageItem*>(storages->uninitialized_copy(memory, &storage));
     EXPECT_EQ(copy->holder(), holder) << "the holder is shared, not copied";
     storages->destroy(copy);
 
-    tovek::AbstractFactory* holders = tovek::find_factory(GameHolder::stream_name);
+    tovek::Factory<GameHolder>* holders = own_factory<GameHolder>();
+    ASSERT_NE(holders, nullptr) << "found by the class's stream name";
     void* holder_memory = holders->allocate();
     auto* holder_copy = static_cast<GameHolder*>(holders->uninitialized_copy(holder_memory, holder.get()));
     EXPECT_EQ(holder_copy->game(), holder->game()) << "the game pointer is copied unchanged";
@@ -243,7 +252,8 @@ TEST(SavedClassesTest, FactoryCopiesShareWhatTheyShould) {
 
     QuestItem key("lost_key");
     key.set_position({3, 4});
-    tovek::AbstractFactory* quests = tovek::find_factory(QuestItem::stream_name);
+    tovek::Factory<QuestItem>* quests = own_factory<QuestItem>();
+    ASSERT_NE(quests, nullptr) << "found by the class's stream name";
     auto* quest_copy = static_cast<QuestItem*>(quests->uninitialized_copy(quests->allocate(), &key));
     EXPECT_EQ(std::string(quest_copy->name()), "lost_key");
     EXPECT_EQ(quest_copy->position(), (tovek::math::Point2I{3, 4})) << "member by member";

@@ -257,7 +257,7 @@ TEST_F(field_day, ASnailHitUntilItIsGoneShowsItsHeartsAndItsPoints) {
     const std::vector<std::wstring> texts = floating_texts();
     ASSERT_FALSE(texts.empty());
     EXPECT_EQ(texts.back(), L"+" + std::to_wstring(snail->exp()));
-    EXPECT_EQ(hints().bug_hearts().count(snail.get()), 0u) << "its hearts go at the draw after its death";
+    EXPECT_EQ(hints().bug_hearts().count(snail.get()), 0u) << "its hearts go at the update after its death";
 }
 
 // Watering soon after a plant gets thirsty is rewarded more: within a second's window, by

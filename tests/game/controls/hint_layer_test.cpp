@@ -301,6 +301,43 @@ TEST_F(HintLayerTest, ARowShownAgainWhileFadingIsOpaqueAgain) {
     EXPECT_EQ(water_row.alpha(), 1.0f) << "a thirsty plant's bar does not fade";
 }
 
+// Rows are kept, and drawn, in the order their objects were first hit, attacked or made
+// thirsty, never by the objects' addresses: two snails hit in one order and then, on a fresh
+// layer, in the other.
+TEST_F(HintLayerTest, RowsStandInTheOrderTheirObjectsWereFirstShown) {
+    auto flower = plant();
+    auto other = plant();
+    ASSERT_TRUE(farm().spawn_bug("snail", {400, 300}));
+    ASSERT_TRUE(farm().spawn_bug("snail", {420, 300}));
+    tovek::harvora::Bug* first = farm().bugs().front().get();
+    tovek::harvora::Bug* second = farm().bugs().back().get();
+    const auto bugs_in_order = [this] {
+        std::vector<const tovek::harvora::Bug*> order;
+        for (const auto& [bug, record] : hints().bug_hearts()) order.push_back(bug);
+        return order;
+    };
+    const auto plants_in_order = [this] {
+        std::vector<const Vegetation*> order;
+        for (const auto& [plant, bar] : hints().water_bars()) order.push_back(plant);
+        return order;
+    };
+    for (const bool reversed : {false, true}) {
+        SCOPED_TRACE(reversed);
+        layer_ = std::make_unique<HintLayer>(world_.root(), &farm());
+        tovek::harvora::Bug* hit_first = reversed ? second : first;
+        tovek::harvora::Bug* hit_last = reversed ? first : second;
+        Vegetation* thirsty_first = reversed ? other.get() : flower.get();
+        Vegetation* thirsty_last = reversed ? flower.get() : other.get();
+        hints().on_bug_hit(hit_first, 1.0f);
+        hints().on_bug_hit(hit_last, 1.0f);
+        hints().on_bug_hit(hit_first, 1.0f);
+        hints().on_vegetation_hungry(thirsty_first);
+        hints().on_vegetation_hungry(thirsty_last);
+        EXPECT_EQ(bugs_in_order(), (std::vector<const tovek::harvora::Bug*>{hit_first, hit_last}));
+        EXPECT_EQ(plants_in_order(), (std::vector<const Vegetation*>{thirsty_first, thirsty_last}));
+    }
+}
+
 TEST_F(HintLayerTest, RecordsOfRemovedObjectsGoBeforeAnythingReadsThem) {
     auto flower = plant();
     tovek::harvora::Bug* snail = show_every_row(*flower);

@@ -1,5 +1,5 @@
 // The statistics bar on the sample game: no burst on the first fill and a burst on a change,
-// money that comes back to its amount between two draws, money with delimiters, day 0 as 1,
+// money that comes back to its amount between two updates, money with delimiters, day 0 as 1,
 // C stored in the options, the developer keys only with cheats, the experience fraction as a
 // table, the menu flag and the experience area whose click reaches the level-up screen.
 #include "game/controls/item_stat_control.h"
@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "framework/display/Graphics.h"
+#include "framework/display/MemoryImage.h"
 #include "game/app/exp_levels.h"
 #include "game/app/game.h"
 #include "game/controls/level_up_control.h"
@@ -84,7 +86,7 @@ TEST_F(StatBarTest, TheFirstFillShowsNoBurstAndALaterChangeOfWaterShowsOne) {
     EXPECT_TRUE(bar.particles().has_emitters()) << "a burst at the water counter";
 }
 
-TEST_F(StatBarTest, MoneyThatComesBackBetweenDrawsShowsNoBurst) {
+TEST_F(StatBarTest, MoneyThatComesBackBetweenUpdatesShowsNoBurst) {
     game().set_money(999);
     ItemStatControl& bar = make_bar();
     EXPECT_EQ(bar.money_text(), L"999");
@@ -95,6 +97,22 @@ TEST_F(StatBarTest, MoneyThatComesBackBetweenDrawsShowsNoBurst) {
     game().add_money(1);
     draw();
     EXPECT_EQ(bar.money_text(), L"1,000");
+    EXPECT_TRUE(bar.particles().has_emitters()) << "a burst at the money counter";
+}
+
+// A draw shows the money and changes nothing else: the burst comes with the next update.
+TEST_F(StatBarTest, DrawsShowTheMoneyAndTheUpdateBursts) {
+    game().set_money(10);
+    ItemStatControl& bar = make_bar();
+    game().add_money(5);
+    Lumo::MemoryImage canvas;
+    canvas.CreateEmpty(800, 600);
+    Lumo::Graphics graphics(&canvas);
+    for (int i = 0; i < 3; ++i)
+        bar.on_draw(graphics);
+    EXPECT_EQ(bar.money_text(), L"15");
+    EXPECT_FALSE(bar.particles().has_emitters()) << "drawn, not updated";
+    bar.on_calculate(0.01f);
     EXPECT_TRUE(bar.particles().has_emitters()) << "a burst at the money counter";
 }
 

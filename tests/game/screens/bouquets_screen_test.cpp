@@ -211,7 +211,7 @@ TEST_F(BouquetsScreenTest, AFullOrderIsPaidAtOnceOnceTheHintWasSeen) {
     auto screen = open(with_sell_slots());
     Bouquet& order = farm_->bouquet_order(0);
     game_.frame();
-    ASSERT_EQ(screen->price_labels().size(), 4u) << "a label per order after the first draw";
+    ASSERT_EQ(screen->price_labels().size(), 4u) << "a label per order from the start";
     const int money = game().money();
     const int paid = static_cast<int>(static_cast<float>(order.price()) * game().skills().value("sell_goods") + 0.5f);
     ASSERT_GT(paid, 0);

@@ -250,10 +250,8 @@ TEST_F(BugsLoadingScreenTest, TheWalkerCrossesTheWindowWithItsText) {
     ASSERT_NE(walker, nullptr);
     EXPECT_EQ(walker->position(), tovek::math::Point2I(800, 300 - 10)) << "from the right edge, centred on pos_y";
     EXPECT_EQ(walker->frame_data()->frame_size(), tovek::math::Dimensions2I(40, 20));
-    frame();  // the walker moves only after a draw
     update();
     screen.on_select_press();
-    frame();
     update();
     EXPECT_EQ(walker->position().x, 0) << "full progress: the left edge";
     const tovek::math::Point2I text = screen.percent_text().position();
@@ -348,11 +346,11 @@ TEST_F(BugsLoadingScreenFrame, LooksAsItsGoldenPictureWithItsWalker) {
     const std::shared_ptr<BugLoadingScreen> screen =
         start_bug_loading(session(), {"snail"}, std::make_unique<ScriptedLoader>());
     // Fading in, with the bar, the walker and its text moved since the frames before.
-    update(9);
+    update(5);
     ASSERT_GT(screen->alpha(), 0.3f);
     ASSERT_LT(screen->alpha(), 0.5f);
     expect_golden("bug_loading_fading");
-    update(141);
+    update(145);
     expect_golden("bug_loading");
 }
 

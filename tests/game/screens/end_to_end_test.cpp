@@ -108,35 +108,6 @@ std::string first_difference(const std::map<int, std::uint32_t>& played, const s
     return "";
 }
 
-// Files that differ between a recorded run and its playback by design: the framework's settings,
-// which a playback does not write (the demo answers its reads), and the log, which the process
-// opens once, at the first run.
-bool differs_by_design(const std::string& path) {
-    const auto ends_with = [&path](const std::string& end) {
-        return path.size() >= end.size() && path.compare(path.size() - end.size(), end.size(), end) == 0;
-    };
-    return ends_with("/settings.ini") || ends_with(".log");
-}
-
-// The files one run left and the other did not, or with other contents ("" when none).
-std::string file_differences(const std::map<std::string, std::string>& played,
-                             const std::map<std::string, std::string>& recorded) {
-    std::string differences;
-    for (const auto& [path, bytes] : recorded) {
-        if (differs_by_design(path))
-            continue;
-        const auto found = played.find(path);
-        if (found == played.end())
-            differences += "not left by the playback: " + path + "\n";
-        else if (found->second != bytes)
-            differences += "other contents: " + path + "\n";
-    }
-    for (const auto& file : played)
-        if (!recorded.count(file.first) && !differs_by_design(file.first))
-            differences += "left by the playback only: " + file.first + "\n";
-    return differences;
-}
-
 class EndToEndRun : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -106,13 +106,13 @@ TEST_F(LoadingScreenTest, TheBugWalksInFromTheRightEdgeWithThePercentBesideIt) {
     EXPECT_EQ(sheet->GetBits()[39], 0xFFFF0000u);
     EXPECT_EQ(sheet->GetBits()[0], 0xFF0000FFu);
     EXPECT_EQ(ResourceManager::instance().group_size("loading"), 0u) << "the cached source picture went";
-    // Before the first frame it stays at the edge; then it follows the shown progress.
+    // From the first update on it follows the shown progress, drawn or not.
     game_.step();
-    EXPECT_EQ(snail->position().x, 800);
+    EXPECT_NEAR(snail->position().x, static_cast<int>((1.0f - loading()->shown()) * 800.0f + 0.5f), 1);
     const tovek::tandry::StringSpot& text = loading()->text();
     EXPECT_EQ(text.position().x + text.dimensions().width, 800) << "the percentage stays inside the window";
-    // It moves on the updates after a frame (a step of the driver may hold two updates), until
-    // a fifth of the group is loaded, whatever the group's size.
+    // It moves with the updates (a step of the driver may hold two), until a fifth of the
+    // group is loaded, whatever the group's size.
     for (int i = 0; i < 3 || (loading()->loaded() < 0.2f && i < 200); ++i) {
         game_.step();
         EXPECT_NEAR(snail->position().x, static_cast<int>((1.0f - loading()->shown()) * 800.0f + 0.5f), 1);

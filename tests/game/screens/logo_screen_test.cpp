@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "game/screens/loading_screen.h"
 #include "game/screens/main_menu_screen.h"
 #include "framework/display/Graphics.h"
@@ -90,13 +93,15 @@ TEST_F(LogoScreenTest, AClickDuringTheFirstPictureSkipsTheRest) {
 
 TEST_F(LogoScreenTest, ThePicturesKeepTheirSecondsOfUpdatesWhateverTheFrameRate) {
     // The two shipped pictures, each fading in, shown and fading out for 0.5 s here (2 s each
-    // in the game): 300 updates of 10 ms, whether every second or every fifth update is drawn
-    // (a display of 50 or 20 frames a second). Each of the six phases ends at the first draw
-    // after its time has run out, so up to a frame's updates later.
+    // in the game): 300 updates of 10 ms (a phase may take one more for the rounding of its
+    // time), whether every second or every fifth update is drawn (a display of 50 or 20 frames
+    // a second) or none is: drawing only shows the logos. The driver's first step may hold a
+    // second update, which the count takes as one.
     Lumo::MemoryImage target;
     target.CreateEmpty(800, 600);
     without_movie();
-    for (const int updates_per_frame : {2, 5}) {
+    std::vector<int> counts;
+    for (const int updates_per_frame : {2, 5, 1 << 30}) {
         SCOPED_TRACE(updates_per_frame);
         show_logo_screen(game_.session());
         tovek::tandry::LogoFaderScreen* screen = logos();
@@ -114,11 +119,13 @@ TEST_F(LogoScreenTest, ThePicturesKeepTheirSecondsOfUpdatesWhateverTheFrameRate)
                 screen->on_draw(graphics);
             }
         }
-        EXPECT_GE(updates, 300 - updates_per_frame);
-        EXPECT_LE(updates, 300 + 6 * updates_per_frame + 1);
+        EXPECT_GE(updates, 300);
+        EXPECT_LE(updates, 300 + 6);
+        counts.push_back(updates);
         release_logo_screen(game_.session());
         game_.run(2);
     }
+    EXPECT_LE(*std::max_element(counts.begin(), counts.end()) - *std::min_element(counts.begin(), counts.end()), 1);
 }
 
 TEST_F(LogoScreenTest, TheMovieLogoPlaysFromItsTurnAtItsOwnRate) {

@@ -1,11 +1,10 @@
 // The quest information screen (lines of the enabled quests with a detail, in the order they
 // were enabled, blue once done, names no longer in the registry left out) and the choice of a
-// sub-quest (buttons ordered by names, stacked around "/center", the return button choosing
-// nothing, Escape ignored).
+// sub-quest (buttons in the quest document's order, stacked around "/center", the return
+// button choosing nothing, Escape ignored).
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -109,9 +108,15 @@ TEST_F(QuestInfoTest, LooksAsItsGoldenPicture) {
     expect_golden("quest_info");
 }
 
+// Two quests of a registry as a document would list them: "a_quest" first, then "b_quest".
 class QuestChoiceTest : public screens_test::ShippedGameScreens {
 protected:
-    QuestChoiceTest() : quest_b_(nullptr, "b_quest"), quest_a_(nullptr, "a_quest") {}
+    QuestChoiceTest()
+        : quest_a_(std::make_shared<Quest>(&registry_, "a_quest")),
+          quest_b_(std::make_shared<Quest>(&registry_, "b_quest")) {
+        registry_.add(quest_a_);
+        registry_.add(quest_b_);
+    }
 
     SubQuest* add(Quest& quest, const std::string& name, const std::wstring& header) {
         auto sub_quest = std::make_shared<SubQuest>(&quest, name);
@@ -119,7 +124,7 @@ protected:
         quest.add_sub_quest(sub_quest);
         return sub_quest.get();
     }
-    SelectQuestDialogScreen& open(const std::set<SubQuest*>& offered) {
+    SelectQuestDialogScreen& open(const QuestManager::SubQuestSet& offered) {
         screen_ = std::make_unique<SelectQuestDialogScreen>(app(), offered);
         show_modal(*screen_);
         return *screen_;
@@ -129,21 +134,24 @@ protected:
         update(3);
     }
 
-    Quest quest_b_;
-    Quest quest_a_;
+    tovek::tandry::quests::QuestRegistry registry_;
+    std::shared_ptr<Quest> quest_a_;
+    std::shared_ptr<Quest> quest_b_;
     std::unique_ptr<SelectQuestDialogScreen> screen_;
 };
 
-TEST_F(QuestChoiceTest, TheButtonsAreOrderedByNamesAndStackedAroundTheCentre) {
-    SubQuest* b_first = add(quest_b_, "first", L"B first");
-    SubQuest* a_second = add(quest_a_, "second", L"A second");
-    SubQuest* a_first = add(quest_a_, "first", L"A first");
-    SelectQuestDialogScreen& screen = open({b_first, a_second, a_first});
+// The document lists "second" before "first" in a_quest: its order, not the names' (nor the
+// addresses'), orders the buttons.
+TEST_F(QuestChoiceTest, TheButtonsFollowTheDocumentAndStackAroundTheCentre) {
+    SubQuest* b_first = add(*quest_b_, "first", L"B first");
+    SubQuest* a_second = add(*quest_a_, "second", L"A second");
+    SubQuest* a_first = add(*quest_a_, "first", L"A first");
+    SelectQuestDialogScreen& screen = open({b_first, a_first, a_second});
     const auto& buttons = screen.buttons();
     ASSERT_EQ(buttons.size(), 4u);
     const char* const paths[] = {"root/select_quest_screen/answer1", "root/select_quest_screen/answer2",
                                  "root/select_quest_screen/answer3", "root/select_quest_screen/return"};
-    const wchar_t* const labels[] = {L"A first", L"A second", L"B first", L"Back"};
+    const wchar_t* const labels[] = {L"A second", L"A first", L"B first", L"Back"};
     int total = 0;
     for (std::size_t i = 0; i < buttons.size(); ++i) {
         SCOPED_TRACE(i);
@@ -163,12 +171,12 @@ TEST_F(QuestChoiceTest, TheButtonsAreOrderedByNamesAndStackedAroundTheCentre) {
 
     click_on(*buttons[1]);
     EXPECT_TRUE(only_first_screen());
-    EXPECT_EQ(screen.chosen(), a_second);
+    EXPECT_EQ(screen.chosen(), a_first);
 }
 
 TEST_F(QuestChoiceTest, ReturnChoosesNothingAndEscapeIsIgnored) {
-    SubQuest* one = add(quest_a_, "one", L"One");
-    SubQuest* two = add(quest_a_, "two", L"Two");
+    SubQuest* one = add(*quest_a_, "one", L"One");
+    SubQuest* two = add(*quest_a_, "two", L"Two");
     SelectQuestDialogScreen& screen = open({one, two});
     game_.press(platform::vk::Escape);
     update(3);
@@ -185,7 +193,7 @@ TEST_F(QuestChoiceTest, ReturnChoosesNothingAndEscapeIsIgnored) {
 }
 
 TEST_F(QuestChoiceTest, LooksAsItsGoldenPicture) {
-    open({add(quest_a_, "one", L"Meet the farmer"), add(quest_b_, "two", L"Five camomiles")});
+    open({add(*quest_a_, "one", L"Meet the farmer"), add(*quest_b_, "two", L"Five camomiles")});
     game_.move_mouse(10, 10);
     update(5);
     expect_golden("select_quest");

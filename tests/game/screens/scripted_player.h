@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -696,6 +697,35 @@ inline void play_the_first_day(Player& player, FarmDay& day, FirstRunNotes& firs
     });
     player.add("day 1", [&] { return day.step(); });
     close_the_day_end(player);
+}
+
+// Files that differ between a recorded run and its playback by design: the framework's settings,
+// which a playback does not write (the demo answers its reads), and the log, which the process
+// opens once, at the first run.
+inline bool differs_by_design(const std::string& path) {
+    const auto ends_with = [&path](const std::string& end) {
+        return path.size() >= end.size() && path.compare(path.size() - end.size(), end.size(), end) == 0;
+    };
+    return ends_with("/settings.ini") || ends_with(".log");
+}
+
+// The files one run left and the other did not, or with other contents ("" when none).
+inline std::string file_differences(const std::map<std::string, std::string>& played,
+                                    const std::map<std::string, std::string>& recorded) {
+    std::string differences;
+    for (const auto& [path, bytes] : recorded) {
+        if (differs_by_design(path))
+            continue;
+        const auto found = played.find(path);
+        if (found == played.end())
+            differences += "not left by the playback: " + path + "\n";
+        else if (found->second != bytes)
+            differences += "other contents: " + path + "\n";
+    }
+    for (const auto& file : played)
+        if (!recorded.count(file.first) && !differs_by_design(file.first))
+            differences += "left by the playback only: " + file.first + "\n";
+    return differences;
 }
 
 // Where and how a scripted run plays.

@@ -2,6 +2,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "foundation/exception.h"
 #include "game/app/game.h"
@@ -98,6 +99,45 @@ TEST(QuestManagerRecord, WriteReadWriteGivesTheSameBytesAndResolvedOffers) {
     EXPECT_EQ(*offered.begin(), loaded.quests().find("q1")->sub_quest("intro")) << "points into the rebuilt registry";
     EXPECT_TRUE(loaded.quest_manager().changed());
     EXPECT_EQ(loaded.quest_manager().zeda_snapshot(), world.manager().zeda_snapshot());
+}
+
+// One holder offered sub-quests of two quests, started in an order that is neither the
+// document's nor the names': they are offered and saved in the document's order, and a record
+// that lists them otherwise loads to that same order and bytes.
+TEST(QuestManagerRecord, OffersFollowTheDocumentBeforeAndAfterLoading) {
+    town_test::TownGame world(
+        "<quests>"
+        "<q_z enabled_sub_quests=\"mid; alpha; zeta\"><sub_quests>"
+        "<zeta holder=\"farmer\"/><alpha holder=\"farmer\"/><mid holder=\"farmer\"/></sub_quests></q_z>"
+        "<q_a enabled_sub_quests=\"beta\"><sub_quests><beta holder=\"farmer\"/></sub_quests></q_a>"
+        "</quests>");
+    world.manager().refresh();
+    const auto offered_names = [](const QuestManager& manager) {
+        std::vector<std::string> names;
+        QuestManager::SubQuestSet offered;
+        if (manager.holder_sub_quests("farmer", offered))
+            for (const auto* sub_quest : offered) names.push_back(sub_quest->quest()->name() + "/" + sub_quest->name());
+        return names;
+    };
+    const std::vector<std::string> document{"q_z/zeta", "q_z/alpha", "q_z/mid", "q_a/beta"};
+    EXPECT_EQ(offered_names(world.manager()), document);
+
+    const std::string record = town_test::town_record(world.town());
+    Bytes listed;
+    listed.text("q_z").i32(3).text("zeta").text("alpha").text("mid");
+    ASSERT_NE(record.find(listed.str()), std::string::npos) << "the saved list is the document's order";
+
+    // The same names in another order in the saved list (their bytes only move).
+    Bytes shuffled;
+    shuffled.text("q_z").i32(3).text("mid").text("zeta").text("alpha");
+    std::string other = record;
+    other.replace(record.find(listed.str()), listed.str().size(), shuffled.str());
+    for (const std::string& saved : {record, other}) {
+        SimpleTown loaded(world.game());
+        ASSERT_TRUE(town_test::read_town_record(loaded, saved));
+        EXPECT_EQ(offered_names(loaded.quest_manager()), document);
+        EXPECT_EQ(town_test::town_record(loaded), record);
+    }
 }
 
 TEST(QuestManagerRecord, DayDelayCountsAcrossSaveAndLoad) {

@@ -364,18 +364,21 @@ int updates_to_finish(ComeUpControlFromPointController& popup, int draw_every) {
     return updates;
 }
 
-TEST_F(PopupGrowthTest, TimeMovesOnlyOnUpdatesThatFollowADraw) {
+// Drawing reads the growth only: the popup opens after the same updates, drawn after each,
+// after every second one or never.
+TEST_F(PopupGrowthTest, TimeMovesWithTheUpdatesWhateverIsDrawn) {
     float elapsed = 0.0f;
     int every_update = 0;
     while (elapsed < 0.15f) {
         elapsed += 0.01f;
         ++every_update;
     }
-    auto drawn_each_time = grow(false);
-    EXPECT_EQ(updates_to_finish(*drawn_each_time, 1), every_update);
-    auto drawn_every_second = grow(false);
-    EXPECT_EQ(updates_to_finish(*drawn_every_second, 2), 2 * every_update - 1);
-    EXPECT_EQ(finished_, 2);
+    for (const int draw_every : {1, 2, 1 << 30}) {
+        SCOPED_TRACE(draw_every);
+        auto popup = grow(false);
+        EXPECT_EQ(updates_to_finish(*popup, draw_every), every_update);
+    }
+    EXPECT_EQ(finished_, 3);
 }
 
 TEST_F(PopupGrowthTest, ThePictureGrowsFromTheStartPoint) {

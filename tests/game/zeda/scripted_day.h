@@ -44,9 +44,7 @@ inline void inventory_digest(std::ostringstream& out, const char* owner, const t
     }
 }
 
-inline std::string farm_digest(FarmGame& world) {
-    tovek::harvora::Game& game = world.game();
-    tovek::harvora::Zeda& farm = world.farm();
+inline std::string farm_digest(tovek::harvora::Game& game, tovek::harvora::Zeda& farm) {
     std::ostringstream out;
     out << "day " << game.day() << " time " << exact(farm.time_left()) << " weather " << farm.weather()
         << (farm.day_weather().chosen ? " chosen" : "") << "\n";
@@ -82,6 +80,8 @@ inline std::string farm_digest(FarmGame& world) {
         << farm.way_map().next_occupant_id() << "\n";
     return out.str();
 }
+
+inline std::string farm_digest(FarmGame& world) { return farm_digest(world.game(), world.farm()); }
 
 // The player's round at a tick: thirsty plants are watered, products gathered from their nodes,
 // landed products picked up.

@@ -3,14 +3,13 @@
 // same on every run.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
 
 #include "game/zeda/events_broadcaster.h"
 #include "game/zeda/product.h"
+#include "tests/game/zeda/golden_digest.h"
 #include "tests/game/zeda/scripted_day.h"
 
 namespace {
@@ -23,18 +22,7 @@ std::string scripted_digest() {
     return farm_test::farm_digest(world);
 }
 
-TEST(ScriptedDay, TheDigestMatchesItsGolden) {
-    const std::string digest = scripted_digest();
-    const char* update = std::getenv("HARVORA_UPDATE_GOLDEN");
-    if (update && std::string(update) == "1") {
-        std::ofstream(golden_digest, std::ios::binary) << digest;
-    }
-    std::ifstream file(golden_digest, std::ios::binary);
-    ASSERT_TRUE(file) << "cannot read " << golden_digest << " (HARVORA_UPDATE_GOLDEN=1 writes it)";
-    std::ostringstream golden;
-    golden << file.rdbuf();
-    EXPECT_EQ(digest, golden.str());
-}
+TEST(ScriptedDay, TheDigestMatchesItsGolden) { farm_test::expect_golden_digest(scripted_digest(), golden_digest); }
 
 // The products gathered during the script, by name, and the plants watered.
 struct HarvestTally : tovek::harvora::GameEventsListener {

@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <string>
 
@@ -14,6 +12,7 @@
 #include "game/zeda/path_walk.h"
 #include "platform/clock.h"
 #include "tests/game/zeda/bug_test_support.h"
+#include "tests/game/zeda/golden_digest.h"
 #include "tests/game/zeda/scripted_day.h"
 
 namespace {
@@ -121,15 +120,7 @@ WalkersRun run_walkers_day() {
 }
 
 TEST(ScriptedDayWalkers, TheDigestMatchesItsGolden) {
-    const WalkersRun run = run_walkers_day();
-    const char* update = std::getenv("HARVORA_UPDATE_GOLDEN");
-    if (update && std::string(update) == "1")
-        std::ofstream(walkers_golden, std::ios::binary) << run.digest;
-    std::ifstream file(walkers_golden, std::ios::binary);
-    ASSERT_TRUE(file) << "cannot read " << walkers_golden << " (HARVORA_UPDATE_GOLDEN=1 writes it)";
-    std::ostringstream golden;
-    golden << file.rdbuf();
-    EXPECT_EQ(run.digest, golden.str());
+    farm_test::expect_golden_digest(run_walkers_day().digest, walkers_golden);
 }
 
 TEST(ScriptedDayWalkers, TheDaysSaveReadsBackAndSavesToTheSameBytes) {

@@ -11,6 +11,8 @@
 #include "framework/display/Graphics.h"
 #include "framework/display/MemoryImage.h"
 #include "foundation/shared_objects.h"
+#include "game/app/game.h"
+#include "game/controls/tutorial_balloons.h"
 #include "game/zeda/bonuses.h"
 #include "game/zeda/events_broadcaster.h"
 #include "game/zeda/item_kinds.h"
@@ -168,6 +170,25 @@ TEST_F(VegetationTest, ProductsGrowOnFreeNodesAndAreGatheredByClick) {
     EXPECT_EQ(romashka->products().product_list().size(), 1u);
     EXPECT_FALSE(romashka->products().slots()[1]);
     EXPECT_NEAR(farm().product_storage().fill(), 1.0f / 6.0f, 1e-6);
+}
+
+// Products that end their appearing in one update tell the flower hint in the order they
+// grew: the hint, which the saved game keeps, points at the last of them.
+TEST_F(VegetationTest, ProductsAppearingTogetherPointTheFlowerHintAtTheLastGrown) {
+    farm().start_day();
+    const std::shared_ptr<Vegetation> romashka = plant();
+    auto& products = romashka->products();
+    products.grow_product();
+    products.grow_product();
+    ASSERT_EQ(products.product_list().size(), 2u);
+    const Point2I first = products.product_list().front()->position();
+    const Point2I last = products.product_list().back()->position();
+    ASSERT_NE(first, last);
+    for (int tick = 0; tick < 20; ++tick) products.update(0.01f);
+    ASSERT_EQ(products.appear_progress(products.product_list().front().get()), 1.0f);
+    Point2I pointed;
+    ASSERT_TRUE(world_.game().tutorial().hint_position("zeda_" + farm().location_name(), "flower", pointed));
+    EXPECT_EQ(pointed, last);
 }
 
 TEST_F(VegetationTest, AFullStorageKeepsTheProductOnItsNode) {

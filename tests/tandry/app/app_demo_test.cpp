@@ -1,6 +1,7 @@
 // The in-house application under a recorded demo: the screens get the demo's input at the same
 // steps in the recording and in the fast playback, step once per update whatever the clock
-// does meanwhile, and see the hover notice after the same rest.
+// does meanwhile, and see the hover notice after the same rest; the layout editor gets F9 and
+// Ctrl+H at the same updates.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -9,6 +10,7 @@
 
 #include "framework/widgets/WidgetManager.h"
 #include "tandry/app/app.h"
+#include "tandry/app/app_layout_editor.h"
 #include "tandry/base/writable_copy.h"
 #include "tandry/controls/control.h"
 #include "tandry/controls/control_impl.h"
@@ -16,6 +18,7 @@
 #include "tests/support/demo_run.h"
 #include "tests/support/temp_folder.h"
 #include "tests/tandry/support/app_test_support.h"
+#include "platform/virtual_keys.h"
 
 namespace {
 
@@ -83,22 +86,34 @@ public:
     static inline int steps_at_end = -1;
 };
 
+// The layout editor's keys as it got them, with the update: "F9 at 5".
+class EditorKeyLog : public LayoutEditorHooks {
+public:
+    void toggle_property_window() override { log.push_back("F9 at " + std::to_string(Lumo::gApplication->updateCount)); }
+    void toggle_holders_overlay() override {
+        log.push_back("Ctrl+H at " + std::to_string(Lumo::gApplication->updateCount));
+    }
+    std::vector<std::string> log;
+};
+
 class InHouseAppDemo : public tandry_test::AppFixture {
 protected:
-    test_support::DemoRunSettings settings() {
+    // The application's configuration holds `app_settings` as attributes of its "app" element.
+    test_support::DemoRunSettings settings(std::string app_settings = "") {
         test_support::DemoRunSettings run;
         // The process's log keeps the file it opens first, maybe in this run's folders: they
         // stay until the program ends, so that the other tests can still read the log.
         static const test_support::TempFolder user_folders("tandry-app-demo");
         run.userFolders = user_folders.path();
-        run.start = [](Lumo::LumoAppBase& base) {
+        run.start = [app_settings](Lumo::LumoAppBase& base) {
             auto& app = static_cast<DemoScreensApp&>(base);
             app.want3D = false;
             app.width = app.preferredWidth = 320;
             app.height = app.preferredHeight = 240;
             const std::string copy = writable_copy_path(app.app_config_path());
             tovek::create_file_directories(copy);
-            ASSERT_TRUE(platform::write_file_atomic(copy, R"(<root><app dt="0.01" mouse_hover_time="100"/></root>)"));
+            ASSERT_TRUE(platform::write_file_atomic(
+                copy, R"(<root><app dt="0.01" mouse_hover_time="100" )" + app_settings + "/></root>"));
             app.Initialize();
             app.input = std::make_unique<InputLog>(*current_log, app.screens->steps);
             auto tip = std::make_shared<Control>();
@@ -142,6 +157,43 @@ TEST_F(InHouseAppDemo, ThePlaybackGivesTheScreensTheRecordedInputAndHoverAtTheSa
     EXPECT_EQ(played, recorded);
     EXPECT_EQ(recorded_steps, recording.updates) << "one step per update of 10 ms";
     EXPECT_EQ(DemoScreensApp::steps_at_end, recorded_steps);
+    EXPECT_FALSE(playback.stalled);
+}
+
+TEST_F(InHouseAppDemo, TheLayoutEditorGetsF9AndCtrlHAtTheSameUpdatesInThePlayback) {
+    test_support::DemoScript script;
+    script.endUpdate = 30;
+    script.input = [](Lumo::LumoAppBase& app, int update) {
+        namespace vk = platform::vk;
+        if (update == 5)
+            test_support::TypeKey(app, vk::F9);
+        if (update == 10)
+            test_support::TypeKey(app, 'H');  // without Ctrl: nothing
+        if (update == 12) {
+            test_support::Inject(app, platform::RawKey{vk::Control, true, {}, platform::KeyLocation::Standard});
+            test_support::TypeKey(app, 'H');
+            test_support::Inject(app, platform::RawKey{vk::Control, false, {}, platform::KeyLocation::Standard});
+        }
+        if (update == 20)
+            test_support::TypeKey(app, vk::F9);
+    };
+    const std::string demo = temp_.file("editor.dmo");
+    const std::string editor_on = R"(use_visual_property_holders="true")";
+    StepLog ignored;
+    current_log = &ignored;
+    EditorKeyLog recorded;
+    set_layout_editor_hooks(&recorded);
+    test_support::RecordDemoRun(test_support::DemoRunFactory<DemoScreensApp>(), script, settings(editor_on), demo);
+    EditorKeyLog played;
+    set_layout_editor_hooks(&played);
+    const test_support::DemoOutcome playback =
+        test_support::PlayDemoRun(test_support::DemoRunFactory<DemoScreensApp>(), settings(editor_on), demo);
+    set_layout_editor_hooks(nullptr);
+    current_log = nullptr;
+
+    // Keys injected after update n are taken between updates n and n + 1, once each.
+    EXPECT_EQ(recorded.log, (std::vector<std::string>{"F9 at 5", "Ctrl+H at 12", "F9 at 20"}));
+    EXPECT_EQ(played.log, recorded.log);
     EXPECT_FALSE(playback.stalled);
 }
 

@@ -201,10 +201,14 @@ TEST_F(FxApplication, LogoSequenceToItsCallbackThenParticlesAndAnAnimationSpot) 
     make_logos();
     app_->screen_system()->push_screen(logos_.get());
     std::vector<int> phases;
+    bool shown_now = false;
     for (int i = 0; i < 30 && finished_ == 0; ++i) {
         run(1);
-        if (!phases.empty() && phases.back() == LogoFaderScreen::fading_in && logos_->phase() == LogoFaderScreen::showing)
-            fx_app_expect_golden(frame(), "fx_logo_shown");  // the draw that reached full opacity
+        // Each update draws the frame of the step before it: the first drawn at full opacity.
+        if (shown_now)
+            fx_app_expect_golden(frame(), "fx_logo_shown");
+        shown_now = !phases.empty() && phases.back() == LogoFaderScreen::fading_in &&
+                    logos_->phase() == LogoFaderScreen::showing;
         if (phases.empty() || phases.back() != logos_->phase())
             phases.push_back(logos_->phase());
     }
@@ -331,7 +335,7 @@ TEST_F(FxApplication, FlashLogoWithoutAPlayerShowsItsCover) {
     EXPECT_NE(drawn.GetBits()[0], 0xFFFFFFFFu);
 }
 
-// The screen stepped by hand: each update after a draw takes one step off the phase.
+// The screen stepped by hand: each update takes one step off the phase, drawn or not.
 TEST_F(FxApplication, OpacityOfThePhases) {
     LogoFaderScreen logos(app_->screen_system());
     logos.add_image_logo(logo_image_);
@@ -352,9 +356,9 @@ TEST_F(FxApplication, OpacityOfThePhases) {
     EXPECT_EQ(frame_step(), 1.0f) << "the 63rd step passes zero: held at 1";
     EXPECT_EQ(logos.phase(), LogoFaderScreen::showing);
     logos.on_calculate();
-    logos.on_calculate();  // no draw between: no step
+    logos.on_calculate();  // no draw between: a step each all the same
     EXPECT_EQ(logos.opacity(), 1.0f);
-    for (int i = 0; i < 63; ++i)
+    for (int i = 0; i < 61; ++i)
         frame_step();
     EXPECT_EQ(logos.phase(), LogoFaderScreen::fading_out);
     for (int i = 0; i < 47; ++i)
@@ -366,7 +370,7 @@ TEST_F(FxApplication, OpacityOfThePhases) {
     instant.add_image_logo(logo_image_);
     instant.set_fade_time(0.0f);
     instant.on_calculate();
-    EXPECT_EQ(instant.phase(), LogoFaderScreen::fading_in);
+    EXPECT_EQ(instant.phase(), LogoFaderScreen::showing) << "its fade ends with the first update";
     EXPECT_EQ(instant.opacity(), 1.0f);
 }
 

@@ -76,7 +76,8 @@ TEST_F(StaticParticlesTest, EmittersFromTheCommonSkin) {
     EXPECT_EQ(host_.loads["data/img/spark.png"], 1) << "the skin's cache serves every spawn";
 }
 
-TEST_F(StaticParticlesTest, AutoUpdateFollowsTheClockWithinItsLimits) {
+// Drawing only shows the particles: with auto update on they move with the control's updates.
+TEST_F(StaticParticlesTest, AutoUpdateFollowsTheUpdatesNotTheDraws) {
     platform::ManualClock clock(1000000);
     platform::ScopedClock use(clock);
     Lumo::MemoryImage canvas;
@@ -86,25 +87,19 @@ TEST_F(StaticParticlesTest, AutoUpdateFollowsTheClockWithinItsLimits) {
     StaticParticles particles;
     ParticleEmitter* spark = particles.add_emitter("root/fx/spark", 10.0f, 10.0f);
     ASSERT_TRUE(particles.is_alive(spark));
-    particles.on_draw(graphics);
+    particles.on_calculate(0.1f);
     EXPECT_EQ(spark->live_count(), 0) << "auto update is off";
 
     particles.set_auto_update(true);
-    clock.advance_ms(3);
-    particles.on_draw(graphics);
-    EXPECT_EQ(spark->live_count(), 0) << "5 ms or less advance nothing";
-    clock.advance_ms(250);
-    particles.on_draw(graphics);
-    EXPECT_EQ(spark->live_count(), 10) << "a stall advances by at most 0.1 s";
-    clock.advance_ms(5);
-    particles.on_draw(graphics);
-    EXPECT_EQ(spark->live_count(), 10);
-    clock.advance_ms(2);  // 7 ms since the last advance; the timer kept running
-    particles.on_draw(graphics);
-    EXPECT_EQ(spark->live_count(), 10) << "0.007 s is less than a step";
-    clock.advance_ms(6);
-    particles.on_draw(graphics);
-    EXPECT_EQ(spark->live_count(), 11) << "0.013 s in all: one step";
+    for (int i = 0; i < 3; ++i) {
+        clock.advance_ms(250);
+        particles.on_draw(graphics);
+    }
+    EXPECT_EQ(spark->live_count(), 0) << "draws advance nothing, however long between them";
+    particles.on_calculate(0.1f);
+    EXPECT_EQ(spark->live_count(), 10) << "0.1 s of updates: ten steps";
+    particles.on_calculate(0.01f);
+    EXPECT_EQ(spark->live_count(), 11);
 
     particles.update(0.05f);
     EXPECT_EQ(spark->live_count(), 16);

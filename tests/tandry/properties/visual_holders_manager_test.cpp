@@ -3,6 +3,7 @@
 // takes along, the Control flag, and the word a withdrawn manager gets.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstddef>
 #include <memory>
 #include <vector>
@@ -69,6 +70,21 @@ TEST(VisualHoldersManager, ListenersGoWithTheirHolderWhetherItWasListedOrNot) {
     manager.remove_holder(fake_holder(3));
     EXPECT_EQ(manager.listeners_of(fake_holder(3)), nullptr);
     EXPECT_EQ(manager.removed.size(), 1u);
+}
+
+// A holder's listeners are told in the order they were attached, not by their addresses:
+// two listeners in one array attached from the higher address down.
+TEST(VisualHoldersManager, ListenersStandInTheOrderTheyWereAttached) {
+    CountingManager manager;
+    auto pair = std::make_shared<std::array<TandryVisualHoldersEventListener, 2>>();
+    const std::shared_ptr<TandryVisualHoldersEventListener> lower(pair, &(*pair)[0]);
+    const std::shared_ptr<TandryVisualHoldersEventListener> higher(pair, &(*pair)[1]);
+    manager.add_listener(fake_holder(0), higher);
+    manager.add_listener(fake_holder(0), lower);
+    manager.add_listener(fake_holder(0), higher);
+    ASSERT_NE(manager.listeners_of(fake_holder(0)), nullptr);
+    EXPECT_EQ(*manager.listeners_of(fake_holder(0)),
+              (std::vector<std::shared_ptr<TandryVisualHoldersEventListener>>{higher, lower}));
 }
 
 TEST(VisualHoldersManager, TheControlFlagReachesEveryListenerAndOnesAttachedLater) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -441,6 +442,41 @@ TEST(QuestDialog, VisitsOneStepAndNothingPastTheLast) {
     EXPECT_EQ(dialog.phrase(1), nullptr);
     EXPECT_EQ(dialog.question(0), nullptr);
     EXPECT_EQ(dialog.question(2), nullptr);
+}
+
+// ---- the document's order ----
+
+std::vector<std::string> paths_of(const std::set<SubQuest*, DocumentOrder>& sub_quests) {
+    std::vector<std::string> paths;
+    for (const SubQuest* sub_quest : sub_quests) paths.push_back(sub_quest->quest()->name() + "/" + sub_quest->name());
+    return paths;
+}
+
+// Quests and sub-quests count up in the order they were taken, as the document lists them,
+// whatever their names and whatever the order of their addresses.
+TEST(QuestDocumentOrder, FollowsTheDocumentNotTheNamesNorTheAddresses) {
+    QuestRegistry registry;
+    ASSERT_TRUE(load_text(registry,
+                          "<quests><q_z><sub_quests><zeta/><alpha/><mid/></sub_quests></q_z>"
+                          "<q_a><sub_quests><beta/></sub_quests></q_a></quests>"));
+    Quest& listed_first = *registry.find("q_z");
+    Quest& listed_second = *registry.find("q_a");
+    EXPECT_LT(listed_first.place(), listed_second.place());
+    EXPECT_LT(listed_first.sub_quest("zeta")->place(), listed_first.sub_quest("alpha")->place());
+    EXPECT_LT(listed_first.sub_quest("alpha")->place(), listed_first.sub_quest("mid")->place());
+    const std::vector<std::string> document{"q_z/zeta", "q_z/alpha", "q_z/mid", "q_a/beta"};
+    std::set<SubQuest*, DocumentOrder> offered{listed_second.sub_quest("beta"), listed_first.sub_quest("mid"), listed_first.sub_quest("alpha"),
+                                               listed_first.sub_quest("zeta")};
+    EXPECT_EQ(paths_of(offered), document);
+
+    // Sub-quests made in one order and taken by their quest in the other: the taking counts.
+    auto quest = std::make_shared<Quest>(&registry, "made");
+    registry.add(quest);
+    auto second = std::make_shared<SubQuest>(quest.get(), "second");
+    auto first = std::make_shared<SubQuest>(quest.get(), "first");
+    quest->add_sub_quest(second);
+    quest->add_sub_quest(first);
+    EXPECT_EQ(paths_of({first.get(), second.get()}), (std::vector<std::string>{"made/second", "made/first"}));
 }
 
 }  // namespace
