@@ -70,6 +70,7 @@ struct TextColor {
 
 struct Box {
     long x = 0, y = 0, w = 0, h = 0;
+    long cornerX = 0, cornerY = 0;  // before the box was shrunk: where "<picture>@box" puts the picture
 };
 
 class ContrastLine {
@@ -84,9 +85,9 @@ public:
         if (colors.empty()) return;
         const std::string& behind = line_.fields[2];
         std::vector<std::int64_t> backdrop;  // per pixel of the box: 0xRRGGBB over black, over white; -1 off the picture
-        if (const std::optional<unsigned> flat = HexColor(behind)) {
+        if (const std::optional<unsigned> flat = FlatColor(behind)) {
             backdrop.assign(static_cast<std::size_t>(box->w * box->h * 2), *flat);
-        } else if (!Picture(behind, *box, backdrop)) {
+        } else if (behind.find("/@") != std::string::npos || !Picture(behind, *box, backdrop)) {
             return;
         }
         for (const TextColor& color : colors) Judge(color, *box, backdrop);
@@ -125,6 +126,18 @@ private:
         return colors;
     }
 
+    // A colour behind the whole box: "rgb:rrggbb", or a colour property that fills it (a list's
+    // background); nothing (and a finding for a property without one) otherwise.
+    std::optional<unsigned> FlatColor(const std::string& behind) {
+        if (const std::optional<unsigned> rgb = HexColor(behind)) return rgb;
+        const std::size_t at = behind.find("/@");
+        if (at == std::string::npos) return std::nullopt;
+        const std::optional<unsigned> rgb =
+            ColorValue(PropertyValue(tovek::tandry::lang_property_manager(), behind.substr(0, at), behind.substr(at + 2)));
+        if (!rgb) Fault(behind, "the language's property file gives no colour here");
+        return rgb;
+    }
+
     void Property(const std::string& group, const std::string& key, std::vector<TextColor>& colors) {
         const std::optional<unsigned> rgb = ColorValue(PropertyValue(tovek::tandry::lang_property_manager(), group, key));
         if (!rgb) {
@@ -134,7 +147,17 @@ private:
         colors.push_back({group + "/@" + key, *rgb, key == "disabled_color" ? kDisabledRatio : kTextRatio});
     }
 
-    std::optional<Box> ReadBox(const std::string& source) {
+    // A box, shrunk by "~dx,dy" at its end on each side (the face of a board inside its frame).
+    std::optional<Box> ReadBox(const std::string& field) {
+        const std::size_t tilde = field.find('~');
+        const std::string source = field.substr(0, tilde);
+        long insetX = 0, insetY = 0;
+        char end = 0;
+        if (tilde != std::string::npos &&
+            (std::sscanf(field.c_str() + tilde + 1, "%ld,%ld%c", &insetX, &insetY, &end) != 2 || insetX < 0 || insetY < 0)) {
+            Fault(field, "shrinks its box by no two numbers (\"~dx,dy\")");
+            return std::nullopt;
+        }
         std::optional<std::pair<long, long>> position;
         std::optional<std::pair<long, long>> size;
         if (source.rfind("skin:", 0) == 0) {
@@ -153,11 +176,18 @@ private:
                 size = std::pair{w, h};
             }
         }
+        const std::pair<long, long> corner = position.value_or(std::pair<long, long>{0, 0});
+        if (position && size) {
+            position->first += insetX;
+            position->second += insetY;
+            size->first -= 2 * insetX;
+            size->second -= 2 * insetY;
+        }
         if (!position || !size || size->first <= 0 || size->second <= 0 || size->first > 4096 || size->second > 4096) {
-            Fault(source, "gives no box of the text (a position and a size of at least 1 x 1)");
+            Fault(field, "gives no box of the text (a position and a size of at least 1 x 1)");
             return std::nullopt;
         }
-        return Box{position->first, position->second, size->first, size->second};
+        return Box{position->first, position->second, size->first, size->second, corner.first, corner.second};
     }
 
     // The picture's pixels under the box, each over black and over white (-1 where the box
@@ -165,7 +195,7 @@ private:
     bool Picture(const std::string& behind, const Box& box, std::vector<std::int64_t>& backdrop) {
         const std::size_t at = behind.rfind('@');
         const std::string path = behind.substr(0, at);
-        long left = box.x, top = box.y;
+        long left = box.cornerX, top = box.cornerY;
         char end = 0;
         if (at == std::string::npos ||
             (behind.substr(at + 1) != "box" && std::sscanf(behind.c_str() + at + 1, "%ld,%ld%c", &left, &top, &end) != 2)) {

@@ -16,11 +16,14 @@
 //   "rgb:rrggbb" (a colour the code sets itself).
 // - box: where the text may be drawn, in the coordinates of the picture's place below:
 //   "skin:<entry>" (its position and dimensions in the main skin), "prop:<group>" (the same of
-//   a property group of the language's property file) or "x,y,w,h".
+//   a property group of the language's property file) or "x,y,w,h"; "~dx,dy" after it shrinks
+//   the box by dx on the left and right and dy at the top and bottom (a label on the face of a
+//   board, inside the board's frame).
 // - behind: "<picture>@x,y" (a picture of the game, loaded by its name as the game loads it,
-//   with its top left corner at x, y), "<picture>@box" (its corner at the box's) or "rgb:rrggbb"
-//   (a flat colour: the outline a font carries around its letters, or a scene's colour where
-//   the picture is put together while the game runs).
+//   with its top left corner at x, y), "<picture>@box" (its corner at the box's, before shrinking), "<group>/@<key>" (a
+//   colour property of the language's property file that fills the box, a list's background)
+//   or "rgb:rrggbb" (a flat colour: the outline a font carries around its letters, or a
+//   scene's colour where the picture is put together while the game runs).
 //
 // A pixel of the picture that is not opaque counts with the worse of black and white showing
 // through; a part of the box off the picture counts as having no contrast at all. A thin line

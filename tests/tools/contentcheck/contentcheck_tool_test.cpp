@@ -974,6 +974,11 @@ TEST(ContentcheckTest, EachTextStandsOutFromWhatIsDrawnBehindIt) {
         {"dark_on_white", "rgb:000000 0,1,10,19 data/images/board@0,0", ""},
         {"the_board_corner_at_the_box", "rgb:000000 4,5,6,6 data/images/board@box",
          "$contrast:1: V21 rgb:000000: 0; 0; 0 on data/images/board@box: 1.0:1 behind 17 % of the box 4,5,6,6 (at least 4.5:1)"},
+        {"the_face_inside_the_frame", "rgb:000000 4,4,6,6~1,1 data/images/board@box", ""},
+        {"a_bad_inset", "rgb:000000 0,0,6,6~1 rgb:ffffff",
+         "$contrast:1: V21 0,0,6,6~1: shrinks its box by no two numbers (\"~dx,dy\")"},
+        {"shrunk_to_nothing", "rgb:000000 0,0,6,6~3,1 rgb:ffffff",
+         "$contrast:1: V21 0,0,6,6~3,1: gives no box of the text (a position and a size of at least 1 x 1)"},
         {"a_thin_line_may_cross", "rgb:000000 0,0,10,20 data/images/board@0,0", ""},
         {"a_line_across_a_small_box", "rgb:000000 0,0,10,4 data/images/board@0,0",
          "$contrast:1: V21 rgb:000000: 0; 0; 0 on data/images/board@0,0: 1.0:1 behind 25 % of the box 0,0,10,4 (at least 4.5:1)"},
@@ -987,6 +992,10 @@ TEST(ContentcheckTest, EachTextStandsOutFromWhatIsDrawnBehindIt) {
          "$contrast:1: V21 root/button/normal/@normal_color: 0; 0; 0 on rgb:202020: 1.3:1 behind 100 % of the box 0,0,4,4 (at least 4.5:1)\n"
          "$contrast:1: V21 root/button/normal/@active_color: 74; 55; 40 on rgb:202020: 1.4:1 behind 100 % of the box 0,0,4,4 (at least 4.5:1)"},
         {"property_colour", "root/button/normal/@disabled_color 0,1,10,19 rgb:ffffff", ""},
+        {"a_property_colour_behind", "rgb:000000 0,0,2,2 root/button/normal/@disabled_color", ""},
+        {"light_on_a_property_colour", "rgb:ffffff 0,0,2,2 root/button/normal/@disabled_color",
+         "$contrast:1: V21 rgb:ffffff: 255; 255; 255 on root/button/normal/@disabled_color: 3.4:1 behind 100 % of the box 0,0,2,2 "
+         "(at least 4.5:1)"},
         {"skin_box", "rgb:000000 skin:root/menu/play rgb:ffffff", ""},
         {"no_colour", "root/button/normal/@hover_color 0,0,1,1 rgb:ffffff",
          "$contrast:1: V21 root/button/normal/@hover_color: the language's property file gives no colour here"},
