@@ -319,6 +319,7 @@ struct Pack {
          "background root/menu/backgroundA3D-image root/menu\nhint bug zeda_location_1\nplayed data/sounds/buttons/b_activated root/menu\n"
          "picture root/progresses/attack_bug/@image zeda_location_1\npicture root/progresses/attack_bug_strong/@image zeda_location_1\n"
          "drawn root/tutorial/* FONT_SANS\ndrawn root/score/@points FONT_DIGITS\n"},
+        {"contrast.txt", "# no text of the pack is checked for its contrast but by the cases that list one\n"},
         {"stage-xml/xml/en/en.xml", "\xEF\xBB\xBF<root>\n<app title=\"Caf\xC3\xA9\"/>\n<tutorial bug=\"Click the snail.\"/>\n<score points=\"11\"/>\n"
                                     "<quests><location_1><quests><q header=\"Q\"><sub_quests><a header=\"A\"><dialog><phrase_1 text=\"P\"/>"
                                     "<question text=\"?\"><answer_1 text=\"!\"/></question></dialog></a><b header=\"B\"><dialog>"
@@ -439,6 +440,8 @@ tool_test::ToolRun Check(const test_support::TempFolder& temp, std::vector<std::
     options.push_back(temp.file("images.tsv"));
     options.push_back("--provenance");
     options.push_back(temp.file("provenance.tsv"));
+    options.push_back("--contrast");
+    options.push_back(temp.file("contrast.txt"));
     options.push_back(temp.file("game"));
     return tool_test::RunTool(HARVORA_CONTENTCHECK_TOOL, temp, options);
 }
