@@ -189,8 +189,7 @@ void BugLoadingScreen::update_percent_text() {
     if (walker_) {
         const math::Dimensions2I frame =
             walker_->frame_data() ? walker_->frame_data()->frame_size() : math::Dimensions2I(0, 0);
-        const math::Point2I at = walker_->position();
-        percent_text_.set_position(math::Point2I(at.x + frame.width, at.y + (frame.height - size.height) / 2));
+        percent_text_.set_position(text_beside_walker(walker_->position(), frame, size, bug_screen_width));
     }
 }
 

@@ -14,6 +14,7 @@
 #include "game/app/resource_cache.h"
 #include "game/app/session.h"
 #include "game/screens/main_menu_screen.h"
+#include "game/screens/screen_helpers.h"
 #include "game/zeda/mirrored_image.h"
 #include "platform/clock.h"
 #include "tandry/properties/tandry_property_holder.h"
@@ -105,11 +106,7 @@ void LoadingScreen::update_text() {
     const math::Dimensions2I size = text_.text_dimensions();
     text_.set_dimensions(size);
     if (snail_) {
-        const math::Point2I at = snail_->position();
-        const math::Dimensions2I frame = snail_->dimensions();
-        // Right of the bug, but never past the window's edge while the bug is near it.
-        const int x = std::min(at.x + frame.width, loading_width - size.width);
-        text_.set_position(math::Point2I(x, at.y + (frame.height - size.height) / 2));
+        text_.set_position(text_beside_walker(snail_->position(), snail_->dimensions(), size, loading_width));
     } else {
         text_.set_position(tandry::skin()->position("root/loading/text"));
     }

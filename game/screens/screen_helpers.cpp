@@ -1,5 +1,7 @@
 #include "game/screens/screen_helpers.h"
 
+#include <algorithm>
+
 #include <vector>
 
 #include "foundation/code_page.h"
@@ -65,6 +67,12 @@ WalkingBug make_walking_bug(const std::string& group, bool faces_left) {
     walker.spot->set_loop(true);
     walker.spot->play();
     return walker;
+}
+
+math::Point2I text_beside_walker(const math::Point2I& bug, const math::Dimensions2I& frame, const math::Dimensions2I& text,
+                                 int window_width) {
+    const int x = std::min(bug.x + frame.width, window_width - text.width);
+    return math::Point2I(x, bug.y + (frame.height - text.height) / 2);
 }
 
 }  // namespace tovek::harvora

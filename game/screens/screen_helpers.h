@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "foundation/math_types.h"
+
 namespace Lumo {
 class Image;
 }
@@ -39,5 +41,11 @@ struct WalkingBug {
     std::shared_ptr<Lumo::Image> picture;
 };
 WalkingBug make_walking_bug(const std::string& group, bool faces_left);
+
+// Where a loading screen's percentage text of the size goes beside the walking bug at `bug`
+// (its frame of the size): right of the bug and centred on its height, but never past the
+// window's right edge while the bug walks in from there.
+math::Point2I text_beside_walker(const math::Point2I& bug, const math::Dimensions2I& frame, const math::Dimensions2I& text,
+                                 int window_width);
 
 }  // namespace tovek::harvora

@@ -302,6 +302,17 @@ public:
     // a camomile bought -> day 1 -> day end -> the shop -> the bouquets tutorial, its bouquet
     // sold -> day 2, camomiles gathered -> the farmer: q1 delivered.
     void play_to_q1_delivered() {
+        // The farmer's question a while after it opened: the speaker clear of the roll's
+        // rollers, the answers marked as the player's.
+        golden("quest_dialog_farmer_question", [this, shown = std::make_shared<int>(0)] {
+            auto* dialog = player_.on_top<QuestDialogScreen>();
+            bool question = false;
+            if (dialog && dialog->current_page())
+                for (const auto& button : dialog->current_page()->step_buttons())
+                    question = question || button->is_visible();
+            *shown = question ? *shown + 1 : 0;
+            return *shown == 10;
+        });
         // The first day's flower balloon over the farm, its plant, the HUD and the clock.
         golden("farm_day_1_flower_balloon", [this] {
             auto* balloon = player_.on_top<TutorialScreen>();

@@ -58,7 +58,7 @@ inline std::vector<ScreenGoldens> golden_screens() {
         {"global map", {{"content/screens/global_map_new_town", script}, {"game/screens/global_map", "tests/game/screens/global_map_screen_test.cpp"}}},
         {"town", {{"content/screens/town_beekeeper_large", script}, {"game/screens/end_to_end_town", "tests/game/screens/end_to_end_test.cpp"}}},
         {"choice", {{"content/screens/select_quest_mayor", script}}},
-        {"quest dialogue", {{"content/screens/quest_dialog_nested_page", script}}},
+        {"quest dialogue", {{"content/screens/quest_dialog_nested_page", script}, {"content/screens/quest_dialog_farmer_question", script}}},
         {"shop",
          {{"game/controls/shop_popup_box", shop, {"shop_popup_", "box"}},
           {"game/controls/shop_popup_well", shop, {"shop_popup_", "well"}},

@@ -2,11 +2,11 @@
 // profile to the farmer's five camomiles delivered: at each checkpoint the screens on the stack
 // and the game's state are what the road promises; no plant is lost on the first day; every save
 // made as a day changes reads back to the same state and writes the same bytes; the game folder
-// stays as it was; the first day's flower balloon and the bouquets tutorial match their golden
-// frames; every tutorial hint on the way points into its cut-out. And the flower count: boxes
-// filled to the brim (more ripe flowers clicked), the farmer paid before the first bouquets, the
-// tutorial's bouquet tied; the statistics bar, the boxes, the flower stock and the inventory
-// agree at every step.
+// stays as it was; the farmer's question, the first day's flower balloon and the bouquets
+// tutorial match their golden frames; every tutorial hint on the way points into its cut-out. And
+// the flower count: boxes filled to the brim (more ripe flowers clicked), the farmer paid before
+// the first bouquets, the tutorial's bouquet tied; the statistics bar, the boxes, the flower
+// stock and the inventory agree at every step.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -213,7 +213,7 @@ TEST_F(location_1, FromANewProfileToTheFirstQuestDelivered) {
     // Saves at every new day: read back to the same state, written again byte for byte; nothing
     // is written under the game folder.
     expect_saves_reload_and_the_game_folder_unchanged(2);
-    expect_golden_frames({"farm_day_1_flower_balloon", "bouquets_tutorial"});
+    expect_golden_frames({"quest_dialog_farmer_question", "farm_day_1_flower_balloon", "bouquets_tutorial"});
     expect_hints_pointing_into_their_cut_outs(
         {"town_talker", "flower", "bouquets_1", "bouquets_2", "bouquets_3", "bouquets_4", "full_bouquet"});
 }

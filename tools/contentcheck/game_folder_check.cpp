@@ -5,7 +5,9 @@
 #include "platform/files.h"
 #include "tools/contentcheck/archive_listing.h"
 #include "tools/contentcheck/binary_check.h"
+#include "tools/contentcheck/budget_check.h"
 #include "tools/contentcheck/config_check.h"
+#include "tools/contentcheck/contrast_check.h"
 #include "tools/contentcheck/cursor_check.h"
 #include "tools/contentcheck/farm_cross_check.h"
 #include "tools/contentcheck/farm_documents_check.h"
@@ -44,8 +46,9 @@ void CheckGameFolder(const std::string& folder, bool loose, GameFolderLists list
         }
     }
     CheckConfiguration(folder, findings);
+    CheckArchiveBudget(folder, lists.archiveBudget, findings);
     // The lists are read once the current folder is the game folder.
-    for (std::string* list : {&lists.required, &lists.images, &lists.provenance})
+    for (std::string* list : {&lists.required, &lists.images, &lists.provenance, &lists.contrast})
         if (!list->empty() && (*list)[0] != '/') *list = platform::current_directory() + "/" + *list;
     CheckProvenance(lists.provenance, folder, layout.mainEntries, layout.xmlEntries, findings);
 
@@ -74,6 +77,7 @@ void CheckGameFolder(const std::string& folder, bool loose, GameFolderLists list
     CheckQuestDocuments(layout.xmlEntries, findings);
     WalkQuestDocuments(layout.xmlEntries, game.TextFile(), findings);
     CheckFontGlyphs(lists.required, declared, game, findings);
+    CheckContrast(lists.contrast, game, findings);
 }
 
 }  // namespace harvora::tools

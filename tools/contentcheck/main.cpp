@@ -1,6 +1,7 @@
 // contentcheck: checks the game folder the content build made, with the game's own readers.
 //
-//     contentcheck [--loose] [--required <list>] [--images <list>] [--provenance <list>] [--stamp <file>] <game folder>
+//     contentcheck [--loose] [--required <list>] [--images <list>] [--provenance <list>] [--contrast <list>]
+//                  [--stamp <file>] <game folder>
 //     contentcheck --xml-only <file>...
 //
 // The first form checks the layout (V1), every XML document of xml.pak (V2), the shipped
@@ -11,8 +12,10 @@
 // documents (V8), the items and skills documents (V10), marks and hints (V11), the sounds
 // (V12), the music (V13), the
 // pictures (V14; the picture list is content/art/images.tsv unless --images names another),
-// the binary records (V15) and every text against the fonts that draw it, named by the
-// required list's "drawn" lines (V18); --loose accepts loose copies of archived files that equal
+// the binary records (V15), every text against the fonts that draw it, named by the
+// required list's "drawn" lines (V18), the archives' size against the budget (V20) and the texts'
+// contrast against what is drawn behind them (V21; tools/contentcheck/contrast.txt unless
+// --contrast names another list); --loose accepts loose copies of archived files that equal
 // their entry;
 // on success it writes the stamp file. The second form checks XML files taken verbatim into
 // the archive (V2) where they are written, so a fault names the source line. Every finding is
@@ -34,8 +37,8 @@ namespace {
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: contentcheck [--loose] [--required <list>] [--images <list>] [--provenance <list>] [--stamp <file>]\n"
-                 "                    <game folder>\n"
+                 "usage: contentcheck [--loose] [--required <list>] [--images <list>] [--provenance <list>] [--contrast <list>]\n"
+                 "                    [--stamp <file>] <game folder>\n"
                  "       contentcheck --xml-only <file>...\n");
     return 2;
 }
@@ -69,6 +72,7 @@ int main(int argc, char** argv) {
     std::string required = HARVORA_CONTENTCHECK_REQUIRED;
     std::string images = HARVORA_CONTENTCHECK_IMAGES;
     std::string provenance = HARVORA_CONTENTCHECK_PROVENANCE;
+    std::string contrast = HARVORA_CONTENTCHECK_CONTRAST;
     std::string folder;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--loose") {
@@ -79,6 +83,8 @@ int main(int argc, char** argv) {
             images = args[++i];
         } else if (args[i] == "--provenance" && i + 1 < args.size()) {
             provenance = args[++i];
+        } else if (args[i] == "--contrast" && i + 1 < args.size()) {
+            contrast = args[++i];
         } else if (args[i] == "--stamp" && i + 1 < args.size()) {
             stamp = args[++i];
         } else if (folder.empty() && !args[i].empty() && args[i][0] != '-') {
@@ -89,7 +95,7 @@ int main(int argc, char** argv) {
     }
     if (folder.empty()) return Usage();
 
-    harvora::tools::CheckGameFolder(folder, loose, {required, images, provenance}, findings);
+    harvora::tools::CheckGameFolder(folder, loose, {required, images, provenance, contrast}, findings);
     const int code = Report(findings);
     if (code == 0 && !stamp.empty() && !tool_output::WriteOutput(stamp, "checked\n")) {
         std::fprintf(stderr, "contentcheck: cannot write %s\n", stamp.c_str());

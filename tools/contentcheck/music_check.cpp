@@ -1,7 +1,10 @@
 #include "tools/contentcheck/music_check.h"
 
+#include <cmath>
+#include <cstdio>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "framework/base/StringUtils.h"
 #include "platform/audio_decoders.h"
@@ -31,7 +34,68 @@ long long DecodedFrames(platform::AudioStream& stream) {
     }
 }
 
-void CheckList(const std::string& entry, Findings& findings) {
+// The songs of the play lists are heard one after another, so they play about as loud: within
+// this many decibels of RMS level of each other, measured over their first minute.
+constexpr double kLoudnessSpreadDb = 2.0;
+constexpr double kLoudnessSeconds = 60.0;
+
+// Where a play list names a song, and how loud the song plays.
+struct SongLevel {
+    std::string list;
+    int line = 0;
+    double db = 0;
+};
+
+// The song as the music player opens it (a stream or a module); null with the reason when it
+// does not open.
+std::unique_ptr<platform::AudioStream> OpenSong(const std::string& name, std::string& why) {
+    std::string bytes;
+    if (!ReadGameFile(name, bytes)) {
+        why = "is not a file of the game";
+        return nullptr;
+    }
+    if (bytes.empty() || bytes.size() > platform::kMaxSongFileBytes) {
+        why = "is empty or too large for the music player";
+        return nullptr;
+    }
+    const auto shared = std::make_shared<const std::vector<std::uint8_t>>(bytes.begin(), bytes.end());
+    const std::string extension = SongExtension(name);
+    if (extension == "wav" || extension == "ogg" || extension == "mp3") {
+        std::unique_ptr<platform::AudioStream> stream = platform::open_wav_stream(shared);
+        if (!stream) stream = platform::open_ogg_stream(shared);
+        if (!stream) stream = platform::open_mp3_stream(shared);
+        if (!stream) why = "does not open as a stream (" + extension + ") with the music player";
+        return stream;
+    }
+    std::unique_ptr<platform::AudioStream> module = platform::open_module_stream(shared->data(), shared->size());
+    if (!module) why = "does not open as a module with the music player (a file that is not .wav, .ogg or .mp3 is one)";
+    return module;
+}
+
+// The RMS level of the song's first minute as the player renders it, in decibels of full scale;
+// nothing for a song that does not open or plays silence.
+std::optional<double> SongLevelDb(const std::string& name) {
+    std::string why;
+    const std::unique_ptr<platform::AudioStream> song = OpenSong(name, why);
+    if (!song) return std::nullopt;
+    const platform::PcmFormat format = song->format();
+    const std::size_t channels = format.channels;
+    const auto limit = static_cast<std::size_t>(kLoudnessSeconds * format.rate);
+    std::vector<std::int16_t> block(4096 * channels);
+    double sum = 0;
+    std::size_t samples = 0;
+    for (std::size_t frames = 0; frames < limit;) {
+        const std::size_t got = song->read(block.data(), 4096);
+        for (std::size_t i = 0; i < got * channels; ++i) sum += static_cast<double>(block[i]) * block[i];
+        samples += got * channels;
+        frames += got;
+        if (got < 4096) break;
+    }
+    if (samples == 0 || sum <= 0) return std::nullopt;
+    return 10.0 * std::log10(sum / static_cast<double>(samples) / (32768.0 * 32768.0));
+}
+
+void CheckList(const std::string& entry, std::map<std::string, SongLevel>& levels, Findings& findings) {
     std::string text;
     if (!ReadGameFile(entry, text)) {
         findings.Add("main.pak", 0, "V13", entry, "cannot be read");
@@ -59,40 +123,61 @@ void CheckList(const std::string& entry, Findings& findings) {
             fault(line, "names a song without its extension (the player tells a stream from a module by it)");
             continue;
         }
-        if (const std::string why = SongFault(line); !why.empty()) fault(line, why);
+        if (const std::string why = SongFault(line); !why.empty()) {
+            fault(line, why);
+        } else if (!levels.count(line)) {
+            if (const std::optional<double> db = SongLevelDb(line)) levels[line] = {entry, number, *db};
+        }
     }
+}
+
+std::string Decibels(double db) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f dB", db);
+    return text;
+}
+
+// The loudest and the quietest song of all play lists, when they lie too far apart.
+void CheckLevels(const std::map<std::string, SongLevel>& levels, Findings& findings) {
+    if (levels.size() < 2) return;
+    auto quietest = levels.begin();
+    auto loudest = levels.begin();
+    for (auto song = levels.begin(); song != levels.end(); ++song) {
+        if (song->second.db < quietest->second.db) quietest = song;
+        if (song->second.db > loudest->second.db) loudest = song;
+    }
+    const double spread = loudest->second.db - quietest->second.db;
+    if (spread <= kLoudnessSpreadDb) return;
+    findings.Add(loudest->second.list, loudest->second.line, "V13", loudest->first,
+                 "plays at " + Decibels(loudest->second.db) + " RMS, " + Decibels(spread) + " louder than " + quietest->first +
+                     " (" + Decibels(quietest->second.db) + "): the songs play within " + Decibels(kLoudnessSpreadDb) +
+                     " of each other");
 }
 
 }  // namespace
 
 std::string SongFault(const std::string& name) {
-    std::string bytes;
-    if (!ReadGameFile(name, bytes)) return "is not a file of the game";
-    if (bytes.empty() || bytes.size() > platform::kMaxSongFileBytes) return "is empty or too large for the music player";
-    const auto shared = std::make_shared<const std::vector<std::uint8_t>>(bytes.begin(), bytes.end());
+    std::string why;
+    const std::unique_ptr<platform::AudioStream> song = OpenSong(name, why);
+    if (!song) return why;
     const std::string extension = SongExtension(name);
     if (extension == "wav" || extension == "ogg" || extension == "mp3") {
-        std::unique_ptr<platform::AudioStream> stream = platform::open_wav_stream(shared);
-        if (!stream) stream = platform::open_ogg_stream(shared);
-        if (!stream) stream = platform::open_mp3_stream(shared);
-        if (!stream) return "does not open as a stream (" + extension + ") with the music player";
-        if (DecodedFrames(*stream) <= 0) return "opens as a stream but decodes to nothing";
+        if (DecodedFrames(*song) <= 0) return "opens as a stream but decodes to nothing";
         return {};
     }
-    const std::unique_ptr<platform::AudioStream> module = platform::open_module_stream(shared->data(), shared->size());
-    if (!module) return "does not open as a module with the music player (a file that is not .wav, .ogg or .mp3 is one)";
     std::vector<std::int16_t> block(4096 * 2);
-    if (module->read(block.data(), 4096) == 0) return "opens as a module but plays nothing";
+    if (song->read(block.data(), 4096) == 0) return "opens as a module but plays nothing";
     return {};
 }
 
 void CheckMusic(const std::vector<std::string>& mainEntries, Findings& findings) {
+    std::map<std::string, SongLevel> levels;
     std::map<std::string, std::string> byStem;  // song name without extension -> the first file
     for (const std::string& entry : mainEntries) {
         if (entry.rfind(kMusicFolder, 0) != 0) continue;
         const std::string extension = SongExtension(entry);
         if (extension == "txt") {
-            CheckList(entry, findings);
+            CheckList(entry, levels, findings);
             continue;
         }
         const std::string stem = entry.substr(0, entry.size() - extension.size() - (extension.empty() ? 0 : 1));
@@ -100,6 +185,7 @@ void CheckMusic(const std::vector<std::string>& mainEntries, Findings& findings)
         if (!added)
             findings.Add("main.pak", 0, "V13", entry, "the same song as " + first->second + ": one format a song");
     }
+    CheckLevels(levels, findings);
 }
 
 }  // namespace harvora::tools

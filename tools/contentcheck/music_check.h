@@ -6,7 +6,9 @@
 // - every entry names a song file of the game with its extension, and the song loads as the
 //   music player loads it: a ".wav", ".ogg" or ".mp3" file is a stream that decodes to its
 //   end, any other file a module the module player opens and renders;
-// - one format a song: no two songs share a name without extension.
+// - one format a song: no two songs share a name without extension;
+// - the songs of all play lists play within 2 dB of each other (RMS level of their first
+//   minute as the player renders it), so no song is much louder than the one before it.
 // Runs inside GameFiles: names resolve as in play.
 #include <string>
 #include <vector>

@@ -250,6 +250,9 @@ TEST_F(BugsLoadingScreenTest, TheWalkerCrossesTheWindowWithItsText) {
     ASSERT_NE(walker, nullptr);
     EXPECT_EQ(walker->position(), tovek::math::Point2I(800, 300 - 10)) << "from the right edge, centred on pos_y";
     EXPECT_EQ(walker->frame_data()->frame_size(), tovek::math::Dimensions2I(40, 20));
+    const tovek::tandry::StringSpot& percent = screen.percent_text();
+    EXPECT_EQ(percent.position().x + percent.dimensions().width, 800)
+        << "while the bug walks in, its text stays inside the window's right edge";
     update();
     screen.on_select_press();
     update();

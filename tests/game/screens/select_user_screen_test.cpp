@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,20 @@ TEST_F(SelectUserScreenTest, WithoutAnyProfileTheNewUserScreenOpensWithoutItsFad
     ASSERT_NE(second, nullptr);
     EXPECT_NE(second->push_effect(), nullptr);
     EXPECT_FALSE(session().has_user()) << "no way out without a profile";
+}
+
+TEST_F(SelectUserScreenTest, ALongListScrolledToTheLastUserShowsWholeLines) {
+    // More profiles than the list holds, the last user at the end: the list scrolls there, and
+    // its page holds whole lines, so the first line shown is not cut through.
+    std::vector<std::string> names;
+    for (int n = 10; n < 30; ++n) names.push_back("Player " + std::to_string(n));
+    add_profiles(names, "Player 29");
+    auto screen = open(false);
+    const Lumo::ListWidget& list = screen->list();
+    ASSERT_NE(list.scrollbar, nullptr) << "more lines than the list shows";
+    EXPECT_EQ(list.pageSize, std::floor(list.pageSize)) << "the list's height holds a whole number of lines";
+    EXPECT_GT(list.position, 0.0) << "scrolled to the last user";
+    EXPECT_EQ(list.position, std::floor(list.position)) << "the first line shown starts at the list's top";
 }
 
 TEST_F(SelectUserScreenTest, OkTakesTheSelectedLineOnceAndClosesTheSelection) {

@@ -68,6 +68,24 @@ std::string GreyPng(std::uint32_t width, int bitDepth, bool interlaced, std::uin
     return std::string("\x89PNG\r\n\x1A\n", 8) + chunk("IHDR", header) + chunk("IDAT", packed) + chunk("IEND", "");
 }
 
+// A grey PNG of the width with one row per value given, each row of that grey.
+std::string StripedPng(std::uint32_t width, const std::vector<std::uint8_t>& greys) {
+    std::string png = GreyPng(width, 8, false, static_cast<std::uint32_t>(greys.size()));
+    std::string rows;
+    for (std::uint8_t grey : greys) rows += std::string(1, '\0') + std::string(width, static_cast<char>(grey));
+    std::string packed(compressBound(static_cast<uLong>(rows.size())), '\0');
+    uLongf packedSize = static_cast<uLongf>(packed.size());
+    compress(reinterpret_cast<Bytef*>(packed.data()), &packedSize, reinterpret_cast<const Bytef*>(rows.data()), static_cast<uLong>(rows.size()));
+    packed.resize(packedSize);
+    const std::string body = "IDAT" + packed;
+    const std::string idat = Be32(static_cast<std::uint32_t>(packed.size())) + body +
+                             Be32(static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()))));
+    // The header's chunk is 8 + 25 bytes in; the grey picture's own data chunk follows it.
+    const std::size_t data = 8 + 25;
+    const std::size_t dataEnd = png.find("IEND") - 4;
+    return png.substr(0, data) + idat + png.substr(dataEnd);
+}
+
 // A RIFF WAVE of two silent samples, its "fmt " before its "data" or after it.
 std::string Wave(int bits = 16, int channels = 1, bool formatFirst = true) {
     const testaudio::Chunk format{"fmt ", testaudio::Fmt(channels, 22050, bits)};
@@ -92,9 +110,16 @@ std::string Module() {
     return harvora::tools::ModuleFile("tune.mod.song", harvora::tools::ParseScore("tune.mod.song", score), "tune");
 }
 
-// A second of a tone as an Ogg Vorbis stream (made once: the encoder is a program of its own).
+// A second of a tone as an Ogg Vorbis stream (made once: the encoder is a program of its own),
+// about as loud as the module above (-20 dB RMS).
 const std::string& OggStream() {
-    static const std::string stream = testaudio::MakeOgg(1, 22050, testaudio::Sine(22050, 440, 22050));
+    static const std::string stream = testaudio::MakeOgg(1, 22050, testaudio::Sine(22050, 440, 22050, 4400));
+    return stream;
+}
+
+// The same tone 11 dB louder.
+const std::string& LoudOggStream() {
+    static const std::string stream = testaudio::MakeOgg(1, 22050, testaudio::Sine(22050, 440, 22050, 16000));
     return stream;
 }
 
@@ -294,6 +319,7 @@ struct Pack {
          "background root/menu/backgroundA3D-image root/menu\nhint bug zeda_location_1\nplayed data/sounds/buttons/b_activated root/menu\n"
          "picture root/progresses/attack_bug/@image zeda_location_1\npicture root/progresses/attack_bug_strong/@image zeda_location_1\n"
          "drawn root/tutorial/* FONT_SANS\ndrawn root/score/@points FONT_DIGITS\n"},
+        {"contrast.txt", "# no text of the pack is checked for its contrast but by the cases that list one\n"},
         {"stage-xml/xml/en/en.xml", "\xEF\xBB\xBF<root>\n<app title=\"Caf\xC3\xA9\"/>\n<tutorial bug=\"Click the snail.\"/>\n<score points=\"11\"/>\n"
                                     "<quests><location_1><quests><q header=\"Q\"><sub_quests><a header=\"A\"><dialog><phrase_1 text=\"P\"/>"
                                     "<question text=\"?\"><answer_1 text=\"!\"/></question></dialog></a><b header=\"B\"><dialog>"
@@ -414,6 +440,8 @@ tool_test::ToolRun Check(const test_support::TempFolder& temp, std::vector<std::
     options.push_back(temp.file("images.tsv"));
     options.push_back("--provenance");
     options.push_back(temp.file("provenance.tsv"));
+    options.push_back("--contrast");
+    options.push_back(temp.file("contrast.txt"));
     options.push_back(temp.file("game"));
     return tool_test::RunTool(HARVORA_CONTENTCHECK_TOOL, temp, options);
 }
@@ -868,6 +896,9 @@ TEST(ContentcheckTest, EachFaultIsFoundWithFileLineAndId) {
          "font descriptor of the game"},
         {"font_declared_nowhere", [](Pack& p) { p.Replace("required.txt", "@points FONT_DIGITS", "@points FONT_DIGITS,root/score/font"); },
          "$required:20: V18 root/score/font: no resource list declares this font"},
+        {"song_louder_than_the_rest", [](Pack& p) { p.Set("stage-main/data/music/song.ogg", LoudOggStream()); },
+         "data\\music\\list.txt:2: V13 data/music/song.ogg: plays at -9.2 dB RMS, 11.2 dB louder than data/music/tune.mod "
+         "(-20.5 dB): the songs play within 2.0 dB of each other"},
         {"kerning_beyond_a_byte", [](Pack& p) { p.Replace("stage-main/data/fonts/sans.txt", "(-1)", "(200)"); },
          "data\\fonts\\sans.txt:4: V18 FONT_SANS: the kerning of \"Cl\" is 200, outside -128..127 (the font would take it as -56)"},
     };
@@ -903,6 +934,92 @@ TEST(ContentcheckTest, EachFaultIsFoundWithFileLineAndId) {
             for (std::size_t at = expected.find(name); at != std::string::npos; at = expected.find(name))
                 expected.replace(at, std::strlen(name), temp.file(file));
         EXPECT_EQ(FindingsOf(temp), expected) << c.name;
+    }
+}
+
+TEST(ContentcheckTest, TheArchivesStayWithinTheirBudget) {
+    // The budget counts both archives together: their size passes, a byte less does not.
+    test_support::TempFolder temp;
+    Make(temp, Pack{});
+    const std::uintmax_t size =
+        std::filesystem::file_size(temp.file("game/main.pak")) + std::filesystem::file_size(temp.file("game/xml.pak"));
+    auto findings = [&](std::uintmax_t budget) {
+        harvora::tools::Findings found;
+        harvora::tools::CheckGameFolder(
+            temp.file("game"), false, {temp.file("required.txt"), temp.file("images.tsv"), temp.file("provenance.tsv"), "", budget},
+            found);
+        std::string messages;
+        for (const harvora::tools::Finding& finding : found.All()) messages += finding.Message() + "\n";
+        return messages;
+    };
+    EXPECT_EQ(findings(size), "");
+    EXPECT_EQ(findings(size - 1), "main.pak: V20 main.pak, xml.pak: the archives take " + std::to_string(size) +
+                                      " bytes together, over the budget of " + std::to_string(size - 1) + " bytes\n");
+}
+
+TEST(ContentcheckTest, EachTextStandsOutFromWhatIsDrawnBehindIt) {
+    // A board 10 pixels wide: a black top row over nineteen white ones, and a style whose
+    // disabled grey meets 3:1 on white but not 4.5:1.
+    Pack pack;
+    std::vector<std::uint8_t> rows(20, 255);
+    rows[0] = 0;
+    pack.Set("stage-main/data/images/board.png", StripedPng(10, rows));
+    pack.Replace("stage-xml/xml/properties_en.xml", "      sound_path=\"data/sounds/buttons/b_%state%\"\r\n",
+                 "      sound_path=\"data/sounds/buttons/b_%state%\"\r\n      normal_color=\"0; 0; 0; 255\"\r\n"
+                 "      active_color=\"74; 55; 40\"\r\n      disabled_color=\"140; 140; 140; 255\"\r\n");
+    test_support::TempFolder temp;
+    Make(temp, pack);
+    struct Case {
+        const char* name;
+        std::string line;
+        std::string message;  // the whole output; empty: the line passes
+    } cases[] = {
+        {"dark_on_white", "rgb:000000 0,1,10,19 data/images/board@0,0", ""},
+        {"the_board_corner_at_the_box", "rgb:000000 4,5,6,6 data/images/board@box",
+         "$contrast:1: V21 rgb:000000: 0; 0; 0 on data/images/board@box: 1.0:1 behind 17 % of the box 4,5,6,6 (at least 4.5:1)"},
+        {"the_face_inside_the_frame", "rgb:000000 4,4,6,6~1,1 data/images/board@box", ""},
+        {"a_bad_inset", "rgb:000000 0,0,6,6~1 rgb:ffffff",
+         "$contrast:1: V21 0,0,6,6~1: shrinks its box by no two numbers (\"~dx,dy\")"},
+        {"shrunk_to_nothing", "rgb:000000 0,0,6,6~3,1 rgb:ffffff",
+         "$contrast:1: V21 0,0,6,6~3,1: gives no box of the text (a position and a size of at least 1 x 1)"},
+        {"a_thin_line_may_cross", "rgb:000000 0,0,10,20 data/images/board@0,0", ""},
+        {"a_line_across_a_small_box", "rgb:000000 0,0,10,4 data/images/board@0,0",
+         "$contrast:1: V21 rgb:000000: 0; 0; 0 on data/images/board@0,0: 1.0:1 behind 25 % of the box 0,0,10,4 (at least 4.5:1)"},
+        {"light_on_white", "rgb:dddddd 0,1,10,19 data/images/board@0,0",
+         "$contrast:1: V21 rgb:dddddd: 221; 221; 221 on data/images/board@0,0: 1.4:1 behind 100 % of the box 0,1,10,19 (at least 4.5:1)"},
+        {"off_the_picture", "rgb:000000 5,1,10,19 data/images/board@0,0",
+         "$contrast:1: V21 rgb:000000: 0; 0; 0 on data/images/board@0,0: 1.0:1 behind 50 % of the box 5,1,10,19 (at least 4.5:1)"},
+        {"flat_colour", "rgb:ffffff 0,0,5,5 rgb:4a3728", ""},
+        {"style_disabled_at_three", "style:root/button/normal 0,1,10,19 data/images/board@0,0", ""},
+        {"style_against_dark", "style:root/button/normal 0,0,4,4 rgb:202020",
+         "$contrast:1: V21 root/button/normal/@normal_color: 0; 0; 0 on rgb:202020: 1.3:1 behind 100 % of the box 0,0,4,4 (at least 4.5:1)\n"
+         "$contrast:1: V21 root/button/normal/@active_color: 74; 55; 40 on rgb:202020: 1.4:1 behind 100 % of the box 0,0,4,4 (at least 4.5:1)"},
+        {"property_colour", "root/button/normal/@disabled_color 0,1,10,19 rgb:ffffff", ""},
+        {"a_property_colour_behind", "rgb:000000 0,0,2,2 root/button/normal/@disabled_color", ""},
+        {"light_on_a_property_colour", "rgb:ffffff 0,0,2,2 root/button/normal/@disabled_color",
+         "$contrast:1: V21 rgb:ffffff: 255; 255; 255 on root/button/normal/@disabled_color: 3.4:1 behind 100 % of the box 0,0,2,2 "
+         "(at least 4.5:1)"},
+        {"skin_box", "rgb:000000 skin:root/menu/play rgb:ffffff", ""},
+        {"no_colour", "root/button/normal/@hover_color 0,0,1,1 rgb:ffffff",
+         "$contrast:1: V21 root/button/normal/@hover_color: the language's property file gives no colour here"},
+        {"no_box", "rgb:000000 skin:root/menu/gone rgb:ffffff",
+         "$contrast:1: V21 skin:root/menu/gone: gives no box of the text (a position and a size of at least 1 x 1)"},
+        {"no_picture", "rgb:000000 0,0,1,1 data/images/gone@0,0",
+         "$contrast:1: V21 data/images/gone: does not decode as the game loads a picture by its name"},
+    };
+    for (const Case& c : cases) {
+        temp.write("contrast.txt", c.line + "\n");
+        harvora::tools::Findings found;
+        harvora::tools::CheckGameFolder(temp.file("game"), false,
+                                        {temp.file("required.txt"), temp.file("images.tsv"), temp.file("provenance.tsv"),
+                                         temp.file("contrast.txt")},
+                                        found);
+        std::string messages;
+        for (const harvora::tools::Finding& finding : found.All()) messages += finding.Message() + "\n";
+        std::string expected = c.message.empty() ? "" : c.message + "\n";
+        for (std::size_t at = expected.find("$contrast"); at != std::string::npos; at = expected.find("$contrast"))
+            expected.replace(at, std::strlen("$contrast"), temp.file("contrast.txt"));
+        EXPECT_EQ(messages, expected) << c.name;
     }
 }
 
