@@ -25,6 +25,41 @@ std::uint32_t Over(std::uint32_t source, std::uint32_t background)
 
 }  // namespace
 
+Picture FitPicture(const Picture& picture, int width, int height)
+{
+    if (picture.width <= width && picture.height <= height)
+        return picture;
+    // The scale is the smaller of the two ratios, kept as a fraction num / den.
+    const bool byWidth = static_cast<long long>(width) * picture.height <= static_cast<long long>(height) * picture.width;
+    const long long num = byWidth ? width : height;
+    const long long den = byWidth ? picture.width : picture.height;
+    Picture fitted;
+    fitted.width = std::max(1, static_cast<int>(picture.width * num / den));
+    fitted.height = std::max(1, static_cast<int>(picture.height * num / den));
+    fitted.argb.resize(static_cast<std::size_t>(fitted.width) * fitted.height);
+    for (int y = 0; y < fitted.height; ++y) {
+        const int y0 = y * picture.height / fitted.height;
+        const int y1 = std::max(y0 + 1, (y + 1) * picture.height / fitted.height);
+        for (int x = 0; x < fitted.width; ++x) {
+            const int x0 = x * picture.width / fitted.width;
+            const int x1 = std::max(x0 + 1, (x + 1) * picture.width / fitted.width);
+            std::uint32_t sum[4] = {0, 0, 0, 0};
+            for (int sy = y0; sy < y1; ++sy)
+                for (int sx = x0; sx < x1; ++sx) {
+                    const std::uint32_t pixel = picture.argb[static_cast<std::size_t>(sy) * picture.width + sx];
+                    for (int channel = 0; channel < 4; ++channel)
+                        sum[channel] += Channel(pixel, 24 - 8 * channel);
+                }
+            const std::uint32_t count = static_cast<std::uint32_t>((y1 - y0) * (x1 - x0));
+            std::uint32_t out = 0;
+            for (int channel = 0; channel < 4; ++channel)
+                out |= ((sum[channel] + count / 2) / count) << (24 - 8 * channel);
+            fitted.argb[static_cast<std::size_t>(y) * fitted.width + x] = out;
+        }
+    }
+    return fitted;
+}
+
 std::vector<std::uint32_t> LogoFrame(const Picture& logo, int index, int count, int width, int height)
 {
     const int half = std::max(1, count / 2);

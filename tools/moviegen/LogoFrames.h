@@ -14,6 +14,10 @@ struct Picture {
     std::vector<std::uint32_t> argb;  // rows top down
 };
 
+// The picture as it fits a width x height frame: itself when it fits, else shrunk to the largest
+// size of the same shape that fits, each pixel the mean of the source pixels it covers.
+Picture FitPicture(const Picture& picture, int width, int height);
+
 // Frame `index` of `count`, width x height opaque ARGB pixels. The picture must fit the frame.
 std::vector<std::uint32_t> LogoFrame(const Picture& logo, int index, int count, int width, int height);
 

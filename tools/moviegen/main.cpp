@@ -3,7 +3,7 @@
 //     moviegen <picture> <out.ogv>
 //
 // The movie is 384 x 288 pixels, 12 frames a second, 48 frames (LogoFrames.h); the picture is
-// read with the game's own loaders and must fit the frame. The encoder runs on one thread
+// read with the game's own loaders; a larger one is shrunk to fit the frame. The encoder runs on one thread
 // with a fixed stream number and no time in its headers, so the same picture gives the same
 // bytes on every build.
 #include <ogg/ogg.h>
@@ -164,10 +164,9 @@ void MakeMovie(const std::string& input, const std::string& output)
     moviegen::Picture picture;
     picture.width = image->GetWidth();
     picture.height = image->GetHeight();
-    if (picture.width > kWidth || picture.height > kHeight)
-        throw Failure{input + ": larger than the movie's " + std::to_string(kWidth) + " x " + std::to_string(kHeight)};
     const std::uint32_t* bits = image->GetBits();
     picture.argb.assign(bits, bits + static_cast<std::size_t>(picture.width) * picture.height);
+    picture = moviegen::FitPicture(picture, kWidth, kHeight);
 
     TheoraWriter writer;
     for (int index = 0; index < kFrames; ++index)
