@@ -29,6 +29,7 @@
 #include "platform/folders.h"
 #include "platform/message_box.h"
 #include "platform/shell.h"
+#include "platform/startup_times.h"
 #include "platform/utf8.h"
 #include "platform/window.h"
 #include "tandry/a3d/mesh_animation_player.h"
@@ -78,6 +79,9 @@ GameEntry::~GameEntry() {
 }
 
 void GameEntry::step(std::string_view name) const {
+    // Each step of the start is a milestone of HARVORA_STARTUP_TIMES, with the processor time
+    // it began at.
+    platform::mark_startup(name);
     if (settings_.on_step) settings_.on_step(name);
 }
 
