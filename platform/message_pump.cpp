@@ -168,13 +168,34 @@ void forget_window_messages(WindowId window) {
 
 using detail::video_state;
 
+namespace detail {
+
+namespace {
+
+// Headless, the audio "plays" here, where the application pumps its messages each update: the
+// time the clock moved since the last pump is mixed into the capture. Then the window system's
+// events become messages.
+void gather_messages() {
+    headless::pump_audio();
+    collect_events();
+}
+
+// Whether a message other than a due timer or hover notice waits.
+bool untimed_message_waiting() {
+    auto& state = video_state();
+    gather_messages();
+    std::lock_guard lock(state.mutex);
+    return !state.queue.empty() || !state.paint_requests.empty();
+}
+
+}  // namespace
+
+}  // namespace detail
+
 bool peek_message(Message& out, bool remove) {
     auto& state = video_state();
     if (!state.backend) return false;
-    // Headless, the audio "plays" here, where the application pumps its messages each update:
-    // the time the clock moved since the last pump is mixed into the capture.
-    headless::pump_audio();
-    detail::collect_events();
+    detail::gather_messages();
 
     std::lock_guard lock(state.mutex);
     if (!state.queue.empty()) {
@@ -198,19 +219,20 @@ bool peek_message(Message& out, bool remove) {
     return false;
 }
 
-bool wait_message(std::uint32_t timeout_ms) {
+bool wait_message(std::uint32_t timeout_ms, WaitFor what) {
     auto& state = video_state();
     if (!state.backend) return false;
     // The wait is measured in the time that goes on, also where the program's own clock
     // stands still between updates (a demo's).
+    const bool timed_too = what == WaitFor::AnyMessage;
     const std::uint32_t start = pace_tick_count();
     for (;;) {
         Message ignored;
-        if (peek_message(ignored, false)) return true;
+        if (timed_too ? peek_message(ignored, false) : detail::untimed_message_waiting()) return true;
         const std::uint32_t elapsed = pace_tick_count() - start;
         if (elapsed >= timeout_ms) return false;
         std::uint32_t wait = timeout_ms - elapsed;
-        {
+        if (timed_too) {
             std::lock_guard lock(state.mutex);
             const std::uint32_t now = tick_count();
             for (const auto& timer : state.timers) {

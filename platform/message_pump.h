@@ -24,9 +24,15 @@ namespace platform {
 // main thread.
 bool peek_message(Message& out, bool remove = true);
 
+// What ends a wait_message() before its time: any message, or only those that are not timed.
+// Timers and hover notices that fall due during an untimed wait are not lost: they wait in the
+// queue for the next peek, so a loop that wakes on a schedule of its own takes them then
+// instead of waking for each.
+enum class WaitFor { AnyMessage, UntimedMessage };
+
 // Waits until a message is waiting or timeout_ms have passed on platform::clock(); true when
 // one is waiting. A message posted from another thread ends the wait.
-bool wait_message(std::uint32_t timeout_ms);
+bool wait_message(std::uint32_t timeout_ms, WaitFor what = WaitFor::AnyMessage);
 
 // Calls the window procedure of message.window (the default procedure when it has none);
 // 0 for a message to no window or to a window that no longer exists.

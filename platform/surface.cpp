@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/pixel_convert.h"
+#include "platform/video_backend.h"
 
 namespace platform {
 
@@ -12,19 +13,40 @@ int surface_pitch(int width, const PixelFormat& format) {
     return (bytes + 15) / 16 * 16 + 16;
 }
 
-Surface::Surface(int width, int height, int pitch, const PixelFormat& format)
-    : width_(width), height_(height), pitch_(pitch), format_(format),
-      pixels_(static_cast<std::size_t>(pitch) * height, 0) {}
+Surface::Surface(int width, int height, int pitch, const PixelFormat& format, std::shared_ptr<std::uint8_t> pixels)
+    : width_(width), height_(height), pitch_(pitch), format_(format), pixels_(std::move(pixels)) {}
+
+namespace {
+
+bool valid_size(int width, int height, const PixelFormat& format) {
+    return width >= 1 && height >= 1 && width <= Surface::max_dimension && height <= Surface::max_dimension &&
+           format.valid();
+}
+
+}  // namespace
 
 std::unique_ptr<Surface> Surface::create(int width, int height, const PixelFormat& format) {
-    if (width < 1 || height < 1 || width > max_dimension || height > max_dimension || !format.valid()) return nullptr;
-    return std::unique_ptr<Surface>(new Surface(width, height, surface_pitch(width, format), format));
+    if (!valid_size(width, height, format)) return nullptr;
+    const int pitch = surface_pitch(width, format);
+    std::shared_ptr<std::uint8_t> pixels(new std::uint8_t[static_cast<std::size_t>(pitch) * height](),
+                                         std::default_delete<std::uint8_t[]>());
+    return std::unique_ptr<Surface>(new Surface(width, height, pitch, format, std::move(pixels)));
+}
+
+std::unique_ptr<Surface> Surface::create_for_window(WindowId window, int width, int height, const PixelFormat& format) {
+    if (!valid_size(width, height, format)) return nullptr;
+    const int pitch = surface_pitch(width, format);
+    detail::VideoBackend* backend = detail::backend();
+    if (std::shared_ptr<std::uint8_t> shared =
+            backend ? backend->shared_frame_memory(window, width, height, pitch, format) : nullptr)
+        return std::unique_ptr<Surface>(new Surface(width, height, pitch, format, std::move(shared)));
+    return create(width, height, format);
 }
 
 bool Surface::lock(LockedPixels& out) {
     if (lost_) return false;
     ++lock_count_;
-    out = LockedPixels{pixels_.data(), pitch_, width_, height_, format_};
+    out = LockedPixels{pixels_.get(), pitch_, width_, height_, format_};
     return true;
 }
 
@@ -108,7 +130,7 @@ void Surface::mark_lost() {
 
 bool Surface::restore() {
     if (!lost_) return true;
-    std::fill(pixels_.begin(), pixels_.end(), std::uint8_t{0});
+    std::memset(pixels_.get(), 0, static_cast<std::size_t>(pitch_) * height_);
     lost_ = false;
     return true;
 }
@@ -122,7 +144,7 @@ std::vector<std::uint32_t> Surface::to_argb() const {
     std::vector<std::uint32_t> out;
     if (lost_) return out;
     out.resize(static_cast<std::size_t>(width_) * height_);
-    PixelConverter(format_).to_argb(pixels_.data(), pitch_, width_, height_, out.data(), width_ * 4);
+    PixelConverter(format_).to_argb(pixels_.get(), pitch_, width_, height_, out.data(), width_ * 4);
     return out;
 }
 

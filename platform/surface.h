@@ -11,6 +11,7 @@
 
 #include "platform/geometry.h"
 #include "platform/pixel_format.h"
+#include "platform/window_messages.h"
 
 namespace platform {
 
@@ -29,6 +30,12 @@ public:
 
     // nullptr for a size outside 1 .. max_dimension or an invalid format. New pixels are 0.
     static std::unique_ptr<Surface> create(int width, int height, const PixelFormat& format);
+    // The same, for the frames of a window: where the window system can show the pixels where
+    // they lie (memory it shares with the program, in the window's own layout), presenting the
+    // surface in that window copies nothing. Elsewhere (headless, another layout, a remote
+    // display) an ordinary surface. Either way the pitch is create()'s.
+    static std::unique_ptr<Surface> create_for_window(WindowId window, int width, int height,
+                                                      const PixelFormat& format);
 
     Surface(const Surface&) = delete;
     Surface& operator=(const Surface&) = delete;
@@ -69,18 +76,20 @@ public:
 
     // The first pixel of the top row for reading (rows `pitch()` bytes apart), or nullptr while
     // lost. The presenter reads the pixels through it without taking a lock.
-    const std::uint8_t* bits() const { return lost_ ? nullptr : pixels_.data(); }
+    const std::uint8_t* bits() const { return lost_ ? nullptr : pixels_.get(); }
 
 private:
-    Surface(int width, int height, int pitch, const PixelFormat& format);
-    std::uint8_t* row(int y) { return pixels_.data() + static_cast<std::size_t>(y) * pitch_; }
-    const std::uint8_t* row(int y) const { return pixels_.data() + static_cast<std::size_t>(y) * pitch_; }
+    Surface(int width, int height, int pitch, const PixelFormat& format, std::shared_ptr<std::uint8_t> pixels);
+    std::uint8_t* row(int y) { return pixels_.get() + static_cast<std::size_t>(y) * pitch_; }
+    const std::uint8_t* row(int y) const { return pixels_.get() + static_cast<std::size_t>(y) * pitch_; }
 
     int width_;
     int height_;
     int pitch_;
     PixelFormat format_;
-    std::vector<std::uint8_t> pixels_;
+    // pitch * height bytes: the surface's own, or memory shared with the window system, which
+    // lets go of it once the surface does.
+    std::shared_ptr<std::uint8_t> pixels_;
     int lock_count_ = 0;
     bool lost_ = false;
 };

@@ -102,6 +102,14 @@ public:
     // keeps the earlier frame needs to take in only those.
     virtual bool present(WindowId id, const FrameView& frame, std::span<const Rect> changed) = 0;
     virtual void set_vsync(bool on) = 0;
+    // Memory for the window's frames that the window system shows where it lies (`pitch` bytes
+    // a row, zeroed), so that presenting a surface made in it copies nothing; null when the
+    // backend has none. The memory is the caller's as long as it holds it, window or not.
+    virtual std::shared_ptr<std::uint8_t> shared_frame_memory(WindowId, int /*width*/, int /*height*/, int /*pitch*/,
+                                                              const PixelFormat&)
+    {
+        return nullptr;
+    }
     // What the client area shows, given the last frame presented to the window; false when
     // unknown.
     virtual bool read_window_pixels(WindowId id, const FrameView& last, int& width, int& height,

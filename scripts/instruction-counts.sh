@@ -1,7 +1,12 @@
 #!/usr/bin/env bash
 # Instructions per call of a sprite blit, a smooth stretch, an XML document, a text line and a
 # windowed present, ours beside each one's reference, counted by callgrind. Unlike times these
-# do not change with the machine's load. Each operation runs twice under callgrind, with
+# do not change with the machine's load, so each count is a regression signal for its own side.
+# They are no speed comparison between the sides: the two sides' loops differ (ours run 256-bit
+# AVX2 instructions where the references' builds run 128-bit ones, one instruction doing twice
+# the work; the presents copy the frame a different number of times), so a side with fewer
+# instructions is not for that faster, and no ratio is printed. Times come from the benchmark
+# programs, taken in turns. Each operation runs twice under callgrind, with
 # $FEW and $MANY calls ($TEXT_MANY for the text line); the difference of the two totals
 # divided by the difference of the calls is the cost of one call, without the set-up. The
 # present needs an X display: the script starts Xvfb of its own (without it the present is
@@ -76,7 +81,7 @@ per_call() {
   echo $(((many - few) / (calls - FEW)))
 }
 
-printf '%-16s %16s %16s %8s\n' "operation" "ours" "reference" "ratio"
+printf '%-16s %16s %16s\n' "operation" "ours" "reference"
 status=0
 for operation in sprite_blit smooth_stretch xml text_line present; do
   if [ "$operation" = present ] && [ -z "$display" ]; then
@@ -84,13 +89,13 @@ for operation in sprite_blit smooth_stretch xml text_line present; do
     continue
   fi
   if ours=$(per_call "$operation") && theirs=$(per_call "${operation}_reference"); then
-    printf '%-16s %16s %16s %8s\n' "$operation" "$ours" "$theirs" \
-      "$(awk -v o="$ours" -v t="$theirs" 'BEGIN { printf "%.2f", (o > 0 ? t / o : 0) }')"
+    printf '%-16s %16s %16s\n' "$operation" "$ours" "$theirs"
   else
     status=1
     echo "$operation: a run failed; its last messages:"
     tail -q -n 2 "$work"/"$operation"*.log | sed 's/^/    /'
   fi
 done
-echo "(instructions per call; ratio above 1: ours takes fewer instructions than the reference)"
+echo "(instructions per call, each side a regression signal of its own: the sides' loops differ, so"
+echo " the counts are not compared as speeds)"
 exit "$status"

@@ -192,7 +192,10 @@ BENCHMARK_CAPTURE(FreshPictureFaded, Picture800x600_565, k565)->Unit(benchmark::
 BENCHMARK_CAPTURE(Present, Frame800x600_888, k888);
 BENCHMARK_CAPTURE(Present, Frame800x600_565, k565);
 
-const bool kNotes = benchsupport::Note("SurfaceBlit/Sprite_565",
+const bool kNotes = benchsupport::Note("SurfaceBlit/Glass_888",
+                                       "cheaper arithmetic: ours weighs the surface with 256 - alpha and "
+                                       ">> 8 where pixman multiplies by 255 - alpha and divides by 255") &&
+                    benchsupport::Note("SurfaceBlit/Sprite_565",
                                        "ours blends with 5-bit alpha onto a sprite converted to 16 bits "
                                        "once; pixman converts an 8-bit source and blends at 8 bits on "
                                        "every call") &&

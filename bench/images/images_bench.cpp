@@ -215,8 +215,12 @@ const bool kNotes = benchsupport::Note("BM_AlphaBlitRunTable",
                                        "each pixel's out alpha; pixman's premultiplied OVER needs no "
                                        "division and copies opaque source pixels") &&
                     benchsupport::Note("BM_SmoothStretch",
-                                       "different filters: ours is the two-pass filtered stretch, pixman's "
-                                       "bilinear");
+                                       "the same filter for this enlargement: each side weighs the two "
+                                       "nearest texels each way (bilinear; ours in two passes, a row of "
+                                       "cells then the columns, pixman per pixel); not the same blend: "
+                                       "ours weighs unpremultiplied texels and composites with >> 8, "
+                                       "pixman weighs premultiplied ones and composites OVER dividing "
+                                       "by 255");
 
 }  // namespace
 

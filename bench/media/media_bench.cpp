@@ -1,7 +1,7 @@
 // Speed of the archive file system and the XML reader, each beside a reference measured in
 // the same run:
 // - reading a 16 MiB archive entry with FRead (undoing the scrambling) beside memcpy of the
-//   same mapped bytes, the most any read could do;
+//   same mapped bytes;
 // - opening names among 10,000 archive entries (lookups per second);
 // - reading a 4 MiB XML document with the framework's reader beside expat on the same file.
 #include <benchmark/benchmark.h>
@@ -192,7 +192,9 @@ BENCHMARK(BM_ExpatReference)->Unit(benchmark::kMillisecond);
 const bool kRatios =
     benchsupport::Compare("archive read per byte", "BM_PakRead", "BM_MemcpyReference", "bytes_per_second") &&
     benchsupport::Compare("XML read per byte", "BM_XmlParser", "BM_ExpatReference", "bytes_per_second") &&
-    benchsupport::Note("BM_PakRead", "reference: memcpy of the same mapped bytes, the most any read can do") &&
+    benchsupport::Note("BM_PakRead", "reference: memcpy of the same mapped bytes; ours also opens the entry each "
+                                     "time and undoes the scrambling as it copies: the ratio is the cost of that over "
+                                     "a plain copy") &&
     benchsupport::Note("BM_XmlParser", "reference: expat on the same document");
 
 }  // namespace

@@ -2,10 +2,13 @@
 // an update multiplier of 1) one update of the widget tree runs. Updates that fall behind
 // catch up in a row, at most ten before a draw is forced once loading has completed, and
 // the accumulator never holds more than 200 ms, so a long stall costs at most 20 catch-up
-// updates. The tree is drawn when something changed, and presented at least once a second.
+// updates. The tree is drawn when something changed and the window is shown (not minimised,
+// not hidden), and only a drawing is presented.
 //
 // Where the loop has nothing to do until the next update it waits on the platform's
-// message queue, so input wakes it at once and an idle program does not spin.
+// message queue, once, until the update is due: input and posted messages end the wait
+// early, the window's timer does not (it is taken with the next pump), so an idle program
+// wakes once an update.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -32,8 +35,9 @@ namespace {
 // The exit code of a playback that found its demo invalid: that of a start-up refusing one.
 constexpr int kInvalidDemoExitCode = 1;
 constexpr double kMaxAccumulatedMs = 200.0;
-// Presents come at least this often even when nothing changed.
-constexpr std::uint32_t kKeepAliveMs = 1000;
+// The screen-saver state is looked at this often, a demo's fast-forward presents this often,
+// and an inactive program retries a failed display this often.
+constexpr std::uint32_t kOnceASecondMs = 1000;
 // While a loading thread runs, each present is followed by a pause of this plus the
 // draw's own duration (at least kMinLoadingDrawMs).
 constexpr std::uint32_t kLoadingDrawPauseMs = 35;
@@ -167,8 +171,10 @@ bool LumoAppBase::UpdateStep(bool* updated)
 void LumoAppBase::WaitForInput(std::uint32_t milliseconds)
 {
     ++sleepCount;
+    // The window's timer falls due every update step, out of step with the loop's own
+    // schedule: it waits for the pump after this wait instead of waking it once more.
     if (platform::video_started())
-        platform::wait_message(milliseconds);
+        platform::wait_message(milliseconds, platform::WaitFor::UntimedMessage);
     else
         platform::sleep_ms(milliseconds);
 }
@@ -259,7 +265,7 @@ bool LumoAppBase::FastForwardDemo(float perUpdate)
             updateState = kUpdateStateFinished;
             return true;
         }
-        if (Now() - fastForwardMark_ >= kKeepAliveMs || fastForwardStep) {
+        if (Now() - fastForwardMark_ >= kOnceASecondMs || fastForwardStep) {
             fastForwardStep = false;
             fastForwardMark_ = Now();
             DrawFrame();
@@ -348,10 +354,11 @@ bool LumoAppBase::DrawOrRest(const FrameTiming& timing, bool allowSleep, std::ui
         DrawFrame();
         return true;
     }
-    // A rest under a millisecond is waited as a whole one: truncated to nothing, it would
-    // have the loop spin on the clock until the rest ran out.
+    // The rest is waited in whole milliseconds, rounded up: a step of 16.67 ms (updates tied
+    // to a 60 Hz refresh) rounded down would wake the loop before the update is due, for a
+    // second wait of the last fraction.
     const double rest = timing.stepMs - timeAccumulator;
-    const int ms = rest > 0.0 ? std::max(static_cast<int>(rest), 1) : 0;
+    const int ms = rest > 0.0 ? static_cast<int>(std::ceil(rest)) : 0;
     if (ms <= 0)
         return true;
     if (!allowSleep) {
@@ -462,12 +469,12 @@ bool LumoAppBase::DrawFrame()
         UpdateStatisticsOverlays();
 
     const std::uint32_t start = Now();
-    if (!screenSaverCheckMarkSet_ || start - screenSaverCheckMark_ > kKeepAliveMs) {
+    if (!screenSaverCheckMarkSet_ || start - screenSaverCheckMark_ > kOnceASecondMs) {
         screenSaverCheckMarkSet_ = true;
         screenSaverCheckMark_ = start;
         UpdateScreenSaverInfo(start);
     }
-    if (screenSaverActive)
+    if (screenSaverActive || !WindowShown())
         return emptyResult();
 
     drawing = true;
@@ -476,7 +483,9 @@ bool LumoAppBase::DrawFrame()
     // A drawing held back by the present throttle is presented at the next allowed time.
     unpresentedDraw_ = unpresentedDraw_ || drew;
 
-    const bool wantPresent = unpresentedDraw_ || start - lastDrawTick >= kKeepAliveMs || customCursorDirty;
+    // Only what was drawn is presented: the window keeps its last frame, and the system asks
+    // for it again (a paint message) when it has lost it.
+    const bool wantPresent = unpresentedDraw_ || customCursorDirty;
     if (!(wantPresent && NotBefore(start, nextDrawTick)))
         return emptyResult();
 
@@ -510,6 +519,8 @@ bool LumoAppBase::DrawFrame()
     customCursorDirty = false;
     return true;
 }
+
+bool LumoAppBase::WindowShown() const { return !minimized && !windowHidden; }
 
 void LumoAppBase::UpdateStatisticsOverlays()
 {
@@ -554,7 +565,7 @@ void LumoAppBase::RedrawScreen(const Rect* area)
         displayFailing = true;
         const std::uint32_t now = platform::tick_count();
         const bool shownMinimized = mainWindow != 0 && platform::is_window_minimized(mainWindow);
-        const bool mayRetry = active || (now - lastDisplayRetry > kKeepAliveMs && physicallyWindowed);
+        const bool mayRetry = active || (now - lastDisplayRetry > kOnceASecondMs && physicallyWindowed);
         if (mayRetry && !shownMinimized && !minimized) {
             lastDisplayRetry = now;
             widgetManager->screenImage = nullptr;

@@ -187,6 +187,12 @@ void LumoAppBase::LeaveGlobalHosts()
     }
     if (GetImageHost() == this)
         SetImageHost(nullptr);
+    // Images may outlive the application (statics, or objects a caller destroys later):
+    // they forget it, so that their end does not reach back into it.
+    std::lock_guard<CriticalSection> guard(ImagesLock());
+    for (MemoryImage* image : memoryImages)
+        image->LeaveHost();
+    memoryImages.clear();
 }
 
 // --- String table ------------------------------------------------------------------------------

@@ -791,6 +791,8 @@ private:
     void DrawStatisticsOverlays();
     // Paces presents to the display's refresh where the window system does not.
     void WaitForSoftVSync();
+    // Whether anything drawn can be seen: not while the window is minimised or hidden.
+    bool WindowShown() const;
 
     // The steps of Initialize.
     // Starts the window system unless it runs; the program ends without it.

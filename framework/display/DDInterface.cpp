@@ -189,7 +189,8 @@ int DDInterface::InitWindowed(platform::WindowId window)
         return kDisplayInvalidColorDepth;
     if (CheckDDResult(hr, "CreateSurface Windowed Primary"))
         return kDisplaySurfaceFail;
-    hr = CreateSurface(OffscreenDesc(width, height, kCapsSystemMemory), drawSurface);
+    // The frame is drawn where the window system can show it without a copy, when it can.
+    hr = CreateSurface(OffscreenDesc(width, height, kCapsSystemMemory | kCapsShownInWindow), drawSurface);
     if (CheckDDResult(hr, "CreateSurface Windowed DrawSurface"))
         return kDisplaySurfaceFail;
     // The clipper: the primary is shown in (and clipped to) the window.

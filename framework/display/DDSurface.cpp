@@ -26,6 +26,15 @@ SurfacePtr DDSurface::Create(int width, int height, const platform::PixelFormat&
     return SurfacePtr(new DDSurface(std::move(pixels), caps));
 }
 
+SurfacePtr DDSurface::CreateForWindow(platform::WindowId window, int width, int height,
+                                      const platform::PixelFormat& format, std::uint32_t caps)
+{
+    auto pixels = platform::Surface::create_for_window(window, width, height, format);
+    if (!pixels)
+        return nullptr;
+    return SurfacePtr(new DDSurface(std::move(pixels), caps));
+}
+
 SurfaceDesc DDSurface::GetSurfaceDesc() const
 {
     SurfaceDesc desc;

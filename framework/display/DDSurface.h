@@ -24,6 +24,10 @@ class DDSurface {
 public:
     // Null for a size the platform refuses or an invalid format.
     static SurfacePtr Create(int width, int height, const platform::PixelFormat& format, std::uint32_t caps);
+    // The same for frames of the window, in memory the window system shows where it can
+    // (platform::Surface::create_for_window).
+    static SurfacePtr CreateForWindow(platform::WindowId window, int width, int height,
+                                      const platform::PixelFormat& format, std::uint32_t caps);
 
     DDSurface(const DDSurface&) = delete;
     DDSurface& operator=(const DDSurface&) = delete;

@@ -70,7 +70,9 @@ HRESULT DrawDevice::CreateSurface(const SurfaceDesc& desc, SurfacePtr& out)
     if ((desc.caps & kCapsPrimary) == 0) {
         if ((desc.flags & (kDescWidth | kDescHeight)) != (kDescWidth | kDescHeight))
             return DDERR_INVALIDPARAMS;
-        out = DDSurface::Create(desc.width, desc.height, format, desc.caps);
+        const bool forWindow = (desc.caps & kCapsShownInWindow) != 0 && window_ != 0;
+        out = forWindow ? DDSurface::CreateForWindow(window_, desc.width, desc.height, format, desc.caps)
+                        : DDSurface::Create(desc.width, desc.height, format, desc.caps);
         return out ? DD_OK : DDERR_INVALIDPARAMS;
     }
 

@@ -160,6 +160,9 @@ public:
     std::uint32_t Get3DFlags() const { return flags3D_; }
     void Set3DFlags(std::uint32_t flags) { flags3D_ = flags; }
     ImageHost* GetHost() const { return host_; }
+    // The host this image registered with is going away: from now on the image stands alone,
+    // as one made without a host (it leaves no registration behind when it is destroyed).
+    void LeaveHost() { host_ = nullptr; }
 
     // The accumulator cells of the filtered stretches into this image, kept between calls so
     // that stretches of one size allocate them once.

@@ -25,6 +25,10 @@ enum SurfaceCaps : std::uint32_t {
     kCapsPrimary = 0x200,
     kCapsSystemMemory = 0x800,
     kCapsVideoMemory = 0x4000,
+    // An off-screen surface for the frames of the cooperative window: where the window system
+    // can show its pixels where they lie, they lie in memory it shares, and presenting the
+    // surface in that window copies nothing.
+    kCapsShownInWindow = 0x10000000,
 };
 
 // Flags of DDSurface::Blt.

@@ -84,6 +84,10 @@ public:
     virtual void OnMouseWheel(int delta);
     // A subclass may refuse points of its rectangle (local coordinates).
     virtual bool HitTestPoint(int localX, int localY);
+    // Whether its Draw paints every pixel of its rectangle opaquely, whatever lay there: a
+    // top-level widget lying wholly under it is then left out of the redraw. Only a widget
+    // that knows says so.
+    virtual bool PaintsOpaqueRect() const { return false; }
     // --- Text in the graphics' font (WidgetText.cpp) ----------------------------------------
     // The line centred in the widget's width with its baseline at y; the rectangle it covers
     // (from the ascent down the font's height).

@@ -162,6 +162,9 @@ public:
     std::int32_t defaultFlags = kDefaultWidgetFlags;
 
 private:
+    // Per top-level widget in drawing order: whether a widget drawn after it paints all of its
+    // visible part opaquely, so that drawing it would be wasted.
+    std::vector<bool> FindCoveredChildren() const;
     void OnMouseDrag(int px, int py);
     void HoverEnterWidget(Widget* widget);
     void HoverLeaveWidget(Widget* widget);

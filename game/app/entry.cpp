@@ -31,6 +31,7 @@
 #include "platform/message_box.h"
 #include "platform/settings.h"
 #include "platform/shell.h"
+#include "platform/startup_times.h"
 #include "platform/utf8.h"
 #include "platform/window.h"
 #include "tandry/a3d/mesh_animation_player.h"
@@ -80,6 +81,9 @@ GameEntry::~GameEntry() {
 }
 
 void GameEntry::step(std::string_view name) const {
+    // Each step of the start is a milestone of HARVORA_STARTUP_TIMES, with the processor time
+    // it began at.
+    platform::mark_startup(name);
     if (settings_.on_step) settings_.on_step(name);
 }
 

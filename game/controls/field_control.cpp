@@ -17,6 +17,7 @@
 #include "game/zeda/helper_targets.h"
 #include "game/zeda/obstacle.h"
 #include "game/zeda/zeda.h"
+#include "tandry/base/draw_utils.h"
 
 namespace tovek::harvora {
 
@@ -130,6 +131,11 @@ void FieldControl::on_draw(Lumo::Graphics& graphics) {
         draw_routes(graphics);
     if (show_wave_info_)
         draw_wave_info(graphics);
+}
+
+bool FieldControl::paints_opaque() const {
+    return background_ && background_->GetWidth() >= dimensions().width &&
+           background_->GetHeight() >= dimensions().height && tandry::is_opaque_image(background_.get());
 }
 
 void FieldControl::draw_obstacles(Lumo::Graphics& graphics) const {

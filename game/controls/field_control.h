@@ -45,6 +45,8 @@ public:
     tandry::EventFilterResult wants_event(const tandry::events::Event& event) override;
     tandry::EventResult on_event(const tandry::events::Event& event) override;
     void on_draw(Lumo::Graphics& graphics) override;
+    // The farm's picture fills the field.
+    bool paints_opaque() const override;
 
 private:
     void on_key(int key_code);

@@ -29,6 +29,7 @@
 #include "platform/sdl/sdl_subsystems.h"
 #include "platform/sdl/x11_errors.h"
 #include "platform/sdl/x11_gl_probe.h"
+#include "platform/sdl/x11_shared_frame.h"
 #include "platform/video_backend.h"
 
 namespace platform::detail {
@@ -77,6 +78,8 @@ public:
 
     bool present(WindowId id, const FrameView& frame, std::span<const Rect> changed) override;
     void set_vsync(bool on) override;
+    std::shared_ptr<std::uint8_t> shared_frame_memory(WindowId id, int width, int height, int pitch,
+                                                      const PixelFormat& format) override;
     bool read_window_pixels(WindowId id, const FrameView& last, int& width, int& height,
                             std::vector<std::uint32_t>& argb) override;
     DeviceResult create_render_device(const RenderDeviceDesc& desc, std::unique_ptr<RenderDevice>& out) override;
@@ -126,6 +129,11 @@ private:
         const SDL_Surface* filled_surface = nullptr;
         int filled_width = 0;
         int filled_height = 0;
+        // The frame memory the X server shares with the program for this window (held by the
+        // surface the program draws into), and whether the last frame went that way: then
+        // neither the texture nor SDL's window surface holds it.
+        std::weak_ptr<x11::SharedFrame> shared_frame;
+        bool shown_shared = false;
         // Destroyed by someone else (or lost with its display), and whether its close has
         // been reported.
         bool gone = false;
@@ -158,6 +166,7 @@ private:
     static bool upload(Window& w, const FrameView& frame, const Rect& part);
     void draw(Window& w);
     bool present_to_surface(Window& w, const FrameView& frame, std::span<const Rect> changed);
+    bool present_shared(Window& w, const FrameView& frame, std::span<const Rect> changed);
     bool present_guarded(Window& w, const FrameView& frame, std::span<const Rect> changed);
     bool read_shown_pixels(Window& w, const FrameView& last, int& width, int& height, std::vector<std::uint32_t>& argb);
     void drop_textures(bool renderers_too);
@@ -324,6 +333,9 @@ void SdlBackend::destroy_window(WindowId id) {
     Window w = it->second;
     by_sdl_id_.erase(SDL_GetWindowID(w.window));
     windows_.erase(it);
+    // The server lets go of the shared frame before its window goes; the memory stays with
+    // the surface that holds it.
+    if (auto shared = w.shared_frame.lock()) shared->release_server_side();
     // Without the connection SDL's window stays as it is: destroying it would hide it first
     // and wait for the X server's answer.
     x11::guarded([&] {
@@ -703,16 +715,18 @@ bool SdlBackend::present(WindowId id, const FrameView& frame, std::span<const Re
 bool SdlBackend::present_guarded(Window& w, const FrameView& frame, std::span<const Rect> changed) {
     // While the 3-D device runs on the window it alone draws there.
     if (gl_device_active(w.window)) return false;
+    if (present_shared(w, frame, changed)) return true;
     if (present_to_surface(w, frame, changed)) return true;
     bool fresh = false;
     if (!ensure_texture(w, frame, fresh)) return false;
-    if (fresh || w.shown_from_surface) {
+    if (fresh || w.shown_from_surface || w.shown_shared) {
         if (!upload(w, frame, Rect{0, 0, frame.width, frame.height})) return false;
     } else {
         for (const Rect& part : changed)
             if (!upload(w, frame, part)) return false;
     }
     w.shown_from_surface = false;
+    w.shown_shared = false;
     draw(w);
     SDL_RenderPresent(w.renderer);
     // The software renderer's surface now holds the whole frame.
@@ -723,6 +737,38 @@ bool SdlBackend::present_guarded(Window& w, const FrameView& frame, std::span<co
     w.filled_width = surface ? surface->w : 0;
     w.filled_height = surface ? surface->h : 0;
     return true;
+}
+
+// A frame drawn in the memory the X server shares for this window, exactly as large as the
+// window: shown where it lies, no copy on this side. Only the changed parts go while the
+// window holds the frame before.
+bool SdlBackend::present_shared(Window& w, const FrameView& frame, std::span<const Rect> changed) {
+    const std::shared_ptr<x11::SharedFrame> shared = w.shared_frame.lock();
+    if (!shared || shared->bits() != frame.bits || shared->width() != frame.width || shared->height() != frame.height)
+        return false;
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(w.window, &width, &height);
+    if (width != frame.width || height != frame.height) return false;
+    const Rect all{0, 0, frame.width, frame.height};
+    const std::span<const Rect> parts = w.shown_shared ? changed : std::span<const Rect>(&all, 1);
+    if (!shared->show(parts.data(), parts.size())) return false;
+    w.shown_shared = true;
+    w.shown_from_surface = false;
+    // SDL's window surface, should a later frame go there, no longer holds the frame.
+    w.filled_surface = nullptr;
+    return true;
+}
+
+std::shared_ptr<std::uint8_t> SdlBackend::shared_frame_memory(WindowId id, int width, int height, int pitch,
+                                                              const PixelFormat& format) {
+    auto it = windows_.find(id);
+    if (it == windows_.end() || gl_device_active(it->second.window)) return nullptr;
+    std::shared_ptr<x11::SharedFrame> shared = x11::SharedFrame::make(it->second.window, width, height, pitch, format);
+    if (!shared) return nullptr;
+    it->second.shared_frame = shared;
+    it->second.shown_shared = false;
+    return std::shared_ptr<std::uint8_t>(shared, shared->bits());
 }
 
 // The software renderer draws into the window's surface and shows it. A frame exactly as
@@ -758,6 +804,7 @@ bool SdlBackend::present_to_surface(Window& w, const FrameView& frame, std::span
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
     if (SDL_UpdateWindowSurface(w.window) != 0) return false;
     w.shown_from_surface = true;
+    w.shown_shared = false;
     w.filled_surface = surface;
     w.filled_width = surface->w;
     w.filled_height = surface->h;
@@ -789,6 +836,7 @@ DeviceResult SdlBackend::create_render_device(const RenderDeviceDesc& desc, std:
     w.texture_width = w.texture_height = 0;
     w.renderer = nullptr;
     w.shown_from_surface = false;
+    w.shown_shared = false;
     w.filled_surface = nullptr;
     return make_gl_device(w.window, desc, out);
 }
@@ -806,6 +854,8 @@ bool SdlBackend::read_window_pixels(WindowId id, const FrameView& last, int& wid
 
 bool SdlBackend::read_shown_pixels(Window& w, const FrameView& last, int& width, int& height,
                                    std::vector<std::uint32_t>& argb) {
+    // The X server holds what the window shows of the shared frame.
+    if (w.shown_shared) return x11::read_window(w.window, width, height, argb);
     if (w.shown_from_surface && w.renderer) {
         // The software renderer reads the window's surface, which holds the last frame.
         SDL_GetRendererOutputSize(w.renderer, &width, &height);

@@ -24,7 +24,10 @@ XErrorHandler previous_error_handler = nullptr;
 XIOErrorHandler previous_io_handler = nullptr;
 Display* connection = nullptr;
 
+std::atomic<std::uint64_t> error_count{0};
+
 int on_error(Display*, XErrorEvent* error) {
+    ++error_count;
     // A window destroyed behind SDL's back shows up as BadWindow or BadDrawable on the next
     // request that names it: the window no longer exists. Any other error (an extension
     // refusing a request, a bad match) says nothing of that; the request failed and the
@@ -154,6 +157,8 @@ void drain_errors() {
 }
 
 bool connection_lost() { return lost; }
+
+std::uint64_t errors_seen() { return error_count; }
 
 bool guarded(void (*operation)(void*), void* context) {
     if (lost) return false;

@@ -48,6 +48,10 @@ struct Losses {
     bool connection_lost = false;
 };
 
+// How many errors the X server has reported so far, whatever they named: a request that may
+// be refused compares the count before it and after a drain. Safe from any thread.
+std::uint64_t errors_seen();
+
 // What the handlers noted since the last call. Safe from any thread.
 Losses take_losses();
 

@@ -10,6 +10,12 @@
 
 namespace tovek::tandry {
 
+bool is_opaque_image(const Lumo::Image* image) {
+    const auto* pixels = dynamic_cast<const Lumo::MemoryImage*>(image);
+    return pixels != nullptr && !pixels->NeedsAlphaRescan() && !pixels->HasTransparency() &&
+           !pixels->HasTranslucency();
+}
+
 void convert_to_grey(Lumo::MemoryImage& image) {
     ProfileNode scope("convert_to_grey");
     std::uint32_t* bits = image.GetBits();

@@ -13,6 +13,9 @@ class MemoryImage;
 
 namespace tovek::tandry {
 
+// Whether every pixel of the image has full alpha (as its last scan found): a memory image
+// drawn untinted then paints its whole rectangle opaquely.
+bool is_opaque_image(const Lumo::Image* image);
 // Every pixel becomes the integer mean of its red, green and blue; alpha is kept.
 void convert_to_grey(Lumo::MemoryImage& image);
 // The whole image tinted white with the alpha (0..255); the Graphics' tint and colour are

@@ -80,6 +80,9 @@ public:
     virtual EventResult on_event(const events::Event&) { return {}; }
     virtual void on_calculate(float) {}
     virtual void on_draw(Lumo::Graphics&) {}
+    // Whether on_draw paints every pixel of the control's rectangle opaquely: a screen lying
+    // wholly under such a control is then not drawn.
+    virtual bool paints_opaque() const { return false; }
     virtual void on_child_added() {}
     virtual void on_position_changing(math::Point2I&) {}
     virtual void on_position_changed();

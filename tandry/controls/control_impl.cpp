@@ -54,6 +54,8 @@ void Control_Impl_::Draw(Lumo::Graphics* graphics) {
     owner->on_draw(*graphics);
 }
 
+bool Control_Impl_::PaintsOpaqueRect() const { return owner->paints_opaque(); }
+
 void Control_Impl_::OnMouseEnter() {
     Widget::OnMouseEnter();
     owner->on_mouse_enter();

@@ -23,6 +23,7 @@ public:
 
     void Update() override;
     void Draw(Lumo::Graphics* graphics) override;
+    bool PaintsOpaqueRect() const override;
     void OnMouseEnter() override;
     void OnMouseLeave() override;
     void OnMouseMove(int x, int y) override;

@@ -4,6 +4,7 @@
 #include "framework/display/Image.h"
 #include "framework/widgets/WidgetManager.h"
 #include "framework/media/PakFileFunctions.h"
+#include "tandry/base/draw_utils.h"
 #include "tandry/screens/basic_screen.h"
 #include "tandry/controls/control_impl.h"
 #include "tandry/screens/inactive_screen_drawer.h"
@@ -181,6 +182,13 @@ void ScreenControl::on_draw(Lumo::Graphics& graphics) {
             graphics.DrawImage(background_image_, 0, 0);
     }
     screen_->on_draw(graphics);
+}
+
+bool ScreenControl::paints_opaque() const {
+    if (!screen_->is_top() && inactive_drawer_ && inactive_drawing_)
+        return false;
+    // The image is stretched over the root when its size differs (on_draw).
+    return !has_a3d_background() && background_image_ && is_opaque_image(background_image_);
 }
 
 const screens::Screen* ScreenControl::root_of_screen() const { return screen_; }

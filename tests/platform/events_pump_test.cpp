@@ -254,6 +254,23 @@ TEST_F(MessagePump, WaitSleepsUntilTheNextTimerOnTheClock) {
     EXPECT_EQ(tick_count() - before, 25u);
 }
 
+// A loop with a schedule of its own waits for input only: a timer falling due meanwhile does
+// not end the wait, and is taken with the next peek; a posted message still ends it at once.
+TEST_F(MessagePump, AnUntimedWaitLeavesDueTimersForTheNextPeek) {
+    const WindowId window = make_window();
+    set_timer(window, 7, 10);
+    const std::uint32_t start = tick_count();
+    EXPECT_FALSE(wait_message(35, WaitFor::UntimedMessage));
+    EXPECT_EQ(tick_count() - start, 35u) << "the wait ran its whole time";
+    EXPECT_EQ(drain(), (std::vector<Message>{{window, msg::Timer, 7, 0}})) << "due once, taken once";
+
+    ASSERT_TRUE(post_message(window, msg::User, 0, 0));
+    const std::uint32_t before = tick_count();
+    EXPECT_TRUE(wait_message(1000, WaitFor::UntimedMessage));
+    EXPECT_EQ(tick_count(), before);
+    kill_timer(window, 7);
+}
+
 TEST_F(MessagePump, DestroyingAWindowSendsDestroyAndDropsItsMessagesAndTimers) {
     const WindowId window = make_window({320, 240}, [this](WindowId, std::uint32_t code, WParam, LParam) -> LResult {
         codes_.push_back(code);

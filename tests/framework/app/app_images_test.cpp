@@ -78,6 +78,29 @@ TEST_F(AppImagesTest, FilesBecomeSurfaceImagesAndLinksComeFirst)
     EXPECT_EQ(media_.releasedTextures, std::vector<Lumo::MemoryImage*>{atlas});
 }
 
+// Images made while an application lived may be destroyed after it (a static font of a
+// benchmark, say): they forget the application as it goes, and their end touches nothing of it.
+TEST_F(AppImagesTest, ImagesOutliveTheirApplication)
+{
+    TestApp& app = MakeApp(false);
+    media_.pictures["images/tree.png"] = Checkerboard(5, 3);
+    auto plain = std::make_unique<Lumo::MemoryImage>();
+    ASSERT_TRUE(plain->CreateEmpty(4, 4));
+    std::unique_ptr<Lumo::DDImage> loaded(app.CreateImageFromFile("images/tree.png", false));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(plain->GetHost(), &app);
+    EXPECT_EQ(app.memoryImages.size(), 2u);
+
+    app_.reset();
+    EXPECT_EQ(plain->GetHost(), nullptr);
+    EXPECT_EQ(loaded->GetHost(), nullptr);
+    // Still whole images: they draw and are read as before.
+    Lumo::Graphics(plain.get()).DrawImage(loaded.get(), 0, 0);
+    EXPECT_EQ(PixelsOf(plain.get())[0], media_.pictures["images/tree.png"].pixels[0]);
+    plain.reset();
+    loaded.reset();
+}
+
 TEST_F(AppImagesTest, WithoutTheMediaLibraryNoFileIsLoaded)
 {
     Lumo::SetAppMedia(nullptr);

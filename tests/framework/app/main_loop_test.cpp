@@ -344,30 +344,54 @@ TEST_F(MainLoopTest, WidgetQueuedWhileTheQueueIsEmptiedWaitsForTheNextPass)
     EXPECT_TRUE(secondGone);
 }
 
-TEST_F(MainLoopTest, PresentsAtLeastOnceASecondWithNothingDirty)
+// Nothing drawn, nothing presented: the window keeps its last frame however long the tree
+// stays unchanged (a paint message asks for it when the system lost it).
+TEST_F(MainLoopTest, NothingDirtyIsNeverPresented)
 {
     TestApp& app = MakeWindowlessApp();
     FakeDisplay* display = app.Display();
     app.lastDrawTick = Now();
     app.nextDrawTick = Now();
 
-    clock_.advance_ms(999);
-    EXPECT_FALSE(app.DrawFrame());
-    EXPECT_EQ(display->redrawCalls, 0);
-    EXPECT_TRUE(app.lastDrawWasEmpty);
-
-    clock_.advance_ms(1);
-    EXPECT_TRUE(app.DrawFrame());
-    EXPECT_EQ(display->redrawCalls, 1);
-    EXPECT_FALSE(app.lastDrawWasEmpty);
-    EXPECT_EQ(app.drawCount, 1);
-    EXPECT_FALSE(app.DrawFrame());
+    for (const std::uint32_t wait : {999u, 1u, 5000u}) {
+        clock_.advance_ms(wait);
+        EXPECT_FALSE(app.DrawFrame());
+        EXPECT_EQ(display->redrawCalls, 0);
+        EXPECT_TRUE(app.lastDrawWasEmpty);
+    }
+    EXPECT_EQ(app.drawCount, 0);
 
     // A moved custom cursor is presented at once.
     app.customCursorDirty = true;
     EXPECT_TRUE(app.DrawFrame());
     EXPECT_FALSE(app.customCursorDirty);
-    EXPECT_EQ(display->redrawCalls, 2);
+    EXPECT_EQ(display->redrawCalls, 1);
+    EXPECT_FALSE(app.lastDrawWasEmpty);
+    EXPECT_FALSE(app.DrawFrame());
+}
+
+// A minimised or hidden window draws nothing and presents nothing; what changed meanwhile is
+// drawn once it shows again.
+TEST_F(MainLoopTest, NothingIsDrawnWhileTheWindowIsMinimisedOrHidden)
+{
+    TestApp& app = MakeWindowlessApp();
+    ProbeWidget widget(0, 0, 8, 8);
+    app.widgetManager->AddChild(&widget);
+    for (const bool hidden : {false, true}) {
+        SCOPED_TRACE(hidden ? "hidden" : "minimised");
+        widget.MarkDirty();
+        (hidden ? app.windowHidden : app.minimized) = true;
+        const int draws = widget.draws;
+        const int redraws = app.Display()->redrawCalls;
+        EXPECT_FALSE(app.DrawFrame());
+        EXPECT_EQ(widget.draws, draws);
+        EXPECT_EQ(app.Display()->redrawCalls, redraws);
+        (hidden ? app.windowHidden : app.minimized) = false;
+        EXPECT_TRUE(app.DrawFrame());
+        EXPECT_EQ(widget.draws, draws + 1);
+        EXPECT_EQ(app.Display()->redrawCalls, redraws + 1);
+    }
+    app.widgetManager->RemoveChild(&widget);
 }
 
 TEST_F(MainLoopTest, OnlyDirtyWidgetsAreDrawnAndPresented)

@@ -2,7 +2,10 @@
 // widgets redrawn, clipping, the widget-space offset, deferred overlays and digit strips.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -284,6 +287,63 @@ TEST_F(TreeDrawing, DrawingIntoAGivenContextDrawsEverythingAndKeepsTheDirtyFlags
     EXPECT_FALSE(a.dirty);
     EXPECT_EQ(manager->currentGraphics, nullptr);
 }
+
+// A dirty top-level widget lying wholly under one drawn after it that paints its rectangle
+// opaquely (itself or a child of it) is left out of the draw; any gap, a cover that lets the
+// widget show through or that is not drawn, and the widget is drawn.
+struct CoverCase {
+    const char* name;
+    Rect cover;
+    bool opaque;
+    bool opaqueChildOnly;  // the cover's child (as large as the cover) paints opaquely, not the cover
+    bool coverNotDrawn;    // the cover's flags leave out the draw pass
+    bool lowDrawn;
+    friend void PrintTo(const CoverCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class CoveredWidgets : public TreeDrawing, public ::testing::WithParamInterface<CoverCase> {};
+
+TEST_P(CoveredWidgets, AreNotDrawn)
+{
+    const CoverCase& c = GetParam();
+    ProbeWidget low("low", &log, 1, 1, 6, 5), cover("cover", &log, c.cover.x, c.cover.y, c.cover.width, c.cover.height),
+        child("child", &log, 0, 0, c.cover.width, c.cover.height);
+    manager->AddChild(Filled(low, kRed));
+    manager->AddChild(Filled(cover, kGreen));
+    cover.opaque = c.opaque && !c.opaqueChildOnly;
+    if (c.opaqueChildOnly) {
+        cover.AddChild(Filled(child, kBlue));
+        child.opaque = c.opaque;
+    }
+    if (c.coverNotDrawn)
+        cover.flagsMod.removeFlags = Lumo::FlagDraw;
+    manager->MarkTreeDirty();
+    EXPECT_TRUE(manager->DrawWidgetTree());
+    EXPECT_EQ(std::count(log.begin(), log.end(), "low:draw"), c.lowDrawn ? 1 : 0);
+    EXPECT_FALSE(low.dirty) << "left out counts as drawn until something marks it again";
+
+    // Once the cover goes, what lay under it is drawn again.
+    log.clear();
+    cover.SetVisible(false);
+    manager->DrawWidgetTree();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "low:draw"), 1);
+    manager->RemoveChild(&cover);
+    manager->RemoveChild(&low);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CoveredWidgets,
+                         ::testing::Values(CoverCase{"wholly under an opaque widget", Rect(0, 0, 12, 8), true, false, false, false},
+                                           CoverCase{"exactly under it", Rect(1, 1, 6, 5), true, false, false, false},
+                                           CoverCase{"under its opaque child", Rect(0, 0, 12, 8), true, true, false, false},
+                                           CoverCase{"one column showing", Rect(2, 0, 10, 8), true, false, false, true},
+                                           CoverCase{"a cover that is not opaque", Rect(0, 0, 12, 8), false, false, false, true},
+                                           CoverCase{"a cover left out of the draw", Rect(0, 0, 12, 8), true, false, true, true}),
+                         [](const ::testing::TestParamInfo<CoverCase>& info) {
+                             std::string name;
+                             for (const char* p = info.param.name; *p != 0; ++p)
+                                 name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+                             return name;
+                         });
 
 TEST(DigitStrip, EachDigitIsTheCellOfTheStripClippedToItsPlace)
 {

@@ -118,7 +118,11 @@ public:
 
     std::string name;
     Log* log;
+    // Says that its Draw paints its whole rectangle opaquely.
+    bool PaintsOpaqueRect() const override { return opaque; }
+
     Lumo::Color fill{0, 0, 0, 0};
+    bool opaque = false;
     Lumo::Color aboveFill{255, 255, 255};
     std::function<void(ProbeWidget&)> onDown;
     std::function<void(ProbeWidget&)> onUp;

@@ -574,6 +574,58 @@ TEST_F(GameScreenTest, TheMapStartsTheDayOnTheFarmScreenAndBuildsItForAGameSaved
     map.reset();
 }
 
+// A control that counts the passes that draw it.
+class DrawCounter : public tovek::tandry::Control {
+public:
+    void on_draw(Lumo::Graphics&) override { ++draws; }
+    int draws = 0;
+};
+
+// The town the day starts from stays beneath the farm screen, which covers it wholly: a frame
+// of the farm day draws nothing of the town (not even its grey inactive picture), even when the
+// whole tree is marked for drawing.
+TEST_F(GameScreenTest, AFarmDayFrameDrawsNothingOfTheTownBeneath) {
+    world().leave_zeda();
+    world().set_comics_shown(true);
+    user().add_seen_hint("first_town");
+    auto map = std::make_shared<GlobalMapScreen>(session());
+    screens().push_screen(map.get());
+    update(40);
+    map->on_town_button("location_1");
+    update(40);
+    TownScreen* town = map->town_screen();
+    ASSERT_NE(town, nullptr);
+    DrawCounter probe;
+    town->control()->add_child(&probe);
+    probe.set_dimensions(town->control()->dimensions());
+    update(2);
+    frame();
+    EXPECT_GT(probe.draws, 0) << "the town is drawn while it shows";
+
+    world().set_location_name("location_1");
+    map->start_day();
+    auto* day = dynamic_cast<GameScreen*>(map->zeda_screen());
+    ASSERT_NE(day, nullptr);
+    update(2);
+    if (bug_loading_active(session()))
+        game_.click(400, 300);
+    ASSERT_TRUE(game_.run_until([&] { return game_.top_screen() == day && day->control()->is_visible(); }, 600));
+    update(30);
+    probe.draws = 0;
+    // The farm's own frames, and whole frames drawn anew (every widget marked).
+    for (int step = 0; step < 10; ++step) {
+        update(1);
+        frame();
+        ASSERT_EQ(probe.draws, 0) << "frame " << step;
+    }
+
+    probe.detach();
+    world().leave_zeda();
+    screens().pop_screen();
+    update(2);
+    map->end_day();
+}
+
 TEST_F(GameScreenTest, TheFarmScreenFrame) {
     user().add_seen_hint("first_flower");
     open_farm();
