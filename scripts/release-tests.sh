@@ -3,8 +3,8 @@
 # runs them through CTest, so that what only an optimiser changes (an operation removed as
 # unused, a frame inlined away, an aliasing mistake) fails here. Uses build/release-all (not the
 # pixel script's folder, whose settings differ); the fuzz targets and benchmarks are not built.
-# Warnings are shown, not errors: GCC 12 reports false positives in the standard library's
-# string code at -O3.
+# Warnings are errors, as in ./test.sh's build: the optimiser's own warnings (-Wrestrict and
+# the like at -O3) show here only.
 #
 #   scripts/release-tests.sh                      # every test program, on every core
 #   JOBS=2 scripts/release-tests.sh -R foundation # arguments go to ctest
@@ -18,7 +18,7 @@ build=${HARVORA_RELEASE_TEST_BUILD_DIR:-build/release-all}
 jobs=${JOBS:-$(nproc)}
 optimise=${OPTIMISE:--O3}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="$optimise -DNDEBUG" \
-  -DCMAKE_C_FLAGS_RELEASE="$optimise -DNDEBUG" -DHARVORA_SANITIZE=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=OFF \
+  -DCMAKE_C_FLAGS_RELEASE="$optimise -DNDEBUG" -DHARVORA_SANITIZE=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
   -DHARVORA_BUILD_TESTS=ON -DHARVORA_BUILD_BENCH=OFF -DHARVORA_BUILD_FUZZ=OFF -DHARVORA_BUILD_CONTENT=ON >/dev/null
 cmake --build "$build" -j "$jobs"
 

@@ -230,6 +230,14 @@ TEST_F(LogFileTest, CreatingTheLogFileDoesNotWaitForTheChannelsLock) {
     EXPECT_EQ(read_file(path), "[first] text\n");
 }
 
+// "t0", "t1"...: appended, as GCC 12 at -O3 takes `"t" + std::string&&` for an oversized copy
+// (-Wstringop-overflow, a false alarm of its string code) and the build treats warnings as errors.
+std::string thread_name(int thread) {
+    std::string name = "t";
+    name += std::to_string(thread);
+    return name;
+}
+
 // Messages of several threads on one buffer never interleave: every message's lines come out
 // together under its own prefix.
 TEST_F(LogFileTest, MessagesOfSeveralThreadsNeverInterleave) {
@@ -243,7 +251,7 @@ TEST_F(LogFileTest, MessagesOfSeveralThreadsNeverInterleave) {
         std::vector<std::thread> writers;
         for (int t = 0; t < threads; ++t) {
             writers.emplace_back([&channel, t] {
-                const std::string name = "t" + std::to_string(t);
+                const std::string name = thread_name(t);
                 for (int m = 0; m < messages; ++m) {
                     tovek::LogMessage message = channel.open_as(name);
                     message << name << " m" << m << " a";
@@ -265,7 +273,7 @@ TEST_F(LogFileTest, MessagesOfSeveralThreadsNeverInterleave) {
         const int t = text[at + 2] - '0';
         ASSERT_GE(t, 0);
         ASSERT_LT(t, threads);
-        const std::string name = "t" + std::to_string(t);
+        const std::string name = thread_name(t);
         const std::string m = std::to_string(next[t]++);
         const std::string indent(name.size() + 3, ' ');
         const std::string expected = "[" + name + "] " + name + " m" + m + " a\n" + indent + name + " m" + m +

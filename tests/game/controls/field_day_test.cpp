@@ -125,7 +125,7 @@ protected:
 };
 
 TEST_F(field_day, AFlowerClickedOnItsPlantIsGatheredWithItsExperienceAndTheBarsBurst) {
-    Point2I at;
+    Point2I at{};  // set where the flower grows
     const auto plant = grow_flower(at);
     ASSERT_NE(plant, nullptr) << "a flower grows within 30 s";
     tovek::harvora::ItemStatControl* bar = farm().stat_control();
@@ -149,7 +149,7 @@ std::string tutorial_record(const tovek::harvora::TutorialBalloons& tutorial) {
 }
 
 TEST_F(field_day, TheFirstFlowersBalloonComesOverTheScreenAndClosesWhenTheFlowerIsGatheredThroughIt) {
-    Point2I at;
+    Point2I at{};  // set where the flower grows
     ASSERT_NE(grow_flower(at), nullptr);
     tovek::harvora::TutorialBalloons& tutorial = game().tutorial();
     // The new game queued the town's first hint; the snail that came meanwhile queued its hint
@@ -384,7 +384,7 @@ TEST_F(field_day, TheDaysWorkEarnsALevelWhosePointThePanelSpendsOnItsScreen) {
     for (int step = 0; step < 9000 && game().skill_points() < 1; ++step) {
         frame();
         for (const auto& plant : farm().planted()) {
-            Point2I at;
+            Point2I at{};
             if (grown_flower(*plant, at))
                 click(at);
             else if (plant->is_hungry())

@@ -172,7 +172,9 @@ TEST_F(QuestDialogTest, TheAnswerStackEndsOnTheButtonsDownLine) {
                      {{L"first", "c1", ""}, {L"always", "", ""}, {L"second", "c2", ""}, {L"third", "c3", ""}});
         listener_.granted.clear();
         for (int n = 1; n <= granted; ++n)
-            listener_.granted.insert("c" + std::to_string(n));
+            // Appended: GCC 12 at -O3 takes `"c" + std::string&&` for an oversized copy (a false
+            // alarm of -Wstringop-overflow in its string code).
+            listener_.granted.insert(std::string("c").append(std::to_string(n)));
         QuestDialogScreen& screen = open();
         QuestDialogScreen::DialogPage& page = *screen.root_page();
         std::vector<std::wstring> expected = {L"always"};

@@ -27,7 +27,10 @@ void block_cell(WayMap& map, int column, int row) { map.add_rect(map.cell_to_poi
 
 std::string text_of(const WayPath& path) {
     std::string text;
-    for (const Cell& cell : path) text += "(" + std::to_string(cell.column) + "," + std::to_string(cell.row) + ")";
+    // Appended piece by piece: GCC 12 at -O3 takes `"(" + std::string&&` for an oversized copy
+    // (a false alarm of -Wstringop-overflow in its string code).
+    for (const Cell& cell : path)
+        text.append("(").append(std::to_string(cell.column)).append(",").append(std::to_string(cell.row)).append(")");
     return text;
 }
 

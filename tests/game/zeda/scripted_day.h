@@ -32,8 +32,15 @@ inline std::string exact(float value) {
     return text;
 }
 
+// Appended piece by piece: GCC 12 at -O3 takes `"(" + std::string&&` for an oversized copy
+// (-Wstringop-overflow, a false alarm of its string code) and the build treats warnings as errors.
 inline std::string point_text(const tovek::math::Point2I& point) {
-    return "(" + std::to_string(point.x) + "," + std::to_string(point.y) + ")";
+    std::string text = "(";
+    text += std::to_string(point.x);
+    text += ',';
+    text += std::to_string(point.y);
+    text += ')';
+    return text;
 }
 
 inline void inventory_digest(std::ostringstream& out, const char* owner, const tovek::harvora::InventoryManager& inventory) {
