@@ -197,9 +197,17 @@ MessageBoxResult show_message_box(std::string_view title, std::string_view text,
 }
 
 void tell_user(std::string_view title, std::string_view text) {
-    std::string line(text);
-    for (std::size_t at = line.find("\n\n"); at != std::string::npos; at = line.find("\n\n", at)) line.replace(at, 2, " ");
-    std::replace(line.begin(), line.end(), '\n', ' ');
+    // One line: a paragraph break or a line break becomes a space.
+    std::string line;
+    line.reserve(text.size());
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (text[at] != '\n') {
+            line += text[at];
+            continue;
+        }
+        line += ' ';
+        if (at + 1 < text.size() && text[at + 1] == '\n') ++at;
+    }
     std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(title.size()), title.data(), line.c_str());
     std::fflush(stderr);
     show_message_box(title, text, MessageBoxButtons::Ok, MessageBoxIcon::Warning);
