@@ -359,7 +359,14 @@ TEST_F(ShopScreenZedaTest, TheShopShowsOneBalloonAtATime) {
     ASSERT_TRUE(game_.run_until([&] { return game_.top<TutorialScreen>() != nullptr; }, 60));
     EXPECT_EQ(shown(control), std::vector<ShopControl::Balloon>{});
     EXPECT_EQ(shop.start_balloon(), nullptr);
-    close_top();
+    // The hint's balloon closes by its button (past its push fade), not by Escape.
+    game_.run(30);
+    auto* hint = game_.top<TutorialScreen>();
+    ASSERT_NE(hint, nullptr);
+    ASSERT_NE(hint->close_button(), nullptr);
+    const Point2I at = hint->close_button()->absolute_position();
+    game_.click(at.x + hint->close_button()->dimensions().width / 2,
+                at.y + hint->close_button()->dimensions().height / 2);
     ASSERT_TRUE(game_.run_until([&] { return shop_on_top(); }, 120));
     game_.run(2);
     EXPECT_EQ(shown(control), std::vector<ShopControl::Balloon>{ShopControl::sell_balloon});
