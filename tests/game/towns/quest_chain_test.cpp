@@ -313,9 +313,9 @@ TEST_F(quest_chain, PlaysToTheWinAndTheFreePlay) {
         << "a day to wait begins on the first visit, which answers \"not yet\": the challenge and its end are "
            "each visited twice";
     // The wait begins when the gardener is first asked, on the day of the intro that says to come
-    // back tomorrow: that visit can only answer "not yet" (the empty last answer; the pass that
-    // then changes nothing is listed too), and the challenge is taken on the next day; its end
-    // likewise waits a day from the challenge.
+    // back in two days: the visits until then can only answer "not yet" (the empty last answer;
+    // the pass that then changes nothing is listed too), and the challenge is taken two days
+    // later; its end waits a day from the challenge.
     std::vector<std::string> gardener;
     for (const std::string& visit : visits_)
         if (visit.find("/q5_challenge/") != std::string::npos)
@@ -324,8 +324,9 @@ TEST_F(quest_chain, PlaysToTheWinAndTheFreePlay) {
               (std::vector<std::string>{
                   "day 0 location_4/q5_challenge/intro", "day 0 location_4/q5_challenge/challenge answer 2",
                   "day 0 location_4/q5_challenge/challenge answer 2",
-                  "day 1 location_4/q5_challenge/challenge answer 1", "day 1 location_4/q5_challenge/finish answer 2",
-                  "day 1 location_4/q5_challenge/finish answer 2", "day 2 location_4/q5_challenge/finish answer 1"}));
+                  "day 1 location_4/q5_challenge/challenge answer 2",
+                  "day 2 location_4/q5_challenge/challenge answer 1", "day 2 location_4/q5_challenge/finish answer 2",
+                  "day 2 location_4/q5_challenge/finish answer 2", "day 3 location_4/q5_challenge/finish answer 1"}));
     const std::set<std::string> all{"location_1", "location_2", "location_3", "location_4"};
     EXPECT_EQ(game().enabled_towns(), all);
     EXPECT_EQ(game().enabled_zedas(), all);
