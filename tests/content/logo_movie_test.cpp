@@ -24,7 +24,13 @@ constexpr int kWidth = 384;
 constexpr int kHeight = 288;
 constexpr int kFrames = 48;
 
-std::string MoviePath() { return std::string(HARVORA_GAME_FOLDER) + "/movies/logo.ogv"; }
+// Appended rather than concatenated: GCC 12 at -O3 warns falsely of the string's copy in `a + "b"`.
+std::string MoviePath()
+{
+    std::string path = HARVORA_GAME_FOLDER;
+    path += "/movies/logo.ogv";
+    return path;
+}
 
 // Frame k of the movie as the decoder gives it.
 std::vector<std::uint32_t> DecodedFrame(int k)
