@@ -149,6 +149,8 @@ private:
     std::int32_t elementLine_ = 0;
     PakFilePtr file_;
     std::vector<char16_t> pushback_;
+    // The start tag read last closed itself: its end tag is the next element.
+    bool selfClosed_ = false;
     XMLElementPath currentPath_;
     enum class PathChange { None, Open, Close };
     PathChange pendingChange_ = PathChange::None;
@@ -172,6 +174,9 @@ private:
     bool fileEnded_ = false;
     // The start tag being read, kept so that its texts keep their buffers.
     std::unique_ptr<StartTagState> tag_;
+    // Attribute nodes of elements read before, reused with their texts' buffers.
+    static constexpr std::size_t kSpareAttributes = 32;
+    std::vector<std::map<std::wstring, std::wstring>::node_type> spareAttributes_;
 };
 
 }  // namespace Lumo
