@@ -164,6 +164,18 @@ int XMLParser::ReadUtf16Char() {
 }
 
 int XMLParser::TakeChar() {
+    // Most characters are ASCII bytes waiting in the block, which every reader but UTF-16's
+    // hands out as they are.
+    if (bufferPosition_ < bufferEnd_ && buffer_[bufferPosition_] < 0x80 && reader_ != Reader::Utf16 &&
+        pushback_.empty()) {
+        const int c = buffer_[bufferPosition_++];
+        if (c == '\n') ++currentLine_;
+        return c;
+    }
+    return TakeCharSlowly();
+}
+
+int XMLParser::TakeCharSlowly() {
     int c;
     if (!pushback_.empty()) {
         c = pushback_.back();

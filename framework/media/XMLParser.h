@@ -107,6 +107,8 @@ private:
     // The next character, or kNoChar at the end (failing with "Illegal Character" when the
     // input could not be decoded).
     int TakeChar();
+    // TakeChar for a character that is not an ASCII byte waiting in the block.
+    int TakeCharSlowly();
     void CloseFile();
     // What a plain run may hold: see TakePlainRun.
     enum class Run { Text = 0, TagText = 1, Quoted = 2, Comment = 3 };
