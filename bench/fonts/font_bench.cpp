@@ -171,8 +171,8 @@ void DrawLine(benchmark::State& state, bool threeLayers)
                                                     benchmark::Counter::kIsRate);
     state.counters["cairo_glyphs/s"] = vsCairo.reference;
     state.counters["ftblit_glyphs/s"] = vsBlit.reference;
-    state.counters["vs_cairo"] = vsCairo.ours / vsCairo.reference;
-    state.counters["vs_ftblit"] = vsBlit.ours / vsBlit.reference;
+    state.counters["vs_cairo"] = vsCairo.ratio;
+    state.counters["vs_ftblit"] = vsBlit.ratio;
 }
 
 void MeasureString(benchmark::State& state)

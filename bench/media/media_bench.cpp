@@ -3,7 +3,8 @@
 // - reading a 16 MiB archive entry with FRead (undoing the scrambling) beside memcpy of the
 //   same mapped bytes;
 // - opening names among 10,000 archive entries (lookups per second);
-// - reading a 4 MiB XML document with the framework's reader beside expat on the same file.
+// - reading a 4 MiB XML document with the framework's reader beside expat on the same file,
+//   the two timed in turns.
 #include <benchmark/benchmark.h>
 #include <expat.h>
 #include <unistd.h>
@@ -17,6 +18,7 @@
 
 #include "bench/support/manifest_document.h"
 #include "bench/support/ratios.h"
+#include "bench/support/turns.h"
 #include "framework/media/PakInterface.h"
 #include "framework/media/PakWriter.h"
 #include "framework/media/XMLParser.h"
@@ -124,19 +126,15 @@ void BM_PakLookup(benchmark::State& state) {
 }
 BENCHMARK(BM_PakLookup);
 
-void BM_XmlParser(benchmark::State& state) {
+// The framework's reader over the whole document; the elements it handed out.
+std::int64_t ReadWithParser() {
     std::int64_t elements = 0;
-    for (auto _ : state) {
-        Lumo::XMLParser parser;
-        parser.OpenFile(Files().XmlPath());
-        Lumo::XMLElement element;
-        while (parser.ReadNextElement(element)) ++elements;
-        benchmark::DoNotOptimize(elements);
-    }
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(Files().XmlSize()));
-    state.counters["elements"] = static_cast<double>(elements) / static_cast<double>(state.iterations());
+    Lumo::XMLParser parser;
+    parser.OpenFile(Files().XmlPath());
+    Lumo::XMLElement element;
+    while (parser.ReadNextElement(element)) ++elements;
+    return elements;
 }
-BENCHMARK(BM_XmlParser)->Unit(benchmark::kMillisecond);
 
 // expat with handlers that keep what the framework's reader hands out: names, attributes,
 // text and the path.
@@ -167,34 +165,55 @@ void XMLCALL ExpatText(void* data, const XML_Char* text, int length) {
     static_cast<ExpatState*>(data)->text.assign(text, static_cast<std::size_t>(length));
 }
 
-void BM_ExpatReference(benchmark::State& state) {
+// expat over the same document in 64 KiB blocks; the start and end tags it reported.
+std::int64_t ReadWithExpat(std::vector<char>& block) {
+    ExpatState parsed;
+    XML_Parser parser = XML_ParserCreate(nullptr);
+    XML_SetUserData(parser, &parsed);
+    XML_SetElementHandler(parser, ExpatStart, ExpatEnd);
+    XML_SetCharacterDataHandler(parser, ExpatText);
+    std::FILE* file = std::fopen(Files().XmlPath().c_str(), "rb");
+    for (std::size_t n; (n = std::fread(block.data(), 1, block.size(), file)) > 0;)
+        XML_Parse(parser, block.data(), static_cast<int>(n), 0);
+    XML_Parse(parser, nullptr, 0, 1);
+    std::fclose(file);
+    XML_ParserFree(parser);
+    return parsed.elements;
+}
+
+// The framework's reader, timed in turns with expat on the same document (turns.h) for the
+// ratio, then alone for the benchmark's own figures.
+void BM_XmlParser(benchmark::State& state) {
     std::vector<char> block(64 * 1024);
+    std::int64_t sink = 0;
+    const double bytes = static_cast<double>(Files().XmlSize());
+    const benchsupport::Rates rates = benchsupport::BestOfTurns([&] { sink += ReadWithParser(); },
+                                                                [&] { sink += ReadWithExpat(block); }, bytes, 11, 0.1);
+    benchmark::DoNotOptimize(sink);
     std::int64_t elements = 0;
     for (auto _ : state) {
-        ExpatState parsed;
-        XML_Parser parser = XML_ParserCreate(nullptr);
-        XML_SetUserData(parser, &parsed);
-        XML_SetElementHandler(parser, ExpatStart, ExpatEnd);
-        XML_SetCharacterDataHandler(parser, ExpatText);
-        std::FILE* file = std::fopen(Files().XmlPath().c_str(), "rb");
-        for (std::size_t n; (n = std::fread(block.data(), 1, block.size(), file)) > 0;)
-            XML_Parse(parser, block.data(), static_cast<int>(n), 0);
-        XML_Parse(parser, nullptr, 0, 1);
-        std::fclose(file);
-        XML_ParserFree(parser);
-        elements += parsed.elements;
+        elements += ReadWithParser();
+        benchmark::DoNotOptimize(elements);
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(Files().XmlSize()));
     state.counters["elements"] = static_cast<double>(elements) / static_cast<double>(state.iterations());
+    state.counters["expat_elements"] = static_cast<double>(ReadWithExpat(block));
+    state.counters["expat_bytes/s"] = rates.reference;
+    state.counters["vs_expat"] = rates.ratio;
 }
-BENCHMARK(BM_ExpatReference)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_XmlParser)->Unit(benchmark::kMillisecond);
 
 const bool kRatios =
     benchsupport::Compare("archive read per byte", "BM_PakRead", "BM_MemcpyReference", "bytes_per_second") &&
-    benchsupport::Compare("XML read per byte", "BM_XmlParser", "BM_ExpatReference", "bytes_per_second") &&
     benchsupport::Note("BM_PakRead", "reference: memcpy of the same mapped bytes; ours also opens the entry each "
                                      "time and undoes the scrambling as it copies: the ratio is the cost of that over "
                                      "a plain copy") &&
-    benchsupport::Note("BM_XmlParser", "reference: expat on the same document");
+    benchsupport::Note("BM_XmlParser",
+                       "reference: expat on the same document, the two in turns; not the same work: ours reads "
+                       "through the archive layer, widens every character into wide strings (4 bytes each), "
+                       "decodes entities, joins blanks in texts and hands out each element with its own path and "
+                       "its attributes in a sorted map; expat's handlers copy names and attribute pairs as bytes "
+                       "into a vector and one path, and keep a text's last piece only; expat checks names and "
+                       "repeated attributes, ours only that end tags match");
 
 }  // namespace

@@ -52,7 +52,7 @@ struct PixmanImage {
     pixman_image_t* image;
 };
 
-// Times both in turns, then runs the measured loop over `ours` and sets the three counters.
+// Times both in turns (turns.h), then runs the measured loop over `ours` and sets the three counters.
 inline void ReportBesidePixman(benchmark::State& state, double pixelsPerCall, const std::function<void()>& ours,
                                const std::function<void()>& theirs)
 {
@@ -62,7 +62,7 @@ inline void ReportBesidePixman(benchmark::State& state, double pixelsPerCall, co
     state.counters["px/s"] = benchmark::Counter(pixelsPerCall * static_cast<double>(state.iterations()),
                                                 benchmark::Counter::kIsRate);
     state.counters["pixman_px/s"] = rates.reference;
-    state.counters["vs_pixman"] = rates.ours / rates.reference;
+    state.counters["vs_pixman"] = rates.ratio;
 }
 
 // The pixels of a width x height destination whose centres (x + 0.5, y + 0.5) lie inside a
@@ -108,7 +108,7 @@ inline void ReportBesidePixmanPerPixel(benchmark::State& state, double oursPixel
                                                 benchmark::Counter::kIsRate);
     state.counters["drawn_px"] = oursPixels;
     state.counters["pixman_px/s"] = job.reference * pixmanPixels;
-    state.counters["vs_pixman"] = (job.ours * oursPixels) / (job.reference * pixmanPixels);
+    state.counters["vs_pixman"] = job.ratio * oursPixels / pixmanPixels;
 }
 
 }  // namespace benchsupport

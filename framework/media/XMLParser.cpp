@@ -47,6 +47,7 @@ void XMLParser::ResetState() {
 bool XMLParser::OpenFile(std::string_view fileName) {
     CloseFile();
     pushback_.clear();
+    selfClosed_ = false;
     bufferPosition_ = bufferEnd_ = 0;
     fileEnded_ = false;
 
@@ -163,6 +164,18 @@ int XMLParser::ReadUtf16Char() {
 }
 
 int XMLParser::TakeChar() {
+    // Most characters are ASCII bytes waiting in the block, which every reader but UTF-16's
+    // hands out as they are.
+    if (bufferPosition_ < bufferEnd_ && buffer_[bufferPosition_] < 0x80 && reader_ != Reader::Utf16 &&
+        pushback_.empty()) {
+        const int c = buffer_[bufferPosition_++];
+        if (c == '\n') ++currentLine_;
+        return c;
+    }
+    return TakeCharSlowly();
+}
+
+int XMLParser::TakeCharSlowly() {
     int c;
     if (!pushback_.empty()) {
         c = pushback_.back();
@@ -247,24 +260,43 @@ struct XMLParser::StartTagState {
     bool readingValue = false;
     std::wstring attributeName;
     std::wstring attributeValue;
-    std::wstring lastAttributeName;
 
     // Ready for the next element; the texts keep their buffers.
     void Reset() {
         pendingSpace = inQuotes = closingQuoteSeen = readingAttribute = readingValue = false;
         attributeName.clear();
         attributeValue.clear();
-        lastAttributeName.clear();
     }
 
-    // False when the parser failed on an entity.
-    static bool Store(XMLParser& parser, XMLElement& element, const std::wstring& name, const std::wstring& value) {
-        std::wstring key = name;
-        if (!parser.Decode(key)) return false;
-        std::wstring decoded = value;
-        if (!parser.Decode(decoded)) return false;
-        element.attributes[std::move(key)] = std::move(decoded);
-        return true;
+    // The attribute's value as stored (a later one of the same name replaces it), or null
+    // when the parser failed on an entity.
+    static std::wstring* Store(XMLParser& parser, XMLElement& element, const std::wstring& name,
+                               const std::wstring& value) {
+        auto& spare = parser.spareAttributes_;
+        if (spare.empty()) {
+            std::wstring key = name;
+            if (!parser.Decode(key)) return nullptr;
+            std::wstring decoded = value;
+            if (!parser.Decode(decoded)) return nullptr;
+            std::wstring& stored = element.attributes[std::move(key)];
+            stored = std::move(decoded);
+            return &stored;
+        }
+        // A node of an earlier element: its texts keep their buffers.
+        auto node = std::move(spare.back());
+        spare.pop_back();
+        node.key().assign(name);
+        node.mapped().assign(value);
+        if (!parser.Decode(node.key()) || !parser.Decode(node.mapped())) {
+            spare.push_back(std::move(node));
+            return nullptr;
+        }
+        auto inserted = element.attributes.insert(std::move(node));
+        if (!inserted.inserted) {
+            inserted.position->second.swap(inserted.node.mapped());
+            spare.push_back(std::move(inserted.node));
+        }
+        return &inserted.position->second;
     }
 
     // A blank inside a start tag ends an attribute once something follows it: the next
@@ -278,7 +310,6 @@ struct XMLParser::StartTagState {
                 if (!Store(parser, element, attributeName, attributeValue)) return false;
                 attributeName.clear();
                 attributeValue.clear();
-                lastAttributeName.clear();
             } else {
                 readingAttribute = true;
             }
@@ -317,10 +348,22 @@ int XMLParser::ReadElementOnce(XMLElement& element) {
     HandOutPath(element);
     element.value.clear();
     element.instruction.clear();
-    element.attributes.clear();
+    // The attributes' nodes are kept for the next start tags (a few, so a document of many
+    // attributes once holds no more memory than that).
+    while (!element.attributes.empty()) {
+        auto node = element.attributes.extract(element.attributes.begin());
+        if (spareAttributes_.size() < kSpareAttributes) spareAttributes_.push_back(std::move(node));
+    }
 
     StartTagState& tag = *tag_;
     tag.Reset();
+    if (selfClosed_) {
+        selfClosed_ = false;
+        element.kind = ElementKind::EndTag;
+        elementLine_ = currentLine_;
+        element.value.assign(currentPath_.Innermost());
+        return FinishEndTag(element);
+    }
     for (;;) {
         const int c = TakeChar();
         if (c == kNoChar) {
@@ -436,17 +479,14 @@ int XMLParser::FinishStartTag(XMLElement& element, StartTagState& tag) {
         // A blank before '>' ends the last attribute: its value keeps a final '/'.
         if (!tag.ApplyPendingSpace(*this, element, '>')) return kNothingRead;
         if (!tag.attributeName.empty()) {
-            if (!StartTagState::Store(*this, element, tag.attributeName, tag.attributeValue)) return kNothingRead;
-            tag.lastAttributeName = tag.attributeName;
-        }
-        if (!tag.lastAttributeName.empty()) {
+            std::wstring* const last = StartTagState::Store(*this, element, tag.attributeName, tag.attributeValue);
+            if (last == nullptr) return kNothingRead;
             // A value ending in '/' right before '>' marks a self-closing tag.
-            const auto last = element.attributes.find(DecodeXmlEntities(tag.lastAttributeName));
-            if (last != element.attributes.end() && !last->second.empty() && last->second.back() == L'/') {
+            if (!last->empty() && last->back() == L'/') {
                 // The value is decoded again from its text as written: decoding the decoded
                 // value would read "&amp;x;" as an unknown entity.
                 const std::wstring_view written(tag.attributeValue);
-                last->second = DecodeXmlEntities(written.substr(0, written.size() - 1));
+                *last = DecodeXmlEntities(written.substr(0, written.size() - 1));
                 selfClosing = true;
             }
         } else if (!element.value.empty() && element.value.back() == L'/') {
@@ -460,8 +500,20 @@ int XMLParser::FinishStartTag(XMLElement& element, StartTagState& tag) {
         return kNothingRead;
     }
     if (selfClosing) {
-        const std::wstring endTag = L"</" + element.value + L">";
-        for (auto it = endTag.rbegin(); it != endTag.rend(); ++it) pushback_.push_back(static_cast<char16_t>(*it));
+        // The end tag "</name>" follows, as if written. A name of plain characters without a
+        // slash reads back as itself and matches, so that end tag is handed out at once; any
+        // other is read back from the pushback, where blanks and slashes in it count as they
+        // do in an end tag.
+        const bool plain = std::all_of(element.value.begin(), element.value.end(), [](wchar_t c) {
+            return c < 0x80 && c != L'/' &&
+                   (kPlainRuns[static_cast<std::size_t>(c)] & (1u << static_cast<int>(Run::TagText))) != 0;
+        });
+        if (plain) {
+            selfClosed_ = true;
+        } else {
+            const std::wstring endTag = L"</" + element.value + L">";
+            for (auto it = endTag.rbegin(); it != endTag.rend(); ++it) pushback_.push_back(static_cast<char16_t>(*it));
+        }
         tag.attributeName.clear();
     }
     pendingChange_ = PathChange::Open;

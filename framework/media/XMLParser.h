@@ -107,6 +107,8 @@ private:
     // The next character, or kNoChar at the end (failing with "Illegal Character" when the
     // input could not be decoded).
     int TakeChar();
+    // TakeChar for a character that is not an ASCII byte waiting in the block.
+    int TakeCharSlowly();
     void CloseFile();
     // What a plain run may hold: see TakePlainRun.
     enum class Run { Text = 0, TagText = 1, Quoted = 2, Comment = 3 };
@@ -149,6 +151,8 @@ private:
     std::int32_t elementLine_ = 0;
     PakFilePtr file_;
     std::vector<char16_t> pushback_;
+    // The start tag read last closed itself: its end tag is the next element.
+    bool selfClosed_ = false;
     XMLElementPath currentPath_;
     enum class PathChange { None, Open, Close };
     PathChange pendingChange_ = PathChange::None;
@@ -172,6 +176,9 @@ private:
     bool fileEnded_ = false;
     // The start tag being read, kept so that its texts keep their buffers.
     std::unique_ptr<StartTagState> tag_;
+    // Attribute nodes of elements read before, reused with their texts' buffers.
+    static constexpr std::size_t kSpareAttributes = 32;
+    std::vector<std::map<std::wstring, std::wstring>::node_type> spareAttributes_;
 };
 
 }  // namespace Lumo

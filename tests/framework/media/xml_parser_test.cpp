@@ -126,6 +126,15 @@ INSTANTIATE_TEST_SUITE_P(
         DocumentCase{"lone_slash_between_blanks", "<a><b / ><c x=\"1\" /\t></a>",
                      {"S||a", "S|a|b", "E|a/b|b", "S|a|c|x=1", "E|a/c|c", "E|a|a"}, "", 1},
         DocumentCase{"name_slash_before_blank", "<a><br/ ></a>", {"S||a", "S|a|br", "E|a/br|br", "E|a|a"}, "", 1},
+        // A self-closing tag's end tag is its name as written, read back as an end tag: a
+        // slash in the name makes it end the part after the slash, blanks in quotes are joined.
+        DocumentCase{"self_closing_names_read_back", "<r><c=d/><e&amp;f/><g?/></r>",
+                     {"S||r", "S|r|c=d", "E|r/c=d|c=d", "S|r|e&f", "E|r/e&amp;f|e&f", "S|r|g?", "E|r/g?|g?", "E|r|r"},
+                     "", 1},
+        DocumentCase{"self_closing_name_with_slash", "<r><a/b/></r>", {"S||r", "S|r|a/b"},
+                     "End 'a/b' Doesn't Match Start 'b'", 1},
+        DocumentCase{"self_closing_quoted_name", "<r><a\"x  y\"/></r>", {"S||r", "S|r|ax  y"},
+                     "End 'ax y' Doesn't Match Start 'ax  y'", 1},
         DocumentCase{"value_slash_marks_self_closing", "<a b=\"x/\">", {"S||a|b=x", "E|a|a"}, "", 1},
         DocumentCase{"value_slash_kept_before_blank", "<a b=\"x/\" >", {"S||a|b=x/"}, "", 1},
         DocumentCase{"self_closing_value_decoded_once", "<a b=\"x&amp;y&lt;z;\"/>", {"S||a|b=x&y<z;", "E|a|a"}, "", 1},
