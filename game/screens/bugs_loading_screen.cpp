@@ -29,6 +29,8 @@ namespace tovek::harvora {
 namespace {
 
 constexpr const char* bug_loading_holder = "bug_loading";
+// The skin entry whose resource group gives the screen its background picture.
+constexpr const char* bug_loading_skin = "root/bug_loading";
 constexpr int bug_screen_width = 800;
 constexpr int bug_screen_height = 600;
 
@@ -70,7 +72,7 @@ std::string BugLoadJob::error_text() const {
 
 BugLoadingScreen::BugLoadingScreen(GameSession& session, std::set<std::string> names,
                                    std::unique_ptr<BugTypeLoader> loader)
-    : BasicScreen(&session.app()->zeda_screen_system(), std::string()), session_(session),
+    : BasicScreen(&session.app()->zeda_screen_system(), bug_loading_skin), session_(session),
       time_step_(static_cast<float>(session.app()->update_step_ms()) / 1000.0f), loader_(std::move(loader)) {
     control()->set_dimensions(math::Dimensions2I(bug_screen_width, bug_screen_height));
     tandry::Skin& skin = *tandry::skin();
@@ -203,11 +205,9 @@ void BugLoadingScreen::draw_picture(Lumo::Graphics& graphics) {
 void BugLoadingScreen::on_draw(Lumo::Graphics& graphics) {
     BasicScreen::on_draw(graphics);
     App& app = *session_.app();
-    const Lumo::Color kept = graphics.GetColor();
-    graphics.SetColor(Lumo::Color(0, 0, 0, 255));
-    graphics.FillRect(0, 0, app.width, app.height);
-    graphics.SetColor(kept);
-    if (alpha_ >= 1.0f) {
+    const bool fading = alpha_ < 1.0f;
+    fill_black_unless_background(graphics, *this, app.width, app.height, fading);
+    if (!fading) {
         draw_picture(graphics);
         return;
     }
@@ -222,6 +222,8 @@ void BugLoadingScreen::on_draw(Lumo::Graphics& graphics) {
     fade_picture_->ClearPixels();
     fade_picture_->ScanAlphaClasses();
     Lumo::Graphics picture_graphics(fade_picture_.get());
+    // The background fades in with the rest.
+    control()->draw_background(picture_graphics);
     draw_picture(picture_graphics);
     destination->BlitImage(fade_picture_.get(), 0, 0, Lumo::Rect(0, 0, app.width, app.height),
                            Lumo::Color(255, 255, 255, static_cast<int>(std::lround(alpha_ * 255.0f))), 0);

@@ -2,7 +2,8 @@
 // The full-window screen shown while the bug types a farm needs are loaded: a progress bar
 // that follows the loaded share smoothly (at most 0.2 a second; a click jumps to the real
 // share), a percentage text, and a bug of the "root/loading" types walking from the right
-// edge to the left as the bar fills. The types load beside the main loop (App::start_job): the
+// edge to the left as the bar fills, all fading in over black together with the picture
+// "root/bug_loading/background" of the resource group "root/bug_loading" (black without one). The types load beside the main loop (App::start_job): the
 // loader reads their properties on the main thread first, then only loads pictures. The screen
 // closes itself when the work has ended and the bar is full. A failed load ends the screen
 // with a runtime error that names the bug type; leaving it early (the program's end) cancels

@@ -21,6 +21,8 @@ namespace {
 
 constexpr const char* credits_holder = "credits";
 constexpr const char* credits_group = "credits";
+// The skin entry whose resource group gives the screen its background picture.
+constexpr const char* credits_skin = "root/credits";
 constexpr int window_width = 800;
 constexpr int batch_size = 5;
 constexpr float bug_speed = 100.0f;
@@ -82,7 +84,7 @@ void CreditsScreen::Chunk::update(float seconds) {
 }
 
 CreditsScreen::CreditsScreen(GameSession& session)
-    : BasicScreen(&session.app()->zeda_screen_system(), std::string()), session_(session),
+    : BasicScreen(&session.app()->zeda_screen_system(), credits_skin), session_(session),
       step_(static_cast<float>(session.app()->update_step_ms()) / 1000.0f) {
     control()->set_dimensions(math::Dimensions2I(window_width, 600));
     tandry::Skin& skin = *tandry::skin();
@@ -140,10 +142,7 @@ void CreditsScreen::on_escape() {
 
 void CreditsScreen::on_draw(Lumo::Graphics& graphics) {
     BasicScreen::on_draw(graphics);
-    const Lumo::Color kept = graphics.GetColor();
-    graphics.SetColor(Lumo::Color(0, 0, 0, 255));
-    graphics.FillRect(0, 0, session_.app()->width, session_.app()->height);
-    graphics.SetColor(kept);
+    fill_black_unless_background(graphics, *this, session_.app()->width, session_.app()->height);
     for (const auto& chunk : chunks_) {
         chunk->text.draw(graphics);
         if (chunk->bug_spot) chunk->bug_spot->draw(graphics);

@@ -1,6 +1,7 @@
 #pragma once
 // The credits: the lines of the skin ("root/credits/@t0", "@t1", ... up to "%end%") travel
-// across a black window, each carried by a walking bug of the loading screen's bug types, at
+// across the window (over the picture "root/credits/background" of the resource group
+// "root/credits", black without one), each carried by a walking bug of the loading screen's bug types, at
 // most five at a time in rows that alternate their direction, in an endless loop; a back hint
 // and the publisher's text stay at the bottom. Escape leaves; the screen is then destroyed and
 // its bug pictures freed. The session holds the one credits screen.

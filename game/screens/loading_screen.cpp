@@ -28,6 +28,8 @@ namespace {
 
 const char* const loading_screen_kind = "loading";
 const char* const loading_group = "root/loading";
+// The skin entry whose resource group gives the screen its background picture.
+const char* const loading_skin = "root/loading";
 constexpr int loading_width = 800;
 constexpr int loading_height = 600;
 
@@ -50,7 +52,7 @@ void load_step(LoadProgress& progress) {
 }
 
 LoadingScreen::LoadingScreen(GameSession& session)
-    : BasicScreen(&session.app()->zeda_screen_system(), ""),
+    : BasicScreen(&session.app()->zeda_screen_system(), loading_skin),
       session_(session),
       step_(static_cast<float>(session.app()->update_step_ms()) / 1000.0f) {
     control()->set_dimensions(math::Dimensions2I(loading_width, loading_height));
@@ -158,19 +160,18 @@ void LoadingScreen::draw_parts(Lumo::Graphics& graphics) {
 void LoadingScreen::on_draw(Lumo::Graphics& graphics) {
     BasicScreen::on_draw(graphics);
     App& app = *session_.app();
-    const Lumo::Color saved = graphics.GetColor();
-    graphics.SetColor(Lumo::Color(0, 0, 0, 255));
-    graphics.FillRect(0, 0, app.width, app.height);
-    graphics.SetColor(saved);
-    if (alpha_ >= 1.0f) {
+    const bool fading = alpha_ < 1.0f;
+    fill_black_unless_background(graphics, *this, app.width, app.height, fading);
+    if (!fading) {
         draw_parts(graphics);
         return;
     }
-    // The whole picture fades in together.
+    // The whole picture, background included, fades in together over black.
     Lumo::MemoryImage layer;
     layer.CreateEmpty(app.width, app.height);
     layer.ClearPixels();
     Lumo::Graphics into(&layer);
+    control()->draw_background(into);
     draw_parts(into);
     Lumo::Image* destination = graphics.GetDestImage();
     if (!destination)

@@ -4,7 +4,9 @@
 // bug (one of the language property "root/loading/bugs", "snail" by default) crawls from the
 // right edge to the left as the shown progress grows. The shown progress follows the real one
 // at no more than an eighth of the bar a second (a click catches it up); when it is full the
-// main menu follows. A group without entries counts as loaded. The session holds the screen
+// main menu follows. A group without entries counts as loaded. The picture behind it all is
+// "root/loading/background" of the resource group "root/loading" (black without one); it fades
+// in with the rest. The session holds the screen
 // until it leaves the top or the program ends.
 //
 //     show_loading_screen(session);      // from the logos' end

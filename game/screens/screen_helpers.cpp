@@ -8,6 +8,8 @@
 #include "foundation/game_random.h"
 #include "foundation/value_text.h"
 #include "foundation/value_updater.h"
+#include "framework/display/Color.h"
+#include "framework/display/Graphics.h"
 #include "framework/display/Image.h"
 #include "game/app/resource_cache.h"
 #include "tandry/properties/tandry_property_holder.h"
@@ -28,6 +30,16 @@ std::string narrowed(const std::wstring& text) {
     std::string narrow;
     wide_to_multibyte(text.data(), static_cast<int>(text.size()), narrow);
     return narrow;
+}
+
+void fill_black_unless_background(Lumo::Graphics& graphics, const tandry::BasicScreen& screen, int width, int height,
+                                  bool fading) {
+    if (!fading && screen.control()->has_background())
+        return;
+    const Lumo::Color kept = graphics.GetColor();
+    graphics.SetColor(Lumo::Color(0, 0, 0, 255));
+    graphics.FillRect(0, 0, width, height);
+    graphics.SetColor(kept);
 }
 
 void bind_screen_dimensions(tandry::TandryPropertyHolder& holder, tandry::BasicScreen& screen) {

@@ -8,8 +8,9 @@
 #include "foundation/math_types.h"
 
 namespace Lumo {
+class Graphics;
 class Image;
-}
+}  // namespace Lumo
 
 namespace tovek::tandry {
 class AnimationSpot;
@@ -26,6 +27,12 @@ std::string narrowed(const std::wstring& text);
 // Reads "dimensions" (default: the root control's background picture size, 800 by 600
 // without one) with an updater that resizes the screen's root control.
 void bind_screen_dimensions(tandry::TandryPropertyHolder& holder, tandry::BasicScreen& screen);
+
+// Fills the window black under a screen that the skin gives no background, or whose whole
+// picture, background included, fades in over black (`fading`); a skin background is left as
+// the root control drew it.
+void fill_black_unless_background(Lumo::Graphics& graphics, const tandry::BasicScreen& screen, int width, int height,
+                                  bool fading = false);
 
 // The screen is the top of its screen system (false once the system has gone).
 bool is_top_screen(const tandry::BasicScreen& screen);

@@ -172,6 +172,11 @@ void ScreenControl::on_draw(Lumo::Graphics& graphics) {
     // A covered screen with a drawer is shown by its drawer instead.
     if (!screen_->is_top() && inactive_drawer_ && inactive_drawing_)
         return;
+    draw_background(graphics);
+    screen_->on_draw(graphics);
+}
+
+void ScreenControl::draw_background(Lumo::Graphics& graphics) {
     if (has_a3d_background()) {
         installed_driver->render(*a3d_background_, graphics);
     } else if (background_image_) {
@@ -181,7 +186,6 @@ void ScreenControl::on_draw(Lumo::Graphics& graphics) {
         else
             graphics.DrawImage(background_image_, 0, 0);
     }
-    screen_->on_draw(graphics);
 }
 
 bool ScreenControl::paints_opaque() const {

@@ -66,6 +66,11 @@ public:
     const std::shared_ptr<a3d::AnimationRender>& a3d_background() const { return a3d_background_; }
     // Whether the a3d background holds an animation (it then takes the image's place).
     bool has_a3d_background() const;
+    // Whether the skin gave the screen a background (an a3d animation or a picture).
+    bool has_background() const { return has_a3d_background() || background_image_ != nullptr; }
+    // Draws the background at the control's top-left corner, the picture stretched over the
+    // control when their sizes differ; a screen that draws its own frame (a fade) calls it.
+    void draw_background(Lumo::Graphics& graphics);
 
     EventFilterResult wants_event(const events::Event&) override { return true; }
     EventResult on_event(const events::Event& event) override;

@@ -179,6 +179,19 @@ TEST_F(CreditsScreenFrame, LooksAsItsGoldenPictureAfterFourSeconds) {
     expect_golden("credits");
 }
 
+TEST_F(CreditsScreenFrame, TheSkinsBackgroundOrBlackWithoutOne) {
+    show_credits_screen(session());
+    update();
+    CreditsScreen* screen = dynamic_cast<CreditsScreen*>(session().held_screen("credits"));
+    ASSERT_NE(screen, nullptr);
+    ASSERT_NE(screen->control()->background_image(), nullptr) << "the sample's back of the group root/credits";
+    const auto corner = [this] { return frame().argb.at(0) & 0xFFFFFFu; };
+    EXPECT_EQ(corner(), 0x9FD3F0u) << "the top of the back's sky";
+    screen->control()->set_background_image(nullptr);
+    update();
+    EXPECT_EQ(corner(), 0x000000u) << "black where the skin gives no picture";
+}
+
 TEST_F(CreditsScreenFrame, TheComicsPageIsTheSamplesPictureUnderItsTextAndButton) {
     // As the program runs: static texts take their place, font and colour from the language's
     // property groups.
