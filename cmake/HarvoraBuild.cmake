@@ -144,7 +144,7 @@ function(harvora_test_cost entry)
 endfunction()
 
 # harvora_test(<name> LIBS target... [ENVIRONMENT VAR=value...] [SERIAL] [TIMEOUT seconds]
-#              [OWN_PROCESS suite...] [SHARDS count])
+#              [OWN_PROCESS suite...] [SHARDS count] [ON_DISPLAY])
 # One test program per tests/ folder from its *_test.cpp files, built as a unity build with
 # GoogleTest precompiled. CTest runs each program whole (one entry named <name>, so
 # `ctest -R <name>` picks a program; GTEST_FILTER picks cases inside it), headless, with a
@@ -153,8 +153,9 @@ endfunction()
 # <name>.<suite>), for cases that need the process as it starts, such as its whole log.
 # SHARDS splits the other cases of a long program into that many entries (<name>.shard<i>,
 # GoogleTest's own sharding), which CTest runs side by side.
+# ON_DISPLAY: the program opens windows on the virtual display; such entries take turns.
 function(harvora_test name)
-  cmake_parse_arguments(ARG "SERIAL" "TIMEOUT;SHARDS" "LIBS;ENVIRONMENT;SOURCES;OWN_PROCESS" ${ARGN})
+  cmake_parse_arguments(ARG "SERIAL;ON_DISPLAY" "TIMEOUT;SHARDS" "LIBS;ENVIRONMENT;SOURCES;OWN_PROCESS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   if(NOT sources)
     return()
@@ -200,6 +201,12 @@ function(harvora_test name)
   set(environment HARVORA_HEADLESS=1 HARVORA_KEEP_FRAMES=1 ${ARG_ENVIRONMENT})
   if(ARG_SERIAL)
     list(APPEND props RUN_SERIAL TRUE)
+  endif()
+  # Entries that open windows on the suite's one virtual display (HARVORA_SMOKE_DISPLAY) take
+  # turns: one's window would cover another's, and a read-back of what the X server shows would
+  # read the other's pixels.
+  if(ARG_ON_DISPLAY)
+    list(APPEND props RESOURCE_LOCK harvora_smoke_display)
   endif()
   set(results ${CMAKE_BINARY_DIR}/test-results)
   set(rest)
