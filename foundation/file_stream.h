@@ -44,9 +44,9 @@ public:
     ~IFStream() override;
 
     // Closes an open file, sets the state afresh and the mask, opens the file and reads its
-    // header (a file without one is read as a legacy stream). A file that cannot be opened, or
-    // whose check (platform/file_check.h) it does not match, sets failed and, when the mask
-    // asks, raises a Failure naming the file and the reason.
+    // header (a file without one is read in the header-less dialect). A file that cannot be
+    // opened, or whose check (platform/file_check.h) it does not match, sets failed and, when
+    // the mask asks, raises a Failure naming the file and the reason.
     void open(std::string_view name, int mode = mode_in, int exception_mask = default_exception_mask);
     void close();
 };

@@ -8,10 +8,10 @@
 //     if (platform::verify_file_check(path) == platform::FileCheck::Mismatch) keep_aside(path);
 //
 // Why a file beside it rather than a trailer inside: the players' files keep the layout their
-// records fix byte for byte, so an older version of the program, a newer one and any tool read
-// them as before; the check serves every file the safe writer writes, whatever its reader,
-// without any reader having to prove where its record ends; and a file without a check (from
-// an older version) simply reads as it always did.
+// records fix byte for byte, so every version of the program and any tool reads them alike;
+// the check serves every file the safe writer writes, whatever its reader, without any reader
+// having to prove where its record ends; and a file without a check beside it is read
+// unchecked.
 //
 // One line per accepted contents: "<length> <crc32 as 8 hexadecimal digits>". A replacement
 // writes the check of the new contents together with that of the contents it replaces before

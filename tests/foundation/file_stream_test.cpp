@@ -97,8 +97,8 @@ TEST_F(FileStreamTest, AMissingInputFileRaisesAFailureNamingTheFileAndTheReason)
 }
 
 // A checked output file keeps its check beside it; an input file that no longer matches its
-// check is refused at opening, whatever its bytes would read as. A file without a check reads
-// as it always did.
+// check is refused at opening, whatever its bytes would read as. A file without a check is read
+// unchecked.
 TEST_F(FileStreamTest, ACheckedFileThatNoLongerMatchesItsCheckIsRefusedAtOpening) {
     {
         OFStream out(path, tovek::io::mode_out | tovek::io::mode_trunc | tovek::io::mode_checked);

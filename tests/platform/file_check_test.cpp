@@ -110,10 +110,10 @@ TEST(FileCheckTest, AReplacementKeepsFileAndBackupAgreeingWithTheirChecksAtEvery
 TEST(FileCheckTest, AFileWrittenWithoutACheckBeforeGetsOneThatAcceptsItUntilReplaced) {
     test_support::TempFolder temp;
     const std::string path = temp.file("old.dat");
-    temp.write("old.dat", "from an older version");
+    temp.write("old.dat", "written without a check");
     ASSERT_TRUE(write_checked(path, "new"));
-    EXPECT_EQ(temp.read("old.dat.check"), entry_line("new") + entry_line("from an older version"));
-    EXPECT_EQ(temp.read("old.dat.bak.check"), entry_line("from an older version"));
+    EXPECT_EQ(temp.read("old.dat.check"), entry_line("new") + entry_line("written without a check"));
+    EXPECT_EQ(temp.read("old.dat.bak.check"), entry_line("written without a check"));
     EXPECT_EQ(platform::verify_file_check(path + ".bak"), FileCheck::Sound);
 }
 

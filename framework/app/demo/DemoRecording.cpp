@@ -299,7 +299,7 @@ void LumoAppBase::StepDemoUpdate()
     }
     DemoRelayBuffer(logged);
     logged.RewindRead();
-    // A log without such data (a demo from before it was logged): one update's time, no song
+    // A log without such data (a demo recorded without update data): one update's time, no song
     // ended.
     if (!recordingDemo && !ReadDemoUpdateData(logged, data))
         data = DemoUpdateData{static_cast<std::uint64_t>(std::max(frameTime, 0)) * 1000u, {}};
