@@ -6,8 +6,8 @@
 // three days and lose no plant on the first day. A second player follows only the balloons in
 // the farm shop for its first five days (so water can be bought only once the bouquets screen
 // has been seen) and must lose no plant in them. A casual player (a second to react, a fifth of
-// its clicks missing, buying only what the balloons show) wins too, also after leaving its
-// field alone for two days, losing every plant.
+// its clicks missing, buying only what the balloons show) wins at the same pace, and at most two
+// days later after leaving its field alone for two days, losing every plant.
 //
 // The figures (days to the win, money earned, the day each quest was done) are printed for the
 // content's notes.
@@ -59,8 +59,10 @@ std::string losses_text(const BalanceScript& script) {
 
 }  // namespace
 
-// The casual player wins by this day.
-constexpr int casual_days = 18;
+// The perfect and the casual player win on one of these days; the casual player who loses
+// every plant on its first two days may take two days more.
+constexpr int first_win_day = 14;
+constexpr int last_win_day = 16;
 
 // The run has a process of its own: content.balance.
 class balance : public BalanceRun {
@@ -68,6 +70,9 @@ protected:
     // The run printed, and judged as every player's: it won, the quests of the road done one
     // after another, the last on the day of the win.
     void expect_a_win(const char* name, const test_support::DemoOutcome& outcome);
+    // The pace the perfect and the casual player meet: the win on day 14 to 16, something new
+    // every two or three days, at most one level a day at first.
+    void expect_the_pace();
 };
 
 void balance::expect_a_win(const char* name, const test_support::DemoOutcome& outcome) {
@@ -97,16 +102,10 @@ void balance::expect_a_win(const char* name, const test_support::DemoOutcome& ou
         << field_hints_text(script);
 }
 
-TEST_F(balance, EveryRuleWinsOnDayFourteenToSixteen) {
+void balance::expect_the_pace() {
     BalanceScript& script = this->script();
-    script.play_to_the_win();
-    const test_support::DemoOutcome outcome = play("balance", 600000);
-    expect_a_win("balance", outcome);
-    if (HasFatalFailure())
-        return;
-
-    EXPECT_GE(script.days_to_win(), 14);
-    EXPECT_LE(script.days_to_win(), 16);
+    EXPECT_GE(script.days_to_win(), first_win_day);
+    EXPECT_LE(script.days_to_win(), last_win_day);
     // Something new every two or three days: the helper and the second town on day 6 to 8, and
     // each quest done within three days of the one before (the market's among them).
     EXPECT_GE(script.quest_days().at("q2_bouquets"), 6) << quest_days_text(script);
@@ -116,13 +115,25 @@ TEST_F(balance, EveryRuleWinsOnDayFourteenToSixteen) {
         days.insert(day);
     for (auto day = std::next(days.begin()); day != days.end(); ++day)
         EXPECT_LE(*day - *std::prev(day), 3) << "day " << *day << ": " << quest_days_text(script);
-    // At most one level a day on the first three days.
-    int level = 1;
+    // At most one level a day on the first three days, counted from the level of the new game
+    // (noted before its first day, as day 0).
+    ASSERT_EQ(script.levels_by_day().count(0), 1u) << levels_text(script);
+    int level = script.levels_by_day().at(0);
     for (int day = 1; day <= 3; ++day) {
         ASSERT_EQ(script.levels_by_day().count(day), 1u) << levels_text(script);
         EXPECT_LE(script.levels_by_day().at(day) - level, 1) << "day " << day << ": " << levels_text(script);
         level = script.levels_by_day().at(day);
     }
+}
+
+TEST_F(balance, EveryRuleWinsOnDayFourteenToSixteen) {
+    BalanceScript& script = this->script();
+    script.play_to_the_win();
+    const test_support::DemoOutcome outcome = play("balance", 600000);
+    expect_a_win("balance", outcome);
+    if (HasFatalFailure())
+        return;
+    expect_the_pace();
 
     // No plant lost on the first day: the ridges planted when it began all stand at its end.
     const Checkpoint* day_1 = script.at("day 1 ended");
@@ -134,14 +145,14 @@ TEST_F(balance, EveryRuleWinsOnDayFourteenToSixteen) {
     expect_saves_reload_and_the_game_folder_unchanged(14);
 }
 
-TEST_F(balance, ACasualPlayerWinsToo) {
+TEST_F(balance, ACasualPlayerWinsOnDayFourteenToSixteenToo) {
     BalanceScript& script = this->script();
     script.play_to_the_win(BalanceScript::casual());
     const test_support::DemoOutcome outcome = play("casual", 600000);
     expect_a_win("casual", outcome);
     if (HasFatalFailure())
         return;
-    EXPECT_LE(script.days_to_win(), casual_days);
+    expect_the_pace();
     expect_saves_reload_and_the_game_folder_unchanged(14);
 }
 
@@ -157,7 +168,7 @@ TEST_F(balance, ACasualPlayerWhoLosesEveryPlantOnTheFirstTwoDaysStillWins) {
     ASSERT_EQ(script.living_at_day_end().count(2), 1u);
     EXPECT_EQ(script.living_at_day_end().at(2), 0) << losses_text(script);
     EXPECT_GT(script.plants_lost_up_to(2), 0) << losses_text(script);
-    EXPECT_LE(script.days_to_win(), casual_days + 2);
+    EXPECT_LE(script.days_to_win(), last_win_day + 2);
 }
 
 TEST_F(balance, FollowingTheBalloonsLosesNoPlantInFiveDays) {
