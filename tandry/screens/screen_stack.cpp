@@ -128,6 +128,7 @@ void ScreenSystem::apply_push(std::size_t batch_index, bool modal) {
     if (modal)
         screen->modal_ = true;
     stack_.push_back(screen);
+    ++push_count_;
     const std::size_t index = stack_.size() - 1;
     if (modal)
         on_modal_screen_pushed(screen);

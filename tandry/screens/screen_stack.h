@@ -83,6 +83,9 @@ public:
     bool has_pop_request() const;
     // Bottom first; null entries stand for screens destroyed while in the stack.
     const std::vector<Screen*>& stack() const { return stack_; }
+    // How many pushes were applied so far. A screen made after another one went may take its
+    // address: a watcher of the top tells the two apart by this count, not by the pointer.
+    std::uint64_t push_count() const { return push_count_; }
 
     // Called by a screen's destructor: a stacked screen's entry becomes null (a pop is queued
     // when it was the active top), and requests naming it are dropped.
@@ -113,6 +116,7 @@ private:
     std::vector<Request> queue_;
     std::vector<Request> batch_;  // the requests being applied
     std::vector<Screen*> known_;  // every living screen made for this system
+    std::uint64_t push_count_ = 0;
 };
 
 }  // namespace tovek::tandry::screens

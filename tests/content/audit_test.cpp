@@ -8,6 +8,7 @@
 // it was.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -98,8 +99,10 @@ protected:
     enum class Goal { main_menu, first_day };
     bool act(Goal goal) {
         tovek::tandry::screens::Screen* screen = game_.top_screen();
-        if (screen != last_screen_) {
+        // (A new screen may take the address of one that went: the pushes tell them apart.)
+        if (screen != last_screen_ || game_.screens().push_count() != last_pushes_) {
             last_screen_ = screen;
+            last_pushes_ = game_.screens().push_count();
             if (screen) walk_ += std::string(typeid(*screen).name()) + " ";
             settle_ = 40;  // past the push effect, which takes every input while it runs
         }
@@ -239,6 +242,7 @@ protected:
     std::unique_ptr<PropertyAudit> audit_;
     std::map<std::string, std::string> shipped_;
     tovek::tandry::screens::Screen* last_screen_ = nullptr;
+    std::uint64_t last_pushes_ = 0;
     int settle_ = 0;
     bool options_seen_ = false;
     bool scores_seen_ = false;

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <cstdlib>
 #include <functional>
@@ -196,9 +197,13 @@ public:
     void play(Lumo::LumoAppBase& base, int update) {
         app_ = static_cast<tovek::harvora::App*>(&base);
         update_ = update;
-        tovek::tandry::screens::Screen* top = app_->zeda_screen_system().top_screen();
-        if (top != top_) {
+        // A new screen may come at the address of one that went in the same update: the
+        // pushes tell them apart.
+        const tovek::tandry::screens::ScreenSystem& screens = app_->zeda_screen_system();
+        tovek::tandry::screens::Screen* top = screens.top_screen();
+        if (top != top_ || screens.push_count() != top_pushes_) {
             top_ = top;
+            top_pushes_ = screens.push_count();
             top_age_ = 0;
         } else {
             ++top_age_;
@@ -291,6 +296,7 @@ private:
     int waited_ = 0;
     int update_ = 0;
     tovek::tandry::screens::Screen* top_ = nullptr;
+    std::uint64_t top_pushes_ = 0;
     int top_age_ = 0;
     std::string stuck_;
     std::vector<std::string> done_;

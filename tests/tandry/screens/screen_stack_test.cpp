@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -123,6 +124,33 @@ TEST(ScreenStack, RepushingTheTopRemovesAndPushesItAgain) {
     EXPECT_EQ(system.log, (Log{"a.deactivate", "a.lose_top", "sys.pushed a", "a.become_top", "a.activate",
                                "sys.calculate", "a.calculate"}));
     EXPECT_EQ(system.stack(), (std::vector<Screen*>{&a}));
+}
+
+TEST(ScreenStack, TheCountOfPushesTellsApartAScreenThatCameAtTheAddressOfOneThatWent) {
+    RecordingSystem system;
+    RecordingScreen base(&system, "base");
+    std::optional<RecordingScreen> dialog(std::in_place, &system, "first dialog");
+    system.push_screen(&base);
+    system.push_screen(&*dialog);
+    system.calculate();
+    EXPECT_EQ(system.push_count(), 2u);
+    Screen* const first = system.top_screen();
+
+    // In one update the dialog goes and the next one comes in the same storage.
+    system.pop_screen();
+    dialog.reset();
+    dialog.emplace(&system, "second dialog");
+    system.push_screen(&*dialog);
+    system.calculate();
+    EXPECT_EQ(system.top_screen(), first) << "the same address";
+    EXPECT_EQ(system.push_count(), 3u) << "but one push more";
+
+    system.pop_screen();
+    system.calculate();
+    EXPECT_EQ(system.push_count(), 3u) << "a pop pushes nothing";
+    system.push_screen(&base);
+    system.calculate();
+    EXPECT_EQ(system.push_count(), 4u) << "a screen pushed again counts again";
 }
 
 TEST(ScreenStack, RequestQueuedByAHookRunsInTheNextBatchOfTheSameCalculate) {
