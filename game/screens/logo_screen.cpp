@@ -36,13 +36,13 @@ public:
             on_logos_finished(session_);
         });
         tandry::Skin* main_skin = tandry::skin();
+        // Each picture is read when its turn comes, not all of them before the first frame.
         for (const char* path : logo_paths) {
             std::string file;
             if (!main_skin || !main_skin->try_string_value(path, "path", file))
                 continue;
-            std::shared_ptr<Lumo::Image> picture(app.CreateImageFromFile(file, true));
-            if (picture)
-                add_image_logo(std::move(picture));
+            add_image_logo(
+                [&app, file]() -> std::shared_ptr<Lumo::Image> { return app.CreateImageFromFile(file, true); });
         }
         // The movie logo plays after the pictures; it lies loose in the program's folder.
         std::string movie;

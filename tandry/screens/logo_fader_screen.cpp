@@ -57,6 +57,17 @@ private:
 
 ImageLogoFaderObject::ImageLogoFaderObject(std::shared_ptr<Lumo::Image> image) : image_(std::move(image)) {}
 
+ImageLogoFaderObject::ImageLogoFaderObject(Loader loader) : loader_(std::move(loader)) {}
+
+bool ImageLogoFaderObject::prepare() {
+    if (loader_) {
+        image_ = loader_();
+        loader_ = nullptr;
+        return image_ != nullptr;
+    }
+    return true;
+}
+
 void ImageLogoFaderObject::draw(Lumo::Graphics& graphics, float opacity) {
     Lumo::Image* destination = graphics.GetDestImage();
     if (!image_ || !destination)
@@ -93,20 +104,29 @@ public:
     bool shown = false;  // drawn once: its playback is no longer held
 };
 
-FlashLogoFaderObject::FlashLogoFaderObject(const std::string& movie_path) : impl_(std::make_unique<Impl>()) {
+FlashLogoFaderObject::FlashLogoFaderObject(const std::string& movie_path) : movie_path_(movie_path) {}
+
+FlashLogoFaderObject::~FlashLogoFaderObject() {
+    if (impl_)
+        impl_->flash.RemoveChild(&impl_->fader);
+}
+
+bool FlashLogoFaderObject::prepare() {
+    if (impl_)
+        return true;
+    impl_ = std::make_unique<Impl>();
     const math::Dimensions2I size = window_size();
     impl_->flash.Resize(0, 0, size.width, size.height);
-    impl_->flash.StartMovie(movie_path);
-    // The movie waits for its turn in the queue: it plays from the first time it is drawn,
-    // not while the logos before it are shown.
+    impl_->flash.StartMovie(movie_path_);
+    // The movie plays from the first time it is drawn, not from the update its turn came.
     impl_->flash.HoldPlayback();
     impl_->fader.Resize(0, 0, size.width, size.height);
     impl_->flash.AddChild(&impl_->fader);
+    return true;
 }
 
-FlashLogoFaderObject::~FlashLogoFaderObject() { impl_->flash.RemoveChild(&impl_->fader); }
-
 void FlashLogoFaderObject::draw(Lumo::Graphics& graphics, float opacity) {
+    prepare();
     if (!impl_->shown) {
         impl_->shown = true;
         impl_->flash.ReleasePlayback();
@@ -135,6 +155,11 @@ void LogoFaderScreen::add_image_logo(std::shared_ptr<Lumo::Image> image) {
     add_logo(std::make_shared<ImageLogoFaderObject>(std::move(image)));
 }
 
+void LogoFaderScreen::add_image_logo(ImageLogoFaderObject::Loader loader) {
+    if (loader)
+        add_logo(std::make_shared<ImageLogoFaderObject>(std::move(loader)));
+}
+
 void LogoFaderScreen::set_background(const Lumo::Color& color) { background_ = filled_window_image(color); }
 
 float LogoFaderScreen::opacity() const {
@@ -159,6 +184,8 @@ float LogoFaderScreen::opacity() const {
 void LogoFaderScreen::on_calculate() {
     // The base ends a push effect that has run its course.
     BasicScreen::on_calculate();
+    if (phase_ == idle)
+        drop_unready_logos();
     if (logos_.empty()) {
         finish();
         return;
@@ -195,6 +222,7 @@ void LogoFaderScreen::advance_phase() {
         break;
     case fading_out:
         logos_.pop_front();
+        drop_unready_logos();
         if (logos_.empty()) {
             phase_ = idle;
             finish();
@@ -206,6 +234,11 @@ void LogoFaderScreen::advance_phase() {
     default:
         break;
     }
+}
+
+void LogoFaderScreen::drop_unready_logos() {
+    while (!logos_.empty() && !logos_.front()->prepare())
+        logos_.pop_front();
 }
 
 void LogoFaderScreen::cancel() {

@@ -33,30 +33,42 @@ namespace tovek::tandry {
 class LogoFaderObject {
 public:
     virtual ~LogoFaderObject() = default;
+    // Called once, on the update its turn comes; false drops it from the queue unseen.
+    virtual bool prepare() { return true; }
     virtual void draw(Lumo::Graphics& graphics, float opacity) = 0;
 };
 
-// An image stretched over the window.
+// An image stretched over the window. One made from a loader reads its image at its turn, so
+// the logos after the first cost nothing before the first frame; one whose image cannot be
+// read is dropped as if it had never been queued.
 class ImageLogoFaderObject : public LogoFaderObject {
 public:
+    using Loader = std::function<std::shared_ptr<Lumo::Image>()>;
+
     explicit ImageLogoFaderObject(std::shared_ptr<Lumo::Image> image);
+    explicit ImageLogoFaderObject(Loader loader);
+    bool prepare() override;
     void draw(Lumo::Graphics& graphics, float opacity) override;
 
 private:
     std::shared_ptr<Lumo::Image> image_;
+    Loader loader_;
 };
 
 // A movie played in a Flash widget over the window, covered in black by the part of it that
-// has not faded in. It starts playing when it is first drawn (its turn in the queue). A movie
-// the player cannot play shows only the black cover.
+// has not faded in. The movie is opened at its turn in the queue (or its first drawing) and
+// starts playing when it is first drawn. A movie the player cannot play shows only the black
+// cover.
 class FlashLogoFaderObject : public LogoFaderObject {
 public:
     explicit FlashLogoFaderObject(const std::string& movie_path);
     ~FlashLogoFaderObject() override;
+    bool prepare() override;
     void draw(Lumo::Graphics& graphics, float opacity) override;
 
 private:
     class Impl;
+    std::string movie_path_;
     std::unique_ptr<Impl> impl_;
 };
 
@@ -69,6 +81,7 @@ public:
 
     void add_logo(std::shared_ptr<LogoFaderObject> logo);
     void add_image_logo(std::shared_ptr<Lumo::Image> image);
+    void add_image_logo(ImageLogoFaderObject::Loader loader);
     // Seconds; 2 each by default. The fade time is used for fading in and out.
     void set_show_time(float seconds) { show_time_ = seconds; }
     void set_fade_time(float seconds) { fade_time_ = seconds; }
@@ -92,6 +105,7 @@ private:
     class CancelControl;
 
     void advance_phase();
+    void drop_unready_logos();
     void cancel();
     void finish();
 

@@ -33,6 +33,21 @@ protected:
     tovek::tandry::LogoFaderScreen* logos() {
         return dynamic_cast<tovek::tandry::LogoFaderScreen*>(game_.session().held_screen("logo"));
     }
+    // The logos the screen shows, stepped by hand with no time to any phase: each picture is
+    // read at its turn, and one that cannot be read is dropped unseen.
+    static std::size_t shown_logos(tovek::tandry::LogoFaderScreen& screen) {
+        using tovek::tandry::LogoFaderScreen;
+        screen.set_fade_time(0.0f);
+        screen.set_show_time(0.0f);
+        std::size_t shown = 0;
+        for (int i = 0; i < 100 && screen.logo_count() > 0; ++i) {
+            const int before = screen.phase();
+            screen.on_calculate();
+            if (screen.phase() == LogoFaderScreen::showing && before != LogoFaderScreen::showing)
+                ++shown;
+        }
+        return shown;
+    }
     // The pictures alone, without the logo movie.
     static void without_movie() { GameDriver::set_language_property("root/logo/movie", "path", "movies/none.ogv"); }
 
@@ -63,7 +78,7 @@ TEST_F(LogoScreenTest, ThePicturesThatLoadAreShownInOrder) {
             GameDriver::set_language_property("root/logo/movie", "path", c.movie);
         show_logo_screen(game_.session());
         ASSERT_NE(logos(), nullptr);
-        EXPECT_EQ(logos()->logo_count(), c.logos);
+        EXPECT_EQ(shown_logos(*logos()), c.logos);
         release_logo_screen(game_.session());
         game_.step();
     }

@@ -335,6 +335,55 @@ TEST_F(FxApplication, FlashLogoWithoutAPlayerShowsItsCover) {
     EXPECT_NE(drawn.GetBits()[0], 0xFFFFFFFFu);
 }
 
+// Logos made from loaders read their pictures at their turn, not when queued; one whose
+// picture cannot be read is dropped, and the sequence runs as if it had never been queued.
+TEST_F(FxApplication, LoadedLogosAreReadAtTheirTurnAndUnreadableOnesAreDropped) {
+    std::vector<int> reads;
+    auto loader = [&reads, this](int index, bool readable) {
+        return [&reads, this, index, readable]() -> std::shared_ptr<Lumo::Image> {
+            reads.push_back(index);
+            return readable ? logo_image_ : nullptr;
+        };
+    };
+    auto timed = [](LogoFaderScreen& logos) {
+        logos.set_fade_time(0.02f);
+        logos.set_show_time(0.02f);
+        logos.set_step(0.01f);
+    };
+    LogoFaderScreen loaded(app_->screen_system());
+    loaded.add_image_logo(loader(1, true));
+    loaded.add_image_logo(loader(2, false));
+    loaded.add_image_logo(loader(3, true));
+    timed(loaded);
+    LogoFaderScreen eager(app_->screen_system());
+    eager.add_image_logo(logo_image_);
+    eager.add_image_logo(logo_image_);
+    timed(eager);
+    int loaded_finishes = 0;
+    int eager_finishes = 0;
+    loaded.set_on_finished([&loaded_finishes] { ++loaded_finishes; });
+    eager.set_on_finished([&eager_finishes] { ++eager_finishes; });
+    EXPECT_TRUE(reads.empty()) << "nothing is read while queued";
+
+    Lumo::MemoryImage canvas;
+    canvas.CreateEmpty(160, 120);
+    Lumo::Graphics graphics(&canvas);
+    for (int step = 1; step <= 20; ++step) {
+        loaded.on_calculate();
+        eager.on_calculate();
+        loaded.on_draw(graphics);
+        if (step == 1) {
+            EXPECT_EQ(reads, std::vector<int>{1}) << "the first logo's turn";
+        }
+        ASSERT_EQ(loaded.phase(), eager.phase()) << "step " << step;
+        ASSERT_EQ(loaded.opacity(), eager.opacity()) << "step " << step;
+        ASSERT_EQ(loaded.logo_count() > 0, eager.logo_count() > 0) << "step " << step;
+        ASSERT_EQ(loaded_finishes, eager_finishes) << "step " << step;
+    }
+    EXPECT_GE(loaded_finishes, 1) << "both logos ran their course";
+    EXPECT_EQ(reads, (std::vector<int>{1, 2, 3})) << "each picture read once";
+}
+
 // The screen stepped by hand: each update takes one step off the phase, drawn or not.
 TEST_F(FxApplication, OpacityOfThePhases) {
     LogoFaderScreen logos(app_->screen_system());
