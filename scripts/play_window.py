@@ -10,18 +10,24 @@
         program ends the demo with its close. The demo and what the play left (every file of the
         user's data with its size and CRC-32) are written to --demo and --outcome; --keep writes
         them over the kept fixture (tests/fixtures/game/demos/window_play.dmo and .txt).
-        The road: a profile "ANN", the adventure, the comics, Meadowbrook, the farmer's "Gladly!",
-        a camomile bought, the first farm day played (hints answered, snails hit, flowers picked,
-        the thirsty plant watered) to its end, the day's end panel closed, and the way out.
+        The road: a profile "ann", the adventure, the comics, Meadowbrook, the farmer's "Gladly!",
+        a camomile bought, the first farm day started and played for --day-seconds (its hints
+        answered through their balloons, the ridges clicked, a snail in sight hit), and the way
+        out.
+        NOT YET RELIABLE: the screens are found by fixed places and colours and most steps wait
+        fixed times, so on a busy machine a click can come before its screen listens; the run
+        then stops with "stuck" and a picture of the screen. Runs on the sanitizer build reached
+        the first farm day's hints; none has yet reached the way out, so no demo is kept and no
+        test replays one. It does not play on to the day's end or to the win.
 
     scripts/play_window.py replay [--game DIR] [--demo FILE] [--outcome FILE]
         Plays the demo back with the program headless (`-play`, no display needed) on a new
         profile and checks that it ends normally and leaves the files the recording left, byte
-        for byte: the test `content.window_play` runs this.
+        for byte (meant for a test once a recording reaches the way out; see `record`).
 
-Renewing the fixture (a developer's step, after a change of the content or of the first day's
-screens moves what the play meets; Release program, Xvfb needed):
-    ./run.sh --version && scripts/play_window.py record --game build/release/game --keep
+Keeping a recording as the fixture (a developer's step, with a display-less X server of the
+script's own; any build's program, the Release one plays smoothest):
+    scripts/play_window.py record --game build/release/game --shots /tmp/shots --keep
 
 Needs python3 and, for `record`, Xvfb and libX11/libXtst (scripts/install-deps.sh installs them).
 """
@@ -237,9 +243,13 @@ def play_first_day(w):
     else:
         raise Stuck("the name box took no name")
     w.shot("main-menu")
-    w.click(400, 217, 4)      # Adventure
+    # Adventure, and the comics' Continue, each clicked again while a corner of its screen
+    # (the greeting, the caption) stays: a screen still coming ignores clicks.
+    if not w.click_until_changed((400, 217), (10, 5, 400, 40), wait=4):
+        raise Stuck("the main menu's Adventure did not take")
     w.shot("comics")
-    w.click(400, 549, 4)      # the comics: Continue
+    if not w.click_until_changed((400, 549), (30, 15, 770, 80), wait=4):
+        raise Stuck("the comics' Continue did not take")
     w.shot("map")
     w.click(183, 456, 4)      # the map: Meadowbrook
     w.shot("town")
@@ -273,6 +283,9 @@ def play_first_day(w):
 # The camomiles' ridges on Meadowbrook's farm (window coordinates): a click there picks a ripe
 # flower or, with the can, waters the plant.
 RIDGES = ((290, 200), (410, 200), (530, 200))
+# A hint's balloon: its colour, and where its "Got it" lies below its top edge.
+BALLOON = (255, 253, 245)
+GOT_IT_BELOW_TOP = 53
 
 
 def work_the_day(w, seconds):
@@ -282,18 +295,22 @@ def work_the_day(w, seconds):
     shots = set()
     end = time.time() + seconds
     turn = 0
-    while time.time() < end:
-        # A hint turns the farm grey and lights up its place: a flower or a thirsty plant is
-        # answered by a click there; a balloon that stays asks for its "Got it" (at two thirds
-        # of its height).
-        place = w.spot()
-        if place is not None:
+    # On past the stretch while a hint holds the farm (up to half a minute): the way out needs
+    # the farm running.
+    while time.time() < end or (time.time() < end + 30 and w.find(BALLOON, 0, 66, 800, 600) is not None):
+        # A hint turns the farm grey and points its balloon's tail at its place: a flower or a
+        # thirsty plant is answered by a click there; a balloon that stays asks for its "Got it".
+        balloon = w.find(BALLOON, 0, 66, 800, 600)
+        if balloon is not None:
             if "hint" not in shots:
                 shots.add("hint")
                 w.shot("day-1-hint")
-            w.click(*place, 2)
-            if w.spot() is not None:
-                w.click_colour((255, 253, 245), (0, 66, 800, 600), 65, 2)
+            tail = [x for x, y, r, g, b in w.pixels(balloon[0], balloon[3] - 1, balloon[2], balloon[3])
+                    if (r, g, b) == BALLOON]
+            if tail:
+                w.click(sum(tail) // len(tail), balloon[3] + 12, 2)
+            if w.find(BALLOON, 0, 66, 800, 600) is not None:
+                w.click((balloon[0] + balloon[2]) // 2, balloon[1] + GOT_IT_BELOW_TOP, 2)
             continue
         snail = w.find((244, 180, 40), 0, 360, 800, 600)
         if snail is not None:
