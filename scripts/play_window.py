@@ -391,6 +391,17 @@ class Window:
                 raise Stuck(f"waited {limit} s for {what}")
             time.sleep(0.2)
 
+    def settle(self, limit=10):
+        """Waits until the window holds still (a screen fading in has come), at most `limit` s."""
+        deadline = time.time() + limit
+        before = self.frame().crc(WHOLE)
+        while time.time() < deadline:
+            time.sleep(0.3)
+            now = self.frame().crc(WHOLE)
+            if now == before:
+                return
+            before = now
+
     def until(self, what, act, test, tries=6, each=5):
         """Acts, then reads the window until test(frame) holds; acts again when it does not
         within `each` seconds (a screen still coming ignores input)."""
@@ -600,8 +611,8 @@ def work(w, frame):
 def leave_through_the_menus(w, program):
     """Escape for the game menu, its "Main menu", and the main menu's "Exit": the game is saved
     on the way and the program ends."""
-    frame = w.frame()
     w.until("the game menu", lambda: w.key("Escape"), lambda f: f.screen() not in ("town", "farm shop"), tries=4, each=3)
+    w.settle()
     w.shot("game-menu")
     w.until("the game menu's Main menu", lambda: w.click(*GAME_MENU_EXIT), on("main menu"), tries=4, each=6)
     w.shot("main-menu-again")
