@@ -22,6 +22,8 @@ packages=(
   librsvg2-bin
   # the window smoke test runs under a virtual display
   xvfb xauth
+  # the window play driver (scripts/play_window.py) clicks and types through XTEST
+  libxtst6
   # the install tests check the desktop entry and the AppStream metadata with the desktop's tools
   desktop-file-utils appstream
 )

@@ -166,15 +166,18 @@ def png(width, height, rows):
             chunk(b"IDAT", zlib.compress(raw, 6)) + chunk(b"IEND", b""))
 
 
-def capture(display):
-    """The whole screen: width, height, bytes a row, and its pixels (blue, green, red, unused)."""
+def capture(display, area=None):
+    """The whole screen, or its area (x, y, width, height): width, height, bytes a row, and its
+    pixels (blue, green, red, unused)."""
     root = xlib.XDefaultRootWindow(display)
-    r = ctypes.c_ulong()
-    x, y = ctypes.c_int(), ctypes.c_int()
-    w, h, border, depth = ctypes.c_uint(), ctypes.c_uint(), ctypes.c_uint(), ctypes.c_uint()
-    xlib.XGetGeometry(display, root, ctypes.byref(r), ctypes.byref(x), ctypes.byref(y), ctypes.byref(w),
-                      ctypes.byref(h), ctypes.byref(border), ctypes.byref(depth))
-    image = xlib.XGetImage(display, root, 0, 0, w.value, h.value, ALL_PLANES, Z_PIXMAP)
+    if area is None:
+        r = ctypes.c_ulong()
+        x, y = ctypes.c_int(), ctypes.c_int()
+        w, h, border, depth = ctypes.c_uint(), ctypes.c_uint(), ctypes.c_uint(), ctypes.c_uint()
+        xlib.XGetGeometry(display, root, ctypes.byref(r), ctypes.byref(x), ctypes.byref(y), ctypes.byref(w),
+                          ctypes.byref(h), ctypes.byref(border), ctypes.byref(depth))
+        area = (0, 0, w.value, h.value)
+    image = xlib.XGetImage(display, root, area[0], area[1], area[2], area[3], ALL_PLANES, Z_PIXMAP)
     if not image:
         sys.exit("x11_input: the screen could not be read")
     info = ctypes.cast(image, ctypes.POINTER(XImage)).contents
@@ -214,8 +217,12 @@ def spot(display, area):
     return sum(x for x, _ in lit) // len(lit), sum(y for _, y in lit) // len(lit)
 
 
-def shot(display, path):
-    width, height, pitch, data = capture(display)
+def shot(display, path, area=None):
+    save_png(path, *capture(display, area))
+
+
+def save_png(path, width, height, pitch, data):
+    """A captured picture (see capture) as a PNG file."""
     rows = []
     for row in range(height):
         line = data[row * pitch:row * pitch + width * 4]

@@ -40,8 +40,8 @@ using namespace scripted_play;
 // Updates of the farm day the moves work before they leave it.
 constexpr int farm_updates = 1200;
 
-std::string fixture(const std::string& extension) {
-    return std::string(HARVORA_TEST_FIXTURES) + "/game/demos/first_steps" + extension;
+std::string fixture(const std::string& extension, const std::string& name = "first_steps") {
+    return std::string(HARVORA_TEST_FIXTURES) + "/game/demos/" + name + extension;
 }
 
 // The outcome as text: the updates, the last frame's checksum and every file the run left
@@ -197,6 +197,36 @@ TEST_F(demo_fixture, TheKeptDemoPlaysBackToItsOutcomeAndTheSameMovesRecordItAgai
     EXPECT_FALSE(played.stalled);
     EXPECT_EQ(outcome_text(played), kept_outcome);
     EXPECT_EQ(file_differences(played.files, recorded.files), "");
+}
+
+// A demo the program recorded while a player played through its window (scripts/play_window.py
+// record, which keeps it): from the first start through the first farm days to the way out.
+// Played back headless on fresh folders, it leaves the saves, the high scores and the last frame
+// written beside it. HARVORA_UPDATE_GOLDEN=1 writes that outcome anew from the playback (the
+// script does so when it keeps a new recording; it has already checked that the playback leaves
+// the files the window's run left).
+class window_play_demo : public demo_fixture {};
+
+TEST_F(window_play_demo, TheKeptWindowPlayPlaysBackToItsOutcome) {
+    const std::string demo = fixture(".dmo", "window_play");
+    ASSERT_TRUE(std::filesystem::exists(demo)) << demo << " (scripts/play_window.py record --keep records it)";
+    const test_support::DemoOutcome played = play(demo);
+    ASSERT_FALSE(played.stalled);
+    ASSERT_FALSE(played.lastFrame.empty());
+    const std::string outcome = outcome_text(played);
+    const char* update = std::getenv("HARVORA_UPDATE_GOLDEN");
+    if (update != nullptr && std::string(update) == "1") {
+        ASSERT_TRUE(platform::write_file_atomic(fixture(".txt", "window_play"), outcome));
+        std::filesystem::remove(fixture(".txt.bak", "window_play"));
+    }
+    EXPECT_EQ(outcome, work_.read(fixture(".txt", "window_play")))
+        << "the kept window play went another way (re-record it: scripts/play_window.py --help)";
+
+    // What a player's run leaves: the profile's saved game and its record, the list of
+    // profiles, and the high scores, the player among them.
+    const std::string profiles = "data/Tovek/Harvora/sample/profiles/";
+    for (const std::string file : {"0/adventure.game", "0/user.dat", "users.id", "adventure.hs"})
+        EXPECT_TRUE(played.files.count(profiles + file)) << "the playback left no " << profiles + file;
 }
 
 }  // namespace

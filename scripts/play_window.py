@@ -1,0 +1,758 @@
+#!/usr/bin/env python3
+"""A play of the adventure through the program's real window, recorded by the program itself.
+
+    scripts/play_window.py record [--game DIR] [--days N] [--shots DIR] [--keep [--tests DIR]]
+        Starts an X server of its own (Xvfb, 1024 x 768), the program from a new profile in a
+        window on it with `-record`, and plays as a player does: by mouse and keys only, with no
+        hook into the program. It waits for each screen by what the window shows (a few places
+        only that screen paints so, read back from the X server), acts, and acts again when the
+        window does not answer (a screen still coming ignores input); there are no fixed waits.
+        The road: the name "ann", the adventure, the comics, Meadowbrook, its hint, the farmer
+        and his dialogue to its first answer ("Gladly!"), a camomile bought in the farm shop,
+        then N farm days (default 1): each started from the shop, played to its end (hints
+        answered by their "Got it" or where their tail points, snails hit, thirsty plants
+        watered, open flowers gathered, a new level learned) and left by "Back to town"; then
+        the way out through the game menu and the main menu, which save the game. The demo and
+        what the play left (every file of the user's data with its size and CRC-32) go to --demo
+        and --outcome; with --shots, a picture of every new screen (and of where it got stuck).
+        --keep then plays the demo back headless (see `replay`), and only when the playback
+        leaves the files the window's run left, keeps it as the fixture
+        (tests/fixtures/game/demos/window_play.dmo) and writes the fixture's outcome
+        (window_play.txt) by running its test in --tests (default build/debug) with
+        HARVORA_UPDATE_GOLDEN=1.
+        How far it goes: through the first farm day and out, the fixture's road. --days above 1
+        goes on from the town to the farm shop for the next day; it is untried, and the road to
+        the win (the town's quests, the shop's choices, the other towns) is not played yet.
+
+    scripts/play_window.py replay [--game DIR] [--demo FILE] [--outcome FILE]
+        Plays a demo back with the program headless (`-play`, no display needed) on a new
+        profile and checks that it ends normally and leaves the files the recording left.
+
+Re-recording the fixture after a change of the content or the game (one command; the Release
+program plays smoothest, the tests' tree writes the outcome):
+    scripts/play_window.py record --game build/release/game --shots /tmp/shots --keep
+(build/release's program built as ./run.sh builds it, build/debug's tests as ./test.sh does). The ctest entry
+game_screens.window_play_demo plays the kept demo back and checks its saves, high scores and
+last frame.
+
+Needs python3 and, for `record`, Xvfb and libX11/libXtst (scripts/install-deps.sh installs them).
+"""
+import argparse
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import zlib
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(HERE)
+FIXTURE = os.path.join(ROOT, "tests", "fixtures", "game", "demos", "window_play")
+
+
+# ---------------------------------------------------------------------------------------------
+# What a run leaves, shared by the recording and the replay.
+
+def differs_by_design(path):
+    # The framework's settings (a playback does not write them: the demo answers their reads),
+    # the log, and the sound cache (it holds the game folder's modification times).
+    return path.endswith("/settings.ini") or path.endswith(".log") or "/cached/" in path
+
+
+def outcome_text(home):
+    """Every file the run left under its data folder, with its size and CRC-32, a line each."""
+    lines = []
+    data = os.path.join(home, "data")
+    for folder, _, files in os.walk(data):
+        for name in files:
+            full = os.path.join(folder, name)
+            path = os.path.relpath(full, home)
+            if differs_by_design("/" + path):
+                continue
+            with open(full, "rb") as f:
+                body = f.read()
+            lines.append(f"file {path} {len(body)} {zlib.crc32(body) & 0xFFFFFFFF:08x}")
+    return "".join(line + "\n" for line in sorted(lines))
+
+
+def environment_for(home, display=None):
+    environment = dict(os.environ)
+    for name in ("HARVORA_HEADLESS", "WAYLAND_DISPLAY", "DISPLAY"):
+        environment.pop(name, None)
+    environment.update(HOME=home, XDG_CONFIG_HOME=f"{home}/config", XDG_DATA_HOME=f"{home}/data",
+                       XDG_RUNTIME_DIR=f"{home}/run", HARVORA_STARTUP_TIMES=f"{home}/startup.txt")
+    if display is None:
+        environment["HARVORA_HEADLESS"] = "1"
+    else:
+        environment.update(DISPLAY=display, SDL_VIDEODRIVER="x11", SDL_AUDIODRIVER="dummy")
+    os.makedirs(f"{home}/run", mode=0o700, exist_ok=True)
+    return environment
+
+
+def start_program(game, home, arguments, display=None):
+    output = open(os.path.join(home, "output.txt"), "wb")
+    return subprocess.Popen([os.path.join(game, "harvora")] + arguments, cwd=game, stdout=output,
+                            stderr=subprocess.STDOUT, env=environment_for(home, display))
+
+
+# ---------------------------------------------------------------------------------------------
+# The replay.
+
+def replay(arguments):
+    with open(arguments.outcome, encoding="utf-8") as f:
+        expected = f.read()
+    home = tempfile.mkdtemp(prefix="window-play-replay.", dir=os.environ.get("TMPDIR"))
+    try:
+        program = start_program(arguments.game, home, ["-play", f"-demofile={arguments.demo}"])
+        try:
+            code = program.wait(timeout=arguments.limit)
+        except subprocess.TimeoutExpired:
+            program.kill()
+            program.wait()
+            return fail(home, f"the demo did not play out within {arguments.limit} s")
+        if code != 0:
+            return fail(home, f"the playback ended with exit code {code}")
+        played = outcome_text(home)
+        if played != expected:
+            return fail(home, "the playback left other files than the recording (the game went another way: "
+                              "renew the fixture as scripts/play_window.py says)\n--- kept\n" + expected +
+                              "--- played\n" + played)
+        for line in arguments.expect:
+            if not any(l.startswith(f"file {line} ") for l in played.splitlines()):
+                return fail(home, f"the playback left no {line}")
+        print(f"the window play replayed to its outcome ({len(played.splitlines())} files)")
+        return 0
+    finally:
+        shutil.rmtree(home, ignore_errors=True)
+
+
+def fail(home, message):
+    print(message, file=sys.stderr)
+    output = os.path.join(home, "output.txt")
+    if os.path.exists(output):
+        with open(output, encoding="utf-8", errors="replace") as f:
+            print("--- the program's output\n" + f.read(), file=sys.stderr)
+    return 1
+
+
+# ---------------------------------------------------------------------------------------------
+# The recording, through the window.
+
+class Stuck(Exception):
+    pass
+
+
+# Colours of the sample's screens, read from the window (red, green, blue).
+BALLOON = (255, 253, 245)      # a hint's balloon
+BUTTON = (244, 228, 193)       # the face of the menus' and the towns' buttons
+BAR = (122, 74, 37)            # the statistics bar's wood, the map's frame
+BAR_DIMMED = (61, 37, 18)      # the same under a dialogue or a hint
+SKY = (177, 220, 243)
+PAPER = (254, 246, 223)        # the comics' page
+SCROLL = (226, 203, 152)       # a dialogue's scroll
+ARROW = (185, 119, 63)         # a dialogue's page arrow, the map's frame inside
+HAT = (242, 182, 50)           # the farmer's hat; a snail's shell and a camomile's heart too
+CAN = (79, 163, 217)           # the can over a thirsty plant
+BUY = (235, 219, 184)          # the farm shop's "Buy" under an empty ridge
+CHOICE = (122, 74, 37)         # the box of plants a "Buy" opens
+
+
+class Blob:
+    def __init__(self, size, x0, y0, x1, y1):
+        self.size, self.box = size, (x0, y0, x1, y1)
+        self.centre = ((x0 + x1) // 2, (y0 + y1) // 2)
+
+
+class Frame:
+    """One reading of the window's pixels, in its own 800 x 600 coordinates."""
+
+    def __init__(self, captured):
+        self.width, self.height, self.pitch, self.data = captured
+
+    def at(self, x, y):
+        o = y * self.pitch + x * 4
+        return self.data[o + 2], self.data[o + 1], self.data[o]
+
+    def clip(self, area):
+        x0, y0, x1, y1 = area
+        return max(x0, 0), max(y0, 0), min(x1, self.width), min(y1, self.height)
+
+    def points(self, colour, area):
+        """The pixels of the colour in the area."""
+        x0, y0, x1, y1 = self.clip(area)
+        pattern = re.compile(b"(?=" + re.escape(bytes((colour[2], colour[1], colour[0]))) + b")")
+        for y in range(y0, y1):
+            start = y * self.pitch + x0 * 4
+            for m in pattern.finditer(self.data, start, start + (x1 - x0) * 4):
+                if (m.start() - start) % 4 == 0:
+                    yield x0 + (m.start() - start) // 4, y
+
+    def crc(self, area):
+        """A fingerprint of what the area shows."""
+        x0, y0, x1, y1 = self.clip(area)
+        crc = 0
+        for y in range(y0, y1):
+            start = y * self.pitch + x0 * 4
+            crc = zlib.crc32(self.data[start:start + (x1 - x0) * 4], crc)
+        return crc
+
+    def count(self, colour, area):
+        return sum(1 for _ in self.points(colour, area))
+
+    def box(self, colour, area):
+        found = list(self.points(colour, area))
+        if not found:
+            return None
+        xs, ys = [x for x, _ in found], [y for _, y in found]
+        return min(xs), min(ys), max(xs) + 1, max(ys) + 1
+
+    def blobs(self, colour, area, reach=4):
+        """The pixels of the colour in the area, in groups of neighbours (within `reach`)."""
+        cells = {}
+        for x, y in self.points(colour, area):
+            cells.setdefault((x // reach, y // reach), []).append((x, y))
+        seen, found = set(), []
+        for cell in cells:
+            if cell in seen:
+                continue
+            seen.add(cell)
+            stack, members = [cell], []
+            while stack:
+                cx, cy = stack.pop()
+                members += cells[(cx, cy)]
+                for near in ((cx + dx, cy + dy) for dx in (-1, 0, 1) for dy in (-1, 0, 1)):
+                    if near in cells and near not in seen:
+                        seen.add(near)
+                        stack.append(near)
+            xs, ys = [x for x, _ in members], [y for _, y in members]
+            found.append(Blob(len(members), min(xs), min(ys), max(xs) + 1, max(ys) + 1))
+        return found
+
+    def balloon(self):
+        """The box of a hint's balloon, or None: the tallest stack of rows with a long run of
+        its colour (text breaks the runs of some rows, a flower's petals make none)."""
+        run = re.compile(b"(?:" + re.escape(bytes((BALLOON[2], BALLOON[1], BALLOON[0]))) + b".){60,}", re.DOTALL)
+        rows = []
+        for y in range(self.height):
+            start = y * self.pitch
+            for m in run.finditer(self.data, start, start + self.width * 4):
+                if (m.start() - start) % 4 == 0:
+                    rows.append((y, (m.start() - start) // 4, (m.end() - start) // 4))
+        stacks = []
+        for row in rows:
+            if stacks and row[0] - stacks[-1][-1][0] <= 16:
+                stacks[-1].append(row)
+            else:
+                stacks.append([row])
+        stacks = [s for s in stacks if s[-1][0] - s[0][0] >= 14]
+        if not stacks:
+            return None
+        stack = max(stacks, key=lambda s: s[-1][0] - s[0][0])
+        return min(r[1] for r in stack), stack[0][0], max(r[2] for r in stack), stack[-1][0] + 1
+
+    def text_lines(self, area):
+        """The lines of dark text in the area, as boxes, top to bottom."""
+        x0, y0, x1, y1 = self.clip(area)
+        lines = []
+        for y in range(y0, y1):
+            xs = [x for x in range(x0, x1) if sum(self.at(x, y)) < 300]
+            if not xs:
+                continue
+            if lines and y - lines[-1][3] <= 2:
+                line = lines[-1]
+                lines[-1] = (min(line[0], xs[0]), line[1], max(line[2], xs[-1] + 1), y + 1)
+            else:
+                lines.append((xs[0], y, xs[-1] + 1, y + 1))
+        return [line for line in lines if line[3] - line[1] >= 5]
+
+    def got_it(self, balloon):
+        """The middle of the balloon's button ("Got it"), a line of its own under its text in
+        the balloon's middle, or None when the balloon has none."""
+        x0, y0, x1, y1 = balloon
+        lines = self.text_lines((x0 + 4, y0 + 4, x1 - 4, y1 - 2))
+        if len(lines) < 2:
+            return None
+        last = lines[-1]
+        middle = (last[0] + last[2]) // 2
+        if last[0] - x0 < 30 or abs(middle - (x0 + x1) // 2) > 25:
+            return None
+        return middle, (last[1] + last[3]) // 2
+
+    def pointed_at(self, balloon):
+        """The place the balloon's tail points at (a little past its tip), or None."""
+        x0, y0, x1, y1 = balloon
+        below = list(self.points(BALLOON, (x0, y1, x1, y1 + 25)))
+        if below:
+            tip = max(below, key=lambda p: p[1])
+            return tip[0], tip[1] + 10
+        above = list(self.points(BALLOON, (x0, y0 - 25, x1, y0)))
+        if above:
+            tip = min(above, key=lambda p: p[1])
+            return tip[0], tip[1] - 10
+        return None
+
+    def greyed(self):
+        """The farm turned grey for a hint: no colour at the statistics bar's places."""
+        r, g, b = self.at(20, 20)
+        return r == g == b
+
+    def screen(self):
+        """Which screen the frame shows, by a few places that only it paints so."""
+        if self.at(310, 283) == (255, 246, 224) and self.at(210, 350) == BUTTON:
+            return "name box"
+        if self.at(20, 590) == BAR and self.at(10, 200) == SKY:
+            return "main menu"
+        if self.at(5, 5) == PAPER and self.at(5, 590) == PAPER:
+            return "comics"
+        if self.at(5, 5) == BAR and self.at(10, 300) == ARROW:
+            return "map"
+        if self.at(70, 300) == BUTTON and self.at(700, 300) == SCROLL and self.at(100, 420) == (255, 246, 224):
+            return "level up"
+        if self.greyed() and self.at(208, 300) == BUTTON and self.at(590, 300) == BUTTON:
+            return "day end"
+        if self.at(230, 140) == SCROLL and self.at(20, 20) == BAR_DIMMED:
+            return "dialogue"
+        if self.at(20, 20) == BAR:
+            if self.at(40, 499) == BUTTON:
+                return "town"
+            if self.at(40, 564) == BUTTON:
+                return "farm shop"
+            if self.at(740, 57) == BAR:
+                return "farm"
+        if self.greyed() and self.at(740, 57) != (0, 0, 0):
+            return "farm hint"
+        return "other"
+
+
+class Window:
+    """The program's window on the X server: looked at and clicked in its own coordinates."""
+
+    def __init__(self, x11, shots):
+        self.x11 = x11
+        self.display = x11.open_display()
+        self.shots = shots
+        self.shot_count = 0
+        self.ox = self.oy = 0
+        self.seen = set()
+
+    def find_window(self, limit=120):
+        deadline = time.time() + limit
+        while time.time() < deadline:
+            rect = self.x11.window_rect(self.display, "Harvora")
+            if rect is not None and rect[2] >= 800:
+                self.ox, self.oy = rect[0], rect[1]
+                return True
+            time.sleep(0.2)
+        return False
+
+    def frame(self):
+        # The window may still move after it shows (the program centres it): where it is now.
+        rect = self.x11.window_rect(self.display, "Harvora")
+        if rect is not None:
+            self.ox, self.oy = rect[0], rect[1]
+        return Frame(self.x11.capture(self.display, (self.ox, self.oy, 800, 600)))
+
+    def move(self, x, y):
+        self.x11.move(self.display, self.ox + x, self.oy + y)
+
+    def click(self, x, y):
+        # The pointer rests on the place a moment first, as a hand does: some controls act only
+        # on what the pointer showed before the click.
+        self.move(x, y)
+        time.sleep(0.25)
+        self.x11.click(self.display, self.ox + x, self.oy + y)
+
+    def key(self, name):
+        self.x11.key(self.display, name)
+
+    def type(self, text):
+        self.x11.type_text(self.display, text)
+
+    def shot(self, name, once=True):
+        """A picture of the window into the shots folder (once a name, unless asked again)."""
+        if not self.shots or (once and name in self.seen):
+            return
+        self.seen.add(name)
+        self.shot_count += 1
+        self.x11.save_png(os.path.join(self.shots, f"{self.shot_count:02d}-{name}.png"),
+                          *self.x11.capture(self.display, (self.ox, self.oy, 800, 600)))
+
+    def wait(self, what, test, limit=60):
+        """Reads the window until test(frame) holds; its result. Stuck after `limit` seconds."""
+        deadline = time.time() + limit
+        while True:
+            frame = self.frame()
+            result = test(frame)
+            if result:
+                return result
+            if time.time() > deadline:
+                raise Stuck(f"waited {limit} s for {what}")
+            time.sleep(0.2)
+
+    def settle(self, limit=10):
+        """Waits until the window holds still (a screen fading in has come), at most `limit` s."""
+        deadline = time.time() + limit
+        before = self.frame().crc(WHOLE)
+        while time.time() < deadline:
+            time.sleep(0.3)
+            now = self.frame().crc(WHOLE)
+            if now == before:
+                return
+            before = now
+
+    def until(self, what, act, test, tries=6, each=5):
+        """Acts, then reads the window until test(frame) holds; acts again when it does not
+        within `each` seconds (a screen still coming ignores input)."""
+        for _ in range(tries):
+            act()
+            try:
+                return self.wait(what, test, each)
+            except Stuck:
+                pass
+        raise Stuck(f"{what}: {tries} tries did not take")
+
+
+def on(screen):
+    """A test of frames: the frame when it shows the screen."""
+    return lambda frame: frame if frame.screen() == screen else None
+
+
+def answer_balloon(w, frame, balloon):
+    """A hint's balloon answered: by its "Got it", or, for a hint that waits for its act (gather
+    the flower, water the plant), by a click where its tail points, the pointer shown there
+    first (the can pours only where it was shown)."""
+    button = frame.got_it(balloon)
+    if button is not None:
+        w.click(*button)
+        return
+    spot = frame.pointed_at(balloon)
+    if spot is not None:
+        w.move(*spot)
+        time.sleep(0.4)
+        w.click(*spot)
+
+
+def balloon_gone(balloon):
+    return lambda frame: frame.balloon() != balloon
+
+
+def the_front(w):
+    """From the first start's name box to Meadowbrook's farm shop, as a new player goes."""
+    w.wait("the name box", on("name box"), 180)
+    w.shot("name-box")
+    # The keys go to the window under the pointer.
+    def name():
+        w.move(400, 283)
+        time.sleep(0.3)
+        w.type("ann")
+    w.until("the name typed", name, lambda f: f.text_lines((310, 270, 495, 300)), tries=3)
+    w.until("the name box's Return", lambda: w.key("Return"), on("main menu"))
+    w.shot("main-menu")
+    w.until("the main menu's Adventure", lambda: w.click(400, 217), on("comics"))
+    w.shot("comics")
+    w.until("the comics' Continue", lambda: w.click(400, 549), on("map"))
+    w.shot("map")
+    w.until("Meadowbrook on the map", lambda: w.click(183, 456), lambda f: f.screen() in ("town", "other"))
+    w.shot("town")
+    # The town's hint, then the farmer, shown large, then talked to.
+    talked = False
+    deadline = time.time() + 120
+    while not talked:
+        if time.time() > deadline:
+            raise Stuck("the farmer's talk did not come")
+        frame = w.frame()
+        balloon = frame.balloon()
+        screen = frame.screen()
+        if screen == "dialogue":
+            w.shot("dialogue")
+            talked = talk(w)
+        elif balloon is not None and frame.got_it(balloon) is not None:
+            w.shot("town-hint")
+            w.until("the town's hint", lambda: answer_balloon(w, frame, balloon), balloon_gone(balloon), tries=3, each=3)
+        elif screen == "town" and frame.at(400, 200) == HAT:
+            w.shot("farmer")
+            w.until("the farmer shown large", lambda: w.click(400, 336), on("dialogue"), tries=3, each=4)
+        elif screen == "town":
+            w.until("the farmer", lambda: w.click(165, 376), lambda f: f.at(400, 200) == HAT, tries=3, each=4)
+        else:
+            time.sleep(0.3)
+    w.shot("town-after-talk")
+    # "To the farm", once it is enabled (its text dark).
+    w.wait("To the farm enabled", lambda f: f.screen() == "town" and sum(f.at(660, 499)) < 200, 30)
+    w.until("To the farm", lambda: w.click(695, 499), on("farm shop"))
+    w.shot("farm-shop")
+
+
+# The text of a dialogue's page.
+PAGE = (360, 165, 598, 250)
+
+
+def talk(w):
+    """A dialogue read to its end: the page arrow while it shows, then the first answer."""
+    for _ in range(20):
+        frame = w.wait("the dialogue's page", lambda f: f if f.screen() == "dialogue" else None, 10)
+        if frame.count(ARROW, (575, 326, 596, 347)) > 30:
+            before = frame.crc(PAGE)
+            w.until("the next page", lambda: w.click(585, 336),
+                    lambda f: f.screen() != "dialogue" or f.crc(PAGE) != before, tries=3, each=3)
+            continue
+        answers = frame.text_lines((360, 380, 598, 440))
+        if not answers:
+            raise Stuck("the dialogue shows neither a page arrow nor an answer")
+        first = answers[0]
+        w.until("the first answer", lambda: w.click((first[0] + first[2]) // 2, (first[1] + first[3]) // 2),
+                lambda f: f.screen() != "dialogue", tries=3, each=4)
+        return True
+    raise Stuck("the dialogue did not end")
+
+
+def buy_a_camomile(w):
+    """The farm shop's "Buy" under the empty ridge, and the camomile in the box it opens."""
+    frame = w.wait("the farm shop", on("farm shop"), 30)
+    buy = frame.box(BUY, (160, 230, 580, 262))
+    if buy is None:
+        raise Stuck("the farm shop shows no Buy")
+    at = ((buy[0] + buy[2]) // 2, (buy[1] + buy[3]) // 2)
+    choice = w.until("the Buy", lambda: w.click(*at), lambda f: f.box(CHOICE, (150, 70, 450, 180)), tries=4, each=3)
+    w.shot("plant-choice")
+    picture = ((choice[0] + choice[2]) // 2, choice[1] + (choice[3] - choice[1]) * 35 // 100)
+    w.until("the camomile", lambda: w.click(*picture), lambda f: f.box(CHOICE, (150, 70, 450, 180)) is None,
+            tries=4, each=3)
+    w.shot("camomile-bought")
+
+
+def start_the_day(w):
+    """The farm shop's "Start the day", its hint answered first; done when the shop has gone."""
+    deadline = time.time() + 120
+    while True:
+        frame = w.frame()
+        screen = frame.screen()
+        if screen in ("farm", "farm hint"):
+            return
+        balloon = frame.balloon()
+        if balloon is not None and frame.got_it(balloon) is not None:
+            w.until("the shop's hint", lambda: answer_balloon(w, frame, balloon), balloon_gone(balloon), tries=3, each=3)
+        elif screen == "farm shop":
+            try:
+                w.until("Start the day", lambda: w.click(695, 519), lambda f: f.screen() != "farm shop", tries=1, each=4)
+            except Stuck:
+                pass
+        else:
+            w.shot("before-the-day")
+        if time.time() > deadline:
+            raise Stuck("the day did not start")
+        time.sleep(0.3)
+
+
+WHOLE = (0, 0, 800, 600)
+# The camomiles' ridges on Meadowbrook's farm (their middles, window coordinates).
+RIDGES = ((290, 205), (410, 205), (530, 205))
+
+
+def work_the_day(w, day):
+    """A farm day played to its end: its hints answered, snails hit, thirsty plants watered,
+    open flowers gathered; done when the day's end shows."""
+    deadline = time.time() + 300
+    w.shot(f"day-{day}")
+    while time.time() < deadline:
+        frame = w.frame()
+        screen = frame.screen()
+        balloon = frame.balloon()
+        # A hint that holds the farm (turned grey) or asks for its "Got it" is answered; one
+        # that only tells stays while the work goes on.
+        if balloon is not None and (screen == "farm hint" or frame.got_it(balloon) is not None):
+            w.shot(f"day-{day}-hint-{frame.crc(balloon)}")
+            answer_balloon(w, frame, balloon)
+            time.sleep(0.8)
+            continue
+        if screen == "farm":
+            if not work(w, frame):
+                time.sleep(0.2)
+            continue
+        if screen == "level up":
+            # The panel comes with a skill chosen; its "Learn" learns it.
+            w.shot(f"day-{day}-level-up")
+            w.until("the level's Learn", lambda: w.click(400, 483), lambda f: f.screen() != "level up", tries=4, each=3)
+            continue
+        if screen == "day end":
+            return frame
+        if screen == "farm hint":
+            time.sleep(0.2)
+            continue
+        # Another screen, or one fading in or out: what it is once it holds still.
+        time.sleep(1)
+        if w.frame().crc(WHOLE) == frame.crc(WHOLE):
+            return frame
+    raise Stuck(f"day {day} did not end")
+
+
+def work(w, frame):
+    """One act on the farm, the most urgent first; whether there was one."""
+    shells = frame.blobs(HAT, (0, 66, 800, 600))
+    snails = [b for b in shells if b.size >= 120]
+    if snails:
+        w.click(*snails[0].centre)
+        return True
+    for x, y in RIDGES:
+        if frame.count(CAN, (x - 40, y - 25, x + 40, y + 25)) > 30:
+            w.move(x, y)
+            time.sleep(0.3)
+            w.click(x, y)
+            return True
+    flowers = [b for b in shells if 15 <= b.size < 120 and b.centre[1] < 200]
+    if flowers:
+        w.click(*flowers[0].centre)
+        return True
+    return False
+
+
+def leave_through_the_menus(w, program):
+    """Escape for the game menu, its "Main menu", and the main menu's "Exit": the game is saved
+    on the way and the program ends."""
+    w.until("the game menu", lambda: w.key("Escape"), lambda f: f.screen() not in ("town", "farm shop"), tries=4, each=3)
+    w.settle()
+    w.shot("game-menu")
+    w.until("the game menu's Main menu", lambda: w.click(*GAME_MENU_EXIT), on("main menu"), tries=4, each=6)
+    w.shot("main-menu-again")
+    w.until("the main menu's Exit", lambda: w.click(*MAIN_MENU_EXIT), lambda f: program.poll() is not None,
+            tries=4, each=6)
+
+
+# Buttons of the menus (window coordinates).
+GAME_MENU_EXIT = (400, 349)   # "Main menu"
+MAIN_MENU_EXIT = (400, 397)   # "Exit"
+
+
+def play(w, days):
+    the_front(w)
+    buy_a_camomile(w)
+    for day in range(1, days + 1):
+        if day > 1:
+            w.until("To the farm", lambda: w.click(695, 499), on("farm shop"))
+        start_the_day(w)
+        work_the_day(w, day)
+        w.shot(f"day-{day}-end")
+        # "Back to town", the panel's last line.
+        w.until("the day's Back to town", lambda: w.click(400, 372), on("town"), tries=4, each=6)
+        w.shot(f"town-after-day-{day}")
+
+
+def start_xvfb(work):
+    if shutil.which("Xvfb") is None:
+        sys.exit("play_window: Xvfb is not installed (scripts/install-deps.sh installs it)")
+    read, write = os.pipe()
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+                              pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write)
+    with os.fdopen(read) as f:
+        number = f.readline().strip()
+    if not number:
+        server.kill()
+        sys.exit("play_window: Xvfb did not start")
+    return server, f":{number}"
+
+
+def record(arguments):
+    sys.path.insert(0, HERE)
+    work = tempfile.mkdtemp(prefix="window-play.", dir=os.environ.get("TMPDIR"))
+    home = os.path.join(work, "home")
+    os.makedirs(home)
+    if arguments.shots:
+        os.makedirs(arguments.shots, exist_ok=True)
+    server, display = start_xvfb(work)
+    program = None
+    try:
+        os.environ["DISPLAY"] = display
+        import x11_input
+        program = start_program(arguments.game, home, ["-record", f"-demofile={arguments.demo}"], display)
+        w = Window(x11_input, arguments.shots)
+        if not w.find_window():
+            raise Stuck("the program's window did not show")
+        try:
+            play(w, arguments.days)
+            leave_through_the_menus(w, program)
+        except Stuck as stuck:
+            w.shot("stuck")
+            print(f"play_window: stuck: {stuck}", file=sys.stderr)
+            return 1
+        try:
+            code = program.wait(timeout=60)
+        except subprocess.TimeoutExpired:
+            w.shot("not-ended")
+            print("play_window: the program did not end after the main menu's exit", file=sys.stderr)
+            return 1
+        program = None
+        if code != 0:
+            return fail(home, f"play_window: the program ended with exit code {code}")
+        outcome = outcome_text(home)
+        with open(arguments.outcome, "w", encoding="utf-8") as f:
+            f.write(outcome)
+        print(f"recorded {arguments.demo} ({os.path.getsize(arguments.demo)} bytes); outcome {arguments.outcome}")
+        print(outcome, end="")
+        if arguments.keep:
+            return keep(arguments)
+        return 0
+    finally:
+        if program is not None:
+            program.terminate()
+            program.wait()
+        server.terminate()
+        server.wait()
+        shutil.rmtree(work, ignore_errors=True)
+
+
+def keep(arguments):
+    """The recorded demo as the fixture, once its headless playback has left what the window's
+    run left; the fixture's outcome written by its test."""
+    if replay(arguments) != 0:
+        print("play_window: not kept: the playback went another way than the window's run", file=sys.stderr)
+        return 1
+    shutil.copyfile(arguments.demo, FIXTURE + ".dmo")
+    print(f"kept as {FIXTURE}.dmo ({os.path.getsize(FIXTURE + '.dmo')} bytes)")
+    environment = dict(os.environ, HARVORA_UPDATE_GOLDEN="1")
+    environment.pop("DISPLAY", None)
+    test = subprocess.run(["ctest", "--test-dir", arguments.tests, "--output-on-failure", "-R",
+                           "game_screens.window_play_demo"], env=environment)
+    if test.returncode != 0:
+        print(f"play_window: the fixture's test in {arguments.tests} failed; {FIXTURE}.txt is not renewed",
+              file=sys.stderr)
+        return 1
+    print(f"its outcome written to {FIXTURE}.txt")
+    return 0
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    commands = parser.add_subparsers(dest="command", required=True)
+    default_game = os.path.join(ROOT, "build", "release", "game")
+    rec = commands.add_parser("record", help="play through the window and record")
+    rec.add_argument("--game", default=default_game, help="the game folder with the program")
+    rec.add_argument("--demo", default=os.path.join(tempfile.gettempdir(), "window_play.dmo"))
+    rec.add_argument("--outcome", default=os.path.join(tempfile.gettempdir(), "window_play.txt"))
+    rec.add_argument("--shots", default="", help="a folder for a picture of every new screen")
+    rec.add_argument("--days", type=int, default=1, help="the farm days played before the way out")
+    rec.add_argument("--keep", action="store_true", help="keep the demo as the fixture (see above)")
+    rec.add_argument("--tests", default=os.path.join(ROOT, "build", "debug"),
+                     help="the build tree whose test writes the kept fixture's outcome")
+    rec.add_argument("--limit", type=float, default=900, help="seconds the check's playback may take")
+    rec.add_argument("--expect", action="append", default=[], help=argparse.SUPPRESS)
+    rep = commands.add_parser("replay", help="play the demo back headless and check its outcome")
+    rep.add_argument("--game", default=default_game, help="the game folder with the program")
+    rep.add_argument("--demo", default=FIXTURE + ".dmo")
+    rep.add_argument("--outcome", default=FIXTURE + ".txt")
+    rep.add_argument("--limit", type=float, default=900, help="seconds the playback may take")
+    rep.add_argument("--expect", action="append", default=[], help="a file the playback must leave")
+    arguments = parser.parse_args()
+    arguments.game = os.path.abspath(arguments.game)
+    arguments.demo = os.path.abspath(arguments.demo)
+    if arguments.command == "record":
+        arguments.tests = os.path.abspath(arguments.tests)
+    if arguments.command == "record":
+        return record(arguments)
+    return replay(arguments)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
