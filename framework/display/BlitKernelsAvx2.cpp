@@ -482,6 +482,75 @@ LUMO_AVX2 inline void MirrorSpan(std::uint32_t* d, const std::uint32_t* s, int n
     }
 }
 
+// Two groups of four pixels as one block: `low` in lanes 0-3, `high` in lanes 4-7.
+LUMO_AVX2 inline __m256i LoadHalves(const std::uint32_t* low, const std::uint32_t* high)
+{
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(V4::Load(low)), V4::Load(high), 1);
+}
+LUMO_AVX2 inline void StoreHalves(std::uint32_t* low, std::uint32_t* high, __m256i v)
+{
+    V4::Store(low, _mm256_castsi256_si128(v));
+    V4::Store(high, _mm256_extracti128_si256(v, 1));
+}
+
+// The first lanes of `low` and of `high` (as `lanes` marks them, the others zero) as one block.
+LUMO_AVX2 inline __m256i MaskedHalves(const std::uint32_t* low, const std::uint32_t* high, __m128i lanes)
+{
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_maskload_epi32(reinterpret_cast<const int*>(low), lanes)),
+                                   _mm_maskload_epi32(reinterpret_cast<const int*>(high), lanes), 1);
+}
+
+// Rows narrower than sixteen pixels (a glyph's rows) under a rule that works each lane on
+// its own (no shortcuts), with as few blocks as the lanes allow, where Span would take a
+// whole block for a row of up to four pixels and two for a row of nine: a block holds two
+// rows of up to four pixels (masked), or a row of five to seven as its first four and its
+// last four (the pixels both halves hold are worked out twice from the same pixels and
+// stored twice alike), or the last four of two rows of nine to twelve beside their first
+// eight. Every block is loaded before the blocks of the same rows are stored.
+template <class Rule>
+LUMO_AVX2 inline void NarrowRows(const BlitArea& area, const Rule& rule)
+{
+    const int n = area.width;
+    if (n == 8 || n > 12) {
+        for (int y = 0; y < area.height; ++y)
+            Span(area.dst + y * area.dstPitch, area.src + y * area.srcPitch, n, rule);
+        return;
+    }
+    int y = 0;
+    if (n <= 4) {
+        const __m128i lanes = _mm_cmpgt_epi32(_mm_set1_epi32(n), _mm_setr_epi32(0, 1, 2, 3));
+        for (; y + 2 <= area.height; y += 2) {
+            std::uint32_t* d0 = area.dst + y * area.dstPitch;
+            std::uint32_t* d1 = d0 + area.dstPitch;
+            const std::uint32_t* s0 = area.src + y * area.srcPitch;
+            const __m256i r = rule.template Apply<V8>(MaskedHalves(d0, d1, lanes), MaskedHalves(s0, s0 + area.srcPitch, lanes));
+            _mm_maskstore_epi32(reinterpret_cast<int*>(d0), lanes, _mm256_castsi256_si128(r));
+            _mm_maskstore_epi32(reinterpret_cast<int*>(d1), lanes, _mm256_extracti128_si256(r, 1));
+        }
+    } else if (n < 8) {
+        for (; y < area.height; ++y) {
+            std::uint32_t* d = area.dst + y * area.dstPitch;
+            const std::uint32_t* s = area.src + y * area.srcPitch;
+            StoreHalves(d, d + n - 4, rule.template Apply<V8>(LoadHalves(d, d + n - 4), LoadHalves(s, s + n - 4)));
+        }
+    } else {
+        for (; y + 2 <= area.height; y += 2) {
+            std::uint32_t* d0 = area.dst + y * area.dstPitch;
+            std::uint32_t* d1 = d0 + area.dstPitch;
+            const std::uint32_t* s0 = area.src + y * area.srcPitch;
+            const std::uint32_t* s1 = s0 + area.srcPitch;
+            const __m256i tails = rule.template Apply<V8>(LoadHalves(d0 + n - 4, d1 + n - 4), LoadHalves(s0 + n - 4, s1 + n - 4));
+            const __m256i first0 = rule.template Apply<V8>(V8::Load(d0), V8::Load(s0));
+            const __m256i first1 = rule.template Apply<V8>(V8::Load(d1), V8::Load(s1));
+            V8::Store(d0, first0);
+            V8::Store(d1, first1);
+            StoreHalves(d0 + n - 4, d1 + n - 4, tails);
+        }
+    }
+    for (; y < area.height; ++y)
+        Span(area.dst + y * area.dstPitch, area.src + y * area.srcPitch, n, rule);
+}
+
 // An additive rule as a rule on pixel pairs.
 template <class Rule>
 struct Additive {
@@ -504,6 +573,16 @@ LUMO_AVX2 inline void EachRow(const BlitArea& area, const Rule& rule)
         else
             Span(row, src, area.width, rule);
     }
+}
+
+// Areas narrower than kNarrowArea under a rule without shortcuts.
+template <class Rule>
+LUMO_AVX2 inline void EachNarrowRow(const BlitArea& area, const Rule& rule)
+{
+    if (area.mirror)
+        EachRow(area, rule);
+    else
+        NarrowRows(area, rule);
 }
 
 template <class Rule>
@@ -706,7 +785,7 @@ constexpr int kNarrowArea = 16;
 LUMO_AVX2 void Avx2OverFull(const BlitArea& area)
 {
     if (area.width < kNarrowArea)
-        EachRow(area, FullRuleWith<false>{});
+        EachNarrowRow(area, FullRuleWith<false>{});
     else
         EachRow(area, FullRuleWith<true>{});
 }
@@ -714,7 +793,7 @@ LUMO_AVX2 void Avx2OverFull(const BlitArea& area)
 LUMO_AVX2 void Avx2OverGrey(const BlitArea& area, std::uint32_t grey, std::uint32_t tintAlpha)
 {
     if (area.width < kNarrowArea)
-        EachRow(area, GreyRule<false>{grey, tintAlpha});
+        EachNarrowRow(area, GreyRule<false>{grey, tintAlpha});
     else
         EachRow(area, GreyRule<true>{grey, tintAlpha});
 }
@@ -722,7 +801,7 @@ LUMO_AVX2 void Avx2OverGrey(const BlitArea& area, std::uint32_t grey, std::uint3
 LUMO_AVX2 void Avx2OverColour(const BlitArea& area, const BlendTint& tint)
 {
     if (area.width < kNarrowArea)
-        EachRow(area, ColourRule<false>{tint});
+        EachNarrowRow(area, ColourRule<false>{tint});
     else
         EachRow(area, ColourRule<true>{tint});
 }
