@@ -60,6 +60,10 @@ struct V8 {
     LUMO_AVX2 static T Select(T no, T yes, T mask) { return _mm256_blendv_epi8(no, yes, mask); }
     // Whether every lane of a comparison's result is set.
     LUMO_AVX2 static bool All(T mask) { return _mm256_movemask_epi8(mask) == -1; }
+    // Whether v has every bit of `bits` set, or none, in every lane: one test instruction
+    // where a comparison and its mask take three.
+    LUMO_AVX2 static bool AllSet(T v, T bits) { return _mm256_testc_si256(v, bits) != 0; }
+    LUMO_AVX2 static bool NoneSet(T v, T bits) { return _mm256_testz_si256(v, bits) != 0; }
     LUMO_AVX2 static T Reverse(T v)
     {
         return _mm256_permutevar8x32_epi32(v, _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0));
@@ -76,6 +80,13 @@ struct V8 {
     {
         const T control = _mm256_setr_epi8(-128, 3, -128, 3, -128, 7, -128, 7, -128, 11, -128, 11, -128, 15, -128, 15,
                                            -128, 3, -128, 3, -128, 7, -128, 7, -128, 11, -128, 11, -128, 15, -128, 15);
+        return _mm256_shuffle_epi8(v, control);
+    }
+    // Each pixel's low byte copied into both 16-bit lanes of the pixel, the high bytes 0.
+    LUMO_AVX2 static T LowBytePairs(T v)
+    {
+        const T control = _mm256_setr_epi8(0, -128, 0, -128, 4, -128, 4, -128, 8, -128, 8, -128, 12, -128, 12, -128,
+                                           0, -128, 0, -128, 4, -128, 4, -128, 8, -128, 8, -128, 12, -128, 12, -128);
         return _mm256_shuffle_epi8(v, control);
     }
 };
@@ -114,6 +125,8 @@ struct V4 {
     // V2 and V1 load zeros into the lanes they do not move, which count as transparent
     // source and destination pixels here.
     LUMO_AVX2 static bool All(T mask) { return _mm_movemask_epi8(mask) == 0xFFFF; }
+    LUMO_AVX2 static bool AllSet(T v, T bits) { return _mm_testc_si128(v, bits) != 0; }
+    LUMO_AVX2 static bool NoneSet(T v, T bits) { return _mm_testz_si128(v, bits) != 0; }
     LUMO_AVX2 static T Reverse(T v) { return _mm_shuffle_epi32(v, 0x1B); }
     LUMO_AVX2 static T AlphaPairs(T v)
     {
@@ -123,6 +136,11 @@ struct V4 {
     LUMO_AVX2 static T AlphaHighBytes(T v)
     {
         const T control = _mm_setr_epi8(-128, 3, -128, 3, -128, 7, -128, 7, -128, 11, -128, 11, -128, 15, -128, 15);
+        return _mm_shuffle_epi8(v, control);
+    }
+    LUMO_AVX2 static T LowBytePairs(T v)
+    {
+        const T control = _mm_setr_epi8(0, -128, 0, -128, 4, -128, 4, -128, 8, -128, 8, -128, 12, -128, 12, -128);
         return _mm_shuffle_epi8(v, control);
     }
 };
@@ -214,12 +232,11 @@ struct FullRuleWith {
         using T = typename V::T;
         if (kShortcuts) {
             const T alphaByte = V::Set(0xFF000000);
-            const T sourceAlpha = V::And(s, alphaByte);
-            if (V::All(V::Equal32(sourceAlpha, alphaByte)))
+            if (V::AllSet(s, alphaByte))
                 return OpaqueOver<V>(d, s);
-            if (V::All(V::Equal32(sourceAlpha, V::Zero())))
+            if (V::NoneSet(s, alphaByte))
                 return d;
-            if (V::All(V::Equal32(V::And(d, alphaByte), alphaByte)))
+            if (V::AllSet(d, alphaByte))
                 return BlendRule{}.Apply<V>(d, s);
         }
         const T sa = V::ShiftRight32(s, 24);
@@ -229,7 +246,7 @@ struct FullRuleWith {
         // out is 0 only where both alphas are; dividing by at least 1 gives those pixels
         // weight 0, which keeps the destination's colour, and out keeps its alpha.
         const T weight = V::Divide32(V::MulLow16(sa, V::Set(255)), V::Max32(out, V::Set(1)));
-        const T weights = V::Or(weight, V::ShiftLeft32(weight, 16));
+        const T weights = V::LowBytePairs(weight);
         return V::Or(MixColour<V>(d, s, weights), V::ShiftLeft32(out, 24));
     }
 };
@@ -242,7 +259,7 @@ LUMO_AVX2 inline void OutAndWeight(typename V::T d, typename V::T a, typename V:
 {
     using T = typename V::T;
     const T alphaByte = V::Set(0xFF000000);
-    if (kShortcuts && V::All(V::Equal32(V::And(d, alphaByte), alphaByte))) {
+    if (kShortcuts && V::AllSet(d, alphaByte)) {
         out = V::Set(255);
         weight = a;
         return;
@@ -271,11 +288,11 @@ struct GreyRule {
         using T = typename V::T;
         const T sa = V::ShiftRight32(s, 24);
         const T a = V::ShiftRight32(V::MulHigh16(V::MulLow16(sa, V::Set(tintAlpha)), V::Set(0x8081)), 7);
-        if (kShortcuts && V::All(V::Equal32(a, V::Zero())))
+        if (kShortcuts && V::NoneSet(a, a))
             return d;
         T out, weight;
         OutAndWeight<kShortcuts, V>(d, a, out, weight);
-        const T w = V::Or(weight, V::ShiftLeft32(weight, 16));
+        const T w = V::LowBytePairs(weight);
         const T iw = V::Sub16(V::Set(0x01000100), w);
         const T low = V::Set(0x00FF00FF);
         const T keep = V::Set(0xFFFFFF00);
@@ -305,7 +322,7 @@ struct ColourRule {
         using T = typename V::T;
         const T sa = V::ShiftRight32(s, 24);
         const T a = V::ShiftRight32(V::MulHigh16(V::MulLow16(sa, V::Set(tint.a)), V::Set(0x8081)), 7);
-        if (kShortcuts && V::All(V::Equal32(a, V::Zero())))
+        if (kShortcuts && V::NoneSet(a, a))
             return d;
         T out, w;
         OutAndWeight<kShortcuts, V>(d, a, out, w);
