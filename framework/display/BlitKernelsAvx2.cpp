@@ -89,6 +89,15 @@ struct V8 {
                                            0, -128, 0, -128, 4, -128, 4, -128, 8, -128, 8, -128, 12, -128, 12, -128);
         return _mm256_shuffle_epi8(v, control);
     }
+    // A byte shuffle within each group of four pixels, and its control: the same sixteen
+    // byte choices (-128 gives 0) for every group.
+    LUMO_AVX2 static T Shuffle8(T v, T control) { return _mm256_shuffle_epi8(v, control); }
+    LUMO_AVX2 static T Bytes(char b0, char b1, char b2, char b3, char b4, char b5, char b6, char b7, char b8, char b9,
+                             char b10, char b11, char b12, char b13, char b14, char b15)
+    {
+        return _mm256_setr_epi8(b0, b1, b2, b3, b4, b5, b6, b7, b8, b9, b10, b11, b12, b13, b14, b15, b0, b1, b2, b3,
+                                b4, b5, b6, b7, b8, b9, b10, b11, b12, b13, b14, b15);
+    }
 };
 
 // The same on four pixels; V2 and V1 move only two or one of them to and from memory.
@@ -143,6 +152,12 @@ struct V4 {
         const T control = _mm_setr_epi8(0, -128, 0, -128, 4, -128, 4, -128, 8, -128, 8, -128, 12, -128, 12, -128);
         return _mm_shuffle_epi8(v, control);
     }
+    LUMO_AVX2 static T Shuffle8(T v, T control) { return _mm_shuffle_epi8(v, control); }
+    LUMO_AVX2 static T Bytes(char b0, char b1, char b2, char b3, char b4, char b5, char b6, char b7, char b8, char b9,
+                             char b10, char b11, char b12, char b13, char b14, char b15)
+    {
+        return _mm_setr_epi8(b0, b1, b2, b3, b4, b5, b6, b7, b8, b9, b10, b11, b12, b13, b14, b15);
+    }
 };
 struct V2 : V4 {
     LUMO_AVX2 static T Load(const std::uint32_t* p) { return _mm_loadl_epi64(reinterpret_cast<const T*>(p)); }
@@ -169,23 +184,26 @@ struct CopyRule {
 //   pair  = (((D & 0xFF00FF) * ia) >> 8) + ((S & 0xFF00FF) * a) / 256, masked 0xFF00FF
 //   green = (((D & 0xFF00) * ia) >> 8) + (((S & 0xFF00) * a) >> 8), masked 0xFF00
 // In the pair, blue's products sit in the low 16 bits and each is cut to its top byte
-// before the sum, while red's products sit higher and their low bytes carry into red:
-// blue = (Db*ia >> 8) + (Sb*a >> 8), red = (Dr*ia + Sr*a) >> 8; green's products are
-// exact, so green = (Dg*ia + Sg*a) >> 8. In lanes: mask the low byte of blue's two
-// products (keep = 0xFFFFFF00), add, shift each lane down by 8. Every sum is at most
-// 255 * 256, so no lane overflows. The alpha byte of the result is 0.
+// before the sum, while red's products sit higher and their low bytes carry into red
+// (blue's sum stays below 256, so nothing carries out of it): blue = (Db*ia >> 8) +
+// (Sb*a >> 8), red = (Dr*ia + Sr*a) >> 8; green's products are exact, so green =
+// (Dg*ia + Sg*a) >> 8. In lanes: green and red move into the two 16-bit lanes of their
+// pixel, where one product each with ia and a, a sum (at most 255 * 256) and a shift give
+// them, and a last shuffle puts them back in place; blue moves into the high byte of the
+// low lane, where the high half of its product with ia is Db*ia >> 8, and likewise with a.
+// The alpha byte of the result is 0.
 template <class V>
 LUMO_AVX2 inline typename V::T MixColour(typename V::T d, typename V::T s, typename V::T a)
 {
     using T = typename V::T;
     const T ia = V::Sub16(V::Set(0x01000100), a);
-    const T low = V::Set(0x00FF00FF);
-    const T keep = V::Set(0xFFFFFF00);
-    const T pairD = V::And(V::MulLow16(V::And(d, low), ia), keep);
-    const T pairS = V::And(V::MulLow16(V::And(s, low), a), keep);
-    const T pair = V::ShiftRight16(V::Add16(pairD, pairS), 8);
-    const T greenAlpha = V::Add16(V::MulLow16(V::ShiftRight16(d, 8), ia), V::MulLow16(V::ShiftRight16(s, 8), a));
-    return V::Or(pair, V::And(greenAlpha, V::Set(0x0000FF00)));
+    const T greenRed = V::Bytes(1, -128, 2, -128, 5, -128, 6, -128, 9, -128, 10, -128, 13, -128, 14, -128);
+    const T blueHigh = V::Bytes(-128, 0, -128, -128, -128, 4, -128, -128, -128, 8, -128, -128, -128, 12, -128, -128);
+    const T backInPlace = V::Bytes(-128, 0, 2, -128, -128, 4, 6, -128, -128, 8, 10, -128, -128, 12, 14, -128);
+    const T gr = V::ShiftRight16(
+        V::Add16(V::MulLow16(V::Shuffle8(d, greenRed), ia), V::MulLow16(V::Shuffle8(s, greenRed), a)), 8);
+    const T blue = V::Add16(V::MulHigh16(V::Shuffle8(d, blueHigh), ia), V::MulHigh16(V::Shuffle8(s, blueHigh), a));
+    return V::Or(blue, V::Shuffle8(gr, backInPlace));
 }
 
 // The run-table rule: weight = source alpha, opaque result.
@@ -540,7 +558,8 @@ LUMO_AVX2 inline void NarrowRows(const BlitArea& area, const Rule& rule)
             std::uint32_t* d0 = area.dst + y * area.dstPitch;
             std::uint32_t* d1 = d0 + area.dstPitch;
             const std::uint32_t* s0 = area.src + y * area.srcPitch;
-            const __m256i r = rule.template Apply<V8>(MaskedHalves(d0, d1, lanes), MaskedHalves(s0, s0 + area.srcPitch, lanes));
+            const __m256i r =
+                rule.template Apply<V8>(MaskedHalves(d0, d1, lanes), MaskedHalves(s0, s0 + area.srcPitch, lanes));
             _mm_maskstore_epi32(reinterpret_cast<int*>(d0), lanes, _mm256_castsi256_si128(r));
             _mm_maskstore_epi32(reinterpret_cast<int*>(d1), lanes, _mm256_extracti128_si256(r, 1));
         }
@@ -556,7 +575,8 @@ LUMO_AVX2 inline void NarrowRows(const BlitArea& area, const Rule& rule)
             std::uint32_t* d1 = d0 + area.dstPitch;
             const std::uint32_t* s0 = area.src + y * area.srcPitch;
             const std::uint32_t* s1 = s0 + area.srcPitch;
-            const __m256i tails = rule.template Apply<V8>(LoadHalves(d0 + n - 4, d1 + n - 4), LoadHalves(s0 + n - 4, s1 + n - 4));
+            const __m256i tails =
+                rule.template Apply<V8>(LoadHalves(d0 + n - 4, d1 + n - 4), LoadHalves(s0 + n - 4, s1 + n - 4));
             const __m256i first0 = rule.template Apply<V8>(V8::Load(d0), V8::Load(s0));
             const __m256i first1 = rule.template Apply<V8>(V8::Load(d1), V8::Load(s1));
             V8::Store(d0, first0);

@@ -290,8 +290,8 @@ TEST_P(BlitKernels, NarrowAreasOfEveryWidthMatchTheReference)
                     Draw(*image, *source, c);
                     const Pixels want = ExpectBlit(dest, dw, dh, false, src, w, h, c);
                     const Pixels got = imagetest::Snapshot(*image);
-                    ASSERT_EQ(got, want) << w << "x" << h << " tint alpha " << tint.alpha << " mirror " << mirror << ": "
-                                         << FirstDifference(got, want, dw);
+                    ASSERT_EQ(got, want) << w << "x" << h << " tint alpha " << tint.alpha << " mirror " << mirror
+                                         << ": " << FirstDifference(got, want, dw);
                 }
             }
         }
