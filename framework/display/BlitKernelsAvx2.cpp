@@ -60,6 +60,10 @@ struct V8 {
     LUMO_AVX2 static T Select(T no, T yes, T mask) { return _mm256_blendv_epi8(no, yes, mask); }
     // Whether every lane of a comparison's result is set.
     LUMO_AVX2 static bool All(T mask) { return _mm256_movemask_epi8(mask) == -1; }
+    // Whether v has every bit of `bits` set, or none, in every lane: one test instruction
+    // where a comparison and its mask take three.
+    LUMO_AVX2 static bool AllSet(T v, T bits) { return _mm256_testc_si256(v, bits) != 0; }
+    LUMO_AVX2 static bool NoneSet(T v, T bits) { return _mm256_testz_si256(v, bits) != 0; }
     LUMO_AVX2 static T Reverse(T v)
     {
         return _mm256_permutevar8x32_epi32(v, _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0));
@@ -77,6 +81,22 @@ struct V8 {
         const T control = _mm256_setr_epi8(-128, 3, -128, 3, -128, 7, -128, 7, -128, 11, -128, 11, -128, 15, -128, 15,
                                            -128, 3, -128, 3, -128, 7, -128, 7, -128, 11, -128, 11, -128, 15, -128, 15);
         return _mm256_shuffle_epi8(v, control);
+    }
+    // Each pixel's low byte copied into both 16-bit lanes of the pixel, the high bytes 0.
+    LUMO_AVX2 static T LowBytePairs(T v)
+    {
+        const T control = _mm256_setr_epi8(0, -128, 0, -128, 4, -128, 4, -128, 8, -128, 8, -128, 12, -128, 12, -128,
+                                           0, -128, 0, -128, 4, -128, 4, -128, 8, -128, 8, -128, 12, -128, 12, -128);
+        return _mm256_shuffle_epi8(v, control);
+    }
+    // A byte shuffle within each group of four pixels, and its control: the same sixteen
+    // byte choices (-128 gives 0) for every group.
+    LUMO_AVX2 static T Shuffle8(T v, T control) { return _mm256_shuffle_epi8(v, control); }
+    LUMO_AVX2 static T Bytes(char b0, char b1, char b2, char b3, char b4, char b5, char b6, char b7, char b8, char b9,
+                             char b10, char b11, char b12, char b13, char b14, char b15)
+    {
+        return _mm256_setr_epi8(b0, b1, b2, b3, b4, b5, b6, b7, b8, b9, b10, b11, b12, b13, b14, b15, b0, b1, b2, b3,
+                                b4, b5, b6, b7, b8, b9, b10, b11, b12, b13, b14, b15);
     }
 };
 
@@ -114,6 +134,8 @@ struct V4 {
     // V2 and V1 load zeros into the lanes they do not move, which count as transparent
     // source and destination pixels here.
     LUMO_AVX2 static bool All(T mask) { return _mm_movemask_epi8(mask) == 0xFFFF; }
+    LUMO_AVX2 static bool AllSet(T v, T bits) { return _mm_testc_si128(v, bits) != 0; }
+    LUMO_AVX2 static bool NoneSet(T v, T bits) { return _mm_testz_si128(v, bits) != 0; }
     LUMO_AVX2 static T Reverse(T v) { return _mm_shuffle_epi32(v, 0x1B); }
     LUMO_AVX2 static T AlphaPairs(T v)
     {
@@ -124,6 +146,17 @@ struct V4 {
     {
         const T control = _mm_setr_epi8(-128, 3, -128, 3, -128, 7, -128, 7, -128, 11, -128, 11, -128, 15, -128, 15);
         return _mm_shuffle_epi8(v, control);
+    }
+    LUMO_AVX2 static T LowBytePairs(T v)
+    {
+        const T control = _mm_setr_epi8(0, -128, 0, -128, 4, -128, 4, -128, 8, -128, 8, -128, 12, -128, 12, -128);
+        return _mm_shuffle_epi8(v, control);
+    }
+    LUMO_AVX2 static T Shuffle8(T v, T control) { return _mm_shuffle_epi8(v, control); }
+    LUMO_AVX2 static T Bytes(char b0, char b1, char b2, char b3, char b4, char b5, char b6, char b7, char b8, char b9,
+                             char b10, char b11, char b12, char b13, char b14, char b15)
+    {
+        return _mm_setr_epi8(b0, b1, b2, b3, b4, b5, b6, b7, b8, b9, b10, b11, b12, b13, b14, b15);
     }
 };
 struct V2 : V4 {
@@ -151,23 +184,26 @@ struct CopyRule {
 //   pair  = (((D & 0xFF00FF) * ia) >> 8) + ((S & 0xFF00FF) * a) / 256, masked 0xFF00FF
 //   green = (((D & 0xFF00) * ia) >> 8) + (((S & 0xFF00) * a) >> 8), masked 0xFF00
 // In the pair, blue's products sit in the low 16 bits and each is cut to its top byte
-// before the sum, while red's products sit higher and their low bytes carry into red:
-// blue = (Db*ia >> 8) + (Sb*a >> 8), red = (Dr*ia + Sr*a) >> 8; green's products are
-// exact, so green = (Dg*ia + Sg*a) >> 8. In lanes: mask the low byte of blue's two
-// products (keep = 0xFFFFFF00), add, shift each lane down by 8. Every sum is at most
-// 255 * 256, so no lane overflows. The alpha byte of the result is 0.
+// before the sum, while red's products sit higher and their low bytes carry into red
+// (blue's sum stays below 256, so nothing carries out of it): blue = (Db*ia >> 8) +
+// (Sb*a >> 8), red = (Dr*ia + Sr*a) >> 8; green's products are exact, so green =
+// (Dg*ia + Sg*a) >> 8. In lanes: green and red move into the two 16-bit lanes of their
+// pixel, where one product each with ia and a, a sum (at most 255 * 256) and a shift give
+// them, and a last shuffle puts them back in place; blue moves into the high byte of the
+// low lane, where the high half of its product with ia is Db*ia >> 8, and likewise with a.
+// The alpha byte of the result is 0.
 template <class V>
 LUMO_AVX2 inline typename V::T MixColour(typename V::T d, typename V::T s, typename V::T a)
 {
     using T = typename V::T;
     const T ia = V::Sub16(V::Set(0x01000100), a);
-    const T low = V::Set(0x00FF00FF);
-    const T keep = V::Set(0xFFFFFF00);
-    const T pairD = V::And(V::MulLow16(V::And(d, low), ia), keep);
-    const T pairS = V::And(V::MulLow16(V::And(s, low), a), keep);
-    const T pair = V::ShiftRight16(V::Add16(pairD, pairS), 8);
-    const T greenAlpha = V::Add16(V::MulLow16(V::ShiftRight16(d, 8), ia), V::MulLow16(V::ShiftRight16(s, 8), a));
-    return V::Or(pair, V::And(greenAlpha, V::Set(0x0000FF00)));
+    const T greenRed = V::Bytes(1, -128, 2, -128, 5, -128, 6, -128, 9, -128, 10, -128, 13, -128, 14, -128);
+    const T blueHigh = V::Bytes(-128, 0, -128, -128, -128, 4, -128, -128, -128, 8, -128, -128, -128, 12, -128, -128);
+    const T backInPlace = V::Bytes(-128, 0, 2, -128, -128, 4, 6, -128, -128, 8, 10, -128, -128, 12, 14, -128);
+    const T gr = V::ShiftRight16(
+        V::Add16(V::MulLow16(V::Shuffle8(d, greenRed), ia), V::MulLow16(V::Shuffle8(s, greenRed), a)), 8);
+    const T blue = V::Add16(V::MulHigh16(V::Shuffle8(d, blueHigh), ia), V::MulHigh16(V::Shuffle8(s, blueHigh), a));
+    return V::Or(blue, V::Shuffle8(gr, backInPlace));
 }
 
 // The run-table rule: weight = source alpha, opaque result.
@@ -214,12 +250,11 @@ struct FullRuleWith {
         using T = typename V::T;
         if (kShortcuts) {
             const T alphaByte = V::Set(0xFF000000);
-            const T sourceAlpha = V::And(s, alphaByte);
-            if (V::All(V::Equal32(sourceAlpha, alphaByte)))
+            if (V::AllSet(s, alphaByte))
                 return OpaqueOver<V>(d, s);
-            if (V::All(V::Equal32(sourceAlpha, V::Zero())))
+            if (V::NoneSet(s, alphaByte))
                 return d;
-            if (V::All(V::Equal32(V::And(d, alphaByte), alphaByte)))
+            if (V::AllSet(d, alphaByte))
                 return BlendRule{}.Apply<V>(d, s);
         }
         const T sa = V::ShiftRight32(s, 24);
@@ -229,7 +264,7 @@ struct FullRuleWith {
         // out is 0 only where both alphas are; dividing by at least 1 gives those pixels
         // weight 0, which keeps the destination's colour, and out keeps its alpha.
         const T weight = V::Divide32(V::MulLow16(sa, V::Set(255)), V::Max32(out, V::Set(1)));
-        const T weights = V::Or(weight, V::ShiftLeft32(weight, 16));
+        const T weights = V::LowBytePairs(weight);
         return V::Or(MixColour<V>(d, s, weights), V::ShiftLeft32(out, 24));
     }
 };
@@ -242,7 +277,7 @@ LUMO_AVX2 inline void OutAndWeight(typename V::T d, typename V::T a, typename V:
 {
     using T = typename V::T;
     const T alphaByte = V::Set(0xFF000000);
-    if (kShortcuts && V::All(V::Equal32(V::And(d, alphaByte), alphaByte))) {
+    if (kShortcuts && V::AllSet(d, alphaByte)) {
         out = V::Set(255);
         weight = a;
         return;
@@ -271,11 +306,11 @@ struct GreyRule {
         using T = typename V::T;
         const T sa = V::ShiftRight32(s, 24);
         const T a = V::ShiftRight32(V::MulHigh16(V::MulLow16(sa, V::Set(tintAlpha)), V::Set(0x8081)), 7);
-        if (kShortcuts && V::All(V::Equal32(a, V::Zero())))
+        if (kShortcuts && V::NoneSet(a, a))
             return d;
         T out, weight;
         OutAndWeight<kShortcuts, V>(d, a, out, weight);
-        const T w = V::Or(weight, V::ShiftLeft32(weight, 16));
+        const T w = V::LowBytePairs(weight);
         const T iw = V::Sub16(V::Set(0x01000100), w);
         const T low = V::Set(0x00FF00FF);
         const T keep = V::Set(0xFFFFFF00);
@@ -305,7 +340,7 @@ struct ColourRule {
         using T = typename V::T;
         const T sa = V::ShiftRight32(s, 24);
         const T a = V::ShiftRight32(V::MulHigh16(V::MulLow16(sa, V::Set(tint.a)), V::Set(0x8081)), 7);
-        if (kShortcuts && V::All(V::Equal32(a, V::Zero())))
+        if (kShortcuts && V::NoneSet(a, a))
             return d;
         T out, w;
         OutAndWeight<kShortcuts, V>(d, a, out, w);
@@ -482,6 +517,77 @@ LUMO_AVX2 inline void MirrorSpan(std::uint32_t* d, const std::uint32_t* s, int n
     }
 }
 
+// Two groups of four pixels as one block: `low` in lanes 0-3, `high` in lanes 4-7.
+LUMO_AVX2 inline __m256i LoadHalves(const std::uint32_t* low, const std::uint32_t* high)
+{
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(V4::Load(low)), V4::Load(high), 1);
+}
+LUMO_AVX2 inline void StoreHalves(std::uint32_t* low, std::uint32_t* high, __m256i v)
+{
+    V4::Store(low, _mm256_castsi256_si128(v));
+    V4::Store(high, _mm256_extracti128_si256(v, 1));
+}
+
+// The first lanes of `low` and of `high` (as `lanes` marks them, the others zero) as one block.
+LUMO_AVX2 inline __m256i MaskedHalves(const std::uint32_t* low, const std::uint32_t* high, __m128i lanes)
+{
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_maskload_epi32(reinterpret_cast<const int*>(low), lanes)),
+                                   _mm_maskload_epi32(reinterpret_cast<const int*>(high), lanes), 1);
+}
+
+// Rows narrower than sixteen pixels (a glyph's rows) under a rule that works each lane on
+// its own (no shortcuts), with as few blocks as the lanes allow, where Span would take a
+// whole block for a row of up to four pixels and two for a row of nine: a block holds two
+// rows of up to four pixels (masked), or a row of five to seven as its first four and its
+// last four (the pixels both halves hold are worked out twice from the same pixels and
+// stored twice alike), or the last four of two rows of nine to twelve beside their first
+// eight. Every block is loaded before the blocks of the same rows are stored.
+template <class Rule>
+LUMO_AVX2 inline void NarrowRows(const BlitArea& area, const Rule& rule)
+{
+    const int n = area.width;
+    if (n == 8 || n > 12) {
+        for (int y = 0; y < area.height; ++y)
+            Span(area.dst + y * area.dstPitch, area.src + y * area.srcPitch, n, rule);
+        return;
+    }
+    int y = 0;
+    if (n <= 4) {
+        const __m128i lanes = _mm_cmpgt_epi32(_mm_set1_epi32(n), _mm_setr_epi32(0, 1, 2, 3));
+        for (; y + 2 <= area.height; y += 2) {
+            std::uint32_t* d0 = area.dst + y * area.dstPitch;
+            std::uint32_t* d1 = d0 + area.dstPitch;
+            const std::uint32_t* s0 = area.src + y * area.srcPitch;
+            const __m256i r =
+                rule.template Apply<V8>(MaskedHalves(d0, d1, lanes), MaskedHalves(s0, s0 + area.srcPitch, lanes));
+            _mm_maskstore_epi32(reinterpret_cast<int*>(d0), lanes, _mm256_castsi256_si128(r));
+            _mm_maskstore_epi32(reinterpret_cast<int*>(d1), lanes, _mm256_extracti128_si256(r, 1));
+        }
+    } else if (n < 8) {
+        for (; y < area.height; ++y) {
+            std::uint32_t* d = area.dst + y * area.dstPitch;
+            const std::uint32_t* s = area.src + y * area.srcPitch;
+            StoreHalves(d, d + n - 4, rule.template Apply<V8>(LoadHalves(d, d + n - 4), LoadHalves(s, s + n - 4)));
+        }
+    } else {
+        for (; y + 2 <= area.height; y += 2) {
+            std::uint32_t* d0 = area.dst + y * area.dstPitch;
+            std::uint32_t* d1 = d0 + area.dstPitch;
+            const std::uint32_t* s0 = area.src + y * area.srcPitch;
+            const std::uint32_t* s1 = s0 + area.srcPitch;
+            const __m256i tails =
+                rule.template Apply<V8>(LoadHalves(d0 + n - 4, d1 + n - 4), LoadHalves(s0 + n - 4, s1 + n - 4));
+            const __m256i first0 = rule.template Apply<V8>(V8::Load(d0), V8::Load(s0));
+            const __m256i first1 = rule.template Apply<V8>(V8::Load(d1), V8::Load(s1));
+            V8::Store(d0, first0);
+            V8::Store(d1, first1);
+            StoreHalves(d0 + n - 4, d1 + n - 4, tails);
+        }
+    }
+    for (; y < area.height; ++y)
+        Span(area.dst + y * area.dstPitch, area.src + y * area.srcPitch, n, rule);
+}
+
 // An additive rule as a rule on pixel pairs.
 template <class Rule>
 struct Additive {
@@ -504,6 +610,16 @@ LUMO_AVX2 inline void EachRow(const BlitArea& area, const Rule& rule)
         else
             Span(row, src, area.width, rule);
     }
+}
+
+// Areas narrower than kNarrowArea under a rule without shortcuts.
+template <class Rule>
+LUMO_AVX2 inline void EachNarrowRow(const BlitArea& area, const Rule& rule)
+{
+    if (area.mirror)
+        EachRow(area, rule);
+    else
+        NarrowRows(area, rule);
 }
 
 template <class Rule>
@@ -706,7 +822,7 @@ constexpr int kNarrowArea = 16;
 LUMO_AVX2 void Avx2OverFull(const BlitArea& area)
 {
     if (area.width < kNarrowArea)
-        EachRow(area, FullRuleWith<false>{});
+        EachNarrowRow(area, FullRuleWith<false>{});
     else
         EachRow(area, FullRuleWith<true>{});
 }
@@ -714,7 +830,7 @@ LUMO_AVX2 void Avx2OverFull(const BlitArea& area)
 LUMO_AVX2 void Avx2OverGrey(const BlitArea& area, std::uint32_t grey, std::uint32_t tintAlpha)
 {
     if (area.width < kNarrowArea)
-        EachRow(area, GreyRule<false>{grey, tintAlpha});
+        EachNarrowRow(area, GreyRule<false>{grey, tintAlpha});
     else
         EachRow(area, GreyRule<true>{grey, tintAlpha});
 }
@@ -722,7 +838,7 @@ LUMO_AVX2 void Avx2OverGrey(const BlitArea& area, std::uint32_t grey, std::uint3
 LUMO_AVX2 void Avx2OverColour(const BlitArea& area, const BlendTint& tint)
 {
     if (area.width < kNarrowArea)
-        EachRow(area, ColourRule<false>{tint});
+        EachNarrowRow(area, ColourRule<false>{tint});
     else
         EachRow(area, ColourRule<true>{tint});
 }

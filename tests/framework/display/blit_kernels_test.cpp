@@ -268,6 +268,36 @@ TEST_P(BlitKernels, RandomSpritesClipsTintsAndModesMatchTheReference)
     }
 }
 
+// Areas narrower than a couple of blocks (a glyph's rows) are drawn with several rows, or
+// both ends of a row, sharing a block: every width up to 17 and heights up to 5 (odd ones
+// leave a row alone), straight and mirrored, under the untinted, grey and colour blends onto
+// a destination with alpha. The image is larger than the area, so a pixel drawn outside it
+// shows as a difference too.
+TEST_P(BlitKernels, NarrowAreasOfEveryWidthMatchTheReference)
+{
+    const Color tints[] = {kWhite, Color(0, 0, 0, 160), Color(250, 40, 130, 201)};
+    std::uint32_t seed = 500;
+    for (int w = 1; w <= 17; ++w) {
+        for (int h = 1; h <= 5; ++h) {
+            for (const Color& tint : tints) {
+                for (const bool mirror : {false, true}) {
+                    const Pixels src = imagetest::RandomPixels(static_cast<std::size_t>(w * h), ++seed, true);
+                    const int dw = w + 3, dh = h + 2;
+                    const Pixels dest = imagetest::RandomPixels(static_cast<std::size_t>(dw * dh), ++seed, true);
+                    auto source = MakeImage(w, h, src);
+                    auto image = MakeImage(dw, dh, dest);
+                    const BlitCase c{1, 1, Rect(0, 0, w, h), mirror, 0, tint};
+                    Draw(*image, *source, c);
+                    const Pixels want = ExpectBlit(dest, dw, dh, false, src, w, h, c);
+                    const Pixels got = imagetest::Snapshot(*image);
+                    ASSERT_EQ(got, want) << w << "x" << h << " tint alpha " << tint.alpha << " mirror " << mirror
+                                         << ": " << FirstDifference(got, want, dw);
+                }
+            }
+        }
+    }
+}
+
 // A run-table blit draws the sprite as its table says; one blit reads runs from the middle
 // of the table when the source rectangle starts inside a run.
 TEST_P(BlitKernels, SourceRectanglesStartingInsideRuns)
