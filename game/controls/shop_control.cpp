@@ -25,6 +25,7 @@
 #include "game/shop/shop_item.h"
 #include "game/zeda/come_up_controller.h"
 #include "game/zeda/zeda.h"
+#include "tandry/buttons/string_push_button.h"
 #include "tandry/controls/static_text.h"
 #include "tandry/controls/tooltip.h"
 #include "tandry/properties/tandry_property_holder.h"
@@ -256,8 +257,26 @@ tandry::EventResult ShopControl::on_event(const tandry::events::Event& event) {
         const math::Point2I point = press->cursor_position();
         if (ShopItem* item = list_.press(point))
             open_item_popup(*item, point);
+        open_note(point);
     }
     return false;
+}
+
+void ShopControl::open_note(const math::Point2I& point) {
+    for (const auto& item : list_.items()) {
+        const std::string note = item->note_at(point);
+        if (note.empty())
+            continue;
+        tandry::Skin* skin = tandry::skin();
+        auto content = std::make_shared<BuyShopItemControl>(nullptr, item->title(), std::wstring(),
+                                                            skin ? skin->text(note) : std::wstring());
+        // A note buys nothing: its one button closes it.
+        if (skin)
+            content->cancel_button().set_label(skin->text("root/button/ok/@label"));
+        content->set_cancel_callback([this] { close_popup(); });
+        show_popup(std::move(content), point);
+        return;
+    }
 }
 
 void ShopControl::on_draw(Lumo::Graphics& graphics) {
@@ -298,6 +317,10 @@ void ShopControl::open_item_popup(ShopItem& item, const math::Point2I& point) {
         standard->set_cancel_callback([this] { close_popup(); });
         content = std::move(standard);
     }
+    show_popup(std::move(content), point);
+}
+
+void ShopControl::show_popup(std::shared_ptr<tandry::Control> content, const math::Point2I& point) {
     if (popup_)
         popup_->detach();
     popup_ = std::make_shared<tandry::Tooltip>(popup_frame_path);

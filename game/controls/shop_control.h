@@ -3,7 +3,8 @@
 // shop items of the location over it. The item under the cursor is selected and names the
 // cursor; a press opens the item's popup (its own, or the standard buy popup), which grows out
 // of the click point and shrinks back into it when closed (0.15 s each, the shop's input
-// blocked meanwhile). Three tutorial balloons point at the first ridge to plant, at the box of
+// blocked meanwhile). A press on a part of an item that answers nothing (a box before the
+// first day, a full barrel) opens a note in the same popup that says why. Three tutorial balloons point at the first ridge to plant, at the box of
 // products to sell and at the water barrels, one at a time in that order: a later one waits
 // until the one before has gone, so they never cover each other. The HUD's statistics bar and the day clock (in its
 // small form, showing the farm's weather) sit over the picture. The shop never takes an event:
@@ -99,6 +100,11 @@ public:
 
 private:
     void set_cursor(int kind);
+    // The popup with the content, grown out of the click point.
+    void show_popup(std::shared_ptr<tandry::Control> content, const math::Point2I& point);
+    // A click that bought and opened nothing on an item that can say why gets that note in a
+    // popup.
+    void open_note(const math::Point2I& point);
     void check_first_vegetation_balloon();
     void check_sell_balloon();
     void check_water_balloon();
