@@ -28,6 +28,7 @@
 #include "tandry/buttons/string_push_button.h"
 #include "tandry/controls/static_text.h"
 #include "tandry/controls/tooltip.h"
+#include "tandry/particles/particles_static.h"
 #include "tandry/properties/tandry_property_holder.h"
 #include "tandry/skin/skin.h"
 
@@ -59,6 +60,7 @@ ShopControl::ShopControl(tandry::Control* parent, Zeda* farm, tandry::ScreenSyst
       stat_bar_(this, farm->game()),
       clock_(this, "root/game_screen/whether_time_ctrl"),
       list_(farm->game()),
+      effects_(std::make_unique<tandry::StaticParticles>()),
       cursor_kind_(cursor_normal) {
     clock_.set_small(true);
     const std::string& location = farm_->location_name();
@@ -74,6 +76,10 @@ ShopControl::ShopControl(tandry::Control* parent, Zeda* farm, tandry::ScreenSyst
     }
     const math::Dimensions2I size = dimensions();
     set_position({(area.width - size.width) / 2, (area.height - size.height) / 2});
+    effects_->set_position({0, 0});
+    effects_->set_dimensions(size);
+    effects_->set_auto_update(true);
+    add_child(effects_.get());
     refresh();
     Game& game = farm_->game();
     if (game.day() > 0)
@@ -353,7 +359,10 @@ void ShopControl::close_popup() {
 }
 
 void ShopControl::buy_and_close_popup(ShopItem& item) {
+    const int money = farm_->game().money();
     item.buy();
+    if (farm_->game().money() != money)
+        effects_->add_emitter("root/particles/shop-bought", click_point_);
     close_popup();
 }
 

@@ -27,8 +27,9 @@
 #include "tandry/controls/control.h"
 
 namespace tovek::tandry {
+class StaticParticles;
 class Tooltip;
-}
+}  // namespace tovek::tandry
 
 namespace tovek::harvora {
 
@@ -64,7 +65,10 @@ public:
     WhetherTimeControl& whether_time_control() { return clock_; }
     // The popup shrinks back into the click point and leaves the shop.
     void close_popup();
+    // A purchase through the standard popup bursts golden sparkles at the click point
+    // ("root/particles/shop-bought"); the popup closes.
     void buy_and_close_popup(ShopItem& item);
+    tandry::StaticParticles& effects() { return *effects_; }
 
     const std::vector<std::shared_ptr<ShopItem>>& items() const { return list_.items(); }
     ShopItem* hovered() const { return list_.selected(); }
@@ -126,6 +130,7 @@ private:
     std::shared_ptr<tandry::Tooltip> popup_;
     std::shared_ptr<tandry::Control> popup_content_;
     std::array<std::unique_ptr<tandry::Tooltip>, 3> balloons_;
+    std::unique_ptr<tandry::StaticParticles> effects_;
     math::Point2I click_point_{0, 0};
     // The later balloons were checked since the first-vegetation balloon last went.
     bool later_balloons_checked_ = false;

@@ -33,6 +33,7 @@
 #include "game/shop/water_storage_shop_item.h"
 #include "game/zeda/change_capacity_object.h"
 #include "tandry/buttons/string_push_button.h"
+#include "tandry/particles/particles_static.h"
 #include "tandry/buttons/string_button.h"
 #include "tandry/controls/events.h"
 #include "tandry/controls/input.h"
@@ -437,6 +438,36 @@ TEST_F(ShopScreenZedaTest, OnTheFirstVisitTheBoxAndTheFullBarrelTellWhyAClickBuy
         EXPECT_EQ(control.popup()->parent(), nullptr) << "its button closed it: " << click.note;
     }
     EXPECT_EQ(game().money(), 60) << "a note costs nothing";
+}
+
+TEST_F(ShopScreenZedaTest, APurchaseThroughThePopupBurstsSparklesWhereItWasClicked) {
+    game().set_money(10000);
+    game().set_mark("shop_box");
+    game().set_mark("first_vegetation");
+    // The box's hint was read: no balloon over the shop takes the clicks.
+    user().add_seen_hint("box");
+    ShopScreenZeda& shop = open_shop();
+    ShopControl& control = shop.shop_control();
+    auto* boxes = shop_item<tovek::harvora::ProductStorageShopItem>(control);
+    ASSERT_NE(boxes, nullptr);
+    ASSERT_NE(boxes->next_picture(), nullptr);
+    EXPECT_FALSE(control.effects().has_emitters());
+    const Point2I centre = centre_of(*boxes->next_picture());
+    const Point2I at = control.absolute_position() + tovek::math::Vector2I(centre.x, centre.y);
+    game_.move_mouse(at.x, at.y);
+    game_.run(2);
+    game_.click(at.x, at.y);
+    game_.run(30);
+    ASSERT_NE(control.popup(), nullptr);
+    auto* popup = dynamic_cast<tovek::harvora::BuyShopItemControl*>(control.popup()->content());
+    ASSERT_NE(popup, nullptr);
+    ASSERT_TRUE(popup->buy_button().is_visible());
+    EXPECT_FALSE(control.effects().has_emitters()) << "opening the popup is no purchase";
+    click_centre(popup->buy_button());
+    EXPECT_LT(game().money(), 10000);
+    EXPECT_TRUE(control.effects().has_emitters()) << "the purchase bursts";
+    game_.run(200);
+    EXPECT_FALSE(control.effects().has_emitters()) << "the burst goes by itself";
 }
 
 TEST_F(ShopScreenZedaTest, APressRestartsTheCountdownEvenWhenAnotherControlTookIt) {
