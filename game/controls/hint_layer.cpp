@@ -18,6 +18,7 @@
 #include "game/zeda/ridge.h"
 #include "game/zeda/vegetation.h"
 #include "game/zeda/zeda.h"
+#include "tandry/particles/particles_static.h"
 #include "tandry/properties/tandry_property_holder.h"
 #include "tandry/skin/skin.h"
 #include "tandry/spots/text_spot.h"
@@ -183,7 +184,13 @@ void HintLayer::Impl::on_update(float dt) {
         water_zeda_ = nullptr;
 }
 
+void HintLayer::Impl::burst(const char* emitter, const math::Point2I& at) {
+    if (effects_)
+        effects_->add_emitter(emitter, at);
+}
+
 void HintLayer::Impl::on_bug_hit(Bug* bug, float) {
+    burst("root/particles/field-bug-hit", rounded_point(bug->position()));
     auto found = bug_hearts_.find(bug);
     if (found != bug_hearts_.end()) {
         found->second.dead = false;
@@ -204,6 +211,7 @@ void HintLayer::Impl::on_bug_die(Bug* bug) {
     for (const auto& ridge : farm_->ridges()) planted = planted || ridge->vegetation() != nullptr;
     if (!planted)
         game().add_money(1);
+    burst("root/particles/field-bug-death", rounded_point(bug->position()));
     BugHearts& record = bug_hearts_[bug];
     if (!record.row)
         record.row = std::make_shared<HeartProgress>("root/progresses/attack_bug");
@@ -219,6 +227,7 @@ void HintLayer::Impl::on_product_appear(Vegetation*, Product* product) { gather_
 void HintLayer::Impl::on_product_harvest(Vegetation*, Product* product) {
     const std::int32_t exp = product->exp();
     const math::Point2I p = product->position();
+    burst("root/particles/field-pick", p);
     const auto window = gather_windows_.find(product);
     if (window == gather_windows_.end()) {
         Lumo::Font* font = points_font();
@@ -265,6 +274,7 @@ void HintLayer::Impl::on_vegetation_attacked(Vegetation* vegetation, float) {
 }
 
 void HintLayer::Impl::on_vegetation_hungry(Vegetation* vegetation) {
+    burst("root/particles/field-thirsty", ridge_position(*vegetation));
     show_hunger(vegetation);
     pour_windows_[vegetation] = 1.0f;
 }
@@ -331,6 +341,8 @@ void HintLayer::Impl::clear_records() {
     floating_texts_.clear();
     gather_windows_.clear();
     pour_windows_.clear();
+    if (effects_)
+        effects_->kill_all();
 }
 
 bool HintLayer::Impl::tutorial_takes(const char* hint) {
@@ -340,6 +352,8 @@ bool HintLayer::Impl::tutorial_takes(const char* hint) {
 }
 
 void HintLayer::Impl::on_no_room(Vegetation* vegetation, Product*) {
+    // Every flower that finds no room shows it, also while the warning's text waits.
+    burst("root/particles/field-no-room", ridge_position(*vegetation));
     if (tutorial_takes("first_no_room") || no_room_timer_.elapsed_ms() < warning_pause_ms)
         return;
     no_room_timer_.restart();
@@ -422,13 +436,23 @@ void HintLayer::Impl::draw(Lumo::Graphics& graphics) {
 }
 
 HintLayer::HintLayer(tandry::Control* parent, Zeda* farm)
-    : Control(parent, std::string()), impl_(std::make_unique<Impl>(farm)) {
+    : Control(parent, std::string()),
+      impl_(std::make_unique<Impl>(farm)),
+      effects_(std::make_unique<tandry::StaticParticles>()) {
     set_position(math::Point2I(0, 0));
     if (parent)
         set_dimensions(parent->dimensions());
+    effects_->set_position(math::Point2I(0, 0));
+    effects_->set_dimensions(dimensions());
+    effects_->set_auto_update(true);
+    add_child(effects_.get());
+    impl_->set_effects(effects_.get());
 }
 
-HintLayer::~HintLayer() = default;
+HintLayer::~HintLayer() {
+    impl_->set_effects(nullptr);
+    effects_->detach();
+}
 
 GameEventsListener* HintLayer::listener() { return impl_.get(); }
 

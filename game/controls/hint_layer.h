@@ -4,7 +4,10 @@
 // no-room and no-water warnings). It listens to the game's events through its Impl
 // (hint_layer_impl.h) and carries the rules of those moments: the experience for gathering
 // and watering with bonuses for fast work, one coin for a bug killed on an empty farm, and the
-// water top-up of a player who runs dry for the first time.
+// water top-up of a player who runs dry for the first time. Over them a particle burst marks
+// each moment of the farm: a flower picked, a bug hit and chased off, a flower without room, a
+// plant turned thirsty ("root/particles/field-..." of the common skin). The bursts move on
+// with the control's updates; drawing only shows them.
 //
 //     HintLayer hints(&field, &farm);                  // covers its parent
 //     game.events().add_listener(hints.listener());
@@ -16,6 +19,10 @@
 #include <memory>
 
 #include "tandry/controls/control.h"
+
+namespace tovek::tandry {
+class StaticParticles;
+}
 
 namespace tovek::harvora {
 
@@ -33,6 +40,8 @@ public:
 
     GameEventsListener* listener();
     Impl& impl() { return *impl_; }
+    // The bursts over the field.
+    tandry::StaticParticles& effects() { return *effects_; }
     // Puts the water bar over the plant (or takes its values again).
     void show_hunger(Vegetation* vegetation);
     // Forgets every record, text and window (the controls are detached).
@@ -42,6 +51,7 @@ public:
 
 private:
     std::unique_ptr<Impl> impl_;
+    std::unique_ptr<tandry::StaticParticles> effects_;
 };
 
 }  // namespace tovek::harvora

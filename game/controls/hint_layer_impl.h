@@ -25,8 +25,9 @@ class Graphics;
 }  // namespace Lumo
 
 namespace tovek::tandry {
+class StaticParticles;
 class StringSpot;
-}
+}  // namespace tovek::tandry
 
 namespace tovek::harvora {
 
@@ -84,7 +85,9 @@ public:
     void on_no_water(Vegetation* vegetation) override;
 
     void show_hunger(Vegetation* vegetation);
-    // Every record, text and window goes; the combos and the top-up stay.
+    // Where the moments' bursts start (the layer's particles); none: no bursts.
+    void set_effects(tandry::StaticParticles* effects) { effects_ = effects; }
+    // Every record, text, window and burst goes; the combos and the top-up stay.
     void clear_records();
     void draw(Lumo::Graphics& graphics);
 
@@ -120,8 +123,11 @@ private:
     void points_at(const math::Point2I& point, std::int32_t amount);
     // Whether the hint is queued for the player who has not seen it.
     bool tutorial_takes(const char* hint);
+    // Starts the common skin's emitter at the path on the point.
+    void burst(const char* emitter, const math::Point2I& at);
 
     Zeda* farm_;
+    tandry::StaticParticles* effects_ = nullptr;
     Records<Bug, BugHearts> bug_hearts_;
     Records<Vegetation, VegetationHearts> vegetation_hearts_;
     Records<Vegetation, WaterBar> water_bars_;

@@ -25,8 +25,10 @@
 #include "game/shop/shop_item.h"
 #include "game/zeda/come_up_controller.h"
 #include "game/zeda/zeda.h"
+#include "tandry/buttons/string_push_button.h"
 #include "tandry/controls/static_text.h"
 #include "tandry/controls/tooltip.h"
+#include "tandry/particles/particles_static.h"
 #include "tandry/properties/tandry_property_holder.h"
 #include "tandry/skin/skin.h"
 
@@ -58,6 +60,7 @@ ShopControl::ShopControl(tandry::Control* parent, Zeda* farm, tandry::ScreenSyst
       stat_bar_(this, farm->game()),
       clock_(this, "root/game_screen/whether_time_ctrl"),
       list_(farm->game()),
+      effects_(std::make_unique<tandry::StaticParticles>()),
       cursor_kind_(cursor_normal) {
     clock_.set_small(true);
     const std::string& location = farm_->location_name();
@@ -73,6 +76,10 @@ ShopControl::ShopControl(tandry::Control* parent, Zeda* farm, tandry::ScreenSyst
     }
     const math::Dimensions2I size = dimensions();
     set_position({(area.width - size.width) / 2, (area.height - size.height) / 2});
+    effects_->set_position({0, 0});
+    effects_->set_dimensions(size);
+    effects_->set_auto_update(true);
+    add_child(effects_.get());
     refresh();
     Game& game = farm_->game();
     if (game.day() > 0)
@@ -256,8 +263,26 @@ tandry::EventResult ShopControl::on_event(const tandry::events::Event& event) {
         const math::Point2I point = press->cursor_position();
         if (ShopItem* item = list_.press(point))
             open_item_popup(*item, point);
+        open_note(point);
     }
     return false;
+}
+
+void ShopControl::open_note(const math::Point2I& point) {
+    for (const auto& item : list_.items()) {
+        const std::string note = item->note_at(point);
+        if (note.empty())
+            continue;
+        tandry::Skin* skin = tandry::skin();
+        auto content = std::make_shared<BuyShopItemControl>(nullptr, item->title(), std::wstring(),
+                                                            skin ? skin->text(note) : std::wstring());
+        // A note buys nothing: its one button closes it.
+        if (skin)
+            content->cancel_button().set_label(skin->text("root/button/ok/@label"));
+        content->set_cancel_callback([this] { close_popup(); });
+        show_popup(std::move(content), point);
+        return;
+    }
 }
 
 void ShopControl::on_draw(Lumo::Graphics& graphics) {
@@ -298,6 +323,10 @@ void ShopControl::open_item_popup(ShopItem& item, const math::Point2I& point) {
         standard->set_cancel_callback([this] { close_popup(); });
         content = std::move(standard);
     }
+    show_popup(std::move(content), point);
+}
+
+void ShopControl::show_popup(std::shared_ptr<tandry::Control> content, const math::Point2I& point) {
     if (popup_)
         popup_->detach();
     popup_ = std::make_shared<tandry::Tooltip>(popup_frame_path);
@@ -330,7 +359,10 @@ void ShopControl::close_popup() {
 }
 
 void ShopControl::buy_and_close_popup(ShopItem& item) {
+    const int money = farm_->game().money();
     item.buy();
+    if (farm_->game().money() != money)
+        effects_->add_emitter("root/particles/shop-bought", click_point_);
     close_popup();
 }
 

@@ -3,7 +3,8 @@
 // shop items of the location over it. The item under the cursor is selected and names the
 // cursor; a press opens the item's popup (its own, or the standard buy popup), which grows out
 // of the click point and shrinks back into it when closed (0.15 s each, the shop's input
-// blocked meanwhile). Three tutorial balloons point at the first ridge to plant, at the box of
+// blocked meanwhile). A press on a part of an item that answers nothing (a box before the
+// first day, a full barrel) opens a note in the same popup that says why. Three tutorial balloons point at the first ridge to plant, at the box of
 // products to sell and at the water barrels, one at a time in that order: a later one waits
 // until the one before has gone, so they never cover each other. The HUD's statistics bar and the day clock (in its
 // small form, showing the farm's weather) sit over the picture. The shop never takes an event:
@@ -26,8 +27,9 @@
 #include "tandry/controls/control.h"
 
 namespace tovek::tandry {
+class StaticParticles;
 class Tooltip;
-}
+}  // namespace tovek::tandry
 
 namespace tovek::harvora {
 
@@ -63,7 +65,10 @@ public:
     WhetherTimeControl& whether_time_control() { return clock_; }
     // The popup shrinks back into the click point and leaves the shop.
     void close_popup();
+    // A purchase through the standard popup bursts golden sparkles at the click point
+    // ("root/particles/shop-bought"); the popup closes.
     void buy_and_close_popup(ShopItem& item);
+    tandry::StaticParticles& effects() { return *effects_; }
 
     const std::vector<std::shared_ptr<ShopItem>>& items() const { return list_.items(); }
     ShopItem* hovered() const { return list_.selected(); }
@@ -99,6 +104,11 @@ public:
 
 private:
     void set_cursor(int kind);
+    // The popup with the content, grown out of the click point.
+    void show_popup(std::shared_ptr<tandry::Control> content, const math::Point2I& point);
+    // A click that bought and opened nothing on an item that can say why gets that note in a
+    // popup.
+    void open_note(const math::Point2I& point);
     void check_first_vegetation_balloon();
     void check_sell_balloon();
     void check_water_balloon();
@@ -120,6 +130,7 @@ private:
     std::shared_ptr<tandry::Tooltip> popup_;
     std::shared_ptr<tandry::Control> popup_content_;
     std::array<std::unique_ptr<tandry::Tooltip>, 3> balloons_;
+    std::unique_ptr<tandry::StaticParticles> effects_;
     math::Point2I click_point_{0, 0};
     // The later balloons were checked since the first-vegetation balloon last went.
     bool later_balloons_checked_ = false;

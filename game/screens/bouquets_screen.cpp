@@ -115,8 +115,8 @@ BouquetsScreen::BouquetsScreen(GameSession& session, AdventureScreens screens)
         farm.bouquet_order(i).set_position(
             tandry::skin()->position(root + "/bouquet_points/bp" + std::to_string(i + 1)));
     make_price_labels();
-    for (const char* hint : {"bouquets_1", "bouquets_2", "bouquets_3", "bouquets_4"})
-        game_->tutorial().queue_hint("bouquets", hint);
+    // One hint tells it all; the balloon at the order does the rest.
+    game_->tutorial().queue_hint("bouquets", "bouquets_1");
     advance_tutorial();
     inventory_listener_id_ = inventory_->add_listener([this](const InventoryManager&) { on_inventory_changed(); });
     refresh_sell_slots();
@@ -199,10 +199,10 @@ void BouquetsScreen::advance_tutorial() {
         basket_->restrict_pick(nullptr);
         set_sell_enabled(true);
         take_balloon_.reset();
+        balloon_slot_ = -1;
         return;
     }
-    // The take balloon points at the first camomile, but any flower may be picked up: a
-    // camomile carried toward the order is led to the slot by the drag balloon.
+    // Any flower may be picked up; the balloon points at the slot a camomile fills.
     forced_ = nullptr;
     for (const auto& flower : basket_->flowers())
         if (is_gift_flower(flower.get())) {
@@ -220,23 +220,23 @@ std::shared_ptr<tandry::Tooltip> BouquetsScreen::add_balloon(const std::string& 
     return balloon;
 }
 
-void BouquetsScreen::show_flower_balloon(bool dragging) {
+void BouquetsScreen::show_flower_balloon() {
+    if (take_balloon_ && balloon_slot_ == tutorial_slot_)
+        return;
     take_balloon_.reset();
+    balloon_slot_ = -1;
     if (has_seen("bouquets"))
         return;
-    math::Point2I at(0, 0);
-    if (dragging) {
-        Zeda& farm = *zeda();
-        if (tutorial_order_ >= 0 && tutorial_order_ < farm.bouquet_order_count()) {
-            const Bouquet& order = farm.bouquet_order(tutorial_order_);
-            if (tutorial_slot_ >= 0 && tutorial_slot_ < order.item_count())
-                at = order.slot_position(tutorial_slot_);
-        }
-    } else if (forced_) {
-        at = forced_->position();
-    }
-    take_balloon_ = add_balloon(
-        dragging ? "root/tutorial/@bouquet_drag_to_target" : "root/tutorial/@bouquet_take_flower", at, false);
+    Zeda& farm = *zeda();
+    if (tutorial_order_ < 0 || tutorial_order_ >= farm.bouquet_order_count())
+        return;
+    const Bouquet& order = farm.bouquet_order(tutorial_order_);
+    if (tutorial_slot_ < 0 || tutorial_slot_ >= order.item_count())
+        return;
+    take_balloon_ = add_balloon("root/tutorial/@bouquet_drag_to_target", order.slot_position(tutorial_slot_), false);
+    balloon_slot_ = tutorial_slot_;
+    // Hidden like the screen's other balloons while a hint's balloon is over the screen.
+    take_balloon_->set_visible(is_top_screen(*this));
 }
 
 void BouquetsScreen::on_calculate() {
@@ -249,7 +249,7 @@ void BouquetsScreen::on_calculate() {
         return;
     }
     if (!take_balloon_)
-        show_flower_balloon(false);
+        show_flower_balloon();
     if (!has_seen("bouquet_sell_showed") && has_seen("full_bouquet")) {
         mark_seen("bouquet_sell_showed");
         sell_balloon_ = add_balloon("root/tutorial/@bouquet_show_sell_button", math::Point2I(0, 0), true);
@@ -381,8 +381,8 @@ tandry::EventResult BouquetsScreen::InputHandler::on_event(const tandry::events:
     if (dynamic_cast<const tandry::SelectPressEvent*>(&event)) {
         screen_->back_hint_timer_ = 0.0f;
         screen_->back_balloon_.reset();
-        if (inside && basket_->pick(point))
-            screen_->show_flower_balloon(true);
+        if (inside)
+            basket_->pick(point);
     } else if (dynamic_cast<const tandry::PositionEvent*>(&event)) {
         on_move(point, inside);
     } else if (dynamic_cast<const tandry::SelectReleaseEvent*>(&event) && inside) {
@@ -397,7 +397,6 @@ void BouquetsScreen::InputHandler::on_move(const math::Point2I& point, bool insi
         // paid as on a release, so no full order is left unpaid.
         if (Bouquet* done = basket_->drop())
             screen_->on_order_completed(*done);
-        screen_->show_flower_balloon(false);
         return;
     }
     basket_->drag_to(point);
@@ -440,7 +439,7 @@ void BouquetsScreen::InputHandler::on_release(const math::Point2I&) {
         screen_->on_order_completed(*done);
     if (was_snapped)
         screen_->advance_tutorial();
-    screen_->show_flower_balloon(false);
+    screen_->show_flower_balloon();
 }
 
 }  // namespace tovek::harvora

@@ -3,10 +3,11 @@
 // stored products as flowers in a basket that can be dragged into the orders' slots, and the
 // product storage's sell slots. A filled order is paid and replaced by a new one in its place.
 // On the first visit to the first location a tutorial leads through one bouquet of camomiles
-// ("p_romashka_1"): a balloon points at a camomile to take (any flower can be taken), then at
-// the next slot of order 0, the only one a flower snaps into, and the sell slots wait until the
-// order is full. One balloon at a time: a hint's balloon over the screen hides the screen's
-// own, and the balloon that points back to the shop takes the sell balloon's place.
+// ("p_romashka_1"): one hint tells what the screen is for, then a single balloon points at the
+// next slot of order 0, the only one a flower snaps into, while any flower of the basket may be
+// dragged; the sell slots wait until the order is full. One balloon at a time: a hint's balloon
+// over the screen hides the screen's own, and the balloon that points back to the shop takes
+// the sell balloon's place.
 //
 //     auto bouquets = std::make_shared<BouquetsScreen>(session);
 //     app.zeda_screen_system().push_modal_screen(bouquets.get());   // back and Escape pop it
@@ -65,7 +66,8 @@ public:
     void close();
     void fill_basket();
     void advance_tutorial();
-    void show_flower_balloon(bool dragging);
+    // The tutorial's balloon at the slot to fill next (kept while it points there).
+    void show_flower_balloon();
     void update_back_balloon();
     // Shows or hides the screen's own balloons (take or drag, sell, back).
     void set_balloons_visible(bool visible);
@@ -127,6 +129,8 @@ private:
     int tutorial_slot_ = -1;
     const BouquetItem* forced_ = nullptr;
     std::shared_ptr<tandry::Tooltip> take_balloon_;
+    // The slot the balloon points at; -1 without a balloon.
+    int balloon_slot_ = -1;
     std::shared_ptr<tandry::Tooltip> sell_balloon_;
     std::shared_ptr<tandry::Tooltip> back_balloon_;
     std::shared_ptr<tandry::TandryPropertyHolder> balloon_props_;

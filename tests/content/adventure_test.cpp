@@ -246,8 +246,7 @@ TEST_F(adventure, FromTheFirstQuestToTheWinAndFreePlay) {
                           "high_scores_new_row", "message_game_fin"});
     // The hints of the farm, its shop and the bouquets each point into their cut-out.
     expect_hints_pointing_into_their_cut_outs({"town_talker", "helper", "bug", "flower", "water", "start_day", "box",
-                                               "barrel", "new_ridge", "well", "bouquets_1", "bouquets_2", "bouquets_3",
-                                               "bouquets_4", "full_bouquet"});
+                                               "barrel", "new_ridge", "well", "bouquets_1", "full_bouquet"});
     // Every key a holder read along the way is shipped, in the file of the manager that reads it.
     EXPECT_EQ(audit_findings(), "");
 

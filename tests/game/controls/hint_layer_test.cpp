@@ -5,6 +5,7 @@
 // (run under AddressSanitizer).
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "game/zeda/product.h"
 #include "game/zeda/vegetation.h"
 #include "game/zeda/zeda.h"
+#include "tandry/particles/particles_static.h"
 #include "tandry/spots/text_spot.h"
 #include "tests/game/controls/field_controls_world.h"
 
@@ -94,6 +96,37 @@ struct GatherCase {
     int experience;     // for a product of exp 2
     std::vector<std::wstring> texts;
 };
+
+TEST_F(HintLayerTest, EachMomentOfTheFarmStartsItsBurstWhichGoesByItself) {
+    auto grown = plant();
+    ASSERT_TRUE(farm().spawn_bug("snail", {400, 300}));
+    tovek::harvora::Bug* snail = farm().bugs().back().get();
+    auto picked = product({300, 200});
+    tovek::tandry::StaticParticles& effects = layer_->effects();
+    EXPECT_EQ(effects.parent(), layer_.get());
+    const struct {
+        const char* moment;
+        std::function<void()> happen;
+    } moments[] = {
+        {"a pick", [&] { hints().on_product_harvest(grown.get(), picked.get()); }},
+        {"a hit", [&] { hints().on_bug_hit(snail, 1.0f); }},
+        {"a bug's death", [&] { hints().on_bug_die(snail); }},
+        {"a flower without room", [&] { hints().on_no_room(grown.get(), picked.get()); }},
+        {"a thirsty plant", [&] { hints().on_vegetation_hungry(grown.get()); }},
+    };
+    for (const auto& moment : moments) {
+        ASSERT_FALSE(effects.has_emitters()) << moment.moment;
+        moment.happen();
+        EXPECT_TRUE(effects.has_emitters()) << moment.moment << " bursts";
+        // The control's updates move the burst on until it has gone.
+        for (int i = 0; i < 300 && effects.has_emitters(); ++i) effects.on_calculate(0.01f);
+        EXPECT_FALSE(effects.has_emitters()) << moment.moment << "'s burst ends";
+    }
+    hints().on_bug_hit(snail, 1.0f);
+    ASSERT_TRUE(effects.has_emitters());
+    hints().on_day_end();
+    EXPECT_FALSE(effects.has_emitters()) << "the day's end takes the bursts";
+}
 
 TEST_F(HintLayerTest, GatherWindowGivesLevelsByTheTimeLeft) {
     const GatherCase cases[] = {

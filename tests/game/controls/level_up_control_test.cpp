@@ -10,6 +10,7 @@
 #include "foundation/game_random.h"
 #include "framework/display/Graphics.h"
 #include "framework/display/MemoryImage.h"
+#include "game/app/game_parts.h"
 #include "game/controls/level_up_control.h"
 #include "game/zeda/skill_table.h"
 #include "tests/game/controls/field_controls_world.h"
@@ -107,6 +108,49 @@ TEST_F(LevelUpControlTest, HelperSkillsNeedAHelperWhenSpending) {
               view.selecter("helper_attack")->progress_spot().value());
     view.on_ok_clicked();
     EXPECT_TRUE(view.closed());
+}
+
+// A hired helper that stays off every farm: the panel only asks whether there is one.
+class IdleHelper : public tovek::harvora::HelperSite {
+public:
+    void enter_zeda(tovek::harvora::ZedaSite&) override {}
+    void leave_zeda() override {}
+    void write(tovek::io::OStream&) const override {}
+    void read(tovek::io::IStream&) override {}
+};
+
+TEST_F(LevelUpControlTest, TheHelpersHalfShowsALockedFigureUntilAHelperIsHired) {
+    world_.driver().set_language_property("root/level_up/helper", "position", "250; 150");
+    world_.driver().set_language_property("root/level_up/helper", "dimensions", "20; 20");
+    world_.picture_over_shipped("data/game/level_up/helper", 20, 20, 0xFF0000FFu);
+    world_.picture_over_shipped("data/game/level_up/helper_highlight", 20, 20, 0xFF0000FFu);
+    world_.picture_over_shipped("data/game/level_up/helper_locked", 20, 20, 0xFFFF00FFu);
+    const auto helper_place = [](LevelUpControl& panel) {
+        Lumo::MemoryImage frame;
+        frame.CreateEmpty(300, 200);
+        Lumo::Graphics graphics(&frame);
+        panel.on_draw(graphics);
+        return level_up_rgb(frame, 260, 160);
+    };
+    const struct {
+        bool hired;
+        bool view_only;
+        std::uint32_t shown;
+        const char* what;
+    } cases[] = {
+        {false, false, 0xFF00FFu, "spending without a helper: the locked figure"},
+        {false, true, 0x0000FFu, "the view shows the helper"},
+        {true, false, 0x0000FFu, "spending with a helper: the helper"},
+    };
+    for (const auto& c : cases) {
+        game().set_helper(c.hired ? std::make_shared<IdleHelper>() : nullptr);
+        LevelUpControl panel(&world_.session(), c.view_only);
+        if (!panel.selection())
+            panel.selecter("fighting")->select();
+        const std::uint32_t shown = helper_place(panel);
+        EXPECT_TRUE(field_controls_test::near_rgb(shown, c.shown)) << c.what << ": " << std::hex << shown;
+    }
+    game().set_helper(nullptr);
 }
 
 TEST_F(LevelUpControlTest, SkillAtItsLastLevelCannotBeSelected) {

@@ -168,6 +168,37 @@ TEST(ShopControlTest, APopupGrowsFromTheClickPointAndShrinksBackIntoIt) {
     EXPECT_TRUE(shop->controllers().empty());
 }
 
+TEST(ShopControlTest, APressOnABoxThatDoesNotAnswerOpensANoteThatSaysWhy) {
+    ShopControlWorld world;
+    ASSERT_EQ(world.world.game().day(), 0);
+    tovek::tandry::skin()->set_text("root/shop_screen_zeda/note/@box_before_first_day", L"Picked flowers go here");
+    tovek::tandry::skin()->set_text("root/button/ok/@label", L"OK");
+    auto shop = world.make();
+    // The first box stands at (690, 150), 25 x 30: before the first day it buys and opens nothing.
+    shop->on_event(world.move(700, 160));
+    EXPECT_EQ(shop->cursor_kind(), tovek::harvora::cursor_normal);
+    shop->on_event(world.press(700, 160));
+    ASSERT_NE(shop->popup(), nullptr);
+    EXPECT_EQ(shop->click_point(), Point2I(700, 160)) << "it grows out of the click point";
+    auto* note = dynamic_cast<tovek::harvora::BuyShopItemControl*>(shop->popup()->content());
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->face().title(), L"Name of box");
+    EXPECT_EQ(note->description().text(), L"Picked flowers go here");
+    EXPECT_FALSE(note->buy_button().is_visible()) << "a note buys nothing";
+    EXPECT_EQ(note->cancel_button().label(), L"OK");
+    const int money = world.world.game().money();
+    note->cancel_button().set_selected(true);
+    EXPECT_EQ(shop->popup()->parent(), nullptr) << "its button closes it";
+    EXPECT_EQ(world.world.game().money(), money);
+
+    // A press on nothing opens nothing.
+    world.frames(*shop, 20);
+    tovek::tandry::Tooltip* before = shop->popup();
+    shop->on_event(world.press(10, 590));
+    EXPECT_EQ(shop->popup(), before);
+    EXPECT_EQ(shop->popup()->parent(), nullptr);
+}
+
 TEST(ShopControlTest, NoBuyButtonBelowThePriceAndEscapeCloses) {
     ShopControlWorld world;
     world.world.game().set_money(399);

@@ -133,9 +133,14 @@ TEST_F(BouquetsScreenTest, TheTutorialLeadsAnyCamomileIntoOneSlotAfterTheOther) 
         EXPECT_EQ(screen->tutorial_order(), 0);
         EXPECT_EQ(screen->tutorial_slot(), slot);
         ASSERT_NE(screen->forced_flower(), nullptr);
-        ASSERT_NE(screen->take_balloon(), nullptr) << "a balloon points at a flower to take";
-        // Any flower can be taken, not only the one the balloon points at; carried, the balloon
-        // points at the slot to fill.
+        // One balloon points at the slot to fill, before a flower is taken and while it is
+        // carried: it is the same balloon all along.
+        ASSERT_NE(screen->take_balloon(), nullptr) << "a balloon points at the slot to fill";
+        const tovek::tandry::Tooltip* balloon = screen->take_balloon();
+        EXPECT_LT(std::hypot(balloon->position().x - order.slot_position(slot).x,
+                             balloon->position().y - order.slot_position(slot).y),
+                  150.0);
+        // Any flower can be taken.
         const BouquetItem* taken = screen->forced_flower();
         for (const auto& flower : screen->basket().flowers())
             if (flower.get() != screen->forced_flower())
@@ -143,11 +148,7 @@ TEST_F(BouquetsScreenTest, TheTutorialLeadsAnyCamomileIntoOneSlotAfterTheOther) 
         const Point2I from = taken->position();
         pick_up(from, order.slot_position(slot));
         ASSERT_NE(screen->basket().carried(), nullptr) << "the flower is carried";
-        ASSERT_NE(screen->take_balloon(), nullptr);
-        EXPECT_LT(std::hypot(screen->take_balloon()->position().x - order.slot_position(slot).x,
-                             screen->take_balloon()->position().y - order.slot_position(slot).y),
-                  150.0)
-            << "the balloon stands by the slot";
+        EXPECT_EQ(screen->take_balloon(), balloon) << "the balloon stays by the slot";
         // Dropped on another slot it does not stay there: only the tutorial's slot takes it.
         const int other = (slot + 1) % 3;
         if (!order.placed(other)) {
@@ -161,6 +162,7 @@ TEST_F(BouquetsScreenTest, TheTutorialLeadsAnyCamomileIntoOneSlotAfterTheOther) 
         EXPECT_NE(order.placed(slot), nullptr);
     }
     EXPECT_EQ(screen->tutorial_slot(), -1);
+    EXPECT_EQ(screen->take_balloon(), nullptr) << "the order is full: the balloon goes";
     EXPECT_TRUE(user().has_seen_hint("bouquets"));
     EXPECT_TRUE(sell_control_->is_enabled());
     // The full order waits for the "full_bouquet" hint, then is paid and replaced.
@@ -430,23 +432,22 @@ TEST_F(BouquetsScreenTest, TheShopsProductStorageOpensItThroughTheGamesParts) {
     const auto& stack = game_.screens().stack();
     ASSERT_GE(stack.size(), 2u);
     EXPECT_EQ(stack[stack.size() - 2], screen.get());
-    // Each closed balloon brings the next of the queue, the screen itself after the last.
-    for (const char* next : {"bouquets_2", "bouquets_3", "bouquets_4"}) {
-        SCOPED_TRACE(next);
-        game_.run(30);
-        ASSERT_NE(balloon->close_button(), nullptr);
-        const Point2I at = balloon->close_button()->absolute_position();
-        game_.click(at.x + balloon->close_button()->dimensions().width / 2,
-                    at.y + balloon->close_button()->dimensions().height / 2);
-        ASSERT_TRUE(game_.run_until(
-            [&] { return game_.top<TutorialScreen>() != nullptr && game_.top<TutorialScreen>()->hint() == next; },
-            60));
-        balloon = game_.top<TutorialScreen>();
-    }
+    // It is the only one: closed, it leaves the screen on top, whose own balloon points at the
+    // order; never two balloons at once.
     game_.run(30);
+    auto* bouquets = dynamic_cast<BouquetsScreen*>(screen.get());
+    ASSERT_NE(bouquets, nullptr);
+    EXPECT_TRUE(!bouquets->take_balloon() || !bouquets->take_balloon()->is_visible())
+        << "no balloon of the screen under the hint's balloon";
     const Point2I at = balloon->close_button()->absolute_position();
     game_.click(at.x + 5, at.y + 5);
     EXPECT_TRUE(game_.run_until([&] { return game_.top_screen() == screen.get(); }, 60));
+    game_.run(5);
+    EXPECT_EQ(game_.top_screen(), screen.get()) << "no second hint follows";
+    for (const char* later : {"bouquets_2", "bouquets_3", "bouquets_4"})
+        EXPECT_FALSE(user().has_seen_hint(later)) << later << " is not shown";
+    ASSERT_NE(bouquets->take_balloon(), nullptr);
+    EXPECT_TRUE(bouquets->take_balloon()->is_visible());
 }
 
 TEST_F(BouquetsScreenTest, TheGamesOwnScreenSellsThroughTheProductStoragesSellSlots) {

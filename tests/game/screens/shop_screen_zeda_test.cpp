@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "game/app/options.h"
+#include "game/controls/buy_shop_item_control.h"
 #include "game/controls/shop_control.h"
 #include "game/screens/game_menu_screen.h"
 #include "game/screens/global_map_screen.h"
@@ -28,6 +29,11 @@
 #include "game/zeda/product.h"
 #include "game/zeda/vegetation.h"
 #include "game/zeda/zeda.h"
+#include "game/shop/product_storage_shop_item.h"
+#include "game/shop/water_storage_shop_item.h"
+#include "game/zeda/change_capacity_object.h"
+#include "tandry/buttons/string_push_button.h"
+#include "tandry/particles/particles_static.h"
 #include "tandry/buttons/string_button.h"
 #include "tandry/controls/events.h"
 #include "tandry/controls/input.h"
@@ -384,6 +390,84 @@ TEST_F(ShopScreenZedaTest, TheShopShowsOneBalloonAtATime) {
     float last = 0.0f;
     EXPECT_TRUE(wait_for_balloon([&] { return shop.start_balloon() != nullptr; }, [&] { return shop.idle_left(); },
                                  last));
+}
+
+// The shop's item of the kind; null when it does not stand in the shop.
+template <class Item>
+Item* shop_item(ShopControl& control) {
+    for (const auto& item : control.items())
+        if (auto* found = dynamic_cast<Item*>(item.get()))
+            return found;
+    return nullptr;
+}
+
+Point2I centre_of(const tovek::harvora::ChangeCapacityObject& picture) {
+    return picture.position() + tovek::math::Vector2I(picture.dimensions().width / 2, picture.dimensions().height / 2);
+}
+
+TEST_F(ShopScreenZedaTest, OnTheFirstVisitTheBoxAndTheFullBarrelTellWhyAClickBuysNothing) {
+    ASSERT_EQ(game().day(), 0);
+    ShopScreenZeda& shop = open_shop();
+    ShopControl& control = shop.shop_control();
+    auto* boxes = shop_item<tovek::harvora::ProductStorageShopItem>(control);
+    auto* barrels = shop_item<tovek::harvora::WaterStorageShopItem>(control);
+    ASSERT_TRUE(boxes && barrels);
+    ASSERT_FALSE(boxes->level_pictures().empty());
+    ASSERT_FALSE(barrels->level_pictures().empty());
+    ASSERT_TRUE(barrels->water_full()) << "a new farm's barrel is full";
+    const struct {
+        Point2I at;
+        const char* note;
+    } clicks[] = {
+        {centre_of(*boxes->level_pictures().front()), "root/shop_screen_zeda/note/@box_before_first_day"},
+        {centre_of(*barrels->level_pictures().front()), "root/shop_screen_zeda/note/@barrel_full"},
+    };
+    for (const auto& click : clicks) {
+        const Point2I at = control.absolute_position() + tovek::math::Vector2I(click.at.x, click.at.y);
+        game_.click(at.x, at.y);
+        game_.run(30);
+        ASSERT_NE(control.popup(), nullptr) << click.note;
+        auto* note = dynamic_cast<tovek::harvora::BuyShopItemControl*>(control.popup()->content());
+        ASSERT_NE(note, nullptr) << click.note;
+        EXPECT_TRUE(control.popup()->is_visible()) << click.note;
+        EXPECT_EQ(note->description().text(), tovek::tandry::skin()->text(click.note));
+        EXPECT_FALSE(note->description().text().empty());
+        EXPECT_FALSE(note->buy_button().is_visible());
+        click_centre(note->cancel_button());
+        game_.run(30);
+        EXPECT_EQ(control.popup()->parent(), nullptr) << "its button closed it: " << click.note;
+    }
+    EXPECT_EQ(game().money(), 60) << "a note costs nothing";
+}
+
+TEST_F(ShopScreenZedaTest, APurchaseThroughThePopupBurstsSparklesWhereItWasClicked) {
+    game().set_money(10000);
+    game().set_mark("shop_box");
+    game().set_mark("first_vegetation");
+    // The box's hint was read: no balloon over the shop takes the clicks.
+    user().add_seen_hint("box");
+    ShopScreenZeda& shop = open_shop();
+    ShopControl& control = shop.shop_control();
+    auto* boxes = shop_item<tovek::harvora::ProductStorageShopItem>(control);
+    ASSERT_NE(boxes, nullptr);
+    ASSERT_NE(boxes->next_picture(), nullptr);
+    EXPECT_FALSE(control.effects().has_emitters());
+    const Point2I centre = centre_of(*boxes->next_picture());
+    const Point2I at = control.absolute_position() + tovek::math::Vector2I(centre.x, centre.y);
+    game_.move_mouse(at.x, at.y);
+    game_.run(2);
+    game_.click(at.x, at.y);
+    game_.run(30);
+    ASSERT_NE(control.popup(), nullptr);
+    auto* popup = dynamic_cast<tovek::harvora::BuyShopItemControl*>(control.popup()->content());
+    ASSERT_NE(popup, nullptr);
+    ASSERT_TRUE(popup->buy_button().is_visible());
+    EXPECT_FALSE(control.effects().has_emitters()) << "opening the popup is no purchase";
+    click_centre(popup->buy_button());
+    EXPECT_LT(game().money(), 10000);
+    EXPECT_TRUE(control.effects().has_emitters()) << "the purchase bursts";
+    game_.run(200);
+    EXPECT_FALSE(control.effects().has_emitters()) << "the burst goes by itself";
 }
 
 TEST_F(ShopScreenZedaTest, APressRestartsTheCountdownEvenWhenAnotherControlTookIt) {
