@@ -36,7 +36,7 @@ inline void write(const std::string& relative, const std::string& bytes) {
     media_fuzz::scratch().Write(relative, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
 }
 
-// The data folder with both documents, the working folder, fresh caches.
+// The data folder with both documents, the working folder, a fresh resource cache.
 inline void fresh_data(const std::string& items = items_xml, const std::string& skills = skills_xml) {
     fuzz_support::quiet_log();
     write("xml/locations/items.xml", items);
@@ -44,8 +44,6 @@ inline void fresh_data(const std::string& items = items_xml, const std::string& 
     platform::set_current_directory(media_fuzz::scratch().folder());
     platform::forget_resolved_paths();
     tovek::harvora::ResourceManager::set_instance(std::make_shared<tovek::harvora::ResourceManager>());
-    tovek::harvora::Weapon::reset_weapon_cache();
-    tovek::harvora::Water::reset_water_price();
 }
 
 // The bytes a record's writer gives; a record that was read must write.

@@ -21,25 +21,6 @@ CommonParam::CommonParam() {
 
 CommonParam::~CommonParam() = default;
 
-namespace {
-
-std::unique_ptr<CommonParam>& parameters_slot() {
-    static std::unique_ptr<CommonParam> parameters;
-    return parameters;
-}
-
-}  // namespace
-
-CommonParam& CommonParam::instance() {
-    std::unique_ptr<CommonParam>& parameters = parameters_slot();
-    if (!parameters) parameters = std::make_unique<CommonParam>();
-    return *parameters;
-}
-
-void CommonParam::release_instance_holder() {
-    if (std::unique_ptr<CommonParam>& parameters = parameters_slot()) parameters->release_holder();
-}
-
 void CommonParam::release_holder() { holder_.reset(); }
 
 }  // namespace tovek::harvora

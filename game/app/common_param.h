@@ -3,7 +3,7 @@
 // "root/common" of the language's properties, followed live while the holder is kept (the
 // layout editor may change them while the game runs).
 //
-//     const CommonParam& common = CommonParam::instance();
+//     const CommonParam common;             // a game keeps one (Game::common_param)
 //     money = common.gold_at_start();
 #include <cstdint>
 #include <memory>
@@ -26,12 +26,6 @@ public:
     ~CommonParam();
     CommonParam(const CommonParam&) = delete;
     CommonParam& operator=(const CommonParam&) = delete;
-
-    // The process's parameters, made on the first call.
-    static CommonParam& instance();
-    // release_holder() of the process's parameters when they were made (the program's
-    // shutdown, before the property managers go).
-    static void release_instance_holder();
 
     std::int32_t gold_at_start() const { return gold_at_start_; }
     const std::vector<std::string>& vegetations_at_start() const { return vegetations_at_start_; }

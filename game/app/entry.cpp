@@ -14,7 +14,6 @@
 #include "framework/app/crash/CrashCatcher.h"
 #include "framework/base/AppDataFolders.h"
 #include "game/app/app.h"
-#include "game/app/common_param.h"
 #include "game/app/data_paths.h"
 #include "game/app/game_folder.h"
 #include "game/app/game_starter.h"
@@ -264,7 +263,6 @@ void GameEntry::shut_down(App& app) {
     first_screen_.reset();
     // The screens are gone: the skins' animations and the texture cache go before the App.
     tandry::a3d::uninstall_mesh_animation_player();
-    CommonParam::release_instance_holder();
     step("full_screen");
     set_full_screen_option(!app.windowed);
     step("resource_cache");

@@ -22,8 +22,6 @@ const char* const first_location = "location_1";
 // Removing "all" of a quest item takes at most this many.
 constexpr int reset_bug_item_limit = 1000;
 
-CommonParam& common_of(const GameParts& parts) { return parts.common ? *parts.common : CommonParam::instance(); }
-
 [[noreturn]] void refuse(const std::string& text) { throw Exception(text.c_str()); }
 
 // The farm or town of a location: the one made before, or a new one, which is kept.
@@ -49,7 +47,7 @@ Game::Game(GameParts parts)
 
 Game::Game(const std::string& kind, GameParts parts)
     : parts_(std::move(parts)), kind_(kind), inventory_(this), item_creator_(parts_.make_vegetation) {
-    const CommonParam& common = common_of(parts_);
+    const CommonParam& common = common_param();
     money_earned_ = common.gold_at_start();
     money_ = common.gold_at_start();
     skills_.load(*skills_document());
@@ -69,14 +67,11 @@ Game::Game(const std::string& kind, GameParts parts)
 }
 
 Game::~Game() {
-    if (parts_.common != nullptr)
-        parts_.common->release_holder();
-    else
-        CommonParam::release_instance_holder();
+    if (parts_.common != nullptr) parts_.common->release_holder();
 }
 
 void Game::plant_start_vegetation() {
-    for (const std::string& name : common_of(parts_).vegetations_at_start()) {
+    for (const std::string& name : common_param().vegetations_at_start()) {
         std::shared_ptr<InventoryItem> vegetation = item_creator_.create(name);
         if (!vegetation) {
             error_log.default_stream() << "The start vegetation '" << name << "' is not in the item catalogue; skipped"
@@ -90,7 +85,7 @@ void Game::plant_start_vegetation() {
 
 void Game::add_start_water() {
     const std::string water_name = Water().name();
-    for (std::int32_t i = 0; i < common_of(parts_).water_at_start(); ++i) {
+    for (std::int32_t i = 0; i < common_param().water_at_start(); ++i) {
         std::shared_ptr<InventoryItem> water = item_creator_.create(water_name);
         if (!water) break;
         add_item(water);
@@ -122,7 +117,11 @@ const std::string& Game::current_location(const char* what) const {
     return location_.name;
 }
 
-const CommonParam& Game::common_param() const { return common_of(parts_); }
+const CommonParam& Game::common_param() const {
+    if (parts_.common != nullptr) return *parts_.common;
+    if (!own_common_) own_common_ = std::make_unique<CommonParam>();
+    return *own_common_;
+}
 
 std::shared_ptr<ZedaSite> Game::current_zeda() { return zeda(current_location("The current farm")); }
 

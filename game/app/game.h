@@ -194,6 +194,8 @@ private:
     void apply_weapon_cursor();
 
     GameParts parts_;
+    // The game's own start values when the parts bring none, made on first use.
+    mutable std::unique_ptr<CommonParam> own_common_;
     GameSession* session_ = nullptr;
     std::string kind_;
     std::shared_ptr<Weapon> weapon_;

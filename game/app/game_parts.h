@@ -105,7 +105,7 @@ struct GameParts {
     // farm screen system and returns it (the shop's product storage keeps it); empty until the
     // game's screens plug it in, and the shop then refuses to open it.
     std::function<std::shared_ptr<tandry::screens::Screen>(Game& game)> open_bouquets_screen;
-    // The start values of a new game; null: the process's common parameters.
+    // The start values of a new game; null: the game reads its own.
     CommonParam* common = nullptr;
 };
 

@@ -39,7 +39,7 @@ class Water : public InventoryItem {
 public:
     static constexpr const char* stream_name = "class tovek::harvora::Water";
 
-    // The document's water price, read on the first call of the run and kept.
+    // The water price of the resource cache's items document (read once per cache).
     int buy_price() const override;
     int sell_price() const override { return 0; }
     const char* name() const override { return "water"; }
@@ -49,9 +49,6 @@ public:
     bool in_zeda_inventory() const override { return true; }
     // The current farm's water fills its storage's capacity.
     bool is_max_reached(Game& game) const override;
-
-    // Forgets the price read this run (tests that change the document).
-    static void reset_water_price();
 };
 
 // The two storage expansions share everything but the storage they act on.
@@ -116,9 +113,9 @@ public:
     void write(io::OStream& out) const override;
     void read(io::IStream& in) override;
 
-    // The weapon of the name: from the run's weapon cache when it holds the name, otherwise
-    // from "weapons/<name>" (attributes present replace the current values), then cached.
-    // ItemNotFound "Can't find product: <name>" when the document has no such node.
+    // The weapon of the name from "weapons/<name>" of the resource cache's items document
+    // (attributes present replace the current values). ItemNotFound "Can't find product: <name>"
+    // when the document has no such node.
     void load(const std::string& weapon_name);
 
     int buy_price() const override { return price_; }
@@ -134,9 +131,6 @@ public:
     float attack() const { return attack_; }
     const std::string& cursor() const { return cursor_; }
     int price() const { return price_; }
-
-    // Forgets the weapons read this run (tests that change the document).
-    static void reset_weapon_cache();
 
 private:
     std::string cursor_ = "attack";

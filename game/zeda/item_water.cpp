@@ -1,5 +1,3 @@
-#include <optional>
-
 #include "game/app/game.h"
 #include "game/app/resource_cache.h"
 #include "game/zeda/item_documents.h"
@@ -11,26 +9,10 @@ namespace tovek::harvora {
 
 const tovek::Factory<Water> water_factory;
 
-namespace {
-
-// The water price of this run: read from the document on first use and kept.
-std::optional<int>& water_price_slot() {
-    static std::optional<int> price;
-    return price;
-}
-
-}  // namespace
-
 int Water::buy_price() const {
-    std::optional<int>& price = water_price_slot();
-    if (!price) {
-        const auto node = items_document()->find_node("items/water");
-        price = node ? int_attribute(*node, "price").value_or(0) : 0;
-    }
-    return *price;
+    const auto node = items_document()->find_node("items/water");
+    return node ? int_attribute(*node, "price").value_or(0) : 0;
 }
-
-void Water::reset_water_price() { water_price_slot().reset(); }
 
 std::shared_ptr<tandry::AnimationSpot> Water::make_picture() const { return make_item_picture("root/shop_items/water"); }
 

@@ -1,5 +1,4 @@
 #include <cmath>
-#include <map>
 
 #include "game/app/game.h"
 #include "game/app/resource_cache.h"
@@ -13,16 +12,6 @@
 namespace tovek::harvora {
 
 const tovek::Factory<Weapon> weapon_factory;
-
-namespace {
-
-// The weapons of this run by name: each is read from the document once and copied afterwards.
-std::map<std::string, Weapon>& weapon_cache() {
-    static std::map<std::string, Weapon> cache;
-    return cache;
-}
-
-}  // namespace
 
 void Weapon::write(io::OStream& out) const {
     out << record_version;
@@ -52,21 +41,13 @@ void Weapon::read(io::IStream& in) {
 }
 
 void Weapon::load(const std::string& weapon_name) {
-    std::map<std::string, Weapon>& cache = weapon_cache();
-    if (const auto cached = cache.find(weapon_name); cached != cache.end()) {
-        *this = cached->second;
-        return;
-    }
     const auto node = items_document()->find_node("weapons/" + weapon_name);
     if (!node) throw ItemNotFound("Can't find product: ", weapon_name);
     name_ = weapon_name;
     if (const auto attack = float_attribute(*node, "attack")) attack_ = *attack;
     if (const auto cursor = text_attribute(*node, "cursor")) cursor_ = *cursor;
     if (const auto price = int_attribute(*node, "price")) price_ = *price;
-    cache.insert_or_assign(weapon_name, *this);
 }
-
-void Weapon::reset_weapon_cache() { weapon_cache().clear(); }
 
 std::shared_ptr<tandry::AnimationSpot> Weapon::make_picture() const { return make_item_picture("root/shop_items/" + name_); }
 

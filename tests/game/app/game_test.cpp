@@ -7,8 +7,11 @@
 #include <string>
 
 #include "foundation/game_random.h"
+#include "foundation/property.h"
+#include "game/app/common_param.h"
 #include "game/app/game_holder.h"
 #include "game/zeda/item_kinds.h"
+#include "tandry/properties/property_manager_registry.h"
 #include "tests/game/app/game_world_fixtures.h"
 
 namespace {
@@ -195,6 +198,23 @@ TEST_F(GameTest, AnEnabledTownNotYetVisitedHoldsUnfinishedQuests) {
     EXPECT_TRUE(game.all_quests_done());
     static_cast<game_world_test::FakeTown&>(*game.town("location_2")).done = false;
     EXPECT_FALSE(game.all_quests_done());
+}
+
+TEST_F(GameTest, AGameWithoutGivenStartValuesReadsItsOwnFromTheCurrentProperties) {
+    const auto set_gold = [](const std::string& gold) {
+        tovek::properties::Properties* group = tovek::tandry::lang_property_manager()->find_properties("root/common");
+        ASSERT_NE(group, nullptr);
+        ASSERT_NE(group->find_property("gold_at_start"), nullptr);
+        group->find_property("gold_at_start")->set_value(gold);
+    };
+    auto first = std::make_unique<Game>("adventure", game_world_test::fake_parts(&journal_, nullptr));
+    EXPECT_EQ(first->money(), 150);
+    set_gold("40");
+    EXPECT_EQ(first->common_param().gold_at_start(), 40) << "followed while the game lives";
+    first.reset();
+    set_gold("70");
+    const Game second("adventure", game_world_test::fake_parts(&journal_, nullptr));
+    EXPECT_EQ(second.money(), 70) << "the next game reads the properties as they are now";
 }
 
 TEST_F(GameTest, TheTutorialVegetationIsAWeakReference) {

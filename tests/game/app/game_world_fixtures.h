@@ -244,7 +244,7 @@ inline tovek::harvora::GameParts fake_parts(Journal* journal, tovek::harvora::Co
 }
 
 // A data folder with the two documents and the property files, as the working folder, with a
-// fresh document cache, fresh run caches and published property managers.
+// fresh document cache and published property managers.
 class DataFolder {
 public:
     explicit DataFolder(const std::string& items = items_xml, const std::string& skills = skills_xml,
@@ -255,8 +255,6 @@ public:
         platform::set_current_directory(folder_.path());
         platform::forget_resolved_paths();
         tovek::harvora::ResourceManager::set_instance(std::make_shared<tovek::harvora::ResourceManager>());
-        tovek::harvora::Weapon::reset_weapon_cache();
-        tovek::harvora::Water::reset_water_price();
         tovek::tandry::set_property_manager_registry(&registry_);
         registry_.add(tovek::tandry::lang_property_manager_id, folder_.write("properties_en.xml", language));
         registry_.add(tovek::tandry::common_property_manager_id, folder_.write("properties.xml", common));
@@ -266,8 +264,6 @@ public:
         common_.reset();
         tovek::tandry::set_property_manager_registry(nullptr);
         tovek::harvora::ResourceManager::set_instance(nullptr);
-        tovek::harvora::Weapon::reset_weapon_cache();
-        tovek::harvora::Water::reset_water_price();
         platform::set_current_directory(working_);
         platform::forget_resolved_paths();
     }

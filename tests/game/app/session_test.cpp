@@ -34,7 +34,6 @@ protected:
         game_.write("xml/locations/items.xml", game_world_test::items_xml);
         game_.write("xml/locations/skills.xml", game_world_test::skills_xml);
         ResourceManager::set_instance(std::make_shared<ResourceManager>());
-        Weapon::reset_weapon_cache();
         register_game_starters();
         Lumo::SetAppDataSubfolder("\\Tovek\\Harvora\\");
         App& app = start_app();

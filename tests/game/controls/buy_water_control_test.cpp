@@ -19,14 +19,12 @@ using tovek::harvora::Water;
 class WaterWorld : public PopupWorld {
 public:
     WaterWorld() {
-        Water::reset_water_price();
         while (farm().can_add_storage_level(tovek::harvora::StorageKind::water))
             farm().add_storage_level(tovek::harvora::StorageKind::water);
         text("root/buy_water/@water", L"%current%/%total%");
         text("root/buy_water/@money", L"%money% g");
         text("root/button/water_price/@label", L"Price %price%");
     }
-    ~WaterWorld() { Water::reset_water_price(); }
 
     int capacity() { return farm().water_storage_capacity(); }
     int water() {
@@ -49,7 +47,6 @@ public:
         items.replace(items.find(plain), plain.size(), "<water price=\"" + price + "\"/>");
         fixture().data().write("xml/locations/items.xml", items);
         tovek::harvora::ResourceManager::set_instance(std::make_shared<tovek::harvora::ResourceManager>());
-        Water::reset_water_price();
     }
 
     std::unique_ptr<BuyWaterControl> make() {

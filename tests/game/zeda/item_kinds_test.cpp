@@ -96,7 +96,6 @@ TEST(ItemCatalogueTest, ALoadedInventoryAddsPrototypesAndTheDataWinsAfterwards) 
         saved.write(out);
         ASSERT_TRUE(out.good());
     }
-    Weapon::reset_weapon_cache();
     data.write("xml/locations/items.xml",
                "<weapons><simple_sword attack=\"9\" price=\"99\"/></weapons><items><water price=\"3\"/></items>");
     ResourceManager::set_instance(std::make_shared<ResourceManager>());
@@ -185,33 +184,31 @@ TEST(ItemKindsTest, WeaponsSideBySideTheLastOneAddedIsCurrent) {
     EXPECT_EQ(dynamic_cast<Weapon&>(*hoe).cursor(), "hoe");
 }
 
-TEST(ItemKindsTest, TheRunWideCachesKeepWhatWasFirstRead) {
+TEST(ItemKindsTest, WeaponsAndTheWaterPriceFollowTheResourceCachesDocument) {
     DataFolder data;
     Weapon first;
     first.load("golden_hoe");
     EXPECT_EQ(Water().buy_price(), 3);
     data.write("xml/locations/items.xml",
                "<weapons><golden_hoe attack=\"7\" price=\"1\"/></weapons><items><water price=\"9\"/></items>");
-    ResourceManager::set_instance(std::make_shared<ResourceManager>());
     Weapon again;
     again.load("golden_hoe");
-    EXPECT_FLOAT_EQ(again.attack(), 3.0f) << "read once per name and run";
-    EXPECT_EQ(Water().buy_price(), 3) << "read once per run";
-    Weapon::reset_weapon_cache();
-    Water::reset_water_price();
+    EXPECT_FLOAT_EQ(again.attack(), 3.0f) << "the cache keeps the document it read";
+    EXPECT_EQ(Water().buy_price(), 3) << "the cache keeps the document it read";
+    ResourceManager::set_instance(std::make_shared<ResourceManager>());
     Weapon fresh;
     fresh.load("golden_hoe");
-    EXPECT_FLOAT_EQ(fresh.attack(), 7.0f);
+    EXPECT_FLOAT_EQ(fresh.attack(), 7.0f) << "a fresh cache reads the document again";
     EXPECT_EQ(fresh.cursor(), "attack") << "a fresh weapon without the attribute";
     EXPECT_EQ(Water().buy_price(), 9);
     Weapon kept;
     kept.load("golden_hoe");
-    Weapon::reset_weapon_cache();
     data.write("xml/locations/items.xml", "<weapons><golden_hoe cursor=\"x\"/></weapons>");
     ResourceManager::set_instance(std::make_shared<ResourceManager>());
     kept.load("golden_hoe");
     EXPECT_FLOAT_EQ(kept.attack(), 7.0f) << "loaded again, it keeps what the document lacks";
     EXPECT_EQ(kept.cursor(), "x");
+    EXPECT_EQ(Water().buy_price(), 0) << "a document without water";
 }
 
 TEST(ItemKindsTest, StorageExpansionsBuyTheNextLevelUntilTheLast) {
