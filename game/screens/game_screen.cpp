@@ -26,6 +26,7 @@
 #include "game/zeda/item_kinds.h"
 #include "game/zeda/ridge.h"
 #include "game/zeda/vegetation.h"
+#include "game/zeda/well.h"
 #include "game/zeda/zeda.h"
 #include "platform/virtual_keys.h"
 #include "tandry/app/app_layout_editor.h"
@@ -228,8 +229,9 @@ void GameScreen::end_day() {
 }
 
 void GameScreen::check_well_balloon() {
-    const WellControl* well = zeda_->well();
-    if (!well)
+    const Well* well = zeda_->well();
+    const WellControl* view = zeda_->well_control();
+    if (!well || !view)
         return;
     const Water water{};
     const int stored = game_->inventory_for(water).count(water);
@@ -241,8 +243,8 @@ void GameScreen::check_well_balloon() {
     }
     if (well_balloon_)
         return;
-    const math::Dimensions2I size = well->dimensions();
-    const math::Point2I centre = well->absolute_position() + math::Vector2I(size.width / 2, size.height / 2);
+    const math::Dimensions2I size = view->dimensions();
+    const math::Point2I centre = view->absolute_position() + math::Vector2I(size.width / 2, size.height / 2);
     well_balloon_ = farm_balloon("root/tutorial/@well_tt", "root/tutorial/well_tt", math::Vector2I(0, -20), centre);
     control()->add_child(well_balloon_.get());
 }

@@ -54,6 +54,7 @@ class Product;
 class QuestItem;
 class Ridge;
 class Vegetation;
+class Well;
 class WellControl;
 class WhetherTimeControl;
 
@@ -155,7 +156,11 @@ public:
     bool can_buy_well() const { return can_buy_well_; }
     bool has_well() const { return well_ != nullptr; }
     // Null while the farm has no well.
-    WellControl* well() const { return well_.get(); }
+    Well* well() const { return well_.get(); }
+    const std::shared_ptr<Well>& shared_well() const { return well_; }
+    // Pours the well into the water storage, as much as it has room for (the rest is lost),
+    // and empties the well. Nothing without a well, without water or without room.
+    void pour_well();
     // The statistics bar's menu button was pressed (false while no controls are attached);
     // the farm screen polls and clears it.
     bool menu_requested() const;
@@ -211,6 +216,7 @@ public:
     FieldControl* field_control() const { return field_control_.get(); }
     WhetherTimeControl* whether_time_control() const { return whether_time_control_.get(); }
     ItemStatControl* stat_control() const { return stat_control_.get(); }
+    WellControl* well_control() const { return well_control_.get(); }
 
     // The field's objects in depth order: the storages, the placed obstacles, the ridges' beds
     // and plants, the flying products, the bugs, the helper (the well joins with its part).
@@ -321,7 +327,7 @@ private:
     bool day_start_sound_armed_ = false;
     std::string well_name_;
     std::string pail_name_;
-    std::shared_ptr<WellControl> well_;
+    std::shared_ptr<Well> well_;
     bool can_buy_well_ = true;
     bool buy_water_enabled_ = true;
     bool manual_work_enabled_ = true;
@@ -337,6 +343,7 @@ private:
     std::weak_ptr<Bug> hint_bug_;
     bool bouquet_entries_add_orders_ = true;
     std::shared_ptr<FieldControl> field_control_;
+    std::shared_ptr<WellControl> well_control_;
     // After the inventory: the bar listens to it.
     std::shared_ptr<WhetherTimeControl> whether_time_control_;
     std::shared_ptr<ItemStatControl> stat_control_;
@@ -351,7 +358,7 @@ private:
 // storages, the dropped quest items (int32 count, then the occupant id and the item as a shared
 // object), the weather, the buyable vegetations, the switches can buy well (from version 1),
 // buy water (version 3) and manual work (version 4), has well (one byte) and then the well's own
-// record (WellControl::write), the bugs, the placed
+// record (Well::write), the bugs, the placed
 // obstacles, the dynamic obstacles (name and obstacle), the installed, not installed and (from
 // version 2) spare ridges.
 void write_zeda(io::OStream& out, const Zeda& farm);

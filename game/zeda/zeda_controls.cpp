@@ -4,19 +4,15 @@
 #include "game/controls/whether_time_control.h"
 #include "game/zeda/vegetation.h"
 #include "game/zeda/zeda.h"
-#include "tandry/skin/skin.h"
 
 namespace tovek::harvora {
 
 void Zeda::attach_controls(tandry::Control* parent) {
     detach_controls();
     field_control_ = std::make_shared<FieldControl>(parent, this);
-    if (well_ && parent) {
-        const std::string place = "root/game_screen/well_ctrl/" + well_->name();
-        well_->set_position(tandry::skin()->position(place));
-        well_->set_dimensions(tandry::skin()->dimensions(place));
-        parent->add_child(well_.get());
-    }
+    well_control_ = std::make_shared<WellControl>(*this, "root/game_screen/well_ctrl");
+    if (parent)
+        parent->add_child(well_control_.get());
     whether_time_control_ = std::make_shared<WhetherTimeControl>(parent, "root/game_screen/whether_time_ctrl");
     stat_control_ = std::make_shared<ItemStatControl>(parent, game_);
     whether_time_control_->set_day_length(day_length_);
@@ -31,8 +27,7 @@ void Zeda::attach_controls(tandry::Control* parent) {
 void Zeda::detach_controls() {
     stat_control_.reset();
     whether_time_control_.reset();
-    if (well_)
-        well_->detach();
+    well_control_.reset();
     field_control_.reset();
 }
 

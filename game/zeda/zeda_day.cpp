@@ -3,7 +3,6 @@
 #include "game/app/session.h"
 #include "game/controls/field_control.h"
 #include "game/controls/item_stat_control.h"
-#include "game/controls/well_control.h"
 #include "game/controls/whether_time_control.h"
 #include "game/zeda/events_broadcaster.h"
 #include "game/zeda/helper.h"
@@ -12,6 +11,7 @@
 #include "game/zeda/product.h"
 #include "game/zeda/ridge.h"
 #include "game/zeda/vegetation.h"
+#include "game/zeda/well.h"
 #include "game/zeda/zeda.h"
 #include "tandry/audio/sound_functions.h"
 
@@ -34,6 +34,8 @@ void Zeda::update(float dt) {
         field_control_->invalidate();
     if (well_)
         well_->update(dt);
+    if (well_control_)
+        well_control_->sync();
     if (day_start_sound_armed_) {
         tandry::play_sound("data/sounds/day_start", false);
         day_start_sound_armed_ = false;

@@ -28,6 +28,7 @@
 #include "game/controls/level_up_control.h"
 #include "game/controls/tutorial_balloons.h"
 #include "game/controls/well_control.h"
+#include "game/zeda/well.h"
 #include "game/screens/tutorial_screen.h"
 #include "game/zeda/bug.h"
 #include "game/zeda/inventory.h"
@@ -319,8 +320,11 @@ TEST_F(field_day, TheWellPoursIntoTheBarrelsAndItsRecordComesBackByteExact) {
     ASSERT_TRUE(farm().has_well()) << "the sample's location_1 has a well to add";
     // Attached again, the controls put the well on the screen at its skin place.
     farm().attach_controls(world_.root());
-    tovek::harvora::WellControl& well = *farm().well();
+    tovek::harvora::Well& well = *farm().well();
     EXPECT_EQ(well.name(), "pail");
+    ASSERT_NE(farm().well_control(), nullptr);
+    const tovek::harvora::WellControl& view = *farm().well_control();
+    EXPECT_EQ(view.well(), &well);
     // Every day starts with a full well.
     well.refill();
     frames(2);
@@ -331,8 +335,8 @@ TEST_F(field_day, TheWellPoursIntoTheBarrelsAndItsRecordComesBackByteExact) {
     const int room = farm().water_storage_capacity() - water;
     ASSERT_EQ(room, 3);
     tandry_test::RecordedSounds sounds(driver().app());
-    const Point2I corner = well.absolute_position();
-    click({corner.x + well.dimensions().width / 2, corner.y + well.dimensions().height / 2});
+    const Point2I corner = view.absolute_position();
+    click({corner.x + view.dimensions().width / 2, corner.y + view.dimensions().height / 2});
     EXPECT_EQ(water_held(), water + std::min(5, room));
     EXPECT_EQ(well.water_amount(), 0);
     EXPECT_EQ(sounds.played("data\\sounds\\well_use"), 1);
@@ -351,7 +355,7 @@ TEST_F(field_day, TheWellPoursIntoTheBarrelsAndItsRecordComesBackByteExact) {
                          .f32(well.delay_left())
                          .f32(well.fill())
                          .text());
-    tovek::harvora::WellControl loaded(farm());
+    tovek::harvora::Well loaded;
     ASSERT_EQ(field_test::read_failure(bytes, [&](tovek::io::IStream& in) { loaded.read(in); }), "");
     EXPECT_EQ(field_test::written([&](tovek::io::OStream& out) { loaded.write(out); }), bytes);
 

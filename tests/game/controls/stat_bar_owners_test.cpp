@@ -10,6 +10,7 @@
 #include "game/controls/item_stat_control.h"
 #include "game/controls/shop_control.h"
 #include "game/controls/well_control.h"
+#include "game/zeda/well.h"
 #include "game/controls/whether_time_control.h"
 #include "game/towns/town.h"
 #include "game/zeda/zeda.h"
@@ -70,14 +71,17 @@ TEST_F(BarOwnersTest, TheFarmPutsItsWellOnTheScreenAndOnlyTakesItOffAgain) {
     tovek::harvora::Zeda& zeda = farm();
     zeda.create_well_control("pail", 10, 10, 5, 16);
     zeda.attach_controls(world_.root());
-    tovek::harvora::WellControl* well = zeda.well();
+    tovek::harvora::Well* well = zeda.well();
     ASSERT_NE(well, nullptr);
-    EXPECT_EQ(well->parent(), world_.root());
-    EXPECT_EQ(well->position(), tovek::tandry::skin()->position("root/game_screen/well_ctrl/pail"));
-    EXPECT_EQ(well->dimensions(), tovek::tandry::skin()->dimensions("root/game_screen/well_ctrl/pail"));
+    tovek::harvora::WellControl* view = zeda.well_control();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->well(), well);
+    EXPECT_EQ(view->parent(), world_.root());
+    EXPECT_EQ(view->position(), tovek::tandry::skin()->position("root/game_screen/well_ctrl/pail"));
+    EXPECT_EQ(view->dimensions(), tovek::tandry::skin()->dimensions("root/game_screen/well_ctrl/pail"));
     zeda.detach_controls();
     EXPECT_EQ(zeda.well(), well) << "the farm keeps its well";
-    EXPECT_EQ(well->parent(), nullptr);
+    EXPECT_EQ(zeda.well_control(), nullptr);
 }
 
 TEST_F(BarOwnersTest, TheTownShowsANewBarEachTimeAndItsMenuButtonFinishesTheTown) {

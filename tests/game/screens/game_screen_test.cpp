@@ -41,6 +41,7 @@
 #include "game/zeda/ridge.h"
 #include "game/zeda/skill_table.h"
 #include "game/zeda/vegetation.h"
+#include "game/zeda/well.h"
 #include "game/zeda/zeda.h"
 #include "tandry/audio/sound_functions.h"
 #include "tandry/controls/events.h"
