@@ -4,7 +4,6 @@
 #include "foundation/game_random.h"
 #include "foundation/log.h"
 #include "game/app/game.h"
-#include "game/controls/well_control.h"
 #include "game/zeda/bonuses.h"
 #include "game/zeda/drop_product_controller.h"
 #include "game/zeda/events_broadcaster.h"
@@ -223,19 +222,19 @@ bool Zeda::helper_in_reach(const math::Point2I& point) const {
     return dx * dx + dy * dy < radius * radius;
 }
 
-void Zeda::order_objects(DrawOrder& order) {
+void Zeda::order_objects(DrawOrder& order, VisualObject* well_view) {
     FieldSingles singles;
-    singles.well = well_control_ && well_control_->well() ? well_control_.get() : nullptr;
+    singles.well = well_ ? well_view : nullptr;
     singles.helper = helper();
     singles.water_storage = &water_storage_;
     singles.product_storage = &product_storage_;
     order_field_objects(order, singles, obstacles_, ridges_, flying_products_, bugs_);
 }
 
-void Zeda::draw_field(Lumo::Graphics& graphics, DrawOrder& order) {
+void Zeda::draw_field(Lumo::Graphics& graphics, DrawOrder& order, VisualObject* well_view) {
     for (const auto& [occupant, item] : dropped_items_)
         item->draw(graphics);
-    order_objects(order);
+    order_objects(order, well_view);
     order.draw(graphics);
 }
 

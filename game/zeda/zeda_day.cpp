@@ -1,9 +1,6 @@
 // The farm's day: the update of every tick, the start of a day and the step to the next one.
 #include "game/app/game.h"
 #include "game/app/session.h"
-#include "game/controls/field_control.h"
-#include "game/controls/item_stat_control.h"
-#include "game/controls/whether_time_control.h"
 #include "game/zeda/events_broadcaster.h"
 #include "game/zeda/helper.h"
 #include "game/zeda/inventory.h"
@@ -24,18 +21,8 @@ void Zeda::update(float dt) {
     Helper* hand = helper();
     if (hand)
         hand->update(dt);
-    if (stat_control_)
-        stat_control_->update(dt);
-    if (whether_time_control_) {
-        whether_time_control_->set_time_left(time_left_);
-        whether_time_control_->invalidate();
-    }
-    if (field_control_)
-        field_control_->invalidate();
     if (well_)
         well_->update(dt);
-    if (well_control_)
-        well_control_->sync();
     if (day_start_sound_armed_) {
         tandry::play_sound("data/sounds/day_start", false);
         day_start_sound_armed_ = false;
@@ -119,8 +106,6 @@ void Zeda::start_day() {
         return;
     weather_.chosen = true;
     weather_.kind = draw_weather_kind(game_.day());
-    if (whether_time_control_)
-        whether_time_control_->set_weather(weather_.kind);
 }
 
 void Zeda::next_day() {
