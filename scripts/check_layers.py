@@ -50,8 +50,14 @@ for line in TANDRY_LINES:
 TANDRY_ROOMS = below[len(FRAMEWORK):]
 # Files directly in tandry/ (its CMakeLists.txt) stand over every room.
 LAYERS["tandry"] = FRAMEWORK + TANDRY_ROOMS
-# The game is one library (harvora_game) whose folders are its modules.
-LAYERS["game"] = FRAMEWORK + ["tandry"] + TANDRY_ROOMS
+# The game is one library (harvora_game) whose folders are its modules. The farm's model
+# (game/zeda) stands below the controls and screens that show it; the game's other folders are
+# still one room that the farm stands on and that uses every room.
+GAME_BASE = FRAMEWORK + ["tandry"] + TANDRY_ROOMS
+LAYERS["game/zeda"] = GAME_BASE + ["game"]
+LAYERS["game/controls"] = GAME_BASE + ["game", "game/zeda", "game/screens"]
+LAYERS["game/screens"] = GAME_BASE + ["game", "game/zeda", "game/controls"]
+LAYERS["game"] = GAME_BASE + ["game/zeda", "game/controls", "game/screens"]
 # The programs under tools/ stand at the top beside the game's program: they may use every
 # library, the game's included.
 LAYERS["tools"] = LAYERS["game"] + ["game"]

@@ -16,10 +16,13 @@
 #include "bench/support/ratios.h"
 #include "framework/display/Graphics.h"
 #include "framework/display/MemoryImage.h"
+#include "game/app/app.h"
 #include "game/app/game.h"
 #include "game/app/session.h"
+#include "game/controls/farm_controls.h"
 #include "game/controls/field_control.h"
 #include "game/screens/bugs_loading_screen.h"
+#include "game/screens/game_screen.h"
 #include "game/screens/global_map_screen.h"
 #include "game/zeda/vegetation.h"
 #include "game/zeda/zeda.h"
@@ -55,6 +58,13 @@ public:
     void run(int frames) { program_.run(frames); }
 
     Zeda* farm() const { return farm_; }
+    // The farm day's screen; null when it is not on the stack.
+    GameScreen* farm_screen() {
+        for (auto* screen : program_.session().app()->zeda_screen_system().stack())
+            if (auto* found = dynamic_cast<GameScreen*>(screen))
+                return found;
+        return nullptr;
+    }
     // Bugs, products on the plants and products lying on the field.
     int busyness() const {
         int count = static_cast<int>(farm_->bugs().size() + farm_->flying_products().size());
@@ -132,10 +142,12 @@ void BM_FieldOnlyFrame(benchmark::State& state) {
     target.CreateEmpty(800, 600);
     Lumo::Graphics graphics(&target);
     for (auto _ : state) {
-        Zeda& farm = *busy.day(state).farm();
-        farm.update(0.01f);
-        if (FieldControl* field = farm.field_control())
-            field->on_draw(graphics);
+        SampleDay& day = busy.day(state);
+        day.farm()->update(0.01f);
+        if (GameScreen* screen = day.farm_screen()) {
+            screen->farm_controls().follow_farm();
+            screen->farm_controls().field().on_draw(graphics);
+        }
     }
     state.counters["frames_per_second"] = benchmark::Counter(static_cast<double>(state.iterations()),
                                                              benchmark::Counter::kIsRate);

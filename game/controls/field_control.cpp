@@ -12,6 +12,7 @@
 #include "game/app/resource_cache.h"
 #include "game/app/session.h"
 #include "game/controls/hint_layer.h"
+#include "game/controls/well_control.h"
 #include "game/zeda/bug.h"
 #include "game/zeda/helper.h"
 #include "game/zeda/helper_targets.h"
@@ -122,7 +123,7 @@ void FieldControl::on_key(int key_code) {
 void FieldControl::on_draw(Lumo::Graphics& graphics) {
     if (background_)
         graphics.DrawImage(background_.get(), 0, 0);
-    zeda_->draw_field(graphics, order_);
+    zeda_->draw_field(graphics, order_, well_view_ && well_view_->well() ? well_view_ : nullptr);
     if (show_obstacles_)
         draw_obstacles(graphics);
     if (show_way_map_)

@@ -23,6 +23,7 @@ class Image;
 namespace tovek::harvora {
 
 class HintLayer;
+class WellControl;
 class Vegetation;
 class Zeda;
 
@@ -33,6 +34,8 @@ public:
     ~FieldControl() override;
 
     void show_hunger(Vegetation* vegetation);
+    // The control that draws the farm's well among the field's objects; it must outlive the field.
+    void set_well_view(WellControl* view) { well_view_ = view; }
 
     Zeda& zeda() const { return *zeda_; }
     HintLayer& hint_layer() const { return *hint_layer_; }
@@ -67,6 +70,7 @@ private:
     std::unique_ptr<Lumo::Font> wave_font_;
     // Kept from draw to draw, so the field allocates no list per frame.
     DrawOrder order_;
+    WellControl* well_view_ = nullptr;
 };
 
 }  // namespace tovek::harvora

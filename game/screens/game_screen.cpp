@@ -11,9 +11,12 @@
 #include "game/app/game.h"
 #include "game/app/session.h"
 #include "game/app/user_list.h"
+#include "game/controls/farm_controls.h"
+#include "game/controls/item_stat_control.h"
 #include "game/controls/level_up_control.h"
 #include "game/controls/tutorial_balloons.h"
 #include "game/controls/well_control.h"
+#include "game/controls/whether_time_control.h"
 #include "game/screens/bugs_loading_screen.h"
 #include "game/screens/continue_day_screen.h"
 #include "game/screens/game_menu_screen.h"
@@ -26,6 +29,7 @@
 #include "game/zeda/item_kinds.h"
 #include "game/zeda/ridge.h"
 #include "game/zeda/vegetation.h"
+#include "game/zeda/well.h"
 #include "game/zeda/zeda.h"
 #include "platform/virtual_keys.h"
 #include "tandry/app/app_layout_editor.h"
@@ -81,13 +85,13 @@ GameScreen::GameScreen(GameSession& session)
       zeda_(farm_of(game_)),
       time_step_(static_cast<float>(session.app()->update_step_ms()) / 1000.0f),
       input_handler_(std::make_shared<InputHandler>(control(), *session.app())),
+      controls_(std::make_unique<FarmControls>(control(), *zeda_)),
       fader_(this, *session.app(), 0.25f) {
     session.app()->set_pause_requested(false);
-    zeda_->attach_controls(control());
 }
 
 // The farm's controls go first; the members then go in reverse order.
-GameScreen::~GameScreen() { zeda_->detach_controls(); }
+GameScreen::~GameScreen() { controls_.reset(); }
 
 void GameScreen::push_modal(tandry::BasicScreen& screen) {
     if (tandry::ScreenSystem* system = screen_system())
@@ -167,8 +171,9 @@ void GameScreen::on_calculate() {
     }
     if (level_up_screen_ || !is_top_screen(*this))
         return;
-    if (zeda_->menu_requested()) {
-        zeda_->clear_menu_request();
+    ItemStatControl& stat_bar = controls_->stat_bar();
+    if (stat_bar.menu_requested()) {
+        stat_bar.clear_menu_request();
         open_game_menu();
         return;
     }
@@ -189,6 +194,7 @@ void GameScreen::on_calculate() {
         return;
     if (!zeda_->day_over()) {
         zeda_->update(time_step_);
+        controls_->follow_farm();
         check_well_balloon();
         return;
     }
@@ -223,14 +229,17 @@ void GameScreen::end_day() {
     game_->remove_taken_items();
     day_over_ = true;
     zeda_->start_day();
+    // The clock keeps the ended day's time; the weather is the farm's.
+    controls_->clock().set_weather(zeda_->weather());
     day_end_screen_ = std::make_unique<ContinueDayScreen>(*session_);
     push_modal(*day_end_screen_);
 }
 
 void GameScreen::check_well_balloon() {
-    const WellControl* well = zeda_->well();
+    const Well* well = zeda_->well();
     if (!well)
         return;
+    const WellControl& view = controls_->well();
     const Water water{};
     const int stored = game_->inventory_for(water).count(water);
     const bool wanted = well->water_amount() == well->capacity() &&
@@ -241,8 +250,8 @@ void GameScreen::check_well_balloon() {
     }
     if (well_balloon_)
         return;
-    const math::Dimensions2I size = well->dimensions();
-    const math::Point2I centre = well->absolute_position() + math::Vector2I(size.width / 2, size.height / 2);
+    const math::Dimensions2I size = view.dimensions();
+    const math::Point2I centre = view.absolute_position() + math::Vector2I(size.width / 2, size.height / 2);
     well_balloon_ = farm_balloon("root/tutorial/@well_tt", "root/tutorial/well_tt", math::Vector2I(0, -20), centre);
     control()->add_child(well_balloon_.get());
 }

@@ -1,8 +1,8 @@
 #pragma once
-// The screen on which a farm day is played. It holds the farm of the current location, has the
-// farm put its controls on it (field, well, weather clock, statistics bar), updates the farm
-// every frame and runs the rules of a day around that update: Space and the window's focus loss
-// pause it, Escape and the bar's menu button open the in-game menu, tutorial hints of the
+// The screen on which a farm day is played. It holds the farm of the current location and the
+// farm's controls on it (field, well, weather clock, statistics bar), updates the farm every
+// frame, shows it on its controls, and runs the rules of a day around that update: Space and the
+// window's focus loss pause it, Escape and the bar's menu button open the in-game menu, tutorial hints of the
 // context "zeda_<location>" come first, skill points waiting are spent on the level-up screen,
 // gained special skills are announced one after the other for 10 s each, and the end of the
 // day is processed once before the day-end screen is pushed. The farm stands still while one of
@@ -31,6 +31,7 @@ namespace tovek::harvora {
 
 class App;
 class ContinueDayScreen;
+class FarmControls;
 class Game;
 class GameMenuScreen;
 class GameSession;
@@ -82,6 +83,7 @@ public:
     tandry::ScreenEffect* push_effect() override { return &fader_; }
 
     Zeda& zeda() const { return *zeda_; }
+    FarmControls& farm_controls() const { return *controls_; }
     bool day_over() const { return day_over_; }
     PauseScreen* pause_screen() const { return pause_screen_.get(); }
     ContinueDayScreen* day_end_screen() const { return day_end_screen_.get(); }
@@ -113,6 +115,7 @@ private:
     std::unique_ptr<LevelUpScreen> level_up_screen_;
     std::list<SkillUpEntry> skill_up_queue_;
     std::shared_ptr<InputHandler> input_handler_;
+    std::unique_ptr<FarmControls> controls_;
     std::unique_ptr<GameMenuScreen> game_menu_;
     std::shared_ptr<tandry::Tooltip> first_flower_balloon_;
     std::shared_ptr<tandry::Tooltip> well_balloon_;

@@ -6,7 +6,6 @@
 #include "foundation/log.h"
 #include "game/app/game.h"
 #include "game/app/resource_cache.h"
-#include "game/controls/well_control.h"
 #include "game/zeda/item_kinds.h"
 #include "game/zeda/location_check.h"
 #include "game/zeda/location_numbers.h"
@@ -14,6 +13,7 @@
 #include "game/zeda/obstacle.h"
 #include "game/zeda/ridge.h"
 #include "game/zeda/ridge_plant.h"
+#include "game/zeda/well.h"
 #include "tandry/audio/sound_functions.h"
 #include "tandry/properties/property_manager_registry.h"
 #include "tandry/properties/tandry_property_holder.h"
@@ -246,7 +246,6 @@ void Zeda::remove_well() {
     if (well_name_.empty() || pail_name_.empty() || !has_well()) return;
     const std::shared_ptr<InventoryItem> well = game_.item_creator().create(well_name_);
     if (!well) return;
-    // A control leaves its parent when it goes, so a well on a screen leaves the screen too.
     well_.reset();
     game_.remove_item(*well, 1);
     remove_dynamic_obstacle(well_name_);
@@ -360,7 +359,7 @@ void Zeda::set_ridges(std::int32_t installed, std::int32_t not_installed) {
 
 void Zeda::create_well_control(const std::string& pail, std::int32_t delay, std::int32_t fill_time,
                                std::int32_t water_capacity, std::int32_t pail_height) {
-    well_ = std::make_shared<WellControl>(*this, pail, delay, fill_time, water_capacity, pail_height);
+    well_ = std::make_shared<Well>(pail, delay, fill_time, water_capacity, pail_height);
 }
 
 }  // namespace tovek::harvora

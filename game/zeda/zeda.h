@@ -34,7 +34,6 @@
 #include "game/zeda/weather.h"
 
 namespace tovek::tandry {
-class Control;
 class TandryPropertyHolder;
 }  // namespace tovek::tandry
 
@@ -45,8 +44,6 @@ struct Node;
 
 namespace tovek::harvora {
 
-class FieldControl;
-class ItemStatControl;
 class Game;
 class Helper;
 class Obstacle;
@@ -54,8 +51,8 @@ class Product;
 class QuestItem;
 class Ridge;
 class Vegetation;
-class WellControl;
-class WhetherTimeControl;
+class VisualObject;
+class Well;
 
 // A location document the farm cannot be made from.
 class LocationError : public Exception {
@@ -155,11 +152,11 @@ public:
     bool can_buy_well() const { return can_buy_well_; }
     bool has_well() const { return well_ != nullptr; }
     // Null while the farm has no well.
-    WellControl* well() const { return well_.get(); }
-    // The statistics bar's menu button was pressed (false while no controls are attached);
-    // the farm screen polls and clears it.
-    bool menu_requested() const;
-    void clear_menu_request();
+    Well* well() const { return well_.get(); }
+    const std::shared_ptr<Well>& shared_well() const { return well_; }
+    // Pours the well into the water storage, as much as it has room for (the rest is lost),
+    // and empties the well. Nothing without a well, without water or without room.
+    void pour_well();
     bool buy_water_enabled() const { return buy_water_enabled_; }
     bool manual_work_enabled() const { return manual_work_enabled_; }
     // Switching the well's sale off also takes the farm's well away.
@@ -198,25 +195,12 @@ public:
     // fewer ridges than asked for.
     void set_ridges(std::int32_t installed, std::int32_t not_installed);
 
-    // The farm's controls on the game screen (zeda_controls.cpp), under the parent in this
-    // order: the field view, the well (placed by "root/game_screen/well_ctrl/<pail name>"), the
-    // day clock ("root/game_screen/whether_time_ctrl", given the day length, time left and
-    // weather), the statistics bar; then the water bars of the plants that are thirsty now.
-    // Attaching again replaces the controls attached before.
-    void attach_controls(tandry::Control* parent);
-    // Releases the bar, the clock and the field; the well is only taken off the screen.
-    // Nothing when none are attached.
-    void detach_controls();
-    // Null while no controls are attached.
-    FieldControl* field_control() const { return field_control_.get(); }
-    WhetherTimeControl* whether_time_control() const { return whether_time_control_.get(); }
-    ItemStatControl* stat_control() const { return stat_control_.get(); }
-
     // The field's objects in depth order: the storages, the placed obstacles, the ridges' beds
-    // and plants, the flying products, the bugs, the helper (the well joins with its part).
-    void order_objects(DrawOrder& order);
+    // and plants, the flying products, the bugs, the helper; the view that draws the well (null
+    // for none) joins with its part.
+    void order_objects(DrawOrder& order, VisualObject* well_view = nullptr);
     // The dropped quest items (always below), then the ordered objects.
-    void draw_field(Lumo::Graphics& graphics, DrawOrder& order);
+    void draw_field(Lumo::Graphics& graphics, DrawOrder& order, VisualObject* well_view = nullptr);
 
     // Bouquet orders (zeda_bouquets.cpp). The set's entries come from the language group
     // "root/locations/<location>/bouquet_set": "bouquet_count", then "bouquet.00001" ... each
@@ -321,7 +305,7 @@ private:
     bool day_start_sound_armed_ = false;
     std::string well_name_;
     std::string pail_name_;
-    std::shared_ptr<WellControl> well_;
+    std::shared_ptr<Well> well_;
     bool can_buy_well_ = true;
     bool buy_water_enabled_ = true;
     bool manual_work_enabled_ = true;
@@ -336,10 +320,6 @@ private:
     // The bug whose hint waits or shows; held weakly, it dies with the farm's list.
     std::weak_ptr<Bug> hint_bug_;
     bool bouquet_entries_add_orders_ = true;
-    std::shared_ptr<FieldControl> field_control_;
-    // After the inventory: the bar listens to it.
-    std::shared_ptr<WhetherTimeControl> whether_time_control_;
-    std::shared_ptr<ItemStatControl> stat_control_;
     // Last, so their updaters go before what they write to.
     std::vector<std::shared_ptr<tandry::TandryPropertyHolder>> bouquet_entry_holders_;
     std::shared_ptr<tandry::TandryPropertyHolder> bouquet_set_holder_;
@@ -351,7 +331,7 @@ private:
 // storages, the dropped quest items (int32 count, then the occupant id and the item as a shared
 // object), the weather, the buyable vegetations, the switches can buy well (from version 1),
 // buy water (version 3) and manual work (version 4), has well (one byte) and then the well's own
-// record (WellControl::write), the bugs, the placed
+// record (Well::write), the bugs, the placed
 // obstacles, the dynamic obstacles (name and obstacle), the installed, not installed and (from
 // version 2) spare ridges.
 void write_zeda(io::OStream& out, const Zeda& farm);

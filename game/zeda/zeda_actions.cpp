@@ -2,17 +2,21 @@
 #include <algorithm>
 
 #include "foundation/game_random.h"
+#include "foundation/log.h"
 #include "game/app/game.h"
-#include "game/controls/well_control.h"
 #include "game/zeda/bonuses.h"
 #include "game/zeda/drop_product_controller.h"
 #include "game/zeda/events_broadcaster.h"
 #include "game/zeda/helper.h"
+#include "game/zeda/item_creator.h"
 #include "game/zeda/item_kinds.h"
 #include "game/zeda/product.h"
 #include "game/zeda/ridge.h"
 #include "game/zeda/vegetation.h"
+#include "game/zeda/water_storage.h"
+#include "game/zeda/well.h"
 #include "game/zeda/zeda.h"
+#include "tandry/audio/sound_functions.h"
 
 namespace tovek::harvora {
 
@@ -187,6 +191,27 @@ void Zeda::click(const math::Point2I& point) {
         helper()->poke();
 }
 
+void Zeda::pour_well() {
+    if (!well_)
+        return;
+    const Water water;
+    const std::int32_t room = water_storage_capacity() - game_.inventory_for(water).count(water);
+    const std::int32_t amount = std::min(well_->water_amount(), room);
+    if (amount <= 0)
+        return;
+    // A catalogue without water would empty the well for nothing.
+    if (!game_.item_creator().create(water.name())) {
+        warning_log.default_stream() << "The well cannot pour: the item catalogue has no \"" << water.name() << "\"."
+                                     << std::endl;
+        return;
+    }
+    for (std::int32_t i = 0; i < amount; ++i)
+        game_.add_item(game_.item_creator().create(water.name()));
+    well_->empty();
+    water_storage_.update_fill();
+    tandry::play_sound("data/sounds/well_use", false);
+}
+
 bool Zeda::helper_in_reach(const math::Point2I& point) const {
     const Helper* hand = helper();
     if (!hand || !hand->can_be_poked())
@@ -197,19 +222,19 @@ bool Zeda::helper_in_reach(const math::Point2I& point) const {
     return dx * dx + dy * dy < radius * radius;
 }
 
-void Zeda::order_objects(DrawOrder& order) {
+void Zeda::order_objects(DrawOrder& order, VisualObject* well_view) {
     FieldSingles singles;
-    singles.well = well_.get();
+    singles.well = well_ ? well_view : nullptr;
     singles.helper = helper();
     singles.water_storage = &water_storage_;
     singles.product_storage = &product_storage_;
     order_field_objects(order, singles, obstacles_, ridges_, flying_products_, bugs_);
 }
 
-void Zeda::draw_field(Lumo::Graphics& graphics, DrawOrder& order) {
+void Zeda::draw_field(Lumo::Graphics& graphics, DrawOrder& order, VisualObject* well_view) {
     for (const auto& [occupant, item] : dropped_items_)
         item->draw(graphics);
-    order_objects(order);
+    order_objects(order, well_view);
     order.draw(graphics);
 }
 

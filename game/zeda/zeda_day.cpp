@@ -1,10 +1,6 @@
 // The farm's day: the update of every tick, the start of a day and the step to the next one.
 #include "game/app/game.h"
 #include "game/app/session.h"
-#include "game/controls/field_control.h"
-#include "game/controls/item_stat_control.h"
-#include "game/controls/well_control.h"
-#include "game/controls/whether_time_control.h"
 #include "game/zeda/events_broadcaster.h"
 #include "game/zeda/helper.h"
 #include "game/zeda/inventory.h"
@@ -12,6 +8,7 @@
 #include "game/zeda/product.h"
 #include "game/zeda/ridge.h"
 #include "game/zeda/vegetation.h"
+#include "game/zeda/well.h"
 #include "game/zeda/zeda.h"
 #include "tandry/audio/sound_functions.h"
 
@@ -24,14 +21,6 @@ void Zeda::update(float dt) {
     Helper* hand = helper();
     if (hand)
         hand->update(dt);
-    if (stat_control_)
-        stat_control_->update(dt);
-    if (whether_time_control_) {
-        whether_time_control_->set_time_left(time_left_);
-        whether_time_control_->invalidate();
-    }
-    if (field_control_)
-        field_control_->invalidate();
     if (well_)
         well_->update(dt);
     if (day_start_sound_armed_) {
@@ -117,8 +106,6 @@ void Zeda::start_day() {
         return;
     weather_.chosen = true;
     weather_.kind = draw_weather_kind(game_.day());
-    if (whether_time_control_)
-        whether_time_control_->set_weather(weather_.kind);
 }
 
 void Zeda::next_day() {

@@ -10,7 +10,7 @@
 #include "game/app/data_paths.h"
 #include "game/app/game.h"
 #include "game/app/resource_cache.h"
-#include "game/controls/well_control.h"
+#include "game/zeda/well.h"
 #include "game/zeda/item_kinds.h"
 #include "game/zeda/location_numbers.h"
 #include "game/zeda/obstacle.h"
@@ -200,7 +200,7 @@ void read_zeda(io::IStream& in, Zeda& farm) {
         return;
     farm.well_.reset();
     if (has_well) {
-        auto well = std::make_shared<WellControl>(farm);
+        auto well = std::make_shared<Well>();
         well->read(in);
         if (in.failed())
             return;

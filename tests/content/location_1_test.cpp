@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "game/controls/farm_controls.h"
 #include "game/controls/field_control.h"
 #include "game/controls/hint_layer_impl.h"
 #include "game/controls/item_stat_control.h"
@@ -86,8 +87,8 @@ private:
         if (full_notes_.gathered > last_gathered_ && held >= room)
             ++clicks_without_room_;
         last_gathered_ = full_notes_.gathered;
-        if (FieldControl* field = farm->field_control())
-            for (const auto& text : field->hint_layer().impl().floating_texts())
+        if (auto* farm_screen = player_.on_stack<GameScreen>())
+            for (const auto& text : farm_screen->farm_controls().field().hint_layer().impl().floating_texts())
                 if (text.spot->text() == tovek::tandry::skin()->text("root/events/@no_room"))
                     no_room_told_ = true;
         ItemStatControl* bar = nullptr;

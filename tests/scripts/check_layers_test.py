@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The layer check on tiny trees of its own: a clean tree passes, and each kind of breach
 (an upward include, an upward link, a platform-only header above platform/, an upward link
-of a test) is reported with its file."""
+of a test, the farm model including a control or screen) is reported with its file."""
 import os
 import subprocess
 import sys
@@ -33,6 +33,9 @@ def clean_tree(root):
     write(root, "tandry/skin/skin.h", '#pragma once\n#include "tandry/base/paths.h"\n')
     write(root, "tandry/base/paths.h", "#pragma once\n")
     write(root, "tandry/screens/screen.cpp", '#include "tandry/skin/skin.h"\n')
+    write(root, "game/zeda/zeda.cpp", '#include "game/app/game.h"\n#include "tandry/skin/skin.h"\n')
+    write(root, "game/controls/field_control.cpp", '#include "game/zeda/zeda.h"\n#include "game/screens/screen.h"\n')
+    write(root, "game/app/game.cpp", '#include "game/zeda/zeda.h"\n#include "game/controls/field_control.h"\n')
     write(root, "tools/pack/pack.cpp", '#include <vorbis/vorbisenc.h>\n#include "tandry/screens/screen.h"\n')
 
 
@@ -75,6 +78,10 @@ class LayerCheck(unittest.TestCase):
             ("tandry room includes a room of its own line", "tandry/skin/skin.cpp",
              '#include "tandry/screens/screen.h"\n',
              "tandry/skin/skin.cpp:1: tandry/skin includes tandry/screens/screen.h"),
+            ("the farm includes a control", "game/zeda/zeda.cpp", '#include "game/controls/field_control.h"\n',
+             "game/zeda/zeda.cpp:1: game/zeda includes game/controls/field_control.h"),
+            ("a farm test includes a screen", "tests/game/zeda/zeda_test.cpp", '#include "game/screens/game_screen.h"\n',
+             "tests/game/zeda/zeda_test.cpp:1: game/zeda includes game/screens/game_screen.h"),
             ("encoder header in the program", "game/app/sound.cpp", '#include <vorbis/vorbisenc.h>\n',
              "game/app/sound.cpp:1: game includes <vorbis/vorbisenc.h>"),
         ]

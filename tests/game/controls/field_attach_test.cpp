@@ -1,6 +1,6 @@
-// The farm's controls on a screen: attaching makes the field (with water bars for the plants
-// that are thirsty now) and registers its hint layer once; detaching releases both. Through the
-// attached field, a product gathered on the ground gives its experience twice: once from the
+// The farm's controls on a screen: making them makes the field (with water bars for the plants
+// that are thirsty now) and registers its hint layer once; releasing them releases both. Through
+// the field, a product gathered on the ground gives its experience twice: once from the
 // farm, once from the hint layer (no fast window).
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "game/app/game.h"
+#include "game/controls/farm_controls.h"
 #include "game/controls/field_control.h"
 #include "game/controls/hint_layer.h"
 #include "game/controls/hint_layer_impl.h"
@@ -21,7 +22,11 @@ namespace {
 
 class FieldAttachTest : public ::testing::Test {
 protected:
-    void TearDown() override { farm().detach_controls(); }
+    void TearDown() override { controls_.reset(); }
+    void attach() {
+        controls_.reset();
+        controls_ = std::make_unique<tovek::harvora::FarmControls>(world_.root(), farm());
+    }
 
     tovek::harvora::Zeda& farm() { return world_.farm(); }
     long listeners_of(const tovek::harvora::FieldControl& field) {
@@ -30,10 +35,10 @@ protected:
     }
 
     field_controls_test::ControlsWorld world_;
+    std::unique_ptr<tovek::harvora::FarmControls> controls_;
 };
 
 TEST_F(FieldAttachTest, AttachMakesTheFieldWithBarsOfThirstyPlantsAndDetachReleasesIt) {
-    ASSERT_EQ(farm().field_control(), nullptr);
     // Thirst every plant of the sample's field.
     ASSERT_FALSE(farm().planted().empty());
     const auto plants = farm().planted();
@@ -43,23 +48,21 @@ TEST_F(FieldAttachTest, AttachMakesTheFieldWithBarsOfThirstyPlantsAndDetachRelea
     const auto hungry =
         std::count_if(plants.begin(), plants.end(), [](const auto& plant) { return plant->is_hungry(); });
 
-    farm().attach_controls(world_.root());
-    ASSERT_NE(farm().field_control(), nullptr);
-    EXPECT_EQ(listeners_of(*farm().field_control()), 1);
-    EXPECT_EQ(static_cast<long>(farm().field_control()->hint_layer().impl().water_bars().size()), hungry);
+    attach();
+    EXPECT_EQ(listeners_of(controls_->field()), 1);
+    EXPECT_EQ(static_cast<long>(controls_->field().hint_layer().impl().water_bars().size()), hungry);
+    EXPECT_EQ(controls_->field().parent(), world_.root());
 
-    farm().attach_controls(world_.root());
-    EXPECT_EQ(listeners_of(*farm().field_control()), 1) << "attached again: one field";
-    const auto* listener = farm().field_control()->hint_layer().listener();
-    farm().detach_controls();
-    EXPECT_EQ(farm().field_control(), nullptr);
+    attach();
+    EXPECT_EQ(listeners_of(controls_->field()), 1) << "made again: one field";
+    const auto* listener = controls_->field().hint_layer().listener();
+    controls_.reset();
     const auto& listeners = world_.game().events().listeners();
     EXPECT_EQ(std::count(listeners.begin(), listeners.end(), listener), 0);
-    farm().detach_controls();
 }
 
 TEST_F(FieldAttachTest, ProductGatheredFromTheGroundGivesItsExperienceFromFarmAndHints) {
-    farm().attach_controls(world_.root());
+    attach();
     const auto plant = farm().planted().front();
     auto flower = std::make_shared<tovek::harvora::Product>();
     flower->set_name("p_romashka_1");

@@ -1,4 +1,4 @@
-// A stretch of a farm day on the sample's location_1 with the controls Zeda::attach_controls puts
+// A stretch of a farm day on the sample's location_1 with the farm's controls (FarmControls)
 // on a plain screen, driven by clicks through the screen system on the manual clock: a flower
 // clicked on its plant is gathered (its experience and the statistics bar's burst follow), the
 // first flower's tutorial balloon comes over the screen and closes when the flower is gathered
@@ -27,7 +27,9 @@
 #include "game/controls/item_stat_control.h"
 #include "game/controls/level_up_control.h"
 #include "game/controls/tutorial_balloons.h"
+#include "game/controls/farm_controls.h"
 #include "game/controls/well_control.h"
+#include "game/zeda/well.h"
 #include "game/screens/tutorial_screen.h"
 #include "game/zeda/bug.h"
 #include "game/zeda/inventory.h"
@@ -55,16 +57,22 @@ const char* const farm_context = "zeda_location_1";
 
 class field_day : public ::testing::Test {
 protected:
-    void SetUp() override { farm().attach_controls(world_.root()); }
-    void TearDown() override { farm().detach_controls(); }
+    void SetUp() override { attach(); }
+    void TearDown() override { controls_.reset(); }
+    // The farm's controls made anew on the screen.
+    void attach() {
+        controls_.reset();
+        controls_ = std::make_unique<tovek::harvora::FarmControls>(world_.root(), farm());
+    }
 
     tovek::harvora::Game& game() { return world_.game(); }
     tovek::harvora::Zeda& farm() { return world_.farm(); }
     game_screens_test::GameDriver& driver() { return world_.driver(); }
-    tovek::harvora::HintLayer::Impl& hints() { return farm().field_control()->hint_layer().impl(); }
-    // One frame of the farm screen: the farm's update, then the screens'.
+    tovek::harvora::HintLayer::Impl& hints() { return controls_->field().hint_layer().impl(); }
+    // One frame of the farm screen: the farm's update shown on its controls, then the screens'.
     void frame() {
         farm().update(0.01f);
+        controls_->follow_farm();
         driver().run(1);
     }
     void frames(int count) {
@@ -121,6 +129,7 @@ protected:
     }
 
     field_controls_test::ControlsWorld world_;
+    std::unique_ptr<tovek::harvora::FarmControls> controls_;
     test_support::TempFolder temp_{"harvora-field-day-versions"};
 };
 
@@ -128,8 +137,7 @@ TEST_F(field_day, AFlowerClickedOnItsPlantIsGatheredWithItsExperienceAndTheBarsB
     Point2I at{};  // set where the flower grows
     const auto plant = grow_flower(at);
     ASSERT_NE(plant, nullptr) << "a flower grows within 30 s";
-    tovek::harvora::ItemStatControl* bar = farm().stat_control();
-    ASSERT_NE(bar, nullptr);
+    tovek::harvora::ItemStatControl* bar = &controls_->stat_bar();
     const std::wstring shown = bar->product_text();
     const int held = products_held();
     const int experience = game().experience();
@@ -318,9 +326,11 @@ TEST_F(field_day, TheWellPoursIntoTheBarrelsAndItsRecordComesBackByteExact) {
     farm().add_well();
     ASSERT_TRUE(farm().has_well()) << "the sample's location_1 has a well to add";
     // Attached again, the controls put the well on the screen at its skin place.
-    farm().attach_controls(world_.root());
-    tovek::harvora::WellControl& well = *farm().well();
+    attach();
+    tovek::harvora::Well& well = *farm().well();
     EXPECT_EQ(well.name(), "pail");
+    const tovek::harvora::WellControl& view = controls_->well();
+    EXPECT_EQ(view.well(), &well);
     // Every day starts with a full well.
     well.refill();
     frames(2);
@@ -331,8 +341,8 @@ TEST_F(field_day, TheWellPoursIntoTheBarrelsAndItsRecordComesBackByteExact) {
     const int room = farm().water_storage_capacity() - water;
     ASSERT_EQ(room, 3);
     tandry_test::RecordedSounds sounds(driver().app());
-    const Point2I corner = well.absolute_position();
-    click({corner.x + well.dimensions().width / 2, corner.y + well.dimensions().height / 2});
+    const Point2I corner = view.absolute_position();
+    click({corner.x + view.dimensions().width / 2, corner.y + view.dimensions().height / 2});
     EXPECT_EQ(water_held(), water + std::min(5, room));
     EXPECT_EQ(well.water_amount(), 0);
     EXPECT_EQ(sounds.played("data\\sounds\\well_use"), 1);
@@ -351,7 +361,7 @@ TEST_F(field_day, TheWellPoursIntoTheBarrelsAndItsRecordComesBackByteExact) {
                          .f32(well.delay_left())
                          .f32(well.fill())
                          .text());
-    tovek::harvora::WellControl loaded(farm());
+    tovek::harvora::Well loaded;
     ASSERT_EQ(field_test::read_failure(bytes, [&](tovek::io::IStream& in) { loaded.read(in); }), "");
     EXPECT_EQ(field_test::written([&](tovek::io::OStream& out) { loaded.write(out); }), bytes);
 

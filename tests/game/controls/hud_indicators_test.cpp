@@ -11,6 +11,7 @@
 #include "game/controls/whether_time_control.h"
 #include "game/zeda/change_capacity_object.h"
 #include "game/zeda/item_kinds.h"
+#include "game/zeda/well.h"
 #include "tests/game/controls/hud_test_support.h"
 
 namespace {
@@ -130,12 +131,18 @@ protected:
     }
 
     Zeda& farm() { return world().farm(); }
-    WellControl& make_well(std::int32_t delay = 10, std::int32_t fill_time = 10, std::int32_t capacity = 5) {
+    // The farm's new well; the control shows it at (360, 80).
+    Well& make_well(std::int32_t delay = 10, std::int32_t fill_time = 10, std::int32_t capacity = 5) {
         farm().create_well_control("pail", delay, fill_time, capacity, 16);
         EXPECT_TRUE(farm().has_well());
-        WellControl& well = *farm().well();
-        well.set_position({360, 80});
-        return well;
+        view().sync();
+        view().set_position({360, 80});
+        return *farm().well();
+    }
+    WellControl& view() {
+        if (!view_)
+            view_ = std::make_unique<WellControl>(farm());
+        return *view_;
     }
     int water() { return world().game().inventory_for(Water()).count(Water()); }
     // Leaves the storage with room for that much water.
@@ -148,6 +155,8 @@ protected:
             world().game().add_item(std::make_shared<Water>());
         ASSERT_EQ(water(), wanted);
     }
+
+    std::unique_ptr<WellControl> view_;
 };
 
 TEST_F(WellTest, TheWaterGrowsWithTheFillTimeAndRounds) {
@@ -158,42 +167,47 @@ TEST_F(WellTest, TheWaterGrowsWithTheFillTimeAndRounds) {
     const Case cases[] = {{0.0f, 0}, {1.0f, 1}, {4.0f, 2}, {5.0f, 3}, {10.0f, 5}, {25.0f, 5}};
     for (const Case& c : cases) {
         farm().create_well_control("pail", 10, 10, 5, 16);
-        WellControl& well = *farm().well();
+        Well& well = *farm().well();
         well.update(c.seconds);
         EXPECT_EQ(well.water_amount(), c.water) << c.seconds << " s";
-        EXPECT_FLOAT_EQ(well.picture()->progress(), std::min(c.seconds, 10.0f) / 10.0f);
+        view().sync();
+        ASSERT_EQ(view().well(), &well) << "the control takes up the new well";
+        EXPECT_FLOAT_EQ(view().picture()->progress(), std::min(c.seconds, 10.0f) / 10.0f);
     }
-    WellControl& well = *farm().well();
+    Well& well = *farm().well();
     EXPECT_EQ(well.capacity(), 5);
     EXPECT_EQ(well.name(), "pail");
-    EXPECT_EQ(well.dimensions(), Dimensions2I(20, 16));
+    EXPECT_EQ(view().dimensions(), Dimensions2I(20, 16));
 }
 
 TEST_F(WellTest, AWellWithoutFillTimeIsAlwaysFull) {
     for (std::int32_t fill_time : {0, -3}) {
-        WellControl& well = make_well(10, fill_time, 4);
+        Well& well = make_well(10, fill_time, 4);
         well.update(1.0f);
         EXPECT_EQ(well.water_amount(), 4) << fill_time;
-        EXPECT_FLOAT_EQ(well.picture()->progress(), 1.0f);
+        view().sync();
+        EXPECT_FLOAT_EQ(view().picture()->progress(), 1.0f);
     }
 }
 
 TEST_F(WellTest, EveryDayStartsWithAFullWell) {
-    WellControl& well = make_well();
+    Well& well = make_well();
     EXPECT_EQ(well.water_amount(), 0);
     farm().start_day();
     EXPECT_EQ(well.water_amount(), 5);
     EXPECT_FLOAT_EQ(well.delay_left(), 0.0f);
     farm().update(0.01f);
-    EXPECT_EQ(well.picture()->position(), Point2I(360, 80)) << "the picture follows the control";
+    view().sync();
+    EXPECT_EQ(view().picture()->position(), Point2I(360, 80)) << "the picture follows the control";
+    EXPECT_FLOAT_EQ(view().picture()->progress(), 1.0f);
 }
 
 TEST_F(WellTest, AClickPoursWhatTheBarrelsHaveRoomForAndStartsThePause) {
-    WellControl& well = make_well();
+    Well& well = make_well();
     well.refill();
     leave_room(2);
     const int before = water();
-    send<tovek::tandry::SelectPressEvent>(well, Point2I(360 + 15, 80 + 12));
+    send<tovek::tandry::SelectPressEvent>(view(), Point2I(360 + 15, 80 + 12));
     EXPECT_EQ(water(), before + 2);
     EXPECT_EQ(well.water_amount(), 0) << "the rest is lost";
     EXPECT_FLOAT_EQ(well.delay_left(), 10.0f);
@@ -207,43 +221,61 @@ TEST_F(WellTest, AClickPoursWhatTheBarrelsHaveRoomForAndStartsThePause) {
 }
 
 TEST_F(WellTest, AClickWithoutRoomOrOnTheClearCornerChangesNothing) {
-    WellControl& well = make_well();
+    Well& well = make_well();
     well.refill();
     leave_room(0);
-    send<tovek::tandry::SelectPressEvent>(well, Point2I(360 + 15, 80 + 12));
+    send<tovek::tandry::SelectPressEvent>(view(), Point2I(360 + 15, 80 + 12));
     EXPECT_EQ(well.water_amount(), 5);
     EXPECT_EQ(played(well_use), 0u);
     leave_room(3);
     const int before = water();
-    EXPECT_FALSE(send<tovek::tandry::SelectPressEvent>(well, Point2I(360 + 3, 80 + 3))) << "never taken";
+    EXPECT_FALSE(send<tovek::tandry::SelectPressEvent>(view(), Point2I(360 + 3, 80 + 3))) << "never taken";
     EXPECT_EQ(water(), before);
     EXPECT_EQ(well.water_amount(), 5);
     EXPECT_EQ(played(well_use), 0u);
 }
 
 TEST_F(WellTest, TheHandShowsOverAWellWithWaterOnly) {
-    WellControl& well = make_well();
-    send<tovek::tandry::PositionEvent>(well, Point2I(375, 92), tovek::math::Vector2I(1, 1));
-    EXPECT_FALSE(well.is_hovered()) << "an empty well";
+    Well& well = make_well();
+    send<tovek::tandry::PositionEvent>(view(), Point2I(375, 92), tovek::math::Vector2I(1, 1));
+    EXPECT_FALSE(view().is_hovered()) << "an empty well";
     well.refill();
-    send<tovek::tandry::PositionEvent>(well, Point2I(375, 92), tovek::math::Vector2I(1, 1));
-    EXPECT_TRUE(well.is_hovered());
-    send<tovek::tandry::PositionEvent>(well, Point2I(362, 82), tovek::math::Vector2I(1, 1));
-    EXPECT_FALSE(well.is_hovered()) << "the clear corner";
+    send<tovek::tandry::PositionEvent>(view(), Point2I(375, 92), tovek::math::Vector2I(1, 1));
+    EXPECT_TRUE(view().is_hovered());
+    send<tovek::tandry::PositionEvent>(view(), Point2I(362, 82), tovek::math::Vector2I(1, 1));
+    EXPECT_FALSE(view().is_hovered()) << "the clear corner";
+}
+
+TEST_F(WellTest, TheControlFollowsTheFarmsWell) {
+    EXPECT_EQ(view().well(), nullptr);
+    EXPECT_EQ(view().picture(), nullptr);
+    EXPECT_FALSE(send<tovek::tandry::SelectPressEvent>(view(), Point2I(360 + 15, 80 + 12))) << "no well: nothing";
+    Well& well = make_well();
+    well.refill();
+    EXPECT_EQ(view().well(), &well);
+    ASSERT_NE(view().picture(), nullptr);
+    // The farm gets another well; the control takes it up on its next look.
+    farm().create_well_control("pail", 10, 10, 2, 16);
+    Well& other = *farm().well();
+    other.refill();
+    leave_room(5);
+    const int before = water();
+    send<tovek::tandry::SelectPressEvent>(view(), Point2I(360 + 15, 80 + 12));
+    EXPECT_EQ(view().well(), &other);
+    EXPECT_EQ(water(), before + 2) << "the new well's water";
 }
 
 TEST_F(WellTest, TheRecordHoldsTheWellsValuesAndComesBackInsideTheFarms) {
-    WellControl& well = make_well(7, 10, 5);
+    Well& well = make_well(7, 10, 5);
     well.update(2.5f);
     const std::string bytes = field_test::written([&](tovek::io::OStream& out) { well.write(out); });
     EXPECT_EQ(bytes, field_test::Bytes().i32(0).str("pail").i32(7).i32(10).i32(5).i32(16).f32(0.0f).f32(2.5f).text());
 
-    WellControl loaded(farm());
+    Well loaded;
     EXPECT_EQ(field_test::read_failure(bytes, [&](tovek::io::IStream& in) { loaded.read(in); }), "");
     EXPECT_EQ(loaded.name(), "pail");
     EXPECT_EQ(loaded.water_amount(), 1);
-    ASSERT_NE(loaded.picture(), nullptr) << "built again from the name";
-    EXPECT_FLOAT_EQ(loaded.picture()->progress(), 0.25f);
+    EXPECT_FLOAT_EQ(loaded.fraction(), 0.25f);
     EXPECT_EQ(field_test::written([&](tovek::io::OStream& out) { loaded.write(out); }), bytes);
 
     const std::string farm_bytes = field_test::written([&](tovek::io::OStream& out) { farm().write(out); });
@@ -253,10 +285,13 @@ TEST_F(WellTest, TheRecordHoldsTheWellsValuesAndComesBackInsideTheFarms) {
     ASSERT_TRUE(again->has_well());
     EXPECT_EQ(again->well()->fill_time(), 10);
     EXPECT_EQ(field_test::written([&](tovek::io::OStream& out) { again->write(out); }), farm_bytes);
+    WellControl shown(*again);
+    ASSERT_NE(shown.picture(), nullptr) << "built again from the name";
+    EXPECT_FLOAT_EQ(shown.picture()->progress(), 0.25f);
 }
 
 TEST_F(WellTest, ADamagedRecordFailsCleanlyAndKeepsTheWell) {
-    WellControl& well = make_well(7, 10, 5);
+    Well& well = make_well(7, 10, 5);
     struct Case {
         const char* what;
         std::string record;

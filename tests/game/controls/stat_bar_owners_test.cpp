@@ -7,9 +7,11 @@
 #include <memory>
 
 #include "game/app/game.h"
+#include "game/controls/farm_controls.h"
 #include "game/controls/item_stat_control.h"
 #include "game/controls/shop_control.h"
 #include "game/controls/well_control.h"
+#include "game/zeda/well.h"
 #include "game/controls/whether_time_control.h"
 #include "game/towns/town.h"
 #include "game/zeda/zeda.h"
@@ -36,48 +38,49 @@ protected:
     field_controls_test::ControlsWorld world_;
 };
 
-// The farm's attached controls hold the bar and the clock.
-TEST_F(BarOwnersTest, TheFarmAttachesTheBarAndTheClockAndForwardsTheMenuRequest) {
+// The farm's controls hold the bar and the clock; the clock follows the farm when told, the
+// bar's menu request waits for its owner.
+TEST_F(BarOwnersTest, TheFarmsControlsHoldTheBarAndTheClockThatFollowsTheFarm) {
     tovek::harvora::Zeda& zeda = farm();
-    EXPECT_FALSE(zeda.menu_requested()) << "no controls attached";
-    zeda.attach_controls(world_.root());
-    ASSERT_NE(zeda.stat_control(), nullptr);
-    ASSERT_NE(zeda.whether_time_control(), nullptr);
-    EXPECT_EQ(zeda.stat_control()->parent(), world_.root());
-    EXPECT_EQ(zeda.whether_time_control()->parent(), world_.root());
-    EXPECT_FLOAT_EQ(zeda.whether_time_control()->day_length(), zeda.day_length());
-    EXPECT_FLOAT_EQ(zeda.whether_time_control()->time_left(), zeda.time_left());
-    EXPECT_EQ(zeda.whether_time_control()->weather(), zeda.weather());
+    auto controls = std::make_unique<tovek::harvora::FarmControls>(world_.root(), zeda);
+    ItemStatControl& bar = controls->stat_bar();
+    tovek::harvora::WhetherTimeControl& clock = controls->clock();
+    EXPECT_EQ(bar.parent(), world_.root());
+    EXPECT_EQ(clock.parent(), world_.root());
+    EXPECT_FLOAT_EQ(clock.day_length(), zeda.day_length());
+    EXPECT_FLOAT_EQ(clock.time_left(), zeda.time_left());
+    EXPECT_EQ(clock.weather(), zeda.weather());
+    const float shown = clock.time_left();
     zeda.update(0.5f);
-    EXPECT_FLOAT_EQ(zeda.whether_time_control()->time_left(), zeda.time_left()) << "every update";
+    EXPECT_FLOAT_EQ(clock.time_left(), shown) << "the farm's update touches no control";
+    controls->follow_farm();
+    EXPECT_FLOAT_EQ(clock.time_left(), zeda.time_left()) << "followed";
 
-    const Point2I at = middle_of(zeda.stat_control()->menu_button());
+    const Point2I at = middle_of(bar.menu_button());
     draw();
     world_.driver().click(at.x, at.y);
     world_.driver().run(2);
-    EXPECT_TRUE(zeda.menu_requested());
-    zeda.clear_menu_request();
-    EXPECT_FALSE(zeda.menu_requested());
+    EXPECT_TRUE(bar.menu_requested());
+    bar.clear_menu_request();
+    EXPECT_FALSE(bar.menu_requested());
 
-    zeda.detach_controls();
-    EXPECT_EQ(zeda.stat_control(), nullptr);
-    EXPECT_EQ(zeda.whether_time_control(), nullptr);
-    EXPECT_FALSE(zeda.menu_requested());
+    controls.reset();
     zeda.update(0.01f);
 }
 
-TEST_F(BarOwnersTest, TheFarmPutsItsWellOnTheScreenAndOnlyTakesItOffAgain) {
+TEST_F(BarOwnersTest, TheWellControlIsPlacedByTheFarmsWellAndLeavesWithTheControls) {
     tovek::harvora::Zeda& zeda = farm();
     zeda.create_well_control("pail", 10, 10, 5, 16);
-    zeda.attach_controls(world_.root());
-    tovek::harvora::WellControl* well = zeda.well();
+    auto controls = std::make_unique<tovek::harvora::FarmControls>(world_.root(), zeda);
+    tovek::harvora::Well* well = zeda.well();
     ASSERT_NE(well, nullptr);
-    EXPECT_EQ(well->parent(), world_.root());
-    EXPECT_EQ(well->position(), tovek::tandry::skin()->position("root/game_screen/well_ctrl/pail"));
-    EXPECT_EQ(well->dimensions(), tovek::tandry::skin()->dimensions("root/game_screen/well_ctrl/pail"));
-    zeda.detach_controls();
+    tovek::harvora::WellControl& view = controls->well();
+    EXPECT_EQ(view.well(), well);
+    EXPECT_EQ(view.parent(), world_.root());
+    EXPECT_EQ(view.position(), tovek::tandry::skin()->position("root/game_screen/well_ctrl/pail"));
+    EXPECT_EQ(view.dimensions(), tovek::tandry::skin()->dimensions("root/game_screen/well_ctrl/pail"));
+    controls.reset();
     EXPECT_EQ(zeda.well(), well) << "the farm keeps its well";
-    EXPECT_EQ(well->parent(), nullptr);
 }
 
 TEST_F(BarOwnersTest, TheTownShowsANewBarEachTimeAndItsMenuButtonFinishesTheTown) {

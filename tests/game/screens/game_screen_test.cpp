@@ -26,6 +26,7 @@
 #include "game/controls/item_stat_control.h"
 #include "game/controls/level_up_control.h"
 #include "game/controls/tutorial_balloons.h"
+#include "game/controls/farm_controls.h"
 #include "game/controls/well_control.h"
 #include "game/screens/bugs_loading_screen.h"
 #include "game/screens/continue_day_screen.h"
@@ -41,6 +42,7 @@
 #include "game/zeda/ridge.h"
 #include "game/zeda/skill_table.h"
 #include "game/zeda/vegetation.h"
+#include "game/zeda/well.h"
 #include "game/zeda/zeda.h"
 #include "tandry/audio/sound_functions.h"
 #include "tandry/controls/events.h"
@@ -152,8 +154,7 @@ protected:
 
 TEST_F(GameScreenTest, TheFarmPutsItsControlsOnTheScreenAndTheDayRuns) {
     GameScreen& screen = open_farm();
-    ASSERT_NE(farm().field_control(), nullptr);
-    EXPECT_EQ(farm().field_control()->parent(), screen.control());
+    EXPECT_EQ(screen.farm_controls().field().parent(), screen.control());
     EXPECT_EQ(app().music_player().playlist_file(), "data/music/game_list.txt");
     EXPECT_EQ(app().music_player().mode(), tovek::tandry::MusicPlayer::at_random);
     const float before = farm().time_left();
@@ -185,10 +186,9 @@ TEST_F(GameScreenTest, EscapeOpensTheMenuWhoseExitTakesTheFarmScreenOff) {
 
 TEST_F(GameScreenTest, TheStatisticsBarsMenuButtonOpensTheMenu) {
     GameScreen& screen = open_farm();
-    ASSERT_NE(farm().stat_control(), nullptr);
-    click_centre(farm().stat_control()->menu_button());
+    click_centre(screen.farm_controls().stat_bar().menu_button());
     ASSERT_TRUE(game_.run_until([&] { return screen.game_menu() != nullptr; }, 5));
-    EXPECT_FALSE(farm().menu_requested()) << "the request is taken";
+    EXPECT_FALSE(screen.farm_controls().stat_bar().menu_requested()) << "the request is taken";
     wait_for_top(screen.game_menu());
     const float frozen = farm().time_left();
     update(10);
@@ -691,8 +691,7 @@ TEST_F(GameScreenTest, ThePanelSpendsAPointByClicksAtItsOwnPlaces) {
     update(20);
     EXPECT_LT(farm().time_left(), time_left) << "the day goes on";
 
-    ItemStatControl* bar = farm().stat_control();
-    ASSERT_NE(bar, nullptr);
+    ItemStatControl* bar = &screen.farm_controls().stat_bar();
     click_centre(bar->exp_button());
     ASSERT_TRUE(game_.run_until([&] { return game_.top<LevelUpScreen>() != nullptr; }, 60));
     auto* shown = game_.top<LevelUpScreen>();

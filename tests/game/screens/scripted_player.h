@@ -257,6 +257,14 @@ public:
     Screen* on_top() {
         return dynamic_cast<Screen*>(top_);
     }
+    // The lowest screen of the kind on the stack; null for none.
+    template <class Screen>
+    Screen* on_stack() {
+        for (tovek::tandry::screens::Screen* screen : app_->zeda_screen_system().stack())
+            if (auto* found = dynamic_cast<Screen*>(screen))
+                return found;
+        return nullptr;
+    }
     int top_age() const { return top_age_; }
 
     void click(const Point2I& at) { test_support::Click(*app_, at.x, at.y); }

@@ -5,6 +5,7 @@
 
 #include "game/app/cursor_kinds.h"
 #include "game/controls/well_control.h"
+#include "game/zeda/well.h"
 #include "game/zeda/change_capacity_object.h"
 #include "tests/game/shop/shop_test_support.h"
 
@@ -101,13 +102,14 @@ TEST(WellShopTest, ABoughtWellWithAPailGivesTheFarmItsWellControl) {
     well->buy();
     EXPECT_EQ(world.game().money(), 600);
     ASSERT_TRUE(world.farm().has_well());
-    const tovek::harvora::WellControl& control = *world.farm().well();
-    EXPECT_EQ(control.name(), "pail");
-    EXPECT_EQ(control.delay(), 12);
-    EXPECT_EQ(control.fill_time(), 8);
-    EXPECT_EQ(control.capacity(), 6);
-    EXPECT_EQ(control.pail_height(), 40);
-    EXPECT_NE(control.picture(), nullptr) << "the pail's pictures";
+    const tovek::harvora::Well& bought = *world.farm().well();
+    EXPECT_EQ(bought.name(), "pail");
+    EXPECT_EQ(bought.delay(), 12);
+    EXPECT_EQ(bought.fill_time(), 8);
+    EXPECT_EQ(bought.capacity(), 6);
+    EXPECT_EQ(bought.pail_height(), 40);
+    const tovek::harvora::WellControl view(world.farm());
+    EXPECT_NE(view.picture(), nullptr) << "the pail's pictures";
 }
 
 TEST(WellShopTest, TheWellRestsAtHalfOpacityAndBrightensUnderTheCursor) {

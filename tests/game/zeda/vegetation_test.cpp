@@ -12,7 +12,6 @@
 #include "framework/display/MemoryImage.h"
 #include "foundation/shared_objects.h"
 #include "game/app/game.h"
-#include "game/controls/tutorial_balloons.h"
 #include "game/zeda/bonuses.h"
 #include "game/zeda/events_broadcaster.h"
 #include "game/zeda/item_kinds.h"
