@@ -29,6 +29,7 @@
 #include "tandry/controls/text_spot_prop.h"
 #include "tandry/particles/particles_static.h"
 #include "tandry/properties/property_manager_registry.h"
+#include "tandry/properties/property_value_types.h"
 #include "tandry/properties/tandry_property_holder.h"
 #include "tandry/skin/skin.h"
 #include "tandry/spots/text_spot.h"

@@ -34,6 +34,7 @@
 #include "game/screens/global_map_screen.h"
 #include "game/screens/level_up_screen.h"
 #include "game/screens/pause_screen.h"
+#include "game/screens/town_screen.h"
 #include "game/screens/tutorial_screen.h"
 #include "game/towns/quest_manager.h"
 #include "game/zeda/helper.h"

@@ -49,6 +49,7 @@
 namespace {
 
 using namespace adventure_test;
+using tovek::math::Point2I;
 
 class ShopScreenZedaTest : public AdventureFixture {
 protected:

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "foundation/helpers.h"
+#include "framework/display/Graphics.h"
 #include "framework/display/MemoryImage.h"
 #include "framework/media/AppMediaServices.h"
 #include "platform/clock.h"
