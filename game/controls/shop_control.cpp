@@ -263,7 +263,8 @@ tandry::EventResult ShopControl::on_event(const tandry::events::Event& event) {
         const math::Point2I point = press->cursor_position();
         if (ShopItem* item = list_.press(point))
             open_item_popup(*item, point);
-        open_note(point);
+        else
+            open_note(point);
     }
     return false;
 }
