@@ -478,9 +478,22 @@ bool LumoAppBase::DrawFrame()
         return emptyResult();
 
     drawing = true;
+    // The statistics are drawn over the frame after the tree: only a whole redraw clears them.
+    const bool partialRedraws = widgetManager->partialRedraws;
+    widgetManager->partialRedraws = partialRedraws && !showFps;
     const bool drew = widgetManager->DrawWidgetTree();
+    widgetManager->partialRedraws = partialRedraws;
     drawing = false;
-    // A drawing held back by the present throttle is presented at the next allowed time.
+    // A drawing held back by the present throttle is presented at the next allowed time,
+    // with what it drew.
+    if (drew) {
+        const bool partial = widgetManager->lastDrawPartial && (!unpresentedDraw_ || unpresentedPartial_);
+        if (partial && unpresentedDraw_)
+            unpresentedArea_ = unpresentedArea_.Union(widgetManager->lastDrawnArea);
+        else if (partial)
+            unpresentedArea_ = widgetManager->lastDrawnArea;
+        unpresentedPartial_ = partial;
+    }
     unpresentedDraw_ = unpresentedDraw_ || drew;
 
     // Only what was drawn is presented: the window keeps its last frame, and the system asks
@@ -501,11 +514,14 @@ bool LumoAppBase::DrawFrame()
 
     const std::uint32_t pre = Now();
     lastDrawTick = pre;
-    RedrawScreen(nullptr);
+    // A frame drawn in part is shown in part (a cursor drawn over the frame shows whole).
+    const bool presentPart = unpresentedDraw_ && unpresentedPartial_ && !customCursorDirty;
+    RedrawScreen(presentPart ? &unpresentedArea_ : nullptr);
     UpdateTimeAccumulator();
     const std::uint32_t end = Now();
     screenBltTime += static_cast<int>(end - pre);
     unpresentedDraw_ = false;
+    unpresentedPartial_ = false;
 
     if (loadingThreadStarted && !loadingThreadDone) {
         nextDrawTick += kLoadingDrawPauseMs + std::max(end - start, kMinLoadingDrawMs);

@@ -849,6 +849,9 @@ private:
     std::uint32_t sleepRequestMs_ = 0;
     // The tree was drawn into the screen image but not presented yet.
     bool unpresentedDraw_ = false;
+    // The part of the screen drawn since the last present, when it is not the whole screen.
+    bool unpresentedPartial_ = false;
+    Rect unpresentedArea_;
     // Marks of the once-a-second work of the loop.
     std::uint32_t fastForwardMark_ = 0;
     bool fastForwardMarkSet_ = false;

@@ -7,6 +7,7 @@
 #include "framework/display/D3DInterface.h"
 #include "framework/display/LineClip.h"
 #include "framework/display/MemoryImage.h"
+#include "framework/raster/TriangleRasterizer.h"
 
 namespace Lumo {
 
@@ -51,6 +52,7 @@ Graphics::Graphics(Image* destination)
 {
     destImage = destination != nullptr ? destination : &NullImage();
     clipRect = Rect(0, 0, destImage->GetWidth(), destImage->GetHeight());
+    shapeClip = clipRect;
     destIs3D = destination != nullptr && Check3DImage(destination);
 }
 
@@ -78,12 +80,45 @@ void Graphics::Translate(int dx, int dy)
     transY += static_cast<float>(dy);
 }
 
-void Graphics::ClearClipRect() { clipRect = Rect(0, 0, destImage->GetWidth(), destImage->GetHeight()); }
+void Graphics::ClearClipRect()
+{
+    shapeClip = Rect(0, 0, destImage->GetWidth(), destImage->GetHeight());
+    clipRect = regionSet ? shapeClip.Intersection(region) : shapeClip;
+}
 
 void Graphics::ClipRect(int x, int y, int w, int h)
 {
-    clipRect = clipRect.Intersection(Rect(TruncX(static_cast<float>(x)), TruncY(static_cast<float>(y)), w, h));
+    const Rect area(TruncX(static_cast<float>(x)), TruncY(static_cast<float>(y)), w, h);
+    clipRect = clipRect.Intersection(area);
+    shapeClip = shapeClip.Intersection(area);
 }
+
+void Graphics::SetRegion(const Rect& area)
+{
+    region = regionSet ? region.Intersection(area) : area;
+    regionSet = true;
+    clipRect = clipRect.Intersection(region);
+}
+
+namespace {
+
+// While a region is set, the triangles of a draw are cut by the clip without it and only the
+// region's pixels are written.
+SpanScissor ScissorOf(const GraphicsState& state)
+{
+    if (!state.regionSet)
+        return SpanScissor{};
+    const Rect& c = state.clipRect;
+    return SpanScissor{true, c.x, c.y, c.x + c.width, c.y + c.height};
+}
+
+void NoteInexactInRegion(const GraphicsState& state)
+{
+    if (state.regionSet && state.regionInexact != nullptr)
+        *state.regionInexact = true;
+}
+
+}  // namespace
 
 // --- Rectangles and lines -----------------------------------------------------------------
 
@@ -118,6 +153,7 @@ void Graphics::DrawLine(int x1, int y1, int x2, int y2)
     double ay = static_cast<double>(y1) + transY;
     double bx = static_cast<double>(x2) + transX;
     double by = static_cast<double>(y2) + transY;
+    NoteInexactInRegion(*this);
     if (ClipLine(ax, ay, bx, by))
         destImage->DrawLine(ax, ay, bx, by, color, drawMode);
 }
@@ -171,6 +207,8 @@ void Graphics::DrawImageRegion(Image* image, int x, int y, const Rect& region)
     const float top = std::floor(scaleY * (static_cast<float>(y0) - scaleOrigY));
     const float left = std::floor(scaleX * (static_cast<float>(x0) - scaleOrigX));
     const Rect dest(TruncateToInt(left + scaleOrigX), TruncateToInt(top + scaleOrigY), TruncateToInt(width), TruncateToInt(height));
+    if (!nearestStretch)
+        NoteInexactInRegion(*this);
     destImage->BlitStretched(source, dest, src, clipRect, Tint(), drawMode, nearestStretch);
 }
 
@@ -238,6 +276,8 @@ void Graphics::DrawImageStretched(Image* image, int x, int y, int w, int h)
     Rect src(0, 0, image->GetWidth(), image->GetHeight());
     Image* source = ResolveAtlas(image, src);
     const Rect dest(TruncX(static_cast<float>(x)), TruncY(static_cast<float>(y)), w, h);
+    if (!nearestStretch)
+        NoteInexactInRegion(*this);
     destImage->BlitStretched(source, dest, src, clipRect, Tint(), drawMode, nearestStretch);
 }
 
@@ -248,6 +288,8 @@ void Graphics::DrawImageStretchedRegion(Image* image, const Rect& dest, const Re
     Rect src = region;
     Image* source = ResolveAtlas(image, src);
     const Rect moved(TruncX(static_cast<float>(dest.x)), TruncY(static_cast<float>(dest.y)), dest.width, dest.height);
+    if (!nearestStretch)
+        NoteInexactInRegion(*this);
     destImage->BlitStretched(source, moved, src, clipRect, Tint(), drawMode, nearestStretch);
 }
 
@@ -266,6 +308,7 @@ void Graphics::DrawImageStretchedMirrored(Image* image, const Rect& dest, const 
     Rect src = region;
     Image* source = ResolveAtlas(image, src);
     const Rect moved(TruncX(static_cast<float>(dest.x)), TruncY(static_cast<float>(dest.y)), dest.width, dest.height);
+    NoteInexactInRegion(*this);
     destImage->BlitStretchedMirrored(source, moved, src, clipRect, Tint(), drawMode, nearestStretch);
 }
 
@@ -292,6 +335,7 @@ void Graphics::DrawImageRotatedF(Image* image, float x, float y, double angle, f
         return;
     Rect src = region != nullptr ? *region : Rect(0, 0, image->GetWidth(), image->GetHeight());
     Image* source = ResolveAtlas(image, src);
+    NoteInexactInRegion(*this);
     destImage->BlitRotated(source, x + transX, y + transY, src, clipRect, Tint(), drawMode, angle, centerX, centerY);
 }
 
@@ -305,7 +349,9 @@ void Graphics::DrawImageMatrix(Image* image, const Matrix3& matrix, const Rect& 
 {
     if (image == nullptr)
         return;
-    destImage->BlitMatrix(image, x + transX, y + transY, matrix, clipRect, Tint(), drawMode, src, bilinearFilter);
+    const ScopedSpanScissor scissor(ScissorOf(*this));
+    destImage->BlitMatrix(image, x + transX, y + transY, matrix, regionSet ? shapeClip : clipRect, Tint(), drawMode,
+                          src, bilinearFilter);
 }
 
 void Graphics::DrawImageTransformHelper(Image* image, const Transform2D& transform, const Rect& src, float x, float y,
@@ -379,7 +425,9 @@ void Graphics::DrawImageRegionTransformF(Image* image, const Transform2D& transf
 
 void Graphics::DrawTrianglesTex(Image* texture, const TriVertex (*triangles)[3], int count)
 {
-    destImage->BlitTriangles(texture, triangles, count, clipRect, Tint(), drawMode, transX, transY, bilinearFilter);
+    const ScopedSpanScissor scissor(ScissorOf(*this));
+    destImage->BlitTriangles(texture, triangles, count, regionSet ? shapeClip : clipRect, Tint(), drawMode, transX,
+                             transY, bilinearFilter);
 }
 
 void Graphics::DrawImageBox(const Rect& dest, Image* image)

@@ -29,8 +29,18 @@ struct GraphicsState {
     float scaleY = 1;
     float scaleOrigX = 0;
     float scaleOrigY = 0;
-    // In destination pixels, translation applied.
+    // In destination pixels, translation applied; inside `region` while one is set.
     Rect clipRect;
+    // The clip as it would be without the region: triangles are cut by it, so that a partial
+    // redraw gives each of its pixels the value a whole redraw gives.
+    Rect shapeClip;
+    // The part of the destination a partial redraw may change; every draw keeps to it.
+    Rect region;
+    bool regionSet = false;
+    // Set (when not null) by a draw inside the region whose pixels may differ from a whole
+    // redraw's: smooth and mirrored stretches, turned blits and lines are cut by the clip in
+    // ways that move their sampling, so the caller redraws whole.
+    bool* regionInexact = nullptr;
     Color color;
     Font* font = nullptr;
     int drawMode = kDrawModeNormal;
@@ -77,7 +87,11 @@ public:
     const Rect& GetClipRect() const { return clipRect; }
 
     void Translate(int dx, int dy);
+    // Back to the whole destination (within the region, while one is set).
     void ClearClipRect();
+    // Keeps every following draw to `area` (destination pixels) without changing what the
+    // pixels inside it get.
+    void SetRegion(const Rect& area);
     // Shrinks the clip to its overlap with the given rectangle (translation applied).
     void ClipRect(int x, int y, int w, int h);
 

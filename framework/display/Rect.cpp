@@ -4,6 +4,16 @@
 
 namespace Lumo {
 
+Rect Rect::Union(const Rect& other) const
+{
+    const std::int64_t left = std::min(x, other.x);
+    const std::int64_t top = std::min(y, other.y);
+    const std::int64_t right = std::max(std::int64_t{x} + width, std::int64_t{other.x} + other.width);
+    const std::int64_t bottom = std::max(std::int64_t{y} + height, std::int64_t{other.y} + other.height);
+    return Rect(static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
+                static_cast<int>(bottom - top));
+}
+
 Rect Rect::Intersection(const Rect& other) const
 {
     // 64-bit edges: rectangles near the int range must not overflow.

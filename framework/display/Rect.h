@@ -16,6 +16,8 @@ struct Rect {
     // Overlap of two rectangles. A negative overlap gives (0, 0, 0, 0); touching rectangles
     // give a rectangle of width or height 0 at the touching edge.
     Rect Intersection(const Rect& other) const;
+    // The smallest rectangle holding both.
+    Rect Union(const Rect& other) const;
 
     bool operator==(const Rect& o) const
     {

@@ -10,6 +10,8 @@
 namespace Lumo {
 namespace {
 
+thread_local SpanScissor gSpanScissor;
+
 bool IsUsableCoordinate(float value)
 {
     return std::fabs(value) <= kMaxRasterCoordinate;  // false for NaN
@@ -97,6 +99,12 @@ int TriangleDrawOptions(const RasterTexture* texture, const TriSpanColor& color,
     }
     return options;
 }
+
+ScopedSpanScissor::ScopedSpanScissor(const SpanScissor& scissor) : previous_(gSpanScissor) { gSpanScissor = scissor; }
+
+ScopedSpanScissor::~ScopedSpanScissor() { gSpanScissor = previous_; }
+
+const SpanScissor& CurrentSpanScissor() { return gSpanScissor; }
 
 void RasterizeTriangleStrip(const TriVertex* vertices, int32_t count, const RasterTexture* texture,
                             const TriSpanColor& color, int drawMode, const RasterClip& clip, const RasterTarget& target,

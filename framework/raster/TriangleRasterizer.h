@@ -36,6 +36,31 @@ struct RasterClip {
     int32_t height = 0;
 };
 
+// The pixels a draw may write (right and bottom exclusive), apart from its clip: a partial redraw
+// cuts the triangles by the clip of a whole redraw and writes only the pixels of the part redrawn,
+// so each pixel gets exactly the value the whole redraw gives it. Off (`on` false) by default.
+struct SpanScissor {
+    bool on = false;
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t right = 0;
+    int32_t bottom = 0;
+};
+
+// The scissor of this thread's draws while it lives; the previous one comes back after it.
+class ScopedSpanScissor {
+public:
+    explicit ScopedSpanScissor(const SpanScissor& scissor);
+    ~ScopedSpanScissor();
+    ScopedSpanScissor(const ScopedSpanScissor&) = delete;
+    ScopedSpanScissor& operator=(const ScopedSpanScissor&) = delete;
+
+private:
+    SpanScissor previous_;
+};
+
+const SpanScissor& CurrentSpanScissor();
+
 // Vertex x and y beyond this distance from the origin (and NaN or infinite ones) are
 // refused: the crossings of the clip would lose too much precision to stay inside it.
 constexpr float kMaxRasterCoordinate = 4194304.0f;

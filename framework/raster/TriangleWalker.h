@@ -9,11 +9,14 @@
 // are cut to 32 bits when stored. Every 32-bit addition wraps, so degenerate input can
 // produce wrong colours but never undefined behaviour.
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <utility>
 
+#include "framework/raster/TriangleRasterizer.h"
 #include "framework/raster/TriangleTypes.h"
 
 namespace Lumo {
@@ -149,13 +152,29 @@ void WalkTriangle(const TriFixedVertex* vertices, void* destination, int32_t pit
     Pixel* row = static_cast<Pixel*>(destination) + static_cast<std::ptrdiff_t>(yTop) * pitchPixels;
     const bool longOnLeft = xLongAtMid < mid->x;
 
+    // A scissor keeps rows and span ends out without touching the walk: a span cut on the left
+    // starts from the values the whole span has there (the steps add up in wrapping 32-bit
+    // arithmetic, so start + n * step is what n steps give).
+    const SpanScissor& scissor = CurrentSpanScissor();
+    const int64_t scissorLeft = scissor.on ? int64_t{scissor.left} << 16 : std::numeric_limits<int64_t>::min();
+    const int64_t scissorRight = scissor.on ? int64_t{scissor.right} << 16 : std::numeric_limits<int64_t>::max();
+    int32_t y = yTop;
+
     auto walkRows = [&](int32_t rows, int64_t xShort, int64_t dxShort) {
-        for (int32_t r = 0; r < rows; ++r) {
+        for (int32_t r = 0; r < rows; ++r, ++y) {
             const int64_t left = longOnLeft ? xLong : xShort;
             const int64_t right = longOnLeft ? xShort : xLong;
-            const int64_t xs = Ceil16Wide(left);
-            const int64_t xe = Ceil16Wide(right);
-            const auto pixels = static_cast<int32_t>((xe - xs) >> 16);
+            int64_t xs = Ceil16Wide(left);
+            int64_t xe = Ceil16Wide(right);
+            if (scissor.on) {
+                if (y < scissor.top || y >= scissor.bottom) {
+                    xe = xs;
+                } else {
+                    xs = std::max(xs, scissorLeft);
+                    xe = std::min(xe, scissorRight);
+                }
+            }
+            const auto pixels = static_cast<int32_t>(std::max<int64_t>((xe - xs) >> 16, 0));
             if (pixels > 0) {
                 const int64_t preX = xs - xLong;
                 Values q{};

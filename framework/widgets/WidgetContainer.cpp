@@ -18,6 +18,30 @@ bool RectsIntersect(const Rect& a, const Rect& b)
     return a.x < b.x + b.width && a.y < b.y + b.height && b.x < a.x + a.width && b.y < a.y + a.height;
 }
 
+// A mark started on `widget`: the widget notes its area with the manager, the marks it passes
+// up the tree and on to overlapping siblings note nothing more.
+class MarkScope {
+public:
+    MarkScope(WidgetManager* manager, const WidgetContainer* widget)
+        : manager_(manager != nullptr && !manager->markingDamage ? manager : nullptr)
+    {
+        if (manager_ == nullptr)
+            return;
+        manager_->NoteDamage(widget);
+        manager_->markingDamage = true;
+    }
+    ~MarkScope()
+    {
+        if (manager_ != nullptr)
+            manager_->markingDamage = false;
+    }
+    MarkScope(const MarkScope&) = delete;
+    MarkScope& operator=(const MarkScope&) = delete;
+
+private:
+    WidgetManager* manager_;
+};
+
 }  // namespace
 
 WidgetContainer::~WidgetContainer()
@@ -94,6 +118,9 @@ void WidgetContainer::RemoveChild(Widget* widget)
 {
     if (!HasChild(widget))
         return;
+    // What it covered shows again.
+    if (widget->visible && manager != nullptr)
+        manager->NoteDamage(widget);
     widget->DetachFromManager();
     widget->parent = nullptr;
     // Detaching runs callbacks that may have changed the list: look the widget up again.
@@ -156,6 +183,8 @@ bool WidgetContainer::IsDrawnBelow(const Widget* a, const Widget* b) const
 
 void WidgetContainer::MarkTreeDirty()
 {
+    if (manager != nullptr)
+        manager->NoteDamage(manager);
     MarkDirty();
     for (Widget* child : children_) {
         child->dirty = true;
@@ -227,6 +256,7 @@ Point WidgetContainer::GetScreenPosition() const
 
 void WidgetContainer::MarkDirty()
 {
+    const MarkScope scope(manager, this);
     if (parent != nullptr)
         parent->MarkChildDirty(static_cast<Widget*>(this));
     else
@@ -235,6 +265,7 @@ void WidgetContainer::MarkDirty()
 
 void WidgetContainer::MarkDirtyWithOverlaps()
 {
+    const MarkScope scope(manager, this);
     if (parent != nullptr)
         parent->MarkChildDirtyWithOverlaps(static_cast<Widget*>(this));
     else
@@ -243,6 +274,7 @@ void WidgetContainer::MarkDirtyWithOverlaps()
 
 void WidgetContainer::MarkChildDirty(Widget* child)
 {
+    const MarkScope scope(manager, child);
     if (child->dirty)
         return;
     MarkDirty();
@@ -265,6 +297,7 @@ void WidgetContainer::MarkChildDirty(Widget* child)
 
 void WidgetContainer::MarkChildDirtyWithOverlaps(Widget* child)
 {
+    const MarkScope scope(manager, child);
     MarkDirtyWithOverlaps();
     child->dirty = true;
     if (!IsRoot())

@@ -56,9 +56,14 @@ public:
     // once. Returns whether anything is waiting to be redrawn.
     bool UpdateAllWidgets();
     bool UpdateAllWidgetsPartial(float fraction);
-    // Redraws the dirty visible top-level widgets into screenImage; true when anything was
-    // drawn.
+    // Redraws what changed into screenImage; true when anything was drawn. Where the marks
+    // since the last draw cover a small part of the screen, only that part is redrawn (every
+    // widget clipped to it, each pixel getting what a whole redraw gives it) and
+    // lastDrawnArea says which; otherwise the dirty top-level widgets are redrawn whole.
     bool DrawWidgetTree();
+    // Notes that the area of `widget` and of its visible subtree changed (the whole of
+    // widget space for the manager itself). The marks call it.
+    void NoteDamage(const WidgetContainer* widget);
     // Draws every visible top-level widget into `graphics`, leaving the dirty flags alone
     // (screen captures).
     void DrawTreeInto(Graphics* graphics);
@@ -160,8 +165,26 @@ public:
     // Virtual-key codes 0..254 currently held.
     std::array<bool, kKeyTableSize> keysHeld{};
     std::int32_t defaultFlags = kDefaultWidgetFlags;
+    // Whether a draw may redraw only the part of the screen that changed; off, every draw
+    // redraws the dirty top-level widgets whole (as with a 3-D device, which always does).
+    // Off until every control of the game reports its own changes: the screens mark all their
+    // controls on every update, which makes every change the whole screen.
+    bool partialRedraws = false;
+    // The part of screenImage the last draw changed; the whole image when it was not partial.
+    Rect lastDrawnArea;
+    bool lastDrawPartial = false;
+    // Set while a mark passes through the tree, so that only the widget starting it notes
+    // its area.
+    bool markingDamage = false;
 
 private:
+    // The union of the noted areas in screen pixels, in a few rectangles; false when a
+    // partial redraw is not worth it or not possible (the caller then redraws whole).
+    bool TakeDamageRects(std::vector<Rect>& rects);
+    // Draws the tree clipped to the region; false when a draw in it could not keep to the
+    // pixels of a whole redraw.
+    bool DrawRegion(const Rect& region, const std::vector<bool>& covered);
+    bool DrawDirtyTopLevelWidgets();
     // Per top-level widget in drawing order: whether a widget drawn after it paints all of its
     // visible part opaquely, so that drawing it would be wasted.
     std::vector<bool> FindCoveredChildren() const;
@@ -171,6 +194,11 @@ private:
     void ReleaseButtons(Widget* widget, std::int32_t buttons);
     void SetModalBase(Widget* widget, const FlagsMod& mod);
     bool IsKeyHeld(int key) const;
+
+    std::vector<Rect> damage_;
+    bool damageWhole_ = false;
+    // Draws left before partial redraws are tried again after one fell back to a whole redraw.
+    int partialHoldOff_ = 0;
 };
 
 }  // namespace Lumo

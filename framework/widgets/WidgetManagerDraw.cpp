@@ -1,8 +1,18 @@
-// Widget manager: redrawing the dirty top-level widgets and the deferred overlays. A dirty
-// top-level widget that lies wholly under an opaque one drawn after it is not drawn at all: a
-// screen covered by another is not painted only to be painted over.
+// Widget manager: redrawing what changed and the deferred overlays. A top-level widget that
+// lies wholly under an opaque one drawn after it is not drawn at all: a screen covered by
+// another is not painted only to be painted over.
+//
+// Every mark notes the area of the widget that starts it (and of its visible subtree). Where
+// those areas make up a small part of the screen, the draw redraws only them: each area in
+// turn, every top-level widget drawn clipped to it. The clip keeps the pixels outside the area
+// as the last draw left them, and inside it every primitive writes what a whole redraw writes
+// (triangles keep their whole-redraw clip and are cut pixel by pixel), so the frame is the one
+// a whole redraw makes.
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <limits>
+#include <vector>
 
 #include "framework/display/Graphics.h"
 #include "framework/widgets/WidgetHost.h"
@@ -55,6 +65,69 @@ void MarkTreeDrawn(Widget* node)
         MarkTreeDrawn(child);
 }
 
+// Above this many noted areas they become one.
+constexpr std::size_t kMaxDamageRects = 48;
+// Areas are drawn one after another, each a walk of the whole tree: two that overlap, or whose
+// union is hardly larger than the two, become one, and never more than this many are drawn.
+constexpr std::size_t kMaxRegions = 6;
+constexpr std::int64_t kMergeSlackPixels = 32 * 32;
+// A partial redraw of more than this share of the screen (in 1/8) costs about what a whole one
+// does.
+constexpr std::int64_t kMaxPartialEighths = 4;
+// After a partial redraw fell back to a whole one (a draw in it could not keep exact), so many
+// draws are whole before partial ones are tried again: the draws that did it are likely to
+// come again in the next frames.
+constexpr int kPartialHoldOffDraws = 100;
+
+bool Overlap(const Rect& a, const Rect& b)
+{
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+// The area of the node and of its visible subtree, its top left at `origin`.
+Rect SubtreeBounds(const WidgetContainer* node, const Point& origin)
+{
+    Rect bounds(origin.x, origin.y, node->width, node->height);
+    for (const Widget* child : node->GetChildren()) {
+        if (child->visible)
+            bounds = bounds.Union(SubtreeBounds(child, Point{origin.x + child->x, origin.y + child->y}));
+    }
+    return bounds;
+}
+
+// Joins rectangles until no two are worth joining and at most `limit` are left.
+void MergeRects(std::vector<Rect>& rects, std::size_t limit)
+{
+    for (bool joined = true; joined;) {
+        joined = false;
+        std::size_t bestI = 0, bestJ = 0;
+        std::int64_t bestCost = std::numeric_limits<std::int64_t>::max();
+        for (std::size_t i = 0; i < rects.size(); ++i) {
+            for (std::size_t j = i + 1; j < rects.size(); ++j) {
+                const std::int64_t cost = AreaOf(rects[i].Union(rects[j])) - AreaOf(rects[i]) - AreaOf(rects[j]);
+                if (Overlap(rects[i], rects[j]) || cost <= kMergeSlackPixels) {
+                    rects[i] = rects[i].Union(rects[j]);
+                    rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(j));
+                    joined = true;
+                    break;
+                }
+                if (cost < bestCost) {
+                    bestCost = cost;
+                    bestI = i;
+                    bestJ = j;
+                }
+            }
+            if (joined)
+                break;
+        }
+        if (!joined && rects.size() > limit) {
+            rects[bestI] = rects[bestI].Union(rects[bestJ]);
+            rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(bestJ));
+            joined = true;
+        }
+    }
+}
+
 }  // namespace
 
 std::vector<bool> WidgetManager::FindCoveredChildren() const
@@ -91,7 +164,150 @@ std::vector<bool> WidgetManager::FindCoveredChildren() const
     return covered;
 }
 
+void WidgetManager::NoteDamage(const WidgetContainer* widget)
+{
+    if (!partialRedraws)
+        return;
+    if (widget == this || widget->manager != this) {
+        damageWhole_ = widget == this || damageWhole_;
+        return;
+    }
+    if (damageWhole_)
+        return;
+    // A widget under a hidden one shows nothing; its own hiding is noted.
+    Point origin{widget->x, widget->y};
+    for (const WidgetContainer* above = widget->parent; above != nullptr && above != this; above = above->parent) {
+        if (!static_cast<const Widget*>(above)->visible)
+            return;
+        origin.x += above->x;
+        origin.y += above->y;
+    }
+    const Rect area = SubtreeBounds(widget, origin);
+    if (area.width <= 0 || area.height <= 0)
+        return;
+    damage_.push_back(area);
+    if (damage_.size() > kMaxDamageRects)
+        MergeRects(damage_, 1);
+}
+
+bool WidgetManager::TakeDamageRects(std::vector<Rect>& rects)
+{
+    std::vector<Rect> noted;
+    noted.swap(damage_);
+    const bool whole = damageWhole_;
+    damageWhole_ = false;
+    if (partialHoldOff_ > 0)
+        --partialHoldOff_;
+    // Nothing noted: the dirty top-level widgets, if any, are redrawn whole.
+    if (noted.empty() || whole)
+        return false;
+    rects.clear();
+    std::int64_t total = 0;
+    const bool possible = partialRedraws && partialHoldOff_ == 0 && screenImage != nullptr &&
+                          !(app != nullptr && app->Is3DAccelerated());
+    if (possible) {
+        const Rect screen(0, 0, screenImage->GetWidth(), screenImage->GetHeight());
+        for (const Rect& area : noted) {
+            const Rect shown =
+                Rect(area.x - widgetArea.x, area.y - widgetArea.y, area.width, area.height).Intersection(screen);
+            if (shown.width > 0 && shown.height > 0)
+                rects.push_back(shown);
+        }
+        MergeRects(rects, kMaxRegions);
+        for (const Rect& r : rects)
+            total += AreaOf(r);
+        if (total * 8 <= AreaOf(screen) * kMaxPartialEighths)
+            return true;
+    }
+    // Redrawn whole: a noted area that no mark made dirty (a widget taken out) is drawn too,
+    // with what lies over it (the marks of this draw note nothing more).
+    markingDamage = true;
+    const ChildList snapshot = children_;
+    for (Widget* child : snapshot) {
+        for (const Rect& area : noted) {
+            if (child->visible && Overlap(child->GetRect(), area))
+                MarkChildDirty(child);
+        }
+    }
+    markingDamage = false;
+    return false;
+}
+
+bool WidgetManager::DrawRegion(const Rect& region, const std::vector<bool>& covered)
+{
+    overlayQueue.clear();
+    lowestQueuedPriority = kNoQueuedPriority;
+    bool inexact = false;
+    Graphics screen(screenImage);
+    screen.SetRegion(region);
+    screen.regionInexact = &inexact;
+    currentGraphics = &screen;
+    LayerFlags layerFlags;
+    MakeModalFlags(&layerFlags);
+    Graphics shifted(screen);
+    shifted.Translate(-widgetArea.x, -widgetArea.y);
+    const ChildList snapshot = children_;
+    std::size_t index = 0;
+    for (Widget* child : snapshot) {
+        const bool isCovered = index < covered.size() && covered[index];
+        ++index;
+        if (child == modalBase)
+            layerFlags.aboveModal = true;
+        if (!child->visible || child->parent != this || isCovered)
+            continue;
+        Graphics childGraphics(shifted);
+        childGraphics.SetNearestStretch(true);
+        childGraphics.Translate(child->x, child->y);
+        child->DrawTree(&layerFlags, &childGraphics);
+    }
+    FlushPendingOverlays(kNoQueuedPriority);
+    currentGraphics = nullptr;
+    return !inexact;
+}
+
 bool WidgetManager::DrawWidgetTree()
+{
+    std::vector<Rect> regions;
+    const bool partial = TakeDamageRects(regions);
+    lastDrawPartial = false;
+    lastDrawnArea = screenImage != nullptr ? Rect(0, 0, screenImage->GetWidth(), screenImage->GetHeight()) : Rect();
+    if (partial) {
+        dirty = false;
+        if (regions.empty()) {
+            // Marks of widgets that show nothing on the screen.
+            for (Widget* child : children_)
+                MarkTreeDrawn(child);
+            return false;
+        }
+        const bool locked = app != nullptr && app->LockScreenImage(screenImage);
+        const std::vector<bool> covered = FindCoveredChildren();
+        Rect drawn = regions.front();
+        bool exact = true;
+        for (const Rect& region : regions) {
+            exact = DrawRegion(region, covered) && exact;
+            drawn = drawn.Union(region);
+        }
+        if (locked)
+            app->UnlockScreenImage(screenImage);
+        if (exact) {
+            const ChildList snapshot = children_;
+            for (Widget* child : snapshot)
+                MarkTreeDrawn(child);
+            lastDrawPartial = true;
+            lastDrawnArea = drawn;
+            return true;
+        }
+        // What the regions got is drawn over by the whole tree.
+        partialHoldOff_ = kPartialHoldOffDraws;
+        for (Widget* child : children_)
+            child->dirty = true;
+        DrawDirtyTopLevelWidgets();
+        return true;
+    }
+    return DrawDirtyTopLevelWidgets();
+}
+
+bool WidgetManager::DrawDirtyTopLevelWidgets()
 {
     LayerFlags layerFlags;
     MakeModalFlags(&layerFlags);

@@ -191,5 +191,48 @@ TEST_F(AppLoopIntegrationTest, OwnDisplayShowsTheTreeInTheWindow)
     app.widgetManager->RemoveChild(&widget);
 }
 
+// With partial redraws on, a small change is drawn and shown only where it is, and the window
+// shows what a whole redraw shows.
+TEST_F(AppLoopIntegrationTest, OwnDisplayShowsAPartialRedrawAsTheWholeFrame)
+{
+    struct PlainApp : Lumo::LumoAppBase {
+    };
+    PlainApp app;
+    PrepareStartUp(app);
+    app.Initialize();
+    ASSERT_NE(app.widgetManager->screenImage, nullptr);
+    ProbeWidget back(0, 0, 640, 480, ColorOf(kGreen));
+    ProbeWidget small(20, 30, 40, 50, ColorOf(kBlue));
+    app.widgetManager->AddChild(&back);
+    app.widgetManager->AddChild(&small);
+    app.running = true;
+    ASSERT_TRUE(app.DrawFrame());
+    app.widgetManager->partialRedraws = true;
+    const std::uint64_t presents = platform::presented_frame_count(app.mainWindow);
+
+    small.color = Lumo::Color(200, 40, 40);
+    small.Resize(30, 30, 40, 50);
+    ASSERT_TRUE(app.DrawFrame());
+    EXPECT_TRUE(app.widgetManager->lastDrawPartial);
+    EXPECT_EQ(app.widgetManager->lastDrawnArea, Lumo::Rect(20, 30, 50, 50));
+    EXPECT_EQ(platform::presented_frame_count(app.mainWindow), presents + 1);
+    const std::optional<platform::Frame> partial = platform::last_presented_frame(app.mainWindow);
+    ASSERT_TRUE(partial.has_value());
+
+    app.widgetManager->MarkTreeDirty();
+    ASSERT_TRUE(app.DrawFrame());
+    EXPECT_FALSE(app.widgetManager->lastDrawPartial);
+    const std::optional<platform::Frame> whole = platform::last_presented_frame(app.mainWindow);
+    ASSERT_TRUE(whole.has_value());
+    EXPECT_TRUE(partial->argb == whole->argb);
+    EXPECT_EQ(whole->at(25, 40), partial->at(100, 40)) << "the place left shows the background";
+    EXPECT_NE(whole->at(25, 40), whole->at(35, 40));
+
+    // Nothing changed: nothing is drawn or shown.
+    EXPECT_FALSE(app.DrawFrame());
+    app.widgetManager->RemoveChild(&small);
+    app.widgetManager->RemoveChild(&back);
+}
+
 }  // namespace
 }  // namespace apptest

@@ -11,6 +11,7 @@
 #include "framework/display/Graphics.h"
 #include "framework/display/MemoryImage.h"
 #include "framework/display/Transform2D.h"
+#include "framework/raster/TriVertex.h"
 #include "image_test_support.h"
 
 using namespace Lumo;
@@ -452,4 +453,108 @@ TEST(CursorImageDrawer, CentresTheImage)
     CursorImageDrawer none(nullptr);
     none.DrawCursor(&g, 100, 100);
     EXPECT_EQ(screen.calls.size(), 1u);
+}
+
+namespace {
+
+// A draw into the Graphics of an image.
+using RegionDraw = std::function<void(Graphics&)>;
+
+// The draw with a region set changes nothing outside the region; inside it each pixel gets what
+// the draw without the region gives it, or (`exact` false) the draw says that it may not.
+void ExpectRegionKeepsTheWholeDrawsPixels(const RegionDraw& draw, bool exact, const Rect& region,
+                                          const std::string& what)
+{
+    constexpr int kSize = 64;
+    const Pixels background = imagetest::RandomPixels(kSize * kSize, 7);
+    auto whole = MakeImage(kSize, kSize, background);
+    auto part = MakeImage(kSize, kSize, background);
+    {
+        Graphics g(whole.get());
+        draw(g);
+    }
+    bool inexact = false;
+    {
+        Graphics g(part.get());
+        g.SetRegion(region);
+        g.regionInexact = &inexact;
+        draw(g);
+    }
+    EXPECT_EQ(inexact, !exact) << what;
+    const Pixels expected = imagetest::Snapshot(*whole);
+    const Pixels got = imagetest::Snapshot(*part);
+    int wrong = 0;
+    for (int y = 0; y < kSize; ++y) {
+        for (int x = 0; x < kSize; ++x) {
+            const std::size_t i = static_cast<std::size_t>(y) * kSize + x;
+            const bool inside = x >= region.x && x < region.x + region.width && y >= region.y &&
+                                y < region.y + region.height;
+            if (inside && !exact)
+                continue;
+            const std::uint32_t want = inside ? expected[i] : background[i];
+            if (got[i] != want && ++wrong <= 3)
+                ADD_FAILURE() << what << ": pixel (" << x << ", " << y << ") " << std::hex << got[i] << " instead of "
+                              << want << (inside ? " (inside)" : " (outside)");
+        }
+    }
+}
+
+}  // namespace
+
+TEST(Graphics, ARegionKeepsEveryDrawInsideItWithTheWholeDrawsPixels)
+{
+    auto texture = MakeImage(16, 16, imagetest::RandomPixels(16 * 16, 3, true));
+    auto opaque = MakeImage(16, 16, imagetest::RandomPixels(16 * 16, 5));
+    const TriVertex quad[2][3] = {{{3.3f, 2.7f, 0.0f, 0.0f, 0}, {60.1f, 5.2f, 1.0f, 0.0f, 0}, {8.6f, 61.4f, 0.0f, 1.0f, 0}},
+                                  {{60.1f, 5.2f, 1.0f, 0.0f, 0}, {57.9f, 58.8f, 1.0f, 1.0f, 0}, {8.6f, 61.4f, 0.0f, 1.0f, 0}}};
+    const TriVertex shaded[1][3] = {
+        {{-5.0f, 10.5f, 0, 0, 0x80FF0000u}, {70.0f, 20.25f, 0, 0, 0xFF00FF00u}, {30.5f, 70.0f, 0, 0, 0x400000FFu}}};
+    Matrix3 turn;
+    turn.Rotate(0.6f);
+    turn.Scale(2.5f, 2.0f);
+    const struct {
+        const char* what;
+        bool exact;
+        RegionDraw draw;
+    } draws[] = {
+        {"textured triangles", true, [&](Graphics& g) { g.DrawTrianglesTex(texture.get(), quad, 2); }},
+        {"bilinear triangles, clipped and moved", true,
+         [&](Graphics& g) {
+             g.SetBilinearFilter(true);
+             g.ClipRect(2, 1, 50, 58);
+             g.Translate(1, -1);
+             g.DrawTrianglesTex(opaque.get(), quad, 2);
+         }},
+        {"vertex colours past the edges", true, [&](Graphics& g) { g.DrawTrianglesTex(nullptr, shaded, 1); }},
+        {"turned matrix blit", true, [&](Graphics& g) { g.DrawImageMatrix(texture.get(), turn, Rect(0, 0, 16, 16), 31.5f, 30.25f); }},
+        {"turned blit", false, [&](Graphics& g) { g.DrawImageRotatedF(texture.get(), 20.5f, 18.25f, 0.7, 8, 8); }},
+        {"blit at a fraction", true, [&](Graphics& g) { g.DrawImageF(texture.get(), 10.5f, 20.75f); }},
+        {"nearest stretch", true,
+         [&](Graphics& g) {
+             g.SetNearestStretch(true);
+             g.DrawImageStretched(texture.get(), 3, 5, 51, 37);
+         }},
+        {"line", false, [&](Graphics& g) { g.DrawLine(1, 2, 60, 50); }},
+        {"sprite blit and fill", true,
+         [&](Graphics& g) {
+             g.DrawImage(texture.get(), 20, 17);
+             g.SetColor(Color(10, 200, 30, 128));
+             g.FillRect(5, 40, 50, 9);
+         }},
+        {"a cleared clip stays in the region (smooth stretch)", false,
+         [&](Graphics& g) {
+             g.ClipRect(0, 0, 10, 10);
+             g.ClearClipRect();
+             g.DrawImageStretched(opaque.get(), 0, 0, 64, 64);
+         }},
+    };
+    const Rect regions[] = {Rect(10, 12, 20, 15), Rect(0, 0, 64, 64), Rect(40, 50, 24, 14), Rect(31, 0, 1, 64),
+                            Rect(5, 30, 0, 10)};
+    for (const auto& draw : draws) {
+        for (const Rect& region : regions)
+            ExpectRegionKeepsTheWholeDrawsPixels(draw.draw, draw.exact, region,
+                                                 std::string(draw.what) + " in " + std::to_string(region.x) + "," +
+                                                     std::to_string(region.y) + " " + std::to_string(region.width) +
+                                                     "x" + std::to_string(region.height));
+    }
 }

@@ -378,3 +378,97 @@ TEST(DigitStrip, EachDigitIsTheCellOfTheStripClippedToItsPlace)
 }
 
 }  // namespace
+
+// Where what changed is a small part of the screen, only that part is redrawn, each pixel as a
+// whole redraw paints it: every widget is drawn clipped to the part, the top-level ones that did
+// not change included.
+class PartialDrawing : public TreeDrawing {
+protected:
+    void SetUp() override
+    {
+        TreeDrawing::SetUp();
+        manager->partialRedraws = true;
+        manager->AddChild(Filled(bg, kRed));
+        manager->AddChild(Filled(box, kGreen));
+        box.AddChild(Filled(child, kBlue));
+        manager->AddChild(Filled(pane, kYellow));
+        EXPECT_TRUE(manager->DrawWidgetTree());
+        EXPECT_FALSE(manager->lastDrawPartial) << "the first draw is whole";
+        screen.Clear();
+    }
+    // What was drawn, and where.
+    void ExpectDrawn(const Rect& area, const std::vector<std::pair<Rect, Color>>& painted)
+    {
+        EXPECT_TRUE(manager->DrawWidgetTree());
+        EXPECT_TRUE(manager->lastDrawPartial);
+        EXPECT_EQ(manager->lastDrawnArea, area);
+        EXPECT_EQ(screen.Read(), Paint(12, 8, painted));
+        screen.Clear();
+    }
+
+    ProbeWidget bg{"bg", &log, 0, 0, 12, 8}, box{"box", &log, 2, 2, 5, 4}, child{"c", &log, 1, 1, 2, 2},
+        pane{"pane", &log, 8, 1, 3, 3};
+};
+
+TEST_F(PartialDrawing, ANestedChangeRedrawsItsOwnArea)
+{
+    child.fill = kCyan;
+    child.MarkDirty();
+    ExpectDrawn(Rect(3, 3, 2, 2), {{Rect(3, 3, 2, 2), kCyan}});
+}
+
+TEST_F(PartialDrawing, AMovedWidgetRedrawsWhereItWasAndWhereItIs)
+{
+    child.Resize(2, 1, 2, 2);
+    ExpectDrawn(Rect(3, 3, 3, 2), {{Rect(3, 3, 3, 2), kGreen}, {Rect(4, 3, 2, 2), kBlue}});
+}
+
+TEST_F(PartialDrawing, AHiddenOrRemovedWidgetShowsWhatLayBelow)
+{
+    pane.SetVisible(false);
+    ExpectDrawn(Rect(8, 1, 3, 3), {{Rect(8, 1, 3, 3), kRed}});
+    box.RemoveChild(&child);
+    ExpectDrawn(Rect(3, 3, 2, 2), {{Rect(3, 3, 2, 2), kGreen}});
+}
+
+TEST_F(PartialDrawing, TwoNearChangesRedrawTheAreaHoldingBoth)
+{
+    child.MarkDirty();
+    pane.fill = kWhite;
+    pane.MarkDirty();
+    ExpectDrawn(Rect(3, 1, 8, 4), {{Rect(3, 1, 8, 4), kRed},
+                                   {Rect(3, 2, 4, 3), kGreen},
+                                   {Rect(3, 3, 2, 2), kBlue},
+                                   {Rect(8, 1, 3, 3), kWhite}});
+}
+
+TEST_F(PartialDrawing, ADrawThatCannotKeepToThePartRedrawsWhole)
+{
+    // A line drawn clipped to a part does not always hit the pixels of the whole line.
+    child.onDraw = [](ProbeWidget&, Lumo::Graphics* g) { g->DrawLine(0, 0, 1, 1); };
+    child.MarkDirty();
+    EXPECT_TRUE(manager->DrawWidgetTree());
+    EXPECT_FALSE(manager->lastDrawPartial);
+    EXPECT_EQ(screen.Read(), Paint(12, 8,
+                                   {{Rect(0, 0, 12, 8), kRed},
+                                    {Rect(2, 2, 5, 4), kGreen},
+                                    {Rect(3, 3, 2, 2), kBlue},
+                                    {Rect(8, 1, 3, 3), kYellow}}));
+    // For a while after, small changes are redrawn whole too.
+    child.onDraw = nullptr;
+    pane.MarkDirty();
+    EXPECT_TRUE(manager->DrawWidgetTree());
+    EXPECT_FALSE(manager->lastDrawPartial);
+}
+
+TEST_F(PartialDrawing, ALargeChangeRedrawsTheDirtyTopLevelWidgetsWhole)
+{
+    bg.MarkDirty();
+    EXPECT_TRUE(manager->DrawWidgetTree());
+    EXPECT_FALSE(manager->lastDrawPartial);
+    EXPECT_EQ(manager->lastDrawnArea, Rect(0, 0, 12, 8));
+    // Nothing changed: nothing is drawn.
+    screen.Clear();
+    EXPECT_FALSE(manager->DrawWidgetTree());
+    EXPECT_EQ(screen.Read(), Paint(12, 8, {}));
+}
