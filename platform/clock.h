@@ -31,11 +31,15 @@ public:
     // that stands in for the time a program sees (a demo's, which stands still between
     // updates) gives the time that goes on here; every other clock its tick_count().
     virtual std::uint32_t pace_tick_count() { return tick_count(); }
+    // Whether sleep() and wait() take the machine's time, so that a wait can block until it is
+    // woken; false for a clock that moves on when slept on, which waits in short steps.
+    virtual bool waits_in_machine_time() const { return false; }
 };
 
 // The real clock of the machine.
 class SystemClock final : public Clock {
 public:
+    bool waits_in_machine_time() const override { return true; }
     std::uint32_t tick_count() override;
     std::int64_t counter() override;
     std::int64_t counter_frequency() override;

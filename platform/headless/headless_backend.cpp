@@ -313,8 +313,9 @@ void HeadlessBackend::poll_events(std::vector<NativeEvent>& out) {
 void HeadlessBackend::wait_events(std::uint32_t timeout_ms) {
     std::unique_lock lock(mutex_);
     if (!pending_.empty()) return;
-    if (dynamic_cast<SystemClock*>(&clock()) == nullptr) {
-        // A test's clock moves on when slept on: short steps keep its time exact.
+    if (!clock().waits_in_machine_time()) {
+        // A test's clock moves on when slept on: short steps keep its time exact. (A demo's
+        // clock sleeps in the machine's time: it waits as the system clock does, not in steps.)
         lock.unlock();
         sleep_ms(std::min<std::uint32_t>(timeout_ms, 2));
         return;

@@ -5,12 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <mutex>
 #include <thread>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/headless/headless_control.h"
 #include "platform/input_translator.h"
 #include "platform/virtual_keys.h"
@@ -252,6 +256,43 @@ TEST_F(MessagePump, WaitSleepsUntilTheNextTimerOnTheClock) {
     const std::uint32_t before = tick_count();
     EXPECT_FALSE(wait_message(25));
     EXPECT_EQ(tick_count() - before, 25u);
+}
+
+// The machine's time with the sleeps counted.
+class CountingMachineClock final : public Clock {
+public:
+    bool waits_in_machine_time() const override { return true; }
+    std::uint32_t tick_count() override { return machine_.tick_count(); }
+    std::int64_t counter() override { return machine_.counter(); }
+    std::int64_t counter_frequency() override { return machine_.counter_frequency(); }
+    std::uint64_t cpu_timestamp() override { return machine_.cpu_timestamp(); }
+    void sleep(std::uint32_t milliseconds) override {
+        ++sleeps;
+        machine_.sleep(milliseconds);
+    }
+    bool wait(std::condition_variable& condition, std::unique_lock<std::mutex>& lock, std::uint32_t milliseconds,
+              const std::function<bool()>& done) override {
+        return machine_.wait(condition, lock, milliseconds, done);
+    }
+    std::atomic<int> sleeps{0};
+
+private:
+    SystemClock machine_;
+};
+
+// A clock that waits in the machine's time (a demo's) has the wait block until it is woken or
+// its time is over, as the system clock does: no sleeping in short steps, which woke an idle
+// playback every 2 ms.
+TEST_F(MessagePump, AClockOfTheMachinesTimeWaitsWithoutSteps) {
+    const WindowId window = make_window();
+    CountingMachineClock machine;
+    ScopedClock installed(machine);
+    EXPECT_FALSE(wait_message(30, WaitFor::UntimedMessage));
+    std::thread poster([window] { post_message(window, msg::User, 0, 0); });
+    EXPECT_TRUE(wait_message(60'000, WaitFor::UntimedMessage));
+    poster.join();
+    EXPECT_EQ(machine.sleeps.load(), 0);
+    EXPECT_EQ(drain(), (std::vector<Message>{{window, msg::User, 0, 0}}));
 }
 
 // A loop with a schedule of its own waits for input only: a timer falling due meanwhile does

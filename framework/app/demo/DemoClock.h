@@ -40,6 +40,8 @@ public:
     bool wait(std::condition_variable& condition, std::unique_lock<std::mutex>& lock, std::uint32_t milliseconds,
               const std::function<bool()>& done) override;
     std::uint32_t pace_tick_count() override;
+    // Its sleeps and waits are those of the clock it stands in for.
+    bool waits_in_machine_time() const override { return machine_.waits_in_machine_time(); }
 
     // The main thread's reading, in microseconds.
     std::uint64_t ReadingUs() const { return readingUs_.load(); }
