@@ -184,7 +184,7 @@ bool WidgetContainer::IsDrawnBelow(const Widget* a, const Widget* b) const
 void WidgetContainer::MarkTreeDirty()
 {
     if (manager != nullptr)
-        manager->NoteDamage(manager);
+        manager->NoteDamage(this);
     MarkDirty();
     for (Widget* child : children_) {
         child->dirty = true;

@@ -472,3 +472,13 @@ TEST_F(PartialDrawing, ALargeChangeRedrawsTheDirtyTopLevelWidgetsWhole)
     EXPECT_FALSE(manager->DrawWidgetTree());
     EXPECT_EQ(screen.Read(), Paint(12, 8, {}));
 }
+
+TEST_F(PartialDrawing, ASubtreeMarkedWholeRedrawsItsArea)
+{
+    child.fill = kCyan;
+    box.MarkTreeDirty();
+    ExpectDrawn(Rect(2, 2, 5, 4), {{Rect(2, 2, 5, 4), kGreen}, {Rect(3, 3, 2, 2), kCyan}});
+    manager->MarkTreeDirty();
+    EXPECT_TRUE(manager->DrawWidgetTree());
+    EXPECT_FALSE(manager->lastDrawPartial);
+}
