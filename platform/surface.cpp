@@ -1,6 +1,7 @@
 #include "platform/surface.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/pixel_convert.h"
@@ -28,8 +29,13 @@ bool valid_size(int width, int height, const PixelFormat& format) {
 std::unique_ptr<Surface> Surface::create(int width, int height, const PixelFormat& format) {
     if (!valid_size(width, height, format)) return nullptr;
     const int pitch = surface_pitch(width, format);
-    std::shared_ptr<std::uint8_t> pixels(new std::uint8_t[static_cast<std::size_t>(pitch) * height](),
-                                         std::default_delete<std::uint8_t[]>());
+    // calloc rather than a fill: memory fresh from the system is zero already and calloc
+    // leaves it so, which spares a window-sized surface the touching of every page before
+    // anything is drawn into it.
+    std::shared_ptr<std::uint8_t> pixels(
+        static_cast<std::uint8_t*>(std::calloc(static_cast<std::size_t>(pitch) * height, 1)),
+        [](std::uint8_t* p) { std::free(p); });
+    if (!pixels) return nullptr;
     return std::unique_ptr<Surface>(new Surface(width, height, pitch, format, std::move(pixels)));
 }
 

@@ -28,7 +28,8 @@ public:
     // Largest width and height accepted.
     static constexpr int max_dimension = 16384;
 
-    // nullptr for a size outside 1 .. max_dimension or an invalid format. New pixels are 0.
+    // nullptr for a size outside 1 .. max_dimension, an invalid format or no memory. New
+    // pixels are 0.
     static std::unique_ptr<Surface> create(int width, int height, const PixelFormat& format);
     // The same, for the frames of a window: where the window system can show the pixels where
     // they lie (memory it shares with the program, in the window's own layout), presenting the

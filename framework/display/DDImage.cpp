@@ -425,6 +425,9 @@ void DDImage::DeleteDisplayFormatData()
 {
     if (foreignSurface)
         return;
+    // The surface may hold the only copy of the picture: it is read back before it goes.
+    if (surface && !bits_ && !paletteIndices_)
+        GetBits();
     MemoryImage::DeleteDisplayFormatData();
     ReleaseSurface();
 }

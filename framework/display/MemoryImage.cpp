@@ -436,7 +436,9 @@ void MemoryImage::DeleteDerivedData()
 
 void MemoryImage::DeleteDisplayFormatData()
 {
-    if (!bits_ && !paletteIndices_)
+    // Pixels held only in display format or in a texture come back first; an image with no
+    // pixels anywhere stays without (its next GetBits makes zeroed ones, when it is drawn into).
+    if (!bits_ && !paletteIndices_ && (displayFormatBits_ || textureData_ != nullptr))
         GetBits();
     FreeDisplayFormatBits();
     nonBlackRunLengths_.reset();

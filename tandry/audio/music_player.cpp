@@ -23,6 +23,8 @@ struct MusicPlayer::State {
     double fade_in_speed = 0.002;
     double fade_out_speed = 0.002;
     std::string playlist_file;
+    bool reading_held = false;
+    bool song_chosen_unread = false;  // current_index chosen while reading was held
 };
 
 std::vector<std::string> parse_playlist_lines(const std::string& text) {
@@ -55,6 +57,8 @@ bool MusicPlayer::load_playlist(const std::string& file_name) {
             return false;
         }
     }
+    // A song chosen from the old list is read now: like a playing song, it plays on.
+    read_chosen_song();
     state_->playlist_file = file_name;
     state_->songs = parse_playlist_lines(text);
     return true;
@@ -70,6 +74,7 @@ void MusicPlayer::stop() {
     state_->playing = false;
     fade_out_current();
     state_->current_index = -1;
+    state_->song_chosen_unread = false;
 }
 
 void MusicPlayer::pause() {
@@ -94,6 +99,8 @@ void MusicPlayer::play_next() {
     if (manager == nullptr || !manager->IsReady()) return;
     fade_out_current();
     State& s = *state_;
+    // A song chosen but not yet read goes as a playing one would.
+    s.song_chosen_unread = false;
     const int count = static_cast<int>(s.songs.size());
     if (count == 0) return;
 
@@ -105,6 +112,17 @@ void MusicPlayer::play_next() {
     else
         return;
 
+    s.song_chosen_unread = s.reading_held;
+    if (s.reading_held) {
+        s.current_index = index;
+        return;
+    }
+    start_song_at(index);
+}
+
+void MusicPlayer::start_song_at(int index) {
+    State& s = *state_;
+    const int count = static_cast<int>(s.songs.size());
     for (int tried = 0; tried < count; ++tried, index = (index + 1) % count) {
         s.current_index = index;
         const std::string& file = s.songs[static_cast<std::size_t>(index)];
@@ -130,6 +148,22 @@ void MusicPlayer::update() {
         it = s.fading_songs.erase(it);
     }
     if (!is_song_playing(s.current_song)) play_next();
+}
+
+void MusicPlayer::hold_reading() { state_->reading_held = true; }
+
+void MusicPlayer::release_reading() {
+    state_->reading_held = false;
+    read_chosen_song();
+}
+
+void MusicPlayer::read_chosen_song() {
+    State& s = *state_;
+    if (!s.song_chosen_unread) return;
+    s.song_chosen_unread = false;
+    start_song_at(s.current_index);
+    // Paused while the choice waited: the song waits with the others.
+    if (s.paused) pause_all_songs();
 }
 
 bool MusicPlayer::is_playing() const { return state_->playing; }

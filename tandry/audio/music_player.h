@@ -43,6 +43,15 @@ public:
     // Unloads songs that have faded out and moves on once the current song has ended.
     void update();
 
+    // While reading is held, play_next() chooses the next song as always (drawing from the
+    // game's generator in random mode) but does not read it: it is read and starts fading in
+    // at release_reading() (or before a new play list replaces the list it came from), and
+    // until then there is no current song and update() leaves the choice be. The program
+    // holds reading over its start so that its first frame does not wait for a song to be
+    // read and decoded.
+    void hold_reading();
+    void release_reading();
+
     bool is_playing() const;
     bool is_paused() const;
     int mode() const;
@@ -60,6 +69,10 @@ public:
 private:
     struct State;
     void fade_out_current();
+    // Reads the song at `index` and fades it in, else the following ones, at most once round.
+    void start_song_at(int index);
+    // Reads the song chosen while reading was held, if one waits.
+    void read_chosen_song();
     std::unique_ptr<State> state_;
 };
 

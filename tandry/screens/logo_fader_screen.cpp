@@ -136,8 +136,7 @@ void FlashLogoFaderObject::draw(Lumo::Graphics& graphics, float opacity) {
     impl_->fader.Draw(&graphics);
 }
 
-LogoFaderScreen::LogoFaderScreen(ScreenSystem* system)
-    : BasicScreen(system, ""), background_(filled_window_image(Lumo::Color(0, 0, 0, 255))) {
+LogoFaderScreen::LogoFaderScreen(ScreenSystem* system) : BasicScreen(system, "") {
     const math::Dimensions2I size = window_size();
     control()->set_position(math::Point2I(0, 0));
     control()->set_dimensions(size);
@@ -160,7 +159,7 @@ void LogoFaderScreen::add_image_logo(ImageLogoFaderObject::Loader loader) {
         add_logo(std::make_shared<ImageLogoFaderObject>(std::move(loader)));
 }
 
-void LogoFaderScreen::set_background(const Lumo::Color& color) { background_ = filled_window_image(color); }
+void LogoFaderScreen::set_background(const Lumo::Color& color) { background_ = color; }
 
 float LogoFaderScreen::opacity() const {
     float opacity = 0.0f;
@@ -200,7 +199,13 @@ void LogoFaderScreen::on_calculate() {
 }
 
 void LogoFaderScreen::on_draw(Lumo::Graphics& graphics) {
-    graphics.DrawImage(background_.get(), 0, 0);
+    // A fill, not a window-sized picture of one colour: the same pixels without the picture's
+    // memory and its making before the first frame.
+    const Lumo::Color remembered = graphics.GetColor();
+    graphics.SetColor(background_);
+    const math::Dimensions2I size = control()->dimensions();
+    graphics.FillRect(0, 0, size.width, size.height);
+    graphics.SetColor(remembered);
     if (phase_ == idle || logos_.empty())
         return;
     const float a = opacity();

@@ -24,7 +24,6 @@
 namespace Lumo {
 class Graphics;
 class Image;
-class MemoryImage;
 }  // namespace Lumo
 
 namespace tovek::tandry {
@@ -110,7 +109,7 @@ private:
     void finish();
 
     std::deque<std::shared_ptr<LogoFaderObject>> logos_;
-    std::shared_ptr<Lumo::MemoryImage> background_;
+    Lumo::Color background_ = Lumo::Color(0, 0, 0, 255);
     float show_time_ = 2.0f;
     float fade_time_ = 2.0f;
     float timer_ = 0.0f;

@@ -412,6 +412,34 @@ TEST(MemoryImageStorage, DerivedDataDeletion)
     EXPECT_EQ(imagetest::Snapshot(*image), Pixels(2, 0));
 }
 
+TEST(MemoryImageStorage, DroppingTheDisplayFormKeepsThePictureAndMakesNoPixels)
+{
+    imagetest::RecordingHost host;
+    host.hasDisplay = true;
+    host.display.SetPixelFormat(32, 0xFF0000, 0xFF00, 0xFF);
+    const Pixels pixels{0xFF102030, 0xFF405060};
+    MemoryImage held(&host);
+    held.SetBits(pixels.data(), 2, 1, true);
+    held.DiscardBits();
+    ASSERT_FALSE(held.HasBits());
+    ASSERT_TRUE(held.HasDisplayFormatBits());
+    held.DeleteDisplayFormatData();
+    EXPECT_FALSE(held.HasDisplayFormatBits());
+    ASSERT_TRUE(held.HasBits()) << "the only copy of the picture comes back";
+    EXPECT_EQ(imagetest::Snapshot(held), pixels);
+
+    // A window-sized image nothing was drawn into gets no pixels from it (the display's
+    // restart drops every image's display form).
+    MemoryImage blank(&host);
+    ASSERT_TRUE(blank.CreateEmpty(800, 600));
+    blank.DeleteDisplayFormatData();
+    EXPECT_FALSE(blank.HasBits());
+    const std::uint32_t* bits = blank.GetBits();
+    ASSERT_NE(bits, nullptr);
+    EXPECT_EQ(bits[0], 0u);
+    EXPECT_EQ(bits[800 * 600 - 1], 0u);
+}
+
 TEST(MemoryImageStorage, ApplyDeferredOptions)
 {
     imagetest::RecordingHost host;

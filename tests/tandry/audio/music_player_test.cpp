@@ -200,6 +200,60 @@ TEST_F(MusicPlayerTest, RandomModeDrawsFromTheGameGeneratorAtAFixedSeed)
     EXPECT_EQ(loaded_files(), wanted);
 }
 
+TEST_F(MusicPlayerTest, AChoiceMadeWhileReadingIsHeldDrawsAtOnceAndIsReadAtTheRelease)
+{
+    MusicPlayer player;
+    ASSERT_TRUE(player.load_playlist(write_list("list.txt", "a.ogg\nb.ogg\nc.ogg\nd.ogg\n")));
+    player.set_mode(MusicPlayer::at_random);
+    tovek::game_random().seed(99);
+    tovek::GameRandom expected(99);
+    player.hold_reading();
+    player.play();
+    const int chosen = static_cast<int>(expected.next() % 4);
+    EXPECT_EQ(player.current_index(), chosen) << "the draw is made by play(), as without the hold";
+    EXPECT_EQ(player.current_song(), -1);
+    for (int update = 0; update < 3; ++update) {
+        music_->Update();
+        player.update();
+    }
+    EXPECT_TRUE(music_->loadAttempts.empty()) << "nothing is read while the hold lasts";
+    player.release_reading();
+    const char* names[] = {"a.ogg", "b.ogg", "c.ogg", "d.ogg"};
+    EXPECT_EQ(loaded_files(), std::vector<std::string>{names[chosen]});
+    EXPECT_NE(player.current_song(), -1);
+    EXPECT_EQ(tovek::game_random().next(), expected.next()) << "the reading drew nothing";
+    player.release_reading();
+    EXPECT_EQ(loaded_files().size(), 1u) << "a release without a waiting choice reads nothing";
+}
+
+TEST_F(MusicPlayerTest, AHeldChoiceGoesAsAPlayingSongWouldAndIsReadBeforeANewList)
+{
+    struct Case {
+        const char* what;
+        void (*act)(MusicPlayer&, const std::string& other_list);
+        std::vector<std::string> loaded;  // after the act and the release
+    };
+    const std::vector<Case> cases = {
+        {"play_next chooses the next one", [](MusicPlayer& p, const std::string&) { p.play_next(); }, {"b.ogg"}},
+        {"stop drops it", [](MusicPlayer& p, const std::string&) { p.stop(); }, {}},
+        {"a new list reads it first",
+         [](MusicPlayer& p, const std::string& other) { ASSERT_TRUE(p.load_playlist(other)); }, {"a.ogg"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        music_->calls.clear();
+        music_->loadAttempts.clear();
+        MusicPlayer player;
+        ASSERT_TRUE(player.load_playlist(write_list("list.txt", "a.ogg\nb.ogg\nc.ogg\n")));
+        const std::string other = write_list("other.txt", "x.ogg\n");
+        player.hold_reading();
+        player.play();
+        c.act(player, other);
+        player.release_reading();
+        EXPECT_EQ(loaded_files(), c.loaded);
+    }
+}
+
 TEST_F(MusicPlayerTest, OtherModesAndAnEmptyListPlayNoFurtherSong)
 {
     MusicPlayer player;
