@@ -30,6 +30,26 @@ inline const char* const skills_xml =
     "<events><gather_product><s value=\"3\"><bonus k=\"0.2\"/></s></gather_product></events></character>"
     "<exp_levels><s l=\"100\"/><s l=\"200\"/></exp_levels>";
 
+// The fuzz program's picture and document cache, in use from the first input to the program's
+// end; each input renews it, so the documents are read anew.
+class ResourceCache {
+public:
+    void renew() {
+        in_use_.reset();
+        cache_ = std::make_unique<tovek::harvora::ResourceManager>();
+        in_use_ = std::make_unique<tovek::harvora::ResourceManager::InUse>(*cache_);
+    }
+
+private:
+    std::unique_ptr<tovek::harvora::ResourceManager> cache_;
+    std::unique_ptr<tovek::harvora::ResourceManager::InUse> in_use_;
+};
+
+inline ResourceCache& resource_cache() {
+    static ResourceCache cache;
+    return cache;
+}
+
 inline void write(const std::string& relative, const std::string& bytes) {
     const std::string path = media_fuzz::scratch().folder() + "/" + relative;
     platform::make_directories(path.substr(0, path.rfind('/')));
@@ -43,7 +63,7 @@ inline void fresh_data(const std::string& items = items_xml, const std::string& 
     write("xml/locations/skills.xml", skills);
     platform::set_current_directory(media_fuzz::scratch().folder());
     platform::forget_resolved_paths();
-    tovek::harvora::ResourceManager::set_instance(std::make_shared<tovek::harvora::ResourceManager>());
+    resource_cache().renew();
 }
 
 // The bytes a record's writer gives; a record that was read must write.

@@ -61,12 +61,11 @@ public:
 
     // Untimed: the bug pictures leave the caches, so the next load decodes them again.
     void forget_pictures() {
-        ResourceManager::instance().release_group("bugs");
+        program_.app().resource_cache().release_group("bugs");
         program_.step();
     }
     // One load of every type into a cache of its own, on the calling thread.
-    void load(const std::shared_ptr<ResourceManager>& resources) const {
-        ResourceManager::set_instance(resources);
+    void load() const {
         BugAnimationCache cache;
         const std::atomic<bool> stop{false};
         preload_pictures(cache, types_, stop);
@@ -94,20 +93,20 @@ struct FramesMeanwhile {
 
 // One load on the main thread followed by the frame of its update: the types are ready after
 // it, as after the worker's last frame.
-void load_on_main_thread(FirstDay& day, const std::shared_ptr<ResourceManager>& resources) {
-    auto run = start_main_thread_job([&] { day.load(resources); });
+void load_on_main_thread(FirstDay& day) {
+    auto run = start_main_thread_job([&] { day.load(); });
     run->step();
     day.draw_frame();
 }
 
 // One load on a worker while the main thread draws the program's frame and pauses as the
 // screen does, until the frame that sees the load finished.
-void load_on_worker(FirstDay& day, const std::shared_ptr<ResourceManager>& resources, FramesMeanwhile& frames) {
+void load_on_worker(FirstDay& day, FramesMeanwhile& frames) {
     // The program runs on a manual clock, on which a pause passes at once; the screen's pause
     // is a real one, which leaves the cores to the worker meanwhile.
     platform::SystemClock machine;
     const platform::ScopedClock real_pauses(machine);
-    auto run = start_worker_job([&] { day.load(resources); });
+    auto run = start_worker_job([&] { day.load(); });
     while (!run->finished()) {
         const auto frame_start = std::chrono::steady_clock::now();
         const double cpu_start = thread_cpu_ms();
@@ -131,12 +130,11 @@ void report_frames(benchmark::State& state, const FramesMeanwhile& frames) {
 
 void BM_BugLoadOnMainThread(benchmark::State& state) {
     FirstDay day;
-    const std::shared_ptr<ResourceManager> resources = ResourceManager::shared_instance();
     for (auto _ : state) {
         state.PauseTiming();
         day.forget_pictures();
         state.ResumeTiming();
-        load_on_main_thread(day, resources);
+        load_on_main_thread(day);
     }
     state.SetItemsProcessed(state.iterations());
     state.counters["bug_types"] = static_cast<double>(day.type_count());
@@ -145,13 +143,12 @@ BENCHMARK(BM_BugLoadOnMainThread)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_BugLoadOnWorker(benchmark::State& state) {
     FirstDay day;
-    const std::shared_ptr<ResourceManager> resources = ResourceManager::shared_instance();
     FramesMeanwhile frames;
     for (auto _ : state) {
         state.PauseTiming();
         day.forget_pictures();
         state.ResumeTiming();
-        load_on_worker(day, resources, frames);
+        load_on_worker(day, frames);
     }
     state.SetItemsProcessed(state.iterations());
     report_frames(state, frames);
@@ -164,7 +161,6 @@ BENCHMARK(BM_BugLoadOnWorker)->UseRealTime()->Unit(benchmark::kMillisecond);
 // "vs_main_thread" is the main thread's total over the worker's.
 void BM_BugLoadPaired(benchmark::State& state) {
     FirstDay day;
-    const std::shared_ptr<ResourceManager> resources = ResourceManager::shared_instance();
     FramesMeanwhile frames;
     std::chrono::duration<double> on_main{0};
     std::chrono::duration<double> on_worker{0};
@@ -178,8 +174,8 @@ void BM_BugLoadPaired(benchmark::State& state) {
             total += took;
             return took.count();
         };
-        const auto main_load = [&] { return timed([&] { load_on_main_thread(day, resources); }, on_main); };
-        const auto worker_load = [&] { return timed([&] { load_on_worker(day, resources, frames); }, on_worker); };
+        const auto main_load = [&] { return timed([&] { load_on_main_thread(day); }, on_main); };
+        const auto worker_load = [&] { return timed([&] { load_on_worker(day, frames); }, on_worker); };
         state.SetIterationTime(worker_first ? worker_load() + main_load() : main_load() + worker_load());
         worker_first = !worker_first;
     }

@@ -146,10 +146,10 @@ void build_town(const std::string& name) {
 void build_first_towns(benchmark::State& state) {
     data();
     for (auto _ : state) {
-        tovek::harvora::ResourceManager::set_instance(std::make_shared<tovek::harvora::ResourceManager>());
+        tovek::harvora::ResourceManager cache;
+        const tovek::harvora::ResourceManager::InUse in_use(cache);
         build_town("location_1");
     }
-    tovek::harvora::ResourceManager::set_instance(nullptr);
     state.SetItemsProcessed(state.iterations());
 }
 
@@ -169,11 +169,11 @@ void BM_GameTownsBuild(benchmark::State& state) {
     data();
     const StartedSkin skin;
     for (auto _ : state) {
-        tovek::harvora::ResourceManager::set_instance(std::make_shared<tovek::harvora::ResourceManager>());
+        tovek::harvora::ResourceManager cache;
+        const tovek::harvora::ResourceManager::InUse in_use(cache);
         for (const char* name : town_names)
             build_town(name);
     }
-    tovek::harvora::ResourceManager::set_instance(nullptr);
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(std::size(town_names)));
 }
 BENCHMARK(BM_GameTownsBuild)->Unit(benchmark::kMicrosecond);

@@ -29,7 +29,7 @@ std::string path_postfix_for(const Lumo::LumoAppBase& app, const std::string& pu
 }  // namespace
 
 App::App(const std::string& program_folder)
-    : cursors_(*this), screens_(*this, resource_manager(), cursors_), high_scores_(paths_) {
+    : cursors_(*this, resources_), screens_(*this, resource_manager(), cursors_), high_scores_(paths_) {
     const std::string folder = program_folder.empty() ? game_folder() : program_folder;
     // The data paths are relative to the program's folder, which Initialize makes the working
     // folder; the selection files read below are found there already.

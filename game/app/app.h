@@ -1,5 +1,6 @@
 #pragma once
-// The game's application: the in-house application with the game's cursor manager, its screen
+// The game's application: the in-house application with the game's picture and document cache
+// (in use while the application lives), the game's cursor manager, its screen
 // system (which keeps the cursor control above every screen), the menu and game music player,
 // the pause request raised when the window loses the focus, the data paths and high-score
 // tables, and the callbacks that run just before the framework shuts down.
@@ -18,6 +19,7 @@
 #include "game/app/data_paths.h"
 #include "game/app/high_scores.h"
 #include "game/app/job_run.h"
+#include "game/app/resource_cache.h"
 #include "game/app/zeda_screen_system.h"
 #include "tandry/app/app.h"
 #include "tandry/audio/music_player.h"
@@ -31,6 +33,7 @@ public:
     explicit App(const std::string& program_folder = std::string());
     ~App() override;
 
+    ResourceManager& resource_cache() { return resources_; }
     ZedaScreenSystem& zeda_screen_system() { return screens_; }
     CursorManager& cursor_manager() { return cursors_; }
     tandry::MusicPlayer& music_player() { return music_; }
@@ -79,6 +82,9 @@ private:
     void apply_icon();
 
     DataPaths paths_;
+    // Before the cursors and screens that take pictures from it; it goes after them.
+    ResourceManager resources_;
+    ResourceManager::InUse resources_in_use_{resources_};
     CursorManager cursors_;
     ZedaScreenSystem screens_;
     tandry::MusicPlayer music_;

@@ -20,14 +20,15 @@ const char* const cursor_group = "cursor";
 
 }  // namespace
 
-CursorManager::CursorManager(Lumo::LumoAppBase& app) : app_(app), last_framework_cursor_(app.GetCursor()) {}
+CursorManager::CursorManager(Lumo::LumoAppBase& app, ResourceManager& resources)
+    : app_(app), resources_(resources), last_framework_cursor_(app.GetCursor()) {}
 
 CursorManager::~CursorManager() = default;
 
 CursorManager::CursorData& CursorManager::load_cursor(const std::string& name) {
     auto data = std::make_shared<CursorData>();
     if (!name.empty()) {
-        data->image = ResourceManager::instance().get_image(cursor_group, "data/cursors/" + name);
+        data->image = resources_.get_image(cursor_group, "data/cursors/" + name);
         if (!data->image)
             warning_log.default_stream() << "The cursor picture 'data/cursors/" << name << "' was not found" << std::endl;
         // The hot spot lives in the language's properties; without them it stays (0, 0).
@@ -49,7 +50,7 @@ void CursorManager::set_enabled(bool enabled) {
         for (int kind = cursor_normal; kind <= cursor_talk; ++kind) load_cursor(cursor_kind_name(kind));
         set_kind(cursor_normal);
     } else {
-        ResourceManager::instance().release_group(cursor_group);
+        resources_.release_group(cursor_group);
     }
     // The last frame presented may still show the game's cursor.
     app_.customCursorDirty = true;

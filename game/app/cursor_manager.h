@@ -27,6 +27,8 @@ class TandryPropertyHolder;
 
 namespace tovek::harvora {
 
+class ResourceManager;
+
 class CursorManager {
 public:
     struct CursorData {
@@ -39,7 +41,8 @@ public:
         std::shared_ptr<tandry::TandryPropertyHolder> holder;
     };
 
-    explicit CursorManager(Lumo::LumoAppBase& app);
+    // The pictures come from the given cache, which outlives the manager.
+    CursorManager(Lumo::LumoAppBase& app, ResourceManager& resources);
     ~CursorManager();
     CursorManager(const CursorManager&) = delete;
     CursorManager& operator=(const CursorManager&) = delete;
@@ -81,6 +84,7 @@ private:
     void mark_changed();
 
     Lumo::LumoAppBase& app_;
+    ResourceManager& resources_;
     bool enabled_ = false;
     math::Point2I position_{0, 0};
     int last_framework_cursor_ = 0;

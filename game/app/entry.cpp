@@ -18,7 +18,6 @@
 #include "game/app/game_folder.h"
 #include "game/app/game_starter.h"
 #include "game/app/options.h"
-#include "game/app/resource_cache.h"
 #include "game/app/session.h"
 #include "game/app/url_shortcut.h"
 #include "game/screens/bugs_loading_screen.h"
@@ -267,8 +266,6 @@ void GameEntry::shut_down(App& app) {
     tandry::a3d::uninstall_mesh_animation_player();
     step("full_screen");
     set_full_screen_option(!app.windowed);
-    step("resource_cache");
-    ResourceManager::instance().clear();
     step("high_scores");
     app.high_scores().save_and_release();
     step("play_url");

@@ -1,7 +1,9 @@
 #include "game/app/resource_cache.h"
 
+#include <atomic>
 #include <ostream>
 
+#include "foundation/exception.h"
 #include "foundation/log.h"
 #include "framework/app/LumoAppBase.h"
 #include "framework/display/DDImage.h"
@@ -18,15 +20,9 @@ namespace tovek::harvora {
 
 namespace {
 
-struct CacheSlot {
-    std::mutex lock;
-    std::shared_ptr<ResourceManager> manager;
-};
-
-CacheSlot& cache_slot() {
-    static CacheSlot slot;
-    return slot;
-}
+// Which cache the game's code that has no application at hand (items, documents, controls)
+// reaches; the cache itself belongs to whoever put it in use.
+std::atomic<ResourceManager*> cache_in_use{nullptr};
 
 std::shared_ptr<Lumo::Image> load_picture(const std::string& path) {
     Lumo::LumoAppBase* app = Lumo::gApplication;
@@ -39,19 +35,19 @@ std::shared_ptr<Lumo::Image> load_picture(const std::string& path) {
 ResourceManager::ResourceManager() = default;
 ResourceManager::~ResourceManager() = default;
 
-ResourceManager& ResourceManager::instance() { return *shared_instance(); }
+ResourceManager::InUse::InUse(ResourceManager& manager)
+    : manager_(manager), before_(cache_in_use.exchange(&manager)) {}
 
-std::shared_ptr<ResourceManager> ResourceManager::shared_instance() {
-    CacheSlot& slot = cache_slot();
-    std::lock_guard<std::mutex> guard(slot.lock);
-    if (!slot.manager) slot.manager = std::make_shared<ResourceManager>();
-    return slot.manager;
+ResourceManager::InUse::~InUse() {
+    // Only the cache this put in use steps back; one put in use later stays.
+    ResourceManager* mine = &manager_;
+    cache_in_use.compare_exchange_strong(mine, before_);
 }
 
-void ResourceManager::set_instance(std::shared_ptr<ResourceManager> manager) {
-    CacheSlot& slot = cache_slot();
-    std::lock_guard<std::mutex> guard(slot.lock);
-    slot.manager = std::move(manager);
+ResourceManager& ResourceManager::instance() {
+    ResourceManager* manager = cache_in_use.load();
+    if (manager == nullptr) throw Exception("No resource cache is in use: the game's application makes one");
+    return *manager;
 }
 
 template <class T, class Load>

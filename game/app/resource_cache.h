@@ -10,9 +10,10 @@
 //
 // One lock guards the maps and the document caches, and a picture or font is loaded once
 // however many threads ask for it at the same time (the bug-loading screen's worker fills the
-// cache while the main thread goes on); the loading itself runs outside the lock. Pictures
-// belong to the running application: the program's shutdown clears the cache before the
-// application goes.
+// cache while the main thread goes on); the loading itself runs outside the lock. The game's
+// application owns its cache and puts it in use for its life, so its pictures go with it,
+// before the display below it; a tool or test without the application puts one of its own in
+// use (ResourceManager::InUse).
 #include <condition_variable>
 #include <map>
 #include <memory>
@@ -41,11 +42,22 @@ public:
     ResourceManager(const ResourceManager&) = delete;
     ResourceManager& operator=(const ResourceManager&) = delete;
 
-    // The process's cache, made on the first call.
+    // While it lives, its cache is the one instance() gives (to every thread); the one in use
+    // before comes back when it goes. Made and dropped in nested order.
+    class InUse {
+    public:
+        explicit InUse(ResourceManager& manager);
+        ~InUse();
+        InUse(const InUse&) = delete;
+        InUse& operator=(const InUse&) = delete;
+
+    private:
+        ResourceManager& manager_;
+        ResourceManager* before_;
+    };
+
+    // The cache in use: the running application's. Throws Exception when none is in use.
     static ResourceManager& instance();
-    static std::shared_ptr<ResourceManager> shared_instance();
-    // Makes the given cache the process's (a worker thread hands back the one it was given).
-    static void set_instance(std::shared_ptr<ResourceManager> manager);
 
     // The picture of the file (its localised form first), cached under the group and the
     // plain name; null for an empty name and for a file that loads in neither form, which is
@@ -90,7 +102,7 @@ private:
     std::string language_document_path_;
 };
 
-// The cached documents of the process's cache.
+// The cached documents of the cache in use.
 std::shared_ptr<const tandry::xml::XmlNodeReader> items_document();
 std::shared_ptr<const tandry::xml::XmlNodeReader> skills_document();
 std::shared_ptr<const tandry::xml::XmlNodeReader> location_document(const std::string& location);

@@ -83,7 +83,6 @@ BugLoadingScreen::BugLoadingScreen(GameSession& session, std::set<std::string> n
     progress_bar_.set_position(skin.position("root/loading/progress"));
 
     job_.bug_names = std::move(names);
-    job_.resources = ResourceManager::shared_instance();
 
     percent_text_.set_font(skin.font("root/loading/font"));
     percent_text_.set_color(Lumo::Color(255, 255, 255));
@@ -97,7 +96,7 @@ BugLoadingScreen::BugLoadingScreen(GameSession& session, std::set<std::string> n
         walker_->set_position(math::Point2I(bug_screen_width, walk_y - frame_height / 2));
     }
     // The walker keeps its own picture.
-    ResourceManager::instance().release_group("loading");
+    session.app()->resource_cache().release_group("loading");
     update_percent_text();
 
     if (!loader_) loader_ = game_bug_type_loader(session);
@@ -111,7 +110,6 @@ BugLoadingScreen::~BugLoadingScreen() {
 }
 
 void BugLoadingScreen::work() {
-    ResourceManager::set_instance(job_.resources);
     const std::vector<std::string> names(job_.bug_names.begin(), job_.bug_names.end());
     std::size_t done = 0;
     try {

@@ -33,7 +33,6 @@ namespace tovek::harvora {
 
 class GameSession;
 class JobRun;
-class ResourceManager;
 
 // Loads bug types in two parts.
 class BugTypeLoader {
@@ -52,7 +51,6 @@ std::unique_ptr<BugTypeLoader> game_bug_type_loader(GameSession& session);
 
 // What the screen and its work share.
 struct BugLoadJob {
-    std::shared_ptr<ResourceManager> resources;
     std::atomic<float> progress{0.33f};
     std::atomic<bool> failed{false};
     std::atomic<bool> cancel{false};

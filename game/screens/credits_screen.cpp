@@ -153,7 +153,7 @@ void CreditsScreen::on_draw(Lumo::Graphics& graphics) {
 
 void CreditsScreen::on_lose_top() {
     BasicScreen::on_lose_top();
-    ResourceManager::instance().release_group(credits_group);
+    session_.app()->resource_cache().release_group(credits_group);
     // The last step: this screen is destroyed as it leaves the holder.
     session_.release_screen(credits_holder);
 }

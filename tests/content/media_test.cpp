@@ -272,7 +272,7 @@ TEST_F(media, TheGameCachePicturesLoadFromJpeg2000AndAtlasLinks) {
         int width;
         int height;
     } pictures[] = {{"data/game/game_menu", 320, 300}, {"data/images/hud/heart", 16, 16}, {"data/images/hud/drop", 12, 16}};
-    tovek::harvora::ResourceManager& cache = tovek::harvora::ResourceManager::instance();
+    tovek::harvora::ResourceManager cache;
     for (const auto& p : pictures) {
         SCOPED_TRACE(p.name);
         const std::shared_ptr<Lumo::Image> image = cache.get_image("common", p.name);
@@ -280,7 +280,6 @@ TEST_F(media, TheGameCachePicturesLoadFromJpeg2000AndAtlasLinks) {
         EXPECT_EQ(image->GetWidth(), p.width);
         EXPECT_EQ(image->GetHeight(), p.height);
     }
-    cache.clear();
 }
 
 TEST_F(media, TheHudAtlasPiecesDrawFromTheirTexture) {

@@ -5,6 +5,7 @@
 #include "game/app/data_paths.h"
 #include "game/app/game_holder.h"
 #include "game/app/game_parts.h"
+#include "game/app/resource_cache.h"
 #include "game/towns/quest_checks.h"
 #include "game/zeda/item_creator.h"
 #include "tandry/quests/quest_checker.h"
@@ -58,6 +59,9 @@ std::vector<std::string> QuestLocations(const std::vector<std::string>& xmlEntri
 }
 
 void CheckQuestDocuments(const std::vector<std::string>& xmlEntries, Findings& findings) {
+    // The game's code reads its documents through the cache in use: the check's own.
+    tovek::harvora::ResourceManager documents;
+    const tovek::harvora::ResourceManager::InUse inUse(documents);
     const std::vector<std::string> locations = QuestLocations(xmlEntries);
     if (locations.empty())
         return;
@@ -72,6 +76,9 @@ void CheckQuestDocuments(const std::vector<std::string>& xmlEntries, Findings& f
 }
 
 void WalkQuestDocuments(const std::vector<std::string>& xmlEntries, const std::string& textFile, Findings& findings) {
+    // The game's code reads its documents through the cache in use: the check's own.
+    tovek::harvora::ResourceManager documents;
+    const tovek::harvora::ResourceManager::InUse inUse(documents);
     const std::vector<std::string> locations = QuestLocations(xmlEntries);
     if (locations.empty())
         return;

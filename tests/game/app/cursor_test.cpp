@@ -40,14 +40,11 @@ class CursorTest : public game_app_test::GameAppFixture {
 protected:
     void SetUp() override {
         GameAppFixture::SetUp();
-        cache_ = std::make_shared<ResourceManager>();
-        ResourceManager::set_instance(cache_);
         start_app();
         tovek::tandry::lang_property_manager()->open("xml/properties_en.xml");
     }
     void TearDown() override {
         app_.reset();
-        ResourceManager::set_instance(nullptr);
         GameAppFixture::TearDown();
     }
     CursorManager& cursors() { return app_->cursor_manager(); }
@@ -61,7 +58,7 @@ protected:
         return 0;
     }
 
-    std::shared_ptr<ResourceManager> cache_;
+    ResourceManager& cache() { return app_->resource_cache(); }
 };
 
 TEST_F(CursorTest, EachKindShowsItsPictureAndSetsItsFrameworkCursor) {
@@ -129,10 +126,10 @@ TEST_F(CursorTest, ADrawFollowsTheFrameworkCursorAButtonSet) {
 
 TEST_F(CursorTest, SwitchingOffDropsThePicturesAndReleasesTheirGroup) {
     cursors().set_enabled(true);
-    EXPECT_EQ(cache_->group_size("cursor"), 9u);
+    EXPECT_EQ(cache().group_size("cursor"), 9u);
     cursors().set_enabled(false);
     EXPECT_FALSE(cursors().enabled());
-    EXPECT_EQ(cache_->group_size("cursor"), 0u);
+    EXPECT_EQ(cache().group_size("cursor"), 0u);
     EXPECT_TRUE(cursors().cursors().empty());
     EXPECT_EQ(cursors().current(), nullptr);
     EXPECT_EQ(cursors().drawn_rect(), std::nullopt);

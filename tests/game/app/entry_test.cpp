@@ -142,7 +142,7 @@ const std::vector<std::string> all_steps = {
     "installation",   "log",         "text_editing", "app",        "initialize",   "icon",
     "data_folder",    "path_postfix", "stale_temporaries", "properties", "skins",   "options",
     "title",          "session",     "first_screen", "menu_music", "run",          "skin_caches",
-    "screens",        "full_screen", "resource_cache", "high_scores", "play_url",  "session_end",
+    "screens",        "full_screen", "high_scores", "play_url",  "session_end",
     "app_end",
 };
 

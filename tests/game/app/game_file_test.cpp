@@ -234,7 +234,7 @@ TEST_F(GameFileTest, DamagedSavesAreKeptAsideAndThePlayerIsTold) {
     for (const Damage& d : damages) {
         SCOPED_TRACE(d.what);
         platform::clear_shown_message_boxes();
-        tovek::harvora::ResourceManager::set_instance(std::make_shared<tovek::harvora::ResourceManager>());
+        data_.renew_resources();
         write_file(file(), d.bytes);
         std::remove((file() + ".broken").c_str());
         EXPECT_FALSE(slot().load("adventure"));

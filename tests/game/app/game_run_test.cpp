@@ -88,7 +88,7 @@ TEST(GameRun, AHeadlessRunFromStartToCloseWritesOnlyUnderItsOwnFolders) {
     EXPECT_EQ(steps, (std::vector<std::string>{"initialize", "icon", "data_folder", "path_postfix",
                                                "stale_temporaries", "properties", "skins", "options", "title",
                                                "session", "first_screen", "menu_music",
-                                               "skin_caches", "screens", "full_screen", "resource_cache",
+                                               "skin_caches", "screens", "full_screen",
                                                "high_scores", "play_url", "session_end"}));
     EXPECT_GE(outcome.updates, 160);
     EXPECT_TRUE(adventure_starter) << "the entry registered the game's starters";

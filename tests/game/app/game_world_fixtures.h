@@ -243,6 +243,26 @@ inline tovek::harvora::GameParts fake_parts(Journal* journal, tovek::harvora::Co
     return parts;
 }
 
+// A picture and document cache of its own, in use while it lives; renew() puts a new one in its
+// place, which reads the documents anew.
+class OwnResourceCache {
+public:
+    OwnResourceCache() { renew(); }
+    OwnResourceCache(const OwnResourceCache&) = delete;
+    OwnResourceCache& operator=(const OwnResourceCache&) = delete;
+
+    void renew() {
+        in_use_.reset();
+        cache_ = std::make_unique<tovek::harvora::ResourceManager>();
+        in_use_ = std::make_unique<tovek::harvora::ResourceManager::InUse>(*cache_);
+    }
+    tovek::harvora::ResourceManager& cache() { return *cache_; }
+
+private:
+    std::unique_ptr<tovek::harvora::ResourceManager> cache_;
+    std::unique_ptr<tovek::harvora::ResourceManager::InUse> in_use_;
+};
+
 // A data folder with the two documents and the property files, as the working folder, with a
 // fresh document cache and published property managers.
 class DataFolder {
@@ -254,7 +274,6 @@ public:
         folder_.write("xml/locations/skills.xml", skills);
         platform::set_current_directory(folder_.path());
         platform::forget_resolved_paths();
-        tovek::harvora::ResourceManager::set_instance(std::make_shared<tovek::harvora::ResourceManager>());
         tovek::tandry::set_property_manager_registry(&registry_);
         registry_.add(tovek::tandry::lang_property_manager_id, folder_.write("properties_en.xml", language));
         registry_.add(tovek::tandry::common_property_manager_id, folder_.write("properties.xml", common));
@@ -263,7 +282,6 @@ public:
     ~DataFolder() {
         common_.reset();
         tovek::tandry::set_property_manager_registry(nullptr);
-        tovek::harvora::ResourceManager::set_instance(nullptr);
         platform::set_current_directory(working_);
         platform::forget_resolved_paths();
     }
@@ -278,10 +296,13 @@ public:
     }
     tovek::harvora::CommonParam* common() const { return common_.get(); }
     tovek::tandry::PropertyManagerRegistry& registry() { return registry_; }
+    // The documents are read anew.
+    void renew_resources() { resources_.renew(); }
 
 private:
     std::string working_ = platform::current_directory();
     test_support::TempFolder folder_{"harvora-world"};
+    OwnResourceCache resources_;
     tovek::tandry::PropertyManagerRegistry registry_;
     std::unique_ptr<tovek::harvora::CommonParam> common_;
 };

@@ -1,5 +1,6 @@
 // The game's picture and font cache: the localised file first, failures not kept, groups
-// released, one picture however many threads ask at once, and the cached data documents.
+// released, one picture however many threads ask at once, the cached data documents, and the
+// cache in use.
 #include "game/app/resource_cache.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "foundation/exception.h"
 #include "framework/display/Image.h"
 #include "framework/media/ImageFont.h"
 #include "tandry/base/startup_settings.h"
@@ -24,14 +26,12 @@ class ResourceCacheTest : public game_app_test::GameAppFixture {
 protected:
     void SetUp() override {
         GameAppFixture::SetUp();
-        cache_ = std::make_shared<ResourceManager>();
-        ResourceManager::set_instance(cache_);
         tovek::tandry::set_language("en");
-        start_app();
+        cache_ = &start_app().resource_cache();
     }
     void TearDown() override {
-        cache_.reset();
-        ResourceManager::set_instance(nullptr);
+        cache_ = nullptr;
+        app_.reset();
         tovek::tandry::set_language("");
         GameAppFixture::TearDown();
     }
@@ -39,7 +39,7 @@ protected:
         return image ? static_cast<std::uint32_t>(image->GetPixel(0, 0).ToInt()) : 0u;
     }
 
-    std::shared_ptr<ResourceManager> cache_;
+    ResourceManager* cache_ = nullptr;
 };
 
 TEST_F(ResourceCacheTest, TheLocalisedPictureComesFirstThenThePlainOne) {
@@ -122,10 +122,10 @@ TEST_F(ResourceCacheTest, DocumentsAreReadOnceAndAnUnreadableOneIsEmpty) {
     ASSERT_TRUE(items->find_node("items/water"));
     EXPECT_EQ(cache_->items_document(), items);
     game_.write("xml/locations/items.xml", "<items/>");
-    EXPECT_TRUE(cache_->items_document()->find_node("items/water")) << "kept for the process";
+    EXPECT_TRUE(cache_->items_document()->find_node("items/water")) << "kept for the application";
     EXPECT_TRUE(cache_->location_document("location_1")->find_node("zeda"));
     EXPECT_TRUE(cache_->skills_document()->nodes().empty()) << "no skills document: empty";
-    EXPECT_EQ(tovek::harvora::items_document(), items) << "the process's cache";
+    EXPECT_EQ(tovek::harvora::items_document(), items) << "the application's cache, in use";
 }
 
 // The skins' text file for the length of a test (the started application has set one).
@@ -153,11 +153,11 @@ TEST_F(ResourceCacheTest, TheLanguageDocumentIsReadOnceWithTheLanguageChosenThen
     const auto texts = cache_->language_document();
     ASSERT_TRUE(texts->find_node("root/quests/location_1"));
     EXPECT_EQ(cache_->language_document(), texts);
-    EXPECT_EQ(tovek::harvora::language_document(), texts) << "the process's cache";
+    EXPECT_EQ(tovek::harvora::language_document(), texts) << "the application's cache, in use";
     game_.write("xml/language_id.xml", "<language lang=\"en\"/>");
     game_.write("xml/de/de.xml", "<root/>");
     platform::forget_resolved_paths();
-    EXPECT_TRUE(cache_->language_document()->find_node("root/quests/location_1")) << "kept for the process";
+    EXPECT_TRUE(cache_->language_document()->find_node("root/quests/location_1")) << "kept for the application";
     EXPECT_TRUE(ResourceManager().language_document()->find_node("root/app")) << "a new cache reads both anew";
 }
 
@@ -169,6 +169,35 @@ TEST_F(ResourceCacheTest, TheLanguageDocumentIsTheTextFileTheEntrySet) {
     platform::forget_resolved_paths();
     EXPECT_TRUE(cache_->language_document()->find_node("root/quests/location_2"))
         << "not the language choice's xml/en/en.xml";
+}
+
+}  // namespace
+
+namespace {
+
+// The application owns its cache and puts it in use for its life; what was in use before comes
+// back when it goes, and with nothing in use the game's readers are told so.
+TEST_F(ResourceCacheTest, TheApplicationsCacheIsInUseWhileTheApplicationLives) {
+    EXPECT_EQ(&ResourceManager::instance(), cache_);
+    cache_ = nullptr;
+    app_.reset();
+    EXPECT_THROW(ResourceManager::instance(), tovek::Exception);
+    EXPECT_THROW(tovek::harvora::items_document(), tovek::Exception);
+}
+
+TEST(ResourceCacheInUse, CachesPutInUseStepBackInTurn) {
+    ResourceManager outer;
+    ResourceManager inner;
+    {
+        const ResourceManager::InUse use_outer(outer);
+        EXPECT_EQ(&ResourceManager::instance(), &outer);
+        {
+            const ResourceManager::InUse use_inner(inner);
+            EXPECT_EQ(&ResourceManager::instance(), &inner);
+        }
+        EXPECT_EQ(&ResourceManager::instance(), &outer);
+    }
+    EXPECT_THROW(ResourceManager::instance(), tovek::Exception) << "none in use";
 }
 
 }  // namespace

@@ -33,7 +33,6 @@ protected:
         GameAppFixture::SetUp();
         game_.write("xml/locations/items.xml", game_world_test::items_xml);
         game_.write("xml/locations/skills.xml", game_world_test::skills_xml);
-        ResourceManager::set_instance(std::make_shared<ResourceManager>());
         register_game_starters();
         Lumo::SetAppDataSubfolder("\\Tovek\\Harvora\\");
         App& app = start_app();
@@ -53,7 +52,6 @@ protected:
     void TearDown() override {
         session_.reset();
         common_.reset();
-        ResourceManager::set_instance(nullptr);
         GameAppFixture::TearDown();
     }
     std::string save_path(const User& user) {

@@ -46,7 +46,7 @@ public:
         const std::string plain = "<water price=\"3\"/>";
         items.replace(items.find(plain), plain.size(), "<water price=\"" + price + "\"/>");
         fixture().data().write("xml/locations/items.xml", items);
-        tovek::harvora::ResourceManager::set_instance(std::make_shared<tovek::harvora::ResourceManager>());
+        fixture().data().renew_resources();
     }
 
     std::unique_ptr<BuyWaterControl> make() {

@@ -258,7 +258,7 @@ public:
         const std::string pail = " pail=\"pail\"";
         items.replace(items.find(pail), pail.size(), "");
         farm_.data().write("xml/locations/items.xml", items);
-        tovek::harvora::ResourceManager::set_instance(std::make_shared<tovek::harvora::ResourceManager>());
+        farm_.data().renew_resources();
     }
 
     tovek::harvora::Game& game() { return farm_.game(); }

@@ -304,7 +304,7 @@ TEST(TownTexts, TheMainSkinsParseOfTheLanguageDocumentServesTheTowns) {
     EXPECT_EQ(other.quests().find("q1")->header(), L"On disk") << "the document the entry chose, through the cache";
     tovek::tandry::set_text_file("xml/en/en.xml");
     tovek::tandry::release_skin();
-    tovek::harvora::ResourceManager::set_instance(std::make_shared<tovek::harvora::ResourceManager>());
+    world.world().data().renew_resources();
     const SimpleTown without(world.game(), "location_1");
     EXPECT_EQ(without.quests().find("q1")->header(), L"On disk") << "without a skin the cache reads the file";
     EXPECT_EQ(without.quests().find("q2")->header(), L"") << "the edit lived in the skin only";

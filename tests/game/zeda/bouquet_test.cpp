@@ -152,6 +152,8 @@ protected:
     }
     std::vector<std::string> sounds() const { return sound_->loadedNames; }
 
+    // The game reads its skills document through it (none in the working folder: empty).
+    game_world_test::OwnResourceCache resources_;
     game_world_test::Journal journal_;
     // Image files by path for the skin, which loads the flowers' shadows and bouquet pictures.
     std::unique_ptr<skin_test_support::ImageFileHost> files_;

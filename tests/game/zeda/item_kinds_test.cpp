@@ -98,7 +98,7 @@ TEST(ItemCatalogueTest, ALoadedInventoryAddsPrototypesAndTheDataWinsAfterwards) 
     }
     data.write("xml/locations/items.xml",
                "<weapons><simple_sword attack=\"9\" price=\"99\"/></weapons><items><water price=\"3\"/></items>");
-    ResourceManager::set_instance(std::make_shared<ResourceManager>());
+    data.renew_resources();
     tovek::io::IStream in(&buffer);
     game.inventory().read(in);
     ASSERT_FALSE(in.failed());
@@ -195,7 +195,7 @@ TEST(ItemKindsTest, WeaponsAndTheWaterPriceFollowTheResourceCachesDocument) {
     again.load("golden_hoe");
     EXPECT_FLOAT_EQ(again.attack(), 3.0f) << "the cache keeps the document it read";
     EXPECT_EQ(Water().buy_price(), 3) << "the cache keeps the document it read";
-    ResourceManager::set_instance(std::make_shared<ResourceManager>());
+    data.renew_resources();
     Weapon fresh;
     fresh.load("golden_hoe");
     EXPECT_FLOAT_EQ(fresh.attack(), 7.0f) << "a fresh cache reads the document again";
@@ -204,7 +204,7 @@ TEST(ItemKindsTest, WeaponsAndTheWaterPriceFollowTheResourceCachesDocument) {
     Weapon kept;
     kept.load("golden_hoe");
     data.write("xml/locations/items.xml", "<weapons><golden_hoe cursor=\"x\"/></weapons>");
-    ResourceManager::set_instance(std::make_shared<ResourceManager>());
+    data.renew_resources();
     kept.load("golden_hoe");
     EXPECT_FLOAT_EQ(kept.attack(), 7.0f) << "loaded again, it keeps what the document lacks";
     EXPECT_EQ(kept.cursor(), "x");

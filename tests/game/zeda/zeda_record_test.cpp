@@ -316,7 +316,7 @@ TEST_F(ZedaRecordTest, AChangedDocumentTakesEffectOnLoad) {
             "<dynamic_obstacle name=\"well\" position=\"500 50\"");
     replace("<dynamic_obstacle name=\"pail\"", "<dynamic_obstacle name=\"pail\" removed=\"bucket\"");
     world_.world().data().write("xml/locations/location_1.xml", document);
-    tovek::harvora::ResourceManager::set_instance(std::make_shared<tovek::harvora::ResourceManager>());
+    world_.world().data().renew_resources();
 
     std::shared_ptr<Zeda> loaded;
     ASSERT_EQ(read_into(loaded, saved), "");

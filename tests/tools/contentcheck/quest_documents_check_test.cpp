@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "game/app/resource_cache.h"
 #include "platform/files.h"
 #include "tests/support/temp_folder.h"
 #include "tools/contentcheck/findings.h"
@@ -21,10 +20,8 @@ public:
                       "<weapons><simple_sword attack=\"1\"/></weapons><items><water price=\"3\"/></items>");
         platform::set_current_directory(folder_.path());
         platform::forget_resolved_paths();
-        tovek::harvora::ResourceManager::set_instance(std::make_shared<tovek::harvora::ResourceManager>());
     }
     ~QuestFolder() {
-        tovek::harvora::ResourceManager::set_instance(nullptr);
         platform::set_current_directory(working_);
         platform::forget_resolved_paths();
     }
