@@ -9,14 +9,16 @@
         window does not answer (a screen still coming ignores input); there are no fixed waits.
         The road: the name "ann", the adventure, the comics, Meadowbrook, its hint, the farmer
         and his dialogue to its first answer ("Gladly!"), a camomile bought in the farm shop,
-        then N farm days (default 1): each played to its end (hints answered by their "Got it" or
+        then N farm days (default 5): each played to its end (hints answered by their "Got it" or
         where their tail points, snails hit, thirsty plants watered, open flowers gathered, a new
-        level learned) and left by "Back to town". Before each further day: in the town the
-        farmer, while he is shown large, talked to by his first answer (the camomiles delivered
-        once the boxes hold enough); in the farm shop, on the first such visit, the bouquet the
-        tutorial asks for tied by dragging flowers from the basket into the order its balloon
-        points at; every time, the barrels filled with water, a camomile for an empty ridge,
-        and "Start the day" (its warning answered "Yes"). Then the way out through the game
+        level learned) and left by "Back to town" (the town, while someone there can be answered,
+        else the farm shop). Before each further day: in the town whoever is shown large talked
+        to, each once, by his first answer (what he asked for is handed over once the player has
+        it; a list of his tasks by its first line); in the farm shop the boxes opened for the
+        bouquets screen: on the first visit the bouquet the tutorial asks for tied by dragging
+        flowers from the basket into the order its balloon points at, later every flower sold by
+        "Sell all"; then the barrels filled with water, a camomile for an empty ridge, and
+        "Start the day" (its warning answered "Yes"). Then the way out through the game
         menu and the main menu, which save the game. The demo and
         what the play left (every file of the user's data with its size and CRC-32) go to --demo
         and --outcome; with --shots, a picture of every new screen (and of where it got stuck).
@@ -25,10 +27,11 @@
         (tests/fixtures/game/demos/window_play.dmo) and writes the fixture's outcome
         (window_play.txt) by running its test in --tests (default build/debug) with
         HARVORA_UPDATE_GOLDEN=1.
-        How far it goes: three farm days and the farmer's camomiles delivered (the fixture's
-        road, --days 3). The road on to the win (the mayor's and the other towns' quests, the
-        shop's further barrels and boxes, orders tied for money, the other farms' crops) is not
-        played yet.
+        How far it goes: five farm days (the default, the fixture's road): the farmer's
+        camomiles delivered on day 2, the mayor's 150 coins saved by selling flowers and handed
+        over on day 5 (the helper, Bluebell Hollow opened on the map), back to Meadowbrook's
+        farm. The road on to the win (Bluebell Hollow and the towns after it, their crops and
+        quests, the shop's further barrels and boxes, orders tied for money) is not played yet.
 
     scripts/play_window.py replay [--game DIR] [--demo FILE] [--outcome FILE]
         Plays a demo back with the program headless (`-play`, no display needed) on a new
@@ -56,6 +59,8 @@ import zlib
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 FIXTURE = os.path.join(ROOT, "tests", "fixtures", "game", "demos", "window_play")
+# The farm days the fixture's road plays.
+FIXTURE_DAYS = 5
 
 
 # ---------------------------------------------------------------------------------------------
@@ -320,7 +325,7 @@ class Frame:
             return "comics"
         if self.at(5, 5) == BAR and self.at(10, 300) == ARROW:
             return "map"
-        if like(self.at(70, 300), BUTTON) and like(self.at(700, 300), SCROLL) and like(self.at(100, 420), (255, 246, 224)):
+        if like(self.at(70, 300), BUTTON) and like(self.at(620, 120), SCROLL) and like(self.at(100, 420), (255, 246, 224)):
             return "level up"
         if self.greyed() and self.at(208, 300) == BUTTON and self.at(590, 300) == BUTTON:
             return "day end"
@@ -535,20 +540,29 @@ def talk(w, choose_first=True):
             before = frame.crc(PAGE)
             w.until("the next page", lambda: w.click(585, 336),
                     lambda f: f.screen() != "dialogue" or f.crc(PAGE) != before, tries=3, each=3)
+            # The pointer off the arrow, which it would hide on the next page.
+            w.move(480, 300)
             continue
-        answers = frame.text_lines((360, 380, 598, 440))
+        # (Inside the scroll's borders; the pointer is taller than a line.)
+        answers = [line for line in frame.text_lines((362, 380, 586, 438)) if line[3] - line[1] <= 20]
+        tasks = frame.text_lines((215, 240, 585, 345))
+        # A list of tasks has no page text beside the portrait, only its centred lines.
+        listed = len(tasks) >= 2 and not frame.text_lines((360, 165, 585, 250))
+        if listed:
+            answers = []
         if answers:
             first = answers[0]
         else:
-            tasks = frame.text_lines((215, 240, 585, 345))
-            if not tasks:
+            if not listed:
                 time.sleep(0.5)
                 continue
             w.shot("tasks")
             first = tasks[0] if choose_first else tasks[-1]
             choose_first = False
+        # Lines close together read as one: its first row is the first line.
+        at = ((first[0] + first[2]) // 2, min((first[1] + first[3]) // 2, first[1] + 7))
         before = frame.crc(WHOLE)
-        w.until("the answer", lambda: w.click((first[0] + first[2]) // 2, (first[1] + first[3]) // 2),
+        w.until("the answer", lambda: w.click(*at),
                 lambda f: f.crc(WHOLE) != before, tries=3, each=4)
         time.sleep(1)
     raise Stuck("the dialogue did not end")
@@ -824,14 +838,41 @@ def in_town(w, day):
         w.shot(f"town-day-{day}-talk-{talked}")
         talk(w)
         w.shot(f"town-day-{day}-talked-{talked}")
+    if w.frame().screen() == "map":
+        # A task done opened a new town: the map shows it; the road stays on Meadowbrook's farm.
+        w.shot(f"map-day-{day}")
+        w.until("Meadowbrook on the map", lambda: w.click(183, 456), on("town"), tries=4, each=6)
+        w.settle()
+        answer_hints(w)
     w.wait("To the farm enabled", lambda f: f.screen() == "town" and sum(f.at(660, 499)) < 200, 30)
     w.until("To the farm", lambda: w.click(695, 499), in_the_farm_shop)
 
 
 def in_the_farm_shop(frame):
     """The farm shop, or a hint over it (the shop dimmed or turned grey)."""
-    return frame.screen() == "farm shop" or (
-        (frame.greyed() or frame.at(20, 20) == BAR_DIMMED) and frame.balloon() is not None)
+    screen = frame.screen()
+    return screen == "farm shop" or (screen not in ("level up", "day end") and (
+        frame.greyed() or frame.at(20, 20) == BAR_DIMMED) and frame.balloon() is not None)
+
+
+def leave_the_day(w, day):
+    """The day's end panel's "Back to town" (its last line), a level reached at the end learned
+    on the way; done in the town or the farm shop."""
+    deadline = time.time() + 60
+    while time.time() < deadline:
+        frame = w.frame()
+        screen = frame.screen()
+        if screen == "town" or in_the_farm_shop(frame):
+            return
+        if screen == "level up":
+            w.shot(f"day-{day}-level-up")
+            w.until("the level's Learn", lambda: w.click(400, 483), lambda f: f.screen() != "level up",
+                    tries=4, each=3)
+        elif screen == "day end":
+            w.until("the day's Back to town", lambda: w.click(400, 372), lambda f: f.screen() != "day end",
+                    tries=4, each=6)
+        time.sleep(0.5)
+    raise Stuck(f"the end of day {day} did not lead on")
 
 
 def play(w, days):
@@ -847,9 +888,7 @@ def play(w, days):
         start_the_day(w)
         work_the_day(w, day)
         w.shot(f"day-{day}-end")
-        # "Back to town", the panel's last line.
-        w.until("the day's Back to town", lambda: w.click(400, 372),
-                lambda f: f.screen() == "town" or in_the_farm_shop(f), tries=4, each=6)
+        leave_the_day(w, day)
         w.shot(f"after-day-{day}")
     if w.frame().screen() != "town":
         w.settle()
@@ -950,7 +989,7 @@ def main():
     rec.add_argument("--demo", default=os.path.join(tempfile.gettempdir(), "window_play.dmo"))
     rec.add_argument("--outcome", default=os.path.join(tempfile.gettempdir(), "window_play.txt"))
     rec.add_argument("--shots", default="", help="a folder for a picture of every new screen")
-    rec.add_argument("--days", type=int, default=1, help="the farm days played before the way out")
+    rec.add_argument("--days", type=int, default=FIXTURE_DAYS, help="the farm days played before the way out")
     rec.add_argument("--keep", action="store_true", help="keep the demo as the fixture (see above)")
     rec.add_argument("--tests", default=os.path.join(ROOT, "build", "debug"),
                      help="the build tree whose test writes the kept fixture's outcome")
