@@ -9,10 +9,17 @@
         window does not answer (a screen still coming ignores input); there are no fixed waits.
         The road: the name "ann", the adventure, the comics, Meadowbrook, its hint, the farmer
         and his dialogue to its first answer ("Gladly!"), a camomile bought in the farm shop,
-        then N farm days (default 1): each started from the shop, played to its end (hints
-        answered by their "Got it" or where their tail points, snails hit, thirsty plants
-        watered, open flowers gathered, a new level learned) and left by "Back to town"; then
-        the way out through the game menu and the main menu, which save the game. The demo and
+        then N farm days (default 5): each played to its end (hints answered by their "Got it" or
+        where their tail points, snails hit, thirsty plants watered, open flowers gathered, a new
+        level learned) and left by "Back to town" (the town, while someone there can be answered,
+        else the farm shop). Before each further day: in the town whoever is shown large talked
+        to, each once, by his first answer (what he asked for is handed over once the player has
+        it; a list of his tasks by its first line); in the farm shop the boxes opened for the
+        bouquets screen: on the first visit the bouquet the tutorial asks for tied by dragging
+        flowers from the basket into the order its balloon points at, later every flower sold by
+        "Sell all"; then the barrels filled with water, a camomile for an empty ridge, and
+        "Start the day" (its warning answered "Yes"). Then the way out through the game
+        menu and the main menu, which save the game. The demo and
         what the play left (every file of the user's data with its size and CRC-32) go to --demo
         and --outcome; with --shots, a picture of every new screen (and of where it got stuck).
         --keep then plays the demo back headless (see `replay`), and only when the playback
@@ -20,9 +27,11 @@
         (tests/fixtures/game/demos/window_play.dmo) and writes the fixture's outcome
         (window_play.txt) by running its test in --tests (default build/debug) with
         HARVORA_UPDATE_GOLDEN=1.
-        How far it goes: through the first farm day and out, the fixture's road. --days above 1
-        goes on from the town to the farm shop for the next day; it is untried, and the road to
-        the win (the town's quests, the shop's choices, the other towns) is not played yet.
+        How far it goes: five farm days (the default, the fixture's road): the farmer's
+        camomiles delivered on day 2, the mayor's 150 coins saved by selling flowers and handed
+        over on day 5 (the helper, Bluebell Hollow opened on the map), back to Meadowbrook's
+        farm. The road on to the win (Bluebell Hollow and the towns after it, their crops and
+        quests, the shop's further barrels and boxes, orders tied for money) is not played yet.
 
     scripts/play_window.py replay [--game DIR] [--demo FILE] [--outcome FILE]
         Plays a demo back with the program headless (`-play`, no display needed) on a new
@@ -50,6 +59,8 @@ import zlib
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 FIXTURE = os.path.join(ROOT, "tests", "fixtures", "game", "demos", "window_play")
+# The farm days the fixture's road plays.
+FIXTURE_DAYS = 5
 
 
 # ---------------------------------------------------------------------------------------------
@@ -155,8 +166,14 @@ SCROLL = (226, 203, 152)       # a dialogue's scroll
 ARROW = (185, 119, 63)         # a dialogue's page arrow, the map's frame inside
 HAT = (242, 182, 50)           # the farmer's hat; a snail's shell and a camomile's heart too
 CAN = (79, 163, 217)           # the can over a thirsty plant
+BASKET_FLOOR = (198, 135, 79)  # the bouquets screen's floor
 BUY = (235, 219, 184)          # the farm shop's "Buy" under an empty ridge
 CHOICE = (122, 74, 37)         # the box of plants a "Buy" opens
+
+
+def like(colour, expected, within=3):
+    """Whether the colour is the expected one, give or take the art's rounding."""
+    return all(abs(a - b) <= within for a, b in zip(colour, expected))
 
 
 class Blob:
@@ -308,12 +325,18 @@ class Frame:
             return "comics"
         if self.at(5, 5) == BAR and self.at(10, 300) == ARROW:
             return "map"
-        if self.at(70, 300) == BUTTON and self.at(700, 300) == SCROLL and self.at(100, 420) == (255, 246, 224):
+        if like(self.at(70, 300), BUTTON) and like(self.at(620, 120), SCROLL) and like(self.at(100, 420), (255, 246, 224)):
             return "level up"
         if self.greyed() and self.at(208, 300) == BUTTON and self.at(590, 300) == BUTTON:
             return "day end"
         if self.at(230, 140) == SCROLL and self.at(20, 20) == BAR_DIMMED:
             return "dialogue"
+        if self.at(5, 5) == BAR and self.at(10, 300) == BASKET_FLOOR and self.at(450, 300) == SCROLL:
+            return "bouquets"
+        if self.at(5, 5) == BAR_DIMMED and self.at(10, 300) == (99, 67, 39):
+            return "bouquets"  # under a hint
+        if self.at(230, 190) == BAR and self.at(300, 250) == BAR and self.at(570, 250) == BAR:
+            return "water"
         if self.at(20, 20) == BAR:
             if self.at(40, 499) == BUTTON:
                 return "town"
@@ -363,6 +386,19 @@ class Window:
         self.move(x, y)
         time.sleep(0.25)
         self.x11.click(self.display, self.ox + x, self.oy + y)
+
+    def drag(self, start, end, steps=8):
+        """The left button pressed at start, carried to end in steps a hand's pace apart, and
+        let go there."""
+        self.move(*start)
+        time.sleep(0.25)
+        self.x11.button(self.display, True)
+        time.sleep(0.15)
+        for i in range(1, steps + 1):
+            self.move(start[0] + (end[0] - start[0]) * i // steps, start[1] + (end[1] - start[1]) * i // steps)
+            time.sleep(0.05)
+        time.sleep(0.2)
+        self.x11.button(self.display, False)
 
     def key(self, name):
         self.x11.key(self.display, name)
@@ -489,22 +525,46 @@ def the_front(w):
 PAGE = (360, 165, 598, 250)
 
 
-def talk(w):
-    """A dialogue read to its end: the page arrow while it shows, then the first answer."""
-    for _ in range(20):
-        frame = w.wait("the dialogue's page", lambda f: f if f.screen() == "dialogue" else None, 10)
+def talk(w, choose_first=True):
+    """A dialogue read to its end: the page arrow while it shows, then the first answer. A
+    holder with several tasks first shows their list: its first line (or, with choose_first
+    false, its last, "Back")."""
+    for _ in range(30):
+        frame = w.frame()
+        if frame.screen() != "dialogue":
+            w.settle()
+            frame = w.frame()
+            if frame.screen() != "dialogue":
+                return True
         if frame.count(ARROW, (575, 326, 596, 347)) > 30:
             before = frame.crc(PAGE)
             w.until("the next page", lambda: w.click(585, 336),
                     lambda f: f.screen() != "dialogue" or f.crc(PAGE) != before, tries=3, each=3)
+            # The pointer off the arrow, which it would hide on the next page.
+            w.move(480, 300)
             continue
-        answers = frame.text_lines((360, 380, 598, 440))
-        if not answers:
-            raise Stuck("the dialogue shows neither a page arrow nor an answer")
-        first = answers[0]
-        w.until("the first answer", lambda: w.click((first[0] + first[2]) // 2, (first[1] + first[3]) // 2),
-                lambda f: f.screen() != "dialogue", tries=3, each=4)
-        return True
+        # (Inside the scroll's borders; the pointer is taller than a line.)
+        answers = [line for line in frame.text_lines((362, 380, 586, 438)) if line[3] - line[1] <= 20]
+        tasks = frame.text_lines((215, 240, 585, 345))
+        # A list of tasks has no page text beside the portrait, only its centred lines.
+        listed = len(tasks) >= 2 and not frame.text_lines((360, 165, 585, 250))
+        if listed:
+            answers = []
+        if answers:
+            first = answers[0]
+        else:
+            if not listed:
+                time.sleep(0.5)
+                continue
+            w.shot("tasks")
+            first = tasks[0] if choose_first else tasks[-1]
+            choose_first = False
+        # Lines close together read as one: its first row is the first line.
+        at = ((first[0] + first[2]) // 2, min((first[1] + first[3]) // 2, first[1] + 7))
+        before = frame.crc(WHOLE)
+        w.until("the answer", lambda: w.click(*at),
+                lambda f: f.crc(WHOLE) != before, tries=3, each=4)
+        time.sleep(1)
     raise Stuck("the dialogue did not end")
 
 
@@ -515,10 +575,13 @@ def buy_a_camomile(w):
     if buy is None:
         raise Stuck("the farm shop shows no Buy")
     at = ((buy[0] + buy[2]) // 2, (buy[1] + buy[3]) // 2)
-    choice = w.until("the Buy", lambda: w.click(*at), lambda f: f.box(CHOICE, (150, 70, 450, 180)), tries=4, each=3)
+    # The box opens above the ridge whose "Buy" was clicked (the ridges, of its colour, lie
+    # below the area).
+    above = (at[0] - 150, 60, at[0] + 150, 180)
+    choice = w.until("the Buy", lambda: w.click(*at), lambda f: f.box(CHOICE, above), tries=4, each=3)
     w.shot("plant-choice")
     picture = ((choice[0] + choice[2]) // 2, choice[1] + (choice[3] - choice[1]) * 35 // 100)
-    w.until("the camomile", lambda: w.click(*picture), lambda f: f.box(CHOICE, (150, 70, 450, 180)) is None,
+    w.until("the camomile", lambda: w.click(*picture), lambda f: f.box(CHOICE, above) is None,
             tries=4, each=3)
     w.shot("camomile-bought")
 
@@ -532,8 +595,14 @@ def start_the_day(w):
         if screen in ("farm", "farm hint"):
             return
         balloon = frame.balloon()
+        answers = frame.text_lines((250, 395, 560, 425)) if screen == "dialogue" else []
         if balloon is not None and frame.got_it(balloon) is not None:
             w.until("the shop's hint", lambda: answer_balloon(w, frame, balloon), balloon_gone(balloon), tries=3, each=3)
+        elif answers:
+            # A warning before the day ("Start the day anyway?"): its "Yes".
+            w.shot("start-warning")
+            w.click(answers[0][0] + 15, (answers[0][1] + answers[0][3]) // 2)
+            time.sleep(1)
         elif screen == "farm shop":
             try:
                 w.until("Start the day", lambda: w.click(695, 519), lambda f: f.screen() != "farm shop", tries=1, each=4)
@@ -625,18 +694,206 @@ GAME_MENU_EXIT = (400, 349)   # "Main menu"
 MAIN_MENU_EXIT = (400, 397)   # "Exit"
 
 
+# The bouquets screen: the basket of the player's flowers, the orders' row, its "Back".
+BASKET = (325, 290, 585, 472)
+ORDERS = (24, 58, 776, 218)
+BOUQUETS_BACK = (700, 560)
+
+
+def flowers_in_the_basket(frame):
+    """The middles of the flowers lying in the basket (each a white disc with a yellow heart)."""
+    return [b.centre for b in frame.blobs(HAT, BASKET) if b.size >= 12]
+
+
+def tie_the_tutorial_bouquet(w):
+    """On the bouquets screen of the first visit: a flower of the basket carried to each slot of
+    the order the balloon points at, until no balloon points at an order; then "Back"."""
+    deadline = time.time() + 120
+    while time.time() < deadline:
+        frame = w.wait("the bouquets", on("bouquets"), 20)
+        balloon = frame.balloon()
+        if balloon is None:
+            break
+        w.shot("bouquets-tutorial")
+        if frame.got_it(balloon) is not None:
+            w.until("the bouquets' hint", lambda: answer_balloon(w, frame, balloon), balloon_gone(balloon),
+                    tries=3, each=3)
+            continue
+        slot = frame.pointed_at(balloon)
+        flowers = flowers_in_the_basket(frame)
+        if slot is None or not (ORDERS[1] <= slot[1] < ORDERS[3]) or not flowers:
+            break
+        before = frame.crc(BASKET)
+        w.drag(flowers[0], slot)
+        try:
+            w.wait("the flower tied", lambda f: f.screen() != "bouquets" or f.crc(BASKET) != before, 5)
+        except Stuck:
+            pass
+        time.sleep(0.8)
+    w.shot("bouquets-tied")
+    w.until("the bouquets' Back", lambda: w.click(*BOUQUETS_BACK), on("farm shop"), tries=4, each=4)
+
+
+# The bouquets screen's flower shop: "Sell all" of its first row.
+SELL_ALL = (58, 579)
+
+
+def sell_all(w):
+    """On the bouquets screen: the flowers sold by the flower shop's "Sell all" (the money the
+    mayor asks for), then "Back"."""
+    answer_hints(w)
+    frame = w.wait("the bouquets", on("bouquets"), 10)
+    w.shot(f"bouquets")
+    before = frame.crc(BASKET)
+    try:
+        w.until("Sell all", lambda: w.click(*SELL_ALL), lambda f: f.crc(BASKET) != before, tries=2, each=3)
+    except Stuck:
+        pass  # nothing to sell
+    w.shot("bouquets-sold")
+    w.until("the bouquets' Back", lambda: w.click(*BOUQUETS_BACK), on("farm shop"), tries=4, each=4)
+
+
+# The farm shop's first barrel and box, and the water popup's buttons (window coordinates).
+SHOP_BARREL = (60, 250)
+SHOP_BOXES = (662, 260)
+WATER_FILL_UP = (377, 369)
+WATER_DONE = (503, 369)
+
+
+def buy_water(w):
+    """The barrel pointed at and clicked; in the popup it opens, "Fill up" and "Done"."""
+    def open_it():
+        w.move(*SHOP_BARREL)
+        time.sleep(0.4)
+        w.click(*SHOP_BARREL)
+    w.until("the barrel", open_it, on("water"), tries=4, each=3)
+    w.shot("water")
+    w.click(*WATER_FILL_UP)
+    time.sleep(0.8)
+    w.until("the water's Done", lambda: w.click(*WATER_DONE), on("farm shop"), tries=4, each=3)
+
+
+def answer_hints(w, limit=8):
+    """The balloons with a "Got it" on the screen answered, one after another."""
+    for _ in range(limit):
+        frame = w.frame()
+        balloon = frame.balloon()
+        if balloon is None or frame.got_it(balloon) is None:
+            return
+        w.until("a hint", lambda: answer_balloon(w, frame, balloon), balloon_gone(balloon), tries=3, each=3)
+
+
+def in_the_shop(w, day):
+    """The farm shop before a day after the first: its hints answered; the boxes opened for the
+    bouquets screen, where on the first visit the bouquet the tutorial asks for is tied and
+    sold, and later every flower sold; water bought; a camomile for the empty ridge."""
+    w.wait("the farm shop", in_the_farm_shop, 30)
+    w.settle()
+    answer_hints(w)
+    w.wait("the farm shop", on("farm shop"), 30)
+    w.shot(f"shop-day-{day}")
+    def open_the_boxes():
+        w.move(*SHOP_BOXES)
+        time.sleep(0.4)
+        w.click(*SHOP_BOXES)
+    w.until("the boxes", open_the_boxes, on("bouquets"), tries=4, each=4)
+    w.settle()
+    if day == 2:
+        tie_the_tutorial_bouquet(w)
+    else:
+        sell_all(w)
+    w.settle()
+    answer_hints(w)
+    buy_water(w)
+    answer_hints(w)
+    frame = w.frame()
+    if frame.box(BUY, (160, 230, 580, 262)) is not None:
+        buy_a_camomile(w)
+    answer_hints(w)
+
+
+# Where a townsman shown large stands in the town (window coordinates).
+LARGE = (400, 336)
+LARGE_FIGURE = (340, 180, 460, 420)
+
+
+def in_town(w, day):
+    """The town after a day: whoever is shown large talked to, each once (his first answer: what
+    he asked for handed over once the player has it), then "To the farm"."""
+    w.wait("the town", on("town"), 30)
+    seen = set()
+    for talked in range(3):
+        w.settle()
+        answer_hints(w)
+        frame = w.frame()
+        # The same townsman again: he has nothing more today.
+        look = frame.crc(LARGE_FIGURE)
+        if frame.screen() != "town" or look in seen:
+            break
+        seen.add(look)
+        try:
+            w.until("someone shown large", lambda: w.click(*LARGE), on("dialogue"), tries=1, each=4)
+        except Stuck:
+            break
+        w.shot(f"town-day-{day}-talk-{talked}")
+        talk(w)
+        w.shot(f"town-day-{day}-talked-{talked}")
+    if w.frame().screen() == "map":
+        # A task done opened a new town: the map shows it; the road stays on Meadowbrook's farm.
+        w.shot(f"map-day-{day}")
+        w.until("Meadowbrook on the map", lambda: w.click(183, 456), on("town"), tries=4, each=6)
+        w.settle()
+        answer_hints(w)
+    w.wait("To the farm enabled", lambda f: f.screen() == "town" and sum(f.at(660, 499)) < 200, 30)
+    w.until("To the farm", lambda: w.click(695, 499), in_the_farm_shop)
+
+
+def in_the_farm_shop(frame):
+    """The farm shop, or a hint over it (the shop dimmed or turned grey)."""
+    screen = frame.screen()
+    return screen == "farm shop" or (screen not in ("level up", "day end") and (
+        frame.greyed() or frame.at(20, 20) == BAR_DIMMED) and frame.balloon() is not None)
+
+
+def leave_the_day(w, day):
+    """The day's end panel's "Back to town" (its last line), a level reached at the end learned
+    on the way; done in the town or the farm shop."""
+    deadline = time.time() + 60
+    while time.time() < deadline:
+        frame = w.frame()
+        screen = frame.screen()
+        if screen == "town" or in_the_farm_shop(frame):
+            return
+        if screen == "level up":
+            w.shot(f"day-{day}-level-up")
+            w.until("the level's Learn", lambda: w.click(400, 483), lambda f: f.screen() != "level up",
+                    tries=4, each=3)
+        elif screen == "day end":
+            w.until("the day's Back to town", lambda: w.click(400, 372), lambda f: f.screen() != "day end",
+                    tries=4, each=6)
+        time.sleep(0.5)
+    raise Stuck(f"the end of day {day} did not lead on")
+
+
 def play(w, days):
     the_front(w)
     buy_a_camomile(w)
     for day in range(1, days + 1):
         if day > 1:
-            w.until("To the farm", lambda: w.click(695, 499), on("farm shop"))
+            # The day's end leads to the town while someone there can be answered, else back
+            # to the farm shop.
+            if w.frame().screen() == "town":
+                in_town(w, day)
+            in_the_shop(w, day)
         start_the_day(w)
         work_the_day(w, day)
         w.shot(f"day-{day}-end")
-        # "Back to town", the panel's last line.
-        w.until("the day's Back to town", lambda: w.click(400, 372), on("town"), tries=4, each=6)
-        w.shot(f"town-after-day-{day}")
+        leave_the_day(w, day)
+        w.shot(f"after-day-{day}")
+    if w.frame().screen() != "town":
+        w.settle()
+        answer_hints(w)
+        w.until("the shop's To the town", lambda: w.click(105, 564), on("town"), tries=4, each=6)
 
 
 def start_xvfb(work):
@@ -732,7 +989,7 @@ def main():
     rec.add_argument("--demo", default=os.path.join(tempfile.gettempdir(), "window_play.dmo"))
     rec.add_argument("--outcome", default=os.path.join(tempfile.gettempdir(), "window_play.txt"))
     rec.add_argument("--shots", default="", help="a folder for a picture of every new screen")
-    rec.add_argument("--days", type=int, default=1, help="the farm days played before the way out")
+    rec.add_argument("--days", type=int, default=FIXTURE_DAYS, help="the farm days played before the way out")
     rec.add_argument("--keep", action="store_true", help="keep the demo as the fixture (see above)")
     rec.add_argument("--tests", default=os.path.join(ROOT, "build", "debug"),
                      help="the build tree whose test writes the kept fixture's outcome")

@@ -140,6 +140,12 @@ def click(display, x, y):
     xlib.XFlush(display)
 
 
+def button(display, down):
+    """The left button pressed (down) or let go where the pointer is."""
+    xtst.XTestFakeButtonEvent(display, 1, 1 if down else 0, 0)
+    xlib.XFlush(display)
+
+
 def key(display, name):
     code = xlib.XKeysymToKeycode(display, xlib.XStringToKeysym(name.encode()))
     if code == 0:

@@ -155,12 +155,15 @@ protected:
         return recorded;
     }
 
-    test_support::DemoOutcome play(const std::string& demo) {
+    // The kept demo played back on fresh folders, for at most `max_updates` updates.
+    test_support::DemoOutcome play(const std::string& demo, int max_updates = RunSettings().max_updates) {
         fresh_user_folders();
         test_support::DemoOutcome played;
         {
             GameEntry entry(entry_settings());
-            played = replay_scripted(entry, run_settings(), demo);
+            RunSettings settings = run_settings();
+            settings.max_updates = max_updates;
+            played = replay_scripted(entry, settings, demo);
             EXPECT_FALSE(entry.failed());
         }
         tovek::tandry::reset_process_state_for_tests();
@@ -210,8 +213,12 @@ class window_play_demo : public demo_fixture {};
 TEST_F(window_play_demo, TheKeptWindowPlayPlaysBackToItsOutcome) {
     const std::string demo = fixture(".dmo", "window_play");
     ASSERT_TRUE(std::filesystem::exists(demo)) << demo << " (scripts/play_window.py record --keep records it)";
-    const test_support::DemoOutcome played = play(demo);
+    // Several farm days: far more updates than a scripted run's cap, and the demo, not the cap,
+    // ends the playback (the way out closes the program).
+    constexpr int window_play_limit = 200000;
+    const test_support::DemoOutcome played = play(demo, window_play_limit);
     ASSERT_FALSE(played.stalled);
+    ASSERT_LT(played.updates, window_play_limit) << "the playback was cut short";
     ASSERT_FALSE(played.lastFrame.empty());
     const std::string outcome = outcome_text(played);
     const char* update = std::getenv("HARVORA_UPDATE_GOLDEN");
