@@ -17,9 +17,12 @@ cd "$(dirname "$0")/.."
 build=${HARVORA_RELEASE_TEST_BUILD_DIR:-build/release-all}
 jobs=${JOBS:-$(nproc)}
 optimise=${OPTIMISE:--O3}
+# The tests' own code (not the libraries they test, which keep $optimise) at -O2: each test unit
+# compiles a quarter to a third faster than at -O3, and is still optimised.
+test_optimise=${TEST_OPTIMISE:--O2}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="$optimise -DNDEBUG" \
   -DCMAKE_C_FLAGS_RELEASE="$optimise -DNDEBUG" -DHARVORA_SANITIZE=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
-  -DHARVORA_BUILD_TESTS=ON -DHARVORA_BUILD_BENCH=OFF -DHARVORA_BUILD_FUZZ=OFF -DHARVORA_BUILD_CONTENT=ON >/dev/null
+  -DHARVORA_BUILD_TESTS=ON -DHARVORA_BUILD_BENCH=OFF -DHARVORA_BUILD_FUZZ=OFF -DHARVORA_BUILD_CONTENT=ON -DHARVORA_TEST_OPTIMISE="$test_optimise" >/dev/null
 cmake --build "$build" -j "$jobs"
 
 # Temporary files of the tests, death-test children's among them, go away after the run.
