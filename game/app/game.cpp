@@ -40,13 +40,17 @@ std::shared_ptr<Site> site_of(std::map<std::string, std::shared_ptr<Site>>& site
 }  // namespace
 
 Game::Game(GameParts parts)
-    : parts_(std::move(parts)), inventory_(this), item_creator_(parts_.make_vegetation) {
+    : parts_(std::move(parts)), inventory_(this), item_creator_(parts_.make_vegetation),
+      tutorial_(parts_.make_tutorial_balloon) {
+    make_parts_of_the_world();
     skills_.load(*skills_document());
-    events_.add_listener(&skill_events_);
+    listen_for_skill_events();
 }
 
 Game::Game(const std::string& kind, GameParts parts)
-    : parts_(std::move(parts)), kind_(kind), inventory_(this), item_creator_(parts_.make_vegetation) {
+    : parts_(std::move(parts)), kind_(kind), inventory_(this), item_creator_(parts_.make_vegetation),
+      tutorial_(parts_.make_tutorial_balloon) {
+    make_parts_of_the_world();
     const CommonParam& common = common_param();
     money_earned_ = common.gold_at_start();
     money_ = common.gold_at_start();
@@ -54,7 +58,7 @@ Game::Game(const std::string& kind, GameParts parts)
     holder_ = std::make_shared<GameHolder>(this);
     item_creator_.load(holder_);
     skill_events_.load(*skills_document());
-    events_.add_listener(&skill_events_);
+    listen_for_skill_events();
     auto weapon = std::make_shared<Weapon>();
     weapon->load(start_weapon);
     add_item(weapon);
@@ -64,6 +68,20 @@ Game::Game(const std::string& kind, GameParts parts)
     add_start_water();
     set_location_name("");
     tutorial_.queue_hint("town_location_1", "town_talker");
+}
+
+void Game::make_parts_of_the_world() {
+    if (parts_.make_shop_catalogue) shop_items_ = parts_.make_shop_catalogue(*this);
+    if (parts_.make_skill_event_counter) skill_event_counter_ = parts_.make_skill_event_counter(*this);
+}
+
+void Game::listen_for_skill_events() {
+    if (skill_event_counter_) events_.add_listener(skill_event_counter_.get());
+}
+
+const ShopCatalogue& Game::shop_items() const {
+    if (!shop_items_) throw Exception("This game has no shop: its parts bring no shop catalogue.");
+    return *shop_items_;
 }
 
 Game::~Game() {

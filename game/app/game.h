@@ -24,7 +24,6 @@
 #include "game/app/exp_levels.h"
 #include "game/app/game_parts.h"
 #include "game/controls/tutorial_balloons.h"
-#include "game/shop/shop_item_registry.h"
 #include "game/towns/set_mark_by_day.h"
 #include "game/towns/skill_events.h"
 #include "game/zeda/bonuses.h"
@@ -125,8 +124,9 @@ public:
     std::shared_ptr<BugAnimationSelecter> bug_animation_selecter(const std::string& animation) {
         return bug_animations_.selecter(animation);
     }
-    // The prototypes of the farm shop's items (never refreshed); create gives fresh ones.
-    const ShopItemRegistry& shop_items() const { return shop_items_; }
+    // The farm shop's catalogue; create gives fresh items. An Exception when the game's parts
+    // bring none.
+    const ShopCatalogue& shop_items() const;
     TutorialBalloons& tutorial() { return tutorial_; }
     SetMarkByDay& day_marks() { return day_marks_; }
     const ExpLevels& exp_levels() const { return exp_levels_; }
@@ -192,6 +192,9 @@ private:
     // The location name an operation needs a farm or town of; an Exception while none is current.
     const std::string& current_location(const char* what) const;
     void apply_weapon_cursor();
+    // The shop's catalogue and the skill events' counter, from the parts.
+    void make_parts_of_the_world();
+    void listen_for_skill_events();
 
     GameParts parts_;
     // The game's own start values when the parts bring none, made on first use.
@@ -210,6 +213,8 @@ private:
     InventoryManager inventory_;
     ItemCreator item_creator_;
     SkillEvents skill_events_;
+    // Declared before the broadcaster it listens on, so it outlives it.
+    std::unique_ptr<GameEventsListener> skill_event_counter_;
     GameEvents events_;
     WhetherCoefficients whether_;
     BonusRegistry bonuses_;
@@ -231,7 +236,7 @@ private:
     std::shared_ptr<HelperSite> helper_;
     std::shared_ptr<GameHolder> holder_;
     std::weak_ptr<InventoryItem> tutorial_vegetation_;
-    ShopItemRegistry shop_items_{*this};
+    std::unique_ptr<ShopCatalogue> shop_items_;
 };
 
 }  // namespace tovek::harvora

@@ -6,20 +6,18 @@
 #include "foundation/stream_operators.h"
 #include "game/app/session.h"
 #include "game/app/user_list.h"
-#include "game/screens/tutorial_screen.h"
 #include "game/zeda/record_checks.h"
-#include "tandry/screens/screen_system.h"
 
 namespace tovek::harvora {
 
-TutorialBalloons::TutorialBalloons() = default;
+TutorialBalloons::TutorialBalloons(BalloonMaker make_balloon) : make_balloon_(std::move(make_balloon)) {}
 
 TutorialBalloons::~TutorialBalloons() = default;
 
 bool TutorialBalloons::show_next_hint(GameSession& session, const std::string& context, const HintLocator& locate) {
     current_.reset();
     const auto found = queues_.find(context);
-    if (found == queues_.end())
+    if (found == queues_.end() || !make_balloon_)
         return false;
     std::list<std::string>& queue = found->second;
     bool shown = false;
@@ -37,10 +35,10 @@ bool TutorialBalloons::show_hint(GameSession& session, const std::string& contex
                                  const HintLocator& locate) {
     User* user = session.user();
     // Without a player there is nobody to remember the hint for.
-    if (!user || user->has_seen_hint(hint) || current_)
+    if (!user || user->has_seen_hint(hint) || current_ || !make_balloon_)
         return false;
     user->add_seen_hint(hint);
-    current_ = std::make_unique<TutorialScreen>(session, hint);
+    current_ = make_balloon_(session, hint);
     // A hint may wait long after it was queued (on another farm's day, over a day's end): a
     // thing that moves meanwhile is pointed at where it stands now.
     math::Point2I position{0, 0};
@@ -48,8 +46,7 @@ bool TutorialBalloons::show_hint(GameSession& session, const std::string& contex
         current_->set_hint_position(*now);
     else if (!context.empty() && hint_position(context, hint, position))
         current_->set_hint_position(position);
-    if (tandry::ScreenSystem* screens = current_->screen_system())
-        screens->push_modal_screen(current_.get());
+    current_->show();
     return true;
 }
 

@@ -2,10 +2,11 @@
 // The game's tutorial hints waiting per context (the screen where each belongs: "zeda_location_1",
 // "town_location_1", "global_map", ...) and where each hint's balloon points. A screen that
 // is the top screen asks for the next hint of its context on every step: a hint the player
-// has seen is dropped, the first unseen one is marked seen and shown on a modal balloon screen
-// that the manager owns until the next call. One balloon at a time.
+// has seen is dropped, the first unseen one is marked seen and shown on a modal balloon that
+// the manager owns until the next call. One balloon at a time. The balloons are made by the
+// maker the game's parts bring (the screens' TutorialScreen); without one no hint is shown.
 //
-//     TutorialBalloons tutorial;
+//     TutorialBalloons tutorial(parts.make_tutorial_balloon);
 //     tutorial.queue_hint("town_location_1", "town_talker");   // false when already queued
 //     tutorial.set_hint_position("zeda_location_1", "water", {120, 340});
 //     if (tutorial.show_next_hint(session, "zeda_location_1")) return;   // a balloon is up
@@ -31,7 +32,17 @@ class OStream;
 namespace tovek::harvora {
 
 class GameSession;
-class TutorialScreen;
+
+// A balloon on screen that shows one hint.
+class TutorialBalloon {
+public:
+    virtual ~TutorialBalloon() = default;
+
+    // Where the balloon points.
+    virtual void set_hint_position(const math::Point2I& position) = 0;
+    // Pushes the balloon modally on its screen system.
+    virtual void show() = 0;
+};
 
 class TutorialBalloons {
 public:
@@ -49,7 +60,9 @@ public:
     // The stored position; false when there is none.
     bool hint_position(const std::string& context, const std::string& hint, math::Point2I& position) const;
 
-    TutorialBalloons();
+    using BalloonMaker = std::function<std::unique_ptr<TutorialBalloon>(GameSession& session, const std::string& hint)>;
+
+    explicit TutorialBalloons(BalloonMaker make_balloon = {});
     ~TutorialBalloons();
     TutorialBalloons(const TutorialBalloons&) = delete;
     TutorialBalloons& operator=(const TutorialBalloons&) = delete;
@@ -60,16 +73,18 @@ public:
 
     // Destroys the balloon shown last (it has popped itself), then shows the first hint of the
     // context's queue that the user has not seen, dropping the seen ones before it. Whether a
-    // balloon is now shown; false for a context without a queue.
+    // balloon is now shown; false for a context without a queue, and (the queue untouched)
+    // without a balloon maker.
     bool show_next_hint(GameSession& session, const std::string& context, const HintLocator& locate = {});
-    // Shows the hint unless the user has seen it, there is no user or a balloon is held: the
+    // Shows the hint unless the user has seen it, there is no user, no balloon maker or a
+    // balloon is held: the
     // hint is marked seen first, the balloon moved by where `locate` finds the hint's thing now,
     // else by the hint's position in the context (none is looked up for an empty context), and
     // pushed modally. Whether it was shown.
     bool show_hint(GameSession& session, const std::string& context, const std::string& hint,
                    const HintLocator& locate = {});
-    // The balloon screen shown last; null when none.
-    TutorialScreen* current() const { return current_.get(); }
+    // The balloon shown last; null when none.
+    TutorialBalloon* current() const { return current_.get(); }
 
     const Queues& queues() const { return queues_; }
     const Positions& positions() const { return positions_; }
@@ -78,7 +93,8 @@ private:
     friend void write_tutorial_balloons(io::OStream& out, const TutorialBalloons& tutorial);
     friend void read_tutorial_balloons(io::IStream& in, TutorialBalloons& tutorial);
 
-    std::unique_ptr<TutorialScreen> current_;
+    BalloonMaker make_balloon_;
+    std::unique_ptr<TutorialBalloon> current_;
     Queues queues_;
     Positions positions_;
 };

@@ -21,6 +21,7 @@
 #include "tandry/properties/property_value_types.h"
 #include "tandry/properties/tandry_property_holder.h"
 #include "tandry/screens/root_control.h"
+#include "tandry/screens/screen_system.h"
 #include "tandry/skin/skin.h"
 #include "tandry/spots/text_spot.h"
 
@@ -202,6 +203,11 @@ TutorialScreen::~TutorialScreen() {
 bool TutorialScreen::closes_by_action() const { return is_action_hint(hint_); }
 
 Vegetation* TutorialScreen::action_target() const { return tutorial_target(&session_, hint_); }
+
+void TutorialScreen::show() {
+    if (tandry::ScreenSystem* screens = screen_system())
+        screens->push_modal_screen(this);
+}
 
 void TutorialScreen::set_hint_position(const math::Point2I& position) {
     hint_pos_ = position;

@@ -3,13 +3,9 @@
 #include <cmath>
 
 #include "foundation/object_stream.h"
-#include "game/app/game.h"
-#include "game/zeda/bug.h"
 #include "game/zeda/item_documents.h"
 #include "game/zeda/record_checks.h"
 #include "game/zeda/skill_table.h"
-#include "game/zeda/vegetation.h"
-#include "game/zeda/zeda.h"
 #include "tandry/xml/xml_node.h"
 
 namespace tovek::harvora {
@@ -94,21 +90,6 @@ void SkillEvents::count_event(const SkillTable& skills, const std::string& key, 
     }
     if (steps.empty())
         events_.erase(found);
-}
-
-void SkillEvents::on_bug_die(Bug* bug) {
-    if (bug == nullptr || bug->zeda() == nullptr)
-        return;
-    count_event(bug->zeda()->game().skills(), bug_prefix + bug->name(), bug_fallback);
-}
-
-void SkillEvents::on_product_harvest(Vegetation* vegetation, Product*) {
-    if (vegetation == nullptr)
-        return;
-    Game* game = vegetation->game();
-    if (game == nullptr)
-        return;
-    count_event(game->skills(), product_prefix + std::string(vegetation->name()), product_fallback);
 }
 
 bool SkillEvents::take_gained_skills(std::map<std::string, float>& out) {

@@ -2,14 +2,14 @@
 // The schedules by which things the player does on the farm (bugs killed, products harvested)
 // grow the character's special skills, and the gains not yet taken. A new game reads the
 // schedules from "character/events" of the skills document; the saved game keeps where they
-// stand. The game registers it with its events broadcaster: every product harvested from a
-// planted vegetation counts "new_product_specific_<vegetation>" (a kind without a schedule of
-// its own runs a fresh copy of "gather_product"), and every bug killed on a farm counts
+// stand. The farms' SkillEventCounter counts into it: every product harvested from a planted
+// vegetation counts "new_product_specific_<vegetation>" (a kind without a schedule of its own
+// runs a fresh copy of "gather_product"), and every bug killed on a farm counts
 // "attack_specific_<bug>" (likewise with "kill_bugs_specific").
 //
 //     SkillEvents events;
 //     events.load(*skills_document());
-//     game.events().add_listener(&events);
+//     events.count_event(game.skills(), "attack_specific_ant", SkillEvents::bug_fallback);
 //     std::map<std::string, float> gains;
 //     if (events.take_gained_skills(gains)) ...
 //
@@ -20,8 +20,6 @@
 #include <list>
 #include <map>
 #include <string>
-
-#include "game/zeda/events_broadcaster.h"
 
 namespace tovek::io {
 class IStream;
@@ -45,7 +43,7 @@ struct SkillEventStep {
     friend bool operator==(const SkillEventStep&, const SkillEventStep&) = default;
 };
 
-class SkillEvents : public GameEventsListener {
+class SkillEvents {
 public:
     static constexpr const char* bug_prefix = "attack_specific_";
     static constexpr const char* bug_fallback = "kill_bugs_specific";
@@ -67,10 +65,6 @@ public:
     // unless the skill of the key is maxed; the first step counts down and, at 0 or below,
     // pays the sum of its gains into the key's gain and goes; a key without steps left goes.
     void count_event(const SkillTable& skills, const std::string& key, const std::string& fallback);
-    // A bug killed on a farm counts its attack event.
-    void on_bug_die(Bug* bug) override;
-    // The harvest of a planted vegetation counts its product event.
-    void on_product_harvest(Vegetation* vegetation, Product* product) override;
 
     // False (out untouched) without gains; else out becomes the gains, which are taken.
     bool take_gained_skills(std::map<std::string, float>& out);

@@ -2,30 +2,22 @@
 
 #include "game/app/game.h"
 #include "game/zeda/item_kinds.h"
-#include "game/zeda/zeda.h"
 
 namespace tovek::harvora {
-
-namespace {
-
-// The current farm, when it is one of ours.
-std::shared_ptr<Zeda> bonus_farm(Game& game) { return std::dynamic_pointer_cast<Zeda>(game.current_zeda()); }
-
-}  // namespace
 
 void AddWaterBonus::apply(Game& game) {
     auto water = std::make_shared<Water>();
     if (water->is_max_reached(game)) return;
     game.add_item(water);
-    if (const std::shared_ptr<Zeda> farm = bonus_farm(game)) farm->water_storage().update_fill();
+    if (const std::shared_ptr<ZedaSite> farm = game.current_zeda()) farm->update_water_fill();
 }
 
 void NewProductAllBonus::apply(Game& game) {
-    if (const std::shared_ptr<Zeda> farm = bonus_farm(game)) farm->new_product_on_all();
+    if (const std::shared_ptr<ZedaSite> farm = game.current_zeda()) farm->new_product_on_all();
 }
 
 void PourAllBonus::apply(Game& game) {
-    if (const std::shared_ptr<Zeda> farm = bonus_farm(game)) farm->pour_all();
+    if (const std::shared_ptr<ZedaSite> farm = game.current_zeda()) farm->pour_all();
 }
 
 BonusRegistry::BonusRegistry() {

@@ -249,9 +249,11 @@ public:
     // The player's mouse (zeda_actions.cpp): the cursor kind a press would give, and the press.
     int cursor_kind_at(const math::Point2I& point);
     void click(const math::Point2I& point);
-    // The bonuses: every planted vegetation grows a product now, or is watered.
-    void new_product_on_all();
-    void pour_all();
+    // The bonuses: every planted vegetation grows a product now, or is watered; the water
+    // storage shows the water held.
+    void new_product_on_all() override;
+    void pour_all() override;
+    void update_water_fill() override { water_storage_.update_fill(); }
     // Applies the product's bonuses to the game.
     void apply_bonuses(const Product& product);
 

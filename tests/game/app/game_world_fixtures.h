@@ -141,6 +141,9 @@ public:
     }
     std::vector<tovek::harvora::Bouquet>& bouquet_orders() override { return orders; }
     void place_dynamic_obstacle(const std::string& name) override { note("place " + name); }
+    void pour_all() override { note("pour_all"); }
+    void new_product_on_all() override { note("new_product_on_all"); }
+    void update_water_fill() override { note("update_water_fill"); }
     void create_well_control(const std::string& pail, std::int32_t delay, std::int32_t fill_time,
                              std::int32_t water_capacity, std::int32_t pail_height) override {
         note("well_control " + pail + " " + std::to_string(delay) + " " + std::to_string(fill_time) + " " +

@@ -203,7 +203,7 @@ TEST_F(field_day, TheFirstFlowersBalloonComesOverTheScreenAndClosesWhenTheFlower
     world_.session().user()->add_seen_hint("bug");
     // The farm screen's step shows it; the balloon's push fade takes a quarter of a second.
     ASSERT_TRUE(tutorial.show_next_hint(world_.session(), farm_context));
-    tovek::harvora::TutorialScreen* balloon = tutorial.current();
+    tovek::harvora::TutorialScreen* balloon = dynamic_cast<tovek::harvora::TutorialScreen*>(tutorial.current());
     ASSERT_NE(balloon, nullptr);
     EXPECT_EQ(balloon->hint(), "flower");
     EXPECT_EQ(tutorial.queues().count(farm_context), 0u);

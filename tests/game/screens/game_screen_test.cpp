@@ -119,7 +119,7 @@ protected:
     // `at` would; then it is closed and the farm is on top again.
     void expect_hint_shown_at(const std::string& hint, const Point2I& at) {
         update(1);
-        TutorialScreen* shown = world().tutorial().current();
+        TutorialScreen* shown = dynamic_cast<TutorialScreen*>(world().tutorial().current());
         ASSERT_NE(shown, nullptr);
         ASSERT_EQ(shown->hint(), hint);
         TutorialScreen placed(session(), hint);
@@ -244,7 +244,7 @@ TEST_F(GameScreenTest, AHintOfTheFarmsContextComesFirstAndStopsTheFarm) {
     ASSERT_NE(world().tutorial().current(), nullptr);
     EXPECT_TRUE(user().has_seen_hint("bug"));
     EXPECT_EQ(world().tutorial().queues().count("zeda_location_2"), 1u) << "another farm's hint waits";
-    ASSERT_TRUE(game_.run_until([&] { return game_.top_screen() == world().tutorial().current(); }, 5));
+    ASSERT_TRUE(game_.run_until([&] { return game_.top_screen() == dynamic_cast<TutorialScreen*>(world().tutorial().current()); }, 5));
     const float frozen = farm().time_left();
     update(20);
     EXPECT_EQ(farm().time_left(), frozen);

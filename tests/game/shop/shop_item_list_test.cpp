@@ -66,7 +66,7 @@ private:
 
 TEST(ShopItemRegistryTest, EachCreateGivesAFreshRefreshedItemOfTheKind) {
     ShopWorld world;
-    const auto& registry = world.game().shop_items();
+    const auto& registry = dynamic_cast<const tovek::harvora::ShopItemRegistry&>(world.game().shop_items());
     ASSERT_EQ(registry.prototypes().size(), 4u);
     for (const char* kind : {"well", "water_storage", "product_storage", "ridges"})
         EXPECT_TRUE(registry.contains(kind));
