@@ -18,8 +18,8 @@
 #include <string>
 
 #include "foundation/math_types.h"
-#include "game/controls/tutorial_balloons.h"
 #include "game/screens/fader.h"
+#include "game/world/tutorial_balloons.h"
 #include "tandry/screens/basic_screen.h"
 
 namespace Lumo {

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "game/app/game_parts.h"
+#include "game/world/game_parts.h"
 
 namespace tovek::harvora {
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "game/app/game.h"
-#include "game/towns/skill_events.h"
+#include "game/world/game.h"
+#include "game/world/skill_events.h"
 #include "game/zeda/bug.h"
 #include "game/zeda/vegetation.h"
 #include "game/zeda/zeda.h"

@@ -6,7 +6,7 @@
 //
 //     SkillEventCounter counter(game.skill_events());
 //     game.events().add_listener(&counter);
-#include "game/zeda/events_broadcaster.h"
+#include "game/world/events_broadcaster.h"
 
 namespace tovek::harvora {
 

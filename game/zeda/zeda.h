@@ -20,18 +20,18 @@
 #include <vector>
 
 #include "foundation/exception.h"
-#include "game/app/game_parts.h"
+#include "game/world/game_parts.h"
+#include "game/world/inventory.h"
+#include "game/world/weather.h"
 #include "game/zeda/bouquet.h"
 #include "game/zeda/bug.h"
 #include "game/zeda/bug_arriver.h"
 #include "game/zeda/controller.h"
 #include "game/zeda/draw_order.h"
 #include "game/zeda/flying_product.h"
-#include "game/zeda/inventory.h"
 #include "game/zeda/product_storage.h"
 #include "game/zeda/water_storage.h"
 #include "game/zeda/way_map.h"
-#include "game/zeda/weather.h"
 
 namespace tovek::tandry {
 class TandryPropertyHolder;

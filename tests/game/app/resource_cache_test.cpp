@@ -1,6 +1,6 @@
 // The game's picture and font cache: the localised file first, failures not kept, groups
 // released, one picture however many threads ask at once, and the cached data documents.
-#include "game/app/resource_cache.h"
+#include "game/base/resource_cache.h"
 
 #include <gtest/gtest.h>
 

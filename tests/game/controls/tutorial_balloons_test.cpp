@@ -1,7 +1,7 @@
 // The tutorial balloons on the sample game: the queueing rules, seen hints dropped in the same
 // call, the balloon moved by its context's position and pushed modally, one balloon at a time,
 // and the record with its list marker.
-#include "game/controls/tutorial_balloons.h"
+#include "game/world/tutorial_balloons.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +9,10 @@
 #include <string>
 
 #include "foundation/object_stream.h"
-#include "game/app/game_parts.h"
-#include "game/app/session.h"
-#include "game/app/user_list.h"
+#include "game/base/user_list.h"
 #include "game/screens/tutorial_screen.h"
+#include "game/world/game_parts.h"
+#include "game/world/session.h"
 #include "tandry/controls/tooltip.h"
 #include "tests/game/screens/game_driver.h"
 #include "tests/game/zeda/field_test_support.h"

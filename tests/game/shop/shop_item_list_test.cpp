@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "game/app/cursor_kinds.h"
+#include "game/base/cursor_kinds.h"
 #include "game/shop/product_storage_shop_item.h"
 #include "game/shop/ridges_shop_item.h"
 #include "game/shop/shop_item_registry.h"

@@ -11,11 +11,11 @@
 
 #include "framework/display/Graphics.h"
 #include "framework/display/MemoryImage.h"
-#include "game/app/game.h"
-#include "game/app/resource_cache.h"
+#include "game/base/resource_cache.h"
 #include "game/shop/shop_host.h"
 #include "game/shop/shop_item.h"
 #include "game/shop/shop_item_list.h"
+#include "game/world/game.h"
 #include "game/zeda/obstacle.h"
 #include "game/zeda/ridge.h"
 #include "game/zeda/zeda.h"

@@ -16,7 +16,7 @@
 #include <string>
 
 #include "foundation/game_random.h"
-#include "game/app/game.h"
+#include "game/world/game.h"
 #include "game/zeda/vegetation.h"
 #include "game/zeda/zeda.h"
 #include "tests/game/app/game_world_fixtures.h"

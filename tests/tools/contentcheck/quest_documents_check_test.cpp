@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "game/app/resource_cache.h"
+#include "game/base/resource_cache.h"
 #include "platform/files.h"
 #include "tests/support/temp_folder.h"
 #include "tools/contentcheck/findings.h"
