@@ -13,8 +13,8 @@
 #include "foundation/object_stream.h"
 #include "fuzz/media_fuzz_file.h"
 #include "fuzz/quiet_log.h"
-#include "game/app/resource_cache.h"
-#include "game/zeda/item_kinds.h"
+#include "game/base/resource_cache.h"
+#include "game/world/item_kinds.h"
 #include "platform/files.h"
 #include "tandry/properties/property_manager_registry.h"
 

@@ -7,7 +7,7 @@
 
 #include "fuzz/media_fuzz_file.h"
 #include "fuzz/quiet_log.h"
-#include "game/app/data_paths.h"
+#include "game/base/data_paths.h"
 #include "platform/files.h"
 
 namespace profile_fuzz {

@@ -9,9 +9,9 @@
 
 #include "foundation/crash_filter.h"
 #include "framework/media/AppMediaServices.h"
-#include "game/app/app.h"
 #include "game/app/entry.h"
 #include "game/app/program_usage.h"
+#include "game/base/app.h"
 #include "platform/startup_times.h"
 #include "platform/video.h"
 

@@ -50,14 +50,38 @@ for line in TANDRY_LINES:
 TANDRY_ROOMS = below[len(FRAMEWORK):]
 # Files directly in tandry/ (its CMakeLists.txt) stand over every room.
 LAYERS["tandry"] = FRAMEWORK + TANDRY_ROOMS
-# The game is one library (harvora_game) whose folders are its modules. The farm's model
-# (game/zeda) stands below the controls and screens that show it; the game's other folders are
-# still one room that the farm stands on and that uses every room.
+# The game is one library (harvora_game) whose rooms stand on each other line by line, bottom
+# up, as tandry's do: the application's base (paths, resources, players' files, common
+# parameters), the world (the game's state, items, skills, saves, session), the farm, the shop,
+# the controls that show them, the towns, the screens, and the composition root (game/app),
+# which makes every part. A lower room that needs a higher one reaches it through the seams of
+# game/world/game_parts.h.
+GAME_LINES = [
+    ["game/base"],
+    ["game/world"],
+    ["game/zeda"],
+    ["game/shop"],
+    ["game/controls"],
+    ["game/towns"],
+    ["game/screens"],
+    ["game/app"],
+]
 GAME_BASE = FRAMEWORK + ["tandry"] + TANDRY_ROOMS
-LAYERS["game/zeda"] = GAME_BASE + ["game"]
-LAYERS["game/controls"] = GAME_BASE + ["game", "game/zeda", "game/screens"]
-LAYERS["game/screens"] = GAME_BASE + ["game", "game/zeda", "game/controls"]
-LAYERS["game"] = GAME_BASE + ["game/zeda", "game/controls", "game/screens"]
+below = list(GAME_BASE)
+for line in GAME_LINES:
+    for room in line:
+        LAYERS[room] = list(below)
+    below += line
+GAME_ROOMS = below[len(GAME_BASE):]
+# Files directly in game/ (the program's main and the library's CMakeLists.txt), and the folders
+# that are no room of their own (the demonstration scenes), stand over every room.
+LAYERS["game"] = GAME_BASE + GAME_ROOMS
+# The game's model: its tests stand where their room stands, so a farm test runs without a
+# control or screen. The game's other tests drive the game through its screens and its entry,
+# and stand over every room.
+GAME_MODEL_ROOMS = ["game/base", "game/world", "game/zeda"]
+# Rooms of one library, whose includes between each other must not run in a circle.
+ROOM_GROUPS = [TANDRY_ROOMS, GAME_ROOMS]
 # The programs under tools/ stand at the top beside the game's program: they may use every
 # library, the game's included.
 LAYERS["tools"] = LAYERS["game"] + ["game"]
@@ -123,7 +147,9 @@ def library_targets(root):
     return targets
 
 
-def check_includes(root, folder, user_layer_of, system_headers_checked):
+def check_includes(root, folder, user_layer_of, system_headers_checked, arrows=None):
+    """The breaches of the files under folder; arrows, when given, collects (user, used, where)
+    for every include between two layers."""
     problems = []
     for path in source_files(root, folder):
         rel = relative(root, path)
@@ -135,6 +161,8 @@ def check_includes(root, folder, user_layer_of, system_headers_checked):
                 quoted = QUOTED_INCLUDE.match(line)
                 if quoted:
                     used = layer_of(quoted.group(1))
+                    if arrows is not None and used is not None and used != user:
+                        arrows.append((user, used, f"{rel}:{number}"))
                     if used is not None and not allowed(user, used):
                         problems.append(f"{rel}:{number}: {user} includes {quoted.group(1)} from the layer above, {used}")
                     continue
@@ -167,22 +195,56 @@ def check_links(root, folder, user_layer_of, targets):
 
 
 def test_layer_of(relative_path):
-    """Tests under tests/<folder> stand where <folder> stands; tests/support serves them all."""
+    """Tests under tests/<folder> stand where <folder> stands (the game's tests but those of its
+    model stand over the game); tests/support serves them all."""
     if not relative_path.startswith("tests/"):
         return None
-    return layer_of(relative_path[len("tests/"):])
+    layer = layer_of(relative_path[len("tests/"):])
+    if layer in GAME_ROOMS and layer not in GAME_MODEL_ROOMS:
+        return "game"
+    return layer
+
+
+def room_circles(arrows):
+    """The circles among the rooms of one library that the includes draw, each once, as
+    "a -> b -> a" with a file for each arrow."""
+    circles = []
+    for rooms in ROOM_GROUPS:
+        edges = {}
+        for user, used, where in arrows:
+            if user in rooms and used in rooms:
+                edges.setdefault(user, {}).setdefault(used, where)
+        seen = set()
+        for start in rooms:
+            # Every simple circle through start whose other rooms come after start in the group.
+            stack = [(start, [start])]
+            while stack:
+                room, path = stack.pop()
+                for used in sorted(edges.get(room, {})):
+                    if used == start:
+                        key = frozenset(zip(path, path[1:] + [start]))
+                        if key not in seen:
+                            seen.add(key)
+                            steps = " -> ".join(path + [start])
+                            files = ", ".join(edges[a][b] for a, b in zip(path, path[1:] + [start]))
+                            circles.append(f"circle between rooms: {steps} ({files})")
+                    elif used not in path and rooms.index(used) > rooms.index(start):
+                        stack.append((used, path + [used]))
+    return circles
 
 
 def check(root):
     targets = library_targets(root)
     problems = []
+    arrows = []
     for layer in LAYERS:
         if layer_of(layer) != layer or not os.path.isdir(os.path.join(root, layer)):
             continue
         if "/" in layer and layer.split("/")[0] in LAYERS:
             continue  # walked with its parent folder
-        problems += check_includes(root, layer, layer_of, True)
+        problems += check_includes(root, layer, layer_of, True, arrows)
         problems += check_links(root, layer, layer_of, targets)
+    problems += room_circles(arrows)
     if os.path.isdir(os.path.join(root, "tests")):
         problems += check_includes(root, "tests", test_layer_of, False)
         problems += check_links(root, "tests", test_layer_of, targets)

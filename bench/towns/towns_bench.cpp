@@ -19,9 +19,9 @@
 
 #include "bench/support/ratios.h"
 #include "foundation/object_stream.h"
-#include "game/app/game.h"
-#include "game/app/resource_cache.h"
+#include "game/base/resource_cache.h"
 #include "game/towns/town.h"
+#include "game/world/game.h"
 #include "platform/files.h"
 #include "tandry/quests/quest_registry.h"
 #include "tandry/skin/skin.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "game/zeda/inventory.h"
-#include "game/zeda/inventory_item.h"
+#include "game/world/inventory.h"
+#include "game/world/inventory_item.h"
 
 namespace {
 

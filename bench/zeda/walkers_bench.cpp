@@ -19,7 +19,7 @@
 #include "bench/support/ratios.h"
 #include "bench/zeda/busy_farm.h"
 #include "foundation/object_stream.h"
-#include "game/zeda/bug_animation.h"
+#include "game/world/bug_animation.h"
 #include "game/zeda/helper.h"
 #include "game/zeda/product.h"
 #include "game/zeda/ridge.h"

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "fuzz/game_world_fuzz.h"
-#include "game/app/game.h"
 #include "game/app/registry.h"
-#include "game/app/save_slot.h"
+#include "game/world/game.h"
+#include "game/world/save_slot.h"
 #include "platform/files.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "fuzz/profile_fuzz.h"
-#include "game/app/high_scores.h"
+#include "game/base/high_scores.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string root = profile_fuzz::fresh_root();

@@ -12,7 +12,7 @@
 
 #include "foundation/object_stream.h"
 #include "fuzz/game_world_fuzz.h"
-#include "game/controls/tutorial_balloons.h"
+#include "game/world/tutorial_balloons.h"
 #include "game/zeda/well.h"
 
 namespace {

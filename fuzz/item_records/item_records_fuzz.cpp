@@ -9,9 +9,9 @@
 
 #include "foundation/object_stream.h"
 #include "fuzz/game_world_fuzz.h"
+#include "game/world/inventory.h"
+#include "game/world/skill_table.h"
 #include "game/zeda/bouquet.h"
-#include "game/zeda/inventory.h"
-#include "game/zeda/skill_table.h"
 
 using game_world_fuzz::read_record;
 using game_world_fuzz::written_record;

@@ -6,11 +6,11 @@
 #include <string>
 
 #include "fuzz/game_world_fuzz.h"
-#include "game/app/game_holder.h"
-#include "game/zeda/item_creator.h"
-#include "game/zeda/item_documents.h"
-#include "game/zeda/item_errors.h"
-#include "game/zeda/inventory_item.h"
+#include "game/world/game_holder.h"
+#include "game/world/item_creator.h"
+#include "game/base/item_documents.h"
+#include "game/world/item_errors.h"
+#include "game/world/inventory_item.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     game_world_fuzz::fresh_data(std::string(reinterpret_cast<const char*>(data), size));

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "fuzz/profile_fuzz.h"
-#include "game/app/user_list.h"
+#include "game/base/user_list.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string root = profile_fuzz::fresh_root();

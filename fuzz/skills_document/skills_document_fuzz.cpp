@@ -9,10 +9,10 @@
 #include <string>
 
 #include "fuzz/game_world_fuzz.h"
-#include "game/app/exp_levels.h"
-#include "game/towns/skill_events.h"
-#include "game/zeda/item_documents.h"
-#include "game/zeda/skill_table.h"
+#include "game/base/item_documents.h"
+#include "game/world/exp_levels.h"
+#include "game/world/skill_events.h"
+#include "game/world/skill_table.h"
 #include "tandry/xml/xml_node.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

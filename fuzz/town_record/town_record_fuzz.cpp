@@ -11,9 +11,9 @@
 
 #include "foundation/object_stream.h"
 #include "fuzz/game_world_fuzz.h"
-#include "game/app/game.h"
-#include "game/towns/skill_events.h"
 #include "game/towns/town.h"
+#include "game/world/game.h"
+#include "game/world/skill_events.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "game/app/url_shortcut.h"
+#include "game/base/url_shortcut.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);

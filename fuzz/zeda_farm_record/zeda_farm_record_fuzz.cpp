@@ -11,8 +11,8 @@
 
 #include "foundation/object_stream.h"
 #include "fuzz/game_world_fuzz.h"
-#include "game/app/common_param.h"
-#include "game/app/game.h"
+#include "game/base/common_param.h"
+#include "game/world/game.h"
 #include "game/zeda/zeda.h"
 
 namespace {

@@ -23,7 +23,7 @@
 #include "game/zeda/obstacle.h"
 #include "game/zeda/ridge.h"
 #include "game/zeda/way_map.h"
-#include "game/zeda/weather.h"
+#include "game/world/weather.h"
 
 namespace {
 

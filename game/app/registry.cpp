@@ -3,11 +3,11 @@
 #include <typeinfo>
 
 #include "foundation/factory.h"
-#include "game/app/game_holder.h"
+#include "game/world/game_holder.h"
 #include "game/zeda/drop_bug_item_controller.h"
 #include "game/zeda/drop_product_controller.h"
 #include "game/zeda/bouquet_item.h"
-#include "game/zeda/item_kinds.h"
+#include "game/world/item_kinds.h"
 #include "game/zeda/product.h"
 #include "game/zeda/vegetation.h"
 

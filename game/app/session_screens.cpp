@@ -1,6 +1,6 @@
-#include "game/app/session.h"
 #include "game/screens/global_map_screen.h"
 #include "game/screens/new_or_continue_game_screen.h"
+#include "game/world/session.h"
 
 namespace tovek::harvora {
 

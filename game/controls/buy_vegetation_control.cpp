@@ -4,9 +4,9 @@
 
 #include "framework/display/Graphics.h"
 #include "framework/display/Image.h"
-#include "game/app/game.h"
 #include "game/controls/item_popup.h"
 #include "game/shop/shop_prices.h"
+#include "game/world/game.h"
 #include "game/zeda/vegetation.h"
 #include "game/zeda/zeda.h"
 #include "tandry/skin/skin.h"

@@ -3,13 +3,13 @@
 #include <string>
 
 #include "foundation/value_updater.h"
-#include "game/app/game.h"
 #include "game/controls/popup_item_face.h"
 #include "game/controls/spot_look.h"
 #include "game/shop/shop_groups.h"
 #include "game/shop/shop_prices.h"
-#include "game/zeda/inventory.h"
-#include "game/zeda/item_kinds.h"
+#include "game/world/game.h"
+#include "game/world/inventory.h"
+#include "game/world/item_kinds.h"
 #include "game/zeda/zeda.h"
 #include "tandry/audio/sound_functions.h"
 #include "tandry/buttons/string_button.h"

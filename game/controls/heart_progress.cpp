@@ -7,7 +7,7 @@
 #include "framework/display/Color.h"
 #include "framework/display/Graphics.h"
 #include "framework/display/Image.h"
-#include "game/app/resource_cache.h"
+#include "game/base/resource_cache.h"
 #include "tandry/properties/tandry_property_holder.h"
 
 namespace tovek::harvora {

@@ -17,7 +17,7 @@
 #include "foundation/math_types.h"
 #include "framework/display/Color.h"
 #include "game/controls/hint_layer.h"
-#include "game/zeda/events_broadcaster.h"
+#include "game/world/events_broadcaster.h"
 
 namespace Lumo {
 class Font;

@@ -2,7 +2,7 @@
 
 #include "foundation/value_updater.h"
 #include "framework/display/Image.h"
-#include "game/app/resource_cache.h"
+#include "game/base/resource_cache.h"
 
 namespace tovek::harvora {
 

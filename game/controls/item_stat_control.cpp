@@ -7,18 +7,16 @@
 #include "framework/display/Font.h"
 #include "framework/display/Graphics.h"
 #include "framework/display/Image.h"
-#include "game/app/app.h"
-#include "game/app/exp_levels.h"
-#include "game/app/game.h"
-#include "game/app/game_utils.h"
-#include "game/app/options.h"
-#include "game/app/resource_cache.h"
-#include "game/app/session.h"
-#include "game/controls/level_up_control.h"
+#include "game/base/app.h"
+#include "game/base/game_utils.h"
+#include "game/base/options.h"
+#include "game/base/resource_cache.h"
 #include "game/controls/progress_spot.h"
-#include "game/screens/level_up_screen.h"
-#include "game/zeda/inventory.h"
-#include "game/zeda/item_kinds.h"
+#include "game/world/exp_levels.h"
+#include "game/world/game.h"
+#include "game/world/inventory.h"
+#include "game/world/item_kinds.h"
+#include "game/world/session.h"
 #include "game/zeda/product.h"
 #include "game/zeda/zeda.h"
 #include "tandry/buttons/string_button.h"
@@ -31,6 +29,7 @@
 #include "tandry/properties/property_manager_registry.h"
 #include "tandry/properties/property_value_types.h"
 #include "tandry/properties/tandry_property_holder.h"
+#include "tandry/screens/basic_screen.h"
 #include "tandry/skin/skin.h"
 #include "tandry/spots/text_spot.h"
 
@@ -327,8 +326,11 @@ void ItemStatControl::open_level_up() {
     // While the screen opened before is up it stays: a second one would only cover it.
     if (level_up_screen_ && app->zeda_screen_system().contains(level_up_screen_.get()))
         return;
+    const auto& make_level_up_screen = game_.parts().make_level_up_screen;
+    if (!make_level_up_screen)
+        throw Exception("This game has no level-up screen: its parts bring none");
     level_up_screen_.reset();
-    level_up_screen_ = std::make_shared<LevelUpScreen>(*session, std::make_unique<LevelUpControl>(session, true));
+    level_up_screen_ = make_level_up_screen(*session);
     app->zeda_screen_system().push_modal_screen(level_up_screen_.get());
 }
 

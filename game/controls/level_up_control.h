@@ -23,7 +23,7 @@
 #include "game/controls/image_spot_prop.h"
 #include "game/controls/level_up_panel.h"
 #include "game/controls/progress_spot.h"
-#include "game/zeda/skill_table.h"
+#include "game/world/skill_table.h"
 #include "tandry/buttons/string_button.h"
 #include "tandry/controls/control.h"
 #include "tandry/controls/property_control_holder.h"

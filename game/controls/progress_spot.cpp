@@ -3,7 +3,7 @@
 #include "foundation/value_updater.h"
 #include "framework/display/Graphics.h"
 #include "framework/display/Image.h"
-#include "game/app/resource_cache.h"
+#include "game/base/resource_cache.h"
 #include "tandry/properties/property_value_types.h"
 
 namespace tovek::harvora {

@@ -6,7 +6,7 @@
 #include "framework/media/PakFileFunctions.h"
 #include "framework/media/SoundManager.h"
 #include "framework/widgets/Dialog.h"
-#include "game/app/app.h"
+#include "game/base/app.h"
 #include "game/demo/DisplayDemoScene.h"
 #include "game/demo/TextDemoScene.h"
 #include "game/demo/WidgetDemo.h"

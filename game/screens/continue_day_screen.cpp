@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "game/app/app.h"
-#include "game/app/game.h"
-#include "game/app/session.h"
+#include "game/base/app.h"
+#include "game/world/game.h"
+#include "game/world/session.h"
 #include "tandry/buttons/string_button.h"
 #include "tandry/screens/root_control.h"
 #include "tandry/skin/skin.h"

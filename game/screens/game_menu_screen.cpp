@@ -3,10 +3,10 @@
 #include <string>
 
 #include "framework/display/Image.h"
-#include "game/app/app.h"
-#include "game/app/resource_cache.h"
-#include "game/app/session.h"
+#include "game/base/app.h"
+#include "game/base/resource_cache.h"
 #include "game/screens/options_screen.h"
+#include "game/world/session.h"
 #include "tandry/buttons/string_button.h"
 #include "tandry/screens/root_control.h"
 #include "tandry/skin/skin.h"

@@ -13,7 +13,7 @@
 
 #include "foundation/math_types.h"
 #include "framework/display/Color.h"
-#include "game/app/high_scores.h"
+#include "game/base/high_scores.h"
 #include "game/screens/fader.h"
 #include "tandry/screens/basic_screen.h"
 

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "framework/display/DDImage.h"
-#include "game/app/app.h"
-#include "game/app/session.h"
+#include "game/base/app.h"
 #include "game/screens/loading_screen.h"
+#include "game/world/session.h"
 #include "platform/files.h"
 #include "tandry/screens/logo_fader_screen.h"
 #include "tandry/skin/skin.h"

@@ -1,10 +1,10 @@
 #include "game/screens/main_menu_screens.h"
 
-#include "game/app/session.h"
 #include "game/screens/credits_screen.h"
 #include "game/screens/high_scores_screen.h"
 #include "game/screens/options_screen.h"
 #include "game/screens/select_user_screen.h"
+#include "game/world/session.h"
 
 namespace tovek::harvora {
 

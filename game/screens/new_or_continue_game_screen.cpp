@@ -3,8 +3,8 @@
 #include <string>
 
 #include "framework/display/Image.h"
-#include "game/app/app.h"
-#include "game/app/resource_cache.h"
+#include "game/base/app.h"
+#include "game/base/resource_cache.h"
 #include "game/screens/message_screen.h"
 #include "tandry/buttons/string_button.h"
 #include "tandry/controls/text_spot_prop.h"

@@ -4,10 +4,10 @@
 
 #include "foundation/value_updater.h"
 #include "framework/display/Color.h"
-#include "game/app/app.h"
-#include "game/app/session.h"
-#include "game/app/user_list.h"
+#include "game/base/app.h"
+#include "game/base/user_list.h"
 #include "game/screens/screen_helpers.h"
+#include "game/world/session.h"
 #include "tandry/buttons/string_button.h"
 #include "tandry/controls/control_impl.h"
 #include "tandry/properties/property_value_types.h"

@@ -3,11 +3,11 @@
 #include <string>
 
 #include "foundation/value_updater.h"
-#include "game/app/app.h"
-#include "game/app/options.h"
-#include "game/app/session.h"
+#include "game/base/app.h"
+#include "game/base/options.h"
 #include "game/screens/credits_screen.h"
 #include "game/screens/screen_helpers.h"
+#include "game/world/session.h"
 #include "tandry/audio/song_functions.h"
 #include "tandry/audio/sound_functions.h"
 #include "tandry/buttons/image_button.h"

@@ -4,7 +4,7 @@
 #include "framework/display/Color.h"
 #include "framework/media/ImageFont.h"
 #include "framework/widgets/WidgetFlags.h"
-#include "game/app/resource_cache.h"
+#include "game/base/resource_cache.h"
 #include "tandry/controls/control_impl.h"
 #include "tandry/controls/static_text.h"
 #include "tandry/controls/tooltip.h"

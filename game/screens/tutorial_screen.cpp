@@ -9,11 +9,11 @@
 #include "framework/display/Graphics.h"
 #include "framework/display/Image.h"
 #include "framework/display/MemoryImage.h"
-#include "game/app/app.h"
-#include "game/app/game.h"
-#include "game/app/resource_cache.h"
-#include "game/app/session.h"
-#include "game/screens/place_tooltip.h"
+#include "game/base/app.h"
+#include "game/base/resource_cache.h"
+#include "game/controls/place_tooltip.h"
+#include "game/world/game.h"
+#include "game/world/session.h"
 #include "game/zeda/vegetation.h"
 #include "tandry/buttons/string_button.h"
 #include "tandry/controls/events.h"
@@ -21,6 +21,7 @@
 #include "tandry/properties/property_value_types.h"
 #include "tandry/properties/tandry_property_holder.h"
 #include "tandry/screens/root_control.h"
+#include "tandry/screens/screen_system.h"
 #include "tandry/skin/skin.h"
 #include "tandry/spots/text_spot.h"
 
@@ -202,6 +203,11 @@ TutorialScreen::~TutorialScreen() {
 bool TutorialScreen::closes_by_action() const { return is_action_hint(hint_); }
 
 Vegetation* TutorialScreen::action_target() const { return tutorial_target(&session_, hint_); }
+
+void TutorialScreen::show() {
+    if (tandry::ScreenSystem* screens = screen_system())
+        screens->push_modal_screen(this);
+}
 
 void TutorialScreen::set_hint_position(const math::Point2I& position) {
     hint_pos_ = position;

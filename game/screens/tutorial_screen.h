@@ -19,6 +19,7 @@
 
 #include "foundation/math_types.h"
 #include "game/screens/fader.h"
+#include "game/world/tutorial_balloons.h"
 #include "tandry/screens/basic_screen.h"
 
 namespace Lumo {
@@ -36,13 +37,15 @@ namespace tovek::harvora {
 class GameSession;
 class Vegetation;
 
-class TutorialScreen : public tandry::BasicScreen {
+class TutorialScreen : public tandry::BasicScreen, public TutorialBalloon {
 public:
     TutorialScreen(GameSession& session, const std::string& hint);
     ~TutorialScreen() override;
 
     // The hint's stored position: the balloon and the highlighted picture move by it.
-    void set_hint_position(const math::Point2I& position);
+    void set_hint_position(const math::Point2I& position) override;
+    // Pushes itself modally on its screen system.
+    void show() override;
 
     const std::string& hint() const { return hint_; }
     // The point the balloon points at: its place, moved by the hint's position when it has one.

@@ -1,10 +1,10 @@
 #include "game/shop/product_storage_shop_item.h"
 
 #include "foundation/exception.h"
-#include "game/app/cursor_kinds.h"
-#include "game/app/game.h"
+#include "game/base/cursor_kinds.h"
 #include "game/shop/shop_groups.h"
-#include "game/zeda/inventory.h"
+#include "game/world/game.h"
+#include "game/world/inventory.h"
 #include "game/zeda/zeda.h"
 
 namespace tovek::harvora {

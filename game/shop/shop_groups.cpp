@@ -1,10 +1,10 @@
 #include "game/shop/shop_groups.h"
 
 #include "foundation/exception.h"
-#include "game/app/game.h"
-#include "game/app/resource_cache.h"
-#include "game/app/session.h"
-#include "game/app/user_list.h"
+#include "game/base/resource_cache.h"
+#include "game/base/user_list.h"
+#include "game/world/game.h"
+#include "game/world/session.h"
 #include "game/zeda/zeda.h"
 #include "tandry/properties/tandry_property_holder.h"
 

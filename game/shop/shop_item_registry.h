@@ -10,21 +10,23 @@
 #include <memory>
 #include <string>
 
+#include "game/world/game_parts.h"
+
 namespace tovek::harvora {
 
 class Game;
 class ShopItem;
 
-class ShopItemRegistry {
+class ShopItemRegistry : public ShopCatalogue {
 public:
     // Registers the four kinds for the game; touches no skin and no picture.
     explicit ShopItemRegistry(Game& game);
-    ~ShopItemRegistry();
+    ~ShopItemRegistry() override;
     ShopItemRegistry(const ShopItemRegistry&) = delete;
     ShopItemRegistry& operator=(const ShopItemRegistry&) = delete;
 
     // A new clone of the kind's prototype, refreshed; null for a kind not registered.
-    std::shared_ptr<ShopItem> create(const std::string& kind) const;
+    std::shared_ptr<ShopItem> create(const std::string& kind) const override;
     bool contains(const std::string& kind) const { return prototypes_.count(kind) != 0; }
     const std::map<std::string, std::shared_ptr<ShopItem>>& prototypes() const { return prototypes_; }
 

@@ -2,8 +2,8 @@
 
 #include <map>
 
-#include "game/app/game.h"
-#include "game/app/game_utils.h"
+#include "game/base/game_utils.h"
+#include "game/world/game.h"
 #include "tandry/skin/skin.h"
 
 namespace tovek::harvora {

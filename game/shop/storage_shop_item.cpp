@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "framework/display/MemoryImage.h"
-#include "game/app/game.h"
 #include "game/shop/shop_groups.h"
 #include "game/shop/shop_host.h"
+#include "game/world/game.h"
 #include "game/zeda/change_capacity_object.h"
 #include "game/zeda/level_storage.h"
 #include "tandry/audio/sound_functions.h"

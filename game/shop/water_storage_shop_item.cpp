@@ -1,9 +1,9 @@
 #include "game/shop/water_storage_shop_item.h"
 
-#include "game/app/cursor_kinds.h"
-#include "game/app/game.h"
+#include "game/base/cursor_kinds.h"
 #include "game/shop/shop_groups.h"
 #include "game/shop/shop_host.h"
+#include "game/world/game.h"
 #include "game/zeda/change_capacity_object.h"
 #include "game/zeda/zeda.h"
 

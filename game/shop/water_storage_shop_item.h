@@ -4,7 +4,7 @@
 // once the farm sells water and the player has seen the hint about it, a buy-water group and
 // the water popup for a barrel that is not full. Barrels are hot on day 0 too.
 #include "game/shop/storage_shop_item.h"
-#include "game/zeda/item_kinds.h"
+#include "game/world/item_kinds.h"
 
 namespace tovek::harvora {
 

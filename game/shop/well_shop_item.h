@@ -15,7 +15,7 @@
 #include "game/shop/hover_fade.h"
 #include "game/shop/shop_item.h"
 #include "game/shop/shop_pictures.h"
-#include "game/zeda/item_kinds.h"
+#include "game/world/item_kinds.h"
 
 namespace Lumo {
 class MemoryImage;

@@ -1,6 +1,6 @@
 #include "game/towns/quest_checks.h"
 
-#include "game/zeda/item_creator.h"
+#include "game/world/item_creator.h"
 #include "tandry/quests/quest_checker.h"
 
 namespace tovek::harvora {

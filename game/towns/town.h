@@ -20,8 +20,8 @@
 #include <string>
 #include <utility>
 
-#include "game/app/game_parts.h"
 #include "game/towns/quest_manager.h"
+#include "game/world/game_parts.h"
 #include "tandry/quests/quest_registry.h"
 
 namespace Lumo {

@@ -9,8 +9,8 @@
 #include "framework/display/Color.h"
 #include "framework/display/Graphics.h"
 #include "framework/display/Image.h"
+#include "game/world/record_checks.h"
 #include "game/zeda/bouquet_item.h"
-#include "game/zeda/record_checks.h"
 #include "tandry/skin/skin.h"
 
 namespace tovek::harvora {

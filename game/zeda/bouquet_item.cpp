@@ -7,9 +7,9 @@
 #include "foundation/stream_operators.h"
 #include "framework/display/Graphics.h"
 #include "framework/display/Image.h"
-#include "game/app/game.h"
-#include "game/zeda/inventory_item.h"
-#include "game/zeda/record_checks.h"
+#include "game/world/game.h"
+#include "game/world/inventory_item.h"
+#include "game/world/record_checks.h"
 #include "tandry/skin/skin.h"
 
 namespace tovek::harvora {

@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "foundation/game_random.h"
-#include "game/app/game.h"
+#include "game/world/game.h"
 #include "game/zeda/bouquet.h"
 #include "game/zeda/bouquet_item.h"
 #include "tandry/audio/sound_functions.h"

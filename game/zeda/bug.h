@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "foundation/math_types.h"
-#include "game/zeda/bug_animation.h"
+#include "game/world/bug_animation.h"
 #include "game/zeda/bug_mover.h"
 #include "game/zeda/visual_object.h"
 

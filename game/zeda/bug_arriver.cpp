@@ -7,8 +7,8 @@
 #include "foundation/object_stream.h"
 #include "foundation/value_text.h"
 #include "foundation/value_updater.h"
-#include "game/app/game.h"
-#include "game/zeda/record_checks.h"
+#include "game/world/game.h"
+#include "game/world/record_checks.h"
 #include "game/zeda/zeda.h"
 #include "tandry/properties/tandry_property_holder.h"
 

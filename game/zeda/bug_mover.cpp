@@ -5,11 +5,11 @@
 
 #include "foundation/game_random.h"
 #include "foundation/object_stream.h"
+#include "game/world/direction.h"
+#include "game/world/record_checks.h"
 #include "game/zeda/bug.h"
-#include "game/zeda/direction.h"
 #include "game/zeda/path_search.h"
 #include "game/zeda/path_walk.h"
-#include "game/zeda/record_checks.h"
 #include "game/zeda/ridge.h"
 #include "game/zeda/vegetation.h"
 #include "game/zeda/zeda.h"

@@ -22,7 +22,7 @@
 #include <utility>
 
 #include "foundation/math_types.h"
-#include "game/zeda/way_cell.h"
+#include "game/world/way_cell.h"
 
 namespace tovek::io {
 class IStream;

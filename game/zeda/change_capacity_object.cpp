@@ -7,7 +7,7 @@
 #include "foundation/log.h"
 #include "framework/display/Graphics.h"
 #include "framework/display/MemoryImage.h"
-#include "game/zeda/picture_copy.h"
+#include "game/world/picture_copy.h"
 
 namespace tovek::harvora {
 

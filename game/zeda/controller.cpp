@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "foundation/shared_objects.h"
-#include "game/zeda/record_checks.h"
+#include "game/world/record_checks.h"
 
 namespace tovek::harvora {
 

@@ -5,7 +5,7 @@
 #include "foundation/factory.h"
 #include "foundation/shared_objects.h"
 #include "foundation/stream_operators.h"
-#include "game/zeda/record_checks.h"
+#include "game/world/record_checks.h"
 
 namespace tovek::harvora {
 

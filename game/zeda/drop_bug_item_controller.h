@@ -9,9 +9,9 @@
 #include <memory>
 
 #include "foundation/math_types.h"
+#include "game/world/dropped_item.h"
 #include "game/zeda/controller.h"
 #include "game/zeda/drop_flight.h"
-#include "game/zeda/dropped_item.h"
 
 namespace tovek::harvora {
 

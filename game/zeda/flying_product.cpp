@@ -4,9 +4,9 @@
 #include "foundation/shared_objects.h"
 #include "framework/display/Graphics.h"
 #include "framework/display/Image.h"
+#include "game/world/record_checks.h"
 #include "game/zeda/drop_product_controller.h"
 #include "game/zeda/product.h"
-#include "game/zeda/record_checks.h"
 #include "game/zeda/vegetation.h"
 #include "game/zeda/way_map.h"
 

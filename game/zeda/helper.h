@@ -28,8 +28,8 @@
 
 #include "foundation/helpers.h"
 #include "foundation/math_types.h"
-#include "game/app/game_parts.h"
-#include "game/zeda/bug_animation.h"
+#include "game/world/bug_animation.h"
+#include "game/world/game_parts.h"
 #include "game/zeda/helper_targets.h"
 #include "game/zeda/visual_object.h"
 

@@ -3,11 +3,11 @@
 #include <cmath>
 
 #include "foundation/game_random.h"
-#include "game/app/game.h"
-#include "game/app/resource_cache.h"
+#include "game/base/resource_cache.h"
+#include "game/world/direction.h"
+#include "game/world/events_broadcaster.h"
+#include "game/world/game.h"
 #include "game/zeda/bug.h"
-#include "game/zeda/direction.h"
-#include "game/zeda/events_broadcaster.h"
 #include "game/zeda/helper.h"
 #include "game/zeda/path_search.h"
 #include "game/zeda/product.h"

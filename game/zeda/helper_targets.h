@@ -16,7 +16,7 @@
 #include <memory>
 
 #include "foundation/math_types.h"
-#include "game/zeda/way_cell.h"
+#include "game/world/way_cell.h"
 
 namespace Lumo {
 class Image;

@@ -4,8 +4,8 @@
 
 #include "foundation/exception.h"
 #include "foundation/object_stream.h"
+#include "game/world/record_checks.h"
 #include "game/zeda/change_capacity_object.h"
-#include "game/zeda/record_checks.h"
 #include "tandry/skin/skin.h"
 
 namespace tovek::harvora {

@@ -5,7 +5,7 @@
 #include "foundation/object_stream.h"
 #include "foundation/stream_operators.h"
 #include "framework/display/Graphics.h"
-#include "game/zeda/record_checks.h"
+#include "game/world/record_checks.h"
 #include "tandry/skin/skin.h"
 
 namespace tovek::harvora {

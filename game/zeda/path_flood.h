@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "game/zeda/way_cell.h"
+#include "game/world/way_cell.h"
 
 namespace tovek::harvora {
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "game/zeda/direction.h"
+#include "game/world/direction.h"
 #include "game/zeda/way_map.h"
 
 namespace tovek::harvora {

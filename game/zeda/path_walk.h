@@ -7,7 +7,7 @@
 //
 //     switch (walk_along(position, path, goal, speed * dt, map, direction)) ...
 #include "foundation/math_types.h"
-#include "game/zeda/way_cell.h"
+#include "game/world/way_cell.h"
 
 namespace tovek::harvora {
 

@@ -20,8 +20,8 @@
 
 #include "foundation/factory.h"
 #include "foundation/math_types.h"
+#include "game/world/inventory_item.h"
 #include "game/zeda/bouquet_item.h"
-#include "game/zeda/inventory_item.h"
 
 namespace Lumo {
 class Image;

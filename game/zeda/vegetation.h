@@ -21,7 +21,7 @@
 
 #include "foundation/factory.h"
 #include "foundation/math_types.h"
-#include "game/zeda/inventory_item.h"
+#include "game/world/inventory_item.h"
 #include "game/zeda/product_on_vegetation.h"
 #include "game/zeda/ridge_plant.h"
 

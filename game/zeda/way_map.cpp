@@ -7,7 +7,7 @@
 
 #include "foundation/exception.h"
 #include "foundation/object_stream.h"
-#include "game/zeda/record_checks.h"
+#include "game/world/record_checks.h"
 
 namespace tovek::harvora {
 

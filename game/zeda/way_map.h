@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "foundation/math_types.h"
+#include "game/world/way_cell.h"
 #include "game/zeda/path_flood.h"
-#include "game/zeda/way_cell.h"
 
 namespace tovek::io {
 class IStream;

@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "foundation/log.h"
-#include "game/app/game.h"
-#include "game/app/resource_cache.h"
-#include "game/zeda/item_kinds.h"
+#include "game/base/resource_cache.h"
+#include "game/world/game.h"
+#include "game/world/item_kinds.h"
 #include "game/zeda/location_check.h"
 #include "game/zeda/location_numbers.h"
 #include "game/zeda/name_list.h"

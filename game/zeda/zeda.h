@@ -20,18 +20,18 @@
 #include <vector>
 
 #include "foundation/exception.h"
-#include "game/app/game_parts.h"
+#include "game/world/game_parts.h"
+#include "game/world/inventory.h"
+#include "game/world/weather.h"
 #include "game/zeda/bouquet.h"
 #include "game/zeda/bug.h"
 #include "game/zeda/bug_arriver.h"
 #include "game/zeda/controller.h"
 #include "game/zeda/draw_order.h"
 #include "game/zeda/flying_product.h"
-#include "game/zeda/inventory.h"
 #include "game/zeda/product_storage.h"
 #include "game/zeda/water_storage.h"
 #include "game/zeda/way_map.h"
-#include "game/zeda/weather.h"
 
 namespace tovek::tandry {
 class TandryPropertyHolder;
@@ -249,9 +249,11 @@ public:
     // The player's mouse (zeda_actions.cpp): the cursor kind a press would give, and the press.
     int cursor_kind_at(const math::Point2I& point);
     void click(const math::Point2I& point);
-    // The bonuses: every planted vegetation grows a product now, or is watered.
-    void new_product_on_all();
-    void pour_all();
+    // The bonuses: every planted vegetation grows a product now, or is watered; the water
+    // storage shows the water held.
+    void new_product_on_all() override;
+    void pour_all() override;
+    void update_water_fill() override { water_storage_.update_fill(); }
     // Applies the product's bonuses to the game.
     void apply_bonuses(const Product& product);
 

@@ -3,8 +3,8 @@
 
 #include "foundation/value_text.h"
 #include "foundation/value_updater.h"
-#include "game/app/common_param.h"
-#include "game/app/game.h"
+#include "game/base/common_param.h"
+#include "game/world/game.h"
 #include "game/zeda/bouquet_item.h"
 #include "game/zeda/name_list.h"
 #include "game/zeda/product.h"

@@ -4,11 +4,11 @@
 #include <ostream>
 
 #include "foundation/log.h"
-#include "game/app/game.h"
+#include "game/world/events_broadcaster.h"
+#include "game/world/game.h"
+#include "game/world/item_kinds.h"
 #include "game/zeda/drop_bug_item_controller.h"
-#include "game/zeda/events_broadcaster.h"
 #include "game/zeda/helper.h"
-#include "game/zeda/item_kinds.h"
 #include "game/zeda/path_search.h"
 #include "game/zeda/path_walk.h"
 #include "game/zeda/zeda.h"

@@ -1,9 +1,9 @@
 // The farm's day: the update of every tick, the start of a day and the step to the next one.
-#include "game/app/game.h"
-#include "game/app/session.h"
-#include "game/zeda/events_broadcaster.h"
+#include "game/world/events_broadcaster.h"
+#include "game/world/game.h"
+#include "game/world/inventory.h"
+#include "game/world/session.h"
 #include "game/zeda/helper.h"
-#include "game/zeda/inventory.h"
 #include "game/zeda/path_walk.h"
 #include "game/zeda/product.h"
 #include "game/zeda/ridge.h"

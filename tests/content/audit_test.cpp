@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "foundation/game_random.h"
-#include "game/app/game.h"
-#include "game/app/session.h"
+#include "game/world/game.h"
+#include "game/world/session.h"
 #include "game/screens/bugs_loading_screen.h"
 #include "game/screens/continue_day_screen.h"
 #include "game/screens/credits_screen.h"

@@ -38,7 +38,7 @@
 #include "tandry/particles/particles_random.h"
 #include "tandry/skin/skin.h"
 #include "foundation/path.h"
-#include "game/app/resource_cache.h"
+#include "game/base/resource_cache.h"
 #include "tests/support/picture_files.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_folder.h"

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The layer check on tiny trees of its own: a clean tree passes, and each kind of breach
 (an upward include, an upward link, a platform-only header above platform/, an upward link
-of a test, the farm model including a control or screen) is reported with its file."""
+of a test, the farm model including a control or screen, an arrow up or a circle between the
+game's rooms) is reported with its file."""
 import os
 import subprocess
 import sys
@@ -33,9 +34,15 @@ def clean_tree(root):
     write(root, "tandry/skin/skin.h", '#pragma once\n#include "tandry/base/paths.h"\n')
     write(root, "tandry/base/paths.h", "#pragma once\n")
     write(root, "tandry/screens/screen.cpp", '#include "tandry/skin/skin.h"\n')
-    write(root, "game/zeda/zeda.cpp", '#include "game/app/game.h"\n#include "tandry/skin/skin.h"\n')
-    write(root, "game/controls/field_control.cpp", '#include "game/zeda/zeda.h"\n#include "game/screens/screen.h"\n')
-    write(root, "game/app/game.cpp", '#include "game/zeda/zeda.h"\n#include "game/controls/field_control.h"\n')
+    write(root, "game/base/data_paths.h", "#pragma once\n")
+    write(root, "game/world/game.h", '#pragma once\n#include "game/base/data_paths.h"\n')
+    write(root, "game/zeda/zeda.cpp", '#include "game/world/game.h"\n#include "tandry/skin/skin.h"\n')
+    write(root, "game/shop/shop_item.cpp", '#include "game/zeda/zeda.h"\n')
+    write(root, "game/controls/field_control.cpp", '#include "game/zeda/zeda.h"\n#include "game/shop/shop_item.h"\n')
+    write(root, "game/towns/town.cpp", '#include "game/controls/item_stat_control.h"\n')
+    write(root, "game/screens/game_screen.cpp", '#include "game/controls/field_control.h"\n#include "game/towns/town.h"\n')
+    write(root, "game/app/game_parts.cpp", '#include "game/zeda/zeda.h"\n#include "game/screens/game_screen.h"\n')
+    write(root, "game/main.cpp", '#include "game/app/entry.h"\n')
     write(root, "tools/pack/pack.cpp", '#include <vorbis/vorbisenc.h>\n#include "tandry/screens/screen.h"\n')
 
 
@@ -80,10 +87,21 @@ class LayerCheck(unittest.TestCase):
              "tandry/skin/skin.cpp:1: tandry/skin includes tandry/screens/screen.h"),
             ("the farm includes a control", "game/zeda/zeda.cpp", '#include "game/controls/field_control.h"\n',
              "game/zeda/zeda.cpp:1: game/zeda includes game/controls/field_control.h"),
+            ("the world includes the farm", "game/world/game.cpp", '#include "game/zeda/zeda.h"\n',
+             "game/world/game.cpp:1: game/world includes game/zeda/zeda.h"),
+            ("a control includes a screen", "game/controls/shop_control.cpp", '#include "game/screens/place_tooltip.h"\n',
+             "game/controls/shop_control.cpp:1: game/controls includes game/screens/place_tooltip.h"),
+            ("a room includes the composition root", "game/screens/entry_screen.cpp", '#include "game/app/game_parts.h"\n',
+             "game/screens/entry_screen.cpp:1: game/screens includes game/app/game_parts.h"),
+            ("two rooms include each other", "game/zeda/zeda_shop.cpp", '#include "game/shop/shop_item.h"\n',
+             "circle between rooms: game/zeda -> game/shop -> game/zeda (game/zeda/zeda_shop.cpp:1, "
+             "game/shop/shop_item.cpp:1)"),
+            ("three rooms in a circle", "game/world/world_town.cpp", '#include "game/towns/town.h"\n',
+             "circle between rooms: game/world -> game/towns -> game/controls -> game/zeda -> game/world"),
             ("a farm test includes a screen", "tests/game/zeda/zeda_test.cpp", '#include "game/screens/game_screen.h"\n',
              "tests/game/zeda/zeda_test.cpp:1: game/zeda includes game/screens/game_screen.h"),
             ("encoder header in the program", "game/app/sound.cpp", '#include <vorbis/vorbisenc.h>\n',
-             "game/app/sound.cpp:1: game includes <vorbis/vorbisenc.h>"),
+             "game/app/sound.cpp:1: game/app includes <vorbis/vorbisenc.h>"),
         ]
         for name, path, text, expected in cases:
             with self.subTest(name):

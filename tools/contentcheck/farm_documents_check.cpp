@@ -3,7 +3,7 @@
 #include <set>
 
 #include "framework/media/ImageLib.h"
-#include "game/zeda/item_documents.h"
+#include "game/base/item_documents.h"
 #include "game/zeda/location_check.h"
 #include "tandry/properties/property_manager_registry.h"
 #include "tandry/skin/skin.h"

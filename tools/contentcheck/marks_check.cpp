@@ -3,7 +3,7 @@
 #include <map>
 #include <set>
 
-#include "game/zeda/item_documents.h"
+#include "game/base/item_documents.h"
 #include "tandry/properties/property_manager_registry.h"
 #include "tandry/xml/xml_node.h"
 #include "tools/contentcheck/attribute_line.h"

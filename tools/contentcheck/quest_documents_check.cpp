@@ -2,12 +2,12 @@
 
 #include <memory>
 
-#include "game/app/data_paths.h"
-#include "game/app/game_holder.h"
-#include "game/app/game_parts.h"
-#include "game/app/resource_cache.h"
+#include "game/base/data_paths.h"
+#include "game/base/resource_cache.h"
 #include "game/towns/quest_checks.h"
-#include "game/zeda/item_creator.h"
+#include "game/world/game_holder.h"
+#include "game/world/game_parts.h"
+#include "game/world/item_creator.h"
 #include "tandry/quests/quest_checker.h"
 #include "tools/contentcheck/attribute_line.h"
 #include "tools/contentcheck/farm_data.h"

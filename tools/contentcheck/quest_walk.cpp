@@ -7,10 +7,10 @@
 #include <optional>
 #include <set>
 
-#include "game/app/data_paths.h"
-#include "game/zeda/inventory_item.h"
-#include "game/zeda/item_creator.h"
-#include "game/zeda/item_documents.h"
+#include "game/base/data_paths.h"
+#include "game/base/item_documents.h"
+#include "game/world/inventory_item.h"
+#include "game/world/item_creator.h"
 #include "tandry/properties/property_manager_registry.h"
 #include "tandry/xml/xml_node.h"
 #include "tools/contentcheck/attribute_line.h"

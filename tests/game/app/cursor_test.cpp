@@ -1,7 +1,7 @@
 // Cursor kinds and the cursor manager: the kind table, pictures and framework cursors per kind,
 // the weapon's cursor, a kind set twice, the kind following the framework cursor, the release
 // of the pictures, and the cursor drawn last into each presented frame without leaving a copy.
-#include "game/app/cursor_manager.h"
+#include "game/base/cursor_manager.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 
 #include "framework/display/Image.h"
 #include "framework/widgets/WidgetManager.h"
-#include "game/app/cursor_kinds.h"
-#include "game/app/resource_cache.h"
+#include "game/base/cursor_kinds.h"
+#include "game/base/resource_cache.h"
 #include "platform/presentation.h"
 #include "tandry/properties/property_manager_registry.h"
 #include "tests/game/app/game_app_test_support.h"

@@ -1,5 +1,5 @@
 // The box about a damaged file names it, and where it was kept, as the system names them.
-#include "game/app/damaged_file.h"
+#include "game/base/damaged_file.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The game's data paths: every path of the data folder and of the profiles folder, the cached
 // language and publisher, names that cannot be folders, and the copy of files an older
 // installation kept in the older profiles folder.
-#include "game/app/data_paths.h"
+#include "game/base/data_paths.h"
 
 #include <gtest/gtest.h>
 

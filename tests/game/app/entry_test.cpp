@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "framework/base/AppDataFolders.h"
-#include "game/app/app.h"
-#include "game/app/session.h"
-#include "game/app/user_list.h"
+#include "game/base/app.h"
+#include "game/base/user_list.h"
+#include "game/world/session.h"
 #include "platform/headless/headless_control.h"
 #include "platform/message_box.h"
 #include "platform/shell.h"

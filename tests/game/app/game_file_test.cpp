@@ -1,7 +1,7 @@
 // The saved game: the record of a small game written by hand in every version, the save slot's
 // loads and saves, damaged saves kept aside, failed saves keeping the old file, saves killed
 // half-way, and round trips.
-#include "game/app/game_file.h"
+#include "game/world/game_file.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -17,10 +17,10 @@
 #include <vector>
 
 #include "foundation/game_random.h"
-#include "game/app/game.h"
-#include "game/app/game_holder.h"
-#include "game/app/save_slot.h"
-#include "game/zeda/item_kinds.h"
+#include "game/world/game.h"
+#include "game/world/game_holder.h"
+#include "game/world/item_kinds.h"
+#include "game/world/save_slot.h"
 #include "platform/message_box.h"
 #include "tests/game/app/game_world_fixtures.h"
 #include "tests/support/file_size_limit.h"

@@ -1,6 +1,6 @@
 // Where the program finds its game folder: beside itself (a build or an unpacked folder), or,
 // installed, at the installed game folder relative to its own folder.
-#include "game/app/game_folder.h"
+#include "game/base/game_folder.h"
 
 #include <gtest/gtest.h>
 

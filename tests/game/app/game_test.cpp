@@ -1,5 +1,5 @@
 // The game world of one user: its edge cases, a new game, and the order of a new day.
-#include "game/app/game.h"
+#include "game/world/game.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 
 #include "foundation/game_random.h"
 #include "foundation/property.h"
-#include "game/app/common_param.h"
-#include "game/app/game_holder.h"
-#include "game/zeda/item_kinds.h"
+#include "game/base/common_param.h"
+#include "game/world/game_holder.h"
+#include "game/world/item_kinds.h"
 #include "tandry/properties/property_manager_registry.h"
 #include "tests/game/app/game_world_fixtures.h"
 

@@ -1,6 +1,6 @@
 // The shared helpers: the hit test on a picture's pixels and numbers with a thousands
 // delimiter.
-#include "game/app/game_utils.h"
+#include "game/base/game_utils.h"
 
 #include <gtest/gtest.h>
 

@@ -15,14 +15,14 @@
 #include "foundation/factory.h"
 #include "foundation/object_stream.h"
 #include "foundation/stream_operators.h"
-#include "game/app/common_param.h"
-#include "game/app/game.h"
-#include "game/app/game_parts.h"
-#include "game/app/resource_cache.h"
+#include "game/base/common_param.h"
+#include "game/base/resource_cache.h"
+#include "game/world/game.h"
+#include "game/world/game_parts.h"
+#include "game/world/inventory.h"
+#include "game/world/inventory_item.h"
+#include "game/world/item_kinds.h"
 #include "game/zeda/bouquet.h"
-#include "game/zeda/inventory.h"
-#include "game/zeda/inventory_item.h"
-#include "game/zeda/item_kinds.h"
 #include "platform/files.h"
 #include "tandry/properties/property_manager_registry.h"
 #include "tests/support/temp_folder.h"
@@ -141,6 +141,9 @@ public:
     }
     std::vector<tovek::harvora::Bouquet>& bouquet_orders() override { return orders; }
     void place_dynamic_obstacle(const std::string& name) override { note("place " + name); }
+    void pour_all() override { note("pour_all"); }
+    void new_product_on_all() override { note("new_product_on_all"); }
+    void update_water_fill() override { note("update_water_fill"); }
     void create_well_control(const std::string& pail, std::int32_t delay, std::int32_t fill_time,
                              std::int32_t water_capacity, std::int32_t pail_height) override {
         note("well_control " + pail + " " + std::to_string(delay) + " " + std::to_string(fill_time) + " " +

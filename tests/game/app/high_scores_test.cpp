@@ -1,6 +1,6 @@
 // High-score tables: the file byte for byte, the ranking, flagged rows, the cut to 10, the
 // defaults of the language, and damaged files kept aside before the defaults are written.
-#include "game/app/high_scores.h"
+#include "game/base/high_scores.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "game/app/data_paths.h"
+#include "game/base/data_paths.h"
 #include "platform/files.h"
 #include "platform/message_box.h"
 #include "tests/game/app/game_app_test_support.h"

@@ -1,6 +1,6 @@
 // The player's options: their defaults in a user configuration without them, and what
 // apply_options changes (volumes, the screen mode with its 3-D choice, the custom cursor).
-#include "game/app/options.h"
+#include "game/base/options.h"
 
 #include <gtest/gtest.h>
 

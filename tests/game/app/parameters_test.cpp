@@ -1,7 +1,7 @@
 // The common parameters of a new game (from "root/common", followed live until released) and
 // the experience table of a game.
-#include "game/app/common_param.h"
-#include "game/app/exp_levels.h"
+#include "game/base/common_param.h"
+#include "game/world/exp_levels.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The game's picture and font cache: the localised file first, failures not kept, groups
 // released, one picture however many threads ask at once, the cached data documents, and the
 // cache in use.
-#include "game/app/resource_cache.h"
+#include "game/base/resource_cache.h"
 
 #include <gtest/gtest.h>
 

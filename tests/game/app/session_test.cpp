@@ -1,7 +1,7 @@
 // The game session: choosing users, the new-or-continue question and its answers, starting and
 // closing games through their starters, the exit flag and the save at the session's end; and the
 // registry of saved classes.
-#include "game/app/session.h"
+#include "game/world/session.h"
 
 #include <gtest/gtest.h>
 
@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "framework/base/AppDataFolders.h"
-#include "game/app/game.h"
-#include "game/app/game_holder.h"
-#include "game/app/game_starter.h"
 #include "game/app/registry.h"
-#include "game/app/save_slot.h"
-#include "game/app/user_list.h"
-#include "game/zeda/item_kinds.h"
+#include "game/base/user_list.h"
+#include "game/world/game.h"
+#include "game/world/game_holder.h"
+#include "game/world/game_starter.h"
+#include "game/world/item_kinds.h"
+#include "game/world/save_slot.h"
 #include "tandry/screens/screen_stack.h"
 #include "tests/game/app/game_app_test_support.h"
 #include "tests/game/app/game_world_fixtures.h"

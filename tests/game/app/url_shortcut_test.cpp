@@ -1,6 +1,6 @@
 // The internet shortcut reader: the address of the first "URL=" line, and which addresses may
 // be opened.
-#include "game/app/url_shortcut.h"
+#include "game/base/url_shortcut.h"
 
 #include <gtest/gtest.h>
 

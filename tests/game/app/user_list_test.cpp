@@ -1,6 +1,6 @@
 // User profiles and the user list: the files byte for byte, the folder numbers, and damaged
 // files, which are kept aside while nothing of any player is deleted or handed to another.
-#include "game/app/user_list.h"
+#include "game/base/user_list.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "game/app/data_paths.h"
+#include "game/base/data_paths.h"
 #include "platform/message_box.h"
 #include "tests/game/app/game_app_test_support.h"
 #include "tests/support/file_size_limit.h"

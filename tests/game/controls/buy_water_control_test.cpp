@@ -1,10 +1,10 @@
 // The water popup: its unit price, its purchases, its buttons and its texts.
 #include <gtest/gtest.h>
 
-#include "game/app/resource_cache.h"
+#include "game/base/resource_cache.h"
 #include "game/controls/buy_water_control.h"
-#include "game/zeda/inventory.h"
-#include "game/zeda/item_kinds.h"
+#include "game/world/inventory.h"
+#include "game/world/item_kinds.h"
 #include "game/zeda/zeda.h"
 #include "tandry/buttons/string_button.h"
 #include "tests/game/controls/shop_controls_test_support.h"

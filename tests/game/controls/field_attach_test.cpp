@@ -7,11 +7,11 @@
 #include <algorithm>
 #include <memory>
 
-#include "game/app/game.h"
 #include "game/controls/farm_controls.h"
 #include "game/controls/field_control.h"
 #include "game/controls/hint_layer.h"
 #include "game/controls/hint_layer_impl.h"
+#include "game/world/game.h"
 #include "game/zeda/product.h"
 #include "game/zeda/ridge.h"
 #include "game/zeda/vegetation.h"

@@ -7,10 +7,10 @@
 #include <memory>
 #include <string>
 
-#include "game/app/app.h"
-#include "game/app/game.h"
+#include "game/base/app.h"
 #include "game/controls/field_control.h"
 #include "game/controls/hint_layer.h"
+#include "game/world/game.h"
 #include "game/zeda/bug.h"
 #include "game/zeda/obstacle.h"
 #include "game/zeda/zeda.h"

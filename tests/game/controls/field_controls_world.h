@@ -15,11 +15,11 @@
 #include <string>
 
 #include "foundation/game_random.h"
-#include "game/app/game.h"
-#include "game/app/resource_cache.h"
-#include "game/app/save_slot.h"
-#include "game/app/session.h"
-#include "game/app/user_list.h"
+#include "game/base/resource_cache.h"
+#include "game/base/user_list.h"
+#include "game/world/game.h"
+#include "game/world/save_slot.h"
+#include "game/world/session.h"
 #include "game/zeda/zeda.h"
 #include "tests/game/app/game_app_test_support.h"
 #include "tests/game/screens/game_driver.h"

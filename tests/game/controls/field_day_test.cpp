@@ -18,22 +18,22 @@
 #include <string>
 #include <vector>
 
-#include "game/app/app.h"
-#include "game/app/game.h"
-#include "game/app/session.h"
+#include "game/base/app.h"
+#include "game/world/game.h"
+#include "game/world/session.h"
 #include "game/controls/field_control.h"
 #include "game/controls/hint_layer.h"
 #include "game/controls/hint_layer_impl.h"
 #include "game/controls/item_stat_control.h"
 #include "game/controls/level_up_control.h"
-#include "game/controls/tutorial_balloons.h"
+#include "game/world/tutorial_balloons.h"
 #include "game/controls/farm_controls.h"
 #include "game/controls/well_control.h"
 #include "game/zeda/well.h"
 #include "game/screens/tutorial_screen.h"
 #include "game/zeda/bug.h"
-#include "game/zeda/inventory.h"
-#include "game/zeda/item_kinds.h"
+#include "game/world/inventory.h"
+#include "game/world/item_kinds.h"
 #include "game/zeda/path_walk.h"
 #include "game/zeda/product_on_vegetation.h"
 #include "game/zeda/ridge.h"
@@ -203,7 +203,7 @@ TEST_F(field_day, TheFirstFlowersBalloonComesOverTheScreenAndClosesWhenTheFlower
     world_.session().user()->add_seen_hint("bug");
     // The farm screen's step shows it; the balloon's push fade takes a quarter of a second.
     ASSERT_TRUE(tutorial.show_next_hint(world_.session(), farm_context));
-    tovek::harvora::TutorialScreen* balloon = tutorial.current();
+    tovek::harvora::TutorialScreen* balloon = dynamic_cast<tovek::harvora::TutorialScreen*>(tutorial.current());
     ASSERT_NE(balloon, nullptr);
     EXPECT_EQ(balloon->hint(), "flower");
     EXPECT_EQ(tutorial.queues().count(farm_context), 0u);

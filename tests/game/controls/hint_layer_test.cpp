@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "game/app/game.h"
-#include "game/app/session.h"
-#include "game/app/user_list.h"
+#include "game/base/user_list.h"
 #include "game/controls/heart_progress.h"
 #include "game/controls/hint_layer.h"
 #include "game/controls/hint_layer_impl.h"
+#include "game/world/game.h"
+#include "game/world/item_kinds.h"
+#include "game/world/session.h"
 #include "game/zeda/bug.h"
-#include "game/zeda/item_kinds.h"
 #include "game/zeda/product.h"
 #include "game/zeda/vegetation.h"
 #include "game/zeda/zeda.h"

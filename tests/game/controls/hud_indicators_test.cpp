@@ -9,8 +9,8 @@
 #include "game/controls/heart_progress.h"
 #include "game/controls/well_control.h"
 #include "game/controls/whether_time_control.h"
+#include "game/world/item_kinds.h"
 #include "game/zeda/change_capacity_object.h"
-#include "game/zeda/item_kinds.h"
 #include "game/zeda/well.h"
 #include "tests/game/controls/hud_test_support.h"
 

@@ -10,9 +10,9 @@
 #include "foundation/game_random.h"
 #include "framework/display/Graphics.h"
 #include "framework/display/MemoryImage.h"
-#include "game/app/game_parts.h"
 #include "game/controls/level_up_control.h"
-#include "game/zeda/skill_table.h"
+#include "game/world/game_parts.h"
+#include "game/world/skill_table.h"
 #include "tests/game/controls/field_controls_world.h"
 
 namespace {

@@ -10,10 +10,7 @@
 #include <string>
 
 #include "foundation/game_random.h"
-#include "game/app/game.h"
-#include "game/app/save_slot.h"
-#include "game/app/session.h"
-#include "game/app/user_list.h"
+#include "game/base/user_list.h"
 #include "game/controls/buy_shop_item_control.h"
 #include "game/controls/buy_vegetation_control.h"
 #include "game/controls/buy_water_control.h"
@@ -24,7 +21,10 @@
 #include "game/shop/ridges_shop_item.h"
 #include "game/shop/water_storage_shop_item.h"
 #include "game/shop/well_shop_item.h"
-#include "game/zeda/item_kinds.h"
+#include "game/world/game.h"
+#include "game/world/item_kinds.h"
+#include "game/world/save_slot.h"
+#include "game/world/session.h"
 #include "game/zeda/product.h"
 #include "game/zeda/ridge.h"
 #include "game/zeda/vegetation.h"

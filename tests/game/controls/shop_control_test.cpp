@@ -4,7 +4,7 @@
 
 #include "framework/display/Graphics.h"
 #include "framework/display/MemoryImage.h"
-#include "game/app/cursor_kinds.h"
+#include "game/base/cursor_kinds.h"
 #include "game/controls/buy_shop_item_control.h"
 #include "game/controls/shop_control.h"
 #include "game/shop/ridges_shop_item.h"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "game/app/game.h"
+#include "game/world/game.h"
 #include "tandry/controls/events.h"
 #include "tandry/skin/skin.h"
 #include "tests/game/zeda/farm_test_support.h"

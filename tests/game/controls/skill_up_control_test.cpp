@@ -9,7 +9,7 @@
 #include "framework/display/Graphics.h"
 #include "framework/display/MemoryImage.h"
 #include "game/controls/skill_up_control.h"
-#include "game/zeda/skill_table.h"
+#include "game/world/skill_table.h"
 #include "tests/game/controls/field_controls_world.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "game/app/game.h"
+#include "game/world/game.h"
 #include "game/controls/farm_controls.h"
 #include "game/controls/item_stat_control.h"
 #include "game/controls/shop_control.h"

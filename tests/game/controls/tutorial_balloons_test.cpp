@@ -1,7 +1,7 @@
 // The tutorial balloons on the sample game: the queueing rules, seen hints dropped in the same
 // call, the balloon moved by its context's position and pushed modally, one balloon at a time,
 // and the record with its list marker.
-#include "game/controls/tutorial_balloons.h"
+#include "game/world/tutorial_balloons.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,10 @@
 #include <string>
 
 #include "foundation/object_stream.h"
-#include "game/app/session.h"
-#include "game/app/user_list.h"
+#include "game/base/user_list.h"
 #include "game/screens/tutorial_screen.h"
+#include "game/world/game_parts.h"
+#include "game/world/session.h"
 #include "tandry/controls/tooltip.h"
 #include "tests/game/screens/game_driver.h"
 #include "tests/game/zeda/field_test_support.h"
@@ -32,26 +33,29 @@ protected:
     }
     void TearDown() override {
         // The balloon leaves the stack before its owner goes.
-        if (balloons_.current() && game_.screens().contains(balloons_.current()))
+        if (shown() && game_.screens().contains(shown()))
             close_balloon();
     }
 
     User& user() { return *game_.session().user(); }
     // Pops the balloon shown and lets the stack settle.
     void close_balloon() {
-        ASSERT_TRUE(game_.run_until([&] { return game_.top_screen() == balloons_.current(); }, 100));
+        ASSERT_TRUE(game_.run_until([&] { return game_.top_screen() == shown(); }, 100));
         game_.screens().pop_screen();
         game_.run(5);
-        ASSERT_FALSE(game_.screens().contains(balloons_.current()));
+        ASSERT_FALSE(game_.screens().contains(shown()));
     }
 
+    // The balloon shown last, as the screen the game's parts make.
+    TutorialScreen* shown() const { return dynamic_cast<TutorialScreen*>(balloons_.current()); }
+
     GameDriver game_;
-    TutorialBalloons balloons_;
+    TutorialBalloons balloons_{tovek::harvora::default_game_parts().make_tutorial_balloon};
 };
 
 TEST_F(TutorialBalloonsTest, AContextWithoutQueueShowsNothing) {
     EXPECT_FALSE(balloons_.show_next_hint(game_.session(), "global_map"));
-    EXPECT_EQ(balloons_.current(), nullptr);
+    EXPECT_EQ(shown(), nullptr);
     EXPECT_TRUE(balloons_.queues().empty()) << "no queue is made by asking";
 }
 
@@ -63,12 +67,12 @@ TEST_F(TutorialBalloonsTest, SeenHintsAreDroppedAndTheNextIsShownInTheSameCall) 
     user().add_seen_hint("bug");
 
     ASSERT_TRUE(balloons_.show_next_hint(game_.session(), "zeda_location_1"));
-    ASSERT_NE(balloons_.current(), nullptr);
-    EXPECT_EQ(balloons_.current()->hint(), "water");
+    ASSERT_NE(shown(), nullptr);
+    EXPECT_EQ(shown()->hint(), "water");
     EXPECT_TRUE(user().has_seen_hint("water")) << "marked before it is shown";
     EXPECT_EQ(balloons_.queues().at("zeda_location_1"), (std::list<std::string>{"flower"}));
-    EXPECT_TRUE(game_.run_until([&] { return game_.top_screen() == balloons_.current(); }, 100)) << "pushed";
-    EXPECT_TRUE(balloons_.current()->is_modal());
+    EXPECT_TRUE(game_.run_until([&] { return game_.top_screen() == shown(); }, 100)) << "pushed";
+    EXPECT_TRUE(shown()->is_modal());
 
     // While it is up no other balloon comes.
     EXPECT_FALSE(balloons_.show_hint(game_.session(), "zeda_location_1", "helper"));
@@ -76,7 +80,7 @@ TEST_F(TutorialBalloonsTest, SeenHintsAreDroppedAndTheNextIsShownInTheSameCall) 
 
     close_balloon();
     ASSERT_TRUE(balloons_.show_next_hint(game_.session(), "zeda_location_1"));
-    EXPECT_EQ(balloons_.current()->hint(), "flower");
+    EXPECT_EQ(shown()->hint(), "flower");
     EXPECT_EQ(balloons_.queues().count("zeda_location_1"), 0u) << "an empty queue goes";
 }
 
@@ -87,7 +91,7 @@ TEST_F(TutorialBalloonsTest, AHintQueuedInTwoContextsIsShownOnce) {
     ASSERT_TRUE(balloons_.show_next_hint(game_.session(), "shop_location_1"));
     close_balloon();
     EXPECT_FALSE(balloons_.show_next_hint(game_.session(), "shop_location_2"));
-    EXPECT_EQ(balloons_.current(), nullptr) << "the closed balloon is destroyed";
+    EXPECT_EQ(shown(), nullptr) << "the closed balloon is destroyed";
     EXPECT_TRUE(balloons_.queues().empty());
 }
 
@@ -101,25 +105,25 @@ TEST_F(TutorialBalloonsTest, TheBalloonMovesByTheContextsPositionOnly) {
 
     balloons_.queue_hint("zeda_location_1", "bug");
     ASSERT_TRUE(balloons_.show_next_hint(game_.session(), "zeda_location_1"));
-    EXPECT_EQ(balloons_.current()->balloon()->position(), moved.balloon()->position());
+    EXPECT_EQ(shown()->balloon()->position(), moved.balloon()->position());
     close_balloon();
     user().remove_seen_hint("bug");
     balloons_.queue_hint("zeda_location_2", "bug");
     ASSERT_TRUE(balloons_.show_next_hint(game_.session(), "zeda_location_2"));
-    EXPECT_EQ(balloons_.current()->balloon()->position(), unmoved.balloon()->position()) << "no position there";
+    EXPECT_EQ(shown()->balloon()->position(), unmoved.balloon()->position()) << "no position there";
     close_balloon();
     user().remove_seen_hint("bug");
     EXPECT_FALSE(balloons_.show_hint(game_.session(), "", "bug")) << "the closed balloon is still held";
     EXPECT_FALSE(balloons_.show_next_hint(game_.session(), "global_map"));
     ASSERT_TRUE(balloons_.show_hint(game_.session(), "", "bug"));
-    EXPECT_EQ(balloons_.current()->balloon()->position(), unmoved.balloon()->position()) << "no context";
+    EXPECT_EQ(shown()->balloon()->position(), unmoved.balloon()->position()) << "no context";
 }
 
 TEST_F(TutorialBalloonsTest, WithoutAPlayerNothingIsShownOrMarked) {
     game_.session().select_user(nullptr);
     balloons_.queue_hint("global_map", "town_talker");
     EXPECT_FALSE(balloons_.show_next_hint(game_.session(), "global_map"));
-    EXPECT_EQ(balloons_.current(), nullptr);
+    EXPECT_EQ(shown(), nullptr);
 }
 
 TEST_F(TutorialBalloonsTest, TheRecordKeepsQueuesAndPositionsAndReadsTheListMarker) {

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "foundation/exception.h"
-#include "game/app/job_run.h"
+#include "game/base/job_run.h"
 #include "platform/clock.h"
 #include "tandry/properties/tandry_property_holder.h"
 #include "tandry/spots/animation_spot.h"

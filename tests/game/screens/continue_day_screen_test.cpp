@@ -8,10 +8,10 @@
 #include <cstdint>
 #include <memory>
 
-#include "game/app/game.h"
-#include "game/app/save_slot.h"
-#include "game/app/session.h"
-#include "game/app/user_list.h"
+#include "game/base/user_list.h"
+#include "game/world/game.h"
+#include "game/world/save_slot.h"
+#include "game/world/session.h"
 #include "tandry/buttons/string_button.h"
 #include "tandry/screens/root_control.h"
 #include "tests/game/app/game_app_test_support.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "framework/display/Image.h"
-#include "game/app/resource_cache.h"
+#include "game/base/resource_cache.h"
 #include "tandry/controls/control.h"
 #include "tandry/controls/static_text.h"
 #include "tandry/skin/skin.h"

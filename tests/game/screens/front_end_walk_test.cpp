@@ -12,10 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "game/app/game.h"
-#include "game/app/options.h"
-#include "game/app/session.h"
-#include "game/app/user_list.h"
+#include "game/base/options.h"
+#include "game/base/user_list.h"
 #include "game/screens/bugs_loading_screen.h"
 #include "game/screens/credits_screen.h"
 #include "game/screens/high_scores_screen.h"
@@ -26,7 +24,9 @@
 #include "game/screens/options_screen.h"
 #include "game/screens/select_user_screen.h"
 #include "game/screens/tutorial_screen.h"
-#include "game/zeda/bug_animation.h"
+#include "game/world/bug_animation.h"
+#include "game/world/game.h"
+#include "game/world/session.h"
 #include "platform/files.h"
 #include "tandry/buttons/image_button.h"
 #include "tandry/buttons/string_button.h"

@@ -22,9 +22,9 @@
 
 #include "framework/media/AppMediaServices.h"
 #include "framework/widgets/WidgetManager.h"
-#include "game/app/app.h"
 #include "game/app/entry.h"
-#include "game/app/session.h"
+#include "game/base/app.h"
+#include "game/world/session.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/presentation.h"

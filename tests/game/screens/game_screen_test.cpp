@@ -18,14 +18,14 @@
 #include <memory>
 #include <string>
 
-#include "game/app/app.h"
-#include "game/app/game.h"
-#include "game/app/session.h"
-#include "game/app/user_list.h"
+#include "game/base/app.h"
+#include "game/world/game.h"
+#include "game/world/session.h"
+#include "game/base/user_list.h"
 #include "game/controls/field_control.h"
 #include "game/controls/item_stat_control.h"
 #include "game/controls/level_up_control.h"
-#include "game/controls/tutorial_balloons.h"
+#include "game/world/tutorial_balloons.h"
 #include "game/controls/farm_controls.h"
 #include "game/controls/well_control.h"
 #include "game/screens/bugs_loading_screen.h"
@@ -38,10 +38,10 @@
 #include "game/screens/tutorial_screen.h"
 #include "game/towns/quest_manager.h"
 #include "game/zeda/helper.h"
-#include "game/zeda/item_kinds.h"
+#include "game/world/item_kinds.h"
 #include "game/zeda/path_walk.h"
 #include "game/zeda/ridge.h"
-#include "game/zeda/skill_table.h"
+#include "game/world/skill_table.h"
 #include "game/zeda/vegetation.h"
 #include "game/zeda/well.h"
 #include "game/zeda/zeda.h"
@@ -119,7 +119,7 @@ protected:
     // `at` would; then it is closed and the farm is on top again.
     void expect_hint_shown_at(const std::string& hint, const Point2I& at) {
         update(1);
-        TutorialScreen* shown = world().tutorial().current();
+        TutorialScreen* shown = dynamic_cast<TutorialScreen*>(world().tutorial().current());
         ASSERT_NE(shown, nullptr);
         ASSERT_EQ(shown->hint(), hint);
         TutorialScreen placed(session(), hint);
@@ -244,7 +244,7 @@ TEST_F(GameScreenTest, AHintOfTheFarmsContextComesFirstAndStopsTheFarm) {
     ASSERT_NE(world().tutorial().current(), nullptr);
     EXPECT_TRUE(user().has_seen_hint("bug"));
     EXPECT_EQ(world().tutorial().queues().count("zeda_location_2"), 1u) << "another farm's hint waits";
-    ASSERT_TRUE(game_.run_until([&] { return game_.top_screen() == world().tutorial().current(); }, 5));
+    ASSERT_TRUE(game_.run_until([&] { return game_.top_screen() == dynamic_cast<TutorialScreen*>(world().tutorial().current()); }, 5));
     const float frozen = farm().time_left();
     update(20);
     EXPECT_EQ(farm().time_left(), frozen);

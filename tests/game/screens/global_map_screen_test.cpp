@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/display/Image.h"
-#include "game/app/high_scores.h"
+#include "game/base/high_scores.h"
 #include "game/screens/credits_screen.h"
 #include "game/screens/high_scores_screen.h"
 #include "game/screens/message_screen.h"

@@ -7,7 +7,7 @@
 
 #include "foundation/property.h"
 #include "framework/display/Font.h"
-#include "game/app/high_scores.h"
+#include "game/base/high_scores.h"
 #include "tandry/properties/tandry_property_holder.h"
 #include "tests/game/screens/shipped_game_screens.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "foundation/exception.h"
-#include "game/app/user_list.h"
+#include "game/base/user_list.h"
 #include "game/controls/level_up_panel.h"
 #include "tandry/controls/static_text.h"
 #include "tandry/controls/tooltip.h"

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "framework/display/MemoryImage.h"
-#include "game/app/resource_cache.h"
+#include "game/base/resource_cache.h"
 #include "game/screens/main_menu_screen.h"
 #include "tandry/app/app.h"
 #include "tandry/skin/resource_manager.h"

@@ -15,10 +15,10 @@
 #include <string>
 
 #include "foundation/game_random.h"
-#include "game/app/game.h"
-#include "game/app/save_slot.h"
-#include "game/app/session.h"
-#include "game/app/user_list.h"
+#include "game/base/user_list.h"
+#include "game/world/game.h"
+#include "game/world/save_slot.h"
+#include "game/world/session.h"
 #include "game/zeda/vegetation.h"
 #include "game/zeda/zeda.h"
 #include "tandry/skin/skin.h"

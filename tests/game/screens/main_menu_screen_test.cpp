@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "game/app/save_slot.h"
-#include "game/app/user_list.h"
+#include "game/base/user_list.h"
 #include "game/screens/message_screen.h"
 #include "game/screens/new_user_screen.h"
+#include "game/world/save_slot.h"
 #include "platform/shell.h"
 #include "tandry/buttons/string_button.h"
 #include "tandry/buttons/string_push_button.h"

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "game/app/options.h"
+#include "game/base/options.h"
 #include "tandry/audio/sound_functions.h"
 #include "tandry/buttons/image_button.h"
 #include "tandry/widgets/slidebar.h"

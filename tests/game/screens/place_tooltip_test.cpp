@@ -1,7 +1,7 @@
 // Where place_tooltip puts a balloon of 200 x 100 in the 800 x 600 window with the offset 20:
 // above the point, pushed back inside at the right and bottom edges, flipped at the left and
 // top edges, and a flipped balloon placed as it is flipped without corrections.
-#include "game/screens/place_tooltip.h"
+#include "game/controls/place_tooltip.h"
 
 #include <gtest/gtest.h>
 

@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "game/app/game.h"
-#include "game/app/save_slot.h"
-#include "game/app/session.h"
-#include "game/app/user_list.h"
+#include "game/base/user_list.h"
 #include "game/screens/quest_info_screen.h"
 #include "game/screens/select_quest_dialog_screen.h"
 #include "game/towns/quest_manager.h"
 #include "game/towns/town.h"
+#include "game/world/game.h"
+#include "game/world/save_slot.h"
+#include "game/world/session.h"
 #include "tandry/buttons/string_button.h"
 #include "tandry/quests/quest.h"
 #include "tandry/quests/quest_registry.h"

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "foundation/game_random.h"
-#include "game/app/save_slot.h"
-#include "game/app/user_list.h"
+#include "game/base/user_list.h"
+#include "game/world/save_slot.h"
 #include "platform/window_messages.h"
 #include "tandry/controls/control.h"
 #include "tandry/screens/basic_screen.h"

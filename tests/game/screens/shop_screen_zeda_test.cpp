@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "game/app/options.h"
+#include "game/base/options.h"
 #include "game/controls/buy_shop_item_control.h"
 #include "game/controls/shop_control.h"
 #include "game/screens/game_menu_screen.h"
@@ -22,7 +22,7 @@
 #include "game/screens/screen_helpers.h"
 #include "game/screens/town_screen.h"
 #include "game/screens/tutorial_screen.h"
-#include "game/zeda/item_kinds.h"
+#include "game/world/item_kinds.h"
 #include "game/zeda/level_storage.h"
 #include "game/zeda/name_list.h"
 #include "game/zeda/obstacle.h"

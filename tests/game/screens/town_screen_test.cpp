@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "game/app/cursor_manager.h"
+#include "game/base/cursor_manager.h"
 #include "game/screens/global_map_screen.h"
 #include "game/screens/message_screen.h"
 #include "tandry/buttons/string_button.h"

@@ -7,10 +7,10 @@
 #include <memory>
 #include <string>
 
-#include "game/app/cursor_manager.h"
-#include "game/app/game.h"
-#include "game/app/session.h"
+#include "game/base/cursor_manager.h"
 #include "game/screens/tutorial_screen.h"
+#include "game/world/game.h"
+#include "game/world/session.h"
 #include "game/zeda/product_on_vegetation.h"
 #include "game/zeda/ridge.h"
 #include "game/zeda/vegetation.h"

@@ -11,7 +11,7 @@
 
 #include "framework/display/Image.h"
 #include "framework/display/MemoryImage.h"
-#include "game/app/resource_cache.h"
+#include "game/base/resource_cache.h"
 #include "tandry/buttons/string_button.h"
 #include "tandry/controls/tooltip.h"
 #include "tandry/screens/root_control.h"

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "game/app/cursor_kinds.h"
+#include "game/base/cursor_kinds.h"
 #include "game/zeda/vegetation.h"
 #include "tandry/controls/tooltip.h"
 #include "tests/game/shop/shop_test_support.h"

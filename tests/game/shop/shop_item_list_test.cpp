@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "game/app/cursor_kinds.h"
+#include "game/base/cursor_kinds.h"
 #include "game/shop/product_storage_shop_item.h"
 #include "game/shop/ridges_shop_item.h"
 #include "game/shop/shop_item_registry.h"
@@ -66,7 +66,7 @@ private:
 
 TEST(ShopItemRegistryTest, EachCreateGivesAFreshRefreshedItemOfTheKind) {
     ShopWorld world;
-    const auto& registry = world.game().shop_items();
+    const auto& registry = dynamic_cast<const tovek::harvora::ShopItemRegistry&>(world.game().shop_items());
     ASSERT_EQ(registry.prototypes().size(), 4u);
     for (const char* kind : {"well", "water_storage", "product_storage", "ridges"})
         EXPECT_TRUE(registry.contains(kind));

@@ -24,7 +24,7 @@
 #include "game/shop/storage_shop_item.h"
 #include "game/shop/water_storage_shop_item.h"
 #include "game/shop/well_shop_item.h"
-#include "game/zeda/item_kinds.h"
+#include "game/world/item_kinds.h"
 #include "game/zeda/ridge.h"
 #include "game/zeda/vegetation.h"
 #include "platform/window_messages.h"

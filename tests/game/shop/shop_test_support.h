@@ -11,11 +11,12 @@
 
 #include "framework/display/Graphics.h"
 #include "framework/display/MemoryImage.h"
-#include "game/app/game.h"
-#include "game/app/resource_cache.h"
+#include "game/base/resource_cache.h"
 #include "game/shop/shop_host.h"
 #include "game/shop/shop_item.h"
 #include "game/shop/shop_item_list.h"
+#include "game/shop/shop_item_registry.h"
+#include "game/world/game.h"
 #include "game/zeda/obstacle.h"
 #include "game/zeda/ridge.h"
 #include "game/zeda/zeda.h"
@@ -220,6 +221,9 @@ public:
     explicit ShopWorld(const std::string& location = farm_test::location_1_xml,
                        const std::string& language = farm_test::farm_language_xml)
         : farm_(location, 12345, language, [this](tovek::harvora::GameParts& parts) {
+              parts.make_shop_catalogue = [](tovek::harvora::Game& game) -> std::unique_ptr<tovek::harvora::ShopCatalogue> {
+                  return std::make_unique<tovek::harvora::ShopItemRegistry>(game);
+              };
               parts.open_bouquets_screen = [this](tovek::harvora::Game&) {
                   ++bouquet_screens;
                   return std::shared_ptr<tovek::tandry::screens::Screen>();

@@ -1,7 +1,7 @@
 // The water barrels and the product boxes in the shop.
 #include <gtest/gtest.h>
 
-#include "game/app/cursor_kinds.h"
+#include "game/base/cursor_kinds.h"
 #include "game/shop/product_storage_shop_item.h"
 #include "game/shop/water_storage_shop_item.h"
 #include "game/zeda/change_capacity_object.h"

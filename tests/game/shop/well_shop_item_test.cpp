@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "game/app/cursor_kinds.h"
+#include "game/base/cursor_kinds.h"
 #include "game/controls/well_control.h"
 #include "game/zeda/well.h"
 #include "game/zeda/change_capacity_object.h"

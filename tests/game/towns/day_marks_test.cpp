@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "foundation/property.h"
-#include "game/app/game.h"
-#include "game/towns/set_mark_by_day.h"
+#include "game/world/game.h"
+#include "game/world/set_mark_by_day.h"
 #include "tandry/properties/tandry_property_holder.h"
 #include "tests/game/app/game_world_fixtures.h"
 

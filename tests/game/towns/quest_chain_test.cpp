@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "game/app/game.h"
 #include "game/towns/quest_checks.h"
 #include "game/towns/town.h"
+#include "game/world/game.h"
 #include "game/zeda/zeda.h"
 #include "tandry/quests/quest.h"
 #include "tandry/quests/quest_checker.h"

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "game/app/game.h"
 #include "game/towns/quest_checks.h"
+#include "game/world/game.h"
 #include "tandry/quests/quest_checker.h"
 #include "tandry/quests/quest_registry.h"
 #include "tests/game/towns/town_test_support.h"

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "game/app/game.h"
 #include "game/towns/quest_manager.h"
 #include "game/towns/town.h"
-#include "game/zeda/item_kinds.h"
+#include "game/world/game.h"
+#include "game/world/item_kinds.h"
 #include "game/zeda/ridge.h"
 #include "game/zeda/zeda.h"
 #include "platform/message_box.h"

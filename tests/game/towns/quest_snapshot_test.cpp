@@ -4,9 +4,9 @@
 #include <set>
 #include <string>
 
-#include "game/app/game.h"
 #include "game/towns/quest_manager.h"
 #include "game/towns/town.h"
+#include "game/world/game.h"
 #include "tandry/quests/quest.h"
 #include "tandry/quests/quest_dialog.h"
 #include "tests/game/towns/town_test_support.h"

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "game/app/game.h"
-#include "game/towns/skill_events.h"
+#include "game/world/game.h"
+#include "game/world/skill_events.h"
+#include "game/world/skill_table.h"
 #include "game/zeda/bug.h"
-#include "game/zeda/skill_table.h"
 #include "game/zeda/vegetation.h"
 #include "game/zeda/zeda.h"
 #include "tandry/xml/xml_node.h"

@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "foundation/exception.h"
-#include "game/app/game.h"
-#include "game/app/game_file.h"
-#include "game/app/resource_cache.h"
+#include "game/base/resource_cache.h"
 #include "game/towns/quest_manager.h"
 #include "game/towns/town.h"
+#include "game/world/game.h"
+#include "game/world/game_file.h"
 #include "game/zeda/zeda.h"
 #include "tandry/controls/control.h"
 #include "tandry/controls/static_controls.h"

@@ -12,8 +12,8 @@
 #include <sstream>
 #include <string>
 
-#include "game/app/game.h"
 #include "game/towns/town.h"
+#include "game/world/game.h"
 #include "tandry/config/config_store.h"
 #include "tandry/config/config_values.h"
 #include "tests/game/zeda/farm_test_support.h"

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "game/app/game.h"
+#include "game/world/game.h"
+#include "game/world/skill_table.h"
 #include "game/zeda/bouquet.h"
 #include "game/zeda/bouquet_item.h"
 #include "game/zeda/bouquet_items.h"
 #include "game/zeda/product.h"
-#include "game/zeda/skill_table.h"
 #include "game/zeda/zeda.h"
 #include "tests/game/zeda/farm_test_support.h"
 #include "tests/tandry/support/sound_test_support.h"

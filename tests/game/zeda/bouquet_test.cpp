@@ -16,7 +16,7 @@
 #include "foundation/shared_objects.h"
 #include "framework/display/Graphics.h"
 #include "framework/display/MemoryImage.h"
-#include "game/app/common_param.h"
+#include "game/base/common_param.h"
 #include "game/zeda/bouquet_item.h"
 #include "game/zeda/bouquet_items.h"
 #include "tests/game/app/game_world_fixtures.h"

@@ -1,7 +1,7 @@
 // The walkers' directions and pictures: the direction code, mirroring, the selecter's picture
 // cache (shared folders, a second folder, live frame grids), loading ahead on another thread,
 // and an animation set of eight playing spots.
-#include "game/zeda/bug_animation.h"
+#include "game/world/bug_animation.h"
 
 #include <gtest/gtest.h>
 

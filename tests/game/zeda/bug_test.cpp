@@ -8,8 +8,8 @@
 #include <cmath>
 
 #include "foundation/object_stream.h"
-#include "game/zeda/events_broadcaster.h"
-#include "game/zeda/item_kinds.h"
+#include "game/world/events_broadcaster.h"
+#include "game/world/item_kinds.h"
 #include "game/zeda/ridge.h"
 #include "game/zeda/vegetation.h"
 #include "tandry/spots/animation_spot.h"

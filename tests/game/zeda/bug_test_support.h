@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "framework/display/MemoryImage.h"
-#include "game/app/game.h"
+#include "game/world/game.h"
 #include "game/zeda/zeda.h"
 #include "tests/game/zeda/farm_test_support.h"
 

@@ -1,6 +1,6 @@
 // The events broadcaster: listeners held once in the order they were last added, each event's
 // sound played before the listeners hear of it.
-#include "game/zeda/events_broadcaster.h"
+#include "game/world/events_broadcaster.h"
 
 #include <gtest/gtest.h>
 

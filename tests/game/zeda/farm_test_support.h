@@ -16,7 +16,8 @@
 #include <string>
 
 #include "foundation/game_random.h"
-#include "game/app/game.h"
+#include "game/world/game.h"
+#include "game/zeda/skill_event_counter.h"
 #include "game/zeda/vegetation.h"
 #include "game/zeda/zeda.h"
 #include "tests/game/app/game_world_fixtures.h"
@@ -132,6 +133,9 @@ public:
             auto plant = std::make_shared<tovek::harvora::Vegetation>();
             plant->set_name(kind);
             return plant;
+        };
+        parts.make_skill_event_counter = [](tovek::harvora::Game& game) -> std::unique_ptr<tovek::harvora::GameEventsListener> {
+            return std::make_unique<tovek::harvora::SkillEventCounter>(game.skill_events());
         };
         if (adjust_parts) adjust_parts(parts);
         game_ = std::make_unique<tovek::harvora::Game>("adventure", parts);

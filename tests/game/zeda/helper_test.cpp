@@ -9,7 +9,7 @@
 #include <algorithm>
 
 #include "foundation/game_random.h"
-#include "game/zeda/events_broadcaster.h"
+#include "game/world/events_broadcaster.h"
 #include "game/zeda/product.h"
 #include "game/zeda/ridge.h"
 #include "game/zeda/vegetation.h"

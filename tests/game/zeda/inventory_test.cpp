@@ -1,7 +1,7 @@
 // The inventory: filing by category and name, keyed replacement, removal and clean-up, listeners
 // (their ids, and listeners that go away while being told), re-filing after a name change, the
 // new-day pass, and its record.
-#include "game/zeda/inventory.h"
+#include "game/world/inventory.h"
 
 #include <gtest/gtest.h>
 

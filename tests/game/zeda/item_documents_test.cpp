@@ -1,12 +1,12 @@
 // The checks of the items and skills documents, and the strict reading of their numbers.
-#include "game/zeda/item_documents.h"
+#include "game/base/item_documents.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "game/app/game_numbers.h"
+#include "game/base/game_numbers.h"
 #include "tandry/xml/xml_node.h"
 #include "tests/support/temp_folder.h"
 

@@ -9,11 +9,11 @@
 
 #include "foundation/property.h"
 #include "foundation/shared_objects.h"
-#include "game/app/game.h"
-#include "game/app/game_holder.h"
-#include "game/zeda/item_creator.h"
-#include "game/zeda/item_errors.h"
-#include "game/zeda/item_kinds.h"
+#include "game/world/game.h"
+#include "game/world/game_holder.h"
+#include "game/world/item_creator.h"
+#include "game/world/item_errors.h"
+#include "game/world/item_kinds.h"
 #include "tests/game/app/game_world_fixtures.h"
 
 namespace {

@@ -8,10 +8,10 @@
 
 #include "foundation/object_stream.h"
 #include "foundation/shared_objects.h"
-#include "game/app/game_holder.h"
-#include "game/zeda/inventory.h"
-#include "game/zeda/item_kinds.h"
-#include "game/zeda/skill_table.h"
+#include "game/world/game_holder.h"
+#include "game/world/inventory.h"
+#include "game/world/item_kinds.h"
+#include "game/world/skill_table.h"
 #include "tests/game/app/game_world_fixtures.h"
 
 namespace {

@@ -14,9 +14,9 @@
 #include <string>
 
 #include "foundation/game_random.h"
+#include "game/world/events_broadcaster.h"
+#include "game/world/inventory.h"
 #include "game/zeda/drop_product_controller.h"
-#include "game/zeda/events_broadcaster.h"
-#include "game/zeda/inventory.h"
 #include "game/zeda/product.h"
 #include "game/zeda/ridge.h"
 #include "game/zeda/vegetation.h"

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "game/zeda/events_broadcaster.h"
+#include "game/world/events_broadcaster.h"
 #include "game/zeda/product.h"
 #include "tests/game/zeda/golden_digest.h"
 #include "tests/game/zeda/scripted_day.h"

@@ -1,6 +1,6 @@
 // The character's skills: factors moved by level steps within their limits, the families of
 // special characteristics, progress for the level-up screen and loading from the document.
-#include "game/zeda/skill_table.h"
+#include "game/world/skill_table.h"
 
 #include <gtest/gtest.h>
 

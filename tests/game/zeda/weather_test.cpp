@@ -1,6 +1,6 @@
 // The weather's factors from the properties, followed live, the day's weather in the farm's
 // record, and the drawing of a new day's kind.
-#include "game/zeda/weather.h"
+#include "game/world/weather.h"
 
 #include <gtest/gtest.h>
 

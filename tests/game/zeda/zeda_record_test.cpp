@@ -11,9 +11,9 @@
 
 #include "foundation/object_stream.h"
 #include "foundation/shared_objects.h"
-#include "game/app/resource_cache.h"
+#include "game/base/resource_cache.h"
+#include "game/world/item_kinds.h"
 #include "game/zeda/controller.h"
-#include "game/zeda/item_kinds.h"
 #include "game/zeda/obstacle.h"
 #include "game/zeda/product.h"
 #include "game/zeda/ridge.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "game/zeda/events_broadcaster.h"
-#include "game/zeda/item_kinds.h"
+#include "game/world/events_broadcaster.h"
+#include "game/world/item_kinds.h"
 #include "game/zeda/obstacle.h"
 #include "game/zeda/product.h"
 #include "game/zeda/ridge.h"

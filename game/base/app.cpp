@@ -1,0 +1,163 @@
+#include "game/base/app.h"
+
+#include <optional>
+#include <ostream>
+
+#include "foundation/log.h"
+#include "framework/display/DDImage.h"
+#include "framework/display/Graphics.h"
+#include "framework/media/AppMedia.h"
+#include "framework/widgets/WidgetManager.h"
+#include "game/base/game_folder.h"
+#include "game/base/options.h"
+#include "game/base/saved_screen_area.h"
+#include "platform/files.h"
+#include "platform/window.h"
+#include "tandry/base/path_manager.h"
+#include "tandry/base/writable_copy.h"
+
+namespace tovek::harvora {
+
+namespace {
+
+std::string path_postfix_for(const Lumo::LumoAppBase& app, const std::string& publisher) {
+    std::string postfix = app.companyName + "/" + app.productName;
+    if (!publisher.empty()) postfix += "/" + publisher;
+    return postfix;
+}
+
+}  // namespace
+
+App::App(const std::string& program_folder)
+    : cursors_(*this, resources_), screens_(*this, resource_manager(), cursors_), high_scores_(paths_) {
+    const std::string folder = program_folder.empty() ? game_folder() : program_folder;
+    // The data paths are relative to the program's folder, which Initialize makes the working
+    // folder; the selection files read below are found there already.
+    changeDirTo = folder;
+    if (!platform::set_current_directory(folder))
+        warning_log.default_stream() << "The program's folder '" << folder << "' cannot be entered" << std::endl;
+    if (Lumo::AppMedia* media = Lumo::GetAppMedia()) {
+        if (!media->AddArchive(folder + "/xml.pak"))
+            warning_log.default_stream() << "The archive '" << folder << "/xml.pak' cannot be read" << std::endl;
+    }
+    companyName = "Tovek";
+    productName = "Harvora";
+    productVersion = "1.027";
+    title = L"Harvora";
+    registryKey = companyName + "\\" + productName;
+    width = 800;
+    height = 600;
+    vsyncUpdates = true;
+    want3D = true;
+    tandry::set_path_postfix(path_postfix_for(*this, paths_.publisher_folder()));
+    // The user's configuration and the copies of data files are written below the user's
+    // product folder only; the program's own folder is never written.
+    tandry::set_writable_root(tandry::product_folder());
+}
+
+App::~App() {
+    callbacks_.clear();
+    // The game's pictures belong to this application's display.
+    cursors_.set_enabled(false);
+}
+
+int App::add_shutdown_callback(std::function<void()> callback) {
+    const int id = next_callback_id_++;
+    callbacks_[id] = std::move(callback);
+    return id;
+}
+
+void App::remove_shutdown_callback(int id) { callbacks_.erase(id); }
+
+void App::OnBeforeShutdown() {
+    std::vector<int> ids;
+    ids.reserve(callbacks_.size());
+    for (const auto& [id, callback] : callbacks_) ids.push_back(id);
+    for (int id : ids) {
+        auto found = callbacks_.find(id);
+        if (found == callbacks_.end()) continue;
+        // The callback may remove itself: it runs from a copy.
+        std::function<void()> callback = found->second;
+        if (callback) callback();
+    }
+}
+
+void App::OnLostFocus() { pause_requested_ = true; }
+
+std::unique_ptr<JobRun> App::start_job(JobRun::Work work) {
+    return jobs_on_main_thread() ? start_main_thread_job(std::move(work)) : start_worker_job(std::move(work));
+}
+
+void App::apply_custom_cursor() { cursors_.set_enabled(custom_cursor_option()); }
+
+bool App::set_icon_file(const std::string& path) {
+    Lumo::AppMedia* media = Lumo::GetAppMedia();
+    std::vector<std::uint32_t> pixels;
+    int w = 0;
+    int h = 0;
+    if (media == nullptr || !media->LoadImagePixels(path, pixels, w, h) || w <= 0 || h <= 0) {
+        warning_log.default_stream() << "The window icon '" << path << "' cannot be read" << std::endl;
+        return false;
+    }
+    icon_pixels_ = std::move(pixels);
+    icon_width_ = w;
+    icon_height_ = h;
+    apply_icon();
+    return true;
+}
+
+void App::apply_icon() {
+    const platform::WindowId window = mainWindow;
+    if (window != 0 && !icon_pixels_.empty())
+        platform::set_window_icon(window, icon_pixels_.data(), icon_width_, icon_height_);
+}
+
+void App::CreateMainWindow() {
+    tandry::App::CreateMainWindow();
+    apply_icon();
+}
+
+void App::RedrawScreen(const Lumo::Rect* area) {
+    Lumo::Image* screen = widgetManager ? widgetManager->screenImage : nullptr;
+    if (screen == nullptr || !cursors_.enabled()) {
+        tandry::App::RedrawScreen(area);
+        return;
+    }
+    cursors_.follow_framework_cursor();
+    auto* surface_screen = dynamic_cast<Lumo::DDImage*>(screen);
+    SavedScreenArea under;
+    if (std::optional<Lumo::Rect> rect = cursors_.drawn_rect(); rect && surface_screen != nullptr)
+        under.save(*surface_screen, *rect);
+    {
+        Lumo::Graphics graphics(screen);
+        cursors_.draw(graphics);
+    }
+    // The cursor may have moved anywhere since the last present: the whole frame goes.
+    tandry::App::RedrawScreen(nullptr);
+    // A present that lost the display (the X server went away, say) makes the display and its
+    // screen image anew: the old image, and what was saved of it, are gone.
+    const bool same_screen = widgetManager && widgetManager->screenImage == screen;
+    if (surface_screen != nullptr && same_screen) under.restore(*surface_screen);
+}
+
+bool App::RunOneUpdate() {
+    // Under a demo the music player moves on with the updates, as the screens do: a playback
+    // runs many updates a frame.
+    if (!DemoRunning())
+        music_.update();
+    const bool result = tandry::App::RunOneUpdate();
+    // A song held over the start is read once the first frame is out.
+    music_.release_reading();
+    return result;
+}
+
+void App::UpdateOnce() {
+    if (DemoRunning())
+        music_.update();
+    tandry::App::UpdateOnce();
+    music_.release_reading();
+}
+
+bool App::should_quit() { return screens_.empty() && screens_.requests_empty(); }
+
+}  // namespace tovek::harvora

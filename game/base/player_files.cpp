@@ -1,0 +1,120 @@
+#include "game/base/player_files.h"
+
+#include <algorithm>
+#include <exception>
+#include <ostream>
+
+#include "foundation/file_stream.h"
+#include "foundation/log.h"
+#include "foundation/path.h"
+#include "game/base/damaged_file.h"
+#include "platform/files.h"
+
+namespace tovek::harvora {
+
+namespace {
+
+// Said of a ".bak" read in a file's place when its reader names nothing in particular.
+const char* const backup_contents = "the file as it was saved the time before";
+
+// Why the file is damaged before its record is looked at: it holds only zero bytes, which no
+// writer of it ever wrote (a header-less file would read them as empty counts).
+std::string zeroed_problem(const std::string& path) {
+    const auto bytes = platform::read_file(path);
+    if (!bytes || bytes->empty() || std::any_of(bytes->begin(), bytes->end(), [](std::uint8_t b) { return b != 0; }))
+        return std::string();
+    return "it holds only zero bytes";
+}
+
+// Reads the file whole with the reader: empty when it read sound, else why it is damaged.
+std::string read_whole(const std::string& path, const std::function<bool(io::IFStream&)>& read) {
+    try {
+        if (std::string problem = zeroed_problem(path); !problem.empty()) return problem;
+        io::IFStream in(path, io::mode_in, io::default_exception_mask);
+        const bool holds_nothing = read(in);
+        if (holds_nothing) {
+            if (const std::int64_t left = in.bytes_left(); left > 0)
+                return "its record holds nothing, yet " + std::to_string(left) + " more bytes follow";
+        }
+        in.close();
+        return std::string();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+}
+
+}  // namespace
+
+bool PlayerFiles::write(const std::string& path, const std::function<void(io::OFStream&)>& write) {
+    std::string problem = "there is no folder for the players' files";
+    if (!path.empty()) {
+        try {
+            if (!create_file_directories(path)) throw io::Failure("its folder cannot be made");
+            io::OFStream out(path, io::mode_out | io::mode_trunc | io::mode_checked, io::default_exception_mask);
+            write(out);
+            out.close();
+            told_unsaved_.erase(path);
+            return true;
+        } catch (const std::exception& e) {
+            problem = e.what();
+        }
+    }
+    error_log.default_stream() << "The file '" << platform::to_system_path(path) << "' was not saved: " << problem
+                               << std::endl;
+    if (told_unsaved_.insert(path).second) report_unsaved_file(path, problem);
+    return false;
+}
+
+PlayerFiles::Read PlayerFiles::read_file(const std::string& path, const RecordReader& read_target,
+                                         const RecordReader& read_backup,
+                                         const std::function<std::string()>& take_backup,
+                                         const SalvageReader& salvage) {
+    Read result;
+    if (path.empty()) return result;
+    const std::string backup = path + ".bak";
+    const auto restore = [&] {
+        result.read = true;
+        result.restored = true;
+        const std::string what = take_backup();
+        return what.empty() ? std::string(backup_contents) : what;
+    };
+    const auto backup_sound = [&] {
+        if (!platform::exists(backup)) return false;
+        const std::string problem = read_whole(backup, read_backup);
+        if (problem.empty()) return true;
+        // A damaged ".bak" is left as it is: the next save replaces it.
+        error_log.default_stream() << "The backup '" << platform::to_system_path(backup)
+                                   << "' cannot be read in place of its file: " << problem << std::endl;
+        return false;
+    };
+
+    if (!platform::exists(path)) {
+        if (backup_sound()) tell_restored_file(path, restore());
+        return result;
+    }
+    const std::string problem = read_whole(path, read_target);
+    if (problem.empty()) {
+        result.read = true;
+        return result;
+    }
+    result.damaged = true;
+    const std::string kept = keep_damaged_file(path, problem);
+    if (backup_sound()) {
+        tell_damaged_file(path, problem, kept, restore());
+        return result;
+    }
+    // The kept copy has no check beside it, so its record reads as far as it goes.
+    if (salvage && !kept.empty()) {
+        try {
+            io::IFStream in(kept, io::mode_in, io::default_exception_mask);
+            result.salvaged = salvage(in);
+        } catch (const std::exception& e) {
+            error_log.default_stream() << "Nothing of '" << platform::to_system_path(kept)
+                                       << "' could be read: " << e.what() << std::endl;
+        }
+    }
+    tell_damaged_file(path, problem, kept, std::string(), result.salvaged);
+    return result;
+}
+
+}  // namespace tovek::harvora
