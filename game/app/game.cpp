@@ -43,6 +43,7 @@ Game::Game(GameParts parts)
     : parts_(std::move(parts)), inventory_(this), item_creator_(parts_.make_vegetation) {
     skills_.load(*skills_document());
     events_.add_listener(&skill_events_);
+    events_.add_listener(&farm_rewards_);
 }
 
 Game::Game(const std::string& kind, GameParts parts)
@@ -55,6 +56,7 @@ Game::Game(const std::string& kind, GameParts parts)
     item_creator_.load(holder_);
     skill_events_.load(*skills_document());
     events_.add_listener(&skill_events_);
+    events_.add_listener(&farm_rewards_);
     auto weapon = std::make_shared<Weapon>();
     weapon->load(start_weapon);
     add_item(weapon);

@@ -30,6 +30,7 @@
 #include "game/zeda/bonuses.h"
 #include "game/zeda/bug_animation.h"
 #include "game/zeda/events_broadcaster.h"
+#include "game/zeda/farm_rewards.h"
 #include "game/zeda/inventory.h"
 #include "game/zeda/item_creator.h"
 #include "game/zeda/skill_table.h"
@@ -118,6 +119,8 @@ public:
     SkillEvents& skill_events() { return skill_events_; }
     // What happens on the farm, told to its listeners; the weather's factors; the bonuses.
     GameEvents& events() { return events_; }
+    // The experience and coins the farm gives for work on its field; listens to the events.
+    FarmRewards& farm_rewards() { return farm_rewards_; }
     const WhetherCoefficients& whether() const { return whether_; }
     BonusRegistry& bonuses() { return bonuses_; }
     // The pictures of every bug's animations, per animation name (made on first request).
@@ -211,6 +214,7 @@ private:
     ItemCreator item_creator_;
     SkillEvents skill_events_;
     GameEvents events_;
+    FarmRewards farm_rewards_{*this};
     WhetherCoefficients whether_;
     BonusRegistry bonuses_;
     // Before the farms, whose bugs show its pictures.
