@@ -7,6 +7,7 @@
 #include "game/shop/shop_item_registry.h"
 #include "game/towns/town.h"
 #include "game/world/game.h"
+#include "game/zeda/farm_rewards.h"
 #include "game/zeda/helper.h"
 #include "game/zeda/skill_event_counter.h"
 #include "game/zeda/vegetation.h"
@@ -34,6 +35,9 @@ GameParts default_game_parts() {
     };
     parts.make_skill_event_counter = [](Game& game) -> std::unique_ptr<GameEventsListener> {
         return std::make_unique<SkillEventCounter>(game.skill_events());
+    };
+    parts.make_farm_rewards = [](Game& game) -> std::unique_ptr<FarmRewardsSite> {
+        return std::make_unique<FarmRewards>(game);
     };
     parts.make_tutorial_balloon = [](GameSession& session,
                                      const std::string& hint) -> std::unique_ptr<TutorialBalloon> {

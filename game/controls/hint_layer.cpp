@@ -13,6 +13,7 @@
 #include "game/world/item_kinds.h"
 #include "game/world/session.h"
 #include "game/zeda/bug.h"
+#include "game/zeda/farm_rewards.h"
 #include "game/zeda/path_walk.h"
 #include "game/zeda/product.h"
 #include "game/zeda/ridge.h"
@@ -47,8 +48,7 @@ math::Point2I ridge_position(const Vegetation& vegetation) {
     return vegetation.ridge() ? vegetation.ridge()->position() : math::Point2I(0, 0);
 }
 
-// Level and text key of a fast action by the seconds left in its window.
-int fast_level(float left) { return left > 0.5f ? 4 : (left > 0.25f ? 3 : 2); }
+// The text key of a fast action's bonus by its level.
 std::string fast_key(const char* action, int level) {
     return std::string("root/bonus_events/@fast_") + action + (level == 4 ? "_best" : (level == 3 ? "_good" : ""));
 }
@@ -110,7 +110,6 @@ void HintLayer::Impl::drop_released() {
     drop_missing(bug_hearts_, farm_->bugs(), bug);
     drop_missing(vegetation_hearts_, farm_->ridges(), plant);
     drop_missing(water_bars_, farm_->ridges(), plant);
-    drop_missing(pour_windows_, farm_->ridges(), plant);
 }
 
 void HintLayer::Impl::on_update(float dt) {
@@ -151,24 +150,6 @@ void HintLayer::Impl::on_update(float dt) {
         it->life -= dt;
         it = it->life <= 0.0f ? floating_texts_.erase(it) : std::next(it);
     }
-    for (auto it = gather_windows_.begin(); it != gather_windows_.end();) {
-        it->second -= dt;
-        if (it->second > 0.0f) {
-            ++it;
-            continue;
-        }
-        it = gather_windows_.erase(it);
-        gather_combo_ = 1;
-    }
-    for (auto it = pour_windows_.begin(); it != pour_windows_.end();) {
-        it->second -= dt;
-        if (it->second > 0.0f) {
-            ++it;
-            continue;
-        }
-        it = pour_windows_.erase(it);
-        pour_combo_ = 1;
-    }
     if (pending_water_ <= 0)
         return;
     water_progress_ += water_rate_ * dt;
@@ -207,10 +188,6 @@ void HintLayer::Impl::on_bug_hit(Bug* bug, float) {
 }
 
 void HintLayer::Impl::on_bug_die(Bug* bug) {
-    bool planted = false;
-    for (const auto& ridge : farm_->ridges()) planted = planted || ridge->vegetation() != nullptr;
-    if (!planted)
-        game().add_money(1);
     burst("root/particles/field-bug-death", rounded_point(bug->position()));
     BugHearts& record = bug_hearts_[bug];
     if (!record.row)
@@ -222,26 +199,32 @@ void HintLayer::Impl::on_bug_die(Bug* bug) {
     add_text(points_font(), hint_white, text, math::Point2I(at.x - size.width / 2, at.y - size.height / 2));
 }
 
-void HintLayer::Impl::on_product_appear(Vegetation*, Product* product) { gather_windows_[product] = 1.0f; }
-
 void HintLayer::Impl::on_product_harvest(Vegetation*, Product* product) {
-    const std::int32_t exp = product->exp();
-    const math::Point2I p = product->position();
-    burst("root/particles/field-pick", p);
-    const auto window = gather_windows_.find(product);
-    if (window == gather_windows_.end()) {
-        Lumo::Font* font = points_font();
-        const std::wstring text = plus(exp);
-        add_text(font, hint_white, text,
-                 math::Point2I(p.x - text_width(font, text) / 2, p.y - font_height(font) / 2));
-        game().add_experience(exp);
+    burst("root/particles/field-pick", product->position());
+}
+
+void HintLayer::Impl::on_farm_reward(const FarmReward& reward) {
+    const bool gather = reward.work == FarmReward::Work::gather;
+    const math::Point2I& p = reward.at;
+    switch (reward.bonus) {
+    case FarmReward::Bonus::none:
+        if (gather) {
+            Lumo::Font* font = points_font();
+            const std::wstring text = plus(reward.experience);
+            add_text(font, hint_white, text,
+                     math::Point2I(p.x - text_width(font, text) / 2, p.y - font_height(font) / 2));
+        } else {
+            points_at(p, reward.experience);
+        }
+        return;
+    case FarmReward::Bonus::economical:
+        bonus_at(p, tandry::skin()->text("root/bonus_events/@econom_pour"), hint_white, reward.experience);
+        return;
+    case FarmReward::Bonus::fast:
+        bonus_at(p, with_combo(tandry::skin()->text(fast_key(gather ? "gather" : "pour", reward.level)), reward.combo),
+                 hint_white, reward.experience);
         return;
     }
-    const int level = fast_level(window->second);
-    gather_windows_.erase(window);
-    const std::wstring text = with_combo(tandry::skin()->text(fast_key("gather", level)), gather_combo_);
-    ++gather_combo_;
-    bonus_at(p, text, hint_white, exp * level);
 }
 
 void HintLayer::Impl::on_quest_item_gather(QuestItem* item, Game* game) {
@@ -276,7 +259,6 @@ void HintLayer::Impl::on_vegetation_attacked(Vegetation* vegetation, float) {
 void HintLayer::Impl::on_vegetation_hungry(Vegetation* vegetation) {
     burst("root/particles/field-thirsty", ridge_position(*vegetation));
     show_hunger(vegetation);
-    pour_windows_[vegetation] = 1.0f;
 }
 
 void HintLayer::Impl::show_hunger(Vegetation* vegetation) {
@@ -298,49 +280,23 @@ void HintLayer::Impl::show_hunger(Vegetation* vegetation) {
 }
 
 void HintLayer::Impl::on_vegetation_poured(Vegetation* vegetation) {
-    const std::int32_t exp = vegetation->exp_for_pour();
-    const math::Point2I at = ridge_position(*vegetation);
-    bool economical = false;
     auto bar = water_bars_.find(vegetation);
-    if (bar != water_bars_.end()) {
-        if (bar->second.water_left <= 3.0f) {
-            economical = true;
-            bonus_at(at, tandry::skin()->text("root/bonus_events/@econom_pour"), hint_white, 2 * exp);
-        }
-        bar->second.water_left = vegetation->water_left();
-        bar->second.row->set_max(vegetation->water_period());
-        bar->second.row->set_value(bar->second.water_left);
-        if (!vegetation->is_hungry())
-            bar->second.fading = true;
-    }
-    if (economical || farm_->time_left() >= farm_->day_length() - 1.0f)
+    if (bar == water_bars_.end())
         return;
-    const auto window = pour_windows_.find(vegetation);
-    if (window != pour_windows_.end()) {
-        const int level = fast_level(window->second);
-        pour_windows_.erase(window);
-        const std::wstring text = with_combo(tandry::skin()->text(fast_key("pour", level)), pour_combo_);
-        ++pour_combo_;
-        bonus_at(at, text, hint_white, exp * level);
-        return;
-    }
-    points_at(at, exp);
-    game().add_experience(exp);
+    bar->second.water_left = vegetation->water_left();
+    bar->second.row->set_max(vegetation->water_period());
+    bar->second.row->set_value(bar->second.water_left);
+    if (!vegetation->is_hungry())
+        bar->second.fading = true;
 }
 
-void HintLayer::Impl::on_day_end() {
-    clear_records();
-    gather_combo_ = 2;
-    pour_combo_ = 2;
-}
+void HintLayer::Impl::on_day_end() { clear_records(); }
 
 void HintLayer::Impl::clear_records() {
     bug_hearts_.clear();
     vegetation_hearts_.clear();
     water_bars_.clear();
     floating_texts_.clear();
-    gather_windows_.clear();
-    pour_windows_.clear();
     if (effects_)
         effects_->kill_all();
 }
@@ -414,7 +370,6 @@ void HintLayer::Impl::bonus_at(const math::Point2I& point, const std::wstring& t
                            static_cast<int>(static_cast<float>(point.y) - 1.5f * height + 0.5f)));
     const std::wstring points = plus(amount);
     add_text(font, color, points, math::Point2I(point.x - text_width(font, points) / 2, point.y - 10));
-    game().add_experience(amount);
 }
 
 void HintLayer::Impl::points_at(const math::Point2I& point, std::int32_t amount) {

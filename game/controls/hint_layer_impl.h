@@ -1,12 +1,10 @@
 #pragma once
 // The hint layer's records and its listener of the game's events (see hint_layer.h).
 //
-// Gathering a product within its first second gives a bonus: more than 0.5 s left is level 4,
-// more than 0.25 s level 3, else level 2, times the product's experience; the running count of
-// such gathers shows as " x<n>" and starts again at 1 when a window runs out. Watering works
-// the same way within the second after the plant became thirsty, and watering a plant with 3
-// seconds of water or less left gives twice its experience instead. The warnings show at most
-// once in 3 seconds (tovek::TickTimer on the process's clock).
+// Each reward the farm tells (game/zeda/farm_rewards.h) rises over the field: a plain one as
+// "+<experience>", a bonus as its text (a fast one with " x<n>" for the running count of fast
+// work) over the "+<experience>". The warnings show at most once in 3 seconds
+// (tovek::TickTimer on the process's clock).
 #include <cstdint>
 #include <list>
 #include <memory>
@@ -74,7 +72,6 @@ public:
     void on_update(float dt) override;
     void on_bug_hit(Bug* bug, float damage) override;
     void on_bug_die(Bug* bug) override;
-    void on_product_appear(Vegetation* vegetation, Product* product) override;
     void on_product_harvest(Vegetation* vegetation, Product* product) override;
     void on_quest_item_gather(QuestItem* item, Game* game) override;
     void on_vegetation_attacked(Vegetation* vegetation, float damage) override;
@@ -83,11 +80,12 @@ public:
     void on_day_end() override;
     void on_no_room(Vegetation* vegetation, Product* product) override;
     void on_no_water(Vegetation* vegetation) override;
+    void on_farm_reward(const FarmReward& reward) override;
 
     void show_hunger(Vegetation* vegetation);
     // Where the moments' bursts start (the layer's particles); none: no bursts.
     void set_effects(tandry::StaticParticles* effects) { effects_ = effects; }
-    // Every record, text, window and burst goes; the combos and the top-up stay.
+    // Every record, text and burst goes; the top-up stays.
     void clear_records();
     void draw(Lumo::Graphics& graphics);
 
@@ -100,16 +98,11 @@ public:
     const Records<Vegetation, VegetationHearts>& vegetation_hearts() const { return vegetation_hearts_; }
     const Records<Vegetation, WaterBar>& water_bars() const { return water_bars_; }
     const std::list<FloatingText>& floating_texts() const { return floating_texts_; }
-    const Records<Product, float>& gather_windows() const { return gather_windows_; }
-    const Records<Vegetation, float>& pour_windows() const { return pour_windows_; }
-    std::int32_t gather_combo() const { return gather_combo_; }
-    std::int32_t pour_combo() const { return pour_combo_; }
     std::int32_t pending_water() const { return pending_water_; }
     float water_rate() const { return water_rate_; }
 
 private:
-    // Drops the records of bugs and plants the farm no longer holds. A gather window only
-    // compares its product's address and is never read through it.
+    // Drops the records of bugs and plants the farm no longer holds.
     void drop_released();
     Game& game() const;
     // A text in the font and colour at the position, its size its text's.
@@ -117,7 +110,7 @@ private:
                            const math::Point2I& position);
     // The size a text's spot gets in the font: its width + 20 by the font's height.
     static math::Dimensions2I spot_size(Lumo::Font* font, const std::wstring& text);
-    // The bonus text centred above the point, then "+amount" under it; the amount is granted.
+    // The bonus text centred above the point, then "+amount" under it.
     void bonus_at(const math::Point2I& point, const std::wstring& text, const Lumo::Color& color, std::int32_t amount);
     // The points text "+amount" centred on the point.
     void points_at(const math::Point2I& point, std::int32_t amount);
@@ -132,12 +125,8 @@ private:
     Records<Vegetation, VegetationHearts> vegetation_hearts_;
     Records<Vegetation, WaterBar> water_bars_;
     std::list<FloatingText> floating_texts_;
-    Records<Product, float> gather_windows_;
-    Records<Vegetation, float> pour_windows_;
     TickTimer no_water_timer_;
     TickTimer no_room_timer_;
-    std::int32_t gather_combo_ = 1;
-    std::int32_t pour_combo_ = 1;
     std::int32_t pending_water_ = 0;
     float water_progress_ = 0.0f;
     float water_rate_ = 1.0f;

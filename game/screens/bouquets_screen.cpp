@@ -213,8 +213,8 @@ void BouquetsScreen::advance_tutorial() {
 }
 
 std::shared_ptr<tandry::Tooltip> BouquetsScreen::add_balloon(const std::string& text, const math::Point2I& at,
-                                                             bool flipped) {
-    auto balloon = make_hint_balloon(tandry::skin()->text(text), BalloonFlips{flipped, flipped});
+                                                             BalloonFlips flips) {
+    auto balloon = make_hint_balloon(tandry::skin()->text(text), flips);
     place_tooltip(*balloon, at.x, at.y, 20);
     control()->add_child(balloon.get());
     return balloon;
@@ -233,7 +233,14 @@ void BouquetsScreen::show_flower_balloon() {
     const Bouquet& order = farm.bouquet_order(tutorial_order_);
     if (tutorial_slot_ < 0 || tutorial_slot_ >= order.item_count())
         return;
-    take_balloon_ = add_balloon("root/tutorial/@bouquet_drag_to_target", order.slot_position(tutorial_slot_), false);
+    // It opens below the slot, since above it would lie over the order's price; to the slot's
+    // right when on its left it would leave the window.
+    const math::Point2I at = order.slot_position(tutorial_slot_);
+    take_balloon_ = add_balloon("root/tutorial/@bouquet_drag_to_target", at, BalloonFlips{false, true});
+    if (take_balloon_->position().x < 0) {
+        take_balloon_->flip_horizontal();
+        place_tooltip(*take_balloon_, at.x, at.y, 20);
+    }
     balloon_slot_ = tutorial_slot_;
     // Hidden like the screen's other balloons while a hint's balloon is over the screen.
     take_balloon_->set_visible(is_top_screen(*this));
@@ -252,7 +259,7 @@ void BouquetsScreen::on_calculate() {
         show_flower_balloon();
     if (!has_seen("bouquet_sell_showed") && has_seen("full_bouquet")) {
         mark_seen("bouquet_sell_showed");
-        sell_balloon_ = add_balloon("root/tutorial/@bouquet_show_sell_button", math::Point2I(0, 0), true);
+        sell_balloon_ = add_balloon("root/tutorial/@bouquet_show_sell_button", math::Point2I(0, 0), BalloonFlips{true, true});
         balloon_props_ = std::make_shared<tandry::TandryPropertyHolder>("root/tutorial/bouquet_screen", false);
         balloon_props_->get_point("sell_flower_tt_pos", math::Point2I(0, 0),
                                   properties::make_property_value_updater<const math::Point2I&>(
@@ -276,7 +283,7 @@ void BouquetsScreen::update_back_balloon() {
     const math::Point2I at = back_button_->position() + math::Vector2I(back_button_->dimensions().width / 2, 0);
     // The way back replaces the sell balloon: one balloon at a time.
     sell_balloon_.reset();
-    back_balloon_ = add_balloon("root/tutorial/@bouquet_show_back", at, false);
+    back_balloon_ = add_balloon("root/tutorial/@bouquet_show_back", at, BalloonFlips{});
 }
 
 void BouquetsScreen::set_balloons_visible(bool visible) {

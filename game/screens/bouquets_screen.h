@@ -17,6 +17,7 @@
 #include "foundation/insertion_ordered.h"
 #include "game/screens/adventure_screens.h"
 #include "game/screens/fader.h"
+#include "game/screens/tutorial_balloon.h"
 #include "tandry/controls/control.h"
 #include "tandry/screens/basic_screen.h"
 
@@ -109,7 +110,7 @@ private:
     void mark_seen(const std::string& hint);
     Zeda* zeda() const;
     InventoryManager& products() const;
-    std::shared_ptr<tandry::Tooltip> add_balloon(const std::string& text, const math::Point2I& at, bool flipped);
+    std::shared_ptr<tandry::Tooltip> add_balloon(const std::string& text, const math::Point2I& at, BalloonFlips flips);
 
     GameSession* game_session_;
     Game* game_;

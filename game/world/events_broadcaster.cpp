@@ -90,4 +90,8 @@ void GameEvents::no_water(Vegetation* vegetation) {
     notify([&](GameEventsListener& listener) { listener.on_no_water(vegetation); });
 }
 
+void GameEvents::farm_reward(const FarmReward& reward) {
+    notify([&](GameEventsListener& listener) { listener.on_farm_reward(reward); });
+}
+
 }  // namespace tovek::harvora

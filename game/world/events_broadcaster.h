@@ -3,7 +3,8 @@
 // of the game reacts to is raised here. Most events first play their sound effect, then reach
 // every registered listener in the order the listeners were (last) added. The broadcaster owns
 // no listener; a listener removes itself before it goes, and none adds or removes listeners
-// from inside an event.
+// from inside an event. An event may raise another from inside (the farm's rewards tell theirs
+// from inside a harvest or a pour).
 //
 //     class Hints : public GameEventsListener {
 //         void on_no_room(Vegetation*, Product*) override { show("first_no_room"); }
@@ -17,6 +18,7 @@
 namespace tovek::harvora {
 
 class Bug;
+struct FarmReward;
 class Game;
 class Product;
 class QuestItem;
@@ -59,6 +61,7 @@ public:
         (void)product;
     }
     virtual void on_no_water(Vegetation* vegetation) { (void)vegetation; }
+    virtual void on_farm_reward(const FarmReward& reward) { (void)reward; }
 };
 
 class GameEvents {
@@ -98,6 +101,8 @@ public:
     void no_room(Vegetation* vegetation, Product* product);
     // "data/sounds/no_water": a thirsty plant was clicked without water in the inventory.
     void no_water(Vegetation* vegetation);
+    // The farm gave experience for gathering or watering (game/zeda/farm_rewards.h). No sound.
+    void farm_reward(const FarmReward& reward);
 
 private:
     template <class Call>

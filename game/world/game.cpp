@@ -44,7 +44,7 @@ Game::Game(GameParts parts)
       tutorial_(parts_.make_tutorial_balloon) {
     make_parts_of_the_world();
     skills_.load(*skills_document());
-    listen_for_skill_events();
+    listen_for_farm_events();
 }
 
 Game::Game(const std::string& kind, GameParts parts)
@@ -58,7 +58,7 @@ Game::Game(const std::string& kind, GameParts parts)
     holder_ = std::make_shared<GameHolder>(this);
     item_creator_.load(holder_);
     skill_events_.load(*skills_document());
-    listen_for_skill_events();
+    listen_for_farm_events();
     auto weapon = std::make_shared<Weapon>();
     weapon->load(start_weapon);
     add_item(weapon);
@@ -73,10 +73,12 @@ Game::Game(const std::string& kind, GameParts parts)
 void Game::make_parts_of_the_world() {
     if (parts_.make_shop_catalogue) shop_items_ = parts_.make_shop_catalogue(*this);
     if (parts_.make_skill_event_counter) skill_event_counter_ = parts_.make_skill_event_counter(*this);
+    if (parts_.make_farm_rewards) farm_rewards_ = parts_.make_farm_rewards(*this);
 }
 
-void Game::listen_for_skill_events() {
+void Game::listen_for_farm_events() {
     if (skill_event_counter_) events_.add_listener(skill_event_counter_.get());
+    if (farm_rewards_) events_.add_listener(farm_rewards_.get());
 }
 
 const ShopCatalogue& Game::shop_items() const {

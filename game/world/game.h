@@ -117,6 +117,9 @@ public:
     SkillEvents& skill_events() { return skill_events_; }
     // What happens on the farm, told to its listeners; the weather's factors; the bonuses.
     GameEvents& events() { return events_; }
+    // The experience and coins the farm gives for work on its field; listens to the events.
+    // What the farms pay for quick work; null when the game's parts bring none.
+    FarmRewardsSite* farm_rewards() { return farm_rewards_.get(); }
     const WhetherCoefficients& whether() const { return whether_; }
     BonusRegistry& bonuses() { return bonuses_; }
     // The pictures of every bug's animations, per animation name (made on first request).
@@ -194,7 +197,7 @@ private:
     void apply_weapon_cursor();
     // The shop's catalogue and the skill events' counter, from the parts.
     void make_parts_of_the_world();
-    void listen_for_skill_events();
+    void listen_for_farm_events();
 
     GameParts parts_;
     // The game's own start values when the parts bring none, made on first use.
@@ -215,6 +218,7 @@ private:
     SkillEvents skill_events_;
     // Declared before the broadcaster it listens on, so it outlives it.
     std::unique_ptr<GameEventsListener> skill_event_counter_;
+    std::unique_ptr<FarmRewardsSite> farm_rewards_;
     GameEvents events_;
     WhetherCoefficients whether_;
     BonusRegistry bonuses_;

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "game/world/events_broadcaster.h"
+
 namespace tovek::io {
 class IStream;
 class OStream;
@@ -102,6 +104,16 @@ public:
 };
 
 // The hired farm hand.
+// What the farms pay for quick work on the field, heard on the game's events (the game holds
+// one for all its farms): a farm starting its day and a farm read from a save tell it here.
+class FarmRewardsSite : public GameEventsListener {
+public:
+    // A new day on the farm.
+    virtual void start_day() = 0;
+    // Follows the water of a plant that is thirsty already (a farm read from a save).
+    virtual void watch_thirst(Vegetation* vegetation) = 0;
+};
+
 class HelperSite {
 public:
     virtual ~HelperSite() = default;
@@ -134,6 +146,9 @@ struct GameParts {
     // The listener that counts what happens on the game's farms into its skill events; without
     // it nothing is counted.
     std::function<std::unique_ptr<GameEventsListener>(Game& game)> make_skill_event_counter;
+    // What the farms pay for quick work; without it the field gives no experience for gathering
+    // and watering.
+    std::function<std::unique_ptr<FarmRewardsSite>(Game& game)> make_farm_rewards;
     // The balloon that shows a tutorial hint; without it no hint is shown.
     std::function<std::unique_ptr<TutorialBalloon>(GameSession& session, const std::string& hint)>
         make_tutorial_balloon;

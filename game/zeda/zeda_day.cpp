@@ -80,6 +80,7 @@ void Zeda::update_field(float dt) {
 
 void Zeda::start_day() {
     time_left_ = day_length_;
+    if (FarmRewardsSite* rewards = game_.farm_rewards()) rewards->start_day();
     bugs_.clear();
     bug_arriver_.on_day_start();
     for (const auto& [occupant, item] : dropped_items_)

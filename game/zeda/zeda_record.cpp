@@ -308,6 +308,10 @@ void Zeda::after_read() {
     if (day_length_ < time_left_)
         day_length_ = time_left_;
     fix_up_after_load();
+    // A plant read thirsty has its water followed as a plant that turns thirsty has.
+    for (const std::shared_ptr<Vegetation>& plant : planted())
+        if (plant->is_hungry())
+            if (FarmRewardsSite* rewards = game_.farm_rewards()) rewards->watch_thirst(plant.get());
 }
 
 void Zeda::fix_up_after_load() {

@@ -1,8 +1,7 @@
 // The farm is a model its controls only show: a whole farm day on the sample's location_1, ticked
 // on the farm alone (no control made), ends in the same farm digest as the same day with the
-// farm's controls on a screen, shown after every tick and drawn every fifth. The one thing the
-// controls still add is experience: the field's hint layer gives the experience of what it
-// floats over the field, so the money and experience line is left out of the comparison.
+// farm's controls on a screen, shown after every tick and drawn every fifth: the same money and
+// experience too, which the farm gives and the field's hint layer only shows.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -35,19 +34,12 @@ std::string day_digest(bool with_controls) {
     return farm_test::farm_digest(world.game(), farm);
 }
 
-// The digest without its "money ... exp ..." line.
-std::string without_experience(const std::string& digest) {
-    const std::size_t start = digest.find("money ");
-    if (start == std::string::npos)
-        return digest;
-    return digest.substr(0, start) + digest.substr(digest.find('\n', start) + 1);
-}
-
 TEST(FarmModelDay, ADayOfTheFarmAloneEndsAsTheSameDayShownOnItsControls) {
     const std::string alone = day_digest(false);
     EXPECT_NE(alone.find("day 0 time 0 "), std::string::npos) << alone;
     EXPECT_NE(alone.find("\nridge 0 "), std::string::npos) << alone;
-    EXPECT_EQ(without_experience(day_digest(true)), without_experience(alone));
+    EXPECT_EQ(alone.find(" exp 0 "), std::string::npos) << "the farm alone gives the day's experience: " << alone;
+    EXPECT_EQ(day_digest(true), alone);
 }
 
 }  // namespace

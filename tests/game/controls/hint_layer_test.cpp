@@ -1,8 +1,8 @@
-// The hint layer over a farm of the sample's location_1: event sequences as tables (gather and
-// watering windows, combos, the economical watering, the day's first second), the coin for a
-// bug killed on an empty farm, the first-run water top-up, the 3-second warning limit, quest
-// item colours, and records of objects the farm removed, dropped before anything reads them
-// (run under AddressSanitizer).
+// The hint layer over a farm of the sample's location_1, with the farm's rewards it shows: event
+// sequences as tables (gather and watering windows, combos, the economical watering, the day's
+// first second), the coin for a bug killed on an empty farm, the first-run water top-up, the
+// 3-second warning limit, quest item colours, and records of objects the farm removed, dropped
+// before anything reads them (run under AddressSanitizer).
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -24,9 +24,11 @@
 #include "tandry/particles/particles_static.h"
 #include "tandry/spots/text_spot.h"
 #include "tests/game/controls/field_controls_world.h"
+#include "tests/game/zeda/field_test_support.h"
 
 namespace {
 
+using tovek::harvora::GameEventsListener;
 using tovek::harvora::HintLayer;
 using tovek::harvora::Product;
 using tovek::harvora::Vegetation;
@@ -35,16 +37,33 @@ class HintLayerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         farm().start_day();
-        layer_ = std::make_unique<HintLayer>(world_.root(), &farm());
+        fresh_layer();
     }
-    void TearDown() override { layer_.reset(); }
+    void TearDown() override {
+        game().events().remove_listener(layer_->listener());
+        layer_.reset();
+    }
 
     tovek::harvora::Zeda& farm() { return world_.farm(); }
     tovek::harvora::Game& game() { return world_.game(); }
     HintLayer::Impl& hints() { return layer_->impl(); }
+    tovek::harvora::FarmRewards& rewards() { return static_cast<tovek::harvora::FarmRewards&>(*game().farm_rewards()); }
+    // A new layer in the old one's place; it hears the rewards the game's events tell.
+    void fresh_layer() {
+        if (layer_)
+            game().events().remove_listener(layer_->listener());
+        layer_ = std::make_unique<HintLayer>(world_.root(), &farm());
+        game().events().add_listener(layer_->listener());
+    }
+    // The event reaches the farm's rewards, then the layer, as the game's listeners stand.
+    template <class Call>
+    void tell(const Call& call) {
+        call(static_cast<GameEventsListener&>(rewards()));
+        call(static_cast<GameEventsListener&>(hints()));
+    }
     // Frames of 0.01 s.
     void frames(int count) {
-        for (int i = 0; i < count; ++i) hints().on_update(0.01f);
+        for (int i = 0; i < count; ++i) tell([](GameEventsListener& to) { to.on_update(0.01f); });
     }
     // A plant of the sample on a free ridge, its water period begun.
     std::shared_ptr<Vegetation> plant() {
@@ -62,7 +81,7 @@ protected:
         tovek::harvora::Bug* snail = farm().bugs().back().get();
         hints().on_bug_hit(snail, 1.0f);
         hints().on_vegetation_attacked(&plant, 1.0f);
-        hints().on_vegetation_hungry(&plant);
+        tell([&](GameEventsListener& to) { to.on_vegetation_hungry(&plant); });
         return snail;
     }
     std::shared_ptr<Product> product(const tovek::math::Point2I& at) {
@@ -136,17 +155,19 @@ TEST_F(HintLayerTest, GatherWindowGivesLevelsByTheTimeLeft) {
         {110, 2, {L"+2"}},
     };
     for (const GatherCase& entry : cases) {
-        hints().on_day_end();  // every record gone; the combo stands at 2
-        layer_ = std::make_unique<HintLayer>(world_.root(), &farm());
+        tell([](GameEventsListener& to) { to.on_day_end(); });
+        // A new day comes with a new farm screen: the counts start at 1.
+        rewards().start_day();
+        fresh_layer();
         auto flower = product({300, 200});
         ASSERT_EQ(flower->exp(), 2);
-        hints().on_product_appear(nullptr, flower.get());
+        tell([&](GameEventsListener& to) { to.on_product_appear(nullptr, flower.get()); });
         frames(entry.frames_before);
         const std::int32_t before = game().experience();
-        hints().on_product_harvest(nullptr, flower.get());
+        tell([&](GameEventsListener& to) { to.on_product_harvest(nullptr, flower.get()); });
         EXPECT_EQ(game().experience() - before, entry.experience) << entry.frames_before;
         EXPECT_EQ(texts(), entry.texts) << entry.frames_before;
-        EXPECT_TRUE(hints().gather_windows().empty());
+        EXPECT_TRUE(rewards().gather_windows().empty());
     }
 }
 
@@ -154,25 +175,37 @@ TEST_F(HintLayerTest, CombosCountFastWorkUntilAWindowRunsOutOrTheDayEnds) {
     auto first = product({100, 100});
     auto second = product({200, 100});
     auto late = product({300, 100});
-    hints().on_product_appear(nullptr, first.get());
-    hints().on_product_appear(nullptr, second.get());
-    hints().on_product_harvest(nullptr, first.get());
-    hints().on_product_harvest(nullptr, second.get());
+    const auto appear = [&](Product* made) {
+        tell([&](GameEventsListener& to) { to.on_product_appear(nullptr, made); });
+    };
+    const auto harvest = [&](Product* made) {
+        tell([&](GameEventsListener& to) { to.on_product_harvest(nullptr, made); });
+    };
+    appear(first.get());
+    appear(second.get());
+    harvest(first.get());
+    harvest(second.get());
     EXPECT_EQ(texts().at(2), L"Lightning! x2");
-    EXPECT_EQ(hints().gather_combo(), 3);
+    EXPECT_EQ(rewards().gather_combo(), 3);
     // A product not gathered within its second starts the count again.
-    hints().on_product_appear(nullptr, late.get());
+    appear(late.get());
     frames(101);
-    EXPECT_EQ(hints().gather_combo(), 1);
-    EXPECT_TRUE(hints().gather_windows().empty());
+    EXPECT_EQ(rewards().gather_combo(), 1);
+    EXPECT_TRUE(rewards().gather_windows().empty());
 
-    hints().on_day_end();
+    tell([](GameEventsListener& to) { to.on_day_end(); });
     EXPECT_TRUE(hints().floating_texts().empty());
-    EXPECT_EQ(hints().gather_combo(), 2);
-    EXPECT_EQ(hints().pour_combo(), 2);
-    hints().on_product_appear(nullptr, first.get());
-    hints().on_product_harvest(nullptr, first.get());
-    EXPECT_EQ(texts().at(0), L"Lightning! x2") << "the next day's first fast gather";
+    EXPECT_EQ(rewards().gather_combo(), 2);
+    EXPECT_EQ(rewards().pour_combo(), 2);
+    appear(first.get());
+    harvest(first.get());
+    EXPECT_EQ(texts().at(0), L"Lightning! x2") << "a fast gather after the day's end";
+
+    // The farm's new day starts both counts at 1.
+    rewards().start_day();
+    EXPECT_EQ(rewards().gather_combo(), 1);
+    EXPECT_EQ(rewards().pour_combo(), 1);
+    EXPECT_TRUE(rewards().gather_windows().empty());
 }
 
 TEST_F(HintLayerTest, WateringRulesAsTable) {
@@ -182,38 +215,67 @@ TEST_F(HintLayerTest, WateringRulesAsTable) {
     ASSERT_EQ(exp, 2);
 
     // Inside the window.
-    hints().on_vegetation_hungry(flower.get());
+    tell([&](GameEventsListener& to) { to.on_vegetation_hungry(flower.get()); });
     frames(60);
     std::int32_t before = game().experience();
-    hints().on_vegetation_poured(flower.get());
+    tell([&](GameEventsListener& to) { to.on_vegetation_poured(flower.get()); });
     EXPECT_EQ(game().experience() - before, 3 * exp);
     EXPECT_EQ(texts(), (std::vector<std::wstring>{L"Very quick water!", L"+6"}));
 
     // Without a window: the plain points.
-    hints().on_day_end();
+    tell([](GameEventsListener& to) { to.on_day_end(); });
     before = game().experience();
-    hints().on_vegetation_poured(flower.get());
+    tell([&](GameEventsListener& to) { to.on_vegetation_poured(flower.get()); });
     EXPECT_EQ(game().experience() - before, exp);
     EXPECT_EQ(texts(), (std::vector<std::wstring>{L"+2"}));
 
     // Economical: 3 seconds of water or less left, inside the window too.
     while (flower->water_left() > 2.5f) flower->update(0.25f);
     ASSERT_FALSE(flower->is_dead());
-    hints().on_day_end();
-    hints().on_vegetation_hungry(flower.get());
+    tell([](GameEventsListener& to) { to.on_day_end(); });
+    tell([&](GameEventsListener& to) { to.on_vegetation_hungry(flower.get()); });
     before = game().experience();
-    hints().on_vegetation_poured(flower.get());
+    tell([&](GameEventsListener& to) { to.on_vegetation_poured(flower.get()); });
     EXPECT_EQ(game().experience() - before, 2 * exp);
     EXPECT_EQ(texts(), (std::vector<std::wstring>{L"Thrifty watering!", L"+4"}));
-    EXPECT_EQ(hints().pour_windows().size(), 1u) << "no fast bonus on top";
+    EXPECT_EQ(rewards().pour_windows().size(), 1u) << "no fast bonus on top";
+}
+
+// A farm read from a save with a thirsty plant follows its water as the farm screen's new
+// water bar does: poured before any update, a plant low on water gets the thrifty bonus.
+TEST_F(HintLayerTest, APlantReadThirstyIsWateredAsOneThatTurnedThirsty) {
+    auto flower = plant();
+    into_the_day();
+    while (!flower->is_hungry() || flower->water_left() > 2.5f) flower->update(0.25f);
+    ASSERT_FALSE(flower->is_dead());
+    flower.reset();
+    // The day's end forgets the plant; the farm's record keeps it thirsty.
+    tell([](GameEventsListener& to) { to.on_day_end(); });
+    ASSERT_TRUE(rewards().thirsty().empty());
+    const std::string record = field_test::written([&](tovek::io::OStream& out) { farm().write(out); });
+    ASSERT_EQ(field_test::read_failure(record, [&](tovek::io::IStream& in) { farm().read(in); }), "");
+    std::vector<Vegetation*> thirsty;
+    for (const auto& planted : farm().planted())
+        if (planted->is_hungry())
+            thirsty.push_back(planted.get());
+    ASSERT_EQ(thirsty.size(), 1u);
+    Vegetation* read = thirsty.front();
+    EXPECT_EQ(rewards().thirsty().size(), 1u);
+    EXPECT_TRUE(rewards().thirsty().contains(read));
+    EXPECT_TRUE(rewards().pour_windows().empty()) << "no fast bonus for a plant thirsty before the read";
+
+    const std::int32_t before = game().experience();
+    tell([&](GameEventsListener& to) { to.on_vegetation_poured(read); });
+    EXPECT_EQ(game().experience() - before, 2 * read->exp_for_pour());
+    EXPECT_EQ(texts(), (std::vector<std::wstring>{L"Thrifty watering!", L"+4"}));
 }
 
 TEST_F(HintLayerTest, WateringInTheDaysFirstSecondGrantsNothing) {
     auto flower = plant();
     ASSERT_GE(farm().time_left(), farm().day_length() - 1.0f);
-    hints().on_vegetation_hungry(flower.get());
+    tell([&](GameEventsListener& to) { to.on_vegetation_hungry(flower.get()); });
     const std::int32_t before = game().experience();
-    hints().on_vegetation_poured(flower.get());
+    tell([&](GameEventsListener& to) { to.on_vegetation_poured(flower.get()); });
     EXPECT_EQ(game().experience(), before);
     EXPECT_TRUE(hints().floating_texts().empty());
 }
@@ -224,14 +286,14 @@ TEST_F(HintLayerTest, BugKilledOnAnEmptyFarmGivesOneCoin) {
     tovek::harvora::Bug* snail = farm().bugs().back().get();
     std::int32_t money = game().money();
     hints().on_bug_hit(snail, 1.0f);
-    hints().on_bug_die(snail);
+    tell([&](GameEventsListener& to) { to.on_bug_die(snail); });
     EXPECT_EQ(game().money(), money + 1);
     EXPECT_EQ(texts(), (std::vector<std::wstring>{L"+" + std::to_wstring(snail->exp())}));
     EXPECT_TRUE(hints().bug_hearts().at(snail).dead);
 
     plant();
     money = game().money();
-    hints().on_bug_die(snail);
+    tell([&](GameEventsListener& to) { to.on_bug_die(snail); });
     EXPECT_EQ(game().money(), money) << "a planted ridge: no coin";
 }
 
@@ -294,7 +356,7 @@ TEST_F(HintLayerTest, QuestItemTextTurnsGreenForTheLastOne) {
         {"golden_hoe", 3, L"1 of 3 found, 2 left", Lumo::Color(255, 55, 59)},
     };
     for (const QuestCase& entry : cases) {
-        hints().on_day_end();
+        tell([](GameEventsListener& to) { to.on_day_end(); });
         game().enable_bug_item(entry.item, entry.count);
         tovek::harvora::QuestItem item(entry.item);
         item.set_position({200, 200});
@@ -302,7 +364,7 @@ TEST_F(HintLayerTest, QuestItemTextTurnsGreenForTheLastOne) {
         ASSERT_EQ(texts(), std::vector<std::wstring>{entry.text}) << entry.item;
         EXPECT_EQ(hints().floating_texts().front().colour.ToInt(), entry.colour.ToInt());
     }
-    hints().on_day_end();
+    tell([](GameEventsListener& to) { to.on_day_end(); });
     tovek::harvora::QuestItem unknown("scarecrow");
     hints().on_quest_item_gather(&unknown, &game());
     EXPECT_TRUE(hints().floating_texts().empty()) << "not dropped by bugs: nothing";
@@ -315,7 +377,7 @@ TEST_F(HintLayerTest, ARowShownAgainWhileFadingIsOpaqueAgain) {
     ASSERT_FALSE(flower->is_hungry());
     // The hearts fade after their second, the water bar as soon as a pour ends the thirst.
     frames(100);
-    hints().on_vegetation_poured(flower.get());
+    tell([&](GameEventsListener& to) { to.on_vegetation_poured(flower.get()); });
     frames(10);
     const auto& bug_row = *hints().bug_hearts().at(snail).row;
     const auto& plant_row = *hints().vegetation_hearts().at(flower.get()).row;
@@ -356,7 +418,7 @@ TEST_F(HintLayerTest, RowsStandInTheOrderTheirObjectsWereFirstShown) {
     };
     for (const bool reversed : {false, true}) {
         SCOPED_TRACE(reversed);
-        layer_ = std::make_unique<HintLayer>(world_.root(), &farm());
+        fresh_layer();
         tovek::harvora::Bug* hit_first = reversed ? second : first;
         tovek::harvora::Bug* hit_last = reversed ? first : second;
         Vegetation* thirsty_first = reversed ? other.get() : flower.get();
@@ -364,8 +426,8 @@ TEST_F(HintLayerTest, RowsStandInTheOrderTheirObjectsWereFirstShown) {
         hints().on_bug_hit(hit_first, 1.0f);
         hints().on_bug_hit(hit_last, 1.0f);
         hints().on_bug_hit(hit_first, 1.0f);
-        hints().on_vegetation_hungry(thirsty_first);
-        hints().on_vegetation_hungry(thirsty_last);
+        tell([&](GameEventsListener& to) { to.on_vegetation_hungry(thirsty_first); });
+        tell([&](GameEventsListener& to) { to.on_vegetation_hungry(thirsty_last); });
         EXPECT_EQ(bugs_in_order(), (std::vector<const tovek::harvora::Bug*>{hit_first, hit_last}));
         EXPECT_EQ(plants_in_order(), (std::vector<const Vegetation*>{thirsty_first, thirsty_last}));
     }
@@ -386,12 +448,13 @@ TEST_F(HintLayerTest, RecordsOfRemovedObjectsGoBeforeAnythingReadsThem) {
     EXPECT_TRUE(hints().bug_hearts().empty());
     EXPECT_TRUE(hints().vegetation_hearts().empty());
     EXPECT_TRUE(hints().water_bars().empty());
-    EXPECT_TRUE(hints().pour_windows().empty());
+    EXPECT_TRUE(rewards().pour_windows().empty());
+    EXPECT_TRUE(rewards().thirsty().empty());
     world_.driver().frame();
 
     // Detached, every record goes too.
     auto other = plant();
-    hints().on_vegetation_hungry(other.get());
+    tell([&](GameEventsListener& to) { to.on_vegetation_hungry(other.get()); });
     layer_->clear();
     EXPECT_TRUE(hints().water_bars().empty());
 }

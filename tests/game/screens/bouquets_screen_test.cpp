@@ -140,6 +140,14 @@ TEST_F(BouquetsScreenTest, TheTutorialLeadsAnyCamomileIntoOneSlotAfterTheOther) 
         EXPECT_LT(std::hypot(balloon->position().x - order.slot_position(slot).x,
                              balloon->position().y - order.slot_position(slot).y),
                   150.0);
+        // It covers no order's price and no flower of the basket.
+        const tovek::math::Rect2 covered(balloon->position(), balloon->dimensions());
+        EXPECT_GE(covered.left(), 0) << "inside the window";
+        for (const auto& [priced, label] : screen->price_labels())
+            EXPECT_TRUE(covered.intersection(tovek::math::Rect2(label->position(), label->dimensions())).is_empty())
+                << "over the price of the order at " << priced->position().x;
+        for (const auto& flower : screen->basket().flowers())
+            EXPECT_FALSE(covered.contains(flower->position())) << "over a flower at " << flower->position().x;
         // Any flower can be taken.
         const BouquetItem* taken = screen->forced_flower();
         for (const auto& flower : screen->basket().flowers())

@@ -17,6 +17,7 @@
 
 #include "foundation/game_random.h"
 #include "game/world/game.h"
+#include "game/zeda/farm_rewards.h"
 #include "game/zeda/skill_event_counter.h"
 #include "game/zeda/vegetation.h"
 #include "game/zeda/zeda.h"
@@ -136,6 +137,9 @@ public:
         };
         parts.make_skill_event_counter = [](tovek::harvora::Game& game) -> std::unique_ptr<tovek::harvora::GameEventsListener> {
             return std::make_unique<tovek::harvora::SkillEventCounter>(game.skill_events());
+        };
+        parts.make_farm_rewards = [](tovek::harvora::Game& game) -> std::unique_ptr<tovek::harvora::FarmRewardsSite> {
+            return std::make_unique<tovek::harvora::FarmRewards>(game);
         };
         if (adjust_parts) adjust_parts(parts);
         game_ = std::make_unique<tovek::harvora::Game>("adventure", parts);

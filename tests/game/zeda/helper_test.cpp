@@ -260,7 +260,9 @@ TEST_F(HelperTest, GatheringAPlantTakesWhatTheStorageHasRoomForAndGivesExperienc
     task.path().clear();
     task.update(0.01f);
     EXPECT_EQ(plant->products().product_list().size(), 1u) << "room for one of two";
-    EXPECT_EQ(world_->game().experience(), experience + 3) << "the product's exp";
+    // The product's exp from the helper, and the farm's reward for a gather within the product's
+    // first second: four times its exp.
+    EXPECT_EQ(world_->game().experience(), experience + 3 + 4 * 3) << "the product's exp";
     EXPECT_TRUE(task.is_finished()) << "the storage is full";
 }
 

@@ -163,9 +163,12 @@ TEST_F(VegetationTest, ProductsGrowOnFreeNodesAndAreGatheredByClick) {
     const Point2I node = romashka->draw_base() + romashka->products().nodes()[1]->offset;
     EXPECT_EQ(farm().cursor_kind_at(node), 2);
     const std::int32_t experience = world_.game().experience();
+    const std::int32_t product_experience = romashka->products().slots()[1]->exp();
     farm().click(node);
     EXPECT_EQ(farm().inventory().count("product", "p_romashka_1"), 1);
-    EXPECT_EQ(world_.game().experience(), experience) << "a product gathered from its node gives no experience";
+    // The farm's reward: the plain experience, the product's first second long over.
+    EXPECT_EQ(world_.game().experience(), experience + product_experience)
+        << "a product gathered from its node gives its experience";
     EXPECT_EQ(romashka->products().product_list().size(), 1u);
     EXPECT_FALSE(romashka->products().slots()[1]);
     EXPECT_NEAR(farm().product_storage().fill(), 1.0f / 6.0f, 1e-6);
@@ -223,7 +226,9 @@ TEST_F(VegetationTest, AShootingProductFliesToTheFieldAndItsBonusesAddWater) {
     const int water_before = water();
     const std::int32_t experience = world_.game().experience();
     farm().click(landed);
-    EXPECT_EQ(world_.game().experience(), experience + 7) << "a clicked flying product gives its experience";
+    // Its own experience, and the farm's reward for a gather within the product's first second:
+    // four times its experience.
+    EXPECT_EQ(world_.game().experience(), experience + 7 + 4 * 7) << "a clicked flying product gives its experience";
     EXPECT_EQ(water(), water_before + 2);
     EXPECT_EQ(farm().inventory().count("product", "b_dew"), 0) << "a product with bonuses is used up";
     EXPECT_TRUE(farm().flying_products().empty());
