@@ -17,6 +17,7 @@
 #include "game/controls/hint_layer_impl.h"
 #include "game/zeda/bug.h"
 #include "game/zeda/draw_order.h"
+#include "game/zeda/farm_rewards.h"
 #include "game/zeda/product.h"
 #include "game/zeda/zeda.h"
 #include "tests/game/app/game_app_test_support.h"
@@ -151,6 +152,9 @@ public:
     BusyField& operator=(const BusyField&) = delete;
 
     tovek::harvora::HintLayer::Impl& hints() { return field_->hint_layer().impl(); }
+    tovek::harvora::FarmRewards& rewards() {
+        return static_cast<tovek::harvora::FarmRewards&>(*world_->game().farm_rewards());
+    }
     std::size_t objects() {
         order_.clear();
         world_->farm().order_objects(order_);
@@ -158,7 +162,7 @@ public:
     }
     std::size_t records() {
         return hints().bug_hearts().size() + hints().vegetation_hearts().size() + hints().water_bars().size() +
-               hints().floating_texts().size() + hints().gather_windows().size() + hints().pour_windows().size();
+               hints().floating_texts().size() + rewards().gather_windows().size() + rewards().pour_windows().size();
     }
     // The field as the control tree draws it: the field, then its hint layer above.
     void draw(Lumo::Graphics& graphics) {
