@@ -42,12 +42,19 @@ TANDRY_LINES = [
     # Libraries of their own above the rooms they use.
     ["tandry/a3d", "tandry/quests", "tandry/editor"],
 ]
-below = list(FRAMEWORK)
-for line in TANDRY_LINES:
-    for room in line:
-        LAYERS[room] = list(below)
-    below += line
-TANDRY_ROOMS = below[len(FRAMEWORK):]
+
+
+def stack_lines(lines, ground):
+    """Gives each room of the lines, bottom up, every room below it; returns the rooms stacked."""
+    below = list(ground)
+    for line in lines:
+        for room in line:
+            LAYERS[room] = list(below)
+        below += line
+    return below[len(ground):]
+
+
+TANDRY_ROOMS = stack_lines(TANDRY_LINES, FRAMEWORK)
 # Files directly in tandry/ (its CMakeLists.txt) stand over every room.
 LAYERS["tandry"] = FRAMEWORK + TANDRY_ROOMS
 # The game is one library (harvora_game) whose rooms stand on each other line by line, bottom
@@ -67,12 +74,7 @@ GAME_LINES = [
     ["game/app"],
 ]
 GAME_BASE = FRAMEWORK + ["tandry"] + TANDRY_ROOMS
-below = list(GAME_BASE)
-for line in GAME_LINES:
-    for room in line:
-        LAYERS[room] = list(below)
-    below += line
-GAME_ROOMS = below[len(GAME_BASE):]
+GAME_ROOMS = stack_lines(GAME_LINES, GAME_BASE)
 # Files directly in game/ (the program's main and the library's CMakeLists.txt), and the folders
 # that are no room of their own (the demonstration scenes), stand over every room.
 LAYERS["game"] = GAME_BASE + GAME_ROOMS
