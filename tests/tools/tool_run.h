@@ -26,9 +26,12 @@ inline std::string ShellQuoted(const std::string& text) {
 // Runs tool with arguments; its standard output and error are kept in the temporary folder.
 inline ToolRun RunTool(const std::string& tool, const test_support::TempFolder& temp,
                        const std::vector<std::string>& arguments) {
-    // Built by appending: GCC 12 misreads "text" + string as overlapping copies.
+    // Built by appending: GCC 12 misreads "text" + string and string + "text" as copies out
+    // of bounds.
+    std::string suppressions = HARVORA_SOURCE_ROOT;
+    suppressions += "/tests/lsan.supp";
     std::string command = "LSAN_OPTIONS=suppressions=";
-    command += ShellQuoted(std::string(HARVORA_SOURCE_ROOT) + "/tests/lsan.supp");
+    command += ShellQuoted(suppressions);
     command += ' ';
     command += ShellQuoted(tool);
     for (const std::string& argument : arguments) {

@@ -86,9 +86,13 @@ TEST(ArtgenToolTest, AStepReturnsToItsStartOverTheColumn) {
 
 TEST(ArtgenToolTest, TheShippedRecipesGiveTheSameBytesEveryRun) {
     TempFolder temp;
-    const std::string art = std::string(HARVORA_SOURCE_ROOT) + "/content/art";
+    // Appended, not concatenated: GCC 12 at -O2 misreads string + "text" as a copy out of bounds.
+    std::string art = HARVORA_SOURCE_ROOT;
+    art += "/content/art";
+    std::string procedural = art;
+    procedural += "/procedural";
     std::vector<std::string> recipes;
-    for (const auto& entry : std::filesystem::directory_iterator(art + "/procedural"))
+    for (const auto& entry : std::filesystem::directory_iterator(procedural))
         if (entry.path().extension() == ".txt") recipes.push_back(entry.path().string());
     ASSERT_FALSE(recipes.empty());
     for (const std::string& recipe : recipes) {
