@@ -115,6 +115,11 @@ std::string config_home() {
     return folder.empty() ? under_home(".config") : folder;
 }
 
+std::string cache_home() {
+    std::string folder = absolute_from_environment("XDG_CACHE_HOME");
+    return folder.empty() ? under_home(".cache") : folder;
+}
+
 std::string temp_folder() {
     std::string folder = absolute_from_environment("TMPDIR");
     return folder.empty() ? "/tmp" : folder;

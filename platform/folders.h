@@ -17,6 +17,8 @@ void set_program_name(std::string name);
 std::string data_home();
 // Per-user configuration: $XDG_CONFIG_HOME, else ~/.config.
 std::string config_home();
+// Per-user caches, which may be deleted at any time: $XDG_CACHE_HOME, else ~/.cache.
+std::string cache_home();
 // Temporary files: $TMPDIR, else /tmp.
 std::string temp_folder();
 // Per-session runtime files (locks, sockets): $XDG_RUNTIME_DIR, else "<temporary folder>/harvora-<uid>",

@@ -31,6 +31,7 @@
 #include "platform/sdl/x11_gl_probe.h"
 #include "platform/sdl/x11_shared_frame.h"
 #include "platform/video_backend.h"
+#include "platform/x11_compose_cache.h"
 
 namespace platform::detail {
 
@@ -217,23 +218,22 @@ void pin_loaded_libraries() {
     for (const std::string& path : paths) dlopen(path.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
 }
 
-// Without a session bus address libdbus starts a bus of its own for the program (a fork of the
-// whole process and a search for dbus-launch) the first time SDL asks for the session bus, as
-// its video starts, for input methods and the screen saver. Nothing listens on such a private
-// bus, so while the video starts the address says there is none; SDL keeps that answer, and the
-// variable is taken away again before anything else could see it.
-class NoPrivateSessionBus {
+// An environment variable given a value while the video starts, when the user has not set it,
+// and taken away again afterwards, before anything else could see it.
+class VideoStartEnvironment {
 public:
-    NoPrivateSessionBus() : set_(std::getenv("DBUS_SESSION_BUS_ADDRESS") == nullptr) {
-        if (set_) setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
+    VideoStartEnvironment(const char* name, const std::string& value)
+        : name_(name), set_(!value.empty() && std::getenv(name) == nullptr) {
+        if (set_) setenv(name, value.c_str(), 0);
     }
-    ~NoPrivateSessionBus() {
-        if (set_) unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    ~VideoStartEnvironment() {
+        if (set_) unsetenv(name_);
     }
-    NoPrivateSessionBus(const NoPrivateSessionBus&) = delete;
-    NoPrivateSessionBus& operator=(const NoPrivateSessionBus&) = delete;
+    VideoStartEnvironment(const VideoStartEnvironment&) = delete;
+    VideoStartEnvironment& operator=(const VideoStartEnvironment&) = delete;
 
 private:
+    const char* name_;
     bool set_;
 };
 
@@ -259,7 +259,14 @@ std::unique_ptr<VideoBackend> make_sdl_backend() {
     x11::install_error_handlers();
     bool started;
     {
-        NoPrivateSessionBus no_private_bus;
+        // Without a session bus address libdbus starts a bus of its own for the program (a fork
+        // of the whole process and a search for dbus-launch) the first time SDL asks for the
+        // session bus, for input methods and the screen saver. Nothing listens on such a private
+        // bus, so while the video starts the address says there is none; SDL keeps that answer.
+        VideoStartEnvironment no_private_bus("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+        // The input method opened here reads its compose table from Xlib's cache after the
+        // first start.
+        VideoStartEnvironment compose_cache("XCOMPOSECACHE", compose_cache_folder());
         started = init_sdl_subsystems(SDL_INIT_VIDEO) == 0;
     }
     if (!started) {

@@ -36,31 +36,33 @@ TEST(FoldersTest, UserFoldersFollowTheEnvironment) {
     const std::string own = "/harvora-" + std::to_string(::getuid());
     struct Case {
         const char* label;
-        std::optional<std::string> home, data, config, tmp, runtime;
-        std::string data_home, config_home, temp_folder, runtime_folder;
+        std::optional<std::string> home, data, config, cache, tmp, runtime;
+        std::string data_home, config_home, cache_home, temp_folder, runtime_folder;
     } cases[] = {
-        {"all set", "/home/u", "/x/data/", "/x/config", "/x/tmp//", "/run/user/7",
-         "/x/data", "/x/config", "/x/tmp", "/run/user/7"},
-        {"defaults", "/home/u", nullopt, nullopt, nullopt, nullopt,
-         "/home/u/.local/share", "/home/u/.config", "/tmp", "/tmp" + own},
-        {"empty values count as unset", "/home/u/", "", "", "", "",
-         "/home/u/.local/share", "/home/u/.config", "/tmp", "/tmp" + own},
-        {"relative values are ignored", "/home/u", "data", "./config", "tmp", "run",
-         "/home/u/.local/share", "/home/u/.config", "/tmp", "/tmp" + own},
-        {"runtime falls back to a folder of its own in the temporary folder", "/root", nullopt, nullopt,
-         "/var/tmp", nullopt, "/root/.local/share", "/root/.config", "/var/tmp", "/var/tmp" + own},
-        {"temporary folder at the root", "/root", nullopt, nullopt, "/", nullopt,
-         "/root/.local/share", "/root/.config", "/", own},
-        {"home at the root", "/", nullopt, nullopt, nullopt, nullopt,
-         "/.local/share", "/.config", "/tmp", "/tmp" + own},
+        {"all set", "/home/u", "/x/data/", "/x/config", "/x/cache", "/x/tmp//", "/run/user/7",
+         "/x/data", "/x/config", "/x/cache", "/x/tmp", "/run/user/7"},
+        {"defaults", "/home/u", nullopt, nullopt, nullopt, nullopt, nullopt,
+         "/home/u/.local/share", "/home/u/.config", "/home/u/.cache", "/tmp", "/tmp" + own},
+        {"empty values count as unset", "/home/u/", "", "", "", "", "",
+         "/home/u/.local/share", "/home/u/.config", "/home/u/.cache", "/tmp", "/tmp" + own},
+        {"relative values are ignored", "/home/u", "data", "./config", "cache", "tmp", "run",
+         "/home/u/.local/share", "/home/u/.config", "/home/u/.cache", "/tmp", "/tmp" + own},
+        {"runtime falls back to a folder of its own in the temporary folder", "/root", nullopt, nullopt, nullopt,
+         "/var/tmp", nullopt, "/root/.local/share", "/root/.config", "/root/.cache", "/var/tmp", "/var/tmp" + own},
+        {"temporary folder at the root", "/root", nullopt, nullopt, nullopt, "/", nullopt,
+         "/root/.local/share", "/root/.config", "/root/.cache", "/", own},
+        {"home at the root", "/", nullopt, nullopt, nullopt, nullopt, nullopt,
+         "/.local/share", "/.config", "/.cache", "/tmp", "/tmp" + own},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         ScopedEnv environment{{"HOME", c.home},         {"XDG_DATA_HOME", c.data},
-                                        {"XDG_CONFIG_HOME", c.config}, {"TMPDIR", c.tmp},
+                                        {"XDG_CONFIG_HOME", c.config}, {"XDG_CACHE_HOME", c.cache},
+                                        {"TMPDIR", c.tmp},
                                         {"XDG_RUNTIME_DIR", c.runtime}};
         EXPECT_EQ(platform::data_home(), c.data_home);
         EXPECT_EQ(platform::config_home(), c.config_home);
+        EXPECT_EQ(platform::cache_home(), c.cache_home);
         EXPECT_EQ(platform::temp_folder(), c.temp_folder);
         EXPECT_EQ(platform::runtime_folder(), c.runtime_folder);
     }
