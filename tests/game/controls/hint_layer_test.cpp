@@ -18,6 +18,7 @@
 #include "game/world/item_kinds.h"
 #include "game/world/session.h"
 #include "game/zeda/bug.h"
+#include "game/zeda/farm_rewards.h"
 #include "game/zeda/product.h"
 #include "game/zeda/vegetation.h"
 #include "game/zeda/zeda.h"
