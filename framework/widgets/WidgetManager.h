@@ -170,7 +170,9 @@ public:
     std::int32_t defaultFlags = kDefaultWidgetFlags;
     // Whether a draw may redraw only the part of the screen that changed; off, every draw
     // redraws the dirty top-level widgets whole (as with a 3-D device, which always does).
-    // The application turns it on.
+    // Off: the controls of the game's screens are still marked whole at every update, and the
+    // main menu changes about half of the screen at every update, where a redraw in regions
+    // costs what a whole one does.
     bool partialRedraws = false;
     // The part of screenImage the last draw changed; the whole image when it was not partial.
     Rect lastDrawnArea;
