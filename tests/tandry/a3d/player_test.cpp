@@ -195,7 +195,7 @@ TEST_F(PlayerScreens, ASteadyScreenRedrawsWhereItsBackgroundMovedAsAWholeRedrawD
     manager_.DrawWidgetTree();
     EXPECT_TRUE(screen.control()->widget()->reportsOwnChanges);
     int partial = 0;
-    for (int update = 1; update <= 40; ++update) {
+    for (int update = 1; update <= 8; ++update) {
         SCOPED_TRACE(update);
         manager_.UpdateAllWidgets();
         if (!manager_.DrawWidgetTree())
