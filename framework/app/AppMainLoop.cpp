@@ -479,10 +479,7 @@ bool LumoAppBase::DrawFrame()
 
     drawing = true;
     // The statistics are drawn over the frame after the tree: only a whole redraw clears them.
-    const bool partialRedraws = widgetManager->partialRedraws;
-    widgetManager->partialRedraws = partialRedraws && !showFps;
-    const bool drew = widgetManager->DrawWidgetTree();
-    widgetManager->partialRedraws = partialRedraws;
+    const bool drew = widgetManager->DrawWidgetTree(!showFps);
     drawing = false;
     // A drawing held back by the present throttle is presented at the next allowed time,
     // with what it drew.

@@ -263,6 +263,18 @@ void WidgetContainer::MarkDirty()
         dirty = true;
 }
 
+void WidgetContainer::MarkAreaDirty(const Rect& area)
+{
+    if (manager == nullptr || manager->markingDamage) {
+        MarkDirty();
+        return;
+    }
+    manager->NoteDamageArea(this, area);
+    manager->markingDamage = true;
+    MarkDirty();
+    manager->markingDamage = false;
+}
+
 void WidgetContainer::MarkDirtyWithOverlaps()
 {
     const MarkScope scope(manager, this);
@@ -362,7 +374,13 @@ void WidgetContainer::UpdateTree(LayerFlags* layerFlags)
     layerFlags->aboveFlags = ApplyFlagsMod(saved.aboveFlags, flagsMod);
     layerFlags->belowFlags = ApplyFlagsMod(saved.belowFlags, flagsMod);
 
-    if (layerFlags->Has(FlagMarkDirty))
+    // A hidden widget and its subtree draw nothing: the pass does not mark them (the hiding
+    // itself was marked).
+    if (manager != nullptr && this != manager && !static_cast<const Widget*>(this)->visible) {
+        layerFlags->aboveFlags &= ~FlagMarkDirty;
+        layerFlags->belowFlags &= ~FlagMarkDirty;
+    }
+    if (layerFlags->Has(FlagMarkDirty) && !reportsOwnChanges)
         MarkDirty();
     if (manager == nullptr) {
         layerFlags->aboveFlags = saved.aboveFlags;

@@ -71,6 +71,9 @@ public:
     // As MarkChildDirty, and what lies below the child (the area it covered) is marked too.
     virtual void MarkChildDirtyWithOverlaps(Widget* child);
     virtual void MarkDirtyWithOverlaps();
+    // Marks this node dirty as MarkDirty does, but notes only `area` (in this node's
+    // coordinates) as changed: for a node whose drawing changed there alone.
+    void MarkAreaDirty(const Rect& area);
     virtual void OnAttached(WidgetManager* newManager);
     virtual void OnDetached(WidgetManager* oldManager);
     // Counts the calls in updateTicks.
@@ -103,6 +106,9 @@ public:
     std::int32_t height = 0;
     // What lies below shows through it.
     bool translucent = false;
+    // The node marks itself (MarkDirty, MarkAreaDirty) whenever its own drawing changes, so
+    // the update pass leaves it alone under FlagMarkDirty (its children decide for themselves).
+    bool reportsOwnChanges = false;
     // The draw pass may clip to the rectangle (when FlagClip is in force).
     bool clipToBounds = true;
     FlagsMod flagsMod;

@@ -59,11 +59,14 @@ public:
     // Redraws what changed into screenImage; true when anything was drawn. Where the marks
     // since the last draw cover a small part of the screen, only that part is redrawn (every
     // widget clipped to it, each pixel getting what a whole redraw gives it) and
-    // lastDrawnArea says which; otherwise the dirty top-level widgets are redrawn whole.
-    bool DrawWidgetTree();
+    // lastDrawnArea says which; otherwise (and always without `partialAllowed`) the dirty
+    // top-level widgets are redrawn whole.
+    bool DrawWidgetTree(bool partialAllowed = true);
     // Notes that the area of `widget` and of its visible subtree changed (the whole of
     // widget space for the manager itself). The marks call it.
     void NoteDamage(const WidgetContainer* widget);
+    // Notes that `area` of `widget` (in the widget's coordinates) changed.
+    void NoteDamageArea(const WidgetContainer* widget, const Rect& area);
     // Draws every visible top-level widget into `graphics`, leaving the dirty flags alone
     // (screen captures).
     void DrawTreeInto(Graphics* graphics);
@@ -167,8 +170,9 @@ public:
     std::int32_t defaultFlags = kDefaultWidgetFlags;
     // Whether a draw may redraw only the part of the screen that changed; off, every draw
     // redraws the dirty top-level widgets whole (as with a 3-D device, which always does).
-    // Off until every control of the game reports its own changes: the screens mark all their
-    // controls on every update, which makes every change the whole screen.
+    // Off: the controls of the game's screens are still marked whole at every update, and the
+    // main menu changes about half of the screen at every update, where a redraw in regions
+    // costs what a whole one does.
     bool partialRedraws = false;
     // The part of screenImage the last draw changed; the whole image when it was not partial.
     Rect lastDrawnArea;
@@ -180,7 +184,7 @@ public:
 private:
     // The union of the noted areas in screen pixels, in a few rectangles; false when a
     // partial redraw is not worth it or not possible (the caller then redraws whole).
-    bool TakeDamageRects(std::vector<Rect>& rects);
+    bool TakeDamageRects(std::vector<Rect>& rects, bool partialAllowed);
     // Draws the tree clipped to the region; false when a draw in it could not keep to the
     // pixels of a whole redraw.
     bool DrawRegion(const Rect& region, const std::vector<bool>& covered);
@@ -193,6 +197,10 @@ private:
     void HoverLeaveWidget(Widget* widget);
     void ReleaseButtons(Widget* widget, std::int32_t buttons);
     void SetModalBase(Widget* widget, const FlagsMod& mod);
+    // Where the widget's top left lies in widget space; false when it is under a hidden
+    // widget (it then shows nothing).
+    bool FindShownOrigin(const WidgetContainer* widget, Point& origin) const;
+    void AddDamage(const Rect& area);
     bool IsKeyHeld(int key) const;
 
     std::vector<Rect> damage_;

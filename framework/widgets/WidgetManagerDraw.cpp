@@ -164,6 +164,27 @@ std::vector<bool> WidgetManager::FindCoveredChildren() const
     return covered;
 }
 
+bool WidgetManager::FindShownOrigin(const WidgetContainer* widget, Point& origin) const
+{
+    origin = Point{widget->x, widget->y};
+    for (const WidgetContainer* above = widget->parent; above != nullptr && above != this; above = above->parent) {
+        if (!static_cast<const Widget*>(above)->visible)
+            return false;
+        origin.x += above->x;
+        origin.y += above->y;
+    }
+    return true;
+}
+
+void WidgetManager::AddDamage(const Rect& area)
+{
+    if (area.width <= 0 || area.height <= 0)
+        return;
+    damage_.push_back(area);
+    if (damage_.size() > kMaxDamageRects)
+        MergeRects(damage_, 1);
+}
+
 void WidgetManager::NoteDamage(const WidgetContainer* widget)
 {
     if (!partialRedraws)
@@ -175,22 +196,26 @@ void WidgetManager::NoteDamage(const WidgetContainer* widget)
     if (damageWhole_)
         return;
     // A widget under a hidden one shows nothing; its own hiding is noted.
-    Point origin{widget->x, widget->y};
-    for (const WidgetContainer* above = widget->parent; above != nullptr && above != this; above = above->parent) {
-        if (!static_cast<const Widget*>(above)->visible)
-            return;
-        origin.x += above->x;
-        origin.y += above->y;
-    }
-    const Rect area = SubtreeBounds(widget, origin);
-    if (area.width <= 0 || area.height <= 0)
-        return;
-    damage_.push_back(area);
-    if (damage_.size() > kMaxDamageRects)
-        MergeRects(damage_, 1);
+    Point origin;
+    if (FindShownOrigin(widget, origin))
+        AddDamage(SubtreeBounds(widget, origin));
 }
 
-bool WidgetManager::TakeDamageRects(std::vector<Rect>& rects)
+void WidgetManager::NoteDamageArea(const WidgetContainer* widget, const Rect& area)
+{
+    if (!partialRedraws || damageWhole_)
+        return;
+    if (widget == this || widget->manager != this) {
+        NoteDamage(widget);
+        return;
+    }
+    Point origin;
+    if (!FindShownOrigin(widget, origin))
+        return;
+    AddDamage(Rect(origin.x + area.x, origin.y + area.y, area.width, area.height));
+}
+
+bool WidgetManager::TakeDamageRects(std::vector<Rect>& rects, bool partialAllowed)
 {
     std::vector<Rect> noted;
     noted.swap(damage_);
@@ -203,7 +228,7 @@ bool WidgetManager::TakeDamageRects(std::vector<Rect>& rects)
         return false;
     rects.clear();
     std::int64_t total = 0;
-    const bool possible = partialRedraws && partialHoldOff_ == 0 && screenImage != nullptr &&
+    const bool possible = partialRedraws && partialAllowed && partialHoldOff_ == 0 && screenImage != nullptr &&
                           !(app != nullptr && app->Is3DAccelerated());
     if (possible) {
         const Rect screen(0, 0, screenImage->GetWidth(), screenImage->GetHeight());
@@ -246,6 +271,7 @@ bool WidgetManager::DrawRegion(const Rect& region, const std::vector<bool>& cove
     MakeModalFlags(&layerFlags);
     Graphics shifted(screen);
     shifted.Translate(-widgetArea.x, -widgetArea.y);
+    const Rect inWidgetSpace(region.x + widgetArea.x, region.y + widgetArea.y, region.width, region.height);
     const ChildList snapshot = children_;
     std::size_t index = 0;
     for (Widget* child : snapshot) {
@@ -254,6 +280,10 @@ bool WidgetManager::DrawRegion(const Rect& region, const std::vector<bool>& cove
         if (child == modalBase)
             layerFlags.aboveModal = true;
         if (!child->visible || child->parent != this || isCovered)
+            continue;
+        // A widget drawn clipped to its rectangle draws nothing in a region beside it.
+        const std::int32_t flags = ApplyFlagsMod(layerFlags.InForce(), child->flagsMod);
+        if (child->clipToBounds && (flags & FlagClip) != 0 && !Overlap(child->GetRect(), inWidgetSpace))
             continue;
         Graphics childGraphics(shifted);
         childGraphics.SetNearestStretch(true);
@@ -265,10 +295,10 @@ bool WidgetManager::DrawRegion(const Rect& region, const std::vector<bool>& cove
     return !inexact;
 }
 
-bool WidgetManager::DrawWidgetTree()
+bool WidgetManager::DrawWidgetTree(bool partialAllowed)
 {
     std::vector<Rect> regions;
-    const bool partial = TakeDamageRects(regions);
+    const bool partial = TakeDamageRects(regions, partialAllowed);
     lastDrawPartial = false;
     lastDrawnArea = screenImage != nullptr ? Rect(0, 0, screenImage->GetWidth(), screenImage->GetHeight()) : Rect();
     if (partial) {

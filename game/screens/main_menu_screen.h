@@ -34,6 +34,8 @@ public:
 
     void on_become_top() override;
     void on_draw(Lumo::Graphics& graphics) override;
+    // The publisher's text is set once.
+    bool draws_steadily() const override { return true; }
 
     void on_adventure();
     void on_options();

@@ -33,6 +33,8 @@ public:
     void on_escape() override { on_cancel(); }
     void on_enter() override { on_ok(); }
     void on_draw(Lumo::Graphics& graphics) override;
+    // The header moves only in the layout editor, where no screen draws steadily.
+    bool draws_steadily() const override { return true; }
     tandry::ScreenEffect* push_effect() override;
 
     void on_ok();

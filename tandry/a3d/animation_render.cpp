@@ -49,6 +49,15 @@ std::uint32_t AnimationRender::hit_test(const math::Point2I& point) const {
     return animation_->get_pixel(math::Point2F(x, static_cast<float>(point.y)), time_);
 }
 
+PictureChange AnimationRender::take_changes(std::vector<Lumo::Rect>& areas) {
+    if (animation_.get() != changes_of_) {
+        changes_of_ = animation_.get();
+        changes_.forget();
+    }
+    if (!animation_) return PictureChange::whole;
+    return changes_.take(*animation_, time_, matrix(), colour_, draw_mode_, mode_filter_, areas);
+}
+
 bool AnimationRender::is_finished() const { return animation_ && animation_->end_time() < time_; }
 
 }  // namespace tovek::tandry::a3d

@@ -12,9 +12,12 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "foundation/math_types.h"
 #include "framework/display/Color.h"
+#include "framework/display/Rect.h"
+#include "tandry/a3d/picture_changes.h"
 
 namespace Lumo {
 class Graphics;
@@ -75,6 +78,9 @@ public:
     std::uint32_t hit_test(const math::Point2I& point) const;
     // An animation is set and its end is before the wrapper's time.
     bool is_finished() const;
+    // Where what draw() draws now differs from what it drew at the last call (the first call,
+    // and one after the animation changed, give `whole`), in the coordinates drawn into.
+    PictureChange take_changes(std::vector<Lumo::Rect>& areas);
 
 private:
     float time_ = 0.0f;
@@ -88,6 +94,8 @@ private:
     std::string parent_node_;
     int draw_mode_ = -1;
     int mode_filter_ = -1;
+    PictureChanges changes_;
+    const Animation* changes_of_ = nullptr;
 };
 
 }  // namespace tovek::tandry::a3d

@@ -33,6 +33,12 @@ void MeshAnimationPlayer::set_animation(AnimationRender& render, std::shared_ptr
 
 void MeshAnimationPlayer::advance(AnimationRender& render, float seconds) { render.add_time(seconds); }
 
+bool MeshAnimationPlayer::changed_areas(AnimationRender& render, std::vector<Lumo::Rect>& areas) {
+    // Where render() draws it.
+    render.set_position(0.0f, 0.0f);
+    return render.take_changes(areas) != PictureChange::whole;
+}
+
 void MeshAnimationPlayer::render(AnimationRender& render, Lumo::Graphics& graphics) {
     render.set_position(0.0f, 0.0f);
     render.draw(graphics);

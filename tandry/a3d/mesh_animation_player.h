@@ -12,6 +12,7 @@
 //     tovek::tandry::a3d::uninstall_mesh_animation_player();
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "tandry/screens/root_control.h"
 #include "tandry/skin/mesh_animation_loader.h"
@@ -28,6 +29,7 @@ public:
     void set_animation(AnimationRender& render, std::shared_ptr<Animation> animation) override;
     // Adds the seconds to the render's clock.
     void advance(AnimationRender& render, float seconds) override;
+    bool changed_areas(AnimationRender& render, std::vector<Lumo::Rect>& areas) override;
     // At (0, 0) of the graphics.
     void render(AnimationRender& render, Lumo::Graphics& graphics) override;
 };

@@ -112,6 +112,7 @@ void BasicScreen::on_activate() {
     if (is_modal() && !push_effect_)
         overlay_->set_visible(true);
     set_flags_mod(*control(), Lumo::kAllWidgetFlags, 0);
+    control()->invalidate();
 }
 
 void BasicScreen::on_deactivate() {
@@ -122,6 +123,7 @@ void BasicScreen::on_deactivate() {
     if (is_modal())
         overlay_->hide();
     // A covered screen is neither updated nor drawn nor hit by the mouse.
+    control()->invalidate();
     set_flags_mod(*control(), 0, Lumo::kAllWidgetFlags);
 }
 

@@ -70,6 +70,11 @@ public:
     virtual void on_select_press() {}
     // Above the background and below the controls.
     virtual void on_draw(Lumo::Graphics&) {}
+    // Whether on_draw draws the same from one update to the next until the screen marks its
+    // control (control()->invalidate()): the root control then marks only where its background
+    // animation moved, not the whole screen every update (never while an effect runs).
+    virtual bool draws_steadily() const { return false; }
+    bool marks_own_changes() const { return !push_effect_ && !pop_effect_ && draws_steadily(); }
     // Relative to the root control.
     virtual void on_mouse_move(int, int) {}
     virtual ScreenEffect* push_effect() { return nullptr; }

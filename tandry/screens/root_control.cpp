@@ -5,6 +5,7 @@
 #include "framework/widgets/WidgetManager.h"
 #include "framework/media/PakFileFunctions.h"
 #include "tandry/base/draw_utils.h"
+#include "tandry/config/config_values.h"
 #include "tandry/screens/basic_screen.h"
 #include "tandry/controls/control_impl.h"
 #include "tandry/screens/inactive_screen_drawer.h"
@@ -166,6 +167,33 @@ void ScreenControl::on_calculate(float seconds) {
         installed_driver->advance(*a3d_background_, seconds);
     if (!inactive_drawer_ && inactive_drawing_)
         inactive_drawer_ = create_inactive_screen_drawer(screen_);
+    mark_changes();
+}
+
+ScreenControl::DrawnState ScreenControl::drawn_state() const {
+    return DrawnState{!screen_->is_top() && inactive_drawer_ && inactive_drawing_, background_image_,
+                      has_a3d_background()};
+}
+
+void ScreenControl::mark_changes() {
+    // Asked every update, so that the driver's last picture is the one drawn last.
+    const bool known = !has_a3d_background() || installed_driver->changed_areas(*a3d_background_, moved_);
+    if (!has_a3d_background())
+        moved_.clear();
+    const DrawnState state = drawn_state();
+    const bool was_steady = widget()->reportsOwnChanges;
+    const bool steady = screen_->marks_own_changes() && !config_use_visual_property_holders();
+    const bool same = was_steady && steady && state == last_drawn_state_;
+    last_drawn_state_ = state;
+    widget()->reportsOwnChanges = steady;
+    if (!same || !known) {
+        invalidate();
+        return;
+    }
+    if (state.shown_by_drawer)
+        return;
+    for (const Lumo::Rect& area : moved_)
+        widget()->MarkAreaDirty(area);
 }
 
 void ScreenControl::on_draw(Lumo::Graphics& graphics) {

@@ -8,7 +8,9 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "framework/display/Rect.h"
 #include "tandry/controls/control.h"
 
 namespace Lumo {
@@ -33,6 +35,10 @@ public:
     virtual void advance(a3d::AnimationRender& render, float seconds) = 0;
     // Draws at the control's top-left corner.
     virtual void render(a3d::AnimationRender& render, Lumo::Graphics& graphics) = 0;
+    // Where what render() draws now differs from what it drew at the last call, in the
+    // control's coordinates (no areas when nothing differs): false when the driver cannot tell
+    // (the whole control may differ).
+    virtual bool changed_areas(a3d::AnimationRender&, std::vector<Lumo::Rect>&) { return false; }
 };
 // Not owned; null removes it.
 void set_background_animation_driver(BackgroundAnimationDriver* driver);
@@ -82,6 +88,18 @@ public:
     bool root_screen_is_top() const override;
 
 private:
+    // What on_draw draws besides the moving parts of the background.
+    struct DrawnState {
+        bool shown_by_drawer = false;
+        const Lumo::Image* background = nullptr;
+        bool animated = false;
+        bool operator==(const DrawnState&) const = default;
+    };
+    DrawnState drawn_state() const;
+    // Marks what changed on the screen since the last update: where the screen draws steadily
+    // (BasicScreen::draws_steadily), only where the background animation moved; otherwise the
+    // update pass marks the whole control.
+    void mark_changes();
     void read_background();
     void load_a3d_file(const std::string& path);
 
@@ -93,6 +111,8 @@ private:
     bool centered_ = false;
     std::shared_ptr<Control> inactive_drawer_;
     bool inactive_drawing_ = true;
+    DrawnState last_drawn_state_;
+    std::vector<Lumo::Rect> moved_;
 };
 
 }  // namespace tovek::tandry

@@ -325,6 +325,15 @@ void ScreenSystem::attach(screens::Screen* screen, bool modal) {
         ++modal_count_;
     }
     basic->start_push_effect();
+    mark_steady_screens();
+}
+
+void ScreenSystem::mark_steady_screens() {
+    for (screens::Screen* screen : stack()) {
+        auto* basic = dynamic_cast<BasicScreen*>(screen);
+        if (basic && basic->control()->widget()->reportsOwnChanges)
+            basic->control()->invalidate();
+    }
 }
 
 void ScreenSystem::on_screen_pushed(screens::Screen* screen) { attach(screen, false); }
@@ -335,6 +344,7 @@ void ScreenSystem::on_screen_popped() {
     auto* basic = dynamic_cast<BasicScreen*>(top_screen());
     if (!basic)
         return;
+    mark_steady_screens();
     if (widget_manager_)
         widget_manager_->RemoveChild(basic->control()->widget());
     basic->detach_overlay();

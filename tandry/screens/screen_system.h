@@ -98,6 +98,9 @@ private:
     void forget_tooltip();
     void place_tooltip(Control& tooltip, int x, int y) const;
     void attach(screens::Screen* screen, bool modal);
+    // Which screen is on top decides what the screens below draw: the screens that mark their
+    // own changes are marked whole.
+    void mark_steady_screens();
     // The screen's widgets are out of the tree: it no longer counts.
     void forget_attached(BasicScreen* screen);
 

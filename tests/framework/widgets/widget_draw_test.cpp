@@ -482,3 +482,62 @@ TEST_F(PartialDrawing, ASubtreeMarkedWholeRedrawsItsArea)
     EXPECT_TRUE(manager->DrawWidgetTree());
     EXPECT_FALSE(manager->lastDrawPartial);
 }
+
+TEST_F(PartialDrawing, AnAreaMarkRedrawsThatAreaOnly)
+{
+    // The box's drawing changed in one pixel row of it; the rest of it is left as drawn.
+    box.MarkAreaDirty(Rect(1, 3, 4, 1));
+    ExpectDrawn(Rect(3, 5, 4, 1), {{Rect(3, 5, 4, 1), kGreen}});
+    EXPECT_FALSE(box.dirty);
+    // Under a hidden widget an area mark shows nothing.
+    box.SetVisible(false);
+    ExpectDrawn(Rect(2, 2, 5, 4), {{Rect(2, 2, 5, 4), kRed}});
+    child.MarkAreaDirty(Rect(0, 0, 1, 1));
+    EXPECT_FALSE(manager->DrawWidgetTree());
+}
+
+TEST_F(PartialDrawing, TheUpdatePassLeavesAWidgetThatReportsItsOwnChangesAlone)
+{
+    box.flagsMod.addFlags = Lumo::FlagMarkDirty;
+    box.reportsOwnChanges = true;
+    manager->UpdateAllWidgets();
+    // Its child still takes the mark of the pass; the box notes nothing of its own.
+    ExpectDrawn(Rect(3, 3, 2, 2), {{Rect(3, 3, 2, 2), kBlue}});
+    child.reportsOwnChanges = true;
+    manager->UpdateAllWidgets();
+    EXPECT_FALSE(manager->DrawWidgetTree());
+    box.reportsOwnChanges = false;
+    manager->UpdateAllWidgets();
+    ExpectDrawn(Rect(2, 2, 5, 4), {{Rect(2, 2, 5, 4), kGreen}, {Rect(3, 3, 2, 2), kBlue}});
+}
+
+TEST_F(PartialDrawing, TheUpdatePassLeavesHiddenWidgetsAlone)
+{
+    box.flagsMod.addFlags = Lumo::FlagMarkDirty;
+    box.reportsOwnChanges = true;
+    child.SetVisible(false);
+    ExpectDrawn(Rect(3, 3, 2, 2), {{Rect(3, 3, 2, 2), kGreen}});
+    manager->UpdateAllWidgets();
+    EXPECT_FALSE(manager->DrawWidgetTree()) << "a hidden child shows no change";
+    child.SetVisible(true);
+    box.SetVisible(false);
+    ExpectDrawn(Rect(2, 2, 5, 4), {{Rect(2, 2, 5, 4), kRed}});
+    box.reportsOwnChanges = false;
+    manager->UpdateAllWidgets();
+    EXPECT_FALSE(manager->DrawWidgetTree()) << "nor does a child of a hidden widget";
+}
+
+TEST_F(PartialDrawing, ATopLevelWidgetBesideTheRegionIsNotDrawn)
+{
+    log.clear();
+    child.MarkDirty();
+    ExpectDrawn(Rect(3, 3, 2, 2), {{Rect(3, 3, 2, 2), kBlue}});
+    EXPECT_EQ(std::count(log.begin(), log.end(), "pane:draw"), 0);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "bg:draw"), 1);
+    // Unclipped, its drawing may reach the region: it is drawn.
+    log.clear();
+    pane.clipToBounds = false;
+    child.MarkDirty();
+    ExpectDrawn(Rect(3, 3, 2, 2), {{Rect(3, 3, 2, 2), kBlue}});
+    EXPECT_EQ(std::count(log.begin(), log.end(), "pane:draw"), 1);
+}

@@ -357,6 +357,99 @@ TEST(AnimationRenders, ClockDrawingAndTheEnd) {
     EXPECT_TRUE(render.is_finished());
 }
 
+// --- what changed between two pictures ---
+
+// A render tells where its picture changed: redrawing only there, over what the last picture
+// left, gives the new picture exactly, and a part that did not change lies outside.
+TEST(AnimationPictureChanges, RedrawingTheChangedAreasGivesTheNewPicture) {
+    const struct {
+        const char* name;
+        void (*change)(a3d::AnimationNode& node);
+        bool changed;
+    } cases[] = {
+        {"moved",
+         [](a3d::AnimationNode& node) {
+             node.transformation.set_defaults(Vector3F(30.5f, -33.5f, -1.0f), QuaternionF(0, 0, 0, 1), Vector3F(1, 1, 1));
+         },
+         true},
+        {"another texture", [](a3d::AnimationNode& node) { node.material.replace_texture("square.png", solid(0xFF00FF00u)); },
+         true},
+        {"half its alpha", [](a3d::AnimationNode& node) { node.material.set_alpha(0.5f); }, true},
+        {"grown", [](a3d::AnimationNode& node) { node.static_mesh.vertices = a3d_build::quad_vertices(7, 7); }, true},
+        {"nothing", [](a3d::AnimationNode&) {}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto animation = std::make_shared<a3d::Animation>();
+        square(*animation, 20, 20, 6, 0, solid(0xFFFF0000u));
+        a3d::AnimationNode& mover = square(*animation, 26, 26, 5, -1, solid(0x800000FFu));
+        square(*animation, 54, 8, 3, 0, solid(0xFFFFFF00u));
+        a3d::AnimationRender render;
+        render.set_animation(animation);
+        render.set_position(2, 1);
+        std::vector<Lumo::Rect> areas;
+        EXPECT_EQ(render.take_changes(areas), a3d::PictureChange::whole) << "the first picture";
+        Canvas kept;
+        {
+            Lumo::Graphics graphics(&kept.image);
+            render.draw(graphics);
+        }
+        const std::vector<std::uint32_t> before(kept.image.GetBits(), kept.image.GetBits() + 64 * 64);
+
+        c.change(mover);
+        render.set_time(1.0f);
+        const a3d::PictureChange change = render.take_changes(areas);
+        std::vector<Lumo::Rect> again;
+        EXPECT_EQ(render.take_changes(again), a3d::PictureChange::none) << "the same picture again";
+        EXPECT_TRUE(again.empty());
+        if (!c.changed) {
+            EXPECT_EQ(change, a3d::PictureChange::none);
+            continue;
+        }
+        ASSERT_EQ(change, a3d::PictureChange::areas);
+        ASSERT_EQ(areas.size(), 1u) << "the one chunk that changed";
+        Canvas whole;
+        {
+            Lumo::Graphics graphics(&whole.image);
+            render.draw(graphics);
+        }
+        const std::vector<std::uint32_t> after(whole.image.GetBits(), whole.image.GetBits() + 64 * 64);
+        EXPECT_NE(after, before);
+        // The unchanged square far to the right is left out.
+        EXPECT_LT(areas[0].x + areas[0].width, 2 + 54 - 3);
+        {
+            Lumo::Graphics graphics(&kept.image);
+            graphics.SetColor(Lumo::Color(0, 0, 0));
+            graphics.FillRect(areas[0]);
+            graphics.SetRegion(areas[0]);
+            render.draw(graphics);
+        }
+        const std::vector<std::uint32_t> redrawn(kept.image.GetBits(), kept.image.GetBits() + 64 * 64);
+        EXPECT_EQ(redrawn, after);
+    }
+}
+
+TEST(AnimationPictureChanges, AnotherAnimationNoneOrAMovedRenderCountAsChanges) {
+    auto first = std::make_shared<a3d::Animation>();
+    square(*first, 20, 20, 6, 0);
+    auto second = std::make_shared<a3d::Animation>();
+    square(*second, 20, 20, 6, 0);
+    a3d::AnimationRender render;
+    std::vector<Lumo::Rect> areas;
+    EXPECT_EQ(render.take_changes(areas), a3d::PictureChange::whole);
+    render.set_animation(first);
+    EXPECT_EQ(render.take_changes(areas), a3d::PictureChange::whole);
+    EXPECT_EQ(render.take_changes(areas), a3d::PictureChange::none);
+    render.set_animation(second);
+    EXPECT_EQ(render.take_changes(areas), a3d::PictureChange::whole);
+    // Moved as a whole: the chunk's old and new place.
+    render.set_position(10, 0);
+    ASSERT_EQ(render.take_changes(areas), a3d::PictureChange::areas);
+    ASSERT_EQ(areas.size(), 1u);
+    EXPECT_LE(areas[0].x, 20 - 6);
+    EXPECT_GE(areas[0].x + areas[0].width, 30 + 6);
+}
+
 // --- the record ---
 
 TEST(AnimationRecords, RoundTripAndTheOlderForms) {

@@ -3,6 +3,7 @@
 // 3-D renderer receives the triangles; and the fuzz target's seed files are the builder's.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +19,8 @@
 #include "tandry/a3d/animation_render.h"
 #include "tandry/a3d/mesh_animation_player.h"
 #include "tandry/a3d/texture_cache.h"
+#include "tandry/controls/control_impl.h"
+#include "tandry/controls/static_controls.h"
 #include "tandry/screens/basic_screen.h"
 #include "tandry/screens/root_control.h"
 #include "tandry/screens/screen_system.h"
@@ -161,6 +164,52 @@ TEST_F(PlayerScreens, TheBackgroundDrawsTheGoldenFrames) {
                                                  picture),
                   "");
     }
+}
+
+// A screen that draws steadily marks only where its background moved; every frame drawn that
+// way is the frame a whole redraw gives, and the parts that did not move are not drawn again.
+class SteadyScreen : public tandry::BasicScreen {
+public:
+    using BasicScreen::BasicScreen;
+    bool draws_steadily() const override { return true; }
+};
+
+TEST_F(PlayerScreens, ASteadyScreenRedrawsWhereItsBackgroundMovedAsAWholeRedrawDoes) {
+    const InstalledPlayer player;
+    Lumo::MemoryImage screen_image;
+    screen_image.CreateEmpty(800, 600);
+    manager_.screenImage = &screen_image;
+    manager_.partialRedraws = true;
+    // Opaque black under the screen, so that every frame paints every pixel.
+    tandry::StaticFillRect ground{std::string()};
+    ground.set_rect(Lumo::Rect(0, 0, 800, 600));
+    ground.set_color(Lumo::Color(0, 0, 0));
+    manager_.AddChild(ground.widget());
+    SteadyScreen screen(&system_, "root/menu");
+    system_.push_screen(&screen);
+    system_.calculate();
+    ASSERT_TRUE(screen.control()->has_a3d_background());
+    // Past the keys of the turn, the fade, the morph and the scroll: the texture frames go on.
+    screen.control()->on_calculate(4.5f);
+    manager_.UpdateAllWidgets();
+    manager_.DrawWidgetTree();
+    EXPECT_TRUE(screen.control()->widget()->reportsOwnChanges);
+    int partial = 0;
+    for (int update = 1; update <= 8; ++update) {
+        SCOPED_TRACE(update);
+        manager_.UpdateAllWidgets();
+        if (!manager_.DrawWidgetTree())
+            continue;
+        partial += manager_.lastDrawPartial ? 1 : 0;
+        Lumo::MemoryImage whole;
+        whole.CreateEmpty(800, 600);
+        Lumo::Graphics graphics(&whole);
+        manager_.DrawTreeInto(&graphics);
+        ASSERT_TRUE(std::equal(whole.GetBits(), whole.GetBits() + 800 * 600, screen_image.GetBits()));
+    }
+    EXPECT_GT(partial, 0);
+    manager_.RemoveChild(ground.widget());
+    manager_.screenImage = nullptr;
 }
 
 // In 3-D mode the triangles go to the renderer: one draw of the chunk's two triangles at their
