@@ -56,7 +56,7 @@ public:
     bool is_busy() const override { return false; }
     bool hit_test(const math::Point2I& point) override;
     std::shared_ptr<ShopItem> clone() const override;
-    int cursor_kind() const override;
+    CursorKind cursor_kind() const override;
     void on_selected() override;
     void on_deselected() override;
 
