@@ -135,7 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
     case 4:
         exercise<DayWeather>(
-            input, [](DayWeather& weather) { weather = DayWeather{true, 2}; }, write_day_weather, read_day_weather);
+            input, [](DayWeather& weather) { weather = DayWeather{true, weather_rain}; }, write_day_weather, read_day_weather);
         break;
     case 5:
         exercise<ControllerList>(

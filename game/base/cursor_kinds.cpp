@@ -31,7 +31,7 @@ const KindEntry& kind_entry(int kind) {
 
 }  // namespace
 
-std::string cursor_kind_name(int kind) { return kind_entry(kind).name; }
-int cursor_kind_framework_cursor(int kind) { return kind_entry(kind).framework_cursor; }
+std::string cursor_kind_name(CursorKind kind) { return kind_entry(kind).name; }
+int cursor_kind_framework_cursor(CursorKind kind) { return kind_entry(kind).framework_cursor; }
 
 }  // namespace tovek::harvora

@@ -27,9 +27,9 @@ inline constexpr int framework_cursor_wait = 10;
 inline constexpr int framework_cursor_none = 11;
 
 // "normal", "gather_product", ... "talk" for kinds 1 to 9; empty for 0 and any other value.
-std::string cursor_kind_name(int kind);
+std::string cursor_kind_name(CursorKind kind);
 // The framework cursor of the kind: 0 arrow for 1, 10 wait for 5, 5 size-all for 6, 1 hand for
 // the other kinds of 2 to 9, 11 (no cursor) for 0 and any other value.
-int cursor_kind_framework_cursor(int kind);
+int cursor_kind_framework_cursor(CursorKind kind);
 
 }  // namespace tovek::harvora

@@ -47,7 +47,7 @@ void CursorManager::set_enabled(bool enabled) {
     current_ = nullptr;
     cursors_.clear();
     if (enabled) {
-        for (int kind = cursor_normal; kind <= cursor_talk; ++kind) load_cursor(cursor_kind_name(kind));
+        for (int kind = cursor_normal; kind <= cursor_talk; ++kind) load_cursor(cursor_kind_name(static_cast<CursorKind>(kind)));
         set_kind(cursor_normal);
     } else {
         resources_.release_group(cursor_group);
@@ -56,7 +56,7 @@ void CursorManager::set_enabled(bool enabled) {
     app_.customCursorDirty = true;
 }
 
-void CursorManager::set_kind(int kind) {
+void CursorManager::set_kind(CursorKind kind) {
     if (kind == kind_ && current_ != nullptr) return;
     kind_ = kind;
     current_ = nullptr;

@@ -14,6 +14,7 @@
 
 #include "foundation/math_types.h"
 #include "framework/display/Rect.h"
+#include "game/base/cursor_kinds.h"
 
 namespace Lumo {
 class Graphics;
@@ -55,8 +56,8 @@ public:
     // The kind's picture becomes current (loaded on first use; for the attack kind the weapon's
     // picture when one is set) and the framework cursor follows the kind, whether or not the
     // pictures are enabled. The current kind again changes nothing.
-    void set_kind(int kind);
-    int kind() const { return kind_; }
+    void set_kind(CursorKind kind);
+    CursorKind kind() const { return kind_; }
     void set_weapon_cursor(const std::string& name) { weapon_cursor_ = name; }
     const std::string& weapon_cursor() const { return weapon_cursor_; }
 
@@ -88,7 +89,7 @@ private:
     bool enabled_ = false;
     math::Point2I position_{0, 0};
     int last_framework_cursor_ = 0;
-    int kind_ = 0;
+    CursorKind kind_ = cursor_none;
     std::string weapon_cursor_;
     CursorData* current_ = nullptr;
     std::map<std::string, std::shared_ptr<CursorData>> cursors_;

@@ -87,9 +87,9 @@ tandry::EventResult FieldControl::on_event(const tandry::events::Event& event) {
     if (event.processed_by())
         return false;
     if (const auto* moved = dynamic_cast<const tandry::PositionEvent*>(&event)) {
-        int kind = zeda_->cursor_kind_at(moved->cursor_position());
-        if (kind == 0)
-            kind = 1;
+        CursorKind kind = zeda_->cursor_kind_at(moved->cursor_position());
+        if (kind == cursor_none)
+            kind = cursor_normal;
         if (kind != cursor_kind_) {
             cursor_kind_ = kind;
             GameSession* session = zeda_->game().session();

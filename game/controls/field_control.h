@@ -12,6 +12,7 @@
 // routes of bugs and helper, I the bug wave and group, F ends the day at once.
 #include <memory>
 
+#include "game/base/cursor_kinds.h"
 #include "game/zeda/draw_order.h"
 #include "tandry/controls/control.h"
 
@@ -39,7 +40,7 @@ public:
 
     Zeda& zeda() const { return *zeda_; }
     HintLayer& hint_layer() const { return *hint_layer_; }
-    int cursor_kind() const { return cursor_kind_; }
+    CursorKind cursor_kind() const { return cursor_kind_; }
     bool shows_obstacles() const { return show_obstacles_; }
     bool shows_way_map() const { return show_way_map_; }
     bool shows_routes() const { return show_routes_; }
@@ -60,7 +61,7 @@ private:
 
     Zeda* zeda_;
     std::shared_ptr<Lumo::Image> background_;
-    int cursor_kind_ = 0;
+    CursorKind cursor_kind_ = cursor_none;
     std::shared_ptr<HintLayer> hint_layer_;
     bool show_obstacles_ = false;
     bool show_way_map_ = false;

@@ -5,15 +5,13 @@
 
 #include "framework/display/Font.h"
 #include "framework/display/Graphics.h"
-#include "game/base/user_list.h"
 #include "game/controls/heart_progress.h"
 #include "game/controls/hint_layer_impl.h"
-#include "game/world/bonuses.h"
 #include "game/world/game.h"
 #include "game/world/item_kinds.h"
-#include "game/world/session.h"
 #include "game/zeda/bug.h"
 #include "game/zeda/farm_rewards.h"
+#include "game/zeda/first_run_hints.h"
 #include "game/zeda/path_walk.h"
 #include "game/zeda/product.h"
 #include "game/zeda/ridge.h"
@@ -34,7 +32,6 @@ const Lumo::Color hint_green(55, 255, 59);
 const Lumo::Color hint_purple(155, 55, 255);
 // The warnings show at most once in this many milliseconds.
 constexpr std::int64_t warning_pause_ms = 3000;
-const char* const tutorial_context = "zeda_location_1";
 
 Lumo::Font* points_font() { return tandry::skin()->font("root/float_points/font"); }
 Lumo::Font* event_font() { return tandry::skin()->font("root/bonus_events_white/font"); }
@@ -150,19 +147,6 @@ void HintLayer::Impl::on_update(float dt) {
         it->life -= dt;
         it = it->life <= 0.0f ? floating_texts_.erase(it) : std::next(it);
     }
-    if (pending_water_ <= 0)
-        return;
-    water_progress_ += water_rate_ * dt;
-    while (water_progress_ >= 1.0f && pending_water_ > 0) {
-        water_progress_ -= 1.0f;
-        --pending_water_;
-        if (water_zeda_) {
-            // The same as a bonus of water: one item, unless the storage is full.
-            AddWaterBonus().apply(water_zeda_->game());
-        }
-    }
-    if (pending_water_ <= 0)
-        water_zeda_ = nullptr;
 }
 
 void HintLayer::Impl::burst(const char* emitter, const math::Point2I& at) {
@@ -301,16 +285,15 @@ void HintLayer::Impl::clear_records() {
         effects_->kill_all();
 }
 
-bool HintLayer::Impl::tutorial_takes(const char* hint) {
-    GameSession* session = game().session();
-    User* user = session ? session->user() : nullptr;
-    return user && !user->has_seen_hint(hint) && game().tutorial().queue_hint(tutorial_context, hint);
+bool HintLayer::Impl::hint_took(FirstRunHints::Moment moment) const {
+    const FarmRewardsSite* rewards = game().farm_rewards();
+    return rewards && rewards->first_run_hints().took_last(moment);
 }
 
 void HintLayer::Impl::on_no_room(Vegetation* vegetation, Product*) {
     // Every flower that finds no room shows it, also while the warning's text waits.
     burst("root/particles/field-no-room", ridge_position(*vegetation));
-    if (tutorial_takes("first_no_room") || no_room_timer_.elapsed_ms() < warning_pause_ms)
+    if (hint_took(FirstRunHints::Moment::no_room) || no_room_timer_.elapsed_ms() < warning_pause_ms)
         return;
     no_room_timer_.restart();
     Lumo::Font* font = event_font();
@@ -321,15 +304,8 @@ void HintLayer::Impl::on_no_room(Vegetation* vegetation, Product*) {
 }
 
 void HintLayer::Impl::on_no_water(Vegetation* vegetation) {
-    if (tutorial_takes("first_no_water")) {
-        water_zeda_ = farm_;
-        pending_water_ = farm_->water_storage().level_capacity(0);
-        water_progress_ = 0.0f;
-        water_rate_ = 2.0f * static_cast<float>(pending_water_);
-        if (pending_water_ <= 0)
-            water_zeda_ = nullptr;
+    if (hint_took(FirstRunHints::Moment::no_water))
         return;
-    }
     if (no_water_timer_.elapsed_ms() < warning_pause_ms)
         return;
     no_water_timer_.restart();

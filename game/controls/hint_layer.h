@@ -2,11 +2,11 @@
 // The feedback layer over the farm field: heart rows over hit bugs and attacked plants, water
 // bars over thirsty plants and short rising texts (points, bonuses, quest item counts, the
 // no-room and no-water warnings). It listens to the game's events through its Impl
-// (hint_layer_impl.h) and shows the rewards the farm tells (game/zeda/farm_rewards.h); it still
-// carries one rule: the water top-up of a player who runs dry for the first time. Over them a particle burst marks
-// each moment of the farm: a flower picked, a bug hit and chased off, a flower without room, a
-// plant turned thirsty ("root/particles/field-..." of the common skin). The bursts move on
-// with the control's updates; drawing only shows them.
+// (hint_layer_impl.h) and shows the rewards the farm tells (game/zeda/farm_rewards.h); a moment
+// the farm took for a first-run hint (game/zeda/first_run_hints.h) shows no warning. Over them
+// a particle burst marks each moment of the farm: a flower picked, a bug hit and chased off, a
+// flower without room, a plant turned thirsty ("root/particles/field-..." of the common skin).
+// The bursts move on with the control's updates; drawing only shows them.
 //
 //     HintLayer hints(&field, &farm);                  // covers its parent
 //     game.events().add_listener(hints.listener());

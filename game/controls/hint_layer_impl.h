@@ -16,6 +16,7 @@
 #include "framework/display/Color.h"
 #include "game/controls/hint_layer.h"
 #include "game/world/events_broadcaster.h"
+#include "game/zeda/first_run_hints.h"
 
 namespace Lumo {
 class Font;
@@ -85,7 +86,7 @@ public:
     void show_hunger(Vegetation* vegetation);
     // Where the moments' bursts start (the layer's particles); none: no bursts.
     void set_effects(tandry::StaticParticles* effects) { effects_ = effects; }
-    // Every record, text and burst goes; the top-up stays.
+    // Every record, text and burst goes.
     void clear_records();
     void draw(Lumo::Graphics& graphics);
 
@@ -98,8 +99,6 @@ public:
     const Records<Vegetation, VegetationHearts>& vegetation_hearts() const { return vegetation_hearts_; }
     const Records<Vegetation, WaterBar>& water_bars() const { return water_bars_; }
     const std::list<FloatingText>& floating_texts() const { return floating_texts_; }
-    std::int32_t pending_water() const { return pending_water_; }
-    float water_rate() const { return water_rate_; }
 
 private:
     // Drops the records of bugs and plants the farm no longer holds.
@@ -114,8 +113,8 @@ private:
     void bonus_at(const math::Point2I& point, const std::wstring& text, const Lumo::Color& color, std::int32_t amount);
     // The points text "+amount" centred on the point.
     void points_at(const math::Point2I& point, std::int32_t amount);
-    // Whether the hint is queued for the player who has not seen it.
-    bool tutorial_takes(const char* hint);
+    // Whether the farm's last moment of the kind was its first-run hint, not a warning.
+    bool hint_took(FirstRunHints::Moment moment) const;
     // Starts the common skin's emitter at the path on the point.
     void burst(const char* emitter, const math::Point2I& at);
 
@@ -127,10 +126,6 @@ private:
     std::list<FloatingText> floating_texts_;
     TickTimer no_water_timer_;
     TickTimer no_room_timer_;
-    std::int32_t pending_water_ = 0;
-    float water_progress_ = 0.0f;
-    float water_rate_ = 1.0f;
-    Zeda* water_zeda_ = nullptr;
 };
 
 }  // namespace tovek::harvora

@@ -237,7 +237,7 @@ void ShopControl::blink_first_vegetation_hint() {
     blink_timer_ = blink_interval_;
 }
 
-void ShopControl::set_cursor(int kind) {
+void ShopControl::set_cursor(CursorKind kind) {
     cursor_kind_ = kind;
     Game& game = farm_->game();
     if (game.session() && game.session()->app())
@@ -253,7 +253,7 @@ tandry::EventResult ShopControl::on_event(const tandry::events::Event& event) {
         return false;
     if (const auto* moved = dynamic_cast<const tandry::PositionEvent*>(&event)) {
         ShopItem* before = list_.selected();
-        const int kind = list_.move_cursor(moved->cursor_position());
+        const CursorKind kind = list_.move_cursor(moved->cursor_position());
         if (before != list_.selected())
             invalidate();
         if (kind != cursor_kind_)

@@ -78,7 +78,7 @@ public:
     const math::Point2I& click_point() const { return click_point_; }
     const ControllerList& controllers() const { return controllers_; }
     // The cursor kind the shop asked for last.
-    int cursor_kind() const { return cursor_kind_; }
+    CursorKind cursor_kind() const { return cursor_kind_; }
     Lumo::Image* background() const { return background_.get(); }
 
     tandry::EventFilterResult wants_event(const tandry::events::Event& event) override;
@@ -103,7 +103,7 @@ public:
     std::shared_ptr<tandry::Control> make_water_popup(Game& game, std::function<void()> on_bought) override;
 
 private:
-    void set_cursor(int kind);
+    void set_cursor(CursorKind kind);
     // The popup with the content, grown out of the click point.
     void show_popup(std::shared_ptr<tandry::Control> content, const math::Point2I& point);
     // A click that bought and opened nothing on an item that can say why gets that note in a
@@ -139,7 +139,7 @@ private:
     float blink_timer_ = 0.0f;
     float blink_interval_ = 0.0f;
     int blink_count_ = 0;
-    int cursor_kind_;
+    CursorKind cursor_kind_;
 };
 
 }  // namespace tovek::harvora

@@ -50,7 +50,7 @@ void WhetherTimeControl::set_time_left(float seconds) {
     tandry::play_sound("data/sounds/tick", false);
 }
 
-void WhetherTimeControl::set_weather(int kind) {
+void WhetherTimeControl::set_weather(WeatherKind kind) {
     if (kind == weather_)
         return;
     weather_ = kind;

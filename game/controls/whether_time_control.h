@@ -16,6 +16,7 @@
 #include <string>
 
 #include "foundation/math_types.h"
+#include "game/world/weather.h"
 #include "tandry/controls/control.h"
 
 namespace tovek::tandry {
@@ -34,10 +35,10 @@ public:
     void set_time_left(float seconds);
     // A new kind drops the weather picture; the next draw loads the kind's picture (none for
     // a kind other than 0 normal, 1 sun, 2 rain).
-    void set_weather(int kind);
+    void set_weather(WeatherKind kind);
     void set_small(bool small) { small_ = small; }
 
-    int weather() const { return weather_; }
+    WeatherKind weather() const { return weather_; }
     bool is_small() const { return small_; }
     float day_length() const { return day_length_; }
     float time_left() const { return time_left_; }
@@ -51,7 +52,7 @@ public:
     void on_draw(Lumo::Graphics& graphics) override;
 
 private:
-    int weather_ = 0;
+    WeatherKind weather_ = weather_normal;
     Lumo::Image* back_;
     Lumo::Image* fore_;
     Lumo::Image* small_back_;

@@ -10,8 +10,6 @@
 #include "foundation/reported_exceptions.h"
 #include "framework/display/Color.h"
 #include "framework/display/Graphics.h"
-#include "framework/display/MemoryImage.h"
-#include "framework/display/Rect.h"
 #include "game/base/app.h"
 #include "game/base/job_run.h"
 #include "game/base/resource_cache.h"
@@ -141,7 +139,7 @@ void BugLoadingScreen::on_calculate() {
     if (target > shown_progress_) shown_progress_ += time_step_ / rise_period_;
     if (target < shown_progress_) shown_progress_ = target;
     // The fade and the walker move with the updates alone: drawing only shows them.
-    if (alpha_ < 1.0f) alpha_ = std::min(alpha_ + time_step_ * 5.0f, 1.0f);
+    fade_.advance(time_step_);
     if (walker_) {
         walker_->calculate(time_step_);
         const int x = static_cast<int>((1.0f - shown_progress_) * static_cast<float>(bug_screen_width) + 0.5f);
@@ -203,28 +201,7 @@ void BugLoadingScreen::draw_picture(Lumo::Graphics& graphics) {
 void BugLoadingScreen::on_draw(Lumo::Graphics& graphics) {
     BasicScreen::on_draw(graphics);
     App& app = *session_.app();
-    const bool fading = alpha_ < 1.0f;
-    fill_black_unless_background(graphics, *this, app.width, app.height, fading);
-    if (!fading) {
-        draw_picture(graphics);
-        return;
-    }
-    Lumo::Image* destination = graphics.GetDestImage();
-    if (destination == nullptr) return;
-    // One picture for the whole fade, cleared for each frame. The scan tells the drawing below
-    // the picture is transparent, as a new one is taken to be, whatever the last frame left.
-    if (!fade_picture_ || fade_picture_->GetWidth() != app.width || fade_picture_->GetHeight() != app.height) {
-        fade_picture_ = std::make_unique<Lumo::MemoryImage>();
-        fade_picture_->CreateEmpty(app.width, app.height);
-    }
-    fade_picture_->ClearPixels();
-    fade_picture_->ScanAlphaClasses();
-    Lumo::Graphics picture_graphics(fade_picture_.get());
-    // The background fades in with the rest.
-    control()->draw_background(picture_graphics);
-    draw_picture(picture_graphics);
-    destination->BlitImage(fade_picture_.get(), 0, 0, Lumo::Rect(0, 0, app.width, app.height),
-                           Lumo::Color(255, 255, 255, static_cast<int>(std::lround(alpha_ * 255.0f))), 0);
+    fade_.draw(graphics, *this, app.width, app.height, [this](Lumo::Graphics& into) { draw_picture(into); });
 }
 
 std::shared_ptr<BugLoadingScreen> start_bug_loading(GameSession& session, std::set<std::string> names,

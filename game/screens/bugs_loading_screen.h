@@ -20,13 +20,13 @@
 #include <string>
 #include <vector>
 
+#include "game/screens/screen_fade.h"
 #include "tandry/screens/basic_screen.h"
 #include "tandry/spots/animation_spot.h"
 #include "tandry/spots/text_spot.h"
 
 namespace Lumo {
 class Image;
-class MemoryImage;
 }  // namespace Lumo
 
 namespace tovek::harvora {
@@ -85,7 +85,7 @@ public:
 
     const BugLoadJob& job() const { return job_; }
     float shown_progress() const { return shown_progress_; }
-    float alpha() const { return alpha_; }
+    float alpha() const { return fade_.alpha(); }
     const tandry::AnimationSpot* walker() const { return walker_.get(); }
     tandry::StringSpot& percent_text() { return percent_text_; }
     const JobRun* run() const { return run_.get(); }
@@ -97,9 +97,7 @@ private:
 
     GameSession& session_;
     float time_step_;
-    float alpha_ = 0.0f;
-    // What the screen draws while it fades in, blended at alpha_.
-    std::unique_ptr<Lumo::MemoryImage> fade_picture_;
+    ScreenFade fade_;
     float shown_progress_ = 0.0f;
     tandry::AnimationSpot progress_bar_;
     float rise_period_ = 5.0f;

@@ -7,12 +7,10 @@
 #include "foundation/game_random.h"
 #include "foundation/value_text.h"
 #include "framework/display/Color.h"
-#include "framework/display/Graphics.h"
-#include "framework/display/MemoryImage.h"
-#include "framework/display/Rect.h"
 #include "game/base/app.h"
 #include "game/base/resource_cache.h"
 #include "game/screens/main_menu_screen.h"
+#include "game/screens/screen_fade.h"
 #include "game/screens/screen_helpers.h"
 #include "game/world/mirrored_image.h"
 #include "game/world/session.h"
@@ -121,8 +119,7 @@ void LoadingScreen::on_calculate() {
     if (loading_.loaded < shown_)
         shown_ = loading_.loaded;
     // The fade and the bug move with the updates alone: drawing only shows them.
-    if (alpha_ < 1.0f)
-        alpha_ = std::min(alpha_ + 5.0f * step_, 1.0f);
+    fade_.advance(step_);
     if (snail_) {
         snail_->calculate(step_);
         snail_->set_position(
@@ -160,24 +157,7 @@ void LoadingScreen::draw_parts(Lumo::Graphics& graphics) {
 void LoadingScreen::on_draw(Lumo::Graphics& graphics) {
     BasicScreen::on_draw(graphics);
     App& app = *session_.app();
-    const bool fading = alpha_ < 1.0f;
-    fill_black_unless_background(graphics, *this, app.width, app.height, fading);
-    if (!fading) {
-        draw_parts(graphics);
-        return;
-    }
-    // The whole picture, background included, fades in together over black.
-    Lumo::MemoryImage layer;
-    layer.CreateEmpty(app.width, app.height);
-    layer.ClearPixels();
-    Lumo::Graphics into(&layer);
-    control()->draw_background(into);
-    draw_parts(into);
-    Lumo::Image* destination = graphics.GetDestImage();
-    if (!destination)
-        return;
-    destination->BlitImage(&layer, 0, 0, Lumo::Rect(0, 0, app.width, app.height),
-                           Lumo::Color(255, 255, 255, static_cast<int>(alpha_ * 255.0f + 0.5f)), 0);
+    fade_.draw(graphics, *this, app.width, app.height, [this](Lumo::Graphics& into) { draw_parts(into); });
 }
 
 void LoadingScreen::on_lose_top() {

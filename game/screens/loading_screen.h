@@ -14,13 +14,14 @@
 #include <memory>
 #include <string>
 
+#include "game/screens/screen_fade.h"
 #include "tandry/screens/basic_screen.h"
 #include "tandry/spots/animation_spot.h"
 #include "tandry/spots/text_spot.h"
 
 namespace Lumo {
 class MemoryImage;
-}
+}  // namespace Lumo
 
 namespace tovek::tandry {
 class ResourceManager;
@@ -48,7 +49,7 @@ public:
 
     float shown() const { return shown_; }
     float loaded() const { return loading_.loaded; }
-    float alpha() const { return alpha_; }
+    float alpha() const { return fade_.alpha(); }
     tandry::AnimationSpot* snail() const { return snail_.get(); }
     const tandry::StringSpot& text() const { return text_; }
     const tandry::AnimationSpot& progress() const { return progress_; }
@@ -66,7 +67,7 @@ private:
 
     GameSession& session_;
     float step_;
-    float alpha_ = 0.0f;
+    ScreenFade fade_;
     float shown_ = 0.0f;
     tandry::AnimationSpot progress_;
     float fill_time_ = 8.0f;

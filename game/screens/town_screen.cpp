@@ -37,8 +37,8 @@ namespace tovek::harvora {
 namespace {
 
 const char* const town_root = "root/town_screen";
-const int talk_cursor = 9;
-const int normal_cursor = 1;
+const CursorKind talk_cursor = cursor_talk;
+const CursorKind normal_cursor = cursor_normal;
 
 std::shared_ptr<tandry::Tooltip> character_tooltip(const std::string& holder) {
     return tandry::create_text_tooltip("root/tooltip", widened("root/characters/@" + holder));

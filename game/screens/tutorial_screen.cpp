@@ -85,8 +85,8 @@ public:
         if (const auto* moved = dynamic_cast<const tandry::PositionEvent*>(&event)) {
             if (Vegetation* vegetation = tutorial_target(session_, hint_)) {
                 last_cursor_kind_ = vegetation->cursor_kind_at(moved->cursor_position());
-                if (last_cursor_kind_ == 0)
-                    last_cursor_kind_ = 1;
+                if (last_cursor_kind_ == cursor_none)
+                    last_cursor_kind_ = cursor_normal;
                 if (App* app = session_->app())
                     app->cursor_manager().set_kind(last_cursor_kind_);
             }
@@ -106,7 +106,7 @@ private:
         bool done = false;
         if (hint_ == "flower")
             done = vegetation->products().gather(point, vegetation->draw_base());
-        else if (hint_ == "water" && last_cursor_kind_ == 5)
+        else if (hint_ == "water" && last_cursor_kind_ == cursor_pour)
             done = vegetation->pour(point);
         if (!done)
             return;
@@ -122,7 +122,7 @@ private:
     std::function<void()> on_close_;
     std::string hint_;
     tandry::TextSpot text_;
-    int last_cursor_kind_ = 0;
+    CursorKind last_cursor_kind_ = cursor_none;
     std::shared_ptr<tandry::StringButton> close_button_;
 };
 

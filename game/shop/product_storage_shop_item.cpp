@@ -49,7 +49,7 @@ const char* ProductStorageShopItem::idle_note() {
     return levels_hot() ? nullptr : "root/shop_screen_zeda/note/@box_before_first_day";
 }
 
-int ProductStorageShopItem::cursor_kind() const { return next_hovered() || hovered() ? cursor_buy : cursor_normal; }
+CursorKind ProductStorageShopItem::cursor_kind() const { return next_hovered() || hovered() ? cursor_buy : cursor_normal; }
 
 bool ProductStorageShopItem::on_click(ShopHost&) {
     if (!other_click_ && (!hovered() || buy_click_))

@@ -17,7 +17,7 @@ public:
 
     bool on_click(ShopHost& host) override;
     std::shared_ptr<ShopItem> clone() const override;
-    int cursor_kind() const override;
+    CursorKind cursor_kind() const override;
 
     // The bouquets screen this item opened last.
     const std::shared_ptr<tandry::screens::Screen>& bouquets_screen() const { return bouquets_screen_; }

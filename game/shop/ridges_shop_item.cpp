@@ -154,7 +154,7 @@ bool RidgesShopItem::hit_test(const math::Point2I& point) {
     return true;
 }
 
-int RidgesShopItem::cursor_kind() const {
+CursorKind RidgesShopItem::cursor_kind() const {
     if (!current_node_)
         return cursor_normal;
     if (!current_node_->is_installed())

@@ -56,7 +56,7 @@ public:
     bool is_busy() const override { return false; }
     bool hit_test(const math::Point2I& point) override;
     std::shared_ptr<ShopItem> clone() const override;
-    int cursor_kind() const override;
+    CursorKind cursor_kind() const override;
     void on_selected() override;
     void on_deselected() override;
 
@@ -64,7 +64,7 @@ public:
     bool can_buy_any_vegetation() const;
     // The ridge at which the buy-vegetation group stands (the first-vegetation hint points at
     // it); false when there is none.
-    bool buy_vegetation_target(math::Point2I& point) const;
+    [[nodiscard]] bool buy_vegetation_target(math::Point2I& point) const;
     // The vegetation balloon is the screen system's popup.
     bool is_balloon_shown() const;
     // The trades the balloon and the sale popup call back. Buying needs an empty installed

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "foundation/math_types.h"
+#include "game/base/cursor_kinds.h"
 
 namespace Lumo {
 class Graphics;
@@ -69,7 +70,7 @@ public:
     // A new, unrefreshed item of the same kind for the same game.
     virtual std::shared_ptr<ShopItem> clone() const = 0;
     // The cursor kind (cursor_kinds.h) while the cursor lies on the item.
-    virtual int cursor_kind() const = 0;
+    virtual CursorKind cursor_kind() const = 0;
     // The cursor entered / left the item.
     virtual void on_selected() {}
     virtual void on_deselected() {}

@@ -100,7 +100,7 @@ ShopItem* ShopItemList::item_at(const math::Point2I& point) const {
     return nullptr;
 }
 
-int ShopItemList::move_cursor(const math::Point2I& point) {
+CursorKind ShopItemList::move_cursor(const math::Point2I& point) {
     ShopItem* under = item_at(point);
     if (under != selected_) {
         if (selected_) {

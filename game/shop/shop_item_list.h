@@ -7,13 +7,14 @@
 //
 //     ShopItemList shop(game);
 //     shop.build(host);                          // items made, filtered and attached
-//     int cursor = shop.move_cursor({420, 310});  // the cursor kind to show
+//     CursorKind cursor = shop.move_cursor({420, 310});  // the cursor kind to show
 //     if (ShopItem* item = shop.press({420, 310})) host.open_item_popup(*item, {420, 310});
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "foundation/math_types.h"
+#include "game/base/cursor_kinds.h"
 
 namespace Lumo {
 class Graphics;
@@ -75,12 +76,12 @@ public:
     ShopItem* item_at(const math::Point2I& point) const;
     // The cursor moved: the selection follows the item under the point; returns the cursor
     // kind to show (1, normal, where no item answers).
-    int move_cursor(const math::Point2I& point);
+    CursorKind move_cursor(const math::Point2I& point);
     // A press: the cursor goes back to normal and the item under the point (or null) is
     // returned for the popup operation.
     ShopItem* press(const math::Point2I& point);
 
-    int cursor_kind() const { return cursor_; }
+    CursorKind cursor_kind() const { return cursor_; }
     ShopItem* selected() const { return selected_; }
     const std::vector<std::shared_ptr<ShopItem>>& items() const { return items_; }
     // The first ridges item, for the shop's tutorial hints; null without one.
@@ -91,7 +92,7 @@ private:
     std::vector<std::shared_ptr<ShopItem>> items_;
     ShopItem* selected_ = nullptr;
     RidgesShopItem* ridges_ = nullptr;
-    int cursor_;
+    CursorKind cursor_;
 };
 
 }  // namespace tovek::harvora

@@ -55,7 +55,7 @@ const char* WaterStorageShopItem::idle_note() {
     return nullptr;
 }
 
-int WaterStorageShopItem::cursor_kind() const {
+CursorKind WaterStorageShopItem::cursor_kind() const {
     return water_buying_available() && (next_hovered() || hovered()) ? cursor_buy : cursor_normal;
 }
 

@@ -14,7 +14,7 @@ public:
 
     std::shared_ptr<tandry::Control> buy_control() override;
     std::shared_ptr<ShopItem> clone() const override;
-    int cursor_kind() const override;
+    CursorKind cursor_kind() const override;
 
     // The farm sells water and the player has seen the hint "can_buy_water".
     bool water_buying_available() const;

@@ -198,7 +198,7 @@ bool WellShopItem::hit_test(const math::Point2I& point) {
     return false;
 }
 
-int WellShopItem::cursor_kind() const { return bought_ ? cursor_normal : cursor_buy; }
+CursorKind WellShopItem::cursor_kind() const { return bought_ ? cursor_normal : cursor_buy; }
 
 void WellShopItem::on_selected() {
     if (!bought_)

@@ -55,7 +55,7 @@ public:
     // An opaque pixel (alpha 255) of the well's picture, else of the pail's.
     bool hit_test(const math::Point2I& point) override;
     std::shared_ptr<ShopItem> clone() const override;
-    int cursor_kind() const override;
+    CursorKind cursor_kind() const override;
     void on_selected() override;
     void on_deselected() override;
 

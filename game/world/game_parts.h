@@ -37,6 +37,7 @@ namespace tovek::harvora {
 
 class Bouquet;
 class CommonParam;
+class FirstRunHints;
 class Game;
 class GameEventsListener;
 class GameSession;
@@ -108,6 +109,9 @@ public:
 // one for all its farms): a farm starting its day and a farm read from a save tell it here.
 class FarmRewardsSite : public GameEventsListener {
 public:
+    // The hints of the player's first run out of water or room, which views ask whether a
+    // moment was a hint rather than a warning.
+    virtual const FirstRunHints& first_run_hints() const = 0;
     // A new day on the farm.
     virtual void start_day() = 0;
     // Follows the water of a plant that is thirsty already (a farm read from a save).

@@ -16,7 +16,7 @@ class IStream;
 namespace tovek::harvora {
 
 // An int32 version between 0 and newest; "<record>: unsupported version N." otherwise.
-bool read_record_version(io::IStream& in, const char* record, std::int32_t newest, std::int32_t& version);
+[[nodiscard]] bool read_record_version(io::IStream& in, const char* record, std::int32_t newest, std::int32_t& version);
 
 // An int32 count (with allow_marker, -2 first announces the real count) between 0 and cap, and
 // no more than the bytes left allow at min_bytes_each a unit; "<what>: invalid count N." otherwise.
@@ -24,11 +24,11 @@ bool read_record_count(io::IStream& in, const char* what, std::int32_t cap, std:
                        std::int32_t& count, bool allow_marker = true);
 
 // A float that is neither infinite nor NaN; "<what>: the number is not finite." otherwise.
-bool read_finite_float(io::IStream& in, const char* what, float& value);
+[[nodiscard]] bool read_finite_float(io::IStream& in, const char* what, float& value);
 
 // A string (int32 length, -1 and 0 giving the empty text, then the bytes) of at most cap bytes;
 // "<what>: invalid count N." otherwise.
-bool read_record_string(io::IStream& in, const char* what, std::int32_t cap, std::string& text);
+[[nodiscard]] bool read_record_string(io::IStream& in, const char* what, std::int32_t cap, std::string& text);
 
 // Fails the stream with "<record>: <problem>" and answers false.
 bool refuse_record(io::IStream& in, const char* record, const char* problem);

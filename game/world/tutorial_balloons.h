@@ -58,7 +58,7 @@ public:
     // Stores where the hint's balloon points in the context, replacing an earlier position.
     void set_hint_position(const std::string& context, const std::string& hint, const math::Point2I& position);
     // The stored position; false when there is none.
-    bool hint_position(const std::string& context, const std::string& hint, math::Point2I& position) const;
+    [[nodiscard]] bool hint_position(const std::string& context, const std::string& hint, math::Point2I& position) const;
 
     using BalloonMaker = std::function<std::unique_ptr<TutorialBalloon>(GameSession& session, const std::string& hint)>;
 

@@ -36,7 +36,7 @@ WhetherCoefficients::WhetherCoefficients() {
 
 WhetherCoefficients::~WhetherCoefficients() = default;
 
-std::size_t WhetherCoefficients::checked(std::int32_t kind) {
+std::size_t WhetherCoefficients::checked(WeatherKind kind) {
     if (kind < 0 || kind >= weather_kinds) {
         const std::string text = "Unknown weather kind " + std::to_string(kind);
         throw Exception(text.c_str());
@@ -55,20 +55,21 @@ void write_day_weather(io::OStream& out, const DayWeather& weather) { out << wea
 
 void read_day_weather(io::IStream& in, DayWeather& weather) {
     if (!in.good()) return;
-    DayWeather read;
-    in >> read.chosen >> read.kind;
+    bool chosen = false;
+    std::int32_t kind = weather_normal;
+    in >> chosen >> kind;
     if (in.failed()) return;
-    if (read.kind < 0 || read.kind >= weather_kinds) {
-        warning_log.default_stream() << "The farm's weather kind " << read.kind << " is unknown; the day is normal."
+    if (kind < 0 || kind >= weather_kinds) {
+        warning_log.default_stream() << "The farm's weather kind " << kind << " is unknown; the day is normal."
                                      << std::endl;
-        read.kind = weather_normal;
+        kind = weather_normal;
     }
-    weather = read;
+    weather = DayWeather{chosen, static_cast<WeatherKind>(kind)};
 }
 
-std::int32_t draw_weather_kind(std::int32_t game_day) {
+WeatherKind draw_weather_kind(std::int32_t game_day) {
     if (game_day <= 4) return weather_normal;
-    return game_random().next() % weather_kinds;
+    return static_cast<WeatherKind>(game_random().next() % weather_kinds);
 }
 
 }  // namespace tovek::harvora

@@ -28,9 +28,8 @@ class TandryPropertyHolder;
 
 namespace tovek::harvora {
 
-inline constexpr std::int32_t weather_normal = 0;
-inline constexpr std::int32_t weather_sun = 1;
-inline constexpr std::int32_t weather_rain = 2;
+// The kinds of a day's weather, as the farm's record stores them (int32).
+enum WeatherKind : std::int32_t { weather_normal = 0, weather_sun = 1, weather_rain = 2 };
 inline constexpr std::int32_t weather_kinds = 3;
 
 // Asked for a list of factors under a key other than "bug_arrive", "hungry" and "product".
@@ -53,14 +52,14 @@ public:
     WhetherCoefficients& operator=(const WhetherCoefficients&) = delete;
 
     // The factor of a kind; a kind outside 0..2 raises an Exception.
-    float product(std::int32_t kind) const { return product_[checked(kind)]; }
-    float hungry(std::int32_t kind) const { return hungry_[checked(kind)]; }
-    float bug_arrive(std::int32_t kind) const { return bug_arrive_[checked(kind)]; }
+    float product(WeatherKind kind) const { return product_[checked(kind)]; }
+    float hungry(WeatherKind kind) const { return hungry_[checked(kind)]; }
+    float bug_arrive(WeatherKind kind) const { return bug_arrive_[checked(kind)]; }
     // The factors of a key by kind; WhetherKeyError for another key.
     const Column& column(const std::string& key) const;
 
 private:
-    static std::size_t checked(std::int32_t kind);
+    static std::size_t checked(WeatherKind kind);
 
     Column product_{1.0f, 1.0f, 1.0f};
     Column hungry_{1.0f, 1.0f, 1.0f};
@@ -71,7 +70,7 @@ private:
 // The weather of the farm's coming day.
 struct DayWeather {
     bool chosen = false;
-    std::int32_t kind = weather_normal;
+    WeatherKind kind = weather_normal;
 
     friend bool operator==(const DayWeather&, const DayWeather&) = default;
 };
@@ -83,6 +82,6 @@ void read_day_weather(io::IStream& in, DayWeather& weather);
 
 // The kind of a newly drawn day: normal up to the game's fourth day, then one of the three
 // drawn with the game's random generator.
-std::int32_t draw_weather_kind(std::int32_t game_day);
+WeatherKind draw_weather_kind(std::int32_t game_day);
 
 }  // namespace tovek::harvora

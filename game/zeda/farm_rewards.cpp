@@ -66,6 +66,7 @@ void FarmRewards::on_update(float dt) {
     }
     count_down(gather_windows_, dt, gather_combo_, [](float& left) -> float& { return left; });
     count_down(pour_windows_, dt, pour_combo_, [](PourWindow& window) -> float& { return window.left; });
+    first_run_.update(dt);
 }
 
 void FarmRewards::on_bug_die(Bug* bug) {
@@ -145,6 +146,13 @@ void FarmRewards::on_day_end() {
     clear_records();
     gather_combo_ = 2;
     pour_combo_ = 2;
+}
+
+void FarmRewards::on_no_room(Vegetation*, Product*) { first_run_.no_room(); }
+
+void FarmRewards::on_no_water(Vegetation* vegetation) {
+    if (Zeda* farm = vegetation ? vegetation->zeda() : nullptr)
+        first_run_.no_water(*farm);
 }
 
 void FarmRewards::start_day() {

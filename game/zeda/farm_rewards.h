@@ -10,7 +10,8 @@
 // the second after the plant became thirsty, and watering a plant that had 3 seconds of water
 // or less left gives twice its experience instead. Watering in the day's first second gives
 // nothing. The day's end drops every window and sets both counts to 2; a new day starts them
-// at 1.
+// at 1. The first time the player runs out of water or of room, the rewards' FirstRunHints
+// queue the tutorial's hint (and pour the first barrel's water).
 //
 //     FarmRewards rewards(game);                       // the game holds one
 //     game.events().add_listener(&rewards);
@@ -22,6 +23,7 @@
 
 #include "foundation/insertion_ordered.h"
 #include "foundation/math_types.h"
+#include "game/zeda/first_run_hints.h"
 #include "game/world/game_parts.h"
 
 namespace tovek::harvora {
@@ -58,7 +60,7 @@ public:
     template <class Key, class Record>
     using Records = InsertionOrderedMap<const Key*, Record>;
 
-    explicit FarmRewards(Game& game) : game_(game) {}
+    explicit FarmRewards(Game& game) : game_(game), first_run_(game) {}
     FarmRewards(const FarmRewards&) = delete;
     FarmRewards& operator=(const FarmRewards&) = delete;
 
@@ -69,12 +71,15 @@ public:
     void on_vegetation_hungry(Vegetation* vegetation) override;
     void on_vegetation_poured(Vegetation* vegetation) override;
     void on_day_end() override;
+    void on_no_room(Vegetation* vegetation, Product* product) override;
+    void on_no_water(Vegetation* vegetation) override;
 
     // Follows the water of a plant that is thirsty already (a farm read from a save), as if it
     // had just turned thirsty, without a window for a fast bonus.
     void watch_thirst(Vegetation* vegetation) override;
     // A new day on the farm: no record, both counts at 1.
     void start_day() override;
+    const FirstRunHints& first_run_hints() const override { return first_run_; }
 
     const Records<Product, float>& gather_windows() const { return gather_windows_; }
     const Records<Vegetation, PourWindow>& pour_windows() const { return pour_windows_; }
@@ -94,6 +99,7 @@ private:
     Records<Vegetation, Thirst> thirsty_;
     std::int32_t gather_combo_ = 1;
     std::int32_t pour_combo_ = 1;
+    FirstRunHints first_run_;
 };
 
 }  // namespace tovek::harvora

@@ -109,7 +109,7 @@ public:
     // HelperSite. Entering places it on a random passable cell (up to 20 draws; none: it
     // keeps its place and blocks nothing), except the first time after its record was read:
     // then it keeps the saved place and occupant. A farm that is no Zeda raises an Exception.
-    void enter_zeda(ZedaSite& zeda) override;
+    void enter_zeda(ZedaSite& farm) override;
     void leave_zeda() override;
     void write(io::OStream& out) const override;
     // Refuses a version newer than 0 and a position that is not finite (the stream fails and

@@ -52,8 +52,8 @@ void check_storage(const tandry::xml::Node* storage, const char* node, const cha
 
 LocationProblems check_location_document(const tandry::xml::XmlNodeReader& document, const std::string& file) {
     LocationProblems problems;
-    const tandry::xml::NodePtr zeda = document.find_node("zeda");
-    if (!zeda) {
+    const tandry::xml::NodePtr farm = document.find_node("zeda");
+    if (!farm) {
         problems.errors.push_back(file + ": no \"zeda\" node.");
         return problems;
     }
@@ -62,7 +62,7 @@ LocationProblems check_location_document(const tandry::xml::XmlNodeReader& docum
     const tandry::xml::Node* products = nullptr;
     const tandry::xml::Node* well = nullptr;
     std::map<std::string, int> numbers;
-    for (const tandry::xml::NodePtr& child : zeda->children) {
+    for (const tandry::xml::NodePtr& child : farm->children) {
         const int number = ++numbers[child->name];
         if (child->name == "obstacle" || child->name == "dynamic_obstacle") {
             check_pairs(*child, node_name(*child, number), file, problems.errors);

@@ -31,7 +31,7 @@ bool NearestFreeCell(const WayMap& map, const WayMap::NodeIndex& cell, std::int3
 // A cell within range cells of the cell nearest to the point whose square of the radius (in
 // pixels, as WayMap::is_area_free) is free, drawn with the game's random generator among all
 // such cells; false when there is none.
-bool find_free_spot(WayMap::NodeIndex& spot, const WayMap& map, const math::Point2I& point, std::int32_t radius,
+[[nodiscard]] bool find_free_spot(WayMap::NodeIndex& spot, const WayMap& map, const math::Point2I& point, std::int32_t radius,
                     std::int32_t range);
 
 // A cell drawn with the game's random generator, the column first (first_column plus a draw

@@ -240,12 +240,12 @@ bool Vegetation::pour(const math::Point2I& point) {
     return false;
 }
 
-int Vegetation::cursor_kind_at(const math::Point2I& point) {
+CursorKind Vegetation::cursor_kind_at(const math::Point2I& point) {
     Zeda* farm = zeda();
-    if (!farm) return 0;
-    if (products_.hit_test(point, draw_base()) == 2 && farm->product_storage_capacity() > 0) return 2;
-    if (!hungry_ || math::Vector2I(ridge_->position(), point).length() > pour_reach - 1) return 0;
-    return has_water() ? 5 : 0;
+    if (!farm) return cursor_none;
+    if (products_.hit_test(point, draw_base()) == 2 && farm->product_storage_capacity() > 0) return cursor_gather_product;
+    if (!hungry_ || math::Vector2I(ridge_->position(), point).length() > pour_reach - 1) return cursor_none;
+    return has_water() ? cursor_pour : cursor_none;
 }
 
 void Vegetation::poured() {

@@ -21,6 +21,7 @@
 
 #include "foundation/factory.h"
 #include "foundation/math_types.h"
+#include "game/base/cursor_kinds.h"
 #include "game/world/inventory_item.h"
 #include "game/zeda/product_on_vegetation.h"
 #include "game/zeda/ridge_plant.h"
@@ -62,7 +63,7 @@ public:
     void take_damage(float amount);
     // A player's click with water; true when it watered.
     bool pour(const math::Point2I& point);
-    int cursor_kind_at(const math::Point2I& point);
+    CursorKind cursor_kind_at(const math::Point2I& point);
     // The watering itself (also the "pour_all" bonus): only a hungry vegetation takes it.
     void poured();
     void grow_product_now();

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "foundation/exception.h"
+#include "game/base/cursor_kinds.h"
 #include "game/world/game_parts.h"
 #include "game/world/inventory.h"
 #include "game/world/weather.h"
@@ -142,7 +143,7 @@ public:
     const ProductStorage& product_storage() const { return product_storage_; }
     float day_length() const { return day_length_; }
     float time_left() const { return time_left_; }
-    std::int32_t weather() const { return weather_.kind; }
+    WeatherKind weather() const { return weather_.kind; }
     const DayWeather& day_weather() const { return weather_; }
     bool day_start_sound_armed() const { return day_start_sound_armed_; }
     const std::string& well_name() const { return well_name_; }
@@ -247,7 +248,7 @@ public:
     // The plants of the installed ridges, in order.
     std::vector<std::shared_ptr<Vegetation>> planted() const;
     // The player's mouse (zeda_actions.cpp): the cursor kind a press would give, and the press.
-    int cursor_kind_at(const math::Point2I& point);
+    CursorKind cursor_kind_at(const math::Point2I& point);
     void click(const math::Point2I& point);
     // The bonuses: every planted vegetation grows a product now, or is watered; the water
     // storage shows the water held.

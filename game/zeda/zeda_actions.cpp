@@ -124,22 +124,22 @@ bool Zeda::drop_flying_product(const math::Point2I& start, std::int32_t ridge_y,
     return false;
 }
 
-int Zeda::cursor_kind_at(const math::Point2I& point) {
+CursorKind Zeda::cursor_kind_at(const math::Point2I& point) {
     if (manual_work_enabled_) {
         for (const auto& plant : planted()) {
-            if (const int kind = plant->cursor_kind_at(point))
+            if (const CursorKind kind = plant->cursor_kind_at(point))
                 return kind;
         }
         for (FlyingProduct& flying : flying_products_) {
             flying.follow();
             const Product& product = *flying.product();
             if (distance(whole(flying.position()), point) < flying.product()->node_radius(product.name()))
-                return 2;
+                return cursor_gather_product;
         }
     }
     for (const auto& [occupant, item] : dropped_items_) {
         if (distance(item->position(), point) < quest_item_reach)
-            return 2;
+            return cursor_gather_product;
     }
     if (manual_work_enabled_) {
         if (Bug* bug = bug_at(point)) {
@@ -147,12 +147,12 @@ int Zeda::cursor_kind_at(const math::Point2I& point) {
                 bug_hint_shown_ = true;
                 bug->queue_hint();
             }
-            return 6;
+            return cursor_attack;
         }
     }
     if (helper_in_reach(point))
-        return 4;
-    return 0;
+        return cursor_select_helper;
+    return cursor_none;
 }
 
 void Zeda::click(const math::Point2I& point) {

@@ -36,8 +36,8 @@ std::string answer_text_path(const std::string& question_path, std::size_t answe
 
 // Takes every text the document has for the registry's quests; a missing one leaves the text
 // as it is. False (nothing changed) when the document cannot be read.
-bool read_quest_texts(const std::string& document_path, const std::string& prefix, QuestRegistry& registry);
-bool read_quest_texts(const xml::XmlNodeReader& document, const std::string& prefix, QuestRegistry& registry);
+[[nodiscard]] bool read_quest_texts(const std::string& document_path, const std::string& prefix, QuestRegistry& registry);
+[[nodiscard]] bool read_quest_texts(const xml::XmlNodeReader& document, const std::string& prefix, QuestRegistry& registry);
 void read_dialog_texts(const xml::XmlNodeReader& document, const std::string& dialog_path, QuestDialog& dialog);
 void read_question_texts(const xml::XmlNodeReader& document, const std::string& question_path,
                          QuestDialogQuestion& question);

@@ -28,6 +28,6 @@ String substitute_keys(String text, const std::map<String, String>& substitution
 
 // The whole text as a float; false for an empty text, leading blanks or anything after the
 // number.
-bool parse_whole_float(const std::string& text, float& value);
+[[nodiscard]] bool parse_whole_float(const std::string& text, float& value);
 
 }  // namespace tovek::tandry

@@ -41,7 +41,7 @@ public:
     float progress() const;
 
 private:
-    bool next_index(int& next) const;
+    [[nodiscard]] bool next_index(int& next) const;
     bool set_up_segment();
     float place();
 

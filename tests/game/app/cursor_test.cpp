@@ -31,8 +31,9 @@ TEST(CursorKinds, EveryKindHasItsNameAndFrameworkCursor) {
         {-1, "", 11},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(cursor_kind_name(c.kind), c.name) << c.kind;
-        EXPECT_EQ(cursor_kind_framework_cursor(c.kind), c.framework_cursor) << c.kind;
+        const auto kind = static_cast<CursorKind>(c.kind);
+        EXPECT_EQ(cursor_kind_name(kind), c.name) << c.kind;
+        EXPECT_EQ(cursor_kind_framework_cursor(kind), c.framework_cursor) << c.kind;
     }
 }
 
@@ -65,7 +66,8 @@ TEST_F(CursorTest, EachKindShowsItsPictureAndSetsItsFrameworkCursor) {
     cursors().set_enabled(true);
     EXPECT_EQ(cursors().kind(), cursor_normal) << "switching on applies the normal kind";
     EXPECT_EQ(cursors().cursors().size(), 9u) << "the pictures of kinds 1 to 9";
-    for (int kind = 1; kind <= 9; ++kind) {
+    for (int number = 1; number <= 9; ++number) {
+        const auto kind = static_cast<CursorKind>(number);
         cursors().set_kind(kind);
         EXPECT_EQ(cursors().kind(), kind);
         EXPECT_EQ(app_->GetCursor(), cursor_kind_framework_cursor(kind)) << kind;
@@ -74,7 +76,7 @@ TEST_F(CursorTest, EachKindShowsItsPictureAndSetsItsFrameworkCursor) {
     cursors().set_position({100, 50});
     cursors().set_kind(cursor_pour);
     EXPECT_EQ(cursors().drawn_rect(), Lumo::Rect(98, 47, 8, 8)) << "the hot spot of \"pour\"";
-    cursors().set_kind(12);
+    cursors().set_kind(static_cast<CursorKind>(12));
     EXPECT_EQ(app_->GetCursor(), framework_cursor_none);
     EXPECT_EQ(cursors().drawn_rect(), std::nullopt) << "no picture for an unknown kind";
 }

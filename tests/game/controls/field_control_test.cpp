@@ -66,11 +66,11 @@ TEST_P(FieldControlTest, ListensToTheGamesEventsWhileItExists) {
 }
 
 TEST_P(FieldControlTest, EmptyGroundShowsTheNormalCursor) {
-    EXPECT_EQ(field_->cursor_kind(), 0);
-    ASSERT_EQ(farm().cursor_kind_at({5, 595}), 0);
+    EXPECT_EQ(field_->cursor_kind(), tovek::harvora::cursor_none);
+    ASSERT_EQ(farm().cursor_kind_at({5, 595}), tovek::harvora::cursor_none);
     world_.driver().move_mouse(5, 595);
     settle();
-    EXPECT_EQ(field_->cursor_kind(), 1) << "kind 0 is shown as the normal cursor";
+    EXPECT_EQ(field_->cursor_kind(), tovek::harvora::cursor_normal) << "kind 0 is shown as the normal cursor";
     EXPECT_EQ(world_.driver().app().cursor_manager().kind(), 1);
 }
 

@@ -5,6 +5,7 @@
 // before anything reads them (run under AddressSanitizer).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -19,6 +20,7 @@
 #include "game/world/session.h"
 #include "game/zeda/bug.h"
 #include "game/zeda/farm_rewards.h"
+#include "game/zeda/first_run_hints.h"
 #include "game/zeda/product.h"
 #include "game/zeda/vegetation.h"
 #include "game/zeda/zeda.h"
@@ -303,16 +305,34 @@ TEST_F(HintLayerTest, FirstRunOutOfWaterTopsUpTheFirstBarrelOnce) {
     const std::int32_t capacity = farm().water_storage().level_capacity(0);
     ASSERT_GT(capacity, 0);
     farm().remove_water(farm().water_held());
-    hints().on_no_water(flower.get());
+    const tovek::harvora::FirstRunHints& first_run = rewards().first_run_hints();
+    // Past the warnings' pause: only the hint keeps the warning away.
+    world_.driver().run(301);
+    tell([&](GameEventsListener& to) { to.on_no_water(flower.get()); });
     EXPECT_TRUE(hints().floating_texts().empty());
-    EXPECT_EQ(hints().pending_water(), capacity);
-    EXPECT_FLOAT_EQ(hints().water_rate(), 2.0f * static_cast<float>(capacity));
+    EXPECT_TRUE(first_run.took_last(tovek::harvora::FirstRunHints::Moment::no_water));
+    EXPECT_EQ(first_run.pending_water(), capacity);
+    EXPECT_FLOAT_EQ(first_run.water_rate(), 2.0f * static_cast<float>(capacity));
     frames(50);
-    EXPECT_EQ(hints().pending_water(), 0);
+    EXPECT_EQ(first_run.pending_water(), 0);
     EXPECT_EQ(farm().water_held(), std::min(capacity, farm().water_storage_capacity()));
-    // Asked again, the hint is queued already: a warning instead (after the 3 s pause).
-    hints().on_no_water(flower.get());
-    EXPECT_EQ(hints().pending_water(), 0);
+    // Asked again, the hint is queued already: a warning instead.
+    tell([&](GameEventsListener& to) { to.on_no_water(flower.get()); });
+    EXPECT_FALSE(first_run.took_last(tovek::harvora::FirstRunHints::Moment::no_water));
+    EXPECT_EQ(first_run.pending_water(), 0);
+    EXPECT_EQ(texts(), (std::vector<std::wstring>{L"No water!"}));
+}
+
+TEST_F(HintLayerTest, FirstRunOutOfRoomQueuesItsHintInsteadOfTheWarning) {
+    auto flower = plant();
+    world_.driver().run(301);
+    tell([&](GameEventsListener& to) { to.on_no_room(flower.get(), nullptr); });
+    EXPECT_TRUE(hints().floating_texts().empty());
+    const auto& queue = game().tutorial().queues().at("zeda_location_1");
+    EXPECT_EQ(std::count(queue.begin(), queue.end(), "first_no_room"), 1);
+    tell([&](GameEventsListener& to) { to.on_no_room(flower.get(), nullptr); });
+    EXPECT_EQ(texts(), (std::vector<std::wstring>{L"No room!"}));
+    EXPECT_EQ(std::count(queue.begin(), queue.end(), "first_no_room"), 1);
 }
 
 TEST_F(HintLayerTest, TopUpStopsAtWhatTheStorageHolds) {
@@ -320,7 +340,7 @@ TEST_F(HintLayerTest, TopUpStopsAtWhatTheStorageHolds) {
     farm().remove_water(farm().water_held());
     game().add_item(std::make_shared<tovek::harvora::Water>());
     ASSERT_EQ(farm().water_held(), 1);
-    hints().on_no_water(flower.get());
+    tell([&](GameEventsListener& to) { to.on_no_water(flower.get()); });
     frames(60);
     EXPECT_EQ(farm().water_held(), farm().water_storage_capacity());
 }

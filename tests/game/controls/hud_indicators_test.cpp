@@ -92,11 +92,11 @@ TEST_F(ClockTest, TheWeatherPictureComesAtTheNextDrawAndAnUnknownKindHasNone) {
     clock.on_draw(graphics);
     EXPECT_EQ(clock.weather_image(), normal_);
     EXPECT_TRUE(hud_test::close_colour(hud_test::pixel(*frame, 55, 5), 0xFFFFFF00u)) << "against the right edge";
-    clock.set_weather(1);
+    clock.set_weather(tovek::harvora::weather_sun);
     EXPECT_EQ(clock.weather_image(), nullptr) << "dropped at once";
     clock.on_draw(graphics);
     EXPECT_EQ(clock.weather_image(), sun_);
-    clock.set_weather(3);
+    clock.set_weather(static_cast<tovek::harvora::WeatherKind>(3));
     clock.on_draw(graphics);
     EXPECT_EQ(clock.weather_image(), nullptr);
 }

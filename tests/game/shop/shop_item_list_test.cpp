@@ -43,7 +43,7 @@ public:
         return point.x >= left_ && point.x < left_ + width_ && point.y >= top_ && point.y < top_ + height_;
     }
     std::shared_ptr<ShopItem> clone() const override { return nullptr; }
-    int cursor_kind() const override { return cursor; }
+    tovek::harvora::CursorKind cursor_kind() const override { return cursor; }
     void on_mouse_move(const Point2I&) override { journal->push_back(name_ + " move"); }
     void on_selected() override { journal->push_back(name_ + " selected"); }
     void on_deselected() override { journal->push_back(name_ + " deselected"); }
@@ -53,7 +53,7 @@ public:
     bool busy = false;
     bool has_picture = true;
     int cost = 100;
-    int cursor = tovek::harvora::cursor_buy;
+    tovek::harvora::CursorKind cursor = tovek::harvora::cursor_buy;
     int bought = 0;
     std::shared_ptr<tovek::tandry::Control> own_popup;
 

@@ -13,11 +13,13 @@ namespace {
 
 using field_test::Bytes;
 using tovek::harvora::DayWeather;
+using tovek::harvora::WeatherKind;
 using tovek::harvora::WhetherCoefficients;
 
 TEST(WeatherTest, WithoutPropertiesEveryFactorIsOne) {
     const WhetherCoefficients factors;
-    for (int kind = 0; kind < 3; ++kind) {
+    using tovek::harvora::weather_normal, tovek::harvora::weather_rain, tovek::harvora::weather_sun;
+    for (const WeatherKind kind : {weather_normal, weather_sun, weather_rain}) {
         EXPECT_EQ(factors.product(kind), 1.0f);
         EXPECT_EQ(factors.hungry(kind), 1.0f);
         EXPECT_EQ(factors.bug_arrive(kind), 1.0f);
@@ -60,8 +62,8 @@ TEST(WeatherTest, UnknownKeysAndKindsAreRefused) {
             EXPECT_STREQ(error.what(), "Unknown whether k type");
         }
     }
-    EXPECT_THROW(factors.product(3), tovek::Exception);
-    EXPECT_THROW(factors.hungry(-1), tovek::Exception);
+    EXPECT_THROW(factors.product(static_cast<WeatherKind>(3)), tovek::Exception);
+    EXPECT_THROW(factors.hungry(static_cast<WeatherKind>(-1)), tovek::Exception);
 }
 
 TEST(WeatherTest, TheDaysWeatherInTheFarmRecord) {
@@ -69,32 +71,32 @@ TEST(WeatherTest, TheDaysWeatherInTheFarmRecord) {
         const char* name;
         std::string bytes;
         bool chosen;
-        int kind;
+        WeatherKind kind;
     } cases[] = {
-        {"normal, chosen", Bytes().byte(1).i32(0), true, 0},
-        {"sun", Bytes().byte(0).i32(1), false, 1},
-        {"rain", Bytes().byte(1).i32(2), true, 2},
-        {"a kind beyond the three becomes normal", Bytes().byte(1).i32(3), true, 0},
-        {"a negative kind becomes normal", Bytes().byte(0).i32(-7), false, 0},
+        {"normal, chosen", Bytes().byte(1).i32(0), true, tovek::harvora::weather_normal},
+        {"sun", Bytes().byte(0).i32(1), false, tovek::harvora::weather_sun},
+        {"rain", Bytes().byte(1).i32(2), true, tovek::harvora::weather_rain},
+        {"a kind beyond the three becomes normal", Bytes().byte(1).i32(3), true, tovek::harvora::weather_normal},
+        {"a negative kind becomes normal", Bytes().byte(0).i32(-7), false, tovek::harvora::weather_normal},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        DayWeather weather{true, 1};
+        DayWeather weather{true, tovek::harvora::weather_sun};
         ASSERT_EQ(field_test::read_failure(c.bytes, [&](auto& in) { tovek::harvora::read_day_weather(in, weather); }), "");
         EXPECT_EQ(weather, (DayWeather{c.chosen, c.kind}));
         EXPECT_EQ(field_test::written([&](auto& out) { tovek::harvora::write_day_weather(out, weather); }),
                   std::string(Bytes().byte(c.chosen).i32(c.kind)));
     }
-    DayWeather kept{true, 2};
+    DayWeather kept{true, tovek::harvora::weather_rain};
     EXPECT_NE(field_test::read_failure(Bytes().byte(0).i32(1).text().substr(0, 3),
                                        [&](auto& in) { tovek::harvora::read_day_weather(in, kept); }),
               "");
-    EXPECT_EQ(kept, (DayWeather{true, 2}));
+    EXPECT_EQ(kept, (DayWeather{true, tovek::harvora::weather_rain}));
 }
 
 TEST(WeatherTest, ANewDayIsNormalUntilTheFifthDayThenDrawn) {
     tovek::game_random().seed(42);
-    for (int day : {0, 1, 4}) EXPECT_EQ(tovek::harvora::draw_weather_kind(day), 0);
+    for (int day : {0, 1, 4}) EXPECT_EQ(tovek::harvora::draw_weather_kind(day), tovek::harvora::weather_normal);
     EXPECT_EQ(tovek::game_random().state(), 42u) << "the early days draw nothing";
     tovek::GameRandom expected(42);
     for (int day = 5; day < 40; ++day) EXPECT_EQ(tovek::harvora::draw_weather_kind(day), expected.next() % 3);

@@ -58,7 +58,7 @@ TEST(ZedaTest, ANewFarmStandsAsItsDocumentAndPropertiesSay) {
     EXPECT_EQ(farm.location_name(), "location_1");
     EXPECT_EQ(farm.day_length(), 60.0f);
     EXPECT_EQ(farm.time_left(), 60.0f);
-    EXPECT_EQ(farm.day_weather(), (tovek::harvora::DayWeather{true, 0}));
+    EXPECT_EQ(farm.day_weather(), (tovek::harvora::DayWeather{true, tovek::harvora::weather_normal}));
     EXPECT_EQ(farm.well_name(), "well");
     EXPECT_EQ(farm.pail_name(), "pail");
     EXPECT_EQ(farm.buyable_vegetations(), std::vector<std::string>({"romashka", "bluebell"})) << "cactus is no vegetation";
