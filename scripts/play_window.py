@@ -30,8 +30,14 @@
         How far it goes: five farm days (the default, the fixture's road): the farmer's
         camomiles delivered on day 2, the mayor's 150 coins saved by selling flowers and handed
         over on day 5 (the helper, Bluebell Hollow opened on the map), back to Meadowbrook's
-        farm. The road on to the win (Bluebell Hollow and the towns after it, their crops and
-        quests, the shop's further barrels and boxes, orders tied for money) is not played yet.
+        farm; then the stretches named by --on (default "bluebell"): "bluebell" goes by the
+        map to Bluebell Hollow, takes the beekeeper's task and plays a day on its farm (the
+        helper works beside the player; butterflies are hit, what they drop picked up). The
+        road on to the win (the beekeeper's three keys, Windmill Hill, Rose Garden's challenge)
+        is not played yet: the hunt does not gather the keys reliably.
+        --save-profile DIR keeps the user's data the run left; --from-profile DIR starts from a
+        copy of such data (the stretch "resume" first: the saved game continued from the main
+        menu), for working on a later stretch; such a run cannot be kept.
 
     scripts/play_window.py replay [--game DIR] [--demo FILE] [--outcome FILE]
         Plays a demo back with the program headless (`-play`, no display needed) on a new
@@ -59,8 +65,9 @@ import zlib
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 FIXTURE = os.path.join(ROOT, "tests", "fixtures", "game", "demos", "window_play")
-# The farm days the fixture's road plays.
+# The farm days the fixture's road plays on Meadowbrook, and its stretches after them.
 FIXTURE_DAYS = 5
+FIXTURE_ON = "bluebell"
 
 
 # ---------------------------------------------------------------------------------------------
@@ -169,6 +176,11 @@ CAN = (79, 163, 217)           # the can over a thirsty plant
 BASKET_FLOOR = (198, 135, 79)  # the bouquets screen's floor
 BUY = (235, 219, 184)          # the farm shop's "Buy" under an empty ridge
 CHOICE = (122, 74, 37)         # the box of plants a "Buy" opens
+WING = (108, 127, 216)         # a butterfly's fore-wings (and a bluebell's petals)
+HIND_WING = (217, 83, 79)      # a butterfly's hind-wings (and an apple)
+BAG = (217, 160, 102)          # the bag a butterfly drops (and the farm's crates, larger)
+TITLE = (254, 254, 0)          # a message box's title
+MESSAGE_TEXT = (253, 244, 222) # a message box's text and its "OK"
 
 
 def like(colour, expected, within=3):
@@ -310,6 +322,13 @@ class Frame:
             return tip[0], tip[1] - 10
         return None
 
+    def message_ok(self):
+        """The middle of a message box's "OK": the lowest of its light texts."""
+        texts = self.blobs(MESSAGE_TEXT, (222, 200, 578, 450), reach=6)
+        if not texts:
+            return None
+        return max(texts, key=lambda b: b.box[1]).centre
+
     def greyed(self):
         """The farm turned grey for a hint: no colour at the statistics bar's places."""
         r, g, b = self.at(20, 20)
@@ -331,12 +350,16 @@ class Frame:
             return "day end"
         if self.at(230, 140) == SCROLL and self.at(20, 20) == BAR_DIMMED:
             return "dialogue"
-        if self.at(5, 5) == BAR and self.at(10, 300) == BASKET_FLOOR and self.at(450, 300) == SCROLL:
+        # (The orders' panel at both ends: a flower of the basket may lie anywhere in it.)
+        if self.at(5, 5) == BAR and self.at(10, 300) == BASKET_FLOOR and self.at(30, 200) == BUTTON and \
+                self.at(770, 200) == BUTTON:
             return "bouquets"
         if self.at(5, 5) == BAR_DIMMED and self.at(10, 300) == (99, 67, 39):
             return "bouquets"  # under a hint
         if self.at(230, 190) == BAR and self.at(300, 250) == BAR and self.at(570, 250) == BAR:
             return "water"
+        if self.at(300, 250) == BAR and self.at(570, 250) == BAR and self.count(TITLE, (222, 200, 578, 270)) > 5:
+            return "message"
         if self.at(20, 20) == BAR:
             if self.at(40, 499) == BUTTON:
                 return "town"
@@ -659,10 +682,19 @@ def work_the_day(w, day):
 
 def work(w, frame):
     """One act on the farm, the most urgent first; whether there was one."""
+    # What a dying bug dropped lies on the field a while only: picked up first.
+    for bag in frame.blobs(BAG, (0, 66, 800, 600)):
+        x0, y0, x1, y1 = bag.box
+        if 60 <= bag.size <= 300 and frame.count(HAT, bag.box) >= 8:
+            w.click(*bag.centre)
+            return True
     shells = frame.blobs(HAT, (0, 66, 800, 600))
     snails = [b for b in shells if b.size >= 120]
     if snails:
         w.click(*snails[0].centre)
+        return True
+    for butterfly in butterflies(frame):
+        w.click(*butterfly)
         return True
     for x, y in RIDGES:
         if frame.count(CAN, (x - 40, y - 25, x + 40, y + 25)) > 30:
@@ -675,6 +707,17 @@ def work(w, frame):
         w.click(*flowers[0].centre)
         return True
     return False
+
+
+def butterflies(frame):
+    """The middles of the butterflies on the field: red hind-wings with blue fore-wings beside
+    them (an apple has none)."""
+    found = []
+    for wing in frame.blobs(HIND_WING, (0, 66, 800, 600), reach=6):
+        x0, y0, x1, y1 = wing.box
+        if wing.size >= 12 and frame.count(WING, (x0 - 12, y0 - 12, x1 + 12, y1 + 12)) >= 20:
+            found.append(wing.centre)
+    return found
 
 
 def leave_through_the_menus(w, program):
@@ -766,11 +809,25 @@ def buy_water(w):
         w.move(*SHOP_BARREL)
         time.sleep(0.4)
         w.click(*SHOP_BARREL)
-    w.until("the barrel", open_it, on("water"), tries=4, each=3)
+    frame = w.until("the barrel", open_it, lambda f: f if f.screen() in ("water", "message") else None,
+                    tries=4, each=3)
+    if frame.screen() == "message":
+        # The barrels are full: the box says so.
+        w.shot("water-full")
+        answer_message(w, frame)
+        return
     w.shot("water")
     w.click(*WATER_FILL_UP)
     time.sleep(0.8)
     w.until("the water's Done", lambda: w.click(*WATER_DONE), on("farm shop"), tries=4, each=3)
+
+
+def answer_message(w, frame):
+    """A message box closed by its "OK"."""
+    ok = frame.message_ok()
+    if ok is None:
+        raise Stuck("a message box without its OK")
+    w.until("the message's OK", lambda: w.click(*ok), lambda f: f.screen() != "message", tries=4, each=3)
 
 
 def answer_hints(w, limit=8):
@@ -817,7 +874,7 @@ LARGE = (400, 336)
 LARGE_FIGURE = (340, 180, 460, 420)
 
 
-def in_town(w, day):
+def in_town(w, day, town=1):
     """The town after a day: whoever is shown large talked to, each once (his first answer: what
     he asked for handed over once the player has it), then "To the farm"."""
     w.wait("the town", on("town"), 30)
@@ -839,13 +896,78 @@ def in_town(w, day):
         talk(w)
         w.shot(f"town-day-{day}-talked-{talked}")
     if w.frame().screen() == "map":
-        # A task done opened a new town: the map shows it; the road stays on Meadowbrook's farm.
+        # A task done opened a new town: the map shows it; the road stays on this town's farm.
         w.shot(f"map-day-{day}")
-        w.until("Meadowbrook on the map", lambda: w.click(183, 456), on("town"), tries=4, each=6)
+        w.until("the town on the map", lambda: w.click(*TOWNS[town]), on("town"), tries=4, each=6)
         w.settle()
         answer_hints(w)
     w.wait("To the farm enabled", lambda f: f.screen() == "town" and sum(f.at(660, 499)) < 200, 30)
     w.until("To the farm", lambda: w.click(695, 499), in_the_farm_shop)
+
+
+# The towns' places on the map (window coordinates), by their number.
+TOWNS = {1: (183, 456), 2: (170, 170), 3: (650, 345), 4: (700, 95)}
+# The town's "To the map".
+TO_THE_MAP = (105, 499)
+
+
+def resume(w):
+    """From the main menu of a profile with a saved game: "Adventure", its question answered by
+    "Continue"."""
+    w.wait("the main menu", on("main menu"), 180)
+    w.until("the main menu's Adventure", lambda: w.click(400, 217), lambda f: f.screen() != "main menu")
+    w.settle()
+    w.shot("saved-game")
+    w.until("the saved game's Continue", lambda: w.click(400, 401), lambda f: f.screen() in ("town", "map", "farm shop"))
+
+
+def to_town(w, town):
+    """From a town or its farm shop by the map to the town of the number."""
+    frame = w.frame()
+    if frame.screen() == "farm shop":
+        w.until("the shop's To the town", lambda: w.click(105, 564), on("town"), tries=4, each=6)
+    if w.frame().screen() == "town":
+        w.settle()
+        answer_hints(w)
+        w.until("To the map", lambda: w.click(*TO_THE_MAP), on("map"), tries=4, each=6)
+    w.settle()
+    w.shot(f"map-to-{town}")
+    w.until(f"town {town} on the map", lambda: w.click(*TOWNS[town]), on("town"), tries=4, each=6)
+    w.settle()
+    w.shot(f"town-{town}")
+
+
+def farm_days(w, town, first_day, last_day):
+    """Farm days in the town as Meadowbrook's: each after its town's talks (whoever can be
+    answered), from the farm shop; then back in the town."""
+    for day in range(first_day, last_day + 1):
+        w.settle()
+        if w.frame().screen() == "town":
+            in_town(w, day, town)
+        in_the_shop(w, day)
+        start_the_day(w)
+        work_the_day(w, day)
+        w.shot(f"day-{day}-end")
+        leave_the_day(w, day)
+        w.shot(f"after-day-{day}")
+    w.settle()
+    if w.frame().screen() != "town":
+        answer_hints(w)
+        w.until("the shop's To the town", lambda: w.click(105, 564), on("town"), tries=4, each=6)
+
+
+def play_on(w, stretches):
+    """The road after Meadowbrook's days, stretch by stretch."""
+    for stretch in stretches.split(","):
+        if stretch == "resume":
+            resume(w)
+        elif stretch == "bluebell":
+            # Bluebell Hollow: the beekeeper's task taken, a day on its farm (the helper, the
+            # butterflies hunted).
+            to_town(w, 2)
+            farm_days(w, 2, FIXTURE_DAYS + 1, FIXTURE_DAYS + 1)
+        else:
+            raise Stuck(f"no stretch {stretch}")
 
 
 def in_the_farm_shop(frame):
@@ -919,6 +1041,10 @@ def record(arguments):
     if arguments.shots:
         os.makedirs(arguments.shots, exist_ok=True)
     server, display = start_xvfb(work)
+    if arguments.from_profile:
+        # A profile kept by an earlier run (--save-profile): the run goes on from its save.
+        shutil.copytree(arguments.from_profile, home, dirs_exist_ok=True,
+                        ignore=shutil.ignore_patterns("output.txt", "startup.txt", "run"))
     program = None
     try:
         os.environ["DISPLAY"] = display
@@ -928,7 +1054,12 @@ def record(arguments):
         if not w.find_window():
             raise Stuck("the program's window did not show")
         try:
-            play(w, arguments.days)
+            if arguments.from_profile:
+                play_on(w, arguments.on)
+            else:
+                play(w, arguments.days)
+                if arguments.on:
+                    play_on(w, arguments.on)
             leave_through_the_menus(w, program)
         except Stuck as stuck:
             w.shot("stuck")
@@ -943,6 +1074,9 @@ def record(arguments):
         program = None
         if code != 0:
             return fail(home, f"play_window: the program ended with exit code {code}")
+        if arguments.save_profile:
+            shutil.copytree(home, arguments.save_profile, dirs_exist_ok=True)
+            print(f"the profile kept in {arguments.save_profile}")
         outcome = outcome_text(home)
         with open(arguments.outcome, "w", encoding="utf-8") as f:
             f.write(outcome)
@@ -990,6 +1124,13 @@ def main():
     rec.add_argument("--outcome", default=os.path.join(tempfile.gettempdir(), "window_play.txt"))
     rec.add_argument("--shots", default="", help="a folder for a picture of every new screen")
     rec.add_argument("--days", type=int, default=FIXTURE_DAYS, help="the farm days played before the way out")
+    rec.add_argument("--save-profile", default="", help="a folder to keep the user's data in after the run")
+    rec.add_argument("--from-profile", default="",
+                     help="start from a copy of the user's data a run kept (--save-profile): for working on a "
+                          "later stretch of the road; such a run is no fixture")
+    rec.add_argument("--on", default=FIXTURE_ON,
+                     help="the stretches of the road after Meadowbrook's days, by name, comma-separated "
+                          "(default and the fixture's: %(default)s); with --from-profile, 'resume' first")
     rec.add_argument("--keep", action="store_true", help="keep the demo as the fixture (see above)")
     rec.add_argument("--tests", default=os.path.join(ROOT, "build", "debug"),
                      help="the build tree whose test writes the kept fixture's outcome")
@@ -1006,6 +1147,8 @@ def main():
     arguments.demo = os.path.abspath(arguments.demo)
     if arguments.command == "record":
         arguments.tests = os.path.abspath(arguments.tests)
+        if arguments.keep and arguments.from_profile:
+            parser.error("--keep records the fixture from a new profile: not with --from-profile")
     if arguments.command == "record":
         return record(arguments)
     return replay(arguments)

@@ -155,14 +155,17 @@ protected:
         return recorded;
     }
 
-    // The kept demo played back on fresh folders, for at most `max_updates` updates.
-    test_support::DemoOutcome play(const std::string& demo, int max_updates = RunSettings().max_updates) {
+    // The kept demo played back on fresh folders, for at most `max_updates` updates, the frame
+    // drawn every `frame_every` updates (and once more at the end).
+    test_support::DemoOutcome play(const std::string& demo, int max_updates = RunSettings().max_updates,
+                                   int frame_every = RunSettings().frame_every) {
         fresh_user_folders();
         test_support::DemoOutcome played;
         {
             GameEntry entry(entry_settings());
             RunSettings settings = run_settings();
             settings.max_updates = max_updates;
+            settings.frame_every = frame_every;
             played = replay_scripted(entry, settings, demo);
             EXPECT_FALSE(entry.failed());
         }
@@ -216,7 +219,13 @@ TEST_F(window_play_demo, TheKeptWindowPlayPlaysBackToItsOutcome) {
     // Several farm days: far more updates than a scripted run's cap, and the demo, not the cap,
     // ends the playback (the way out closes the program).
     constexpr int window_play_limit = 200000;
-    const test_support::DemoOutcome played = play(demo, window_play_limit);
+    // A frame every hundredth update only: drawing every tenth took two thirds of the playback's
+    // time under the sanitizers, and what the play leaves does not hang on drawing (the frames
+    // themselves are compared by the screens' and the adventure's golden tests). The last
+    // frame's animations (the menu's windmill, a button's glow) go on as frames are drawn, so its
+    // checksum holds for this pace of drawing.
+    constexpr int window_play_frame_every = 100;
+    const test_support::DemoOutcome played = play(demo, window_play_limit, window_play_frame_every);
     ASSERT_FALSE(played.stalled);
     ASSERT_LT(played.updates, window_play_limit) << "the playback was cut short";
     ASSERT_FALSE(played.lastFrame.empty());
