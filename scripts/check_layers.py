@@ -31,7 +31,8 @@ FRAMEWORK = LAYERS["framework/app"] + ["framework/app"]
 # tandry is one library whose rooms stand on each other line by line, bottom up; a room uses
 # the rooms of the lines below its own.
 TANDRY_LINES = [
-    ["tandry/base", "tandry/xml", "tandry/audio"],
+    ["tandry/base"],
+    ["tandry/xml", "tandry/audio"],
     ["tandry/config"],
     ["tandry/properties"],
     ["tandry/skin"],

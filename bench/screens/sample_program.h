@@ -25,11 +25,11 @@
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/video.h"
-#include "tandry/app/process_state.h"
 #include "tandry/base/writable_copy.h"
 #include "tandry/screens/basic_screen.h"
 #include "tests/game/screens/built_game_folder.h"
 #include "tests/support/temp_folder.h"
+#include "tests/tandry/support/fresh_library_state.h"
 
 namespace bench_screens {
 
@@ -81,8 +81,6 @@ public:
         entry_->shut_down(*app_);
         app_.reset();
         entry_.reset();
-        // The next program finds the library as a new process would (no kept sounds).
-        tovek::tandry::reset_process_state_for_tests();
         Lumo::SetAppMedia(nullptr);
         tovek::set_module_path("");
         platform::stop_video();
@@ -113,6 +111,8 @@ private:
         explicit Ground(tovek::harvora::App& app) : BasicScreen(&app.zeda_screen_system(), std::string()) {}
     };
 
+    // The next program finds the library as a new process would (no kept sounds).
+    tandry_test::FreshLibraryState fresh_state_;
     test_support::TempFolder game_{"harvora-bench-game"};
     test_support::TempFolder user_{"harvora-bench-user"};
     Lumo::MediaServices media_;

@@ -1,9 +1,10 @@
 #pragma once
-// The application class of the in-house layer, over the framework's application. It reads the
-// application and user configuration before the framework starts, installs the in-house
-// resource manager and the property-manager registry, subclasses the main window to queue its
-// input for the screens (and to handle the layout editor's keys), and runs a fixed-step tick
-// that hands the queued messages to the screen system and calculates the screen stack.
+// The application class of the in-house layer, over the framework's application. It owns the
+// library's state of its run (library_state.h), reads the application and user configuration
+// before the framework starts, installs the in-house resource manager and the property-manager
+// registry, subclasses the main window to queue its input for the screens (and to handle the
+// layout editor's keys), and runs a fixed-step tick that hands the queued messages to the
+// screen system and calculates the screen stack.
 //
 // The program's application derives from it, supplies the screen system and the quit
 // condition, and may veto closing the window.
@@ -20,6 +21,7 @@
 #include "foundation/frame_stats.h"
 #include "foundation/helpers.h"
 #include "framework/app/LumoAppBase.h"
+#include "tandry/base/library_state.h"
 #include "tandry/base/message_entry.h"
 #include "tandry/app/app_layout_editor.h"
 #include "tandry/properties/property_manager_registry.h"
@@ -59,6 +61,9 @@ public:
     // Whether a close request of the window may close it.
     virtual bool can_close() { return true; }
 
+    // The library's state of this run: its settings, configuration, skins, registries and
+    // seams (library_state.h).
+    LibraryState& library_state() { return state_.state(); }
     ResourceManager* resource_manager() const { return resources_; }
     std::int64_t update_step_ms() const { return update_step_ms_; }
     void set_properties_path(const std::string& path) { properties_path_ = path; }
@@ -97,6 +102,9 @@ private:
     // Saves the user configuration; a failure is told to the player once, until a save works.
     void save_user_config();
 
+    // The start-up state taken over (what the program set before), in use while the application
+    // lives, or the state a test put in use; it goes after everything else of the application.
+    LibraryState::OfRun state_;
     ScreenSystem* screens_ = nullptr;
     ResourceManager* resources_ = nullptr;
     bool base_deletes_resources_ = false;

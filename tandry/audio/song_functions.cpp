@@ -4,11 +4,16 @@
 
 #include "framework/app/LumoAppBase.h"
 #include "framework/media/MusicInterface.h"
+#include "tandry/base/library_state.h"
 
 namespace tovek::tandry {
 namespace {
 
-std::atomic<int> next_song_id{0};
+struct SongIds {
+    std::atomic<int> next{0};
+};
+
+std::atomic<int>& next_song_id() { return LibraryState::in_use().part<SongIds>().next; }
 
 Lumo::MusicInterface* music() {
     return Lumo::gApplication != nullptr ? Lumo::gApplication->musicInterface.get() : nullptr;
@@ -19,13 +24,11 @@ Lumo::MusicInterface* music() {
 int load_song(const std::string& file) {
     Lumo::MusicInterface* player = music();
     if (player == nullptr) return invalid_song_handle();
-    const int id = next_song_id.load();
+    const int id = next_song_id().load();
     if (!player->LoadSong(id, file)) return invalid_song_handle();
-    next_song_id.store(id + 1);
+    next_song_id().store(id + 1);
     return id;
 }
-
-void reset_song_ids() { next_song_id.store(0); }
 
 void unload_song(int id) {
     if (Lumo::MusicInterface* player = music()) player->UnloadSong(id);

@@ -26,7 +26,4 @@ void fade_out_song(int id, bool stop_when_faded, double speed);
 void set_song_volume_percent(int id, int percent);
 void set_song_volume_cap_percent(int id, int percent);
 
-// The next load takes id 0 again.
-void reset_song_ids();
-
 }  // namespace tovek::tandry

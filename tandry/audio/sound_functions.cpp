@@ -17,6 +17,7 @@
 #include "framework/media/PakFileFunctions.h"
 #include "framework/media/SoundManager.h"
 #include "platform/files.h"
+#include "tandry/base/library_state.h"
 
 namespace tovek::tandry {
 namespace {
@@ -28,10 +29,7 @@ struct SoundState {
     std::set<std::string> reported_missing;
 };
 
-SoundState& sound_state() {
-    static SoundState instance;
-    return instance;
-}
+SoundState& sound_state() { return LibraryState::in_use().part<SoundState>(); }
 
 Lumo::SoundInstance* instance_of(int handle) {
     auto found = sound_state().playing.find(handle);
@@ -128,14 +126,6 @@ void release_non_playing() {
         it->second->Free();
         it = s.playing.erase(it);
     }
-}
-
-void forget_kept_sounds() {
-    SoundState& s = sound_state();
-    std::lock_guard guard(s.lock);
-    s.playing.clear();
-    s.next_handle = 1;
-    s.reported_missing.clear();
 }
 
 int play_sound(int sound_id, bool loop) {

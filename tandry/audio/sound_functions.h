@@ -39,9 +39,6 @@ void set_playing_volume(int handle, double volume);
 void set_playing_volume_percent(int handle, int percent);
 // Releases every kept sound that no longer plays.
 void release_non_playing();
-// Forgets every kept sound without touching it (its sound manager may be gone), hands out
-// handles from 1 again and reports a missing sound anew.
-void forget_kept_sounds();
 // Frees the loaded sound in the sound manager.
 void release_sound(int sound_id);
 

@@ -8,6 +8,7 @@
 #include "foundation/log.h"
 #include "foundation/path.h"
 #include "platform/files.h"
+#include "tandry/base/library_state.h"
 #include "tandry/base/startup_settings.h"
 
 namespace tovek::tandry {
@@ -26,10 +27,7 @@ struct PathState {
     std::string refused_language;  // the last refused id, logged once
 };
 
-PathState& state() {
-    static PathState instance;
-    return instance;
-}
+PathState& state() { return LibraryState::in_use().part<PathState>(); }
 
 std::string lower_ascii(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) {
@@ -170,17 +168,6 @@ std::string apply_path_postfix(const std::string& path) {
         rest_at = found + 4;
     }
     return "data/" + id + lower.substr(rest_at);
-}
-
-void reset_paths() {
-    PathState& s = state();
-    std::lock_guard<std::mutex> guard(s.lock);
-    s.initialised = false;
-    s.process_folder.clear();
-    s.user_folder.clear();
-    s.product_folder.clear();
-    s.postfix.clear();
-    s.refused_language.clear();
 }
 
 }  // namespace tovek::tandry

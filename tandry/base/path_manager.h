@@ -27,8 +27,5 @@ std::string user_file_path(const std::string& name);
 // "data", or a language id that is empty or holds characters other than letters, digits,
 // '_' and '-', comes back unchanged.
 std::string apply_path_postfix(const std::string& path);
-// Forgets the folders worked out, the postfix and the refused language id: the next use
-// works the folders out again.
-void reset_paths();
 
 }  // namespace tovek::tandry

@@ -1,5 +1,7 @@
-// The start-up settings live for the process; everything runs on the main thread.
+// The start-up settings are a part of the library's state; everything runs on the main thread.
 #include "tandry/base/startup_settings.h"
+
+#include "tandry/base/library_state.h"
 
 namespace tovek::tandry {
 
@@ -12,10 +14,7 @@ struct StartupSettings {
     math::Dimensions2I screen_dimensions{0, 0};
 };
 
-StartupSettings& startup_settings() {
-    static StartupSettings instance;
-    return instance;
-}
+StartupSettings& startup_settings() { return LibraryState::in_use().part<StartupSettings>(); }
 
 }  // namespace
 
@@ -36,6 +35,5 @@ void set_screen_dimensions(int width, int height) {
     startup_settings().screen_dimensions = math::Dimensions2I(width, height);
 }
 math::Dimensions2I screen_dimensions() { return startup_settings().screen_dimensions; }
-void reset_startup_settings() { startup_settings() = StartupSettings{}; }
 
 }  // namespace tovek::tandry

@@ -19,7 +19,5 @@ void set_load_on_demand(bool on);
 bool load_on_demand();
 void set_screen_dimensions(int width, int height);
 math::Dimensions2I screen_dimensions();
-// Back to the settings of a program that set none.
-void reset_startup_settings();
 
 }  // namespace tovek::tandry

@@ -1,15 +1,17 @@
 #include "tandry/base/writable_copy.h"
 
 #include "platform/files.h"
+#include "tandry/base/library_state.h"
 
 namespace tovek::tandry {
 
 namespace {
 
-std::string& root_text() {
-    static std::string root;
-    return root;
-}
+struct WritableRoot {
+    std::string text;
+};
+
+std::string& root_text() { return LibraryState::in_use().part<WritableRoot>().text; }
 
 bool is_path_separator(char c) { return c == '/' || c == '\\'; }
 

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "tandry/base/library_state.h"
 namespace tovek::tandry {
 
 namespace {
@@ -48,10 +49,7 @@ struct Configuration {
     UserConfigValue<int> show_capacity{user, "options/@show_capacity", 1};
 };
 
-Configuration& configuration() {
-    static Configuration instance;
-    return instance;
-}
+Configuration& configuration() { return LibraryState::in_use().part<Configuration>(); }
 
 }  // namespace
 

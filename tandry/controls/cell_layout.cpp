@@ -11,6 +11,7 @@
 #include "framework/display/Graphics.h"
 #include "framework/media/PakFileFunctions.h"
 #include "platform/files.h"
+#include "tandry/base/library_state.h"
 #include "tandry/controls/control.h"
 #include "tandry/spots/spot.h"
 #include "tandry/xml/xml_node.h"
@@ -59,10 +60,11 @@ struct ParsedFile {
     std::unique_ptr<xml::XmlNodeReader> document;
 };
 
-std::map<std::string, ParsedFile>& parsed_files() {
-    static std::map<std::string, ParsedFile> files;
-    return files;
-}
+struct ParsedFiles {
+    std::map<std::string, ParsedFile> files;
+};
+
+std::map<std::string, ParsedFile>& parsed_files() { return LibraryState::in_use().part<ParsedFiles>().files; }
 
 // Each file is parsed once, and again after it changed.
 const xml::XmlNodeReader& cached_document(const std::string& file_path) {
@@ -120,8 +122,6 @@ std::int64_t aligned(int alignment, std::int64_t first, std::int64_t second, std
 }
 
 }  // namespace
-
-void forget_cell_layout_files() { parsed_files().clear(); }
 
 CellLayout::CellLayout(const std::string& file_path, const std::string& node_path) {
     read(cached_document(file_path), node_path, file_path);

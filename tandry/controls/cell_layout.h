@@ -102,7 +102,5 @@ private:
     bool arranged_ = false;
 };
 
-// Drops the parsed layout files: the next layout reads its file again.
-void forget_cell_layout_files();
 
 }  // namespace tovek::tandry

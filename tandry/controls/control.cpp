@@ -5,6 +5,7 @@
 
 #include "framework/display/Graphics.h"
 #include "framework/widgets/WidgetManager.h"
+#include "tandry/base/library_state.h"
 #include "tandry/controls/control_impl.h"
 #include "tandry/skin/skin.h"
 
@@ -223,10 +224,11 @@ bool is_on_top_screen(const Control* control) {
 }
 
 namespace {
-bool& static_text_editable_flag() {
-    static bool on = false;
-    return on;
-}
+struct StaticTextEditing {
+    bool on = false;
+};
+
+bool& static_text_editable_flag() { return LibraryState::in_use().part<StaticTextEditing>().on; }
 }  // namespace
 
 void set_static_text_editable(bool on) { static_text_editable_flag() = on; }

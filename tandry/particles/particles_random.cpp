@@ -1,37 +1,39 @@
 #include "tandry/particles/particles_random.h"
 
 #include "platform/clock.h"
+#include "tandry/base/library_state.h"
 
 namespace tovek::tandry {
 
 namespace {
 
-std::uint32_t seed_value = 0;
-bool seeded = false;
+struct ParticleSeed {
+    std::uint32_t value = 0;
+    bool seeded = false;
+};
+
+ParticleSeed& seed() { return LibraryState::in_use().part<ParticleSeed>(); }
 
 std::uint32_t advance() {
-    seed_value = seed_value * 214013u + 2531011u;
-    return seed_value;
+    ParticleSeed& s = seed();
+    s.value = s.value * 214013u + 2531011u;
+    return s.value;
 }
 
 }  // namespace
 
 void particle_random_seed(std::uint32_t n) {
-    seed_value = n != 0 ? n : platform::tick_count();
-    seeded = true;
+    ParticleSeed& s = seed();
+    s.value = n != 0 ? n : platform::tick_count();
+    s.seeded = true;
 }
 
 void particle_random_seed_once() {
-    if (!seeded)
+    if (!seed().seeded)
         particle_random_seed(0);
 }
 
-std::uint32_t particle_random_state() { return seed_value; }
-
-void reset_particle_random() {
-    seed_value = 0;
-    seeded = false;
-}
+std::uint32_t particle_random_state() { return seed().value; }
 
 float particle_random_float(float min, float max) {
     const std::uint32_t seed = advance();

@@ -1,5 +1,5 @@
 #pragma once
-// The particles' own random numbers: one process-wide 32-bit seed shared by every emitter,
+// The particles' own random numbers: one 32-bit seed (in the library state) shared by every emitter,
 // advanced as seed = seed x 214013 + 2531011. It is seeded from the clock's tick count when
 // the first emitter is made, unless a seed was set before.
 #include <cstdint>
@@ -11,8 +11,6 @@ void particle_random_seed(std::uint32_t n);
 // Seeds from the clock unless seeded already.
 void particle_random_seed_once();
 std::uint32_t particle_random_state();
-// Unseeded again: the next emitter seeds from the clock.
-void reset_particle_random();
 // min + (seed >> 16) / 65535 x (max - min).
 float particle_random_float(float min, float max);
 // min + ((seed >> 15) xor seed) mod (max - min + 1), computed unsigned.

@@ -1,13 +1,15 @@
 #include "tandry/properties/property_key_extensions.h"
 
+#include "tandry/base/library_state.h"
 namespace tovek::tandry {
 
 namespace {
 
-std::unique_ptr<PropertyKeyExtensions>& table() {
-    static std::unique_ptr<PropertyKeyExtensions> extensions;
-    return extensions;
-}
+struct KeyExtensions {
+    std::unique_ptr<PropertyKeyExtensions> table;
+};
+
+std::unique_ptr<PropertyKeyExtensions>& table() { return LibraryState::in_use().part<KeyExtensions>().table; }
 
 }  // namespace
 
@@ -17,8 +19,6 @@ PropertyKeyExtensions& create_property_key_extensions() {
 }
 
 PropertyKeyExtensions* property_key_extensions() { return table().get(); }
-
-void release_property_key_extensions() { table().reset(); }
 
 PropertyKeyExtension* find_property_key_extension(const std::string& group_name, const std::string& key) {
     const PropertyKeyExtensions* extensions = table().get();

@@ -1,5 +1,5 @@
 #pragma once
-// A process-wide table of extra objects that the property window may show beside a key, by
+// A table of extra objects (in the library state) that the property window may show beside a key, by
 // group name and key. It exists only once create_property_key_extensions() has made it;
 // until then every lookup finds nothing.
 #include <map>
@@ -22,7 +22,5 @@ PropertyKeyExtensions& create_property_key_extensions();
 PropertyKeyExtensions* property_key_extensions();
 // The extension of a key, null when there is none or no table.
 PropertyKeyExtension* find_property_key_extension(const std::string& group_name, const std::string& key);
-// Drops the table (and the extensions only it holds).
-void release_property_key_extensions();
 
 }  // namespace tovek::tandry

@@ -1,15 +1,17 @@
 #include "tandry/properties/property_manager_registry.h"
 
+#include "tandry/base/library_state.h"
 #include "tandry/config/config_values.h"
 
 namespace tovek::tandry {
 
 namespace {
 
-PropertyManagerRegistry*& published() {
-    static PropertyManagerRegistry* registry = nullptr;
-    return registry;
-}
+struct PublishedRegistry {
+    PropertyManagerRegistry* registry = nullptr;
+};
+
+PropertyManagerRegistry*& published() { return LibraryState::in_use().part<PublishedRegistry>().registry; }
 
 }  // namespace
 

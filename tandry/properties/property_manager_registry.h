@@ -1,8 +1,8 @@
 #pragma once
-// The application's editable property managers under string ids, and the process-wide
-// accessors through which holders and skins find them. The in-house application owns the
-// registry and publishes it; "common_property_manager_id" and "lang_property_manager_id" are
-// the two managers every property holder reads through.
+// The application's editable property managers under string ids, and the accessors (through
+// the library state in use) by which holders and skins find them. The in-house application
+// owns the registry and publishes it; "common_property_manager_id" and
+// "lang_property_manager_id" are the two managers every property holder reads through.
 //
 // Saving happens only while the layout editor is on: add() suppresses the saving of every
 // manager it adds unless "app/@use_visual_property_holders" is true (read before the managers

@@ -3,15 +3,17 @@
 #include <vector>
 
 #include "foundation/helpers.h"
+#include "tandry/base/library_state.h"
 
 namespace tovek::properties {
 
 namespace {
 
-FontLookup& font_lookup() {
-    static FontLookup lookup;
-    return lookup;
-}
+struct InstalledFontLookup {
+    FontLookup lookup;
+};
+
+FontLookup& font_lookup() { return tandry::LibraryState::in_use().part<InstalledFontLookup>().lookup; }
 
 Lumo::Color color_of(const std::vector<std::int32_t>& list) {
     return list.size() >= 4 ? Lumo::Color(list[0], list[1], list[2], list[3]) : Lumo::Color(list[0], list[1], list[2]);

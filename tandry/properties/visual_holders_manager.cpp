@@ -2,13 +2,17 @@
 
 #include <algorithm>
 
+#include "tandry/base/library_state.h"
 namespace tovek::tandry {
 
 namespace {
 
+struct PublishedHoldersManager {
+    TandryVisualHoldersManager* manager = nullptr;
+};
+
 TandryVisualHoldersManager*& published_holders_manager() {
-    static TandryVisualHoldersManager* manager = nullptr;
-    return manager;
+    return LibraryState::in_use().part<PublishedHoldersManager>().manager;
 }
 
 }  // namespace

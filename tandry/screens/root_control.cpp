@@ -5,6 +5,7 @@
 #include "framework/widgets/WidgetManager.h"
 #include "framework/media/PakFileFunctions.h"
 #include "tandry/base/draw_utils.h"
+#include "tandry/base/library_state.h"
 #include "tandry/config/config_values.h"
 #include "tandry/screens/basic_screen.h"
 #include "tandry/controls/control_impl.h"
@@ -17,12 +18,13 @@ namespace tovek::tandry {
 
 namespace {
 
-InactiveScreenDrawerMaker& drawer_maker() {
-    static InactiveScreenDrawerMaker maker;
-    return maker;
-}
+struct ScreenSeams {
+    InactiveScreenDrawerMaker drawer_maker;
+    BackgroundAnimationDriver* driver = nullptr;
+};
 
-BackgroundAnimationDriver* installed_driver = nullptr;
+ScreenSeams& seams() { return LibraryState::in_use().part<ScreenSeams>(); }
+InactiveScreenDrawerMaker& drawer_maker() { return seams().drawer_maker; }
 
 // a3d files are loaded with the texture mode of renders made from a skin path.
 constexpr int background_texture_mode = 1;
@@ -38,8 +40,8 @@ std::shared_ptr<Control> create_inactive_screen_drawer(BasicScreen* screen) {
     return drawer_maker() ? drawer_maker()(screen) : make_inactive_screen_drawer(screen);
 }
 
-void set_background_animation_driver(BackgroundAnimationDriver* driver) { installed_driver = driver; }
-BackgroundAnimationDriver* background_animation_driver() { return installed_driver; }
+void set_background_animation_driver(BackgroundAnimationDriver* driver) { seams().driver = driver; }
+BackgroundAnimationDriver* background_animation_driver() { return seams().driver; }
 
 ScreenControl::ScreenControl(const std::string& skin_path, BasicScreen* screen)
     : Control(skin_path), skin_path_(skin_path), screen_(screen) {
@@ -58,7 +60,8 @@ ScreenControl::~ScreenControl() {
 }
 
 bool ScreenControl::has_a3d_background() const {
-    return a3d_background_ && installed_driver && installed_driver->has_animation(*a3d_background_);
+    BackgroundAnimationDriver* driver = background_animation_driver();
+    return a3d_background_ && driver && driver->has_animation(*a3d_background_);
 }
 
 void ScreenControl::load_a3d_file(const std::string& path) {
@@ -68,8 +71,8 @@ void ScreenControl::load_a3d_file(const std::string& path) {
     MeshAnimationLoader* loader = mesh_animation_loader();
     if (!a3d_background_ && loader)
         a3d_background_ = loader->make_render(nullptr);
-    if (a3d_background_ && installed_driver)
-        installed_driver->set_animation(*a3d_background_, std::move(animation));
+    if (BackgroundAnimationDriver* driver = background_animation_driver(); a3d_background_ && driver)
+        driver->set_animation(*a3d_background_, std::move(animation));
 }
 
 void ScreenControl::read_background() {
@@ -164,7 +167,7 @@ void ScreenControl::on_mouse_move(int x, int y) { screen_->on_mouse_move(x, y); 
 void ScreenControl::on_calculate(float seconds) {
     Control::on_calculate(seconds);
     if (has_a3d_background())
-        installed_driver->advance(*a3d_background_, seconds);
+        background_animation_driver()->advance(*a3d_background_, seconds);
     if (!inactive_drawer_ && inactive_drawing_)
         inactive_drawer_ = create_inactive_screen_drawer(screen_);
     mark_changes();
@@ -206,7 +209,7 @@ void ScreenControl::on_draw(Lumo::Graphics& graphics) {
 
 void ScreenControl::draw_background(Lumo::Graphics& graphics) {
     if (has_a3d_background()) {
-        installed_driver->render(*a3d_background_, graphics);
+        background_animation_driver()->render(*a3d_background_, graphics);
     } else if (background_image_) {
         const math::Dimensions2I own = dimensions();
         if (background_image_->GetWidth() != own.width || background_image_->GetHeight() != own.height)

@@ -19,7 +19,8 @@ namespace msg = platform::msg;
 
 namespace {
 
-// Every living system, so that the manager's end reaches those that use it.
+// Every living system, so that the manager's end reaches those that use it. Process-wide: a
+// system enters and leaves it itself, for its own life, whichever state is in use.
 std::vector<ScreenSystem*>& living_systems() {
     static std::vector<ScreenSystem*> systems;
     return systems;

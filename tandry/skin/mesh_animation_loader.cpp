@@ -1,15 +1,17 @@
 #include "tandry/skin/mesh_animation_loader.h"
 
 #include "foundation/log.h"
+#include "tandry/base/library_state.h"
 
 namespace tovek::tandry {
 
 namespace {
 
-MeshAnimationLoader*& installed_loader() {
-    static MeshAnimationLoader* loader = nullptr;
-    return loader;
-}
+struct InstalledLoader {
+    MeshAnimationLoader* loader = nullptr;
+};
+
+MeshAnimationLoader*& installed_loader() { return LibraryState::in_use().part<InstalledLoader>().loader; }
 
 }  // namespace
 

@@ -25,7 +25,7 @@ public:
     virtual std::shared_ptr<a3d::AnimationRender> make_render(std::shared_ptr<a3d::Animation> animation) = 0;
 };
 
-// The process-wide loader; null removes it. Not owned.
+// The loader of the library state in use; null removes it. Not owned.
 void set_mesh_animation_loader(MeshAnimationLoader* loader);
 MeshAnimationLoader* mesh_animation_loader();
 

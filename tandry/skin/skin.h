@@ -203,7 +203,7 @@ std::shared_ptr<AnimationData> load_optimized_animation_data(const std::string& 
 std::shared_ptr<AnimationData> make_animation_data(const std::string& image_path, const math::Dimensions2I& image_size,
                                                    const math::Dimensions2I& grid);
 
-// The process-wide skins (null before creation).
+// The skins of the library state in use (null before creation).
 Skin* skin();
 Skin* common_skin();
 // A new main skin from skin_file(), language() and text_file(), replacing the previous one.
@@ -228,7 +228,5 @@ const std::string& text_file();
 // "properties/resources.xml" unless set.
 void set_resource_list(const std::string& file);
 const std::string& resource_list();
-// Every file above back to its default.
-void reset_skin_files();
 
 }  // namespace tovek::tandry

@@ -1,9 +1,10 @@
-// The process-wide skins and the settings they are made from. The program entry sets them up
-// at start-up, before any screen exists; everything runs on the main thread.
+// The skins and the settings they are made from, a part of the library's state. The program
+// entry sets them up at start-up, before any screen exists; everything runs on the main thread.
 #include <memory>
 
 #include "tandry/properties/property_value_types.h"
 #include "tandry/base/startup_settings.h"
+#include "tandry/base/library_state.h"
 #include "tandry/skin/skin.h"
 
 namespace tovek::tandry {
@@ -17,20 +18,16 @@ struct SkinSettings {
     std::string resource_list = "properties/resources.xml";
 };
 
-SkinSettings& settings() {
-    static SkinSettings instance;
-    return instance;
-}
+struct Skins {
+    SkinSettings settings;
+    std::unique_ptr<Skin> main;
+    std::unique_ptr<Skin> common;
+};
 
-std::unique_ptr<Skin>& main_skin_slot() {
-    static std::unique_ptr<Skin> instance;
-    return instance;
-}
-
-std::unique_ptr<Skin>& common_skin_slot() {
-    static std::unique_ptr<Skin> instance;
-    return instance;
-}
+Skins& skins() { return LibraryState::in_use().part<Skins>(); }
+SkinSettings& settings() { return skins().settings; }
+std::unique_ptr<Skin>& main_skin_slot() { return skins().main; }
+std::unique_ptr<Skin>& common_skin_slot() { return skins().common; }
 
 }  // namespace
 
@@ -72,6 +69,5 @@ void set_text_file(const std::string& file) { settings().text_file = file; }
 const std::string& text_file() { return settings().text_file; }
 void set_resource_list(const std::string& file) { settings().resource_list = file; }
 const std::string& resource_list() { return settings().resource_list; }
-void reset_skin_files() { settings() = SkinSettings{}; }
 
 }  // namespace tovek::tandry

@@ -1,30 +1,25 @@
 #include "tandry/widgets/widget_registry.h"
 
-#include <algorithm>
-#include <vector>
+#include <set>
+
+#include "tandry/base/library_state.h"
 
 namespace tovek::tandry {
 
 namespace {
 
-// The registries made so far; each class's registry lives until the program ends.
-std::vector<WidgetRegistryBase*>& known_registries() {
-    static std::vector<WidgetRegistryBase*> registries;
-    return registries;
-}
+// The registries that gave an id under the state (compared, never followed).
+struct CountingRegistries {
+    std::set<const WidgetRegistryBase*> registries;
+};
 
 }  // namespace
 
-WidgetRegistryBase::WidgetRegistryBase() { known_registries().push_back(this); }
-
-WidgetRegistryBase::~WidgetRegistryBase() {
-    auto& registries = known_registries();
-    registries.erase(std::remove(registries.begin(), registries.end(), this), registries.end());
-}
-
-void WidgetRegistryBase::reset_all_ids() {
-    for (WidgetRegistryBase* registry : known_registries())
-        registry->reset_ids();
+int WidgetRegistryBase::next_id() {
+    const bool first_in_state = LibraryState::in_use().part<CountingRegistries>().registries.insert(this).second;
+    if (first_in_state && !holds_objects())
+        counter_ = 0;
+    return ++counter_;
 }
 
 }  // namespace tovek::tandry

@@ -2,32 +2,37 @@
 // Ids for the skinned framework widgets of one class. Every object takes the next id (1, 2,
 // ...; never reused) before its widget part is built, and the class's one shared listener
 // routes each framework callback to the object by that id. An id no longer registered finds
-// nothing.
+// nothing. A class's registry is process-wide (the listener's address is handed to framework
+// widgets, which may outlive a library state); only where its counting starts belongs to the
+// state.
 #include <map>
 
 namespace tovek::tandry {
 
 class WidgetRegistryBase {
-public:
-    // Every registry that holds no object starts its ids at 1 again; one that still holds
-    // objects goes on counting, so no id is given twice.
-    static void reset_all_ids();
-
 protected:
-    WidgetRegistryBase();
-    ~WidgetRegistryBase();
+    WidgetRegistryBase() = default;
+    ~WidgetRegistryBase() = default;
     WidgetRegistryBase(const WidgetRegistryBase&) = delete;
     WidgetRegistryBase& operator=(const WidgetRegistryBase&) = delete;
 
-    virtual void reset_ids() = 0;
+    // The next id. Under a library state the registry has not counted in yet (a fresh one)
+    // and holding no object, the ids start at 1 again; one that still holds objects goes on
+    // counting, so no id is given twice.
+    int next_id();
+    virtual bool holds_objects() const = 0;
+
+private:
+    int counter_ = 0;
 };
 
 template <class Object, class Listener>
 class WidgetRegistry : public WidgetRegistryBase {
 public:
     int add(Object* object) {
-        objects_[++counter_] = object;
-        return counter_;
+        const int id = next_id();
+        objects_[id] = object;
+        return id;
     }
     void remove(int id) { objects_.erase(id); }
     Object* find(int id) const {
@@ -37,13 +42,9 @@ public:
     Listener* listener() { return &listener_; }
 
 private:
-    void reset_ids() override {
-        if (objects_.empty())
-            counter_ = 0;
-    }
+    bool holds_objects() const override { return !objects_.empty(); }
 
     std::map<int, Object*> objects_;
-    int counter_ = 0;
     Listener listener_;
 };
 

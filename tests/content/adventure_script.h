@@ -58,7 +58,6 @@
 #include "game/zeda/zeda.h"
 #include "platform/files.h"
 #include "tandry/quests/quest.h"
-#include "tandry/app/process_state.h"
 #include "tandry/quests/quest_registry.h"
 #include "tests/content/property_audit.h"
 #include "tests/content/shipped_game.h"
@@ -67,6 +66,7 @@
 #include "tests/support/golden_frames.h"
 #include "tests/support/picture_files.h"
 #include "tests/support/temp_folder.h"
+#include "tests/tandry/support/fresh_library_state.h"
 
 namespace content_test {
 
@@ -1034,7 +1034,6 @@ protected:
         audit_.reset();
         Lumo::SetAppMedia(nullptr);
         tovek::set_module_path("");
-        tovek::tandry::reset_process_state_for_tests();
     }
 
     const std::string& game_folder() const { return game_folder_.path(); }
@@ -1113,7 +1112,7 @@ protected:
     test_support::DemoOutcome replay(const std::string& name) {
         for (const auto& entry : std::filesystem::directory_iterator(user_folders_))
             std::filesystem::remove_all(entry.path());
-        tovek::tandry::reset_process_state_for_tests();
+        const tandry_test::FreshLibraryState run_state;
         EntrySettings settings;
         settings.program_folder = game_folder_.path();
         GameEntry entry(std::move(settings));
@@ -1139,6 +1138,7 @@ private:
         return settings;
     }
 
+    tandry_test::FreshLibraryState fresh_state_;
     test_support::TempFolder game_folder_{"harvora-adventure-game"};
     test_support::TempFolder work_{"harvora-adventure"};
     std::string user_folders_ = work_.make_folder("user");

@@ -10,7 +10,6 @@
 #include <string>
 
 #include "game/screens/shop_screen_zeda.h"
-#include "tandry/app/process_state.h"
 #include "tests/content/adventure_script.h"
 #include "tests/game/zeda/scripted_day.h"
 

@@ -219,7 +219,6 @@ TEST_F(media, TheFiveEmittersDrawTheirGoldenFrame) {
     for (int i = 0; i < 800 * 600; ++i) drawn += frame.GetBits()[i] != 0xFF203040u;
     EXPECT_GT(drawn, 500) << "the particles draw nothing";
     EXPECT_EQ(GoldenDifference("emitters", frame), "");
-    reset_particle_random();
 }
 
 TEST_F(media, EveryPictureFormatLoadsThroughItsGamePath) {

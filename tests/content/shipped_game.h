@@ -61,7 +61,6 @@ protected:
     }
     // After the application is gone.
     void TearDown() override {
-        tandry_test::reset_tandry_state();
         platform::stop_video();
         platform::set_current_directory(working_folder_);
     }
@@ -94,6 +93,7 @@ protected:
         tovek::tandry::create_common_skin(app.resource_manager());
     }
 
+    tandry_test::FreshLibraryState fresh_state_;
     test_support::TempFolder temp_;
     test_support::ScopedEnv env_;
     std::string working_folder_;

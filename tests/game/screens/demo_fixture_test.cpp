@@ -26,11 +26,11 @@
 #include "game/screens/main_menu_screen.h"
 #include "platform/files.h"
 #include "platform/virtual_keys.h"
-#include "tandry/app/process_state.h"
 #include "tests/game/screens/built_game_folder.h"
 #include "tests/game/screens/scripted_player.h"
 #include "tests/support/demo_run.h"
 #include "tests/support/temp_folder.h"
+#include "tests/tandry/support/fresh_library_state.h"
 
 namespace {
 
@@ -94,6 +94,8 @@ protected:
 
     // The moves of the kept demo, recorded into `demo`.
     test_support::DemoOutcome record(const std::string& demo) {
+        // The run's own state, as a new process finds it.
+        const tandry_test::FreshLibraryState run_state;
         GameEntry entry(entry_settings());
         Player player(entry);
         FirstRunNotes notes;
@@ -151,7 +153,6 @@ protected:
         EXPECT_EQ(player.stuck(), "") << "moves done: " << ::testing::PrintToString(player.done());
         EXPECT_TRUE(player.finished());
         EXPECT_FALSE(entry.failed());
-        tovek::tandry::reset_process_state_for_tests();
         return recorded;
     }
 
@@ -162,6 +163,7 @@ protected:
         fresh_user_folders();
         test_support::DemoOutcome played;
         {
+            const tandry_test::FreshLibraryState run_state;
             GameEntry entry(entry_settings());
             RunSettings settings = run_settings();
             settings.max_updates = max_updates;
@@ -169,7 +171,6 @@ protected:
             played = replay_scripted(entry, settings, demo);
             EXPECT_FALSE(entry.failed());
         }
-        tovek::tandry::reset_process_state_for_tests();
         return played;
     }
 

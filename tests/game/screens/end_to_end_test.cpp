@@ -62,7 +62,6 @@
 #include "platform/raw_input.h"
 #include "platform/video.h"
 #include "platform/virtual_keys.h"
-#include "tandry/app/process_state.h"
 #include "tandry/buttons/image_button.h"
 #include "tandry/buttons/string_button.h"
 #include "tandry/buttons/string_push_button.h"
@@ -77,6 +76,7 @@
 #include "tests/support/demo_run.h"
 #include "tests/support/picture_files.h"
 #include "tests/support/temp_folder.h"
+#include "tests/tandry/support/fresh_library_state.h"
 
 namespace {
 
@@ -156,6 +156,8 @@ protected:
     // The first run, recorded into first.dmo: the player's moves from the first start to the
     // exit; what the player saw goes into the notes.
     test_support::DemoOutcome record_first_run(FirstRunNotes& first) {
+        // Each run on a state of its own, as a new process finds it.
+        const tandry_test::FreshLibraryState run_state;
         GameEntry entry(entry_settings());
         Player player(entry);
         FarmDay day(player, first);
@@ -204,7 +206,6 @@ using end_to_end = EndToEndRun;
 TEST_F(end_to_end, TheFirstDayFromTheFirstStartToTheExitAndTheGameContinuedOnTheNextStart) {
     FirstRunNotes first;
     const test_support::DemoOutcome recorded = record_first_run(first);
-    tovek::tandry::reset_process_state_for_tests();
     EXPECT_FALSE(recorded.stalled);
     EXPECT_EQ(first.camomiles_asked, 5);
     EXPECT_TRUE(first.day_1_began_saved);
@@ -231,6 +232,7 @@ TEST_F(end_to_end, TheFirstDayFromTheFirstStartToTheExitAndTheGameContinuedOnThe
     SecondRunNotes second;
     test_support::DemoOutcome restarted;
     {
+        const tandry_test::FreshLibraryState run_state;
         GameEntry entry(entry_settings());
         Player player(entry);
         skip_logos_and_loading(player);
@@ -271,7 +273,6 @@ TEST_F(end_to_end, TheFirstDayFromTheFirstStartToTheExitAndTheGameContinuedOnThe
         EXPECT_EQ(player.stuck(), "") << "moves done: " << ::testing::PrintToString(player.done());
         EXPECT_TRUE(player.finished());
     }
-    tovek::tandry::reset_process_state_for_tests();
     EXPECT_NE(second.greeted.find(L"Ann"), std::wstring::npos) << "Ann is greeted";
     EXPECT_EQ(second.state, first.end_state);
     EXPECT_EQ(second.stack, (std::vector<std::string>{"menu", "map", "town"}));
@@ -289,7 +290,6 @@ using end_to_end_replay = EndToEndRun;
 TEST_F(end_to_end_replay, TheFirstRunsDemoPlayedBackRepeatsItsFramesAndLeavesTheSameFiles) {
     FirstRunNotes first;
     const test_support::DemoOutcome recorded = record_first_run(first);
-    tovek::tandry::reset_process_state_for_tests();
     ASSERT_FALSE(recorded.stalled);
     ASSERT_FALSE(recorded.frameChecksums.empty());
     ASSERT_NE(saved_game(recorded), nullptr);
@@ -298,11 +298,11 @@ TEST_F(end_to_end_replay, TheFirstRunsDemoPlayedBackRepeatsItsFramesAndLeavesThe
     fresh_user_folders();
     test_support::DemoOutcome replayed;
     {
+        const tandry_test::FreshLibraryState run_state;
         GameEntry entry(entry_settings());
         replayed = replay(entry, first_demo());
         EXPECT_FALSE(entry.failed());
     }
-    tovek::tandry::reset_process_state_for_tests();
     EXPECT_FALSE(replayed.stalled);
     EXPECT_EQ(replayed.updates, recorded.updates);
     EXPECT_EQ(first_difference(replayed.frameChecksums, recorded.frameChecksums), "");

@@ -30,7 +30,6 @@
 #include "platform/presentation.h"
 #include "platform/video.h"
 #include "platform/virtual_keys.h"
-#include "tandry/app/process_state.h"
 #include "tandry/base/writable_copy.h"
 #include "tandry/properties/property_manager_registry.h"
 #include "tandry/properties/tandry_property_holder.h"
@@ -43,6 +42,7 @@
 #include "tests/support/demo_run.h"
 #include "tests/support/picture_files.h"
 #include "tests/support/temp_folder.h"
+#include "tests/tandry/support/fresh_library_state.h"
 
 namespace game_screens_test {
 
@@ -76,7 +76,6 @@ public:
     ~GameDriver() {
         stop();
         Lumo::SetAppMedia(nullptr);
-        tovek::tandry::reset_process_state_for_tests();
         platform::stop_video();
         platform::set_current_directory(working_folder_);
     }
@@ -236,6 +235,7 @@ private:
                                               "sound_volume=\"70\"/></root>");
     }
 
+    tandry_test::FreshLibraryState fresh_state_;
     test_support::TempFolder folder_{"harvora-screens-game"};
     Lumo::MediaServices media_;
     bool started_video_ = false;

@@ -70,7 +70,6 @@
 #include "platform/raw_input.h"
 #include "platform/video.h"
 #include "platform/virtual_keys.h"
-#include "tandry/app/process_state.h"
 #include "tandry/buttons/image_button.h"
 #include "tandry/buttons/string_button.h"
 #include "tandry/buttons/string_push_button.h"

@@ -152,7 +152,7 @@ public:
 // While it lives: a temporary working folder (with data/ below it) holding a main and a common
 // skin made from the documents given, their property managers, and the disk image host. With a
 // resource manifest the main skin reads its groups into a resource manager over that host. When
-// it goes, the texture cache is empty and tandry's process-wide state is back at its start.
+// it goes, the texture cache is empty and the library state it used goes along.
 class Sandbox {
 public:
     explicit Sandbox(const std::string& common_xml = "<root/>", const std::string& main_xml = "<root/>",
@@ -176,11 +176,10 @@ public:
         tovek::tandry::create_common_skin(nullptr);
         platform::forget_resolved_paths();
     }
-    // The textures the case loaded go while their host stands; then the library's state is put
-    // back as a program finds it.
+    // The textures the case loaded go while their host stands; then the library state and
+    // the skins in it.
     ~Sandbox() {
         tovek::tandry::a3d::a3d_texture_cache().clear();
-        tandry_test::reset_tandry_state();
         registry_.suppress_saving();
         platform::set_current_directory(old_directory_);
         platform::forget_resolved_paths();
@@ -191,6 +190,8 @@ public:
     test_support::TempFolder temp{"harvora-a3d"};
     DiskImageHost host;
     std::unique_ptr<tovek::tandry::ResourceManager> resources;
+    // After the pictures' host and manager: the skins in it go before them.
+    tandry_test::FreshLibraryState fresh_state_;
 
 private:
     std::string old_directory_;

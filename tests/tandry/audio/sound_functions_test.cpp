@@ -33,11 +33,11 @@ TEST_F(SongFunctionsTest, IdsComeInOrderAndAFailedLoadUsesNone)
     EXPECT_EQ(music_->files[second], "b.ogg");
 }
 
-TEST_F(SongFunctionsTest, AfterAResetIdsStartAtZeroAgain)
+TEST_F(SongFunctionsTest, InANewStateIdsStartAtZeroAgain)
 {
     load_song("a.ogg");
     load_song("b.ogg");
-    reset_song_ids();
+    const tandry_test::FreshLibraryState next_run;
     EXPECT_EQ(load_song("c.ogg"), 0);
     EXPECT_EQ(load_song("d.ogg"), 1);
 }
@@ -103,18 +103,21 @@ TEST_F(SoundFunctionsTest, HandlesComeInOrderAndFinishedSoundsAreReleased)
     EXPECT_FALSE(stop_sound(second));
 }
 
-// Kept sounds are forgotten without a call to them (their manager may be gone); handles and
-// the missing-sound reports start afresh.
+// A state that goes forgets its kept sounds without a call to them (their manager may be
+// gone); in a new state handles and the missing-sound reports start afresh.
 TEST_F(SoundFunctionsTest, ForgottenSoundsAreLeftAloneAndHandlesStartAgain)
 {
     sound_->known["click"] = 5;
-    const int first = play_sound("click.wav", false);
-    const int second = play_sound("click.wav", true);
-    ASSERT_EQ(first, 1);
-    ASSERT_EQ(second, 2);
     LogCapture log;
-    load_sound("nowhere_forgotten");
-    forget_kept_sounds();
+    int second = 0;
+    {
+        const tandry_test::FreshLibraryState first_run;
+        const int first = play_sound("click.wav", false);
+        second = play_sound("click.wav", true);
+        ASSERT_EQ(first, 1);
+        ASSERT_EQ(second, 2);
+        load_sound("nowhere_forgotten");
+    }
     for (const auto& instance : sound_->instances) {
         EXPECT_FALSE(instance->freed);
         EXPECT_FALSE(instance->stopped);

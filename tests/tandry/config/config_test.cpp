@@ -33,7 +33,7 @@ const std::string tail = "</root>\r\n";
 using ScopedRoot = tandry_test::ScopedWritableRoot;
 
 // The system's stores are back to empty after each case.
-class ConfigValues : public tandry_test::StateResettingTest {};
+class ConfigValues : public tandry_test::FreshStateTest {};
 
 TEST(ConfigStore, WritesTheDocumentedForm) {
     test_support::TempFolder temp;

@@ -26,7 +26,6 @@ protected:
         control_.set_position(Point2I(100, 200));
     }
     void TearDown() override {
-        tandry_test::reset_tandry_state();
         registry_.suppress_saving();
     }
     tovek::properties::Property* property(TandryPropertyManager* manager, const std::string& group,
@@ -35,6 +34,7 @@ protected:
         return found ? found->find_property(key) : nullptr;
     }
 
+    tandry_test::FreshLibraryState fresh_state_;
     test_support::TempFolder temp_{"harvora-spot-holder"};
     PropertyManagerRegistry registry_;
     Control control_;

@@ -42,7 +42,6 @@ protected:
         create_skin(&sandbox_.resources);
         skin()->load_resources("Common");
     }
-    void TearDown() override { tandry_test::reset_tandry_state(); }
     static std::vector<std::uint32_t> drawn(Control& control, int x = 0, int y = 0) {
         return skin_test_support::rendered_pixels(control, 8, 8, x, y);
     }

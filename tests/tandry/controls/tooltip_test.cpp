@@ -43,7 +43,6 @@ protected:
         ASSERT_TRUE(sandbox_.resources.ReadManifestFile(sandbox_.temp.write("resources.xml", tooltip_manifest_xml)));
         create_common_skin_and_load(&sandbox_.resources, "Common");
     }
-    void TearDown() override { tandry_test::reset_tandry_state(); }
     static std::shared_ptr<Control> content_of(int width, int height) {
         auto content = std::make_shared<Control>();
         content->set_dimensions(Dimensions2I(width, height));

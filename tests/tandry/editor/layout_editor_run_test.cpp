@@ -101,9 +101,9 @@ protected:
         current_record = nullptr;
         remove_layout_editor();
         Lumo::SetAppMedia(nullptr);
-        tandry_test::reset_tandry_state();
     }
 
+    tandry_test::FreshLibraryState fresh_state_;
     Lumo::MediaServices media_;
     RunRecord record_;
     test_support::TempFolder temp_{"harvora-editor-run"};

@@ -106,7 +106,6 @@ protected:
         tovek::tandry::PropertyWndHost::reset_instance();
         tovek::tandry::set_property_wnd_library_loader(nullptr);
         registry_.suppress_saving();
-        tandry_test::reset_tandry_state();
     }
 
     static tovek::tandry::TandryPropertyManager& common() { return *tovek::tandry::common_property_manager(); }
@@ -118,6 +117,7 @@ protected:
         return property ? property->value() : std::string("<none>");
     }
 
+    tandry_test::FreshLibraryState fresh_state_;
     test_support::TempFolder temp_{"harvora-editor"};
     // The files lie inside the writable root: they are their own writable copies.
     tandry_test::ScopedWritableRoot root_{temp_.path()};

@@ -46,7 +46,6 @@ public:
     }
     ~DataFolderRun() {
         platform::set_current_directory(old_directory_);
-        tandry_test::reset_tandry_state();
     }
 
     // Start-up: configuration first, then the two managers.
@@ -89,6 +88,7 @@ public:
                              std::filesystem::directory_iterator()) == 3;
     }
 
+    tandry_test::FreshLibraryState fresh_state_;
     test_support::TempFolder temp_;
 
 private:

@@ -40,7 +40,6 @@ protected:
     void TearDown() override {
         registry_.remove(common_property_manager_id);
         registry_.remove(lang_property_manager_id);
-        tandry_test::reset_tandry_state();
     }
     static void add(TandryPropertyManager* manager, const std::string& group, const std::string& key,
                     const std::string& value) {
@@ -49,6 +48,7 @@ protected:
         found->add_property(std::make_shared<Property>(key, value));
     }
 
+    tandry_test::FreshLibraryState fresh_state_;
     test_support::TempFolder temp_;
     PropertyManagerRegistry registry_;
 };

@@ -211,7 +211,6 @@ protected:
         manager_.SetMouseRects(Lumo::Rect(0, 0, 320, 240), Lumo::Rect(0, 0, 320, 240));
     }
     void TearDown() override {
-        tandry_test::reset_tandry_state();
         registry_.suppress_saving();
         platform::set_current_directory(old_directory_);
     }
@@ -224,6 +223,8 @@ protected:
     std::string old_directory_;
     ImageFileHost host_;
     ResourceManager resources_{&host_};
+    // After the pictures' host and manager: the skins in it go before them.
+    tandry_test::FreshLibraryState fresh_state_;
     PropertyManagerRegistry registry_;
     Lumo::WidgetManager manager_{nullptr};
     BoundSystem system_{&manager_, &resources_};

@@ -95,7 +95,6 @@ protected:
         TandryVisualHoldersManager::set_instance(&holders_);
     }
     void TearDown() override {
-        tandry_test::reset_tandry_state();
         registry_.suppress_saving();
     }
     tovek::properties::Property* property(const std::string& group, const std::string& key) {
@@ -103,6 +102,7 @@ protected:
         return found ? found->find_property(key) : nullptr;
     }
 
+    tandry_test::FreshLibraryState fresh_state_;
     test_support::TempFolder temp_{"harvora-control"};
     PropertyManagerRegistry registry_;
     ListedHolders holders_;

@@ -24,10 +24,7 @@ namespace {
 using namespace tovek::tandry;
 
 // Every case starts from folders not yet worked out.
-class PathManager : public tandry_test::StateResettingTest {
-protected:
-    void SetUp() override { tandry_test::reset_tandry_state(); }
-};
+class PathManager : public tandry_test::FreshStateTest {};
 
 // The folders are worked out once, so one test walks through them in order.
 TEST_F(PathManager, FoldersPostfixAndUserFiles) {
@@ -45,8 +42,9 @@ TEST_F(PathManager, FoldersPostfixAndUserFiles) {
     EXPECT_EQ(path_postfix(), "Harvora/Farm") << "stored";
     EXPECT_EQ(product_folder(), "") << "but the folders stay as they were worked out";
 
-    tandry_test::reset_tandry_state();
-    EXPECT_EQ(path_postfix(), "") << "forgotten";
+    // A new run's state works them out again.
+    const tandry_test::FreshLibraryState next_run;
+    EXPECT_EQ(path_postfix(), "") << "none set in it";
     set_path_postfix("Harvora/Farm");
     EXPECT_EQ(product_folder(), user_folder() + "Harvora/Farm/") << "worked out again, with the postfix";
     EXPECT_TRUE(std::filesystem::is_directory(product_folder()));
@@ -93,7 +91,7 @@ TEST(DirectoryScan, FilesMatchingAPathWithOrWithoutExtension) {
 
 // A mounted archive's files match too, so the language form of a path without an extension is
 // found where only an archive holds it.
-class ArchiveScan : public tandry_test::StateResettingTest {
+class ArchiveScan : public tandry_test::FreshStateTest {
 protected:
     void SetUp() override {
         Lumo::PakWriter writer;
@@ -107,10 +105,7 @@ protected:
         old_directory_ = platform::current_directory();
         platform::set_current_directory(temp_.path());
     }
-    void TearDown() override {
-        platform::set_current_directory(old_directory_);
-        StateResettingTest::TearDown();
-    }
+    void TearDown() override { platform::set_current_directory(old_directory_); }
 
     test_support::TempFolder temp_{"harvora-scan-pak"};
     std::string old_directory_;
@@ -175,9 +170,9 @@ protected:
     }
     void TearDown() override {
         platform::set_current_directory(old_directory_);
-        tandry_test::reset_tandry_state();
     }
 
+    tandry_test::FreshLibraryState fresh_state_;
     test_support::TempFolder temp_{"harvora-group"};
     std::string old_directory_;
     ResourceManager resources_{nullptr};

@@ -88,7 +88,6 @@ protected:
     }
     void TearDown() override {
         skin_.reset();
-        tandry_test::reset_tandry_state();
         Lumo::SetResourceFontFactory(nullptr);
     }
     std::string property(const std::string& group, const std::string& key) {
@@ -97,6 +96,7 @@ protected:
         return item ? item->value() : "<none>";
     }
 
+    tandry_test::FreshLibraryState fresh_state_;
     skin_test_support::ResourceSandbox sandbox_{"harvora-skin-res"};
     test_support::TempFolder& temp_ = sandbox_.temp;
     ImageFileHost& host_ = sandbox_.host;

@@ -50,7 +50,6 @@ protected:
     }
     void TearDown() override {
         skin_.reset();
-        tandry_test::reset_tandry_state();
         registry_.suppress_saving();
     }
     std::string property(const std::string& group, const std::string& key) {
@@ -59,6 +58,7 @@ protected:
         return item ? item->value() : "<none>";
     }
 
+    tandry_test::FreshLibraryState fresh_state_;
     test_support::TempFolder temp_{"harvora-skin"};
     std::string parameters_, texts_;
     std::unique_ptr<tandry_test::ScopedWritableRoot> root_;
@@ -266,7 +266,7 @@ TEST_F(SkinTest, MainSkinReadsBothManifests) {
     EXPECT_EQ(main.text("root/app/@title"), L"Harvora");
 }
 
-class SkinSettings : public tandry_test::StateResettingTest {};
+class SkinSettings : public tandry_test::FreshStateTest {};
 
 TEST_F(SkinSettings, DataFolderAndGlobals) {
     set_data_folder("assets");

@@ -1,7 +1,7 @@
 #pragma once
 // Shared by the tests of the in-house application: a fixture with the headless window system,
-// a manual clock, temporary user folders and writable root (the working folder and the
-// library's state are put back afterwards), the start of an application with a given
+// a manual clock, temporary user folders and writable root (the working folder is put back
+// afterwards, and the library state is the case's own), the start of an application with a given
 // configuration, and its skins; and an application of screens that runs until the test ends.
 #include <gtest/gtest.h>
 
@@ -49,7 +49,6 @@ protected:
     void TearDown() override {
         platform::stop_video();
         platform::set_current_directory(working_folder_);
-        reset_tandry_state();
     }
 
     // Starts the application at the size (320 x 240 unless told), shown unscaled (injected
@@ -92,6 +91,7 @@ protected:
         tovek::tandry::release_common_skin();
     }
 
+    tandry_test::FreshLibraryState fresh_state_;
     test_support::TempFolder temp_{"tandry-app"};
     test_support::ScopedEnv env_;
     ScopedWritableRoot root_;

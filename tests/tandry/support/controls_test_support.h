@@ -81,7 +81,6 @@ public:
         tovek::tandry::set_resource_list(temp_.write("resources.xml", "<ResourceManifest/>"));
         tovek::tandry::create_skin(resources);
     }
-    ~ControlWorld() { reset_tandry_state(); }
     ControlWorld(const ControlWorld&) = delete;
     ControlWorld& operator=(const ControlWorld&) = delete;
 
@@ -104,6 +103,7 @@ public:
     test_support::TempFolder& temp() { return temp_; }
 
 private:
+    tandry_test::FreshLibraryState fresh_state_;
     test_support::TempFolder temp_{"harvora-controls"};
     tovek::tandry::PropertyManagerRegistry registry_;
 };

@@ -39,13 +39,14 @@ protected:
     void TearDown() override {
         if (!made_)
             return;
-        tandry_test::reset_tandry_state();
         registry_.suppress_saving();
         platform::set_current_directory(old_directory_);
     }
 
     test_support::TempFolder temp_{"harvora-fx"};
     skin_test_support::ImageFileHost host_;
+    // After the pictures' host: the skins in it go before it.
+    tandry_test::FreshLibraryState fresh_state_;
 
 private:
     std::string old_directory_;

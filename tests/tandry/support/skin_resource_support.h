@@ -120,7 +120,6 @@ public:
         tovek::tandry::set_property_manager_registry(&registry);
     }
     ~ResourceSandbox() {
-        tandry_test::reset_tandry_state();
         registry.suppress_saving();
         platform::set_current_directory(old_directory_);
     }
@@ -128,9 +127,11 @@ public:
     ResourceSandbox& operator=(const ResourceSandbox&) = delete;
 
     test_support::TempFolder temp;
-    tovek::tandry::PropertyManagerRegistry registry;
     ImageFileHost host;
     Lumo::ResourceManager resources{nullptr};
+    // After the pictures' host and manager: the skins in it go before them.
+    tandry_test::FreshLibraryState fresh_state_;
+    tovek::tandry::PropertyManagerRegistry registry;
 
 private:
     std::string old_directory_;

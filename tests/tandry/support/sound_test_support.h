@@ -210,9 +210,9 @@ protected:
         }
         app_.reset();
         platform::stop_video();
-        reset_tandry_state();
     }
 
+    tandry_test::FreshLibraryState fresh_state_;
     std::unique_ptr<BareApp> app_;
     FakeMusic* music_ = nullptr;
     FakeSoundManager* sound_ = nullptr;

@@ -1,7 +1,7 @@
 #pragma once
 // Shared by the tandry tests: the program's per-user data (where the global log goes) lives
-// in a temporary folder for the whole run, a case puts the library's process-wide state back
-// when it ends, and a test can read what the log received.
+// in a temporary folder for the whole run, a case works on a library state of its own, and a
+// test can read what the log received.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -12,9 +12,9 @@
 #include <string>
 
 #include "foundation/log_file_buf.h"
-#include "tandry/app/process_state.h"
 #include "tandry/base/writable_copy.h"
 #include "tests/support/temp_folder.h"
+#include "tests/tandry/support/fresh_library_state.h"
 
 namespace tandry_test {
 
@@ -34,14 +34,10 @@ private:
 // files come first).
 inline ::testing::Environment* const sandbox_environment = ::testing::AddGlobalTestEnvironment(new SandboxEnvironment);
 
-// The library's process-wide values (settings, skins, published managers, installed seams...)
-// back to those of a program that set none; what they refer to must be gone first.
-inline void reset_tandry_state() { tovek::tandry::reset_process_state_for_tests(); }
-
-// A case after which the library's process-wide state is back to its start.
-class StateResettingTest : public ::testing::Test {
+// A case on a library state of its own.
+class FreshStateTest : public ::testing::Test {
 protected:
-    void TearDown() override { reset_tandry_state(); }
+    FreshLibraryState fresh_state_;
 };
 
 // The writable root is the given folder while the object lives.

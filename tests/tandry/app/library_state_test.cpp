@@ -1,12 +1,14 @@
-// The library's process-wide state: every value a case can change is back to what a program
-// finds at its start after reset_process_state_for_tests.
-#include "tandry/app/process_state.h"
+// The library's state: every value a case can change starts fresh in a new state and lives in
+// the state it was set in; the application owns the state of its run.
+#include "tandry/base/library_state.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "tandry/app/app_layout_editor.h"
 #include "tandry/base/path_manager.h"
@@ -25,6 +27,7 @@
 #include "tandry/skin/skin.h"
 #include "tests/framework/widgets/fixed_font.h"
 #include "tests/support/temp_folder.h"
+#include "tests/tandry/support/app_test_support.h"
 #include "tests/tandry/support/tandry_test_support.h"
 
 namespace {
@@ -41,10 +44,8 @@ public:
     void render(a3d::AnimationRender&, Lumo::Graphics&) override {}
 };
 
-class ProcessState : public tandry_test::StateResettingTest {
+class LibraryStateTest : public tandry_test::FreshStateTest {
 protected:
-    void SetUp() override { tandry_test::reset_tandry_state(); }
-
     test_support::TempFolder temp_{"harvora-state"};
     PropertyManagerRegistry registry_;
     TandryVisualHoldersManager holders_;
@@ -52,7 +53,7 @@ protected:
     NoMeshes meshes_;
 };
 
-TEST_F(ProcessState, EveryValueIsBackAfterAReset) {
+TEST_F(LibraryStateTest, EveryValueStartsFreshInANewStateAndStaysInItsOwn) {
     struct Value {
         const char* name;
         std::function<void()> change;
@@ -124,19 +125,111 @@ TEST_F(ProcessState, EveryValueIsBackAfterAReset) {
         value.change();
         EXPECT_FALSE(value.at_start()) << value.name << " changed";
     }
-    reset_process_state_for_tests();
+    {
+        const tandry_test::FreshLibraryState next;
+        for (const Value& value : values)
+            EXPECT_TRUE(value.at_start()) << value.name << " in a new state";
+    }
     for (const Value& value : values)
-        EXPECT_TRUE(value.at_start()) << value.name << " after the reset";
+        EXPECT_FALSE(value.at_start()) << value.name << " kept in its own state";
 }
 
-// Once reset, the folders are worked out again, from the postfix set then.
-TEST_F(ProcessState, TheFoldersAreWorkedOutAgain) {
+// In a new state the folders are worked out again, from the postfix set then.
+TEST_F(LibraryStateTest, TheFoldersAreWorkedOutAgain) {
     set_path_postfix("Harvora/First");
     const std::string first = product_folder();
     EXPECT_NE(first.find("Harvora/First"), std::string::npos);
-    reset_process_state_for_tests();
+    const tandry_test::FreshLibraryState next;
     set_path_postfix("Harvora/Second");
     EXPECT_EQ(product_folder(), user_folder() + "Harvora/Second/");
+}
+
+TEST(LibraryStateInUse, StatesPutInUseStepBackInTurn) {
+    LibraryState& before = LibraryState::in_use();
+    LibraryState outer;
+    LibraryState inner;
+    {
+        const LibraryState::InUse use_outer(outer);
+        EXPECT_EQ(&LibraryState::in_use(), &outer);
+        {
+            const LibraryState::InUse use_inner(inner);
+            EXPECT_EQ(&LibraryState::in_use(), &inner);
+        }
+        EXPECT_EQ(&LibraryState::in_use(), &outer);
+    }
+    EXPECT_EQ(&LibraryState::in_use(), &before);
+}
+
+struct CountedPart {
+    CountedPart() { ++made; }
+    ~CountedPart() { order.push_back(name); }
+    static inline int made = 0;
+    static inline std::vector<std::string> order;
+    std::string name;
+};
+struct FirstPart : CountedPart {};
+struct SecondPart : CountedPart {};
+
+// A part is made once, whichever threads ask for it first; the parts go the other way round
+// from the order they were made in, and a state that takes over another's parts leaves it fresh.
+TEST(LibraryStateParts, MadeOnceTakenOverAndDroppedLastMadeFirst) {
+    CountedPart::made = 0;
+    CountedPart::order.clear();
+    auto moved = std::make_unique<LibraryState>();
+    {
+        LibraryState state;
+        std::vector<std::thread> threads;
+        std::vector<FirstPart*> seen(4, nullptr);
+        for (std::size_t i = 0; i < seen.size(); ++i)
+            threads.emplace_back([&state, &seen, i] { seen[i] = &state.part<FirstPart>(); });
+        for (std::thread& thread : threads)
+            thread.join();
+        for (FirstPart* part : seen)
+            EXPECT_EQ(part, seen.front());
+        EXPECT_EQ(CountedPart::made, 1);
+        seen.front()->name = "first";
+        state.part<SecondPart>().name = "second";
+
+        moved = std::make_unique<LibraryState>(std::move(state));
+        EXPECT_EQ(&moved->part<FirstPart>(), seen.front()) << "the parts stay where they are";
+        EXPECT_EQ(state.part<FirstPart>().name, "") << "the state taken over is fresh";
+        EXPECT_EQ(CountedPart::made, 3);
+        state.part<FirstPart>().name = "fresh";
+    }
+    EXPECT_EQ(CountedPart::order, (std::vector<std::string>{"fresh"}));
+    moved.reset();
+    EXPECT_EQ(CountedPart::order, (std::vector<std::string>{"fresh", "second", "first"}));
+}
+
+// The application takes over what the program set before it came, keeps that state in use
+// while it lives, and takes it along when it goes.
+TEST(ApplicationState, TheApplicationOwnsTheStateOfItsRun) {
+    LibraryState& startup = LibraryState::in_use();
+    set_language("ru");
+    auto app = std::make_unique<tandry_test::ScreensApp>();
+    EXPECT_NE(&app->library_state(), &startup);
+    EXPECT_EQ(&LibraryState::in_use(), &app->library_state());
+    EXPECT_EQ(language(), "ru") << "taken over";
+    create_property_key_extensions();
+    app.reset();
+    EXPECT_EQ(&LibraryState::in_use(), &startup);
+    EXPECT_EQ(language(), "") << "gone with the application";
+    EXPECT_EQ(property_key_extensions(), nullptr);
+}
+
+// An application made while a test's state is in use runs on that state, which stays.
+class ApplicationOnAGivenState : public tandry_test::AppFixture {};
+
+TEST_F(ApplicationOnAGivenState, TheStateStaysItsMakers) {
+    LibraryState& given = LibraryState::in_use();
+    set_language("ru");
+    {
+        tandry_test::ScreensApp app;
+        EXPECT_EQ(&app.library_state(), &given);
+        start_app(app, "State", "");
+    }
+    EXPECT_EQ(&LibraryState::in_use(), &given);
+    EXPECT_EQ(language(), "ru");
 }
 
 }  // namespace
