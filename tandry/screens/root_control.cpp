@@ -180,7 +180,7 @@ ScreenControl::DrawnState ScreenControl::drawn_state() const {
 
 void ScreenControl::mark_changes() {
     // Asked every update, so that the driver's last picture is the one drawn last.
-    const bool known = !has_a3d_background() || installed_driver->changed_areas(*a3d_background_, moved_);
+    const bool known = !has_a3d_background() || background_animation_driver()->changed_areas(*a3d_background_, moved_);
     if (!has_a3d_background())
         moved_.clear();
     const DrawnState state = drawn_state();
