@@ -937,6 +937,15 @@ def to_town(w, town):
     w.shot(f"town-{town}")
 
 
+def one_farm_day(w, day):
+    """From the farm shop through the day and out of its end, with a screenshot of each."""
+    start_the_day(w)
+    work_the_day(w, day)
+    w.shot(f"day-{day}-end")
+    leave_the_day(w, day)
+    w.shot(f"after-day-{day}")
+
+
 def farm_days(w, town, first_day, last_day):
     """Farm days in the town as Meadowbrook's: each after its town's talks (whoever can be
     answered), from the farm shop; then back in the town."""
@@ -945,11 +954,7 @@ def farm_days(w, town, first_day, last_day):
         if w.frame().screen() == "town":
             in_town(w, day, town)
         in_the_shop(w, day)
-        start_the_day(w)
-        work_the_day(w, day)
-        w.shot(f"day-{day}-end")
-        leave_the_day(w, day)
-        w.shot(f"after-day-{day}")
+        one_farm_day(w, day)
     w.settle()
     if w.frame().screen() != "town":
         answer_hints(w)
@@ -1007,11 +1012,7 @@ def play(w, days):
             if w.frame().screen() == "town":
                 in_town(w, day)
             in_the_shop(w, day)
-        start_the_day(w)
-        work_the_day(w, day)
-        w.shot(f"day-{day}-end")
-        leave_the_day(w, day)
-        w.shot(f"after-day-{day}")
+        one_farm_day(w, day)
     if w.frame().screen() != "town":
         w.settle()
         answer_hints(w)
