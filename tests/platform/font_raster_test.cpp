@@ -21,7 +21,9 @@ long peak_resident_kb() {
 // side. Rasterised whole, each glyph cleared a bitmap of hundreds of megabytes for the few pixels
 // inside the clip, and opening and drawing the font took a minute.
 TEST(FontRaster, AGlyphOfAHugeOutlineIsNotRasterisedWhole) {
-    const std::string path = std::string(HARVORA_TEST_FIXTURES) + "/platform/glyph_of_huge_outline.ttf";
+    // Built by appending: GCC 12 at -O2 misreads string + "text" as a copy out of bounds.
+    std::string path = HARVORA_TEST_FIXTURES;
+    path += "/platform/glyph_of_huge_outline.ttf";
     const long before_kb = peak_resident_kb();
     constexpr int kSide = 64;
     for (const int pixels : {9, 24}) {
