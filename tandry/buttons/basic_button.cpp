@@ -27,6 +27,7 @@ struct BasicButton::Impl {
     std::function<void(bool)> on_active_changed;
     bool selected = false;
     bool active = false;
+    Look look = Look::normal;
     std::shared_ptr<Lumo::MemoryImage> input_mask;
     std::string sound_path;
     std::function<void(const std::string&)> sound_player;
@@ -108,15 +109,29 @@ bool BasicButton::is_selected() const { return impl_->selected; }
 
 bool BasicButton::is_active() const { return impl_->active; }
 
+BasicButton::Look BasicButton::look() const { return impl_->look; }
+
+void BasicButton::set_look(Look look) { impl_->look = look; }
+
+BasicButton::Look BasicButton::hover_look() const { return impl_->active ? Look::active : Look::normal; }
+
+void BasicButton::change_look(Look look) {
+    refresh_looks();
+    set_look(look);
+    invalidate();
+}
+
 void BasicButton::set_selected(bool selected) {
     if (selected == impl_->selected)
         return;
     impl_->selected = selected;
     if (selected) {
+        change_look(Look::selected);
         on_selected();
         if (impl_->on_click)
             impl_->on_click();
     } else {
+        change_look(hover_look());
         on_deselected();
     }
 }
@@ -150,11 +165,13 @@ EventResult BasicButton::on_event(const events::Event& event) {
         if (inside && !taken) {
             if (!impl_->active) {
                 impl_->active = true;
+                change_look(impl_->selected ? Look::selected : Look::active);
                 on_activated();
             }
             handled = true;
         } else if (impl_->active) {
             impl_->active = false;
+            change_look(Look::normal);
             on_deactivated();
         }
         if (impl_->own_cursor)
@@ -166,10 +183,13 @@ EventResult BasicButton::on_event(const events::Event& event) {
             return false;
         const bool was_selected = impl_->selected;
         impl_->selected = !was_selected;
-        if (was_selected)
+        if (was_selected) {
+            change_look(hover_look());
             on_deselected();
-        else
+        } else {
+            change_look(Look::selected);
             on_selected();
+        }
         return true;
     }
     if (const auto* release = dynamic_cast<const SelectReleaseEvent*>(&event)) {
@@ -177,6 +197,7 @@ EventResult BasicButton::on_event(const events::Event& event) {
             return false;
         // A click often closes what holds the button: it may be gone after each call.
         LivenessRef<Control> self(this);
+        change_look(hover_look());
         on_deselected();
         if (self.alive() && contains(release->cursor_position()) && impl_->on_click)
             impl_->on_click();

@@ -3,8 +3,8 @@
 // and selected (the select button went down on it and is not up yet), turns cursor events
 // into the four notifications on_selected / on_deselected / on_activated / on_deactivated,
 // plays a sound for each, can hit-test through an input-mask image and calls its owner's
-// callbacks. It draws nothing: derived buttons change their look in the notifications after
-// calling the base version.
+// callbacks. It draws nothing: it keeps the look the button shows (look()), which derived
+// buttons read when they draw.
 //
 // A press or position event that a control above already took is left alone: a taken
 // position event counts as "not over me".
@@ -26,6 +26,12 @@ namespace tovek::tandry {
 class BasicButton : public Control {
 public:
     enum State : int { normal_state = 0, active_state = 1, selected_state = 2, disabled_state = 3 };
+    // A look follows the order things happened, not only the two flags: a press or
+    // set_selected(true) shows the selected look, with or without the cursor over the button;
+    // a release or an unselect returns to the look of the hover; the cursor leaving shows the
+    // normal look and coming back while held the selected one. A disabled look is the drawing
+    // button's own.
+    enum class Look { normal, active, selected };
 
     BasicButton();
     // Reads "/input_mask" (an image) and "/sound" (its "path", a name holding "%state%") under
@@ -49,6 +55,7 @@ public:
     int state() const;
     bool is_selected() const;
     bool is_active() const;
+    Look look() const;
     // True runs on_selected and then the click callback; false runs on_deselected.
     void set_selected(bool selected);
     void deselect() { set_selected(false); }
@@ -68,9 +75,17 @@ public:
 
 protected:
     void play_state_sound(const std::string& state_name);
+    // Shows the look until the next notification (the caller asks for the redraw).
+    void set_look(Look look);
+    // The look of the hover alone: active while the cursor is over the button, else normal.
+    Look hover_look() const;
+    // Runs before each change of look: brings the pictures up to date.
+    virtual void refresh_looks() {}
 
 private:
     struct Impl;
+    // Before each notification: the look the notification leads to, marked for redrawing.
+    void change_look(Look look);
     void load_skin(const std::string& skin_path);
     void update_own_cursor(bool taken, bool inside);
     void restore_cursor();
@@ -78,18 +93,24 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-// The look a push button shows after each notification: pressed shows the selected look,
-// hovered the active one, and a release returns to the look of the hover.
+// The pictures of a push button's looks.
 template <class Picture>
 struct PushButtonLooks {
     Picture* normal = nullptr;
     Picture* active = nullptr;
     Picture* selected = nullptr;
 
-    Picture* after_selected() const { return selected; }
-    Picture* after_deselected(const BasicButton& button) const { return button.is_active() ? active : normal; }
-    Picture* after_activated(const BasicButton& button) const { return button.is_selected() ? selected : active; }
-    Picture* after_deactivated() const { return normal; }
+    Picture* of(BasicButton::Look look) const {
+        switch (look) {
+        case BasicButton::Look::active:
+            return active;
+        case BasicButton::Look::selected:
+            return selected;
+        case BasicButton::Look::normal:
+            break;
+        }
+        return normal;
+    }
 };
 
 // The template with every "%state%" replaced by the name (inserted text is not scanned again).

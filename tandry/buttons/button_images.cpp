@@ -40,7 +40,6 @@ void RenderedLooks::render(int width, int height, float select_scale, const Pain
     active = paint_look(active_look);
     disabled = paint_look(disabled_look);
     selected = active ? scaled_about_centre(*active, select_scale) : nullptr;
-    current = normal.get();
 }
 
 void RenderedLooks::clear() {
@@ -48,11 +47,10 @@ void RenderedLooks::clear() {
     active.reset();
     selected.reset();
     disabled.reset();
-    current = nullptr;
 }
 
-Lumo::MemoryImage* RenderedLooks::shown(bool enabled) const {
-    return !enabled && disabled ? disabled.get() : current;
+Lumo::MemoryImage* RenderedLooks::shown(bool enabled, BasicButton::Look look) const {
+    return !enabled && disabled ? disabled.get() : push_looks().of(look);
 }
 
 }  // namespace tovek::tandry

@@ -23,8 +23,7 @@ std::unique_ptr<Lumo::MemoryImage> blank_image(int width, int height);
 // is cropped.
 std::unique_ptr<Lumo::MemoryImage> scaled_about_centre(Lumo::MemoryImage& source, float scale);
 
-// The looks of a text button rendered in advance, each with its font and colour, and the one
-// shown now.
+// The looks of a text button rendered in advance, each with its font and colour.
 struct RenderedLooks {
     enum Look { normal_look, active_look, disabled_look };
     using Painter = std::function<void(Lumo::Graphics& graphics, Lumo::Font& font, const Lumo::Color& color)>;
@@ -37,15 +36,14 @@ struct RenderedLooks {
     std::unique_ptr<Lumo::MemoryImage> active;
     std::unique_ptr<Lumo::MemoryImage> selected;
     std::unique_ptr<Lumo::MemoryImage> disabled;
-    Lumo::MemoryImage* current = nullptr;
 
     // Paints the normal, active and disabled looks, in that order, into blank images of the
-    // size with their fonts and colours, makes the selected look from the active one and shows
-    // the normal look. Needs the normal font.
+    // size with their fonts and colours and makes the selected look from the active one. Needs
+    // the normal font.
     void render(int width, int height, float select_scale, const Painter& paint);
     void clear();
-    // The disabled look while the button is disabled and there is one, else the current.
-    Lumo::MemoryImage* shown(bool enabled) const;
+    // The disabled look while the button is disabled and there is one, else the look's.
+    Lumo::MemoryImage* shown(bool enabled, BasicButton::Look look) const;
     PushButtonLooks<Lumo::MemoryImage> push_looks() const { return {normal.get(), active.get(), selected.get()}; }
 };
 

@@ -21,7 +21,6 @@ Lumo::Image* find_look(const std::string& skin_path, const char* look) {
 struct ImagePushButton::Impl {
     PushButtonLooks<Lumo::Image> looks;
     Lumo::Image* disabled = nullptr;
-    Lumo::Image* current = nullptr;
 };
 
 ImagePushButton::ImagePushButton() : impl_(std::make_unique<Impl>()) {}
@@ -34,97 +33,64 @@ ImagePushButton::ImagePushButton(Control* parent, const std::string& skin_path)
     impl_->looks.active = find_look(skin_path, "/active");
     impl_->looks.selected = find_look(skin_path, "/selected");
     impl_->disabled = find_look(skin_path, "/disabled");
-    impl_->current = impl_->looks.normal;
 }
 
 ImagePushButton::~ImagePushButton() = default;
 
 void ImagePushButton::set_normal_image(Lumo::Image* image) {
     impl_->looks.normal = image;
-    impl_->current = image;
+    set_look(Look::normal);
 }
 void ImagePushButton::set_active_image(Lumo::Image* image) { impl_->looks.active = image; }
 void ImagePushButton::set_selected_image(Lumo::Image* image) { impl_->looks.selected = image; }
 void ImagePushButton::set_disabled_image(Lumo::Image* image) { impl_->disabled = image; }
-Lumo::Image* ImagePushButton::current_image() const { return impl_->current; }
-
-void ImagePushButton::show(Lumo::Image* image) {
-    impl_->current = image;
-    invalidate();
-}
+Lumo::Image* ImagePushButton::current_image() const { return impl_->looks.of(look()); }
 
 void ImagePushButton::on_draw(Lumo::Graphics& graphics) {
-    Lumo::Image* image = !is_enabled() && impl_->disabled ? impl_->disabled : impl_->current;
+    Lumo::Image* image = !is_enabled() && impl_->disabled ? impl_->disabled : current_image();
     if (!image)
         return;
     const math::Dimensions2I size = dimensions();
     graphics.DrawImageStretched(image, 0, 0, size.width, size.height);
 }
 
-void ImagePushButton::on_selected() {
-    BasicButton::on_selected();
-    show(impl_->looks.after_selected());
-}
-
-void ImagePushButton::on_deselected() {
-    BasicButton::on_deselected();
-    show(impl_->looks.after_deselected(*this));
-}
-
-void ImagePushButton::on_activated() {
-    BasicButton::on_activated();
-    show(impl_->looks.after_activated(*this));
-}
-
-void ImagePushButton::on_deactivated() {
-    BasicButton::on_deactivated();
-    show(impl_->looks.after_deactivated());
-}
-
 // ---- ImageCheckButton ----
 
 struct ImageCheckButton::Impl {
-    Lumo::Image* normal = nullptr;
-    Lumo::Image* active = nullptr;
-    Lumo::Image* selected = nullptr;
+    PushButtonLooks<Lumo::Image> unchecked;
+    PushButtonLooks<Lumo::Image> checked_looks;
     Lumo::Image* disabled = nullptr;
-    Lumo::Image* checked_normal = nullptr;
-    Lumo::Image* checked_active = nullptr;
-    Lumo::Image* checked_selected = nullptr;
     Lumo::Image* checked_disabled = nullptr;
-    Lumo::Image* current = nullptr;
     bool checked = false;
     std::function<void(bool)> on_check_changed;
 };
 
 ImageCheckButton::ImageCheckButton(Control* parent, const std::string& skin_path)
     : BasicButton(parent, skin_path), impl_(std::make_unique<Impl>()) {
-    impl_->normal = find_look(skin_path, "/normal");
-    impl_->active = find_look(skin_path, "/active");
-    impl_->selected = find_look(skin_path, "/selected");
+    impl_->unchecked.normal = find_look(skin_path, "/normal");
+    impl_->unchecked.active = find_look(skin_path, "/active");
+    impl_->unchecked.selected = find_look(skin_path, "/selected");
     impl_->disabled = find_look(skin_path, "/disabled");
-    impl_->checked_normal = find_look(skin_path, "/checked-normal");
-    impl_->checked_active = find_look(skin_path, "/checked-active");
-    impl_->checked_selected = find_look(skin_path, "/checked-selected");
+    impl_->checked_looks.normal = find_look(skin_path, "/checked-normal");
+    impl_->checked_looks.active = find_look(skin_path, "/checked-active");
+    impl_->checked_looks.selected = find_look(skin_path, "/checked-selected");
     impl_->checked_disabled = find_look(skin_path, "/checked-disabled");
-    impl_->current = impl_->normal;
 }
 
 ImageCheckButton::~ImageCheckButton() = default;
 
-void ImageCheckButton::set_normal_image(Lumo::Image* image) {
-    impl_->normal = image;
-    if (!impl_->current)
-        impl_->current = image;
-}
-void ImageCheckButton::set_active_image(Lumo::Image* image) { impl_->active = image; }
-void ImageCheckButton::set_selected_image(Lumo::Image* image) { impl_->selected = image; }
+void ImageCheckButton::set_normal_image(Lumo::Image* image) { impl_->unchecked.normal = image; }
+void ImageCheckButton::set_active_image(Lumo::Image* image) { impl_->unchecked.active = image; }
+void ImageCheckButton::set_selected_image(Lumo::Image* image) { impl_->unchecked.selected = image; }
 void ImageCheckButton::set_disabled_image(Lumo::Image* image) { impl_->disabled = image; }
-void ImageCheckButton::set_checked_normal_image(Lumo::Image* image) { impl_->checked_normal = image; }
-void ImageCheckButton::set_checked_active_image(Lumo::Image* image) { impl_->checked_active = image; }
-void ImageCheckButton::set_checked_selected_image(Lumo::Image* image) { impl_->checked_selected = image; }
+void ImageCheckButton::set_checked_normal_image(Lumo::Image* image) { impl_->checked_looks.normal = image; }
+void ImageCheckButton::set_checked_active_image(Lumo::Image* image) { impl_->checked_looks.active = image; }
+void ImageCheckButton::set_checked_selected_image(Lumo::Image* image) { impl_->checked_looks.selected = image; }
 void ImageCheckButton::set_checked_disabled_image(Lumo::Image* image) { impl_->checked_disabled = image; }
-Lumo::Image* ImageCheckButton::current_image() const { return impl_->current; }
+
+Lumo::Image* ImageCheckButton::current_image() const {
+    return (impl_->checked ? impl_->checked_looks : impl_->unchecked).of(look());
+}
 
 void ImageCheckButton::set_on_check_changed(std::function<void(bool)> callback) {
     impl_->on_check_changed = std::move(callback);
@@ -132,23 +98,13 @@ void ImageCheckButton::set_on_check_changed(std::function<void(bool)> callback) 
 
 bool ImageCheckButton::is_checked() const { return impl_->checked; }
 
-// Every change of look is marked for redrawing: a widget layer that redraws only dirty
-// widgets would otherwise never show the toggle.
-void ImageCheckButton::show(Lumo::Image* image) {
-    if (image == impl_->current)
-        return;
-    impl_->current = image;
-    invalidate();
-}
-
+// A toggle during a press shows the look of the hover, as a release would.
 void ImageCheckButton::set_checked(bool checked) {
     if (checked == impl_->checked)
         return;
     impl_->checked = checked;
-    if (checked)
-        show(is_active() ? impl_->checked_active : impl_->checked_normal);
-    else
-        show(is_active() ? impl_->active : impl_->normal);
+    set_look(hover_look());
+    invalidate();
     if (impl_->on_check_changed)
         impl_->on_check_changed(checked);
 }
@@ -158,34 +114,14 @@ void ImageCheckButton::on_draw(Lumo::Graphics& graphics) {
         graphics.DrawImage(impl_->disabled, 0, 0);
         return;
     }
-    if (impl_->current)
-        graphics.DrawImage(impl_->current, 0, 0);
-}
-
-void ImageCheckButton::on_selected() {
-    BasicButton::on_selected();
-    show(impl_->checked ? impl_->checked_selected : impl_->selected);
+    if (Lumo::Image* image = current_image())
+        graphics.DrawImage(image, 0, 0);
 }
 
 void ImageCheckButton::on_deselected() {
     BasicButton::on_deselected();
     if (is_active())
         set_checked(!impl_->checked);
-    else
-        show(impl_->checked ? impl_->checked_normal : impl_->normal);
-}
-
-void ImageCheckButton::on_activated() {
-    BasicButton::on_activated();
-    if (impl_->checked)
-        show(is_selected() ? impl_->checked_selected : impl_->checked_active);
-    else
-        show(is_selected() ? impl_->selected : impl_->active);
-}
-
-void ImageCheckButton::on_deactivated() {
-    BasicButton::on_deactivated();
-    show(impl_->checked ? impl_->checked_normal : impl_->normal);
 }
 
 // ---- Button ----

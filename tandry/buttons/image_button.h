@@ -30,7 +30,7 @@ public:
     ImagePushButton(Control* parent, const std::string& skin_path);
     ~ImagePushButton() override;
 
-    // Also makes the image current.
+    // Also returns the button to its normal look.
     void set_normal_image(Lumo::Image* image);
     void set_active_image(Lumo::Image* image);
     void set_selected_image(Lumo::Image* image);
@@ -40,14 +40,9 @@ public:
     bool is_layout_editable() const override { return true; }
     // The look stretched over the control; a disabled button with a disabled image shows it.
     void on_draw(Lumo::Graphics& graphics) override;
-    void on_selected() override;
-    void on_deselected() override;
-    void on_activated() override;
-    void on_deactivated() override;
 
 private:
     struct Impl;
-    void show(Lumo::Image* image);
     std::unique_ptr<Impl> impl_;
 };
 
@@ -58,7 +53,7 @@ public:
     ImageCheckButton(Control* parent, const std::string& skin_path);
     ~ImageCheckButton() override;
 
-    // Makes the image current only when there is none yet.
+    // A new image shows at once when its look is the one shown.
     void set_normal_image(Lumo::Image* image);
     void set_active_image(Lumo::Image* image);
     void set_selected_image(Lumo::Image* image);
@@ -77,15 +72,11 @@ public:
     bool is_layout_editable() const override { return true; }
     // A disabled button shows "/disabled" at its own size, checked or not.
     void on_draw(Lumo::Graphics& graphics) override;
-    void on_selected() override;
     // The release of a click: toggles while the cursor is over the button.
     void on_deselected() override;
-    void on_activated() override;
-    void on_deactivated() override;
 
 private:
     struct Impl;
-    void show(Lumo::Image* image);
     std::unique_ptr<Impl> impl_;
 };
 

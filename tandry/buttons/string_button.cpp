@@ -203,7 +203,7 @@ void StringButton::set_editing(bool editing) { impl_->editing = editing; }
 void StringButton::disable_dimensions_property() { impl_->write_dimensions = false; }
 RectanglePropertyHolder& StringButton::holder() { return *impl_->holder; }
 TextSpot& StringButton::label_spot() { return impl_->label; }
-Lumo::MemoryImage* StringButton::current_image() const { return impl_->looks.current; }
+Lumo::MemoryImage* StringButton::current_image() const { return impl_->looks.push_looks().of(look()); }
 
 // Takes the edit marker out of the skin text.
 void StringButton::end_edit() {
@@ -240,6 +240,8 @@ void StringButton::render_state_images() {
                                label.set_color(color);
                                label.draw(graphics);
                            });
+            // New pictures start from the normal look.
+            set_look(Look::normal);
             math::Dimensions2I size = box;
             if (d.back_image) {
                 size.width = std::max(size.width, d.back_image->GetWidth());
@@ -261,7 +263,7 @@ void StringButton::render_if_stale() {
 void StringButton::on_draw(Lumo::Graphics& graphics) {
     render_if_stale();
     Impl& d = *impl_;
-    Lumo::MemoryImage* image = d.looks.shown(is_enabled());
+    Lumo::MemoryImage* image = d.looks.shown(is_enabled(), look());
     if (!image)
         return;
     if (d.back_image)
@@ -272,34 +274,7 @@ void StringButton::on_draw(Lumo::Graphics& graphics) {
         graphics.DrawImageRotated(image, d.back_offset.x, d.back_offset.y, d.angle, d.back_offset.x, d.back_offset.y);
 }
 
-void StringButton::show(Lumo::MemoryImage* image) {
-    impl_->looks.current = image;
-    invalidate();
-}
-
-void StringButton::on_selected() {
-    render_if_stale();
-    BasicButton::on_selected();
-    show(impl_->looks.push_looks().after_selected());
-}
-
-void StringButton::on_deselected() {
-    render_if_stale();
-    BasicButton::on_deselected();
-    show(impl_->looks.push_looks().after_deselected(*this));
-}
-
-void StringButton::on_activated() {
-    render_if_stale();
-    BasicButton::on_activated();
-    show(impl_->looks.push_looks().after_activated(*this));
-}
-
-void StringButton::on_deactivated() {
-    render_if_stale();
-    BasicButton::on_deactivated();
-    show(impl_->looks.push_looks().after_deactivated());
-}
+void StringButton::refresh_looks() { render_if_stale(); }
 
 // ---- in-place editing ----
 

@@ -83,10 +83,10 @@ public:
     Lumo::MemoryImage* current_image() const;
 
     void on_draw(Lumo::Graphics& graphics) override;
-    void on_selected() override;
-    void on_deselected() override;
-    void on_activated() override;
-    void on_deactivated() override;
+
+protected:
+    // A label or style changed since the last render renders before the look changes.
+    void refresh_looks() override;
 
 private:
     struct Impl;
@@ -95,7 +95,6 @@ private:
                     std::shared_ptr<StringButtonFontLoader> loader);
     void render_state_images();
     void render_if_stale();
-    void show(Lumo::MemoryImage* image);
     void end_edit();
 
     std::unique_ptr<Impl> impl_;

@@ -107,7 +107,7 @@ void StringPushButton::set_label(const std::wstring& label) {
 
 const std::wstring& StringPushButton::label() const { return impl_->label; }
 
-Lumo::MemoryImage* StringPushButton::current_image() const { return impl_->looks.current; }
+Lumo::MemoryImage* StringPushButton::current_image() const { return impl_->looks.push_looks().of(look()); }
 
 void StringPushButton::render() {
     Impl& d = *impl_;
@@ -123,37 +123,14 @@ void StringPushButton::render() {
                        look_font.DrawString(&graphics, 0, baseline, d.label, color, Lumo::Rect(0, 0, width, height));
                    });
     set_dimensions({width, height});
-    show(d.looks.normal.get());
-}
-
-void StringPushButton::show(Lumo::MemoryImage* image) {
-    impl_->looks.current = image;
+    // New pictures start from the normal look.
+    set_look(Look::normal);
     invalidate();
 }
 
 void StringPushButton::on_draw(Lumo::Graphics& graphics) {
-    if (Lumo::MemoryImage* image = impl_->looks.shown(is_enabled()))
+    if (Lumo::MemoryImage* image = impl_->looks.shown(is_enabled(), look()))
         graphics.DrawImage(image, 0, 0);
-}
-
-void StringPushButton::on_selected() {
-    BasicButton::on_selected();
-    show(impl_->looks.push_looks().after_selected());
-}
-
-void StringPushButton::on_deselected() {
-    BasicButton::on_deselected();
-    show(impl_->looks.push_looks().after_deselected(*this));
-}
-
-void StringPushButton::on_activated() {
-    BasicButton::on_activated();
-    show(impl_->looks.push_looks().after_activated(*this));
-}
-
-void StringPushButton::on_deactivated() {
-    BasicButton::on_deactivated();
-    show(impl_->looks.push_looks().after_deactivated());
 }
 
 }  // namespace tovek::tandry

@@ -51,17 +51,12 @@ public:
 
     bool is_layout_editable() const override { return true; }
     void on_draw(Lumo::Graphics& graphics) override;
-    void on_selected() override;
-    void on_deselected() override;
-    void on_activated() override;
-    void on_deactivated() override;
 
 private:
     struct Impl;
     void load_skin(const std::string& skin_path);
     void load_style(const std::string& skin_path, const std::string& style_path);
     void render();
-    void show(Lumo::MemoryImage* image);
 
     std::unique_ptr<Impl> impl_;
 };
