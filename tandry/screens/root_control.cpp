@@ -179,6 +179,15 @@ ScreenControl::DrawnState ScreenControl::drawn_state() const {
 }
 
 void ScreenControl::mark_changes() {
+    // Without partial redraws every mark is a whole redraw: the update pass marks the control,
+    // and the background's pictures are not compared. The first update after they come on
+    // marks the whole control (it did not report its own changes before) and keeps the
+    // picture to compare the next with.
+    const Lumo::WidgetManager* manager = widget()->manager;
+    if (!manager || !manager->partialRedraws) {
+        widget()->reportsOwnChanges = false;
+        return;
+    }
     // Asked every update, so that the driver's last picture is the one drawn last.
     const bool known = !has_a3d_background() || background_animation_driver()->changed_areas(*a3d_background_, moved_);
     if (!has_a3d_background())

@@ -96,9 +96,9 @@ private:
         bool operator==(const DrawnState&) const = default;
     };
     DrawnState drawn_state() const;
-    // Marks what changed on the screen since the last update: where the screen draws steadily
-    // (BasicScreen::draws_steadily), only where the background animation moved; otherwise the
-    // update pass marks the whole control.
+    // Marks what changed on the screen since the last update: with partial redraws on, where
+    // the screen draws steadily (BasicScreen::draws_steadily), only where the background
+    // animation moved; otherwise the update pass marks the whole control.
     void mark_changes();
     void read_background();
     void load_a3d_file(const std::string& path);

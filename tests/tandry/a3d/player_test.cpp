@@ -195,18 +195,42 @@ TEST_F(PlayerScreens, ASteadyScreenRedrawsWhereItsBackgroundMovedAsAWholeRedrawD
     manager_.DrawWidgetTree();
     EXPECT_TRUE(screen.control()->widget()->reportsOwnChanges);
     int partial = 0;
-    for (int update = 1; update <= 8; ++update) {
-        SCOPED_TRACE(update);
-        manager_.UpdateAllWidgets();
-        if (!manager_.DrawWidgetTree())
-            continue;
-        partial += manager_.lastDrawPartial ? 1 : 0;
-        Lumo::MemoryImage whole;
-        whole.CreateEmpty(800, 600);
-        Lumo::Graphics graphics(&whole);
-        manager_.DrawTreeInto(&graphics);
-        ASSERT_TRUE(std::equal(whole.GetBits(), whole.GetBits() + 800 * 600, screen_image.GetBits()));
+    // Off, a draw redraws the marked top-level widgets whole, over what the last draw left (here
+    // the screen over its own last frame, not over the ground): only on are frames compared.
+    const auto draw_updates = [&](int count, bool compare) {
+        for (int update = 1; update <= count; ++update) {
+            SCOPED_TRACE(update);
+            manager_.UpdateAllWidgets();
+            if (!manager_.DrawWidgetTree())
+                continue;
+            partial += manager_.lastDrawPartial ? 1 : 0;
+            if (!compare)
+                continue;
+            Lumo::MemoryImage whole;
+            whole.CreateEmpty(800, 600);
+            Lumo::Graphics graphics(&whole);
+            manager_.DrawTreeInto(&graphics);
+            ASSERT_TRUE(std::equal(whole.GetBits(), whole.GetBits() + 800 * 600, screen_image.GetBits()));
+        }
+    };
+    draw_updates(8, true);
+    EXPECT_GT(partial, 0);
+    // Switched off, the background's pictures are not compared and the control is marked whole;
+    // switched on again, the regions start from a whole redraw, not from the picture kept before.
+    manager_.partialRedraws = false;
+    partial = 0;
+    {
+        SCOPED_TRACE("off");
+        draw_updates(3, false);
     }
+    EXPECT_FALSE(screen.control()->widget()->reportsOwnChanges);
+    EXPECT_EQ(partial, 0);
+    manager_.partialRedraws = true;
+    {
+        SCOPED_TRACE("on again");
+        draw_updates(8, true);
+    }
+    EXPECT_TRUE(screen.control()->widget()->reportsOwnChanges);
     EXPECT_GT(partial, 0);
     manager_.RemoveChild(ground.widget());
     manager_.screenImage = nullptr;
