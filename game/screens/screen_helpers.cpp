@@ -83,7 +83,8 @@ WalkingBug make_walking_bug(const std::string& group, bool faces_left) {
 
 math::Point2I text_beside_walker(const math::Point2I& bug, const math::Dimensions2I& frame, const math::Dimensions2I& text,
                                  int window_width) {
-    const int x = std::min(bug.x + frame.width, window_width - text.width);
+    const int right = bug.x + frame.width;
+    const int x = right + text.width <= window_width ? right : bug.x - text.width;
     return math::Point2I(x, bug.y + (frame.height - text.height) / 2);
 }
 

@@ -50,8 +50,9 @@ struct WalkingBug {
 WalkingBug make_walking_bug(const std::string& group, bool faces_left);
 
 // Where a loading screen's percentage text of the size goes beside the walking bug at `bug`
-// (its frame of the size): right of the bug and centred on its height, but never past the
-// window's right edge while the bug walks in from there.
+// (its frame of the size), centred on its height: right of the bug while it fits inside the
+// window; while the bug walks in from the right edge, where it does not, left of the bug. Either
+// way the text's rectangle never meets the bug's frame.
 math::Point2I text_beside_walker(const math::Point2I& bug, const math::Dimensions2I& frame, const math::Dimensions2I& text,
                                  int window_width);
 

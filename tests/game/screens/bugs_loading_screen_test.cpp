@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -19,7 +20,9 @@
 #include <vector>
 
 #include "foundation/exception.h"
+#include "foundation/math_types.h"
 #include "game/base/job_run.h"
+#include "game/screens/screen_helpers.h"
 #include "platform/clock.h"
 #include "tandry/properties/tandry_property_holder.h"
 #include "tandry/spots/animation_spot.h"
@@ -261,6 +264,62 @@ TEST_F(BugsLoadingScreenTest, TheWalkerCrossesTheWindowWithItsText) {
     EXPECT_EQ(text.x, 40) << "right of the bug";
     EXPECT_EQ(text.y, 290 + (20 - screen.percent_text().dimensions().height) / 2);
     EXPECT_EQ(screen.percent_text().text(), L"Loading... 100%");
+}
+
+// The text's rectangle and the walker's frame share no pixel.
+bool apart(const tovek::math::Point2I& text_at, const tovek::math::Dimensions2I& text, const tovek::math::Point2I& bug,
+           const tovek::math::Dimensions2I& frame) {
+    return tovek::math::Rect2(text_at, text).intersection(tovek::math::Rect2(bug, frame)).is_empty();
+}
+
+TEST(TextBesideWalker, AtEveryPlaceOfTheWalkTheTextKeepsClearOfTheBugAndInsideTheWindow) {
+    struct Case {
+        const char* name;
+        tovek::math::Dimensions2I frame;
+        tovek::math::Dimensions2I text;
+    } cases[] = {
+        {"the sample's snail and a short text", {48, 40}, {120, 18}},
+        {"a wide bug and a long text", {56, 48}, {190, 22}},
+        {"a text taller than the bug", {20, 10}, {150, 30}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int y = 300 - c.frame.height / 2;
+        for (int x = 800; x >= 0; --x) {
+            const tovek::math::Point2I bug(x, y);
+            const tovek::math::Point2I at = text_beside_walker(bug, c.frame, c.text, 800);
+            ASSERT_TRUE(apart(at, c.text, bug, c.frame)) << "the bug at " << x;
+            ASSERT_GE(at.x, 0) << "the bug at " << x;
+            ASSERT_LE(at.x + c.text.width, 800) << "the bug at " << x;
+            ASSERT_EQ(at.y, y + (c.frame.height - c.text.height) / 2);
+            // Right of the bug wherever the window has room for it there.
+            if (x + c.frame.width + c.text.width <= 800) {
+                ASSERT_EQ(at.x, x + c.frame.width) << "the bug at " << x;
+            }
+        }
+    }
+}
+
+TEST_F(BugsLoadingScreenTest, AtEveryPercentageTheTextKeepsClearOfTheWalker) {
+    // The sample's snail and the loading font.
+    game_screens_test::GameDriver::set_language_property("root/loading", "bugs", "snail");
+    BugLoadingScreen& screen = start({"snail"}, std::make_unique<ScriptedLoader>());
+    const tovek::tandry::AnimationSpot* walker = screen.walker();
+    ASSERT_NE(walker, nullptr);
+    const tovek::math::Dimensions2I frame = walker->frame_data()->frame_size();
+    std::set<std::wstring> seen;
+    for (int i = 0; i < 2000 && screen.active(); ++i) {
+        update();
+        const tovek::tandry::StringSpot& text = screen.percent_text();
+        seen.insert(text.text());
+        ASSERT_TRUE(apart(text.position(), text.dimensions(), walker->position(), frame))
+            << "\"" << std::string(text.text().begin(), text.text().end()) << "\" with the walker at "
+            << walker->position().x;
+        ASSERT_GE(text.position().x, 0);
+        ASSERT_LE(text.position().x + text.dimensions().width, 800);
+    }
+    EXPECT_FALSE(screen.active()) << "the bar filled";
+    EXPECT_EQ(seen.size(), 101u) << "every percentage from 0 to 100 was shown";
 }
 
 TEST_F(BugsLoadingScreenTest, WithoutABugPictureThereIsNoWalker) {

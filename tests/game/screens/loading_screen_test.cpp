@@ -27,6 +27,12 @@ std::wstring percent_text(float shown) {
     return L"Loading... " + std::to_wstring(static_cast<int>(shown * 100.0f + 0.5f)) + L"%";
 }
 
+// The percentage's rectangle and the bug's share no pixel.
+bool text_clear_of(const tovek::tandry::AnimationSpot& bug, const tovek::tandry::StringSpot& text) {
+    const tovek::math::Rect2 bug_rect(bug.position(), bug.dimensions());
+    return tovek::math::Rect2(text.position(), text.dimensions()).intersection(bug_rect).is_empty();
+}
+
 class LoadingScreenTest : public ::testing::Test {
 protected:
     void start() {
@@ -110,12 +116,14 @@ TEST_F(LoadingScreenTest, TheBugWalksInFromTheRightEdgeWithThePercentBesideIt) {
     game_.step();
     EXPECT_NEAR(snail->position().x, static_cast<int>((1.0f - loading()->shown()) * 800.0f + 0.5f), 1);
     const tovek::tandry::StringSpot& text = loading()->text();
-    EXPECT_EQ(text.position().x + text.dimensions().width, 800) << "the percentage stays inside the window";
+    EXPECT_EQ(text.position().x + text.dimensions().width, snail->position().x)
+        << "the bug walking in from the edge: the percentage left of it, inside the window";
     // It moves with the updates (a step of the driver may hold two), until a fifth of the
     // group is loaded, whatever the group's size.
     for (int i = 0; i < 3 || (loading()->loaded() < 0.2f && i < 200); ++i) {
         game_.step();
         EXPECT_NEAR(snail->position().x, static_cast<int>((1.0f - loading()->shown()) * 800.0f + 0.5f), 1);
+        EXPECT_TRUE(text_clear_of(*snail, loading()->text())) << "the bug at " << snail->position().x;
     }
     ASSERT_GE(loading()->loaded(), 0.2f);
     ASSERT_LT(loading()->loaded(), 0.9f);
@@ -128,9 +136,11 @@ TEST_F(LoadingScreenTest, TheBugWalksInFromTheRightEdgeWithThePercentBesideIt) {
         game_.step();
     EXPECT_NEAR(snail->position().x, static_cast<int>((1.0f - loading()->shown()) * 800.0f + 0.5f), 1);
     EXPECT_LT(snail->position().x, 800 - 100) << "the click caught the bug up";
-    // Beside the bug, as far as the window's edge lets it.
-    EXPECT_EQ(loading()->text().position().x, std::min(snail->position().x + 20, 800 - text.dimensions().width));
-    EXPECT_GT(loading()->text().position().x, snail->position().x) << "never over the bug";
+    // Beside the bug: right of it where the window has room, else left of it; never over it.
+    const int right = snail->position().x + 20;
+    EXPECT_EQ(loading()->text().position().x,
+              right + text.dimensions().width <= 800 ? right : snail->position().x - text.dimensions().width);
+    EXPECT_TRUE(text_clear_of(*snail, loading()->text())) << "never over the bug";
     EXPECT_EQ(loading()->text().text(), percent_text(loading()->shown()));
 }
 
