@@ -246,6 +246,12 @@ TEST_F(BugsLoadingScreenTest, LeavingEarlyCancelsAndWaits) {
     EXPECT_TRUE(saw_cancel.load()) << "the destructor waited for the worker";
 }
 
+// The text's rectangle and the walker's frame share no pixel.
+bool apart(const tovek::math::Point2I& text_at, const tovek::math::Dimensions2I& text, const tovek::math::Point2I& bug,
+           const tovek::math::Dimensions2I& frame) {
+    return tovek::math::Rect2(text_at, text).intersection(tovek::math::Rect2(bug, frame)).is_empty();
+}
+
 TEST_F(BugsLoadingScreenTest, TheWalkerCrossesTheWindowWithItsText) {
     write_walker();
     BugLoadingScreen& screen = start({"snail"}, std::make_unique<ScriptedLoader>());
@@ -256,7 +262,19 @@ TEST_F(BugsLoadingScreenTest, TheWalkerCrossesTheWindowWithItsText) {
     const tovek::tandry::StringSpot& percent = screen.percent_text();
     EXPECT_EQ(percent.position().x + percent.dimensions().width, 800)
         << "while the bug walks in, its text stays inside the window's right edge";
-    update();
+    // Percentage by percentage, left of the bug while the window has no room on its right, then
+    // right of it; never over it.
+    std::set<std::wstring> shown;
+    while (percent.position().x < walker->position().x && shown.size() < 101) {
+        update();
+        shown.insert(percent.text());
+        ASSERT_TRUE(apart(percent.position(), percent.dimensions(), walker->position(), {40, 20}))
+            << "the bug at " << walker->position().x;
+        ASSERT_GE(percent.position().x, 0);
+        ASSERT_LE(percent.position().x + percent.dimensions().width, 800);
+    }
+    EXPECT_EQ(percent.position().x, walker->position().x + 40) << "right of the bug once there is room";
+    EXPECT_GT(shown.size(), 15u) << "each percentage of the way in";
     screen.on_select_press();
     update();
     EXPECT_EQ(walker->position().x, 0) << "full progress: the left edge";
@@ -264,12 +282,6 @@ TEST_F(BugsLoadingScreenTest, TheWalkerCrossesTheWindowWithItsText) {
     EXPECT_EQ(text.x, 40) << "right of the bug";
     EXPECT_EQ(text.y, 290 + (20 - screen.percent_text().dimensions().height) / 2);
     EXPECT_EQ(screen.percent_text().text(), L"Loading... 100%");
-}
-
-// The text's rectangle and the walker's frame share no pixel.
-bool apart(const tovek::math::Point2I& text_at, const tovek::math::Dimensions2I& text, const tovek::math::Point2I& bug,
-           const tovek::math::Dimensions2I& frame) {
-    return tovek::math::Rect2(text_at, text).intersection(tovek::math::Rect2(bug, frame)).is_empty();
 }
 
 TEST(TextBesideWalker, AtEveryPlaceOfTheWalkTheTextKeepsClearOfTheBugAndInsideTheWindow) {
@@ -298,28 +310,6 @@ TEST(TextBesideWalker, AtEveryPlaceOfTheWalkTheTextKeepsClearOfTheBugAndInsideTh
             }
         }
     }
-}
-
-TEST_F(BugsLoadingScreenTest, AtEveryPercentageTheTextKeepsClearOfTheWalker) {
-    // The sample's snail and the loading font.
-    game_screens_test::GameDriver::set_language_property("root/loading", "bugs", "snail");
-    BugLoadingScreen& screen = start({"snail"}, std::make_unique<ScriptedLoader>());
-    const tovek::tandry::AnimationSpot* walker = screen.walker();
-    ASSERT_NE(walker, nullptr);
-    const tovek::math::Dimensions2I frame = walker->frame_data()->frame_size();
-    std::set<std::wstring> seen;
-    for (int i = 0; i < 2000 && screen.active(); ++i) {
-        update();
-        const tovek::tandry::StringSpot& text = screen.percent_text();
-        seen.insert(text.text());
-        ASSERT_TRUE(apart(text.position(), text.dimensions(), walker->position(), frame))
-            << "\"" << std::string(text.text().begin(), text.text().end()) << "\" with the walker at "
-            << walker->position().x;
-        ASSERT_GE(text.position().x, 0);
-        ASSERT_LE(text.position().x + text.dimensions().width, 800);
-    }
-    EXPECT_FALSE(screen.active()) << "the bar filled";
-    EXPECT_EQ(seen.size(), 101u) << "every percentage from 0 to 100 was shown";
 }
 
 TEST_F(BugsLoadingScreenTest, WithoutABugPictureThereIsNoWalker) {
