@@ -2,8 +2,9 @@
 // their order, the warnings switched off, "no" keeping the shop and "yes" starting the day,
 // the start button before the first vegetation, the idle balloon and what restarts its
 // countdown, one balloon at a time, the ways back to the town, the statistics bar's menu and
-// the stack unwinding after its exit, a hint balloon not stopping the shop's frame, and the
-// town's farm-day loop through the shop.
+// the stack unwinding after its exit, a hint balloon not stopping the shop's frame, the
+// town's farm-day loop through the shop, and the second farm's full boxes sold through the
+// bouquets screen the boxes open.
 #include "game/screens/shop_screen_zeda.h"
 
 #include <gtest/gtest.h>
@@ -16,12 +17,15 @@
 
 #include "game/base/options.h"
 #include "game/controls/buy_shop_item_control.h"
+#include "game/controls/sell_products_control.h"
 #include "game/controls/shop_control.h"
+#include "game/screens/bouquets_screen.h"
 #include "game/screens/game_menu_screen.h"
 #include "game/screens/global_map_screen.h"
 #include "game/screens/screen_helpers.h"
 #include "game/screens/town_screen.h"
 #include "game/screens/tutorial_screen.h"
+#include "game/world/inventory.h"
 #include "game/world/item_kinds.h"
 #include "game/zeda/level_storage.h"
 #include "game/zeda/name_list.h"
@@ -149,6 +153,18 @@ protected:
             manager.on_sub_quest_enabled(quest->sub_quest("deliver"));
         }
         return map;
+    }
+
+    int products_held() {
+        const Product probe;
+        const InventorySection* products = game().inventory_for(probe).section("product");
+        return products ? products->total_count() : 0;
+    }
+    // The first day played and over: the shop's boxes are the flower shop's door from now on.
+    void world_after_first_day() {
+        game().set_mark("first_vegetation");
+        game().start_new_day();
+        ASSERT_EQ(game().day(), 1);
     }
 
     // A point of the shop where no item and no button lies.
@@ -686,6 +702,63 @@ TEST_F(ShopScreenZedaTest, TheTownsFarmDayLoopGoesThroughTheShop) {
     game_.run(3);
     EXPECT_EQ(game_.top_screen(), town) << "left toward the town, the shop stays closed";
     EXPECT_EQ(journal, (std::vector<std::string>{"day"}));
+}
+
+// On Bluebell Hollow's farm, as on the first, full boxes between days are emptied as a player
+// does it: a click on the first box opens the bouquets screen, where each row's "Sell all" sells
+// its flowers (bluebells and camomiles there).
+TEST_F(ShopScreenZedaTest, BluebellHollowsBoxesOpenTheFlowerShopWhoseSellAllEmptiesThem) {
+    for (const char* hint : {"bouquets", "full_bouquet", "bouquet_sell_showed", "bouquets_1", "sell_prod", "box"})
+        user().add_seen_hint(hint);
+    world_after_first_day();
+    farm_.reset();
+    game().leave_town();
+    game().set_location_name("location_2");
+    game().enable_zeda("location_2");
+    game().enter_town();
+    farm_ = std::dynamic_pointer_cast<Zeda>(game().current_zeda());
+    ASSERT_NE(farm_, nullptr);
+    const std::vector<std::string> flowers = {"p_bluebell_1", "p_romashka_1"};
+    const int capacity = farm_->product_storage_capacity();
+    ASSERT_GT(capacity, 0);
+    for (int i = 0; i < capacity; ++i) {
+        auto product = std::make_shared<Product>();
+        product->set_name(flowers[static_cast<std::size_t>(i) % flowers.size()]);
+        game().add_item(product);
+    }
+    ASSERT_EQ(products_held(), capacity) << "the boxes are full";
+    const int money = game().money();
+
+    ShopScreenZeda& shop = open_shop();
+    ShopControl& control = shop.shop_control();
+    auto* boxes = shop_item<tovek::harvora::ProductStorageShopItem>(control);
+    ASSERT_NE(boxes, nullptr);
+    ASSERT_FALSE(boxes->level_pictures().empty());
+    const Point2I first = centre_of(*boxes->level_pictures().front());
+    const Point2I at = control.absolute_position() + tovek::math::Vector2I(first.x, first.y);
+    game_.move_mouse(at.x, at.y);
+    game_.run(2);
+    game_.click(at.x, at.y);
+    ASSERT_TRUE(game_.run_until([&] { return game_.top<BouquetsScreen>() != nullptr; }, 60))
+        << "the box opens the flower shop";
+    BouquetsScreen& flower_shop = *game_.top<BouquetsScreen>();
+    game_.run(30);
+    auto* row = dynamic_cast<tovek::harvora::SellProductsControl*>(flower_shop.sell_control());
+    ASSERT_NE(row, nullptr);
+    EXPECT_TRUE(row->is_enabled());
+    for (std::size_t kind = 0; kind < flowers.size(); ++kind) {
+        ASSERT_FALSE(row->slots().empty());
+        tovek::harvora::SellProductsControl::Slot& slot = *row->slots().front();
+        ASSERT_FALSE(slot.is_empty()) << "a row of flowers to sell";
+        EXPECT_EQ(slot.products().front()->name(), flowers[kind]) << "the rows in the order of the names";
+        ASSERT_TRUE(slot.sell_all_button().is_visible());
+        click_centre(slot.sell_all_button());
+        game_.run(3);
+    }
+    EXPECT_EQ(products_held(), 0) << "Sell all emptied the boxes";
+    EXPECT_GT(game().money(), money) << "and paid for the flowers";
+    click_centre(flower_shop.back_button());
+    EXPECT_TRUE(game_.run_until([&] { return shop_on_top(); }, 60));
 }
 
 // Without the farm day's screen in this build the map refuses the day: nothing passes, and the
