@@ -266,7 +266,7 @@ TEST_F(BugsLoadingScreenTest, TheWalkerCrossesTheWindowWithItsText) {
     // right of it; never over it.
     std::set<std::wstring> shown;
     while (percent.position().x < walker->position().x && shown.size() < 101) {
-        update();
+        game_.run_undrawn(1);
         shown.insert(percent.text());
         ASSERT_TRUE(apart(percent.position(), percent.dimensions(), walker->position(), {40, 20}))
             << "the bug at " << walker->position().x;

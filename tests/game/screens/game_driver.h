@@ -139,6 +139,14 @@ public:
         for (int i = 0; i < updates; ++i)
             step();
     }
+    // Updates 10 ms apart with no frame drawn: for a long run that looks at the screens' state
+    // alone, at a fraction of the cost.
+    void run_undrawn(int updates) {
+        for (int i = 0; i < updates; ++i) {
+            clock_.advance_ms(10);
+            app_->RunOneUpdate();
+        }
+    }
     // Updates until the condition holds (checked before each); false when it did not within the limit.
     bool run_until(const std::function<bool()>& condition, int limit = 3000) {
         for (int i = 0; i < limit; ++i) {

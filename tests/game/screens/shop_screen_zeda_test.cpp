@@ -471,8 +471,6 @@ TEST_F(ShopScreenZedaTest, APurchaseThroughThePopupBurstsSparklesWhereItWasClick
     EXPECT_FALSE(control.effects().has_emitters());
     const Point2I centre = centre_of(*boxes->next_picture());
     const Point2I at = control.absolute_position() + tovek::math::Vector2I(centre.x, centre.y);
-    game_.move_mouse(at.x, at.y);
-    game_.run(2);
     game_.click(at.x, at.y);
     game_.run(30);
     ASSERT_NE(control.popup(), nullptr);
@@ -742,7 +740,8 @@ TEST_F(ShopScreenZedaTest, BluebellHollowsBoxesOpenTheFlowerShopWhoseSellAllEmpt
     ASSERT_TRUE(game_.run_until([&] { return game_.top<BouquetsScreen>() != nullptr; }, 60))
         << "the box opens the flower shop";
     BouquetsScreen& flower_shop = *game_.top<BouquetsScreen>();
-    game_.run(30);
+    // Past its push fade, which takes no click.
+    game_.run_undrawn(30);
     auto* row = dynamic_cast<tovek::harvora::SellProductsControl*>(flower_shop.sell_control());
     ASSERT_NE(row, nullptr);
     EXPECT_TRUE(row->is_enabled());
