@@ -129,23 +129,21 @@ public:
     tovek::harvora::GameSession& session() { return *entry_->session(); }
     tovek::harvora::ZedaScreenSystem& screens() { return app_->zeda_screen_system(); }
 
-    // One update of the main loop, 10 ms later, and the frame after it drawn.
-    void step() {
+    // One update of the main loop, 10 ms later, and the frame after it drawn (unless a run looks
+    // at the screens' state alone: no frame is then drawn, at a fraction of the cost).
+    void step(bool drawn = true) {
         clock_.advance_ms(10);
         app_->RunOneUpdate();
-        app_->DrawFrame();
+        if (drawn)
+            app_->DrawFrame();
     }
     void run(int updates) {
         for (int i = 0; i < updates; ++i)
             step();
     }
-    // Updates 10 ms apart with no frame drawn: for a long run that looks at the screens' state
-    // alone, at a fraction of the cost.
     void run_undrawn(int updates) {
-        for (int i = 0; i < updates; ++i) {
-            clock_.advance_ms(10);
-            app_->RunOneUpdate();
-        }
+        for (int i = 0; i < updates; ++i)
+            step(false);
     }
     // Updates until the condition holds (checked before each); false when it did not within the limit.
     bool run_until(const std::function<bool()>& condition, int limit = 3000) {
