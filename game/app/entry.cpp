@@ -13,6 +13,8 @@
 #include "foundation/log_levels.h"
 #include "framework/app/crash/CrashCatcher.h"
 #include "framework/base/AppDataFolders.h"
+#include "game/app/game_parts.h"
+#include "game/app/session_screens.h"
 #include "game/base/app.h"
 #include "game/base/data_paths.h"
 #include "game/base/game_folder.h"
@@ -163,7 +165,7 @@ void GameEntry::start(App& app) {
     }
     step("session");
     register_game_starters();
-    session_ = std::make_unique<GameSession>(app);
+    session_ = std::make_unique<GameSession>(app, default_session_screens(), default_game_parts());
     guarded(app, [&] {
         step("first_screen");
         // The given first screen, else the game's front end: the logos (then the loading
