@@ -58,8 +58,8 @@ def stack_lines(lines, ground):
 TANDRY_ROOMS = stack_lines(TANDRY_LINES, FRAMEWORK)
 # Files directly in tandry/ (its CMakeLists.txt) stand over every room.
 LAYERS["tandry"] = FRAMEWORK + TANDRY_ROOMS
-# The game is one library (harvora_game) whose rooms stand on each other line by line, bottom
-# up, as tandry's do: the application's base (paths, resources, players' files, common
+# The game's rooms are libraries of their own (harvora_game_<room>, the top one harvora_game),
+# which stand on each other line by line, bottom up, as tandry's do: the application's base (paths, resources, players' files, common
 # parameters), the world (the game's state, items, skills, saves, session), the farm, the shop,
 # the controls that show them, the towns, the screens, and the composition root (game/app),
 # which makes every part. A lower room that needs a higher one reaches it through the seams of
