@@ -19,6 +19,7 @@
 #include <string>
 
 #include "game/world/game_parts.h"
+#include "game/world/session_host.h"
 
 namespace tovek::tandry::screens {
 class Screen;
@@ -46,7 +47,7 @@ struct SessionScreens {
 class GameSession {
 public:
     // Loads the user list from the application's profiles folder.
-    GameSession(App& app, SessionScreens screens, GameParts parts);
+    GameSession(SessionHost& host, SessionScreens screens, GameParts parts);
     // Saves, then drops the starter, the dialog, the user list, the user and the save slot.
     ~GameSession();
     GameSession(const GameSession&) = delete;
@@ -71,7 +72,8 @@ public:
     bool exit_requested() const { return exit_requested_; }
     void set_exit_requested(bool requested) { exit_requested_ = requested; }
 
-    App* app() const { return app_; }
+    App* app() const { return &host_->game_app(); }
+    SessionHost& host() const { return *host_; }
     Game* game() const;
     User* user() const { return user_.get(); }
     const std::shared_ptr<User>& user_ptr() const { return user_; }
@@ -92,7 +94,7 @@ public:
     void release_screen(const std::string& kind);
 
 private:
-    App* app_;
+    SessionHost* host_;
     SessionScreens screens_;
     GameParts parts_;
     std::unique_ptr<SaveSlot> slot_;
