@@ -65,7 +65,7 @@ function(harvora_warnings target)
 endfunction()
 
 # harvora_library(<name> [SUBDIRS dir...] [SUBDIRS_ONLY] [DEPS target...] [PRIVATE_DEPS target...]
-#                 [SEPARATE file-or-glob...] [EXCLUDE file...])
+#                 [SEPARATE file-or-glob...] [EXCLUDE file...] [UNITY_BATCH count])
 # One static library per layer: every .cpp/.c of the calling folder (and of SUBDIRS; with
 # SUBDIRS_ONLY of SUBDIRS alone, for a folder that also holds a program) but those named in
 # EXCLUDE (relative to the folder), which another target of the folder builds.
@@ -76,8 +76,13 @@ endfunction()
 # including system headers that define macros, those compiled for another instruction set, and
 # those whose static objects act (install a hook) when the linker takes the file into a program,
 # which it must do only for the file's own symbols, not for a neighbour's in the same unit.
+# UNITY_BATCH sets how many sources make a unit (16 unless given): a library cut into several
+# small ones compiles each unit's common headers again, which larger units pay for.
 function(harvora_library name)
-  cmake_parse_arguments(ARG "SUBDIRS_ONLY" "" "SUBDIRS;DEPS;PRIVATE_DEPS;SEPARATE;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(ARG "SUBDIRS_ONLY" "UNITY_BATCH" "SUBDIRS;DEPS;PRIVATE_DEPS;SEPARATE;EXCLUDE" ${ARGN})
+  if(NOT ARG_UNITY_BATCH)
+    set(ARG_UNITY_BATCH 16)
+  endif()
   set(patterns)
   if(NOT ARG_SUBDIRS_ONLY)
     set(patterns ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
@@ -100,7 +105,7 @@ function(harvora_library name)
   add_library(harvora_${name} STATIC ${sources})
   target_include_directories(harvora_${name} PUBLIC ${HARVORA_ROOT})
   target_link_libraries(harvora_${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
-  set_target_properties(harvora_${name} PROPERTIES UNITY_BUILD ${HARVORA_UNITY_BUILD} UNITY_BUILD_BATCH_SIZE 16)
+  set_target_properties(harvora_${name} PROPERTIES UNITY_BUILD ${HARVORA_UNITY_BUILD} UNITY_BUILD_BATCH_SIZE ${ARG_UNITY_BATCH})
   foreach(pattern IN LISTS ARG_SEPARATE)
     file(GLOB separate CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${pattern})
     if(NOT separate)

@@ -11,7 +11,7 @@
 #include "framework/media/AppMediaServices.h"
 #include "game/app/entry.h"
 #include "game/app/program_usage.h"
-#include "game/base/app.h"
+#include "game/shell/app.h"
 #include "platform/startup_times.h"
 #include "platform/video.h"
 

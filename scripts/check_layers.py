@@ -58,16 +58,18 @@ def stack_lines(lines, ground):
 TANDRY_ROOMS = stack_lines(TANDRY_LINES, FRAMEWORK)
 # Files directly in tandry/ (its CMakeLists.txt) stand over every room.
 LAYERS["tandry"] = FRAMEWORK + TANDRY_ROOMS
-# The game is one library (harvora_game) whose rooms stand on each other line by line, bottom
-# up, as tandry's do: the application's base (paths, resources, players' files, common
-# parameters), the world (the game's state, items, skills, saves, session), the farm, the shop,
-# the controls that show them, the towns, the screens, and the composition root (game/app),
-# which makes every part. A lower room that needs a higher one reaches it through the seams of
-# game/world/game_parts.h.
+# The game's rooms are libraries of their own (harvora_game_<room>, the top one harvora_game),
+# which stand on each other line by line, bottom up, as tandry's do: the base (paths, resources,
+# players' files, common parameters), the world (the game's state, items, skills, saves,
+# session), the farm, the game's application (shell), the shop, the controls that show them,
+# the towns, the screens, and the composition root (game/app), which makes every part. A lower
+# room that needs a higher one reaches it through the seams of game/world/game_parts.h and
+# game/world/session_host.h.
 GAME_LINES = [
     ["game/base"],
     ["game/world"],
     ["game/zeda"],
+    ["game/shell"],
     ["game/shop"],
     ["game/controls"],
     ["game/towns"],
@@ -83,6 +85,15 @@ LAYERS["game"] = GAME_BASE + GAME_ROOMS
 # control or screen. The game's other tests drive the game through its screens and its entry,
 # and stand over every room.
 GAME_MODEL_ROOMS = ["game/base", "game/world", "game/zeda"]
+# The model stands on tandry's rooms below the controls only (their library, harvora_tandry_core,
+# stands where its top room does): it neither includes nor links a control, button, particle,
+# screen, the in-house application or the libraries above them, so its tests link none.
+TANDRY_CORE_TOP = "tandry/widgets"
+TARGET_LAYERS = {"harvora_tandry_core": TANDRY_CORE_TOP}
+TANDRY_CORE = TANDRY_ROOMS[:TANDRY_ROOMS.index(TANDRY_CORE_TOP) + 1]
+for model_room in GAME_MODEL_ROOMS:
+    LAYERS[model_room] = [used for used in LAYERS[model_room]
+                          if not (used == "tandry" or used.startswith("tandry/")) or used in TANDRY_CORE]
 # Rooms of one library, whose includes between each other must not run in a circle.
 ROOM_GROUPS = [TANDRY_ROOMS, GAME_ROOMS]
 # The programs under tools/ stand at the top beside the game's program: they may use every
@@ -146,7 +157,8 @@ def library_targets(root):
             with open(os.path.join(directory, "CMakeLists.txt"), encoding="utf-8") as f:
                 text = f.read()
             for name in LIBRARY_CALL.findall(text):
-                targets["harvora_" + name] = layer_of(relative(root, directory))
+                target = "harvora_" + name
+                targets[target] = TARGET_LAYERS.get(target, layer_of(relative(root, directory)))
     return targets
 
 

@@ -19,6 +19,7 @@
 
 #include "bench/support/ratios.h"
 #include "foundation/object_stream.h"
+#include "game/app/game_parts.h"
 #include "game/base/resource_cache.h"
 #include "game/towns/town.h"
 #include "game/world/game.h"
@@ -181,7 +182,7 @@ BENCHMARK(BM_GameTownsBuild)->Unit(benchmark::kMicrosecond);
 void BM_FourTownRecordsRead(benchmark::State& state) {
     data();
     const StartedSkin skin;
-    tovek::harvora::Game game;
+    tovek::harvora::Game game(tovek::harvora::default_game_parts());
     std::vector<std::string> records;
     for (const char* name : town_names) {
         tovek::harvora::SimpleTown town(game, name);

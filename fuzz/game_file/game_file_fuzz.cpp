@@ -8,6 +8,7 @@
 #include <string>
 
 #include "fuzz/game_world_fuzz.h"
+#include "game/app/game_parts.h"
 #include "game/app/registry.h"
 #include "game/world/game.h"
 #include "game/world/save_slot.h"
@@ -35,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     platform::write_file_atomic(file, data, size);
     platform::remove_file(file + ".bak");
 
-    tovek::harvora::SaveSlot slot(folder);
+    tovek::harvora::SaveSlot slot(folder, tovek::harvora::default_game_parts());
     if (!slot.load("adventure")) {
         media_fuzz::Check(!slot.has_game(), "a failed load holds no game");
         media_fuzz::Check(platform::exists(file + ".broken") && !platform::exists(file), "the file is kept aside");
@@ -43,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     media_fuzz::Check(slot.save(), "a loaded game saves");
     const std::string first = file_bytes(file);
-    tovek::harvora::SaveSlot again(folder);
+    tovek::harvora::SaveSlot again(folder, tovek::harvora::default_game_parts());
     media_fuzz::Check(again.load("adventure"), "a saved game loads");
     media_fuzz::Check(again.save(), "and saves again");
     media_fuzz::Check(file_bytes(file) == first, "save, load, save gives the same bytes");

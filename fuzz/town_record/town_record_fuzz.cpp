@@ -11,6 +11,7 @@
 
 #include "foundation/object_stream.h"
 #include "fuzz/game_world_fuzz.h"
+#include "game/app/game_parts.h"
 #include "game/towns/town.h"
 #include "game/world/game.h"
 #include "game/world/skill_events.h"
@@ -48,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     game_world_fuzz::write("xml/locations/location_1_quests.xml", quests_xml);
     const std::string input(reinterpret_cast<const char*>(data) + 1, size - 1);
     if (data[0] % 2 == 0) {
-        tovek::harvora::Game game;
+        tovek::harvora::Game game(tovek::harvora::default_game_parts());
         game_world_fuzz::round_trip<tovek::harvora::SimpleTown>(
             input, [&] { return std::make_unique<tovek::harvora::SimpleTown>(game); });
     } else {

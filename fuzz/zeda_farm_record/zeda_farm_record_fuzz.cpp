@@ -11,6 +11,7 @@
 
 #include "foundation/object_stream.h"
 #include "fuzz/game_world_fuzz.h"
+#include "game/app/game_parts.h"
 #include "game/base/common_param.h"
 #include "game/world/game.h"
 #include "game/zeda/zeda.h"

@@ -13,7 +13,8 @@
 #include "foundation/log_levels.h"
 #include "framework/app/crash/CrashCatcher.h"
 #include "framework/base/AppDataFolders.h"
-#include "game/base/app.h"
+#include "game/app/game_parts.h"
+#include "game/app/session_screens.h"
 #include "game/base/data_paths.h"
 #include "game/base/game_folder.h"
 #include "game/base/options.h"
@@ -23,6 +24,7 @@
 #include "game/screens/loading_screen.h"
 #include "game/screens/logo_screen.h"
 #include "game/screens/main_menu_screen.h"
+#include "game/shell/app.h"
 #include "game/world/game_starter.h"
 #include "game/world/session.h"
 #include "platform/files.h"
@@ -163,7 +165,7 @@ void GameEntry::start(App& app) {
     }
     step("session");
     register_game_starters();
-    session_ = std::make_unique<GameSession>(app);
+    session_ = std::make_unique<GameSession>(app, default_session_screens(), default_game_parts());
     guarded(app, [&] {
         step("first_screen");
         // The given first screen, else the game's front end: the logos (then the loading

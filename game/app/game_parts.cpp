@@ -1,4 +1,4 @@
-#include "game/world/game_parts.h"
+#include "game/app/game_parts.h"
 
 #include "game/controls/level_up_control.h"
 #include "game/screens/bouquets_screen.h"

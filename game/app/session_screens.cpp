@@ -1,3 +1,5 @@
+#include "game/app/session_screens.h"
+
 #include "game/screens/global_map_screen.h"
 #include "game/screens/new_or_continue_game_screen.h"
 #include "game/world/session.h"

@@ -1,7 +1,5 @@
 #include "game/base/options.h"
 
-#include "game/base/app.h"
-#include "tandry/audio/sound_functions.h"
 #include "tandry/config/config_values.h"
 
 namespace tovek::harvora {
@@ -21,13 +19,5 @@ void set_game_warnings_option(bool on) { tandry::option_game_warnings().set(on);
 
 bool cheats_enabled() { return tandry::config_cheats_enabled(); }
 bool show_load_progress() { return tandry::config_show_load_progress(); }
-
-void apply_options(App& app) {
-    tandry::set_music_volume(music_volume_option());
-    tandry::set_sound_volume(sound_volume_option());
-    const bool use_3d = app.Is3DRecommended() && acceleration_option();
-    app.ChangeScreenMode(!full_screen_option(), use_3d, false);
-    app.apply_custom_cursor();
-}
 
 }  // namespace tovek::harvora

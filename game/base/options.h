@@ -1,12 +1,10 @@
 #pragma once
 // The player's options, kept in the user configuration of the in-house application (written
-// with it when the application ends), and how they are applied.
+// with it when the application ends); the application applies them (apply_options,
+// game/shell/app.h).
 //
 //     set_music_volume_option(30);
-//     apply_options(app);          // volumes, screen mode, custom cursor
 namespace tovek::harvora {
-
-class App;
 
 // "options/@music_volume" and "options/@sound_volume": percentages (defaults 50 and 100).
 int music_volume_option();
@@ -30,10 +28,5 @@ bool cheats_enabled();
 // "debug/@show_load_progress" of the application configuration (default on): the logo and
 // loading screens come first.
 bool show_load_progress();
-
-// Sets the music and sound volumes (percent / 100), changes the screen mode (windowed = not
-// full screen; 3-D when the framework supports it and acceleration is on; not forced: the
-// window is made again only when the windowed flag changes), then the custom cursor.
-void apply_options(App& app);
 
 }  // namespace tovek::harvora

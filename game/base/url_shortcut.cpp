@@ -11,7 +11,7 @@ namespace tovek::harvora {
 
 namespace {
 
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+bool is_blank_in_line(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -20,9 +20,9 @@ bool starts_with_folded(std::string_view text, std::string_view prefix) {
            std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) { return lower(a) == lower(b); });
 }
 
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && is_blank(text.back())) text.remove_suffix(1);
+std::string_view line_trimmed(std::string_view text) {
+    while (!text.empty() && is_blank_in_line(text.front())) text.remove_prefix(1);
+    while (!text.empty() && is_blank_in_line(text.back())) text.remove_suffix(1);
     return text;
 }
 
@@ -31,9 +31,9 @@ std::string_view trimmed(std::string_view text) {
 std::optional<std::string> url_of_shortcut(std::string_view text) {
     while (!text.empty()) {
         const std::size_t end = text.find('\n');
-        const std::string_view line = trimmed(text.substr(0, end));
+        const std::string_view line = line_trimmed(text.substr(0, end));
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-        if (starts_with_folded(line, "url=")) return std::string(trimmed(line.substr(4)));
+        if (starts_with_folded(line, "url=")) return std::string(line_trimmed(line.substr(4)));
     }
     return std::nullopt;
 }

@@ -6,10 +6,10 @@
 #include "framework/media/PakFileFunctions.h"
 #include "framework/media/SoundManager.h"
 #include "framework/widgets/Dialog.h"
-#include "game/base/app.h"
 #include "game/demo/DisplayDemoScene.h"
 #include "game/demo/TextDemoScene.h"
 #include "game/demo/WidgetDemo.h"
+#include "game/shell/app.h"
 #include "tandry/controls/control_impl.h"
 #include "tandry/screens/root_control.h"
 

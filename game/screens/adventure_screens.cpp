@@ -1,6 +1,5 @@
 #include "game/screens/adventure_screens.h"
 
-#include "game/base/app.h"
 #include "game/controls/sell_products_control.h"
 #include "game/screens/game_menu_screen.h"
 #include "game/screens/game_screen.h"
@@ -9,6 +8,7 @@
 #include "game/screens/quest_info_screen.h"
 #include "game/screens/select_quest_dialog_screen.h"
 #include "game/screens/shop_screen_zeda.h"
+#include "game/shell/app.h"
 #include "game/world/game.h"
 #include "game/world/session.h"
 #include "game/zeda/product.h"

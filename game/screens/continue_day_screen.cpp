@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "game/base/app.h"
+#include "game/shell/app.h"
 #include "game/world/game.h"
 #include "game/world/session.h"
 #include "tandry/buttons/string_button.h"

@@ -6,7 +6,7 @@
 #include "framework/display/Graphics.h"
 #include "framework/display/MemoryImage.h"
 #include "framework/display/Rect.h"
-#include "game/base/app.h"
+#include "game/shell/app.h"
 #include "tandry/screens/root_control.h"
 
 namespace tovek::harvora {

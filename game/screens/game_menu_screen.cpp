@@ -3,9 +3,9 @@
 #include <string>
 
 #include "framework/display/Image.h"
-#include "game/base/app.h"
 #include "game/base/resource_cache.h"
 #include "game/screens/options_screen.h"
+#include "game/shell/app.h"
 #include "game/world/session.h"
 #include "tandry/buttons/string_button.h"
 #include "tandry/screens/root_control.h"

@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "foundation/exception.h"
-#include "game/base/app.h"
 #include "game/base/data_paths.h"
 #include "game/base/user_list.h"
 #include "game/controls/farm_controls.h"
@@ -22,6 +21,7 @@
 #include "game/screens/pause_screen.h"
 #include "game/screens/screen_helpers.h"
 #include "game/screens/tutorial_balloon.h"
+#include "game/shell/app.h"
 #include "game/world/game.h"
 #include "game/world/item_kinds.h"
 #include "game/world/session.h"

@@ -2,12 +2,12 @@
 
 #include "foundation/exception.h"
 #include "foundation/value_updater.h"
-#include "game/base/app.h"
 #include "game/base/user_list.h"
 #include "game/controls/level_up_panel.h"
 #include "game/controls/place_tooltip.h"
 #include "game/screens/screen_helpers.h"
 #include "game/screens/tutorial_balloon.h"
+#include "game/shell/app.h"
 #include "game/world/session.h"
 #include "tandry/controls/tooltip.h"
 #include "tandry/properties/property_value_types.h"

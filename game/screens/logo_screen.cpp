@@ -4,8 +4,8 @@
 #include <string>
 
 #include "framework/display/DDImage.h"
-#include "game/base/app.h"
 #include "game/screens/loading_screen.h"
+#include "game/shell/app.h"
 #include "game/world/session.h"
 #include "platform/files.h"
 #include "tandry/screens/logo_fader_screen.h"

@@ -5,12 +5,12 @@
 
 #include "foundation/value_updater.h"
 #include "framework/display/Color.h"
-#include "game/base/app.h"
 #include "game/base/url_shortcut.h"
 #include "game/base/user_list.h"
 #include "game/screens/adventure_screens.h"
 #include "game/screens/message_screen.h"
 #include "game/screens/screen_helpers.h"
+#include "game/shell/app.h"
 #include "game/world/session.h"
 #include "tandry/buttons/image_button.h"
 #include "tandry/buttons/string_button.h"

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "framework/display/Image.h"
-#include "game/base/app.h"
 #include "game/base/resource_cache.h"
 #include "game/screens/message_screen.h"
+#include "game/shell/app.h"
 #include "tandry/buttons/string_button.h"
 #include "tandry/controls/text_spot_prop.h"
 #include "tandry/properties/property_manager_registry.h"

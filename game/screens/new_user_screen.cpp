@@ -4,9 +4,9 @@
 
 #include "foundation/value_updater.h"
 #include "framework/display/Color.h"
-#include "game/base/app.h"
 #include "game/base/user_list.h"
 #include "game/screens/screen_helpers.h"
+#include "game/shell/app.h"
 #include "game/world/session.h"
 #include "tandry/buttons/string_button.h"
 #include "tandry/controls/control_impl.h"

@@ -3,10 +3,10 @@
 #include <string>
 
 #include "foundation/value_updater.h"
-#include "game/base/app.h"
 #include "game/base/options.h"
 #include "game/screens/credits_screen.h"
 #include "game/screens/screen_helpers.h"
+#include "game/shell/app.h"
 #include "game/world/session.h"
 #include "tandry/audio/song_functions.h"
 #include "tandry/audio/sound_functions.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "game/base/app.h"
+#include "game/shell/app.h"
 #include "platform/virtual_keys.h"
 #include "tandry/controls/events.h"
 #include "tandry/screens/root_control.h"

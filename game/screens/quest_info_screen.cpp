@@ -1,6 +1,6 @@
 #include "game/screens/quest_info_screen.h"
 
-#include "game/base/app.h"
+#include "game/shell/app.h"
 #include "game/towns/quest_manager.h"
 #include "tandry/quests/quest.h"
 #include "tandry/quests/quest_registry.h"

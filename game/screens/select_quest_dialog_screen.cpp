@@ -3,7 +3,7 @@
 #include <string>
 
 #include "foundation/property.h"
-#include "game/base/app.h"
+#include "game/shell/app.h"
 #include "tandry/buttons/string_button.h"
 #include "tandry/properties/tandry_property_holder.h"
 #include "tandry/quests/quest.h"

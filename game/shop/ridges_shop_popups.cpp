@@ -3,12 +3,12 @@
 // vegetation balloon beside the cursor.
 #include "framework/display/Graphics.h"
 #include "framework/display/MemoryImage.h"
+#include "game/shop/come_up_controller.h"
 #include "game/shop/ridges_shop_item.h"
 #include "game/shop/shop_groups.h"
 #include "game/shop/shop_host.h"
 #include "game/shop/shop_prices.h"
 #include "game/world/game.h"
-#include "game/zeda/come_up_controller.h"
 #include "game/zeda/ridge.h"
 #include "game/zeda/vegetation.h"
 #include "game/zeda/zeda.h"

@@ -6,8 +6,8 @@
 
 #include "foundation/exception.h"
 #include "foundation/log.h"
-#include "game/base/app.h"
 #include "game/base/common_param.h"
+#include "game/base/cursor_manager.h"
 #include "game/base/resource_cache.h"
 #include "game/world/game_holder.h"
 #include "game/world/item_kinds.h"
@@ -118,8 +118,7 @@ void Game::attach_session(GameSession* session) {
 }
 
 void Game::apply_weapon_cursor() {
-    if (weapon_ && session_ != nullptr && session_->app() != nullptr)
-        session_->app()->cursor_manager().set_weapon_cursor(weapon_->cursor());
+    if (weapon_ && session_ != nullptr) session_->host().cursor_manager().set_weapon_cursor(weapon_->cursor());
 }
 
 // --- Locations ---
@@ -184,7 +183,7 @@ void Game::disable_town(const std::string& location) {
     enabled_towns_.erase(location);
     if (location != location_.name || !location_.in_town) return;
     location_.in_town = false;
-    if (session_ != nullptr && session_->app() != nullptr) session_->app()->zeda_screen_system().pop_screen();
+    if (session_ != nullptr) session_->host().pop_screen();
 }
 
 void Game::disable_zeda(const std::string& location) { enabled_zedas_.erase(location); }

@@ -56,9 +56,9 @@ class Game {
 public:
     // An empty game for loading: no counters, weapon, holder, enabled locations or hint; the
     // catalogue is not loaded and the skill events keep an empty table.
-    explicit Game(GameParts parts = default_game_parts());
+    explicit Game(GameParts parts);
     // A new game of the kind ("adventure").
-    explicit Game(const std::string& kind, GameParts parts = default_game_parts());
+    explicit Game(const std::string& kind, GameParts parts);
     // Lets the common parameters stop following the properties first (their values stay).
     ~Game();
     Game(const Game&) = delete;

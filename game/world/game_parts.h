@@ -5,7 +5,8 @@
 // events on the farms and the screens the world opens (the tutorial's balloon, the level-up and
 // bouquets screens). The game reaches them only through these interfaces, and makes them only
 // through the makers of its GameParts, so a module plugs its class in at one place: the game's
-// composition root, default_game_parts() (game/app/game_parts.cpp).
+// composition root, default_game_parts() (game/app/game_parts.h), which callers that want the
+// game's real parts hand to the game themselves.
 //
 //     GameParts parts = default_game_parts();
 //     parts.make_zeda = [](Game& game, const std::string& name) { return std::make_shared<MyFarm>(game, name); };
@@ -161,9 +162,5 @@ struct GameParts {
     // The start values of a new game; null: the game reads its own.
     CommonParam* common = nullptr;
 };
-
-// The parts this build has: its farms, towns, helper, vegetation, shop and screens. Defined by
-// the game's composition root (game/app/game_parts.cpp), which stands above every room.
-GameParts default_game_parts();
 
 }  // namespace tovek::harvora

@@ -4,7 +4,6 @@
 #include <ostream>
 
 #include "foundation/log.h"
-#include "game/base/app.h"
 #include "game/world/session.h"
 
 namespace tovek::harvora {
@@ -26,7 +25,7 @@ void AdventureGameStarter::start(GameSession& session) {
         return;
     }
     screen_ = screens.global_map(session);
-    if (screen_ && session.app() != nullptr) session.app()->zeda_screen_system().push_screen(screen_.get());
+    if (screen_) session.host().push_screen(screen_.get());
 }
 
 void register_game_starter(const std::string& kind, GameStarterCreator creator) {

@@ -24,7 +24,7 @@ class Game;
 
 class SaveSlot {
 public:
-    explicit SaveSlot(std::string folder, GameParts parts = default_game_parts());
+    explicit SaveSlot(std::string folder, GameParts parts);
     ~SaveSlot();
     SaveSlot(const SaveSlot&) = delete;
     SaveSlot& operator=(const SaveSlot&) = delete;

@@ -4,18 +4,18 @@
 
 #include "foundation/exception.h"
 #include "foundation/log.h"
-#include "game/base/app.h"
+#include "game/base/data_paths.h"
+#include "game/base/high_scores.h"
 #include "game/base/user_list.h"
 #include "game/world/game.h"
 #include "game/world/game_starter.h"
 #include "game/world/save_slot.h"
-#include "tandry/screens/screen_stack.h"
 
 namespace tovek::harvora {
 
-GameSession::GameSession(App& app, SessionScreens screens, GameParts parts)
-    : app_(&app), screens_(std::move(screens)), parts_(std::move(parts)),
-      users_(std::make_unique<UserList>(app.data_paths())) {}
+GameSession::GameSession(SessionHost& host, SessionScreens screens, GameParts parts)
+    : host_(&host), screens_(std::move(screens)), parts_(std::move(parts)),
+      users_(std::make_unique<UserList>(host.data_paths())) {}
 
 GameSession::~GameSession() {
     try {
@@ -57,7 +57,7 @@ void GameSession::select_user(std::shared_ptr<User> user) {
         slot_.reset();
         return;
     }
-    DataPaths& paths = app_->data_paths();
+    DataPaths& paths = host_->data_paths();
     // An older installation's saved game is copied into the profiles folder first.
     paths.migrated(user_->folder() + "/adventure.game");
     slot_.reset();
@@ -75,8 +75,9 @@ void GameSession::new_or_continue(const std::string& kind) {
                                    << std::endl;
         return;
     }
-    new_or_continue_screen_ = screens_.new_or_continue(*app_, [this, kind](int result) { on_new_or_continue(kind, result); });
-    if (new_or_continue_screen_) app_->zeda_screen_system().push_modal_screen(new_or_continue_screen_.get());
+    new_or_continue_screen_ =
+        screens_.new_or_continue(host_->game_app(), [this, kind](int result) { on_new_or_continue(kind, result); });
+    if (new_or_continue_screen_) host_->push_modal_screen(new_or_continue_screen_.get());
 }
 
 void GameSession::on_new_or_continue(const std::string& kind, int result) {
@@ -105,7 +106,7 @@ void GameSession::start(const std::string& kind, bool new_game) {
         return;
     }
     if (new_game) {
-        app_->high_scores().high_score_table(kind).save();
+        host_->high_scores().high_score_table(kind).save();
         slot_->new_game(kind);
     } else {
         slot_->load(kind);

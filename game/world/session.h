@@ -5,19 +5,21 @@
 // destroys it (saving first) at shutdown; screens reach the application, the game, the user and
 // the user list through it.
 //
-//     GameSession session(app);
+//     GameSession session(app, default_session_screens(), default_game_parts());
 //     session.select_user(session.users().load_user("Ann"));
 //     session.new_or_continue("adventure");   // starts at once, or asks when a save exists
 //     session.save();                         // the user's file and the game
 //
 // The screens the session opens are made through its SessionScreens, which the game's screen
-// composition root fills in (game/app/session_screens.cpp); tests give their own.
+// composition root fills in (default_session_screens(), game/app/session_screens.h); tests give
+// their own.
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
 
 #include "game/world/game_parts.h"
+#include "game/world/session_host.h"
 
 namespace tovek::tandry::screens {
 class Screen;
@@ -42,14 +44,10 @@ struct SessionScreens {
     std::function<std::shared_ptr<tandry::screens::Screen>(GameSession& session)> global_map;
 };
 
-// The screens this build has, defined by the composition root (game/app/session_screens.cpp).
-SessionScreens default_session_screens();
-
 class GameSession {
 public:
     // Loads the user list from the application's profiles folder.
-    explicit GameSession(App& app, SessionScreens screens = default_session_screens(),
-                         GameParts parts = default_game_parts());
+    GameSession(SessionHost& host, SessionScreens screens, GameParts parts);
     // Saves, then drops the starter, the dialog, the user list, the user and the save slot.
     ~GameSession();
     GameSession(const GameSession&) = delete;
@@ -74,7 +72,8 @@ public:
     bool exit_requested() const { return exit_requested_; }
     void set_exit_requested(bool requested) { exit_requested_ = requested; }
 
-    App* app() const { return app_; }
+    App* app() const { return &host_->game_app(); }
+    SessionHost& host() const { return *host_; }
     Game* game() const;
     User* user() const { return user_.get(); }
     const std::shared_ptr<User>& user_ptr() const { return user_; }
@@ -95,7 +94,7 @@ public:
     void release_screen(const std::string& kind);
 
 private:
-    App* app_;
+    SessionHost* host_;
     SessionScreens screens_;
     GameParts parts_;
     std::unique_ptr<SaveSlot> slot_;

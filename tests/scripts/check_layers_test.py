@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """The layer check on tiny trees of its own: a clean tree passes, and each kind of breach
 (an upward include, an upward link, a platform-only header above platform/, an upward link
-of a test, the farm model including a control or screen, an arrow up or a circle between the
-game's rooms) is reported with its file."""
+of a test, the farm model including a control or screen (the game's or tandry's) or linking
+tandry's controls, a room or a farm test linking a room above, an arrow up or a circle between
+the game's rooms) is reported with its file."""
 import os
 import subprocess
 import sys
@@ -32,9 +33,17 @@ def clean_tree(root):
           "harvora_test(framework_display LIBS harvora_framework_display)\n")
     write(root, "tests/framework/display/image_test.cpp", '#include <png.h>\n#include "framework/display/Image.h"\n')
     write(root, "tandry/skin/skin.h", '#pragma once\n#include "tandry/base/paths.h"\n')
+    write(root, "tandry/CMakeLists.txt",
+          "harvora_library(tandry_core SUBDIRS_ONLY SUBDIRS base skin DEPS harvora_framework_app)\n"
+          "harvora_library(tandry SUBDIRS_ONLY SUBDIRS screens DEPS harvora_tandry_core)\n")
     write(root, "tandry/base/paths.h", "#pragma once\n")
     write(root, "tandry/screens/screen.cpp", '#include "tandry/skin/skin.h"\n')
     write(root, "game/base/data_paths.h", "#pragma once\n")
+    write(root, "game/base/CMakeLists.txt", "harvora_library(game_base DEPS harvora_tandry_core)\n")
+    write(root, "game/world/CMakeLists.txt", "harvora_library(game_world DEPS harvora_game_base)\n")
+    write(root, "game/zeda/CMakeLists.txt", "harvora_library(game_zeda DEPS harvora_game_world)\n")
+    write(root, "game/app/CMakeLists.txt", "harvora_library(game DEPS harvora_game_zeda)\n")
+    write(root, "tests/game/zeda/CMakeLists.txt", "harvora_test(game_zeda LIBS harvora_game_zeda)\n")
     write(root, "game/world/game.h", '#pragma once\n#include "game/base/data_paths.h"\n')
     write(root, "game/zeda/zeda.cpp", '#include "game/world/game.h"\n#include "tandry/skin/skin.h"\n')
     write(root, "game/shop/shop_item.cpp", '#include "game/zeda/zeda.h"\n')
@@ -93,6 +102,17 @@ class LayerCheck(unittest.TestCase):
              "game/controls/shop_control.cpp:1: game/controls includes game/screens/place_tooltip.h"),
             ("a room includes the composition root", "game/screens/entry_screen.cpp", '#include "game/app/game_parts.h"\n',
              "game/screens/entry_screen.cpp:1: game/screens includes game/app/game_parts.h"),
+            ("a room links a room above", "game/world/CMakeLists.txt",
+             "harvora_library(game_world DEPS harvora_game_base harvora_game_zeda)\n",
+             "game/world/CMakeLists.txt: game/world links harvora_game_zeda from the layer above, game/zeda"),
+            ("the model links tandry's controls", "game/base/CMakeLists.txt",
+             "harvora_library(game_base DEPS harvora_tandry_core harvora_tandry)\n",
+             "game/base/CMakeLists.txt: game/base links harvora_tandry from the layer above, tandry"),
+            ("the farm includes a tandry screen", "game/zeda/zeda_view.cpp", '#include "tandry/screens/screen.h"\n',
+             "game/zeda/zeda_view.cpp:1: game/zeda includes tandry/screens/screen.h"),
+            ("a farm test links the whole game", "tests/game/zeda/CMakeLists.txt",
+             "harvora_test(game_zeda LIBS harvora_game)\n",
+             "tests/game/zeda/CMakeLists.txt: game/zeda links harvora_game from the layer above, game/app"),
             ("two rooms include each other", "game/zeda/zeda_shop.cpp", '#include "game/shop/shop_item.h"\n',
              "circle between rooms: game/zeda -> game/shop -> game/zeda (game/zeda/zeda_shop.cpp:1, "
              "game/shop/shop_item.cpp:1)"),

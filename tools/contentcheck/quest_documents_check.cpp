@@ -6,7 +6,7 @@
 #include "game/base/resource_cache.h"
 #include "game/towns/quest_checks.h"
 #include "game/world/game_holder.h"
-#include "game/world/game_parts.h"
+#include "game/app/game_parts.h"
 #include "game/world/item_creator.h"
 #include "tandry/quests/quest_checker.h"
 #include "tools/contentcheck/attribute_line.h"

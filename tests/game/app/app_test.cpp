@@ -1,7 +1,7 @@
 // The game's application: its framework values, the pre-shutdown callbacks, the pause request,
 // the quit condition, the cursor control kept above every pushed screen, and the rule that
 // hides the system pointer over the window while the custom cursor shows.
-#include "game/base/app.h"
+#include "game/shell/app.h"
 
 #include <gtest/gtest.h>
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "framework/base/AppDataFolders.h"
-#include "game/base/app.h"
 #include "game/base/user_list.h"
+#include "game/shell/app.h"
 #include "game/world/session.h"
 #include "platform/headless/headless_control.h"
 #include "platform/message_box.h"

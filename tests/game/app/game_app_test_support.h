@@ -17,7 +17,7 @@
 #include "framework/display/Color.h"
 #include "framework/display/Graphics.h"
 #include "framework/media/AppMediaServices.h"
-#include "game/base/app.h"
+#include "game/shell/app.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/video.h"

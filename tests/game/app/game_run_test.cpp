@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "foundation/factory.h"
 #include "foundation/path.h"
 #include "framework/media/AppMediaServices.h"
-#include "foundation/factory.h"
-#include "game/base/app.h"
-#include "game/world/game_starter.h"
 #include "game/app/registry.h"
 #include "game/demo/DemoScreen.h"
+#include "game/shell/app.h"
+#include "game/world/game_starter.h"
 #include "platform/audio_output.h"
 #include "platform/video.h"
 #include "tests/game/app/game_app_test_support.h"

@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "game/base/app.h"
 #include "game/controls/field_control.h"
 #include "game/controls/hint_layer.h"
+#include "game/shell/app.h"
 #include "game/world/game.h"
 #include "game/zeda/bug.h"
 #include "game/zeda/obstacle.h"

@@ -11,7 +11,7 @@
 #include "foundation/object_stream.h"
 #include "game/base/user_list.h"
 #include "game/screens/tutorial_screen.h"
-#include "game/world/game_parts.h"
+#include "game/app/game_parts.h"
 #include "game/world/session.h"
 #include "tandry/controls/tooltip.h"
 #include "tests/game/screens/game_driver.h"

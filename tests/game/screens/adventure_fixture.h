@@ -13,6 +13,7 @@
 
 #include "foundation/game_random.h"
 #include "framework/display/MemoryImage.h"
+#include "game/app/game_parts.h"
 #include "game/base/resource_cache.h"
 #include "game/base/user_list.h"
 #include "game/screens/adventure_screens.h"

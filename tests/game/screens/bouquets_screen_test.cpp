@@ -9,6 +9,7 @@
 #include <cmath>
 #include <string>
 
+#include "game/app/game_parts.h"
 #include "game/controls/sell_products_control.h"
 #include "game/screens/tutorial_screen.h"
 #include "game/zeda/bouquet.h"

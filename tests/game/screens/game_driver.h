@@ -23,7 +23,7 @@
 #include "framework/media/AppMediaServices.h"
 #include "framework/widgets/WidgetManager.h"
 #include "game/app/entry.h"
-#include "game/base/app.h"
+#include "game/shell/app.h"
 #include "game/world/session.h"
 #include "platform/clock.h"
 #include "platform/files.h"

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "game/app/game_parts.h"
 #include "game/base/user_list.h"
 #include "game/screens/message_screen.h"
 #include "game/screens/new_user_screen.h"
@@ -216,7 +217,7 @@ TEST_F(MainMenuTest, AScreenThisBuildLacksIsToldInABox) {
 }
 
 TEST_F(MainMenuTest, AdventureWithoutAGlobalMapIsToldInABoxAndMakesNoGame) {
-    GameSession session(game_.app(), SessionScreens{});
+    GameSession session(game_.app(), SessionScreens{}, default_game_parts());
     session.select_user(session.users().create_user("Bea"));
     auto menu = std::make_shared<MainMenuScreen>(session, MenuScreens{});
     push(menu);

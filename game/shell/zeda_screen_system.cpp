@@ -1,4 +1,4 @@
-#include "game/base/zeda_screen_system.h"
+#include "game/shell/zeda_screen_system.h"
 
 #include "framework/app/LumoAppBase.h"
 #include "framework/widgets/WidgetFlags.h"

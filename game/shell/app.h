@@ -20,13 +20,14 @@
 #include "game/base/high_scores.h"
 #include "game/base/job_run.h"
 #include "game/base/resource_cache.h"
-#include "game/base/zeda_screen_system.h"
+#include "game/shell/zeda_screen_system.h"
+#include "game/world/session_host.h"
 #include "tandry/app/app.h"
 #include "tandry/audio/music_player.h"
 
 namespace tovek::harvora {
 
-class App : public tandry::App {
+class App : public tandry::App, public SessionHost {
 public:
     // The archive "xml.pak" is taken from the program's folder (the game folder unless
     // given); the data paths' per-user root is the framework's application-data root.
@@ -35,10 +36,16 @@ public:
 
     ResourceManager& resource_cache() { return resources_; }
     ZedaScreenSystem& zeda_screen_system() { return screens_; }
-    CursorManager& cursor_manager() { return cursors_; }
     tandry::MusicPlayer& music_player() { return music_; }
-    DataPaths& data_paths() { return paths_; }
-    HighScoreTables& high_scores() { return high_scores_; }
+
+    // The session's view of the application.
+    App& game_app() override { return *this; }
+    DataPaths& data_paths() override { return paths_; }
+    HighScoreTables& high_scores() override { return high_scores_; }
+    CursorManager& cursor_manager() override { return cursors_; }
+    void push_screen(tandry::screens::Screen* screen) override { screens_.push_screen(screen); }
+    void push_modal_screen(tandry::screens::Screen* screen) override { screens_.push_modal_screen(screen); }
+    void pop_screen() override { screens_.pop_screen(); }
 
     void set_pause_requested(bool requested) { pause_requested_ = requested; }
     bool pause_requested() const { return pause_requested_; }
@@ -97,5 +104,10 @@ private:
     int icon_width_ = 0;
     int icon_height_ = 0;
 };
+
+// Sets the music and sound volumes (percent / 100), changes the screen mode (windowed = not
+// full screen; 3-D when the framework supports it and acceleration is on; not forced: the
+// window is made again only when the windowed flag changes), then the custom cursor.
+void apply_options(App& app);
 
 }  // namespace tovek::harvora

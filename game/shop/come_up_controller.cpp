@@ -1,4 +1,4 @@
-#include "game/zeda/come_up_controller.h"
+#include "game/shop/come_up_controller.h"
 
 #include <algorithm>
 #include <utility>

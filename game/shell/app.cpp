@@ -1,4 +1,4 @@
-#include "game/base/app.h"
+#include "game/shell/app.h"
 
 #include <optional>
 #include <ostream>
@@ -13,6 +13,7 @@
 #include "game/base/saved_screen_area.h"
 #include "platform/files.h"
 #include "platform/window.h"
+#include "tandry/audio/sound_functions.h"
 #include "tandry/base/path_manager.h"
 #include "tandry/base/writable_copy.h"
 
@@ -159,5 +160,13 @@ void App::UpdateOnce() {
 }
 
 bool App::should_quit() { return screens_.empty() && screens_.requests_empty(); }
+
+void apply_options(App& app) {
+    tandry::set_music_volume(music_volume_option());
+    tandry::set_sound_volume(sound_volume_option());
+    const bool use_3d = app.Is3DRecommended() && acceleration_option();
+    app.ChangeScreenMode(!full_screen_option(), use_3d, false);
+    app.apply_custom_cursor();
+}
 
 }  // namespace tovek::harvora
