@@ -6,6 +6,7 @@
 
 #include "framework/display/Font.h"
 #include "framework/display/Graphics.h"
+#include "framework/widgets/DrawnLook.h"
 #include "framework/widgets/WidgetHost.h"
 #include "framework/widgets/WidgetManager.h"
 #include "platform/virtual_keys.h"
@@ -493,6 +494,15 @@ void EditWidget::Draw(Graphics* g)
     }
     g->SetColor(GetColor(kColorOutline));
     g->DrawRect(0, 0, width - 1, height - 1);
+}
+
+bool EditWidget::DescribeLook(DrawnLook& look) const
+{
+    look.Add(text).Add(passwordChar).Add(font).Add(cursor).Add(anchor).Add(firstVisible).Add(showingCursor);
+    look.Add(focused).Add(showSelectionWithoutFocus).Add(colors.size());
+    for (const Color& color : colors)
+        look.Add(color);
+    return true;
 }
 
 void EditWidget::Resize(int newX, int newY, int newWidth, int newHeight)

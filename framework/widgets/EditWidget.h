@@ -52,6 +52,7 @@ public:
     void MarkDirty() override;
     void Update() override;
     void Draw(Graphics* graphics) override;
+    bool DescribeLook(DrawnLook& look) const override;
     void Resize(int newX, int newY, int newWidth, int newHeight) override;
     bool AcceptsFocus() override { return true; }
     void OnFocusGained() override;

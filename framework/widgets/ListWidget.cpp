@@ -5,6 +5,7 @@
 
 #include "framework/display/Font.h"
 #include "framework/display/Graphics.h"
+#include "framework/widgets/DrawnLook.h"
 #include "framework/widgets/ScrollbarWidget.h"
 #include "framework/widgets/WidgetHost.h"
 #include "framework/widgets/WidgetManager.h"
@@ -325,6 +326,19 @@ void ListWidget::Draw(Graphics* g)
         g->SetColor(GetColor(kColorOutline));
         g->DrawRect(0, 0, width - 1, height - 1);
     }
+}
+
+bool ListWidget::DescribeLook(DrawnLook& look) const
+{
+    look.Add(font).Add(justification).Add(position).Add(pageSize).Add(hiliteIndex).Add(selectedIndex);
+    look.Add(drawOutline).Add(itemHeight).Add(fillHilitedRow).Add(lines.size()).Add(lineColors.size()).Add(colors.size());
+    for (const std::wstring& line : lines)
+        look.Add(line);
+    for (const Color& color : lineColors)
+        look.Add(color);
+    for (const Color& color : colors)
+        look.Add(color);
+    return true;
 }
 
 void ListWidget::OnMouseMove(int localX, int localY)

@@ -61,6 +61,7 @@ public:
 
     void OnDetached(WidgetManager* oldManager) override;
     void Draw(Graphics* graphics) override;
+    bool DescribeLook(DrawnLook& look) const override;
     void OnOrderChanged() override;
     void SetColor(int index, const Color& color) override;
     void Resize(int newX, int newY, int newWidth, int newHeight) override;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "framework/display/Graphics.h"
+#include "framework/widgets/DrawnLook.h"
 #include "framework/widgets/Widget.h"
 #include "framework/widgets/WidgetHost.h"
 #include "framework/widgets/WidgetManager.h"
@@ -380,7 +381,8 @@ void WidgetContainer::UpdateTree(LayerFlags* layerFlags)
         layerFlags->aboveFlags &= ~FlagMarkDirty;
         layerFlags->belowFlags &= ~FlagMarkDirty;
     }
-    if (layerFlags->Has(FlagMarkDirty) && !reportsOwnChanges)
+    const bool markEveryUpdate = layerFlags->Has(FlagMarkDirty);
+    if (markEveryUpdate && !reportsOwnChanges && !lookCompared_)
         MarkDirty();
     if (manager == nullptr) {
         layerFlags->aboveFlags = saved.aboveFlags;
@@ -391,6 +393,8 @@ void WidgetContainer::UpdateTree(LayerFlags* layerFlags)
         lastUpdateStamp_ = manager->updateTicks_;
         Update();
     }
+    if (markEveryUpdate)
+        MarkChangedLook();
 
     updateCursor_ = children_.begin();
     while (updateCursor_ != children_.end()) {
@@ -405,6 +409,20 @@ void WidgetContainer::UpdateTree(LayerFlags* layerFlags)
     updateCursorMoved_ = true;
     layerFlags->aboveFlags = saved.aboveFlags;
     layerFlags->belowFlags = saved.belowFlags;
+}
+
+bool WidgetContainer::DescribeLook(DrawnLook&) const { return false; }
+
+void WidgetContainer::MarkChangedLook()
+{
+    DrawnLook look;
+    const bool told = !reportsOwnChanges && manager != nullptr && manager->partialRedraws && DescribeLook(look);
+    // The update's mark was left out for a look compared before: a look that changed, or that
+    // can no longer be told, is marked now.
+    if (told ? !lookCompared_ || look.Value() != lastLook_ : lookCompared_)
+        MarkDirty();
+    lookCompared_ = told;
+    lastLook_ = look.Value();
 }
 
 void WidgetContainer::UpdatePartial(float) {}

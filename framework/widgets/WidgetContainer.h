@@ -15,6 +15,7 @@
 
 namespace Lumo {
 
+class DrawnLook;
 class Graphics;
 class Widget;
 class WidgetHost;
@@ -86,6 +87,10 @@ public:
     virtual void DrawTree(LayerFlags* layerFlags, Graphics* graphics);
     virtual void SystemColorsChangedTree();
     virtual void SystemColorsChanged();
+    // Adds what the node's own drawing shows (DrawnLook.h) and returns true; false (the
+    // default) when it cannot tell, and the update pass then marks it at every update. Asked
+    // only while the manager redraws in parts.
+    virtual bool DescribeLook(DrawnLook& look) const;
 
     // Hit test among the children, topmost first: the deepest widget that takes the mouse
     // at (x, y) (this container's coordinates), with the point local to it. `flags` are the
@@ -132,11 +137,17 @@ protected:
     // The manager's update count at the last call of Update.
     std::int32_t lastUpdateStamp_ = 0;
     std::int32_t updateTicks_ = 0;
+    // The update pass compared the look (DescribeLook) at the last update and found this.
+    bool lookCompared_ = false;
+    std::uint64_t lastLook_ = 0;
 
 private:
     void TakeOutForReorder(Widget* widget, bool& found);
     void RemoveChildrenWith(bool deleteWidgets, bool recursive, WidgetHost* deleter);
     bool WalkDrawOrder(const Widget* a, const Widget* b, bool& result) const;
+    // Under FlagMarkDirty, after the update: marks the node when its look differs from the
+    // last one (or cannot be told any more).
+    void MarkChangedLook();
 };
 
 }  // namespace Lumo

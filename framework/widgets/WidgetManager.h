@@ -169,11 +169,10 @@ public:
     std::array<bool, kKeyTableSize> keysHeld{};
     std::int32_t defaultFlags = kDefaultWidgetFlags;
     // Whether a draw may redraw only the part of the screen that changed; off, every draw
-    // redraws the dirty top-level widgets whole (as with a 3-D device, which always does).
-    // Off: the controls of the game's screens are still marked whole at every update, and the
-    // main menu changes about half of the screen at every update, where a redraw in regions
-    // costs what a whole one does.
-    bool partialRedraws = false;
+    // redraws the dirty top-level widgets whole (as with a 3-D device, which always does), and
+    // the update pass marks the widgets under FlagMarkDirty at every update without asking
+    // what they show.
+    bool partialRedraws = true;
     // The part of screenImage the last draw changed; the whole image when it was not partial.
     Rect lastDrawnArea;
     bool lastDrawPartial = false;

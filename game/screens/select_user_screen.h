@@ -31,6 +31,8 @@ public:
     // Ok and delete are enabled exactly while a line is selected.
     void on_calculate() override;
     void on_draw(Lumo::Graphics& graphics) override;
+    // The header's text is set once.
+    bool draws_steadily() const override { return true; }
 
     void on_ok();
     void on_new();

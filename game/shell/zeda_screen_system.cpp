@@ -1,6 +1,7 @@
 #include "game/shell/zeda_screen_system.h"
 
 #include "framework/app/LumoAppBase.h"
+#include "framework/widgets/DrawnLook.h"
 #include "framework/widgets/WidgetFlags.h"
 #include "framework/widgets/WidgetManager.h"
 #include "game/base/cursor_manager.h"
@@ -28,6 +29,9 @@ public:
             cursors_.set_position(moved->cursor_position());
         return false;
     }
+
+    // It draws nothing: no change of it shows.
+    bool describe_look(Lumo::DrawnLook&) const override { return true; }
 
     bool pointer_shown = true;
     bool attached = false;

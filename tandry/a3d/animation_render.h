@@ -80,6 +80,8 @@ public:
     bool is_finished() const;
     // Where what draw() draws now differs from what it drew at the last call (the first call,
     // and one after the animation changed, give `whole`), in the coordinates drawn into.
+    // A picture that only drifted by less than a step from the one last reported counts as
+    // unchanged (PictureChanges).
     PictureChange take_changes(std::vector<Lumo::Rect>& areas);
 
 private:

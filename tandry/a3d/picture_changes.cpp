@@ -5,6 +5,7 @@
 #include <cstring>
 #include <utility>
 
+#include "framework/display/Image.h"
 #include "tandry/a3d/animation.h"
 #include "tandry/a3d/material.h"
 
@@ -71,6 +72,37 @@ bool PictureChanges::make(Animation& animation, float time, const math::Matrix4F
     return true;
 }
 
+bool PictureChanges::drifted_chunk(const Picture& a, const Chunk& x, const Picture& b, const Chunk& y) {
+    if (x.texture != y.texture || !(std::fabs(x.alpha - y.alpha) * 255.0f < 1.0f) || x.draw_mode != y.draw_mode ||
+        x.count != y.count)
+        return false;
+    const float texels_u = x.texture ? static_cast<float>(x.texture->GetWidth()) : 1.0f;
+    const float texels_v = x.texture ? static_cast<float>(x.texture->GetHeight()) : 1.0f;
+    for (std::size_t i = 0; i < x.count; ++i) {
+        const Lumo::TriVertex& p = a.vertices[x.first + i];
+        const Lumo::TriVertex& q = b.vertices[y.first + i];
+        if (p.color != q.color || !(std::fabs(p.x - q.x) < 1.0f) || !(std::fabs(p.y - q.y) < 1.0f) ||
+            !(std::fabs(p.u - q.u) * texels_u < 1.0f) || !(std::fabs(p.v - q.v) * texels_v < 1.0f))
+            return false;
+    }
+    return true;
+}
+
+bool PictureChanges::only_drifted() const {
+    const Picture& old = kept_picture_;
+    const Picture& now = next_;
+    if (std::memcmp(old.matrix, now.matrix, sizeof old.matrix) != 0 || !(old.colour == now.colour) ||
+        old.draw_mode != now.draw_mode || old.mode_filter != now.mode_filter || old.chunks.size() != now.chunks.size())
+        return false;
+    bool drifted = false;
+    for (std::size_t i = 0; i < now.chunks.size(); ++i) {
+        if (same_chunk(old, old.chunks[i], now, now.chunks[i])) continue;
+        if (!drifted_chunk(old, old.chunks[i], now, now.chunks[i])) return false;
+        drifted = true;
+    }
+    return drifted;
+}
+
 bool PictureChanges::same_chunk(const Picture& a, const Chunk& x, const Picture& b, const Chunk& y) {
     if (x.texture != y.texture || x.alpha != y.alpha || x.draw_mode != y.draw_mode || x.count != y.count) return false;
     // Compared as stored: a vertex drawn the same is stored the same.
@@ -89,6 +121,7 @@ PictureChange PictureChanges::take(Animation& animation, float time, const math:
         kept_ = false;
         return PictureChange::whole;
     }
+    if (kept_ && only_drifted()) return PictureChange::none;
     const bool had = kept_;
     std::swap(kept_picture_, next_);
     kept_ = true;

@@ -8,6 +8,14 @@
 // in either, so only the boxes of the chunks that differ can change: redrawing those (with every
 // chunk) gives the new picture exactly.
 //
+// A picture whose chunks only drifted from the one kept, each corner less than a pixel, its
+// texture less than a texel and its alpha less than one of 255 levels, counts as unchanged and
+// is not kept: the drift adds up against the picture kept until it reaches a whole step, or
+// something else changes, and its areas are then told. A background layer that scrolls a
+// fraction of a pixel at every update is so redrawn only when it has moved by a step the screen
+// can show; meanwhile the screen shows it less than that step behind (and a part redrawn for
+// another reason shows it where it is).
+//
 //     PictureChanges changes;
 //     std::vector<Lumo::Rect> areas;
 //     if (changes.take(animation, time, matrix, colour, -1, -1, areas) == PictureChange::areas) ...
@@ -62,6 +70,10 @@ private:
     // False when a coordinate is not finite.
     static bool make(Animation& animation, float time, const math::Matrix4F& matrix, Picture& picture);
     static bool same_chunk(const Picture& a, const Chunk& x, const Picture& b, const Chunk& y);
+    // The next picture differs from the kept one only in chunks that drifted.
+    bool only_drifted() const;
+    // The same chunk but for corners and texture places that moved by less than a step.
+    static bool drifted_chunk(const Picture& a, const Chunk& x, const Picture& b, const Chunk& y);
 
     Picture kept_picture_;
     Picture next_;

@@ -27,6 +27,7 @@ std::unique_ptr<Lumo::MemoryImage> scaled_about_centre(Lumo::MemoryImage& source
 }
 
 void RenderedLooks::render(int width, int height, float select_scale, const Painter& paint) {
+    ++renders;
     auto paint_look = [&](Look look) {
         auto image = blank_image(width, height);
         if (image) {

@@ -2,6 +2,7 @@
 // Pictures shared by the text buttons: blank images to render a label into, the pressed look
 // made from the hovered one, and the set of rendered looks with the one shown.
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -36,6 +37,8 @@ struct RenderedLooks {
     std::unique_ptr<Lumo::MemoryImage> active;
     std::unique_ptr<Lumo::MemoryImage> selected;
     std::unique_ptr<Lumo::MemoryImage> disabled;
+    // Grows at every render: new pictures may take the places of freed ones.
+    std::uint64_t renders = 0;
 
     // Paints the normal, active and disabled looks, in that order, into blank images of the
     // size with their fonts and colours and makes the selected look from the active one. Needs

@@ -2,6 +2,7 @@
 
 #include <exception>
 #include "framework/display/Graphics.h"
+#include "framework/widgets/DrawnLook.h"
 #include "framework/display/Image.h"
 #include "tandry/skin/skin.h"
 
@@ -52,6 +53,11 @@ void ImagePushButton::on_draw(Lumo::Graphics& graphics) {
         return;
     const math::Dimensions2I size = dimensions();
     graphics.DrawImageStretched(image, 0, 0, size.width, size.height);
+}
+
+bool ImagePushButton::describe_look(Lumo::DrawnLook& look) const {
+    look.Add(!is_enabled() && impl_->disabled ? impl_->disabled : current_image());
+    return true;
 }
 
 // ---- ImageCheckButton ----
@@ -118,6 +124,11 @@ void ImageCheckButton::on_draw(Lumo::Graphics& graphics) {
         graphics.DrawImage(image, 0, 0);
 }
 
+bool ImageCheckButton::describe_look(Lumo::DrawnLook& look) const {
+    look.Add(!is_enabled() && impl_->disabled ? impl_->disabled : current_image());
+    return true;
+}
+
 void ImageCheckButton::on_deselected() {
     BasicButton::on_deselected();
     if (is_active())
@@ -165,6 +176,11 @@ void Button::on_draw(Lumo::Graphics& graphics) {
     Lumo::Image* image = !is_enabled() && impl_->disabled ? impl_->disabled : impl_->current;
     if (image)
         graphics.DrawImage(image, 0, 0);
+}
+
+bool Button::describe_look(Lumo::DrawnLook& look) const {
+    look.Add(!is_enabled() && impl_->disabled ? impl_->disabled : impl_->current);
+    return true;
 }
 
 void Button::on_mouse_enter() {

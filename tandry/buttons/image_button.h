@@ -40,6 +40,7 @@ public:
     bool is_layout_editable() const override { return true; }
     // The look stretched over the control; a disabled button with a disabled image shows it.
     void on_draw(Lumo::Graphics& graphics) override;
+    bool describe_look(Lumo::DrawnLook& look) const override;
 
 private:
     struct Impl;
@@ -72,6 +73,7 @@ public:
     bool is_layout_editable() const override { return true; }
     // A disabled button shows "/disabled" at its own size, checked or not.
     void on_draw(Lumo::Graphics& graphics) override;
+    bool describe_look(Lumo::DrawnLook& look) const override;
     // The release of a click: toggles while the cursor is over the button.
     void on_deselected() override;
 
@@ -91,6 +93,7 @@ public:
     Lumo::Image* current_image() const;
 
     void on_draw(Lumo::Graphics& graphics) override;
+    bool describe_look(Lumo::DrawnLook& look) const override;
     void on_mouse_enter() override;
     void on_mouse_leave() override;
     void on_select_press(int x, int y) override;

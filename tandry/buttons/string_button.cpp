@@ -3,9 +3,11 @@
 #include "foundation/value_updater.h"
 #include "framework/display/Font.h"
 #include "framework/display/Graphics.h"
+#include "framework/widgets/DrawnLook.h"
 #include "framework/display/Image.h"
 #include "framework/display/MemoryImage.h"
 #include "tandry/buttons/button_images.h"
+#include "tandry/config/config_values.h"
 #include "tandry/properties/property_value_types.h"
 #include "tandry/skin/skin.h"
 #include "tandry/properties/tandry_property_holder.h"
@@ -272,6 +274,15 @@ void StringButton::on_draw(Lumo::Graphics& graphics) {
         graphics.DrawImage(image, d.back_offset.x, d.back_offset.y);
     else
         graphics.DrawImageRotated(image, d.back_offset.x, d.back_offset.y, d.angle, d.back_offset.x, d.back_offset.y);
+}
+
+bool StringButton::describe_look(Lumo::DrawnLook& look) const {
+    const Impl& d = *impl_;
+    if (config_use_visual_property_holders())
+        return false;
+    look.Add(d.rendered).Add(d.looks.renders).Add(d.looks.shown(is_enabled(), this->look())).Add(d.back_image);
+    look.Add(d.back_offset.x).Add(d.back_offset.y).Add(d.angle);
+    return true;
 }
 
 void StringButton::refresh_looks() { render_if_stale(); }

@@ -83,6 +83,7 @@ public:
     Lumo::MemoryImage* current_image() const;
 
     void on_draw(Lumo::Graphics& graphics) override;
+    bool describe_look(Lumo::DrawnLook& look) const override;
 
 protected:
     // A label or style changed since the last render renders before the look changes.

@@ -2,6 +2,7 @@
 
 #include "framework/display/Font.h"
 #include "framework/display/Graphics.h"
+#include "framework/widgets/DrawnLook.h"
 #include "framework/display/MemoryImage.h"
 #include "tandry/buttons/button_images.h"
 #include "tandry/skin/skin.h"
@@ -131,6 +132,11 @@ void StringPushButton::render() {
 void StringPushButton::on_draw(Lumo::Graphics& graphics) {
     if (Lumo::MemoryImage* image = impl_->looks.shown(is_enabled(), look()))
         graphics.DrawImage(image, 0, 0);
+}
+
+bool StringPushButton::describe_look(Lumo::DrawnLook& look) const {
+    look.Add(impl_->looks.renders).Add(impl_->looks.shown(is_enabled(), this->look()));
+    return true;
 }
 
 }  // namespace tovek::tandry

@@ -51,6 +51,7 @@ public:
 
     bool is_layout_editable() const override { return true; }
     void on_draw(Lumo::Graphics& graphics) override;
+    bool describe_look(Lumo::DrawnLook& look) const override;
 
 private:
     struct Impl;

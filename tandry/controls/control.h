@@ -18,6 +18,7 @@
 #include "tandry/base/vitality_informer.h"
 
 namespace Lumo {
+class DrawnLook;
 class Graphics;
 class Image;
 class WidgetContainer;
@@ -83,6 +84,10 @@ public:
     // Whether on_draw paints every pixel of the control's rectangle opaquely: a screen lying
     // wholly under such a control is then not drawn.
     virtual bool paints_opaque() const { return false; }
+    // Adds what on_draw shows besides the control's place, size, visibility and enabled state
+    // (framework/widgets/DrawnLook.h) and returns true, so that it is redrawn only when that
+    // changes; false (the default): redrawn at every update.
+    virtual bool describe_look(Lumo::DrawnLook&) const { return false; }
     virtual void on_child_added() {}
     virtual void on_position_changing(math::Point2I&) {}
     virtual void on_position_changed();

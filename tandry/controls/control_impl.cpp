@@ -56,6 +56,8 @@ void Control_Impl_::Draw(Lumo::Graphics* graphics) {
 
 bool Control_Impl_::PaintsOpaqueRect() const { return owner->paints_opaque(); }
 
+bool Control_Impl_::DescribeLook(Lumo::DrawnLook& look) const { return owner->describe_look(look); }
+
 void Control_Impl_::OnMouseEnter() {
     Widget::OnMouseEnter();
     owner->on_mouse_enter();

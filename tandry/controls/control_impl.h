@@ -24,6 +24,7 @@ public:
     void Update() override;
     void Draw(Lumo::Graphics* graphics) override;
     bool PaintsOpaqueRect() const override;
+    bool DescribeLook(Lumo::DrawnLook& look) const override;
     void OnMouseEnter() override;
     void OnMouseLeave() override;
     void OnMouseMove(int x, int y) override;

@@ -1,6 +1,7 @@
 #include "tandry/controls/static_controls.h"
 
 #include "framework/display/Graphics.h"
+#include "framework/widgets/DrawnLook.h"
 #include "framework/display/Image.h"
 #include "framework/widgets/WidgetFlags.h"
 #include "tandry/controls/control_impl.h"
@@ -58,6 +59,13 @@ void StaticImage::on_draw(Lumo::Graphics& graphics) {
     spot_.draw(graphics);
 }
 
+bool StaticImage::describe_look(Lumo::DrawnLook& look) const {
+    const math::Rect2& place = spot_.rect();
+    look.Add(spot_.image()).Add(spot_.scale()).Add(spot_.is_centered()).Add(spot_.is_visible());
+    look.Add(place.top_left.x).Add(place.top_left.y).Add(place.bottom_right_corner.x).Add(place.bottom_right_corner.y);
+    return true;
+}
+
 void StaticImage::on_dimensions_changed() {
     Control::on_dimensions_changed();
     spot_.set_dimensions(dimensions());
@@ -84,6 +92,11 @@ void StaticFillRect::on_draw(Lumo::Graphics& graphics) {
     graphics.SetColor(color_);
     graphics.ClearClipRect();
     graphics.FillRect(rect_);
+}
+
+bool StaticFillRect::describe_look(Lumo::DrawnLook& look) const {
+    look.Add(color_).Add(rect_.x).Add(rect_.y).Add(rect_.width).Add(rect_.height);
+    return true;
 }
 
 }  // namespace tovek::tandry

@@ -47,6 +47,7 @@ public:
 
     bool is_layout_editable() const override { return true; }
     void on_draw(Lumo::Graphics& graphics) override;
+    bool describe_look(Lumo::DrawnLook& look) const override;
     void on_dimensions_changed() override;
 
 private:
@@ -71,6 +72,7 @@ public:
 
     // Leaves the Graphics' draw mode, colour and clip as it set them.
     void on_draw(Lumo::Graphics& graphics) override;
+    bool describe_look(Lumo::DrawnLook& look) const override;
 
 private:
     Lumo::Color color_;

@@ -1,6 +1,7 @@
 #include "tandry/widgets/edit_box.h"
 
 #include "framework/display/Graphics.h"
+#include "framework/widgets/DrawnLook.h"
 #include "framework/widgets/WidgetManager.h"
 #include "tandry/skin/skin.h"
 #include "tandry/widgets/widget_skin.h"
@@ -141,6 +142,11 @@ void EditBox::Draw(Lumo::Graphics* graphics) {
     if (impl_->background)
         graphics->DrawImage(impl_->background, 0, 0);
     EditWidget::Draw(graphics);
+}
+
+bool EditBox::DescribeLook(Lumo::DrawnLook& look) const {
+    look.Add(impl_->background);
+    return EditWidget::DescribeLook(look);
 }
 
 }  // namespace tovek::tandry

@@ -51,6 +51,7 @@ public:
 
     void Update() override;
     void Draw(Lumo::Graphics* graphics) override;
+    bool DescribeLook(Lumo::DrawnLook& look) const override;
 
     struct Impl;
 

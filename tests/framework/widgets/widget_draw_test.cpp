@@ -5,10 +5,15 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <memory>
+#include <utility>
 #include <vector>
 
+#include "framework/widgets/EditWidget.h"
+#include "framework/widgets/ListWidget.h"
+#include "tests/framework/widgets/fixed_font.h"
 #include "tests/framework/widgets/widget_test_support.h"
 
 using namespace widgettest;
@@ -71,6 +76,8 @@ protected:
     {
         manager = MakeManager(&host, screen.width, screen.height);
         manager->screenImage = &screen.image;
+        // Dirty top-level widgets are redrawn whole; PartialDrawing redraws in parts.
+        manager->partialRedraws = false;
     }
 
     Log log;
@@ -511,6 +518,39 @@ TEST_F(PartialDrawing, TheUpdatePassLeavesAWidgetThatReportsItsOwnChangesAlone)
     ExpectDrawn(Rect(2, 2, 5, 4), {{Rect(2, 2, 5, 4), kGreen}, {Rect(3, 3, 2, 2), kBlue}});
 }
 
+TEST_F(PartialDrawing, AWidgetThatTellsItsLookIsMarkedOnlyWhenItChanges)
+{
+    box.flagsMod.addFlags = Lumo::FlagMarkDirty;
+    box.describesLook = true;
+    child.describesLook = true;
+    // The first update has no look to compare with.
+    manager->UpdateAllWidgets();
+    ExpectDrawn(Rect(2, 2, 5, 4), {{Rect(2, 2, 5, 4), kGreen}, {Rect(3, 3, 2, 2), kBlue}});
+    manager->UpdateAllWidgets();
+    EXPECT_FALSE(manager->DrawWidgetTree()) << "nothing changed";
+    // A change nobody marked shows at the next update, in the widget's area alone.
+    child.fill = kCyan;
+    manager->UpdateAllWidgets();
+    ExpectDrawn(Rect(3, 3, 2, 2), {{Rect(3, 3, 2, 2), kCyan}});
+    manager->UpdateAllWidgets();
+    EXPECT_FALSE(manager->DrawWidgetTree());
+    // A widget that can no longer tell is marked at once, and at every update after.
+    child.describesLook = false;
+    manager->UpdateAllWidgets();
+    ExpectDrawn(Rect(3, 3, 2, 2), {{Rect(3, 3, 2, 2), kCyan}});
+    manager->UpdateAllWidgets();
+    ExpectDrawn(Rect(3, 3, 2, 2), {{Rect(3, 3, 2, 2), kCyan}});
+    // Without partial redraws the looks are not asked: the pass marks every update.
+    child.describesLook = true;
+    manager->partialRedraws = false;
+    manager->UpdateAllWidgets();
+    EXPECT_TRUE(box.dirty);
+    EXPECT_TRUE(child.dirty);
+    EXPECT_TRUE(manager->DrawWidgetTree());
+    manager->UpdateAllWidgets();
+    EXPECT_TRUE(box.dirty);
+}
+
 TEST_F(PartialDrawing, TheUpdatePassLeavesHiddenWidgetsAlone)
 {
     box.flagsMod.addFlags = Lumo::FlagMarkDirty;
@@ -540,4 +580,72 @@ TEST_F(PartialDrawing, ATopLevelWidgetBesideTheRegionIsNotDrawn)
     child.MarkDirty();
     ExpectDrawn(Rect(3, 3, 2, 2), {{Rect(3, 3, 2, 2), kBlue}});
     EXPECT_EQ(std::count(log.begin(), log.end(), "pane:draw"), 1);
+}
+
+// The framework's widgets that tell their look, under the update pass's mark of every update:
+// at rest nothing is redrawn, each change (also one nobody marked) redraws the widget's part of
+// the screen at the next update, and the screen is then what a whole redraw paints.
+TEST(LookTellingWidgets, AreRedrawnWhenTheirLookChangesAndNotAtRest)
+{
+    constexpr int kWidth = 80, kHeight = 40;
+    widgettest::FixedFont font;
+    Lumo::EditWidget edit(1, nullptr);
+    Lumo::ListWidget list(2, &font, nullptr);
+    const struct {
+        const char* name;
+        Lumo::Widget* widget;
+        std::vector<std::pair<const char*, std::function<void()>>> changes;
+    } kinds[] = {
+        {"edit field",
+         &edit,
+         {{"typed", [&] { edit.OnChar(L'a'); }},
+          {"the caret blinks", [&] { edit.blinkCounter = edit.blinkDelay; }},
+          {"text set", [&] { edit.SetText(L"xy", true); }},
+          {"colour", [&] { edit.colors.assign(1, Color(10, 20, 30)); }}}},
+        {"list",
+         &list,
+         {{"a line", [&] { list.AddLine(L"one", false); }},
+          {"hilited without a mark", [&] { list.SetHighlight(0, false); }},
+          {"selected", [&] { list.selectedIndex = 0; }},
+          {"its colour", [&] { list.SetLineColor(0, Color(200, 0, 0)); }}}},
+    };
+    edit.SetFont(&font);
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        widgettest::FakeHost host;
+        auto manager = widgettest::MakeManager(&host, kWidth, kHeight);
+        Screen screen(kWidth, kHeight);
+        manager->screenImage = &screen.image;
+        manager->partialRedraws = true;
+        widgettest::ProbeWidget ground("ground", nullptr, 0, 0, kWidth, kHeight);
+        ground.fill = kRed;
+        ground.describesLook = true;
+        manager->AddChild(&ground);
+        kind.widget->Resize(4, 4, 60, 20);
+        manager->AddChild(kind.widget);
+        manager->SetFocus(kind.widget);
+        ground.flagsMod.addFlags = Lumo::FlagMarkDirty;
+        kind.widget->flagsMod.addFlags = Lumo::FlagMarkDirty;
+        const auto update_and_draw = [&] {
+            manager->UpdateAllWidgets();
+            const bool drew = manager->DrawWidgetTree();
+            Screen whole(kWidth, kHeight);
+            Lumo::Graphics graphics(&whole.image);
+            manager->DrawTreeInto(&graphics);
+            EXPECT_EQ(whole.Read(), screen.Read()) << "not what a whole redraw paints";
+            return drew;
+        };
+        EXPECT_TRUE(update_and_draw()) << "the first draw";
+        EXPECT_FALSE(update_and_draw()) << "at rest";
+        for (const auto& [what, change] : kind.changes) {
+            SCOPED_TRACE(what);
+            change();
+            EXPECT_TRUE(update_and_draw());
+            EXPECT_TRUE(manager->lastDrawPartial);
+            EXPECT_EQ(manager->lastDrawnArea, Rect(4, 4, 60, 20));
+            EXPECT_FALSE(update_and_draw()) << "at rest after it";
+        }
+        manager->RemoveChild(kind.widget);
+        manager->RemoveChild(&ground);
+    }
 }

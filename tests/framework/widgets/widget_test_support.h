@@ -11,6 +11,7 @@
 
 #include "framework/display/Graphics.h"
 #include "framework/display/MemoryImage.h"
+#include "framework/widgets/DrawnLook.h"
 #include "framework/widgets/Widget.h"
 #include "framework/widgets/WidgetHost.h"
 #include "framework/widgets/WidgetManager.h"
@@ -55,6 +56,11 @@ public:
             g->SetColor(fill);
             g->FillRect(0, 0, width, height);
         }
+    }
+    bool DescribeLook(Lumo::DrawnLook& look) const override
+    {
+        look.Add(fill);
+        return describesLook;
     }
     void DrawAboveChildren(Lumo::Graphics* g) override
     {
@@ -122,6 +128,8 @@ public:
     bool PaintsOpaqueRect() const override { return opaque; }
 
     Lumo::Color fill{0, 0, 0, 0};
+    // DescribeLook tells the fill.
+    bool describesLook = false;
     bool opaque = false;
     Lumo::Color aboveFill{255, 255, 255};
     std::function<void(ProbeWidget&)> onDown;

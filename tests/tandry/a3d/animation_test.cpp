@@ -450,6 +450,73 @@ TEST(AnimationPictureChanges, AnotherAnimationNoneOrAMovedRenderCountAsChanges) 
     EXPECT_GE(areas[0].x + areas[0].width, 30 + 6);
 }
 
+// A picture that only drifted from the one last reported (each corner less than a pixel, its
+// alpha less than one of 255 levels) counts as unchanged; once the drift adds up to a whole step
+// it is a change, and its areas hold every pixel that differs from the picture last reported.
+TEST(AnimationPictureChanges, ADriftSmallerThanAStepWaitsUntilItIsAWholeOne) {
+    const struct {
+        const char* name;
+        void (*animate)(a3d::AnimationNode& node);
+        float waiting[3];  // times whose pictures drifted less than a step from time 0
+        float changed;     // the first time a whole step away
+    } cases[] = {
+        {"moving right by a pixel a second",
+         [](a3d::AnimationNode& node) {
+             node.transformation.set_position_keys(a3d_build::keys<g::LinearVectorKeys>(
+                 {{0.0f, Vector3F(20.5f, -20.5f, -1.0f)}, {10.0f, Vector3F(30.5f, -20.5f, -1.0f)}}));
+             node.transformation.take_span_of_keys();
+         },
+         {0.3f, 0.6f, 0.9f},
+         1.2f},
+        {"fading by a level of 255 every 0.4 seconds",
+         [](a3d::AnimationNode& node) {
+             Ptr<a3d::AlphaController> fade(new a3d::AlphaController);
+             fade->set_keys(a3d_build::keys<g::LinearFloatKeys>({{0.0f, 1.0f}, {40.0f, 1.0f - 100.0f / 255.0f}}));
+             fade->take_span_of_keys();
+             node.material.add_controller(fade);
+         },
+         {0.1f, 0.2f, 0.3f},
+         0.5f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto animation = std::make_shared<a3d::Animation>();
+        square(*animation, 54, 8, 3, 0, solid(0xFFFFFF00u));
+        c.animate(square(*animation, 20, 20, 6, -1, solid(0xFFFF0000u)));
+        a3d::AnimationRender render;
+        render.set_animation(animation);
+        std::vector<Lumo::Rect> areas;
+        EXPECT_EQ(render.take_changes(areas), a3d::PictureChange::whole);
+        Canvas kept;
+        draw(*animation, kept, 0.0f);
+        for (const float time : c.waiting) {
+            SCOPED_TRACE(time);
+            render.set_time(time);
+            EXPECT_EQ(render.take_changes(areas), a3d::PictureChange::none);
+            EXPECT_TRUE(areas.empty());
+        }
+        render.set_time(c.changed);
+        ASSERT_EQ(render.take_changes(areas), a3d::PictureChange::areas);
+        ASSERT_EQ(areas.size(), 1u) << "the drifting square; the still one is left out";
+        Canvas now;
+        draw(*animation, now, c.changed);
+        const std::vector<std::uint32_t> after(now.image.GetBits(), now.image.GetBits() + 64 * 64);
+        EXPECT_NE(after, std::vector<std::uint32_t>(kept.image.GetBits(), kept.image.GetBits() + 64 * 64));
+        {
+            Lumo::Graphics graphics(&kept.image);
+            graphics.SetColor(Lumo::Color(0, 0, 0));
+            graphics.FillRect(areas[0]);
+            graphics.SetRegion(areas[0]);
+            render.draw(graphics);
+        }
+        EXPECT_EQ(std::vector<std::uint32_t>(kept.image.GetBits(), kept.image.GetBits() + 64 * 64), after)
+            << "redrawn in its areas over the picture of time 0";
+        // The next comparison starts from the picture now reported.
+        render.set_time(c.changed + c.waiting[0]);
+        EXPECT_EQ(render.take_changes(areas), a3d::PictureChange::none);
+    }
+}
+
 // --- the record ---
 
 TEST(AnimationRecords, RoundTripAndTheOlderForms) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -9,9 +10,13 @@
 
 #include "framework/display/Graphics.h"
 #include "framework/display/MemoryImage.h"
+#include "framework/widgets/WidgetFlags.h"
+#include "framework/widgets/WidgetManager.h"
 #include "tandry/buttons/image_button.h"
 #include "tandry/buttons/string_button.h"
 #include "tandry/buttons/string_push_button.h"
+#include "tandry/controls/control_impl.h"
+#include "tandry/controls/static_controls.h"
 #include "tests/framework/widgets/fixed_font.h"
 #include "tests/tandry/support/controls_test_support.h"
 #include "tests/tandry/support/sound_test_support.h"
@@ -218,6 +223,70 @@ TEST_F(ButtonLookOrderTest, StringPushButton) {
 TEST_F(ButtonLookOrderTest, StringButton) {
     check_every_order([] { return std::make_unique<StringButton>(nullptr, "root/menu/play", ""); },
                       [](BasicButton& button) { return text_look(button); });
+}
+
+// In a tree that redraws in parts and marks its widgets at every update, a button at rest is not
+// redrawn; a change of its look is, and the part redrawn leaves the screen as a whole redraw
+// paints it.
+TEST_F(ButtonLookOrderTest, AButtonIsRedrawnWhenItsLookChangesAndNotAtRest) {
+    const struct {
+        const char* name;
+        std::function<std::unique_ptr<BasicButton>()> make;
+    } kinds[] = {
+        {"image push button", [] { return std::make_unique<ImagePushButton>(nullptr, "root/push"); }},
+        {"image check button", [] { return std::make_unique<ImageCheckButton>(nullptr, "root/check"); }},
+        {"string push button", [] { return std::make_unique<StringPushButton>(nullptr, "root/ok", "root/style"); }},
+        {"string button", [] { return std::make_unique<StringButton>(nullptr, "root/menu/play", ""); }},
+    };
+    constexpr int width = 64, height = 40;
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        Lumo::WidgetManager manager(nullptr);
+        Lumo::MemoryImage screen;
+        screen.CreateEmpty(width, height);
+        manager.screenImage = &screen;
+        manager.partialRedraws = true;
+        StaticFillRect ground{std::string()};
+        ground.set_rect(Lumo::Rect(0, 0, width, height));
+        ground.set_color(Lumo::Color(40, 40, 40));
+        std::unique_ptr<BasicButton> button = kind.make();
+        manager.AddChild(ground.widget());
+        manager.AddChild(button->widget());
+        for (Control* control : {static_cast<Control*>(&ground), static_cast<Control*>(button.get())})
+            control->widget()->flagsMod.addFlags = Lumo::FlagMarkDirty;
+        const auto update_and_draw = [&] {
+            manager.UpdateAllWidgets();
+            const bool drew = manager.DrawWidgetTree();
+            Lumo::MemoryImage whole;
+            whole.CreateEmpty(width, height);
+            Lumo::Graphics graphics(&whole);
+            manager.DrawTreeInto(&graphics);
+            EXPECT_TRUE(std::equal(whole.GetBits(), whole.GetBits() + width * height, screen.GetBits()))
+                << "the screen is not what a whole redraw paints";
+            return drew;
+        };
+        EXPECT_TRUE(update_and_draw()) << "the first draw";
+        EXPECT_FALSE(update_and_draw()) << "at rest";
+        EXPECT_FALSE(update_and_draw()) << "still at rest";
+        // Hover, press, drag out (the normal look), back in (pressed), release (active), disable,
+        // enable; then the cursor goes.
+        Lumo::MemoryImage before;
+        for (const char letter : std::string("hpohrdeo")) {
+            SCOPED_TRACE(letter);
+            before.CreateEmpty(width, height);
+            std::copy(screen.GetBits(), screen.GetBits() + width * height, before.GetBits());
+            step(*button, letter);
+            const bool drew = update_and_draw();
+            const bool changed = !std::equal(before.GetBits(), before.GetBits() + width * height, screen.GetBits());
+            EXPECT_TRUE(drew);
+            EXPECT_TRUE(changed) << "every step here changes the look";
+            EXPECT_TRUE(manager.lastDrawPartial) << "only the button is redrawn";
+            EXPECT_FALSE(update_and_draw()) << "at rest after the step";
+        }
+        manager.RemoveChild(button->widget());
+        manager.RemoveChild(ground.widget());
+        manager.screenImage = nullptr;
+    }
 }
 
 }  // namespace
