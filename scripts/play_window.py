@@ -1011,10 +1011,11 @@ LARGE = (400, 336)
 LARGE_FIGURE = (340, 180, 460, 420)
 
 
-def in_town(w, day, town=1, to_farm=True):
+def in_town(w, day, town=1, to_farm=True, back=True):
     """The town after a day: whoever is shown large talked to, each once (his first answer: what
     he asked for is handed over once the player has it), then "To the farm" (unless not asked).
-    Whether a task done opened a new town (the map showed it)."""
+    Whether a task done opened a new town (the map showed it; with `back`, back to this town
+    from there)."""
     w.wait("the town", on("town"), 30)
     seen = set()
     for talked in range(3):
@@ -1034,7 +1035,7 @@ def in_town(w, day, town=1, to_farm=True):
         talk(w)
         w.shot(f"town-day-{day}-talked-{talked}")
     opened = w.frame().screen() == "map"
-    if opened:
+    if opened and back:
         # The map shows the new town; the road goes on from this one.
         w.shot(f"map-day-{day}")
         w.until("the town on the map", lambda: w.click(*TOWNS[town]), on("town"), tries=4, each=6)
@@ -1102,57 +1103,50 @@ def back_to_town(w):
         w.until("the shop's To the town", lambda: w.click(105, 564), on("town"), tries=4, each=6)
 
 
-def bluebell(w, day):
-    """Bluebell Hollow: the beekeeper's task taken, then days on its farm (the helper works
-    beside the player, the butterflies are hunted for the keys they drop) until his keys are
-    handed over and the map opens the next town. The next day's number."""
-    to_town(w, 2)
-    in_town(w, day, 2)
-    for _ in range(4):
-        in_the_shop(w, day)
-        one_farm_day(w, day, keys=True)
-        day += 1
-        back_to_town(w)
-        if in_town(w, day, 2, to_farm=False):
-            return day
-        to_the_farm(w)
-    raise Stuck("the beekeeper's keys were not found in four days")
-
-
-def windmill(w, day):
-    """Windmill Hill: the miller's welcome, then days on its farm with sunflowers on every ridge
-    and their flowers kept, until the miller takes the sunflowers he asked for and the map opens
-    the next town. The next day's number."""
-    to_town(w, 3)
-    in_town(w, day, 3)
-    for _ in range(4):
-        in_the_shop(w, day, sell=False, plants=3)
-        one_farm_day(w, day)
-        day += 1
-        back_to_town(w)
-        if in_town(w, day, 3, to_farm=False):
-            return day
-        to_the_farm(w)
-    raise Stuck("the miller's sunflowers were not gathered in four days")
-
-
-def rose_garden(w, day):
-    """Rose Garden: the gardener's welcome, days on its farm until his challenge can be taken,
-    the challenge's day (the helper alone on the farm), and his verdict: the win. The next day's
-    number."""
-    to_town(w, 4)
-    in_town(w, day, 4)
-    for _ in range(5):
-        in_the_shop(w, day, plants=3)
-        one_farm_day(w, day)
-        day += 1
-        back_to_town(w)
-        in_town(w, day, 4, to_farm=False)
+def farm_days(w, town, day, task, keys=False, sell=True, plants=1, most=4):
+    """Days on the town's farm, each after whoever in the town can be answered, until a talk
+    ends the stretch: the town leaves for the map (the task done opened a new town, or won the
+    game). The next day's number."""
+    for _ in range(most + 1):
+        in_town(w, day, town, to_farm=False, back=False)
         if w.frame().screen() != "town":
-            the_end(w)
             return day
         to_the_farm(w)
-    raise Stuck("the gardener's challenge was not won in five days")
+        in_the_shop(w, day, sell, plants)
+        one_farm_day(w, day, keys)
+        day += 1
+        back_to_town(w)
+    raise Stuck(f"{task} not done in {most} days")
+
+
+def play_on(w, stretches, opened=True):
+    """The road after Meadowbrook's first days, stretch by stretch, each by the map to its town
+    and its farm days until its task is done (Meadowbrook's days go on first while its task has
+    not opened the next town)."""
+    day = FIXTURE_DAYS + 1
+    for stretch in stretches.split(","):
+        if stretch == "resume":
+            resume(w)
+            continue
+        if stretch == "bluebell":
+            if not opened:
+                # (The days' takings vary a little from play to play.)
+                day = farm_days(w, 1, day, "the mayor's coins", most=3)
+            # The beekeeper's keys: the butterflies hunted for what they drop.
+            to_town(w, 2)
+            day = farm_days(w, 2, day, "the beekeeper's keys", keys=True)
+        elif stretch == "windmill":
+            # The miller's sunflowers, on every ridge and kept from day to day (not sold).
+            to_town(w, 3)
+            day = farm_days(w, 3, day, "the miller's sunflowers", sell=False, plants=3)
+        elif stretch == "rose":
+            # The gardener's challenge two days after his welcome (the helper alone on the
+            # farm for a day), and his verdict the day after: the win.
+            to_town(w, 4)
+            day = farm_days(w, 4, day, "the gardener's challenge", plants=3, most=5)
+            the_end(w)
+        else:
+            raise Stuck(f"no stretch {stretch}")
 
 
 # The high scores' "OK" (window coordinates).
@@ -1193,25 +1187,6 @@ def the_end(w):
         else:
             time.sleep(0.5)
     raise Stuck("the end's screens did not lead back to the map")
-
-
-def play_on(w, stretches, opened=True):
-    """The road after Meadowbrook's days, stretch by stretch (Meadowbrook's days go on first
-    while its task has not opened the next town)."""
-    day = FIXTURE_DAYS + 1
-    for stretch in stretches.split(","):
-        if stretch == "resume":
-            resume(w)
-        elif stretch == "bluebell":
-            if not opened:
-                day = meadowbrook(w, day)
-            day = bluebell(w, day)
-        elif stretch == "windmill":
-            day = windmill(w, day)
-        elif stretch == "rose":
-            day = rose_garden(w, day)
-        else:
-            raise Stuck(f"no stretch {stretch}")
 
 
 def in_the_farm_shop(frame):
@@ -1257,21 +1232,6 @@ def play(w, days):
         one_farm_day(w, day)
     back_to_town(w)
     return opened
-
-
-def meadowbrook(w, day):
-    """More days on Meadowbrook's farm until the mayor's coins are saved and handed over (the
-    days' takings vary a little from play to play): done once the map opened the next town.
-    The next day's number."""
-    for _ in range(3):
-        if in_town(w, day, 1, to_farm=False):
-            return day
-        to_the_farm(w)
-        in_the_shop(w, day)
-        one_farm_day(w, day)
-        day += 1
-        back_to_town(w)
-    raise Stuck("the mayor's coins were not saved in three more days")
 
 
 def start_xvfb(work):
