@@ -35,7 +35,8 @@
           bluebell  the beekeeper's task; on its farm the butterflies are hit and where one
                     died the field is clicked over until the game's own counter ("1 of 3
                     found") shows the key it dropped picked up; his three keys handed over
-                    (three days so far), Windmill Hill opened;
+                    (three to five days: a butterfly is missed now and then), Windmill Hill
+                    opened;
           windmill  the miller's welcome; sunflowers on the ridges, their flowers kept (not
                     sold) until he takes the eight he asks for (two days), Rose Garden opened;
           rose      the gardener's welcome, days on his farm until his challenge can be taken,
@@ -1106,11 +1107,13 @@ def back_to_town(w):
 def farm_days(w, town, day, task, keys=False, sell=True, plants=1, most=4):
     """Days on the town's farm, each after whoever in the town can be answered, until a talk
     ends the stretch: the town leaves for the map (the task done opened a new town, or won the
-    game). The next day's number."""
-    for _ in range(most + 1):
+    game). The next day's number; at most `most` days, the town visited after each."""
+    for played in range(most + 1):
         in_town(w, day, town, to_farm=False, back=False)
         if w.frame().screen() != "town":
             return day
+        if played == most:
+            break
         to_the_farm(w)
         in_the_shop(w, day, sell, plants)
         one_farm_day(w, day, keys)
@@ -1134,7 +1137,8 @@ def play_on(w, stretches, opened=True):
                 day = farm_days(w, 1, day, "the mayor's coins", most=3)
             # The beekeeper's keys: the butterflies hunted for what they drop.
             to_town(w, 2)
-            day = farm_days(w, 2, day, "the beekeeper's keys", keys=True)
+            # (A butterfly missed, or its key not found, costs a day: three days at the least.)
+            day = farm_days(w, 2, day, "the beekeeper's keys", keys=True, most=6)
         elif stretch == "windmill":
             # The miller's sunflowers, on every ridge and kept from day to day (not sold).
             to_town(w, 3)
