@@ -134,7 +134,7 @@ endfunction()
 set(HARVORA_TEST_COSTS
     game_screens.shard1=125 content.drawing=110 content.reproducible=108 game_screens.shard2=92 game_screens.shard0=87
     game_screens.GlobalMapTest=58 game_controls=56 content.audit=46 game_screens.end_to_end=30
-    game_screens.window_play_demo=170 game_screens.end_to_end_replay=28 tools_contentcheck=30 game_screens.FrontEndWalk=27
+    game_screens.window_play_demo=330 game_screens.end_to_end_replay=28 tools_contentcheck=30 game_screens.FrontEndWalk=27
     fuzz_replay.config_file=26 fuzz_replay.property_xml=25 tools_imgpack=21 tools_artgen=21
     game_controls.field_day=13)
 

@@ -27,14 +27,21 @@
         (tests/fixtures/game/demos/window_play.dmo) and writes the fixture's outcome
         (window_play.txt) by running its test in --tests (default build/debug) with
         HARVORA_UPDATE_GOLDEN=1.
-        How far it goes: five farm days (the default, the fixture's road): the farmer's
-        camomiles delivered on day 2, the mayor's 150 coins saved by selling flowers and handed
-        over on day 5 (the helper, Bluebell Hollow opened on the map), back to Meadowbrook's
-        farm; then the stretches named by --on (default "bluebell"): "bluebell" goes by the
-        map to Bluebell Hollow, takes the beekeeper's task and plays a day on its farm (the
-        helper works beside the player; butterflies are hit, what they drop picked up). The
-        road on to the win (the beekeeper's three keys, Windmill Hill, Rose Garden's challenge)
-        is not played yet: the hunt does not gather the keys reliably.
+        The road to the win: five farm days on Meadowbrook (--days, the fixture's five): the
+        farmer's camomiles delivered on day 2, the mayor's 150 coins saved by selling flowers
+        and handed over on day 5 (the helper, Bluebell Hollow opened on the map); then the
+        stretches named by --on (default and the fixture's: bluebell,windmill,rose), each by
+        the map to its town, its farm days played until its task is done:
+          bluebell  the beekeeper's task; on its farm the butterflies are hit and where one
+                    died the field is clicked over until the game's own counter ("1 of 3
+                    found") shows the key it dropped picked up; his three keys handed over
+                    (three to five days: a butterfly is missed now and then), Windmill Hill
+                    opened;
+          windmill  the miller's welcome; sunflowers on the ridges, their flowers kept (not
+                    sold) until he takes the eight he asks for (two days), Rose Garden opened;
+          rose      the gardener's welcome, days on his farm until his challenge can be taken,
+                    the challenge's day (the helper alone), his verdict: the win, the high
+                    scores with the player's row and the closing message, back on the map.
         --save-profile DIR keeps the user's data the run left; --from-profile DIR starts from a
         copy of such data (the stretch "resume" first: the saved game continued from the main
         menu), for working on a later stretch; such a run cannot be kept.
@@ -67,7 +74,7 @@ ROOT = os.path.dirname(HERE)
 FIXTURE = os.path.join(ROOT, "tests", "fixtures", "game", "demos", "window_play")
 # The farm days the fixture's road plays on Meadowbrook, and its stretches after them.
 FIXTURE_DAYS = 5
-FIXTURE_ON = "bluebell"
+FIXTURE_ON = "bluebell,windmill,rose"
 
 
 # ---------------------------------------------------------------------------------------------
@@ -178,7 +185,8 @@ BUY = (235, 219, 184)          # the farm shop's "Buy" under an empty ridge
 CHOICE = (122, 74, 37)         # the box of plants a "Buy" opens
 WING = (108, 127, 216)         # a butterfly's fore-wings (and a bluebell's petals)
 HIND_WING = (217, 83, 79)      # a butterfly's hind-wings (and an apple)
-BAG = (217, 160, 102)          # the bag a butterfly drops (and the farm's crates, larger)
+HEAD = (78, 138, 62)           # a caterpillar's head (and the hedges and stems, larger)
+SUN = (246, 201, 69)           # a sunflower's head, a golden camomile
 TITLE = (254, 254, 0)          # a message box's title
 MESSAGE_TEXT = (253, 244, 222) # a message box's text and its "OK"
 
@@ -553,6 +561,9 @@ def talk(w, choose_first=True):
     holder with several tasks first shows their list: its first line (or, with choose_first
     false, its last, "Back")."""
     for _ in range(30):
+        # The pointer off the answers (over a line it makes the line too tall to read as one).
+        w.move(480, 300)
+        time.sleep(0.2)
         frame = w.frame()
         if frame.screen() != "dialogue":
             w.settle()
@@ -591,8 +602,10 @@ def talk(w, choose_first=True):
     raise Stuck("the dialogue did not end")
 
 
-def buy_a_camomile(w):
-    """The farm shop's "Buy" under the empty ridge, and the camomile in the box it opens."""
+def buy_a_plant(w):
+    """The farm shop's "Buy" under an empty ridge, and the first plant of the box it opens (the
+    farm's own kind: Meadowbrook's camomile, Bluebell Hollow's bluebell, Windmill Hill's
+    sunflower)."""
     frame = w.wait("the farm shop", on("farm shop"), 30)
     buy = frame.box(BUY, (160, 230, 580, 262))
     if buy is None:
@@ -603,10 +616,11 @@ def buy_a_camomile(w):
     above = (at[0] - 150, 60, at[0] + 150, 180)
     choice = w.until("the Buy", lambda: w.click(*at), lambda f: f.box(CHOICE, above), tries=4, each=3)
     w.shot("plant-choice")
-    picture = ((choice[0] + choice[2]) // 2, choice[1] + (choice[3] - choice[1]) * 35 // 100)
-    w.until("the camomile", lambda: w.click(*picture), lambda f: f.box(CHOICE, above) is None,
+    # Each kind's picture about 85 pixels wide, the first beside the box's left edge.
+    picture = (choice[0] + 48, choice[1] + (choice[3] - choice[1]) * 35 // 100)
+    w.until("the plant", lambda: w.click(*picture), lambda f: f.box(CHOICE, above) is None,
             tries=4, each=3)
-    w.shot("camomile-bought")
+    w.shot("plant-bought")
 
 
 def start_the_day(w):
@@ -643,11 +657,13 @@ WHOLE = (0, 0, 800, 600)
 RIDGES = ((290, 205), (410, 205), (530, 205))
 
 
-def work_the_day(w, day):
-    """A farm day played to its end: its hints answered, snails hit, thirsty plants watered,
-    open flowers gathered; done when the day's end shows."""
+def work_the_day(w, day, keys=False):
+    """A farm day played to its end: its hints answered, snails and caterpillars hit, thirsty
+    plants watered, open flowers gathered (with `keys`, what the butterflies drop searched for);
+    done when the day's end shows."""
     deadline = time.time() + 300
     w.shot(f"day-{day}")
+    hunt = KeyHunt(keys)
     while time.time() < deadline:
         frame = w.frame()
         screen = frame.screen()
@@ -660,7 +676,7 @@ def work_the_day(w, day):
             time.sleep(0.8)
             continue
         if screen == "farm":
-            if not work(w, frame):
+            if not work(w, frame, hunt):
                 time.sleep(0.2)
             continue
         if screen == "level up":
@@ -680,21 +696,25 @@ def work_the_day(w, day):
     raise Stuck(f"day {day} did not end")
 
 
-def work(w, frame):
+def work(w, frame, hunt):
     """One act on the farm, the most urgent first; whether there was one."""
-    # What a dying bug dropped lies on the field a while only: picked up first.
-    for bag in frame.blobs(BAG, (0, 66, 800, 600)):
-        x0, y0, x1, y1 = bag.box
-        if 60 <= bag.size <= 300 and frame.count(HAT, bag.box) >= 8:
-            w.click(*bag.centre)
-            return True
+    if hunt.search(w, frame):
+        return True
     shells = frame.blobs(HAT, (0, 66, 800, 600))
     snails = [b for b in shells if b.size >= 120]
     if snails:
         w.click(*snails[0].centre)
         return True
-    for butterfly in butterflies(frame):
-        w.click(*butterfly)
+    for head in caterpillars(frame):
+        w.click(*head)
+        return True
+    seen = butterflies(frame)
+    hunt.watch(seen)
+    for butterfly in seen:
+        print(f"hunt: {time.strftime('%X')} butterfly at {butterfly}", file=sys.stderr, flush=True)
+        # At once, without the hand's rest: a butterfly flies its own length in a quarter second.
+        w.x11.click(w.display, w.ox + butterfly[0], w.oy + butterfly[1])
+        hunt.hit(butterfly)
         return True
     for x, y in RIDGES:
         if frame.count(CAN, (x - 40, y - 25, x + 40, y + 25)) > 30:
@@ -703,10 +723,23 @@ def work(w, frame):
             w.click(x, y)
             return True
     flowers = [b for b in shells if 15 <= b.size < 120 and b.centre[1] < 200]
+    # Sunflowers' heads (and golden camomiles) over the ridges.
+    flowers += [b for b in frame.blobs(SUN, (200, 66, 620, 215)) if b.size >= 40]
     if flowers:
         w.click(*flowers[0].centre)
         return True
     return False
+
+
+def caterpillars(frame):
+    """The heads of the caterpillars on the field: a small dark green disc with white eyes."""
+    found = []
+    for head in frame.blobs(HEAD, (0, 66, 800, 560)):
+        x0, y0, x1, y1 = head.box
+        if 30 <= head.size <= 120 and x1 - x0 <= 16 and y1 - y0 <= 16 and \
+                frame.count(BALLOON, (x0 - 2, y0 - 2, x1 + 2, y1 + 2)) >= 1:
+            found.append(head.centre)
+    return found
 
 
 def butterflies(frame):
@@ -720,10 +753,110 @@ def butterflies(frame):
     return found
 
 
+# The "1 of 3 found, 2 left" a picked-up key shows where it lay: red, the last one green (bright,
+# unlike the butterflies' and apples' red; the letters' edges blend with the grass).
+FOUND_TEXT = (re.compile(b"(?=[\x00-\x50][\x00-\x50][\xf0-\xff])"), re.compile(b"(?=[\x00-\x50][\xf0-\xff][\x00-\x50])"))
+# The farm's walking grid, in the field's pixels: what a bug drops lands on one of its points,
+# at most three points across and down from where the bug died, and is picked up by a click
+# less than 20 pixels from it (the field draws no picture of it: the pointer finds it).
+CELL = (25, 15)
+DROP_REACH = 3
+
+
+def found_text(frame, area):
+    """The pixels of the found key's text in the area."""
+    x0, y0, x1, y1 = frame.clip(area)
+    count = 0
+    for y in range(y0, y1):
+        start = y * frame.pitch + x0 * 4
+        for pattern in FOUND_TEXT:
+            count += sum(1 for m in pattern.finditer(frame.data, start, start + (x1 - x0) * 4)
+                         if (m.start() - start) % 4 == 0)
+    return count
+
+
+def sweep_points(x, y):
+    """Clicks that cover every grid point a drop near (x, y) may lie on: each click between two
+    columns reaches both and the rows one above and below."""
+    column, row = int(x / CELL[0] + 0.5), int(y / CELL[1] + 0.5)
+    reach = DROP_REACH + 1
+    points = []
+    for dr in range(-reach + 1, reach + 1, 3):
+        for dc in range(-reach, reach + 1, 2):
+            px = int((column + dc + 0.5) * CELL[0])
+            py = (row + dr) * CELL[1]
+            if 0 <= px < 800 and 70 <= py < 600:
+                points.append((px, py))
+    points.sort(key=lambda p: (p[0] - x) ** 2 + (p[1] - y) ** 2)
+    return points
+
+
+class KeyHunt:
+    """The beekeeper's keys: a butterfly dies where it was hit (or where the helper got it, seen
+    as a butterfly gone from one look to the next), and what it dropped is searched for there by
+    clicks, until the game's own counter shows it picked up."""
+
+    def __init__(self, active):
+        self.active = active
+        self.places = []      # where to search, newest first
+        self.last_seen = []   # the butterflies of the last look
+        self.last_look = 0.0
+        self.found = 0
+
+    def hit(self, at):
+        if not self.active:
+            return
+        # The same butterfly clicked again (missed before): one place, the newest.
+        self.places = [p for p in self.places if abs(p[0][0] - at[0]) >= 40 or abs(p[0][1] - at[1]) >= 40]
+        self.places.insert(0, (at, time.time()))
+
+    def watch(self, seen):
+        if not self.active:
+            return
+        # (Looks far apart, across a hint, tell nothing: the butterflies flew on meanwhile.)
+        recent = time.time() - self.last_look < 1.0
+        self.last_look = time.time()
+        for old in self.last_seen if recent else []:
+            if not any(abs(old[0] - x) < 60 and abs(old[1] - y) < 60 for x, y in seen):
+                if not any(abs(old[0] - p[0]) < 30 and abs(old[1] - p[1]) < 30 for p, _ in self.places):
+                    self.places.append((old, time.time()))
+        self.last_seen = seen
+
+    def search(self, w, frame):
+        """A search of the oldest place a butterfly vanished from, once it is gone for good."""
+        while self.places:
+            (x, y), when = self.places[0]
+            if any(abs(x - bx) < 40 and abs(y - by) < 40 for bx, by in butterflies(frame)):
+                if time.time() - when > 3:
+                    self.places.pop(0)  # still flying: it was missed
+                    continue
+                return False
+            if time.time() - when < 0.6:
+                return False  # the drop still falling
+            self.places.pop(0)
+            area = (x - 140, y - 100, x + 140, y + 100)
+            before = found_text(frame, area)
+            print(f"hunt: {time.strftime('%X')} sweep at {x},{y} (text {before})", file=sys.stderr, flush=True)
+            for point in sweep_points(x, y):
+                w.x11.click(w.display, w.ox + point[0], w.oy + point[1])
+                time.sleep(0.05)
+                now = found_text(w.frame(), area)
+                if now > before + 8:
+                    self.found += 1
+                    print(f"hunt: found at {point} (text {now})", file=sys.stderr, flush=True)
+                    w.shot(f"key-{self.found}-at-{x}-{y}")
+                    break
+            w.shot(f"sweep-{x}-{y}", once=False)
+            w.move(400, 560)
+            return True
+        return False
+
+
 def leave_through_the_menus(w, program):
     """Escape for the game menu, its "Main menu", and the main menu's "Exit": the game is saved
     on the way and the program ends."""
-    w.until("the game menu", lambda: w.key("Escape"), lambda f: f.screen() not in ("town", "farm shop"), tries=4, each=3)
+    w.until("the game menu", lambda: w.key("Escape"), lambda f: f.screen() not in ("town", "farm shop", "map"),
+            tries=4, each=3)
     w.settle()
     w.shot("game-menu")
     w.until("the game menu's Main menu", lambda: w.click(*GAME_MENU_EXIT), on("main menu"), tries=4, each=6)
@@ -840,10 +973,11 @@ def answer_hints(w, limit=8):
         w.until("a hint", lambda: answer_balloon(w, frame, balloon), balloon_gone(balloon), tries=3, each=3)
 
 
-def in_the_shop(w, day):
+def in_the_shop(w, day, sell=True, plants=1):
     """The farm shop before a day after the first: its hints answered; the boxes opened for the
     bouquets screen, where on the first visit the bouquet the tutorial asks for is tied and
-    sold, and later every flower sold; water bought; a camomile for the empty ridge."""
+    sold, and later every flower sold (unless the flowers are kept for a task); water bought;
+    a plant for an empty ridge, up to `plants` of them."""
     w.wait("the farm shop", in_the_farm_shop, 30)
     w.settle()
     answer_hints(w)
@@ -853,20 +987,24 @@ def in_the_shop(w, day):
         w.move(*SHOP_BOXES)
         time.sleep(0.4)
         w.click(*SHOP_BOXES)
-    w.until("the boxes", open_the_boxes, on("bouquets"), tries=4, each=4)
-    w.settle()
-    if day == 2:
-        tie_the_tutorial_bouquet(w)
-    else:
-        sell_all(w)
-    w.settle()
-    answer_hints(w)
+    if sell:
+        w.until("the boxes", open_the_boxes, on("bouquets"), tries=4, each=4)
+        w.settle()
+        if day == 2:
+            tie_the_tutorial_bouquet(w)
+        else:
+            sell_all(w)
+        w.settle()
+        answer_hints(w)
     buy_water(w)
     answer_hints(w)
-    frame = w.frame()
-    if frame.box(BUY, (160, 230, 580, 262)) is not None:
-        buy_a_camomile(w)
-    answer_hints(w)
+    for _ in range(plants):
+        # (The next ridge's "Buy" comes once the box of plants has gone.)
+        w.settle()
+        if w.frame().box(BUY, (160, 230, 580, 262)) is None:
+            break
+        buy_a_plant(w)
+        answer_hints(w)
 
 
 # Where a townsman shown large stands in the town (window coordinates).
@@ -874,9 +1012,11 @@ LARGE = (400, 336)
 LARGE_FIGURE = (340, 180, 460, 420)
 
 
-def in_town(w, day, town=1):
+def in_town(w, day, town=1, to_farm=True, back=True):
     """The town after a day: whoever is shown large talked to, each once (his first answer: what
-    he asked for handed over once the player has it), then "To the farm"."""
+    he asked for is handed over once the player has it), then "To the farm" (unless not asked).
+    Whether a task done opened a new town (the map showed it; with `back`, back to this town
+    from there)."""
     w.wait("the town", on("town"), 30)
     seen = set()
     for talked in range(3):
@@ -895,14 +1035,17 @@ def in_town(w, day, town=1):
         w.shot(f"town-day-{day}-talk-{talked}")
         talk(w)
         w.shot(f"town-day-{day}-talked-{talked}")
-    if w.frame().screen() == "map":
-        # A task done opened a new town: the map shows it; the road stays on this town's farm.
+    opened = w.frame().screen() == "map"
+    if opened and back:
+        # The map shows the new town; the road goes on from this one.
         w.shot(f"map-day-{day}")
         w.until("the town on the map", lambda: w.click(*TOWNS[town]), on("town"), tries=4, each=6)
         w.settle()
         answer_hints(w)
-    w.wait("To the farm enabled", lambda f: f.screen() == "town" and sum(f.at(660, 499)) < 200, 30)
-    w.until("To the farm", lambda: w.click(695, 499), in_the_farm_shop)
+    if to_farm:
+        w.wait("To the farm enabled", lambda f: f.screen() == "town" and sum(f.at(660, 499)) < 200, 30)
+        w.until("To the farm", lambda: w.click(695, 499), in_the_farm_shop)
+    return opened
 
 
 # The towns' places on the map (window coordinates), by their number.
@@ -937,42 +1080,117 @@ def to_town(w, town):
     w.shot(f"town-{town}")
 
 
-def one_farm_day(w, day):
-    """From the farm shop through the day and out of its end, with a screenshot of each."""
+def one_farm_day(w, day, keys=False):
+    """From the farm shop through the day and out of its end, with a screenshot of each (with
+    `keys`, what the butterflies drop searched for)."""
     start_the_day(w)
-    work_the_day(w, day)
+    work_the_day(w, day, keys)
     w.shot(f"day-{day}-end")
     leave_the_day(w, day)
     w.shot(f"after-day-{day}")
 
 
-def farm_days(w, town, first_day, last_day):
-    """Farm days in the town as Meadowbrook's: each after its town's talks (whoever can be
-    answered), from the farm shop; then back in the town."""
-    for day in range(first_day, last_day + 1):
-        w.settle()
-        if w.frame().screen() == "town":
-            in_town(w, day, town)
-        in_the_shop(w, day)
-        one_farm_day(w, day)
+def to_the_farm(w):
+    """The town's "To the farm", once it is enabled (its text dark)."""
+    w.wait("To the farm enabled", lambda f: f.screen() == "town" and sum(f.at(660, 499)) < 200, 30)
+    w.until("To the farm", lambda: w.click(695, 499), in_the_farm_shop)
+
+
+def back_to_town(w):
+    """From the farm shop (or the town) to the town."""
     w.settle()
     if w.frame().screen() != "town":
         answer_hints(w)
         w.until("the shop's To the town", lambda: w.click(105, 564), on("town"), tries=4, each=6)
 
 
-def play_on(w, stretches):
-    """The road after Meadowbrook's days, stretch by stretch."""
+def farm_days(w, town, day, task, keys=False, sell=True, plants=1, most=4):
+    """Days on the town's farm, each after whoever in the town can be answered, until a talk
+    ends the stretch: the town leaves for the map (the task done opened a new town, or won the
+    game). The next day's number; at most `most` days, the town visited after each."""
+    for played in range(most + 1):
+        in_town(w, day, town, to_farm=False, back=False)
+        if w.frame().screen() != "town":
+            return day
+        if played == most:
+            break
+        to_the_farm(w)
+        in_the_shop(w, day, sell, plants)
+        one_farm_day(w, day, keys)
+        day += 1
+        back_to_town(w)
+    raise Stuck(f"{task} not done in {most} days")
+
+
+def play_on(w, stretches, opened=True):
+    """The road after Meadowbrook's first days, stretch by stretch, each by the map to its town
+    and its farm days until its task is done (Meadowbrook's days go on first while its task has
+    not opened the next town)."""
+    day = FIXTURE_DAYS + 1
     for stretch in stretches.split(","):
         if stretch == "resume":
             resume(w)
-        elif stretch == "bluebell":
-            # Bluebell Hollow: the beekeeper's task taken, a day on its farm (the helper, the
-            # butterflies hunted).
+            continue
+        if stretch == "bluebell":
+            if not opened:
+                # (The days' takings vary a little from play to play.)
+                day = farm_days(w, 1, day, "the mayor's coins", most=3)
+            # The beekeeper's keys: the butterflies hunted for what they drop.
             to_town(w, 2)
-            farm_days(w, 2, FIXTURE_DAYS + 1, FIXTURE_DAYS + 1)
+            # (A butterfly missed, or its key not found, costs a day: three days at the least.)
+            day = farm_days(w, 2, day, "the beekeeper's keys", keys=True, most=6)
+        elif stretch == "windmill":
+            # The miller's sunflowers, on every ridge and kept from day to day (not sold).
+            to_town(w, 3)
+            day = farm_days(w, 3, day, "the miller's sunflowers", sell=False, plants=3)
+        elif stretch == "rose":
+            # The gardener's challenge two days after his welcome (the helper alone on the
+            # farm for a day), and his verdict the day after: the win.
+            to_town(w, 4)
+            day = farm_days(w, 4, day, "the gardener's challenge", plants=3, most=5)
+            the_end(w)
         else:
             raise Stuck(f"no stretch {stretch}")
+
+
+# The high scores' "OK" (window coordinates).
+SCORES_OK = (400, 498)
+
+
+def the_end(w):
+    """After the last task the town leaves for the map, which shows the high scores with the
+    player's row (their "OK") and then its closing message (a scroll with its "OK" where a
+    dialogue's answers stand); done on the map."""
+    scores = False
+    deadline = time.time() + 90
+    while time.time() < deadline:
+        w.settle()
+        frame = w.frame()
+        screen = frame.screen()
+        if screen == "map" and scores:
+            w.shot("the-end")
+            return
+        if like(frame.at(230, 140), SCROLL):
+            # (The map is dimmed under it otherwise than a town under a dialogue.)
+            w.shot("end-message")
+            w.move(480, 300)
+            time.sleep(0.2)
+            frame = w.frame()
+            lines = [line for line in frame.text_lines((362, 380, 586, 438)) if line[3] - line[1] <= 20]
+            if lines:
+                ok = ((lines[-1][0] + lines[-1][2]) // 2, (lines[-1][1] + lines[-1][3]) // 2)
+                before = frame.crc(WHOLE)
+                w.until("the message's OK", lambda: w.click(*ok), lambda f: f.crc(WHOLE) != before, tries=4, each=4)
+            scores = True
+        elif screen not in ("map", "town") and not scores:
+            w.shot("high-scores")
+            before = frame.crc(WHOLE)
+            w.until("the high scores' OK", lambda: w.click(*SCORES_OK), lambda f: f.crc(WHOLE) != before,
+                    tries=4, each=4)
+            scores = True
+        else:
+            time.sleep(0.5)
+    raise Stuck("the end's screens did not lead back to the map")
 
 
 def in_the_farm_shop(frame):
@@ -1003,20 +1221,21 @@ def leave_the_day(w, day):
 
 
 def play(w, days):
+    """From the first start through Meadowbrook's first days; whether a task done there opened
+    a new town."""
     the_front(w)
-    buy_a_camomile(w)
+    buy_a_plant(w)
+    opened = False
     for day in range(1, days + 1):
         if day > 1:
             # The day's end leads to the town while someone there can be answered, else back
             # to the farm shop.
             if w.frame().screen() == "town":
-                in_town(w, day)
+                opened = in_town(w, day) or opened
             in_the_shop(w, day)
         one_farm_day(w, day)
-    if w.frame().screen() != "town":
-        w.settle()
-        answer_hints(w)
-        w.until("the shop's To the town", lambda: w.click(105, 564), on("town"), tries=4, each=6)
+    back_to_town(w)
+    return opened
 
 
 def start_xvfb(work):
@@ -1058,9 +1277,9 @@ def record(arguments):
             if arguments.from_profile:
                 play_on(w, arguments.on)
             else:
-                play(w, arguments.days)
+                opened = play(w, arguments.days)
                 if arguments.on:
-                    play_on(w, arguments.on)
+                    play_on(w, arguments.on, opened)
             leave_through_the_menus(w, program)
         except Stuck as stuck:
             w.shot("stuck")

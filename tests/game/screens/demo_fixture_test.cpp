@@ -207,7 +207,8 @@ TEST_F(demo_fixture, TheKeptDemoPlaysBackToItsOutcomeAndTheSameMovesRecordItAgai
 }
 
 // A demo the program recorded while a player played through its window (scripts/play_window.py
-// record, which keeps it): from the first start through the first farm days to the way out.
+// record, which keeps it): from the first start through the four towns' tasks to the win, and
+// out.
 // Played back headless on fresh folders, it leaves the saves, the high scores and the last frame
 // written beside it. HARVORA_UPDATE_GOLDEN=1 writes that outcome anew from the playback (the
 // script does so when it keeps a new recording; it has already checked that the playback leaves
