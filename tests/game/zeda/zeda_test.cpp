@@ -346,6 +346,37 @@ TEST(ZedaTest, TheFieldDrawsInDepthOrder) {
     EXPECT_EQ(displaytest::golden_difference(std::string(HARVORA_TEST_FIXTURES) + "/game/zeda/field.png", picture), "");
 }
 
+TEST(ZedaTest, AQuestItemLyingOnTheFieldIsDrawnUnderTheFieldObjects) {
+    farm_test::FarmGame world;
+    Zeda& farm = world.farm();
+    farm.start_day();
+    constexpr std::uint32_t key_colour = 0xFFFF00FFu;
+    world.skin().add_image("root/quest_items/lost_key", farm_test::plain(12, 12, key_colour));
+    const auto field_at = [&farm](const Point2I& point) {
+        auto frame = farm_test::plain(800, 600, 0xFF306030u);
+        Lumo::Graphics graphics(frame.get());
+        tovek::harvora::DrawOrder order;
+        farm.draw_field(graphics, order);
+        return frame->GetBits()[point.y * frame->GetWidth() + point.x];
+    };
+
+    world.game().enable_bug_item("lost_key", 1);
+    const Point2I dropped_at(500, 250);
+    EXPECT_NE(field_at(dropped_at), key_colour) << "nothing lies there yet";
+    farm.drop_bug_items({"lost_key"}, dropped_at);
+    ASSERT_EQ(farm.dropped_items().size(), 1u);
+    const auto key = farm.dropped_items().begin()->second;
+    for (int tick = 0; tick < 300; ++tick) farm.update(0.01f);
+    const Point2I landed = key->position();
+    EXPECT_EQ(field_at(landed), key_colour) << "the key lies where it landed";
+    EXPECT_EQ(field_at(Point2I(landed.x + 5, landed.y + 5)), key_colour) << "centred on its position";
+    EXPECT_NE(field_at(Point2I(landed.x + 7, landed.y + 7)), key_colour);
+
+    // Under the rock (its picture covers 100..150 x 100..130), the rock hides the key.
+    key->set_position(Point2I(125, 115));
+    EXPECT_EQ(field_at(Point2I(125, 115)), 0xFF808080u);
+}
+
 TEST(ZedaTest, AReversedLandingWindowUsesItsFirstRowAlone) {
     farm_test::FarmGame world;
     Zeda& farm = world.farm();
