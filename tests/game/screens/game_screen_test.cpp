@@ -627,6 +627,35 @@ TEST_F(GameScreenTest, AFarmDayFrameDrawsNothingOfTheTownBeneath) {
     map->end_day();
 }
 
+// The beekeeper's key a butterfly drops lies on the field in the shipped picture, so a player
+// sees where it landed: the key's gold fills part of the 28 x 28 square around its position,
+// where only grass was before.
+TEST_F(GameScreenTest, ADroppedKeyLiesOnTheFieldInItsPicture) {
+    GameScreen& screen = open_farm();
+    const auto gold_around = [&](const displaytest::Picture& shown, const Point2I& middle) {
+        int count = 0;
+        for (int y = middle.y - 14; y < middle.y + 14; ++y) {
+            for (int x = middle.x - 14; x < middle.x + 14; ++x) {
+                const std::uint32_t colour = shown.argb.at(static_cast<std::size_t>(y) * shown.width + x);
+                const int red = colour >> 16 & 0xFF, green = colour >> 8 & 0xFF, blue = colour & 0xFF;
+                if (red > 0xE0 && green > 0xB0 && green < 0xE0 && blue < 0x70)
+                    ++count;
+            }
+        }
+        return count;
+    };
+    const displaytest::Picture before = frame();
+    world().enable_bug_item("lost_key", 1);
+    farm().drop_bug_items({"lost_key"}, {400, 520});
+    ASSERT_EQ(farm().dropped_items().size(), 1u);
+    const auto key = farm().dropped_items().begin()->second;
+    update(200);
+    const Point2I at = screen.farm_controls().field().absolute_position() +
+                       tovek::math::Vector2I(key->position().x, key->position().y);
+    EXPECT_EQ(gold_around(before, at), 0);
+    EXPECT_GT(gold_around(frame(), at), 60);
+}
+
 TEST_F(GameScreenTest, TheFarmScreenFrame) {
     user().add_seen_hint("first_flower");
     open_farm();
