@@ -2,8 +2,8 @@
 
 #include "framework/display/Font.h"
 #include "framework/display/Graphics.h"
-#include "framework/widgets/DrawnLook.h"
 #include "framework/display/MemoryImage.h"
+#include "framework/widgets/DrawnLook.h"
 #include "tandry/buttons/button_images.h"
 #include "tandry/skin/skin.h"
 

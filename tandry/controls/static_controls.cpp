@@ -1,8 +1,8 @@
 #include "tandry/controls/static_controls.h"
 
 #include "framework/display/Graphics.h"
-#include "framework/widgets/DrawnLook.h"
 #include "framework/display/Image.h"
+#include "framework/widgets/DrawnLook.h"
 #include "framework/widgets/WidgetFlags.h"
 #include "tandry/controls/control_impl.h"
 #include "tandry/skin/skin.h"
