@@ -223,14 +223,11 @@ void Animation::render(Lumo::Graphics& graphics, const math::Matrix4F& matrix, f
     for (const auto& [depth, index] : order_) {
         const RenderChunk& chunk = chunk_store_[index];
         const int triangles = static_cast<int>(chunk.vertices.size() / 3);
-        if (triangles > max_chunk_triangles) continue;
         const Material& material = *chunk.material;
-        if (mode_filter != -1 && material.draw_mode() != mode_filter) continue;
-        const int drawn_alpha = chunk_alpha(alpha, material.alpha());
-        graphics.SetColor(Lumo::Color(red, green, blue, drawn_alpha));
-        graphics.SetDrawMode(draw_mode != -1 ? draw_mode : material.draw_mode());
-        // Nothing is drawn without a texture or without alpha, so nothing need be copied.
-        if (!material.texture() || drawn_alpha <= 0) continue;
+        // Nothing need be copied of a chunk that is not drawn.
+        if (!prepare_chunk(graphics, triangles, material.texture(), material.alpha(), material.draw_mode(), red, green,
+                           blue, alpha, draw_mode, mode_filter))
+            continue;
         const Lumo::TriVertex* drawn = chunk.vertices.data();
         if (!plain) {
             ProfileNode copy_scope("Animation::render.copy_triangles");
@@ -246,6 +243,17 @@ void Animation::render(Lumo::Graphics& graphics, const math::Matrix4F& matrix, f
     }
     graphics.SetTintImages(tint);
     graphics.SetDrawMode(old_mode);
+}
+
+bool Animation::prepare_chunk(Lumo::Graphics& graphics, int triangles, const Lumo::Image* texture,
+                              float material_alpha, int material_draw_mode, int red, int green, int blue, int alpha,
+                              int draw_mode, int mode_filter) {
+    if (triangles > max_chunk_triangles) return false;
+    if (mode_filter != -1 && material_draw_mode != mode_filter) return false;
+    const int drawn_alpha = chunk_alpha(alpha, material_alpha);
+    graphics.SetColor(Lumo::Color(red, green, blue, drawn_alpha));
+    graphics.SetDrawMode(draw_mode != -1 ? draw_mode : material_draw_mode);
+    return texture != nullptr && drawn_alpha > 0;
 }
 
 void Animation::render(Lumo::Graphics& graphics, float x, float y, float time, float scale, const Lumo::Color& colour,

@@ -85,6 +85,13 @@ public:
     // Without a draw mode: y is turned over, scale(scale, -scale, scale) x translation(x, y, 0),
     // each material's own draw mode.
     void render(Lumo::Graphics& graphics, float x, float y, float time, float scale, const Lumo::Color& colour);
+    // One chunk's part of render(), before its triangles are drawn: false when nothing of it is
+    // drawn (more than max_chunk_triangles, left out by the mode filter, no texture, no alpha).
+    // The graphics' colour and draw mode are set as render() sets them unless the first two
+    // leave the chunk out.
+    static bool prepare_chunk(Lumo::Graphics& graphics, int triangles, const Lumo::Image* texture,
+                              float material_alpha, int material_draw_mode, int red, int green, int blue, int alpha,
+                              int draw_mode, int mode_filter);
 
     // The box of every vertex of every chunk at the time, from (9999999, 9999999) to
     // (-999999, -999999) when there is none.

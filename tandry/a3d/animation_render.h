@@ -29,7 +29,9 @@ class Animation;
 
 class AnimationRender {
 public:
-    // Draws the animation at its time through the wrapper matrix; nothing without one.
+    // Draws the animation at its time through the wrapper matrix; nothing without one. Right
+    // after take_changes(), with nothing changed since, the picture it kept is drawn (chunks
+    // that only drifted where they were when last told).
     void draw(Lumo::Graphics& graphics);
 
     void add_time(float seconds) { time_ += seconds; }
@@ -55,7 +57,11 @@ public:
     void set_mode_filter(int filter) { mode_filter_ = filter; }
     int mode_filter() const { return mode_filter_; }
 
-    void set_animation(std::shared_ptr<Animation> animation) { animation_ = std::move(animation); }
+    void set_animation(std::shared_ptr<Animation> animation) {
+        animation_ = std::move(animation);
+        changes_.forget();
+        changes_of_ = nullptr;
+    }
     bool has_animation() const { return animation_ != nullptr; }
     const std::shared_ptr<Animation>& animation() const { return animation_; }
 
@@ -80,8 +86,8 @@ public:
     bool is_finished() const;
     // Where what draw() draws now differs from what it drew at the last call (the first call,
     // and one after the animation changed, give `whole`), in the coordinates drawn into.
-    // A picture that only drifted by less than a step from the one last reported counts as
-    // unchanged (PictureChanges).
+    // A chunk that only drifted by less than a step from where it was last reported stays
+    // there (PictureChanges).
     PictureChange take_changes(std::vector<Lumo::Rect>& areas);
 
 private:

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <utility>
 
+#include "framework/display/Graphics.h"
 #include "framework/display/Image.h"
 #include "tandry/a3d/animation.h"
 #include "tandry/a3d/material.h"
@@ -28,16 +29,30 @@ void add(Lumo::Rect& to, const Lumo::Rect& r) {
 
 }  // namespace
 
-bool PictureChanges::make(Animation& animation, float time, const math::Matrix4F& matrix, Picture& picture) {
+PictureChanges::Settings PictureChanges::settings_of(const math::Matrix4F& matrix, const Lumo::Color& colour,
+                                                     int draw_mode, int mode_filter) {
+    Settings settings;
+    settings.matrix[0] = matrix.m[0];
+    settings.matrix[1] = matrix.m[1];
+    settings.matrix[2] = matrix.m[4];
+    settings.matrix[3] = matrix.m[5];
+    settings.matrix[4] = matrix.m[12];
+    settings.matrix[5] = matrix.m[13];
+    settings.colour = colour;
+    settings.draw_mode = draw_mode;
+    settings.mode_filter = mode_filter;
+    return settings;
+}
+
+bool PictureChanges::Settings::operator==(const Settings& other) const {
+    return std::memcmp(matrix, other.matrix, sizeof matrix) == 0 && colour == other.colour &&
+           draw_mode == other.draw_mode && mode_filter == other.mode_filter;
+}
+
+bool PictureChanges::make(Animation& animation, float time, Picture& picture) {
     animation.get_render_chunks(time);
-    const float m0 = matrix.m[0], m1 = matrix.m[1], m4 = matrix.m[4], m5 = matrix.m[5];
-    const float m12 = matrix.m[12], m13 = matrix.m[13];
-    picture.matrix[0] = m0;
-    picture.matrix[1] = m1;
-    picture.matrix[2] = m4;
-    picture.matrix[3] = m5;
-    picture.matrix[4] = m12;
-    picture.matrix[5] = m13;
+    const float* m = picture.settings.matrix;
+    const float m0 = m[0], m1 = m[1], m4 = m[2], m5 = m[3], m12 = m[4], m13 = m[5];
     picture.chunks.clear();
     picture.vertices.clear();
     for (const auto& [depth, source] : animation.chunks()) {
@@ -88,21 +103,6 @@ bool PictureChanges::drifted_chunk(const Picture& a, const Chunk& x, const Pictu
     return true;
 }
 
-bool PictureChanges::only_drifted() const {
-    const Picture& old = kept_picture_;
-    const Picture& now = next_;
-    if (std::memcmp(old.matrix, now.matrix, sizeof old.matrix) != 0 || !(old.colour == now.colour) ||
-        old.draw_mode != now.draw_mode || old.mode_filter != now.mode_filter || old.chunks.size() != now.chunks.size())
-        return false;
-    bool drifted = false;
-    for (std::size_t i = 0; i < now.chunks.size(); ++i) {
-        if (same_chunk(old, old.chunks[i], now, now.chunks[i])) continue;
-        if (!drifted_chunk(old, old.chunks[i], now, now.chunks[i])) return false;
-        drifted = true;
-    }
-    return drifted;
-}
-
 bool PictureChanges::same_chunk(const Picture& a, const Chunk& x, const Picture& b, const Chunk& y) {
     if (x.texture != y.texture || x.alpha != y.alpha || x.draw_mode != y.draw_mode || x.count != y.count) return false;
     // Compared as stored: a vertex drawn the same is stored the same.
@@ -110,42 +110,92 @@ bool PictureChanges::same_chunk(const Picture& a, const Chunk& x, const Picture&
            std::memcmp(&a.vertices[x.first], &b.vertices[y.first], x.count * sizeof(Lumo::TriVertex)) == 0;
 }
 
+void PictureChanges::append_chunk(Picture& to, const Picture& from, const Chunk& chunk) {
+    Chunk copy = chunk;
+    copy.first = to.vertices.size();
+    to.vertices.insert(to.vertices.end(), from.vertices.begin() + static_cast<std::ptrdiff_t>(chunk.first),
+                       from.vertices.begin() + static_cast<std::ptrdiff_t>(chunk.first + chunk.count));
+    to.chunks.push_back(copy);
+}
+
 PictureChange PictureChanges::take(Animation& animation, float time, const math::Matrix4F& matrix,
                                    const Lumo::Color& colour, int draw_mode, int mode_filter,
                                    std::vector<Lumo::Rect>& areas) {
     areas.clear();
-    next_.colour = colour;
-    next_.draw_mode = draw_mode;
-    next_.mode_filter = mode_filter;
-    if (!make(animation, time, matrix, next_)) {
-        kept_ = false;
+    next_.settings = settings_of(matrix, colour, draw_mode, mode_filter);
+    if (!make(animation, time, next_)) {
+        forget();
         return PictureChange::whole;
     }
-    if (kept_ && only_drifted()) return PictureChange::none;
-    const bool had = kept_;
-    std::swap(kept_picture_, next_);
-    kept_ = true;
-    if (!had) return PictureChange::whole;
-    const Picture& old = next_;
-    const Picture& now = kept_picture_;
-    const bool same_settings = std::memcmp(old.matrix, now.matrix, sizeof old.matrix) == 0 &&
-                               old.colour == now.colour && old.draw_mode == now.draw_mode &&
-                               old.mode_filter == now.mode_filter;
+    taken_ = true;
+    taken_time_ = time;
+    taken_settings_ = next_.settings;
     const auto add_both = [&](const Chunk* before, const Chunk* after) {
         Lumo::Rect area;
         if (before) add(area, before->box);
         if (after) add(area, after->box);
         if (!is_empty(area)) areas.push_back(area);
     };
-    if (!same_settings || old.chunks.size() != now.chunks.size()) {
+    const Picture& old = kept_picture_;
+    const Picture& now = next_;
+    if (!kept_) {
+        std::swap(kept_picture_, next_);
+        kept_ = true;
+        return PictureChange::whole;
+    }
+    if (!(old.settings == now.settings) || old.chunks.size() != now.chunks.size()) {
         for (std::size_t i = 0; i < std::max(old.chunks.size(), now.chunks.size()); ++i)
             add_both(i < old.chunks.size() ? &old.chunks[i] : nullptr, i < now.chunks.size() ? &now.chunks[i] : nullptr);
-    } else {
-        for (std::size_t i = 0; i < now.chunks.size(); ++i) {
-            if (!same_chunk(old, old.chunks[i], now, now.chunks[i])) add_both(&old.chunks[i], &now.chunks[i]);
-        }
+        std::swap(kept_picture_, next_);
+        return areas.empty() ? PictureChange::none : PictureChange::areas;
     }
+    // Chunk by chunk: the kept one stays where the new one only drifted from it.
+    merged_.chunks.clear();
+    merged_.vertices.clear();
+    merged_.settings = now.settings;
+    bool taken_any = false;
+    for (std::size_t i = 0; i < now.chunks.size(); ++i) {
+        const Chunk& before = old.chunks[i];
+        const Chunk& after = now.chunks[i];
+        const bool stays = same_chunk(old, before, now, after) || drifted_chunk(old, before, now, after);
+        if (!stays) {
+            add_both(&before, &after);
+            taken_any = true;
+        }
+        append_chunk(merged_, stays ? old : now, stays ? before : after);
+    }
+    if (!taken_any) return PictureChange::none;
+    std::swap(kept_picture_, merged_);
     return areas.empty() ? PictureChange::none : PictureChange::areas;
+}
+
+bool PictureChanges::draw_kept(Lumo::Graphics& graphics, Animation& animation, float time,
+                               const math::Matrix4F& matrix, const Lumo::Color& colour, int draw_mode,
+                               int mode_filter) {
+    if (!kept_ || !taken_ || time != taken_time_ || !(settings_of(matrix, colour, draw_mode, mode_filter) == taken_settings_))
+        return false;
+    // A texture replaced since (and perhaps freed) is not drawn from the picture kept.
+    animation.get_render_chunks(time);
+    const auto chunks = animation.chunks();
+    if (chunks.size() != kept_picture_.chunks.size()) return false;
+    for (std::size_t i = 0; i < chunks.size(); ++i) {
+        if (chunks[i].second->material->texture() != kept_picture_.chunks[i].texture) return false;
+    }
+    const bool tint = graphics.GetTintImages();
+    const int old_mode = graphics.GetDrawMode();
+    graphics.SetTintImages(true);
+    for (const Chunk& chunk : kept_picture_.chunks) {
+        const int triangles = static_cast<int>(chunk.count / 3);
+        if (!Animation::prepare_chunk(graphics, triangles, chunk.texture, chunk.alpha, chunk.draw_mode, colour.red,
+                                      colour.green, colour.blue, colour.alpha, draw_mode, mode_filter))
+            continue;
+        graphics.DrawTrianglesTex(const_cast<Lumo::Image*>(chunk.texture),
+                                  reinterpret_cast<const Lumo::TriVertex(*)[3]>(kept_picture_.vertices.data() + chunk.first),
+                                  triangles);
+    }
+    graphics.SetTintImages(tint);
+    graphics.SetDrawMode(old_mode);
+    return true;
 }
 
 }  // namespace tovek::tandry::a3d

@@ -517,6 +517,83 @@ TEST(AnimationPictureChanges, ADriftSmallerThanAStepWaitsUntilItIsAWholeOne) {
     }
 }
 
+// A chunk that drifted less than a step stays where it was while another chunk changes: only
+// the changed chunk's boxes are told, and redrawing there gives what a whole draw gives, the
+// drifting square still at its old place; its drift is told once it adds up to a step.
+TEST(AnimationPictureChanges, ADriftingChunkStaysWhereItWasWhileAnotherChanges) {
+    auto animation = std::make_shared<a3d::Animation>();
+    a3d::AnimationNode& changer = square(*animation, 54, 8, 3, 0, solid(0xFFFFFF00u));
+    a3d::AnimationNode& drifter = square(*animation, 20, 20, 6, -1, solid(0xFFFF0000u));
+    drifter.transformation.set_position_keys(a3d_build::keys<g::LinearVectorKeys>(
+        {{0.0f, Vector3F(20.5f, -20.5f, -1.0f)}, {10.0f, Vector3F(30.5f, -20.5f, -1.0f)}}));
+    drifter.transformation.take_span_of_keys();
+    a3d::AnimationRender render;
+    render.set_animation(animation);
+    std::vector<Lumo::Rect> areas;
+    ASSERT_EQ(render.take_changes(areas), a3d::PictureChange::whole);
+    Canvas screen;
+    {
+        Lumo::Graphics graphics(&screen.image);
+        render.draw(graphics);
+    }
+    Canvas at_start;
+    draw(*animation, at_start, 0.0f);
+    ASSERT_EQ(std::vector<std::uint32_t>(screen.image.GetBits(), screen.image.GetBits() + 64 * 64),
+              std::vector<std::uint32_t>(at_start.image.GetBits(), at_start.image.GetBits() + 64 * 64));
+
+    changer.material.replace_texture("square.png", solid(0xFF00FF00u));
+    render.set_time(0.5f);
+    ASSERT_EQ(render.take_changes(areas), a3d::PictureChange::areas);
+    ASSERT_EQ(areas.size(), 1u) << "the square that changed; the drifting one stays";
+    EXPECT_GE(areas[0].x, 20 + 6 + 1) << "the drifting square is left out";
+    Canvas whole;
+    {
+        Lumo::Graphics graphics(&whole.image);
+        render.draw(graphics);
+    }
+    Canvas live;
+    draw(*animation, live, 0.5f);
+    EXPECT_NE(std::vector<std::uint32_t>(whole.image.GetBits(), whole.image.GetBits() + 64 * 64),
+              std::vector<std::uint32_t>(live.image.GetBits(), live.image.GetBits() + 64 * 64))
+        << "the drifting square is drawn where it was, not half a pixel on";
+    {
+        Lumo::Graphics graphics(&screen.image);
+        graphics.SetColor(Lumo::Color(0, 0, 0));
+        graphics.FillRect(areas[0]);
+        graphics.SetRegion(areas[0]);
+        render.draw(graphics);
+    }
+    EXPECT_EQ(std::vector<std::uint32_t>(screen.image.GetBits(), screen.image.GetBits() + 64 * 64),
+              std::vector<std::uint32_t>(whole.image.GetBits(), whole.image.GetBits() + 64 * 64))
+        << "redrawn in its areas: the whole draw's picture";
+
+    // A whole step on, the drifting square is told and drawn where it is.
+    render.set_time(1.2f);
+    ASSERT_EQ(render.take_changes(areas), a3d::PictureChange::areas);
+    ASSERT_EQ(areas.size(), 1u);
+    EXPECT_LE(areas[0].x, 20 - 6);
+    Canvas moved;
+    {
+        Lumo::Graphics graphics(&moved.image);
+        render.draw(graphics);
+    }
+    Canvas live_moved;
+    draw(*animation, live_moved, 1.2f);
+    EXPECT_EQ(std::vector<std::uint32_t>(moved.image.GetBits(), moved.image.GetBits() + 64 * 64),
+              std::vector<std::uint32_t>(live_moved.image.GetBits(), live_moved.image.GetBits() + 64 * 64));
+    // Not taken since the time moved on: drawn as the animation renders it.
+    render.set_time(1.7f);
+    Canvas untaken;
+    {
+        Lumo::Graphics graphics(&untaken.image);
+        render.draw(graphics);
+    }
+    Canvas live_untaken;
+    draw(*animation, live_untaken, 1.7f);
+    EXPECT_EQ(std::vector<std::uint32_t>(untaken.image.GetBits(), untaken.image.GetBits() + 64 * 64),
+              std::vector<std::uint32_t>(live_untaken.image.GetBits(), live_untaken.image.GetBits() + 64 * 64));
+}
+
 // --- the record ---
 
 TEST(AnimationRecords, RoundTripAndTheOlderForms) {
