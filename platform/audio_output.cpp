@@ -6,6 +6,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/audio_capture.h"
 #include "platform/clock.h"
 #include "platform/folders.h"
 #include "platform/sdl/sdl_audio.h"
@@ -16,8 +17,7 @@ namespace platform {
 namespace {
 
 constexpr std::size_t kMaxCapturedSamples = std::size_t{Mixer::kOutputRate} * 2 * 600;
-// The oldest samples go a minute's worth at a time: trimming the full buffer at every pump would
-// move its hundred megabytes once per update.
+// The oldest samples go a minute's worth at a time (AudioCapture).
 constexpr std::size_t kCaptureTrimSamples = std::size_t{Mixer::kOutputRate} * 2 * 60;
 // The program's sound users open the output one after another as it starts. Without a device
 // every attempt costs the system's device scan (and a wait for SDL's device-watch thread as the
@@ -50,7 +50,7 @@ struct OutputState {
     std::uint32_t last_tick = 0;
     std::uint64_t elapsed_ms = 0;
     std::uint64_t frames_mixed = 0;
-    std::vector<std::int16_t> captured;
+    AudioCapture captured{kMaxCapturedSamples, kCaptureTrimSamples};
 };
 
 OutputState& state()
@@ -67,12 +67,7 @@ bool use_headless()
 // Caller holds the state's lock.
 void capture(OutputState& s, Mixer& mixer, std::size_t frames)
 {
-    const std::size_t start = s.captured.size();
-    s.captured.resize(start + frames * 2);
-    mixer.mix(s.captured.data() + start, frames);
-    if (s.captured.size() >= kMaxCapturedSamples + kCaptureTrimSamples)
-        s.captured.erase(s.captured.begin(),
-                         s.captured.begin() + static_cast<std::ptrdiff_t>(s.captured.size() - kMaxCapturedSamples));
+    s.captured.append(frames, [&](std::int16_t* out, std::size_t count) { mixer.mix(out, count); });
 }
 
 // Mixes the time the clock moved since the last pump (counted from the start, so 44.1 frames
@@ -228,9 +223,7 @@ std::vector<std::int16_t> take_captured_audio()
 {
     OutputState& s = state();
     std::lock_guard lock(s.mutex);
-    std::vector<std::int16_t> out;
-    out.swap(s.captured);
-    return out;
+    return s.captured.take();
 }
 
 }  // namespace platform::headless
