@@ -6,7 +6,7 @@
 # so a busy machine changes the figures less than wall time would, and the load average is
 # printed beside each.
 #
-#   scripts/idle-cpu.sh [-n runs] [-t seconds] [-w settle_s] [-c core] [scene...]
+#   scripts/idle-cpu.sh [-n runs] [-t seconds] [-w settle_s] [-c core] [-k folder] [scene...]
 #
 # Scenes: menu-headless, menu-window, farm-window, farm-headless (default: all four, in that
 # order). The menu is measured once the program has shown its first frame and `settle` seconds
@@ -24,13 +24,15 @@ runs=3
 seconds=30
 settle=30
 core=7
-while getopts n:t:w:c: option; do
+keep=""
+while getopts n:t:w:c:k: option; do
   case $option in
     n) runs=$OPTARG ;;
     t) seconds=$OPTARG ;;
     w) settle=$OPTARG ;;
     c) core=$OPTARG ;;
-    *) echo "usage: $0 [-n runs] [-t seconds] [-w settle_s] [-c core] [scene...]" >&2; exit 2 ;;
+    k) keep=$OPTARG ;;
+    *) echo "usage: $0 [-n runs] [-t seconds] [-w settle_s] [-c core] [-k folder] [scene...]" >&2; exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
@@ -214,7 +216,12 @@ for scene in "${scenes[@]}"; do
         measure "$scene"
         # The demo ends with the close, a little after the stretch measured.
         sleep 5
-        stop_program ;;
+        stop_program
+        if [ -n "$keep" ]; then
+          mkdir -p "$keep"
+          cp "$work/farm.$run.dmo" "$keep/"
+          echo "${farm_reached[$run]}" >"$keep/farm.$run.at"
+        fi ;;
       farm-headless)
         [ -n "${farm_reached[$run]:-}" ] && [ -s "$work/farm.$run.dmo" ] ||
           { echo "farm-headless plays the demo of farm-window: run that first" >&2; exit 1; }
