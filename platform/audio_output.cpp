@@ -51,6 +51,8 @@ struct OutputState {
     std::uint64_t elapsed_ms = 0;
     std::uint64_t frames_mixed = 0;
     AudioCapture captured{kMaxCapturedSamples, kCaptureTrimSamples};
+    // Set by the first take: until then what the headless output mixes is dropped.
+    bool keep_captured = false;
 };
 
 OutputState& state()
@@ -68,6 +70,15 @@ bool use_headless()
 void capture(OutputState& s, Mixer& mixer, std::size_t frames)
 {
     s.captured.append(frames, [&](std::int16_t* out, std::size_t count) { mixer.mix(out, count); });
+}
+
+// Mixes what nobody hears, so that sounds still move on and end. Caller holds the state's lock.
+void mix_and_drop(OutputState& s, Mixer& mixer, std::size_t frames)
+{
+    constexpr std::size_t kBlock = 4096;
+    s.dropped.resize(kBlock * 2);
+    for (std::size_t done = 0; done < frames; done += kBlock)
+        mixer.mix(s.dropped.data(), std::min(kBlock, frames - done));
 }
 
 // Mixes the time the clock moved since the last pump (counted from the start, so 44.1 frames
@@ -193,7 +204,12 @@ void pump_audio()
     auto mixer = s.mixer.lock();
     if (!mixer) return;
     if (s.headless) {
-        mix_elapsed(s, *mixer, [&](Mixer& m, std::size_t frames) { capture(s, m, frames); });
+        mix_elapsed(s, *mixer, [&](Mixer& m, std::size_t frames) {
+            if (s.keep_captured)
+                capture(s, m, frames);
+            else
+                mix_and_drop(s, m, frames);
+        });
         return;
     }
     // Until the device opens its time passes unmixed (it is heard once the device pulls);
@@ -202,12 +218,7 @@ void pump_audio()
         start_clock(s);
         return;
     }
-    mix_elapsed(s, *mixer, [&](Mixer& m, std::size_t frames) {
-        constexpr std::size_t kBlock = 4096;
-        s.dropped.resize(kBlock * 2);
-        for (std::size_t done = 0; done < frames; done += kBlock)
-            m.mix(s.dropped.data(), std::min(kBlock, frames - done));
-    });
+    mix_elapsed(s, *mixer, [&](Mixer& m, std::size_t frames) { mix_and_drop(s, m, frames); });
 }
 
 void mix_audio(std::size_t frames)
@@ -223,6 +234,7 @@ std::vector<std::int16_t> take_captured_audio()
 {
     OutputState& s = state();
     std::lock_guard lock(s.mutex);
+    s.keep_captured = true;
     return s.captured.take();
 }
 

@@ -52,16 +52,18 @@ namespace platform::headless {
 // Whether the emulated machine has an audio device; true unless a test says otherwise.
 void set_audio_device_available(bool available);
 
-// Mixes, into the capture buffer, the time platform::clock() moved since the output opened or
-// since the last pump. The message pump calls it, so the program mixes once per update, as
-// the device would have played meanwhile. Nothing happens while no headless output is open.
+// Mixes the time platform::clock() moved since the output opened or since the last pump,
+// into the capture buffer once something took captured audio (before that it is mixed and
+// dropped: a program running headless keeps no sound nobody listens to). The message pump
+// calls it, so the program mixes once per update, as the device would have played meanwhile.
+// Nothing happens while no headless output is open.
 void pump_audio();
 
 // Mixes exactly `frames` frames into the capture buffer, whatever the clock says (tests).
 void mix_audio(std::size_t frames);
 
-// The captured frames (left, right interleaved) since the last take; the buffer keeps the last
-// ten minutes at least and eleven at most.
+// The captured frames (left, right interleaved) since the last take; from the first take on,
+// the pumps keep what they mix, the last ten minutes at least and eleven at most.
 std::vector<std::int16_t> take_captured_audio();
 
 }  // namespace platform::headless

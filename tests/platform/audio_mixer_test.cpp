@@ -289,6 +289,34 @@ TEST(AudioDecoders, ModulePlaysFromItsOrdersAndEnds)
     EXPECT_EQ(platform::open_module_stream(reinterpret_cast<const std::uint8_t*>(junk.data()), junk.size()), nullptr);
 }
 
+// Before anything takes captured audio the headless output keeps nothing, but it still mixes,
+// so sounds move on and end; from the first take on it keeps what it mixes. In a process of
+// its own: the first take is the process's.
+TEST(HeadlessAudioFirstTake, NothingIsKeptUntilTakenYetSoundsMoveOn)
+{
+    platform::ManualClock clock(6000000);
+    platform::ScopedClock scoped(clock);
+    platform::headless::set_audio_device_available(true);
+    auto mixer = platform::open_audio_output();
+    ASSERT_NE(mixer, nullptr);
+    SampleVoice voice(mixer, Pcm16(1, 44100, testaudio::Constant(882, 1234)));
+    voice.play(false);
+    clock.advance_ms(10);
+    platform::headless::pump_audio();
+    EXPECT_TRUE(platform::headless::take_captured_audio().empty()) << "kept before the first take";
+    clock.advance_ms(10);
+    platform::headless::pump_audio();
+    const auto second = platform::headless::take_captured_audio();
+    ASSERT_EQ(second.size(), 441u * 2);
+    EXPECT_EQ(second.front(), 1234);
+    EXPECT_EQ(second.back(), 1234);
+    clock.advance_ms(10);
+    platform::headless::pump_audio();
+    const auto third = platform::headless::take_captured_audio();
+    ASSERT_EQ(third.size(), 441u * 2);
+    EXPECT_EQ(third.front(), 0) << "the sound went on while nothing was kept, and ended";
+}
+
 TEST(AudioOutput, HeadlessCapturesTheTimeTheClockMoved)
 {
     platform::ManualClock clock(5000000);
