@@ -57,6 +57,9 @@ struct Canvas {
         image.SetBits(pixels.data(), width, height);
     }
     std::uint32_t at(int x, int y) { return image.GetBits()[y * image.GetWidth() + x]; }
+    std::vector<std::uint32_t> pixels() {
+        return std::vector<std::uint32_t>(image.GetBits(), image.GetBits() + image.GetWidth() * image.GetHeight());
+    }
     bool drawn_at(int x, int y) { return at(x, y) != black; }
     int drawn() {
         const std::uint32_t* bits = image.GetBits();
@@ -529,6 +532,18 @@ TEST(AnimationPictureChanges, ADriftingChunkStaysWhereItWasWhileAnotherChanges) 
     drifter.transformation.take_span_of_keys();
     a3d::AnimationRender render;
     render.set_animation(animation);
+    // What the render draws, and what the animation renders at the time, on fresh canvases.
+    const auto by_render = [&] {
+        Canvas canvas;
+        Lumo::Graphics graphics(&canvas.image);
+        render.draw(graphics);
+        return canvas.pixels();
+    };
+    const auto live = [&](float time) {
+        Canvas canvas;
+        draw(*animation, canvas, time);
+        return canvas.pixels();
+    };
     std::vector<Lumo::Rect> areas;
     ASSERT_EQ(render.take_changes(areas), a3d::PictureChange::whole);
     Canvas screen;
@@ -536,26 +551,15 @@ TEST(AnimationPictureChanges, ADriftingChunkStaysWhereItWasWhileAnotherChanges) 
         Lumo::Graphics graphics(&screen.image);
         render.draw(graphics);
     }
-    Canvas at_start;
-    draw(*animation, at_start, 0.0f);
-    ASSERT_EQ(std::vector<std::uint32_t>(screen.image.GetBits(), screen.image.GetBits() + 64 * 64),
-              std::vector<std::uint32_t>(at_start.image.GetBits(), at_start.image.GetBits() + 64 * 64));
+    ASSERT_EQ(screen.pixels(), live(0.0f));
 
     changer.material.replace_texture("square.png", solid(0xFF00FF00u));
     render.set_time(0.5f);
     ASSERT_EQ(render.take_changes(areas), a3d::PictureChange::areas);
     ASSERT_EQ(areas.size(), 1u) << "the square that changed; the drifting one stays";
     EXPECT_GE(areas[0].x, 20 + 6 + 1) << "the drifting square is left out";
-    Canvas whole;
-    {
-        Lumo::Graphics graphics(&whole.image);
-        render.draw(graphics);
-    }
-    Canvas live;
-    draw(*animation, live, 0.5f);
-    EXPECT_NE(std::vector<std::uint32_t>(whole.image.GetBits(), whole.image.GetBits() + 64 * 64),
-              std::vector<std::uint32_t>(live.image.GetBits(), live.image.GetBits() + 64 * 64))
-        << "the drifting square is drawn where it was, not half a pixel on";
+    const std::vector<std::uint32_t> whole = by_render();
+    EXPECT_NE(whole, live(0.5f)) << "the drifting square is drawn where it was, not half a pixel on";
     {
         Lumo::Graphics graphics(&screen.image);
         graphics.SetColor(Lumo::Color(0, 0, 0));
@@ -563,35 +567,17 @@ TEST(AnimationPictureChanges, ADriftingChunkStaysWhereItWasWhileAnotherChanges) 
         graphics.SetRegion(areas[0]);
         render.draw(graphics);
     }
-    EXPECT_EQ(std::vector<std::uint32_t>(screen.image.GetBits(), screen.image.GetBits() + 64 * 64),
-              std::vector<std::uint32_t>(whole.image.GetBits(), whole.image.GetBits() + 64 * 64))
-        << "redrawn in its areas: the whole draw's picture";
+    EXPECT_EQ(screen.pixels(), whole) << "redrawn in its areas: the whole draw's picture";
 
     // A whole step on, the drifting square is told and drawn where it is.
     render.set_time(1.2f);
     ASSERT_EQ(render.take_changes(areas), a3d::PictureChange::areas);
     ASSERT_EQ(areas.size(), 1u);
     EXPECT_LE(areas[0].x, 20 - 6);
-    Canvas moved;
-    {
-        Lumo::Graphics graphics(&moved.image);
-        render.draw(graphics);
-    }
-    Canvas live_moved;
-    draw(*animation, live_moved, 1.2f);
-    EXPECT_EQ(std::vector<std::uint32_t>(moved.image.GetBits(), moved.image.GetBits() + 64 * 64),
-              std::vector<std::uint32_t>(live_moved.image.GetBits(), live_moved.image.GetBits() + 64 * 64));
+    EXPECT_EQ(by_render(), live(1.2f));
     // Not taken since the time moved on: drawn as the animation renders it.
     render.set_time(1.7f);
-    Canvas untaken;
-    {
-        Lumo::Graphics graphics(&untaken.image);
-        render.draw(graphics);
-    }
-    Canvas live_untaken;
-    draw(*animation, live_untaken, 1.7f);
-    EXPECT_EQ(std::vector<std::uint32_t>(untaken.image.GetBits(), untaken.image.GetBits() + 64 * 64),
-              std::vector<std::uint32_t>(live_untaken.image.GetBits(), live_untaken.image.GetBits() + 64 * 64));
+    EXPECT_EQ(by_render(), live(1.7f));
 }
 
 // --- the record ---
