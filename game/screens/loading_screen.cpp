@@ -7,6 +7,7 @@
 #include "foundation/game_random.h"
 #include "foundation/value_text.h"
 #include "framework/display/Color.h"
+#include "framework/display/MemoryImage.h"
 #include "game/base/resource_cache.h"
 #include "game/screens/main_menu_screen.h"
 #include "game/screens/screen_fade.h"
