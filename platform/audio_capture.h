@@ -13,12 +13,14 @@
 #include <functional>
 #include <vector>
 
+#include "platform/audio_mixer.h"
+
 namespace platform {
 
 class AudioCapture {
 public:
-    // Samples a block holds: one second of stereo at 44100 Hz.
-    static constexpr std::size_t kBlockSamples = 44100 * 2;
+    // Samples a block holds: one second of the mixer's stereo.
+    static constexpr std::size_t kBlockSamples = std::size_t{Mixer::kOutputRate} * 2;
 
     // Keeps at least `limit` samples (the newest) and at most `limit` + `trim` (both even).
     AudioCapture(std::size_t limit, std::size_t trim);

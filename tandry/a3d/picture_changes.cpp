@@ -127,7 +127,6 @@ PictureChange PictureChanges::take(Animation& animation, float time, const math:
         forget();
         return PictureChange::whole;
     }
-    taken_ = true;
     taken_time_ = time;
     taken_settings_ = next_.settings;
     const auto add_both = [&](const Chunk* before, const Chunk* after) {
@@ -172,7 +171,7 @@ PictureChange PictureChanges::take(Animation& animation, float time, const math:
 bool PictureChanges::draw_kept(Lumo::Graphics& graphics, Animation& animation, float time,
                                const math::Matrix4F& matrix, const Lumo::Color& colour, int draw_mode,
                                int mode_filter) {
-    if (!kept_ || !taken_ || time != taken_time_ || !(settings_of(matrix, colour, draw_mode, mode_filter) == taken_settings_))
+    if (!kept_ || time != taken_time_ || !(settings_of(matrix, colour, draw_mode, mode_filter) == taken_settings_))
         return false;
     // A texture replaced since (and perhaps freed) is not drawn from the picture kept.
     animation.get_render_chunks(time);

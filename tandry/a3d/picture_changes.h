@@ -56,10 +56,7 @@ public:
     bool draw_kept(Lumo::Graphics& graphics, Animation& animation, float time, const math::Matrix4F& matrix,
                    const Lumo::Color& colour, int draw_mode, int mode_filter);
     // The next picture counts as changed everywhere.
-    void forget() {
-        kept_ = false;
-        taken_ = false;
-    }
+    void forget() { kept_ = false; }
 
 private:
     struct Chunk {
@@ -97,9 +94,8 @@ private:
     Picture kept_picture_;
     Picture next_;
     Picture merged_;
+    // Whether a picture is kept; the arguments of the take() that last made one.
     bool kept_ = false;
-    // The arguments of the last take() that made a picture.
-    bool taken_ = false;
     float taken_time_ = 0.0f;
     Settings taken_settings_;
 };
