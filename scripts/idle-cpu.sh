@@ -147,8 +147,10 @@ click_spot() {
   set -- $middle
   python3 "$input" click "$1" "$2"
 }
-# The farm runs (nothing turned grey, nothing lit) at the screen's top left.
-farm_running() { ! python3 "$input" spot $((ox + 0)) $((oy + 66)) $((ox + 800)) $((oy + 600)) >/dev/null; }
+# The farm shop's "Start the day" button shows (its face's colour where it stands).
+in_farm_shop() { python3 "$input" find 235 219 184 $((ox + 612)) $((oy + 502)) $((ox + 778)) $((oy + 538)) >/dev/null; }
+# The farm runs: the shop is gone, and nothing is turned grey with a place lit.
+farm_running() { ! in_farm_shop && ! python3 "$input" spot $((ox + 0)) $((oy + 66)) $((ox + 800)) $((oy + 600)) >/dev/null; }
 
 # From the first start's name box to a running farm day, as a player plays it.
 play_to_farm_day() {
@@ -164,26 +166,44 @@ play_to_farm_day() {
   for _ in 1 2 3 4 5; do at 585 336 1.5; done
   at 471 412 3      # the answer: Gladly!
   at 663 489 4      # To the farm
-  # The farm shop: Buy under the empty ridge, then the camomile in the box that opens above it.
+  # The farm shop: Buy under the empty ridge; the camomile in the balloon that opens above it
+  # (the balloon's brown above the ridges' tops, the plant's picture 55 pixels below its top).
   click_colour 235 219 184 240 230 580 262 50 || { echo "the farm shop's Buy button was not found" >&2; return 1; }
   sleep 2
-  click_colour 122 74 37 200 20 600 250 35 || { echo "the camomile's box did not open" >&2; return 1; }
+  local balloon
+  balloon=$(python3 "$input" find 122 74 37 $((ox + 150)) $((oy + 60)) $((ox + 650)) $((oy + 175))) ||
+    { echo "the camomile's balloon did not open" >&2; return 1; }
+  set -- $balloon
+  python3 "$input" click $((($1 + $3) / 2)) $(($2 + 55))
   sleep 2
   at 522 455 2      # the shop's hint: Got it
   at 670 509 7      # Start the day
+  in_farm_shop && { echo "the day did not start (the camomile was not bought?)" >&2; return 1; }
   # The day's first hints turn the farm grey and light up their places: a snail (answered by
-  # its button), then a flower and a thirsty plant (answered by a click on their place).
-  click_colour 255 253 245 0 400 800 600 65 || true
-  local answered=0
-  for _ in $(seq 25); do
-    if click_spot; then
-      answered=$((answered + 1))
-      [ "$answered" -ge 2 ] && break
+  # the button of its balloon), a flower and a thirsty plant (answered by a click on their
+  # place). The farm counts as running once nothing is grey twice in a row, 3 s apart.
+  local calm=0
+  for _ in $(seq 40); do
+    if farm_running; then
+      calm=$((calm + 1))
+      [ "$calm" -ge 2 ] && return 0
+      sleep 3
+      continue
+    fi
+    calm=0
+    # The balloon's button ("Got it", 52 pixels below the top of its white box); then, if
+    # still grey, the lit place.
+    local balloon
+    if balloon=$(python3 "$input" find 255 253 245 $((ox + 0)) $((oy + 66)) $((ox + 800)) $((oy + 600))); then
+      set -- $balloon
+      python3 "$input" click $((($1 + $3) / 2)) $(($2 + 52))
     fi
     sleep 2
+    farm_running || click_spot || true
+    sleep 2
   done
-  sleep 3
-  farm_running || { echo "the farm day did not start running" >&2; return 1; }
+  echo "the farm day did not start running" >&2
+  return 1
 }
 
 declare -A farm_reached=()
