@@ -289,17 +289,29 @@ TEST(AudioDecoders, ModulePlaysFromItsOrdersAndEnds)
     EXPECT_EQ(platform::open_module_stream(reinterpret_cast<const std::uint8_t*>(junk.data()), junk.size()), nullptr);
 }
 
+// The headless output, opened on a manual clock starting at `start_us` that stays installed
+// while the object lives.
+struct HeadlessOutputOnClock {
+    explicit HeadlessOutputOnClock(std::uint64_t start_us) : clock(start_us)
+    {
+        platform::headless::set_audio_device_available(true);
+        mixer = platform::open_audio_output();
+    }
+
+    platform::ManualClock clock;
+    platform::ScopedClock scoped{clock};
+    std::shared_ptr<platform::Mixer> mixer;
+};
+
 // Before anything takes captured audio the headless output keeps nothing, but it still mixes,
 // so sounds move on and end; from the first take on it keeps what it mixes. In a process of
 // its own: the first take is the process's.
 TEST(HeadlessAudioFirstTake, NothingIsKeptUntilTakenYetSoundsMoveOn)
 {
-    platform::ManualClock clock(6000000);
-    platform::ScopedClock scoped(clock);
-    platform::headless::set_audio_device_available(true);
-    auto mixer = platform::open_audio_output();
-    ASSERT_NE(mixer, nullptr);
-    SampleVoice voice(mixer, Pcm16(1, 44100, testaudio::Constant(882, 1234)));
+    HeadlessOutputOnClock output(6000000);
+    platform::ManualClock& clock = output.clock;
+    ASSERT_NE(output.mixer, nullptr);
+    SampleVoice voice(output.mixer, Pcm16(1, 44100, testaudio::Constant(882, 1234)));
     voice.play(false);
     clock.advance_ms(10);
     platform::headless::pump_audio();
@@ -319,13 +331,11 @@ TEST(HeadlessAudioFirstTake, NothingIsKeptUntilTakenYetSoundsMoveOn)
 
 TEST(AudioOutput, HeadlessCapturesTheTimeTheClockMoved)
 {
-    platform::ManualClock clock(5000000);
-    platform::ScopedClock scoped(clock);
-    platform::headless::set_audio_device_available(true);
-    auto mixer = platform::open_audio_output();
-    ASSERT_NE(mixer, nullptr);
-    EXPECT_EQ(platform::open_audio_output(), mixer);  // one shared output
-    SampleVoice voice(mixer, Pcm16(1, 44100, testaudio::Constant(44100, 1234)));
+    HeadlessOutputOnClock output(5000000);
+    platform::ManualClock& clock = output.clock;
+    ASSERT_NE(output.mixer, nullptr);
+    EXPECT_EQ(platform::open_audio_output(), output.mixer);  // one shared output
+    SampleVoice voice(output.mixer, Pcm16(1, 44100, testaudio::Constant(44100, 1234)));
     voice.play(false);
     platform::headless::take_captured_audio();
     clock.advance_ms(10);
