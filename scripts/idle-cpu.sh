@@ -133,12 +133,12 @@ ox=0
 oy=0
 at() { python3 "$input" click $((ox + $1)) $((oy + $2)); sleep "$3"; }
 # Clicks the middle of the area's pixels of a colour (window coordinates), at `fraction` of its
-# height from the top; false when there are none.
+# height from the top plus `below` pixels (default 0); false when there are none.
 click_colour() {
-  local r=$1 g=$2 b=$3 x0=$4 y0=$5 x1=$6 y1=$7 fraction=$8 box
+  local r=$1 g=$2 b=$3 x0=$4 y0=$5 x1=$6 y1=$7 fraction=$8 below=${9:-0} box
   box=$(python3 "$input" find "$r" "$g" "$b" $((ox + x0)) $((oy + y0)) $((ox + x1)) $((oy + y1))) || return 1
   set -- $box
-  python3 "$input" click $((($1 + $3) / 2)) $(($2 + ($4 - $2) * fraction / 100))
+  python3 "$input" click $((($1 + $3) / 2)) $(($2 + ($4 - $2) * fraction / 100 + below))
 }
 # Clicks the place a hint lights up on the farm turned grey; false when none is lit.
 click_spot() {
@@ -170,11 +170,7 @@ play_to_farm_day() {
   # (the balloon's brown above the ridges' tops, the plant's picture 55 pixels below its top).
   click_colour 235 219 184 240 230 580 262 50 || { echo "the farm shop's Buy button was not found" >&2; return 1; }
   sleep 2
-  local balloon
-  balloon=$(python3 "$input" find 122 74 37 $((ox + 150)) $((oy + 60)) $((ox + 650)) $((oy + 175))) ||
-    { echo "the camomile's balloon did not open" >&2; return 1; }
-  set -- $balloon
-  python3 "$input" click $((($1 + $3) / 2)) $(($2 + 55))
+  click_colour 122 74 37 150 60 650 175 0 55 || { echo "the camomile's balloon did not open" >&2; return 1; }
   sleep 2
   at 522 455 2      # the shop's hint: Got it
   at 670 509 7      # Start the day
@@ -193,11 +189,7 @@ play_to_farm_day() {
     calm=0
     # The balloon's button ("Got it", 52 pixels below the top of its white box); then, if
     # still grey, the lit place.
-    local balloon
-    if balloon=$(python3 "$input" find 255 253 245 $((ox + 0)) $((oy + 66)) $((ox + 800)) $((oy + 600))); then
-      set -- $balloon
-      python3 "$input" click $((($1 + $3) / 2)) $(($2 + 52))
-    fi
+    click_colour 255 253 245 0 66 800 600 0 52 || true
     sleep 2
     farm_running || click_spot || true
     sleep 2
