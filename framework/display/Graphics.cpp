@@ -118,6 +118,24 @@ void NoteInexactInRegion(const GraphicsState& state)
         *state.regionInexact = true;
 }
 
+// A turned picture's rows are stepped from the edge of its box as clipped: drawn in a region,
+// it paints what a whole redraw paints where the region cuts its box nowhere the clip without
+// the region does not (or where the box misses the region).
+void NoteRotatedInexactInRegion(const GraphicsState& state, float x, float y, const Rect& src, double angle,
+                                float centerX, float centerY)
+{
+    if (!state.regionSet || state.regionInexact == nullptr)
+        return;
+    DoubleRect inRegion;
+    if (!MemoryImage::ClipRotatedRect(x, y, src, state.clipRect, angle, inRegion, centerX, centerY))
+        return;
+    DoubleRect whole;
+    const bool drawnWhole = MemoryImage::ClipRotatedRect(x, y, src, state.shapeClip, angle, whole, centerX, centerY);
+    if (!drawnWhole || whole.x != inRegion.x || whole.y != inRegion.y || whole.width != inRegion.width ||
+        whole.height != inRegion.height)
+        *state.regionInexact = true;
+}
+
 }  // namespace
 
 // --- Rectangles and lines -----------------------------------------------------------------
@@ -335,7 +353,7 @@ void Graphics::DrawImageRotatedF(Image* image, float x, float y, double angle, f
         return;
     Rect src = region != nullptr ? *region : Rect(0, 0, image->GetWidth(), image->GetHeight());
     Image* source = ResolveAtlas(image, src);
-    NoteInexactInRegion(*this);
+    NoteRotatedInexactInRegion(*this, x + transX, y + transY, src, angle, centerX, centerY);
     destImage->BlitRotated(source, x + transX, y + transY, src, clipRect, Tint(), drawMode, angle, centerX, centerY);
 }
 

@@ -6,7 +6,7 @@
 
 #include "framework/display/Font.h"
 #include "framework/display/Graphics.h"
-#include "framework/widgets/DrawnLook.h"
+#include "framework/display/DrawnLook.h"
 #include "framework/widgets/WidgetHost.h"
 #include "framework/widgets/WidgetManager.h"
 #include "platform/virtual_keys.h"

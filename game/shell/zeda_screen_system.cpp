@@ -1,7 +1,7 @@
 #include "game/shell/zeda_screen_system.h"
 
 #include "framework/app/LumoAppBase.h"
-#include "framework/widgets/DrawnLook.h"
+#include "framework/display/DrawnLook.h"
 #include "framework/widgets/WidgetFlags.h"
 #include "framework/widgets/WidgetManager.h"
 #include "game/base/cursor_manager.h"

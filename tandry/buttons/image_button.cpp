@@ -3,7 +3,7 @@
 #include <exception>
 #include "framework/display/Graphics.h"
 #include "framework/display/Image.h"
-#include "framework/widgets/DrawnLook.h"
+#include "framework/display/DrawnLook.h"
 #include "tandry/skin/skin.h"
 
 namespace tovek::tandry {

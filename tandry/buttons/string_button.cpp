@@ -5,7 +5,7 @@
 #include "framework/display/Graphics.h"
 #include "framework/display/Image.h"
 #include "framework/display/MemoryImage.h"
-#include "framework/widgets/DrawnLook.h"
+#include "framework/display/DrawnLook.h"
 #include "tandry/buttons/button_images.h"
 #include "tandry/config/config_values.h"
 #include "tandry/properties/property_value_types.h"

@@ -3,7 +3,7 @@
 #include "framework/display/Font.h"
 #include "framework/display/Graphics.h"
 #include "framework/display/MemoryImage.h"
-#include "framework/widgets/DrawnLook.h"
+#include "framework/display/DrawnLook.h"
 #include "tandry/buttons/button_images.h"
 #include "tandry/skin/skin.h"
 

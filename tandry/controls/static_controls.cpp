@@ -2,7 +2,7 @@
 
 #include "framework/display/Graphics.h"
 #include "framework/display/Image.h"
-#include "framework/widgets/DrawnLook.h"
+#include "framework/display/DrawnLook.h"
 #include "framework/widgets/WidgetFlags.h"
 #include "tandry/controls/control_impl.h"
 #include "tandry/skin/skin.h"

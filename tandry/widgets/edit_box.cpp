@@ -1,7 +1,7 @@
 #include "tandry/widgets/edit_box.h"
 
 #include "framework/display/Graphics.h"
-#include "framework/widgets/DrawnLook.h"
+#include "framework/display/DrawnLook.h"
 #include "framework/widgets/WidgetManager.h"
 #include "tandry/skin/skin.h"
 #include "tandry/widgets/widget_skin.h"

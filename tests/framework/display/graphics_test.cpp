@@ -501,6 +501,36 @@ void ExpectRegionKeepsTheWholeDrawsPixels(const RegionDraw& draw, bool exact, co
 
 }  // namespace
 
+// A turned blit's rows are stepped from the edge of its box as clipped: in a region that holds
+// the whole box, or misses it, it paints the whole draw's pixels; a region that cuts the box may
+// not, and says so.
+TEST(Graphics, ATurnedBlitIsExactInARegionThatHoldsOrMissesItsBox)
+{
+    auto texture = MakeImage(16, 16, imagetest::RandomPixels(16 * 16, 3, true));
+    const auto turned = [&](Graphics& g) { g.DrawImageRotatedF(texture.get(), 20.5f, 18.25f, 0.7, 8, 8); };
+    const auto clippedAndMoved = [&](Graphics& g) {
+        g.ClipRect(22, 0, 64, 64);
+        g.Translate(-2, 3);
+        g.DrawImageRotatedF(texture.get(), 20.5f, 18.25f, 0.7, 8, 8);
+    };
+    const struct {
+        const char* what;
+        RegionDraw draw;
+        Rect region;
+        bool exact;
+    } cases[] = {
+        {"the whole image", turned, Rect(0, 0, 64, 64), true},
+        {"a region around the box", turned, Rect(10, 8, 40, 40), true},
+        {"a region beside the box", turned, Rect(45, 45, 10, 10), true},
+        {"a region cutting the box", turned, Rect(10, 12, 20, 15), false},
+        {"a region cutting the box's right edge", turned, Rect(0, 0, 30, 64), false},
+        {"clipped: a region holding the clipped box", clippedAndMoved, Rect(22, 10, 30, 40), true},
+        {"clipped: a region cutting the clipped box", clippedAndMoved, Rect(24, 10, 30, 40), false},
+    };
+    for (const auto& c : cases)
+        ExpectRegionKeepsTheWholeDrawsPixels(c.draw, c.exact, c.region, c.what);
+}
+
 TEST(Graphics, ARegionKeepsEveryDrawInsideItWithTheWholeDrawsPixels)
 {
     auto texture = MakeImage(16, 16, imagetest::RandomPixels(16 * 16, 3, true));
@@ -527,7 +557,6 @@ TEST(Graphics, ARegionKeepsEveryDrawInsideItWithTheWholeDrawsPixels)
          }},
         {"vertex colours past the edges", true, [&](Graphics& g) { g.DrawTrianglesTex(nullptr, shaded, 1); }},
         {"turned matrix blit", true, [&](Graphics& g) { g.DrawImageMatrix(texture.get(), turn, Rect(0, 0, 16, 16), 31.5f, 30.25f); }},
-        {"turned blit", false, [&](Graphics& g) { g.DrawImageRotatedF(texture.get(), 20.5f, 18.25f, 0.7, 8, 8); }},
         {"blit at a fraction", true, [&](Graphics& g) { g.DrawImageF(texture.get(), 10.5f, 20.75f); }},
         {"nearest stretch", true,
          [&](Graphics& g) {

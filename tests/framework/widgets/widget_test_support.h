@@ -11,7 +11,7 @@
 
 #include "framework/display/Graphics.h"
 #include "framework/display/MemoryImage.h"
-#include "framework/widgets/DrawnLook.h"
+#include "framework/display/DrawnLook.h"
 #include "framework/widgets/Widget.h"
 #include "framework/widgets/WidgetHost.h"
 #include "framework/widgets/WidgetManager.h"
