@@ -413,14 +413,32 @@ void WidgetContainer::UpdateTree(LayerFlags* layerFlags)
 
 bool WidgetContainer::DescribeLook(DrawnLook&) const { return false; }
 
+bool WidgetContainer::ChangedAreas(std::vector<Rect>&) const { return false; }
+
+void WidgetContainer::MarkChangedLooks()
+{
+    if (lookCompared_)
+        MarkChangedLook();
+    // Marks change no child list.
+    for (Widget* child : children_)
+        child->MarkChangedLooks();
+}
+
 void WidgetContainer::MarkChangedLook()
 {
     DrawnLook look;
     const bool told = !reportsOwnChanges && manager != nullptr && manager->partialRedraws && DescribeLook(look);
     // The update's mark was left out for a look compared before: a look that changed, or that
     // can no longer be told, is marked now.
-    if (told ? !lookCompared_ || look.Value() != lastLook_ : lookCompared_)
-        MarkDirty();
+    if (told ? !lookCompared_ || look.Value() != lastLook_ : lookCompared_) {
+        std::vector<Rect> areas;
+        if (told && lookCompared_ && ChangedAreas(areas)) {
+            for (const Rect& area : areas)
+                MarkAreaDirty(area);
+        } else {
+            MarkDirty();
+        }
+    }
     lookCompared_ = told;
     lastLook_ = look.Value();
 }

@@ -9,6 +9,7 @@
 // manager redraws whole top-level widgets.
 #include <cstdint>
 #include <list>
+#include <vector>
 
 #include "framework/display/Rect.h"
 #include "framework/widgets/WidgetFlags.h"
@@ -91,6 +92,13 @@ public:
     // default) when it cannot tell, and the update pass then marks it at every update. Asked
     // only while the manager redraws in parts.
     virtual bool DescribeLook(DrawnLook& look) const;
+    // After the look told changed: the areas of the node (its coordinates) where its drawing can
+    // differ from the one of the update before; false (the default) for the whole node.
+    virtual bool ChangedAreas(std::vector<Rect>& areas) const;
+    // After everything an update changed, the update pass included: compares again the looks
+    // the pass compared, so that what changed after it (the application's own step) is marked
+    // for the next draw.
+    void MarkChangedLooks();
 
     // Hit test among the children, topmost first: the deepest widget that takes the mouse
     // at (x, y) (this container's coordinates), with the point local to it. `flags` are the

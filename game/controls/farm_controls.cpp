@@ -38,8 +38,6 @@ FarmControls::~FarmControls() {
 void FarmControls::follow_farm() {
     clock_->set_time_left(farm_.time_left());
     clock_->set_weather(farm_.weather());
-    clock_->invalidate();
-    field_->invalidate();
     well_->sync();
 }
 

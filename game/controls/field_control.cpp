@@ -204,4 +204,8 @@ void FieldControl::draw_wave_info(Lumo::Graphics& graphics) {
     graphics.PopState();
 }
 
+bool FieldControl::describe_look(Lumo::DrawnLook& look) const { return look_.describe(*this, look); }
+
+bool FieldControl::changed_areas(std::vector<Lumo::Rect>& areas) const { return look_.changed_areas(areas); }
+
 }  // namespace tovek::harvora

@@ -12,6 +12,7 @@
 // routes of bugs and helper, I the bug wave and group, F ends the day at once.
 #include <memory>
 
+#include "tandry/controls/piecewise_look.h"
 #include "game/base/cursor_kinds.h"
 #include "game/zeda/draw_order.h"
 #include "tandry/controls/control.h"
@@ -49,10 +50,14 @@ public:
     tandry::EventFilterResult wants_event(const tandry::events::Event& event) override;
     tandry::EventResult on_event(const tandry::events::Event& event) override;
     void on_draw(Lumo::Graphics& graphics) override;
+    bool describe_look(Lumo::DrawnLook& look) const override;
+    bool changed_areas(std::vector<Lumo::Rect>& areas) const override;
     // The farm's picture fills the field.
     bool paints_opaque() const override;
 
 private:
+    // Its drawing, piece by piece: a change redraws only the pieces that changed.
+    mutable tandry::PiecewiseLook look_;
     void on_key(int key_code);
     void draw_obstacles(Lumo::Graphics& graphics) const;
     void draw_way_map(Lumo::Graphics& graphics) const;

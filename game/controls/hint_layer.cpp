@@ -393,4 +393,8 @@ void HintLayer::clear() { impl_->clear_records(); }
 
 void HintLayer::on_draw(Lumo::Graphics& graphics) { impl_->draw(graphics); }
 
+bool HintLayer::describe_look(Lumo::DrawnLook& look) const { return look_.describe(*this, look); }
+
+bool HintLayer::changed_areas(std::vector<Lumo::Rect>& areas) const { return look_.changed_areas(areas); }
+
 }  // namespace tovek::harvora

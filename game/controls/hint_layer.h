@@ -17,6 +17,7 @@
 // records of objects the farm no longer holds, so none ever reads a released object.
 #include <memory>
 
+#include "tandry/controls/piecewise_look.h"
 #include "tandry/controls/control.h"
 
 namespace tovek::tandry {
@@ -47,8 +48,12 @@ public:
     void clear();
 
     void on_draw(Lumo::Graphics& graphics) override;
+    bool describe_look(Lumo::DrawnLook& look) const override;
+    bool changed_areas(std::vector<Lumo::Rect>& areas) const override;
 
 private:
+    // Its drawing, piece by piece: a change redraws only the pieces that changed.
+    mutable tandry::PiecewiseLook look_;
     std::unique_ptr<Impl> impl_;
     std::unique_ptr<tandry::StaticParticles> effects_;
 };

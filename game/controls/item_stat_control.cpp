@@ -334,4 +334,12 @@ void ItemStatControl::open_level_up() {
     app->zeda_screen_system().push_modal_screen(level_up_screen_.get());
 }
 
+bool ItemStatControl::describe_look(Lumo::DrawnLook& look) const {
+    return look_by_drawing(look);
+}
+
+bool ItemStatControl::StatViewButton::describe_look(Lumo::DrawnLook& look) const {
+    return look_by_drawing(look);
+}
+
 }  // namespace tovek::harvora

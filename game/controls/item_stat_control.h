@@ -59,7 +59,7 @@ public:
         tandry::EventFilterResult wants_event(const tandry::events::Event& event) override;
         // A select press inside that nothing took calls the callback and is taken.
         tandry::EventResult on_event(const tandry::events::Event& event) override;
-
+        bool describe_look(Lumo::DrawnLook& look) const override;
     private:
         std::function<void()> callback_;
         std::unique_ptr<tandry::PropertyControlHolder> holder_;
@@ -94,6 +94,7 @@ public:
     tandry::EventResult on_event(const tandry::events::Event& event) override;
     void on_calculate(float seconds) override;
     void on_draw(Lumo::Graphics& graphics) override;
+    bool describe_look(Lumo::DrawnLook& look) const override;
 
 private:
     struct Counter;

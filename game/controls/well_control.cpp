@@ -99,4 +99,8 @@ tandry::EventResult WellControl::on_event(const tandry::events::Event& event) {
     return false;
 }
 
+bool WellControl::describe_look(Lumo::DrawnLook& look) const {
+    return look_by_drawing(look);
+}
+
 }  // namespace tovek::harvora

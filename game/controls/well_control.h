@@ -40,6 +40,7 @@ public:
     // VisualObject: the control's y + 50; the picture at the control with the well's fill.
     int draw_priority() override;
     void draw(Lumo::Graphics& graphics) override;
+    bool describe_look(Lumo::DrawnLook& look) const override;
 
     // Control: every cursor event is looked at, none is taken.
     tandry::EventFilterResult wants_event(const tandry::events::Event& event) override;

@@ -86,4 +86,8 @@ void WhetherTimeControl::on_draw(Lumo::Graphics& graphics) {
     graphics.DrawImage(fore_, 0, 0);
 }
 
+bool WhetherTimeControl::describe_look(Lumo::DrawnLook& look) const {
+    return look_by_drawing(look);
+}
+
 }  // namespace tovek::harvora

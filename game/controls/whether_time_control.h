@@ -50,6 +50,7 @@ public:
     math::Point2I pivot() const { return {rotate_pos_.x + rotate_center_.x, rotate_pos_.y + rotate_center_.y}; }
 
     void on_draw(Lumo::Graphics& graphics) override;
+    bool describe_look(Lumo::DrawnLook& look) const override;
 
 private:
     WeatherKind weather_ = weather_normal;

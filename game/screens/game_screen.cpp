@@ -271,4 +271,8 @@ void GameScreen::show_first_flower_balloon() {
     }
 }
 
+bool GameScreen::InputHandler::describe_look(Lumo::DrawnLook& look) const {
+    return look_by_drawing(look);
+}
+
 }  // namespace tovek::harvora

@@ -51,7 +51,7 @@ public:
 
         tandry::EventFilterResult wants_event(const tandry::events::Event& event) override;
         tandry::EventResult on_event(const tandry::events::Event& event) override;
-
+        bool describe_look(Lumo::DrawnLook& look) const override;
     private:
         App* app_;
     };
@@ -81,6 +81,7 @@ public:
     // Opens the in-game menu.
     void on_escape() override;
     tandry::ScreenEffect* push_effect() override { return &fader_; }
+    bool look_told_by_drawing() const override { return true; }
 
     Zeda& zeda() const { return *zeda_; }
     FarmControls& farm_controls() const { return *controls_; }

@@ -97,6 +97,7 @@ public:
     }
 
     void on_draw(Lumo::Graphics& graphics) override { text_.draw(graphics); }
+    bool describe_look(Lumo::DrawnLook& look) const override { return look_by_drawing(look); }
 
 private:
     void act_at(const math::Point2I& point) {

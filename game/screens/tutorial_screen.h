@@ -58,6 +58,7 @@ public:
 
     void on_calculate() override;
     void on_draw(Lumo::Graphics& graphics) override;
+    bool look_told_by_drawing() const override { return true; }
     tandry::ScreenEffect* push_effect() override { return &push_effect_; }
 
 private:

@@ -261,6 +261,10 @@ void App::tick() {
             step();
         }
     }
+    // The screens' steps (here, or a demo's in UpdateOnce) come after the widgets' update pass:
+    // what they changed is marked now, for the next draw.
+    if (widgetManager)
+        widgetManager->MarkChangedLooks();
     if (should_quit())
         Shutdown();
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "framework/display/DrawingFingerprint.h"
 #include "framework/display/Graphics.h"
 #include "framework/widgets/WidgetManager.h"
 #include "tandry/base/library_state.h"
@@ -139,6 +140,19 @@ void Control::set_input_mask(const Lumo::Image* mask) {
 bool Control::is_multi_instance() const { return impl_->multi_instance; }
 
 void Control::invalidate() { impl_->MarkChildDirty(impl_); }
+
+bool Control::look_by_drawing(Lumo::DrawnLook& look, std::vector<Lumo::DrawnPiece>* pieces) const {
+    Lumo::DrawingFingerprint target(pieces);
+    Lumo::Graphics graphics(&target);
+    graphics.Translate(Lumo::DrawingFingerprint::kOrigin, Lumo::DrawingFingerprint::kOrigin);
+    // As the widget tree draws its widgets.
+    graphics.SetNearestStretch(true);
+    const_cast<Control*>(this)->on_draw(graphics);
+    if (!target.Told())
+        return false;
+    look.Add(target.Look().Value());
+    return true;
+}
 
 bool Control::contains(math::Point2I point) const {
     const math::Point2I origin = absolute_position();

@@ -12,6 +12,7 @@
 //     manager.AddWidget(menu.widget());
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "foundation/math_types.h"
 #include "tandry/controls/events.h"
@@ -19,6 +20,8 @@
 
 namespace Lumo {
 class DrawnLook;
+struct DrawnPiece;
+struct Rect;
 class Graphics;
 class Image;
 class WidgetContainer;
@@ -85,9 +88,18 @@ public:
     // wholly under such a control is then not drawn.
     virtual bool paints_opaque() const { return false; }
     // Adds what on_draw shows besides the control's place, size, visibility and enabled state
-    // (framework/widgets/DrawnLook.h) and returns true, so that it is redrawn only when that
+    // (framework/display/DrawnLook.h) and returns true, so that it is redrawn only when that
     // changes; false (the default): redrawn at every update.
     virtual bool describe_look(Lumo::DrawnLook&) const { return false; }
+    // describe_look of a control whose on_draw depends only on what it draws (pictures, texts,
+    // numbers) and, drawn twice, draws the same: on_draw is drawn into a fingerprint without
+    // pixels (framework/display/DrawingFingerprint.h). False when the drawing reads the target.
+    // With `pieces`, each primitive drawn is kept there with the box it may paint.
+    bool look_by_drawing(Lumo::DrawnLook& look, std::vector<Lumo::DrawnPiece>* pieces = nullptr) const;
+    // After describe_look told a change: the areas of the control (its coordinates) where its
+    // drawing can differ from the one before, so only they are redrawn; false (the default):
+    // the whole control.
+    virtual bool changed_areas(std::vector<Lumo::Rect>&) const { return false; }
     virtual void on_child_added() {}
     virtual void on_position_changing(math::Point2I&) {}
     virtual void on_position_changed();

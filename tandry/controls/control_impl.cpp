@@ -58,6 +58,8 @@ bool Control_Impl_::PaintsOpaqueRect() const { return owner->paints_opaque(); }
 
 bool Control_Impl_::DescribeLook(Lumo::DrawnLook& look) const { return owner->describe_look(look); }
 
+bool Control_Impl_::ChangedAreas(std::vector<Lumo::Rect>& areas) const { return owner->changed_areas(areas); }
+
 void Control_Impl_::OnMouseEnter() {
     Widget::OnMouseEnter();
     owner->on_mouse_enter();

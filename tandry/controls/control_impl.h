@@ -25,6 +25,7 @@ public:
     void Draw(Lumo::Graphics* graphics) override;
     bool PaintsOpaqueRect() const override;
     bool DescribeLook(Lumo::DrawnLook& look) const override;
+    bool ChangedAreas(std::vector<Lumo::Rect>& areas) const override;
     void OnMouseEnter() override;
     void OnMouseLeave() override;
     void OnMouseMove(int x, int y) override;

@@ -205,4 +205,8 @@ void mirror_image_vertical(Lumo::MemoryImage& image) {
     image.MarkBitsChanged();
 }
 
+bool Tooltip::describe_look(Lumo::DrawnLook& look) const {
+    return look_by_drawing(look);
+}
+
 }  // namespace tovek::tandry

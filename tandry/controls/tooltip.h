@@ -60,6 +60,7 @@ public:
     bool is_shown() const;
 
     void on_draw(Lumo::Graphics& graphics) override;
+    bool describe_look(Lumo::DrawnLook& look) const override;
 
 private:
     enum Piece { LeftEdge, TopEdge, RightEdge, BottomEdge, TopLeft, TopRight, BottomLeft, BottomRight, Centre };

@@ -35,4 +35,8 @@ void StaticParticles::on_calculate(float seconds) {
 
 void StaticParticles::on_draw(Lumo::Graphics& graphics) { group_.draw(graphics); }
 
+bool StaticParticles::describe_look(Lumo::DrawnLook& look) const { return look_.describe(*this, look); }
+
+bool StaticParticles::changed_areas(std::vector<Lumo::Rect>& areas) const { return look_.changed_areas(areas); }
+
 }  // namespace tovek::tandry

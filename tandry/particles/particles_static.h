@@ -9,6 +9,7 @@
 //     sparkles.set_auto_update(true);
 #include <string>
 
+#include "tandry/controls/piecewise_look.h"
 #include "tandry/particles/particles.h"
 #include "tandry/controls/static_controls.h"
 
@@ -38,8 +39,12 @@ public:
 
     void on_calculate(float seconds) override;
     void on_draw(Lumo::Graphics& graphics) override;
+    bool describe_look(Lumo::DrawnLook& look) const override;
+    bool changed_areas(std::vector<Lumo::Rect>& areas) const override;
 
 private:
+    // Its drawing, piece by piece: a change redraws only the pieces that changed.
+    mutable tandry::PiecewiseLook look_;
     ParticleEmitterGroup group_{0.0f};
     bool auto_update_ = false;
 };

@@ -75,6 +75,10 @@ public:
     // animation moved, not the whole screen every update (never while an effect runs).
     virtual bool draws_steadily() const { return false; }
     bool marks_own_changes() const { return !push_effect_ && !pop_effect_ && draws_steadily(); }
+    // Whether on_draw depends only on what it draws and draws the same when drawn twice: the root
+    // control then tells its look by its drawing (Control::look_by_drawing) and is redrawn only
+    // when that changes, not at every update.
+    virtual bool look_told_by_drawing() const { return false; }
     // Relative to the root control.
     virtual void on_mouse_move(int, int) {}
     virtual ScreenEffect* push_effect() { return nullptr; }

@@ -81,4 +81,8 @@ std::shared_ptr<InactiveScreenDrawer> make_inactive_screen_drawer(BasicScreen* s
     return drawer;
 }
 
+bool InactiveScreenDrawer_BlackAndWhite::describe_look(Lumo::DrawnLook& look) const {
+    return look_by_drawing(look);
+}
+
 }  // namespace tovek::tandry

@@ -45,6 +45,7 @@ public:
 
     void on_calculate(float seconds) override;
     void on_draw(Lumo::Graphics& graphics) override;
+    bool describe_look(Lumo::DrawnLook& look) const override;
     // Takes the picture when the screen has just been covered, then raises its opacity.
     virtual void update(float seconds);
     virtual void draw(Lumo::Graphics& graphics);

@@ -199,7 +199,10 @@ void ScreenControl::mark_changes() {
     last_drawn_state_ = state;
     widget()->reportsOwnChanges = steady;
     if (!same || !known) {
-        invalidate();
+        // A screen that does not draw steadily is left to the update pass, which marks it
+        // unless it can tell its look (describe_look).
+        if (steady || was_steady || !known)
+            invalidate();
         return;
     }
     if (state.shown_by_drawer)
@@ -237,5 +240,10 @@ bool ScreenControl::paints_opaque() const {
 
 const screens::Screen* ScreenControl::root_of_screen() const { return screen_; }
 bool ScreenControl::root_screen_is_top() const { return screen_ && screen_->is_top(); }
+
+bool ScreenControl::describe_look(Lumo::DrawnLook& look) const {
+    // A mesh-animation background tells its changes itself (mark_changes).
+    return screen_->look_told_by_drawing() && !has_a3d_background() && look_by_drawing(look);
+}
 
 }  // namespace tovek::tandry

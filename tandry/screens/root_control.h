@@ -83,6 +83,7 @@ public:
     void on_mouse_move(int x, int y) override;
     void on_calculate(float seconds) override;
     void on_draw(Lumo::Graphics& graphics) override;
+    bool describe_look(Lumo::DrawnLook& look) const override;
     bool paints_opaque() const override;
     const screens::Screen* root_of_screen() const override;
     bool root_screen_is_top() const override;

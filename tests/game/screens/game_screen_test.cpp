@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -18,6 +19,8 @@
 #include <memory>
 #include <string>
 
+#include "framework/display/Image.h"
+#include "framework/widgets/WidgetManager.h"
 #include "game/base/user_list.h"
 #include "game/controls/farm_controls.h"
 #include "game/controls/field_control.h"
@@ -654,6 +657,97 @@ TEST_F(GameScreenTest, ADroppedKeyLiesOnTheFieldInItsPicture) {
                        tovek::math::Vector2I(key->position().x, key->position().y);
     EXPECT_EQ(gold_around(before, at), 0);
     EXPECT_GT(gold_around(frame(), at), 60);
+}
+
+// The window's pixels as the frames drawn so far left them (nothing marked or drawn anew).
+std::vector<std::uint32_t> drawn_pixels(Lumo::Image& screen) {
+    const int width = screen.GetWidth(), height = screen.GetHeight();
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
+    Lumo::LockedRegion region = screen.LockRegion(Lumo::Rect(0, 0, width, height), 0);
+    if (region.bits == nullptr)
+        return {};
+    for (int y = 0; y < height; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(reinterpret_cast<const char*>(region.bits) +
+                                                                 static_cast<std::ptrdiff_t>(y) * region.pitch);
+        for (int x = 0; x < width; ++x)
+            pixels[static_cast<std::size_t>(y) * width + x] = row[x] & 0xFFFFFFu;
+    }
+    screen.UnlockRegion(region);
+    return pixels;
+}
+
+// Where two frames of the window differ: "" when they are the same.
+std::string differences(const std::vector<std::uint32_t>& got, const std::vector<std::uint32_t>& want, int width) {
+    if (got.size() != want.size())
+        return "frames of different sizes";
+    int count = 0, left = width, top = 1 << 30, right = -1, bottom = -1;
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        if (got[i] == want[i])
+            continue;
+        const int x = static_cast<int>(i % width), y = static_cast<int>(i / width);
+        ++count;
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+    }
+    if (count == 0)
+        return "";
+    return std::to_string(count) + " pixels differ, within x " + std::to_string(left) + "-" + std::to_string(right) +
+           ", y " + std::to_string(top) + "-" + std::to_string(bottom);
+}
+
+// The same frame drawn anew, every widget marked, on the same screen.
+std::vector<std::uint32_t> whole_redraw(Lumo::WidgetManager& manager) {
+    manager.MarkTreeDirty();
+    manager.DrawWidgetTree();
+    return drawn_pixels(*manager.screenImage);
+}
+
+// The farm's controls tell their look by their drawing, so a farm frame is drawn only where
+// something changed: over a running day, with a key dropped on the field and a click on it, every
+// frame is what a whole redraw paints, and most are drawn in part.
+TEST_F(GameScreenTest, FarmFramesDrawnWhereTheyChangedAreWhatWholeRedrawsPaint) {
+    open_farm();
+    Lumo::WidgetManager& manager = *app().widgetManager;
+    ASSERT_TRUE(manager.partialRedraws);
+    ASSERT_NE(manager.screenImage, nullptr);
+    world().enable_bug_item("lost_key", 1);
+    int partial = 0;
+    for (int step = 0; step < 240; ++step) {
+        update(1);
+        partial += manager.lastDrawPartial ? 1 : 0;
+        if (step == 100)
+            farm().drop_bug_items({"lost_key"}, {400, 520});
+        if (step == 160)
+            game_.click(400, 320);
+        if (step % 40 != 0 && step != 101 && step != 102 && step != 161 && step != 162)
+            continue;
+        const std::vector<std::uint32_t> drawn = drawn_pixels(*manager.screenImage);
+        ASSERT_FALSE(drawn.empty());
+        ASSERT_EQ(differences(drawn, whole_redraw(manager), manager.screenImage->GetWidth()), "")
+            << "after update " << step;
+    }
+    EXPECT_GT(partial, 100);
+}
+
+// Under a hint's balloon the farm holds still: once the balloon is in, updates draw nothing,
+// and what was drawn is what a whole redraw paints.
+TEST_F(GameScreenTest, AFarmUnderAHintBalloonDrawsNothingAtRest) {
+    open_farm();
+    auto balloon = std::make_shared<TutorialScreen>(session(), "helper");
+    screens().push_modal_screen(balloon.get());
+    ASSERT_TRUE(game_.run_until([&] { return game_.top_screen() == balloon.get(); }, 100));
+    update(100);
+    Lumo::WidgetManager& manager = *app().widgetManager;
+    const std::vector<std::uint32_t> drawn = drawn_pixels(*manager.screenImage);
+    EXPECT_EQ(differences(drawn, whole_redraw(manager), manager.screenImage->GetWidth()), "");
+    for (int step = 0; step < 50; ++step) {
+        app().RunOneUpdate();
+        EXPECT_FALSE(manager.DrawWidgetTree()) << "update " << step << " drew";
+    }
+    screens().pop_screen();
+    ASSERT_TRUE(game_.run_until([&] { return farm_on_top(); }, 100));
 }
 
 TEST_F(GameScreenTest, TheFarmScreenFrame) {
