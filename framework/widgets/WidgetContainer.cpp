@@ -393,8 +393,12 @@ void WidgetContainer::UpdateTree(LayerFlags* layerFlags)
         lastUpdateStamp_ = manager->updateTicks_;
         Update();
     }
-    if (markEveryUpdate)
-        MarkChangedLook();
+    if (markEveryUpdate) {
+        if (manager->looksComparedAtDraw)
+            lookDue_ = true;
+        else
+            MarkChangedLook();
+    }
 
     updateCursor_ = children_.begin();
     while (updateCursor_ != children_.end()) {
@@ -417,8 +421,10 @@ bool WidgetContainer::ChangedAreas(std::vector<Rect>&) const { return false; }
 
 void WidgetContainer::MarkChangedLooks()
 {
-    if (lookCompared_)
+    if (lookDue_) {
+        lookDue_ = false;
         MarkChangedLook();
+    }
     // Marks change no child list.
     for (Widget* child : children_)
         child->MarkChangedLooks();

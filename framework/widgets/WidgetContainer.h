@@ -95,9 +95,8 @@ public:
     // After the look told changed: the areas of the node (its coordinates) where its drawing can
     // differ from the one of the update before; false (the default) for the whole node.
     virtual bool ChangedAreas(std::vector<Rect>& areas) const;
-    // After everything an update changed, the update pass included: compares again the looks
-    // the pass compared, so that what changed after it (the application's own step) is marked
-    // for the next draw.
+    // Compares the looks the update pass left to the draw (WidgetManager::looksComparedAtDraw)
+    // and marks those that changed.
     void MarkChangedLooks();
 
     // Hit test among the children, topmost first: the deepest widget that takes the mouse
@@ -147,6 +146,8 @@ protected:
     std::int32_t updateTicks_ = 0;
     // The update pass compared the look (DescribeLook) at the last update and found this.
     bool lookCompared_ = false;
+    // The update pass left the comparison of the look to the draw (MarkChangedLooks).
+    bool lookDue_ = false;
     std::uint64_t lastLook_ = 0;
 
 private:

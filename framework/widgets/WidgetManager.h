@@ -173,6 +173,10 @@ public:
     // the update pass marks the widgets under FlagMarkDirty at every update without asking
     // what they show.
     bool partialRedraws = true;
+    // Set by an application whose own step changes what widgets show after the update pass
+    // (or between the pass and the draw): the pass then leaves the comparison of the looks to
+    // the draw, which compares them first (MarkChangedLooks), after everything that changed.
+    bool looksComparedAtDraw = false;
     // The part of screenImage the last draw changed; the whole image when it was not partial.
     Rect lastDrawnArea;
     bool lastDrawPartial = false;

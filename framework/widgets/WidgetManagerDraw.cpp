@@ -297,6 +297,8 @@ bool WidgetManager::DrawRegion(const Rect& region, const std::vector<bool>& cove
 
 bool WidgetManager::DrawWidgetTree(bool partialAllowed)
 {
+    if (looksComparedAtDraw)
+        MarkChangedLooks();
     std::vector<Rect> regions;
     const bool partial = TakeDamageRects(regions, partialAllowed);
     lastDrawPartial = false;

@@ -78,6 +78,9 @@ App::App() {
     // The framework deletes the manager through the media library when it has one.
     base_deletes_resources_ = media != nullptr;
     set_property_manager_registry(&registry_);
+    // The screens step after the widgets' update pass (tick, or a demo's in UpdateOnce): the
+    // looks are compared when the frame is drawn, after both.
+    widgetManager->looksComparedAtDraw = true;
 }
 
 App::~App() {
@@ -261,10 +264,6 @@ void App::tick() {
             step();
         }
     }
-    // The screens' steps (here, or a demo's in UpdateOnce) come after the widgets' update pass:
-    // what they changed is marked now, for the next draw.
-    if (widgetManager)
-        widgetManager->MarkChangedLooks();
     if (should_quit())
         Shutdown();
 }

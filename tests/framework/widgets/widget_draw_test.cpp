@@ -551,6 +551,33 @@ TEST_F(PartialDrawing, AWidgetThatTellsItsLookIsMarkedOnlyWhenItChanges)
     EXPECT_TRUE(box.dirty);
 }
 
+// With the looks compared at the draw, a change made after the update pass (an application's
+// own step) is drawn at once; a look that changed in a part redraws only that part.
+TEST_F(PartialDrawing, LooksComparedAtTheDrawShowWhatChangedAfterTheUpdatePass)
+{
+    manager->looksComparedAtDraw = true;
+    box.flagsMod.addFlags = Lumo::FlagMarkDirty;
+    box.describesLook = true;
+    child.describesLook = true;
+    manager->UpdateAllWidgets();
+    ExpectDrawn(Rect(2, 2, 5, 4), {{Rect(2, 2, 5, 4), kGreen}, {Rect(3, 3, 2, 2), kBlue}});
+    manager->UpdateAllWidgets();
+    child.fill = kCyan;
+    ExpectDrawn(Rect(3, 3, 2, 2), {{Rect(3, 3, 2, 2), kCyan}});
+    manager->UpdateAllWidgets();
+    EXPECT_FALSE(manager->DrawWidgetTree()) << "nothing changed since the draw";
+    // Two updates between draws: the change of the first is drawn too.
+    manager->UpdateAllWidgets();
+    child.fill = kRed;
+    manager->UpdateAllWidgets();
+    ExpectDrawn(Rect(3, 3, 2, 2), {{Rect(3, 3, 2, 2), kRed}});
+    // The box tells the part of it that changed: only that part is drawn.
+    box.changedAreas = {Rect(0, 0, 2, 1)};
+    box.fill = kCyan;
+    manager->UpdateAllWidgets();
+    ExpectDrawn(Rect(2, 2, 2, 1), {{Rect(2, 2, 2, 1), kCyan}});
+}
+
 TEST_F(PartialDrawing, TheUpdatePassLeavesHiddenWidgetsAlone)
 {
     box.flagsMod.addFlags = Lumo::FlagMarkDirty;

@@ -62,6 +62,11 @@ public:
         look.Add(fill);
         return describesLook;
     }
+    bool ChangedAreas(std::vector<Lumo::Rect>& areas) const override
+    {
+        areas = changedAreas;
+        return !changedAreas.empty();
+    }
     void DrawAboveChildren(Lumo::Graphics* g) override
     {
         Note("above");
@@ -130,6 +135,8 @@ public:
     Lumo::Color fill{0, 0, 0, 0};
     // DescribeLook tells the fill.
     bool describesLook = false;
+    // ChangedAreas tells these (none: the whole widget).
+    std::vector<Lumo::Rect> changedAreas;
     bool opaque = false;
     Lumo::Color aboveFill{255, 255, 255};
     std::function<void(ProbeWidget&)> onDown;
