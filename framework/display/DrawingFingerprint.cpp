@@ -122,7 +122,13 @@ void DrawingFingerprint::FillSpansWithCoverage(const Span* spans, int count, con
 
 void DrawingFingerprint::BlitImage(Image* source, int x, int y, const Rect& srcRect, const Color& color, int drawMode)
 {
-    Begin(Primitive::Blit, color, drawMode).Add(x).Add(y);
+    AddBlit(Primitive::Blit, source, x, y, srcRect, color, drawMode);
+}
+
+void DrawingFingerprint::AddBlit(Primitive kind, const Image* source, int x, int y, const Rect& srcRect,
+                                 const Color& color, int drawMode)
+{
+    Begin(kind, color, drawMode).Add(x).Add(y);
     AddRect(srcRect);
     AddSource(source);
     End(Rect(x, y, srcRect.width, srcRect.height));
@@ -156,7 +162,13 @@ void DrawingFingerprint::BlitRotated(Image* source, float x, float y, const Rect
 void DrawingFingerprint::BlitStretched(Image* source, const Rect& destRect, const Rect& srcRect, const Rect& clip,
                                        const Color& color, int drawMode, bool nearest)
 {
-    Begin(Primitive::Stretched, color, drawMode).Add(nearest);
+    AddStretch(Primitive::Stretched, source, destRect, srcRect, clip, color, drawMode, nearest);
+}
+
+void DrawingFingerprint::AddStretch(Primitive kind, const Image* source, const Rect& destRect, const Rect& srcRect,
+                                    const Rect& clip, const Color& color, int drawMode, bool nearest)
+{
+    Begin(kind, color, drawMode).Add(nearest);
     AddRect(destRect);
     AddRect(srcRect);
     AddRect(clip);
@@ -206,21 +218,13 @@ void DrawingFingerprint::BlitTriangles(Image* texture, const TriVertex (*triangl
 void DrawingFingerprint::BlitMirrored(Image* source, int x, int y, const Rect& srcRect, const Color& color,
                                       int drawMode)
 {
-    Begin(Primitive::Mirrored, color, drawMode).Add(x).Add(y);
-    AddRect(srcRect);
-    AddSource(source);
-    End(Rect(x, y, srcRect.width, srcRect.height));
+    AddBlit(Primitive::Mirrored, source, x, y, srcRect, color, drawMode);
 }
 
 void DrawingFingerprint::BlitStretchedMirrored(Image* source, const Rect& destRect, const Rect& srcRect,
                                                const Rect& clip, const Color& color, int drawMode, bool nearest)
 {
-    Begin(Primitive::StretchedMirrored, color, drawMode).Add(nearest);
-    AddRect(destRect);
-    AddRect(srcRect);
-    AddRect(clip);
-    AddSource(source);
-    End(Rect(destRect.x - 1, destRect.y - 1, destRect.width + 2, destRect.height + 2));
+    AddStretch(Primitive::StretchedMirrored, source, destRect, srcRect, clip, color, drawMode, nearest);
 }
 
 }  // namespace Lumo

@@ -82,6 +82,11 @@ private:
     void End(const Rect& box);
     void AddRect(const Rect& rect);
     void AddSource(const Image* source);
+    // A blit, a mirrored blit, a stretch and a mirrored stretch: told alike, by their kind apart.
+    void AddBlit(Primitive kind, const Image* source, int x, int y, const Rect& srcRect, const Color& color,
+                 int drawMode);
+    void AddStretch(Primitive kind, const Image* source, const Rect& destRect, const Rect& srcRect, const Rect& clip,
+                    const Color& color, int drawMode, bool nearest);
 
     DrawnLook look_;
     DrawnLook piece_;

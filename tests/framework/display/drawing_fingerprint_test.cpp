@@ -34,109 +34,91 @@ std::uint64_t FingerprintOf(const std::function<void(Graphics&)>& draw) {
     return target.Look().Value();
 }
 
+// A drawing of five primitives, each of whose values a case changes.
+struct Drawing {
+    Color colour{10, 20, 30, 200};
+    int fillX = 1;
+    int drawMode = kDrawModeNormal;
+    bool pictureFirst = true;
+    bool withTurn = true;
+    double turn = 0.25;
+    int stretchWidth = 16;
+    int lineEndY = 10;
+    bool fillAfterPicture = false;
+};
+
+void Draw(Graphics& g, const Drawing& d, TwoPictures& pictures) {
+    g.SetColor(d.colour);
+    g.SetDrawMode(d.drawMode);
+    const auto fill = [&] { g.FillRect(d.fillX, 2, 3, 4); };
+    if (!d.fillAfterPicture)
+        fill();
+    g.SetDrawMode(kDrawModeNormal);
+    g.DrawImage(d.pictureFirst ? &pictures.first : &pictures.second, 5, 6);
+    if (d.fillAfterPicture)
+        fill();
+    if (d.withTurn)
+        g.DrawImageRotatedF(&pictures.first, 1.5f, 2.5f, d.turn, 4.0f, 4.0f);
+    g.DrawImageStretched(&pictures.first, 0, 0, d.stretchWidth, 16);
+    g.DrawLine(0, 0, 10, d.lineEndY);
+}
+
 TEST(DrawingFingerprint, TheSameDrawingIsToldAlikeAndEveryChangeApart) {
     TwoPictures pictures;
-    const auto base = [&](Graphics& g) {
-        g.SetColor(Color(10, 20, 30, 200));
-        g.FillRect(1, 2, 3, 4);
-        g.DrawImage(&pictures.first, 5, 6);
-        g.DrawImageRotatedF(&pictures.first, 1.5f, 2.5f, 0.25, 4.0f, 4.0f);
-        g.DrawImageStretched(&pictures.first, 0, 0, 16, 16);
-        g.DrawLine(0, 0, 10, 10);
+    const auto told = [&](const Drawing& drawing) {
+        return FingerprintOf([&](Graphics& g) { Draw(g, drawing, pictures); });
     };
-    const std::uint64_t reference = FingerprintOf(base);
-    EXPECT_EQ(FingerprintOf(base), reference);
+    const std::uint64_t reference = told(Drawing{});
+    EXPECT_EQ(told(Drawing{}), reference);
 
-    struct Case {
-        std::string name;
-        std::function<void(Graphics&)> draw;
+    const struct {
+        const char* name;
+        std::function<void(Drawing&)> change;
+    } changes[] = {
+        {"a fill one pixel over", [](Drawing& d) { d.fillX = 2; }},
+        {"another colour", [](Drawing& d) { d.colour = Color(10, 20, 31, 200); }},
+        {"additive instead of normal", [](Drawing& d) { d.drawMode = kDrawModeAdditive; }},
+        {"another picture", [](Drawing& d) { d.pictureFirst = false; }},
+        {"a turn a little further", [](Drawing& d) { d.turn = 0.2501; }},
+        {"a stretch a pixel wider", [](Drawing& d) { d.stretchWidth = 17; }},
+        {"a line's end moved", [](Drawing& d) { d.lineEndY = 11; }},
+        {"the same primitives in another order", [](Drawing& d) { d.fillAfterPicture = true; }},
+        {"one primitive left out", [](Drawing& d) { d.withTurn = false; }},
     };
-    const std::vector<Case> changes = {
-        {"a fill one pixel over",
-         [&](Graphics& g) {
-             g.SetColor(Color(10, 20, 30, 200));
-             g.FillRect(2, 2, 3, 4);
-             g.DrawImage(&pictures.first, 5, 6);
-             g.DrawImageRotatedF(&pictures.first, 1.5f, 2.5f, 0.25, 4.0f, 4.0f);
-             g.DrawImageStretched(&pictures.first, 0, 0, 16, 16);
-             g.DrawLine(0, 0, 10, 10);
-         }},
-        {"another colour",
-         [&](Graphics& g) {
-             g.SetColor(Color(10, 20, 31, 200));
-             g.FillRect(1, 2, 3, 4);
-             g.DrawImage(&pictures.first, 5, 6);
-             g.DrawImageRotatedF(&pictures.first, 1.5f, 2.5f, 0.25, 4.0f, 4.0f);
-             g.DrawImageStretched(&pictures.first, 0, 0, 16, 16);
-             g.DrawLine(0, 0, 10, 10);
-         }},
-        {"another picture",
-         [&](Graphics& g) {
-             g.SetColor(Color(10, 20, 30, 200));
-             g.FillRect(1, 2, 3, 4);
-             g.DrawImage(&pictures.second, 5, 6);
-             g.DrawImageRotatedF(&pictures.first, 1.5f, 2.5f, 0.25, 4.0f, 4.0f);
-             g.DrawImageStretched(&pictures.first, 0, 0, 16, 16);
-             g.DrawLine(0, 0, 10, 10);
-         }},
-        {"a turn a little further",
-         [&](Graphics& g) {
-             g.SetColor(Color(10, 20, 30, 200));
-             g.FillRect(1, 2, 3, 4);
-             g.DrawImage(&pictures.first, 5, 6);
-             g.DrawImageRotatedF(&pictures.first, 1.5f, 2.5f, 0.2501, 4.0f, 4.0f);
-             g.DrawImageStretched(&pictures.first, 0, 0, 16, 16);
-             g.DrawLine(0, 0, 10, 10);
-         }},
-        {"a stretch a pixel wider",
-         [&](Graphics& g) {
-             g.SetColor(Color(10, 20, 30, 200));
-             g.FillRect(1, 2, 3, 4);
-             g.DrawImage(&pictures.first, 5, 6);
-             g.DrawImageRotatedF(&pictures.first, 1.5f, 2.5f, 0.25, 4.0f, 4.0f);
-             g.DrawImageStretched(&pictures.first, 0, 0, 17, 16);
-             g.DrawLine(0, 0, 10, 10);
-         }},
-        {"a line's end moved",
-         [&](Graphics& g) {
-             g.SetColor(Color(10, 20, 30, 200));
-             g.FillRect(1, 2, 3, 4);
-             g.DrawImage(&pictures.first, 5, 6);
-             g.DrawImageRotatedF(&pictures.first, 1.5f, 2.5f, 0.25, 4.0f, 4.0f);
-             g.DrawImageStretched(&pictures.first, 0, 0, 16, 16);
-             g.DrawLine(0, 0, 10, 11);
-         }},
-        {"the same primitives in another order",
-         [&](Graphics& g) {
-             g.SetColor(Color(10, 20, 30, 200));
-             g.DrawImage(&pictures.first, 5, 6);
-             g.FillRect(1, 2, 3, 4);
-             g.DrawImageRotatedF(&pictures.first, 1.5f, 2.5f, 0.25, 4.0f, 4.0f);
-             g.DrawImageStretched(&pictures.first, 0, 0, 16, 16);
-             g.DrawLine(0, 0, 10, 10);
-         }},
-        {"one primitive left out",
-         [&](Graphics& g) {
-             g.SetColor(Color(10, 20, 30, 200));
-             g.FillRect(1, 2, 3, 4);
-             g.DrawImage(&pictures.first, 5, 6);
-             g.DrawImageStretched(&pictures.first, 0, 0, 16, 16);
-             g.DrawLine(0, 0, 10, 10);
-         }},
-        {"additive instead of normal",
-         [&](Graphics& g) {
-             g.SetColor(Color(10, 20, 30, 200));
-             g.SetDrawMode(kDrawModeAdditive);
-             g.FillRect(1, 2, 3, 4);
-             g.SetDrawMode(kDrawModeNormal);
-             g.DrawImage(&pictures.first, 5, 6);
-             g.DrawImageRotatedF(&pictures.first, 1.5f, 2.5f, 0.25, 4.0f, 4.0f);
-             g.DrawImageStretched(&pictures.first, 0, 0, 16, 16);
-             g.DrawLine(0, 0, 10, 10);
-         }},
+    for (const auto& c : changes) {
+        Drawing changed;
+        c.change(changed);
+        EXPECT_NE(told(changed), reference) << c.name;
+    }
+}
+
+// Kept piece by piece, a drawing gives each primitive's box where it may paint, in the order
+// drawn; only the piece that changed differs from the drawing before.
+TEST(DrawingFingerprint, PiecesKeepEachPrimitivesBoxInOrder) {
+    TwoPictures pictures;
+    const auto pieces_of = [&](const Drawing& drawing) {
+        std::vector<DrawnPiece> pieces;
+        DrawingFingerprint target(&pieces);
+        Graphics graphics(&target);
+        Draw(graphics, drawing, pictures);
+        return pieces;
     };
-    for (const Case& change : changes)
-        EXPECT_NE(FingerprintOf(change.draw), reference) << change.name;
+    const std::vector<DrawnPiece> before = pieces_of(Drawing{});
+    ASSERT_EQ(before.size(), 5u);
+    EXPECT_EQ(before[0].box, Rect(1, 2, 3, 4)) << "the fill";
+    EXPECT_EQ(before[1].box, Rect(5, 6, 8, 8)) << "the picture";
+    EXPECT_EQ(before[3].box, Rect(-1, -1, 18, 18)) << "the stretch, a pixel around";
+    const Rect turned = before[2].box;
+    EXPECT_TRUE(turned.x <= 1 && turned.y <= 2 && turned.x + turned.width >= 10 && turned.y + turned.height >= 11)
+        << "the turned picture's box holds where it turns";
+    Drawing moved;
+    moved.fillX = 2;
+    const std::vector<DrawnPiece> after = pieces_of(moved);
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_NE(after[0], before[0]);
+    EXPECT_EQ(after[0].box, Rect(2, 2, 3, 4));
+    for (std::size_t i = 1; i < after.size(); ++i)
+        EXPECT_EQ(after[i], before[i]) << "piece " << i;
 }
 
 TEST(DrawingFingerprint, APictureDrawnAnewInPlaceIsToldApart) {
