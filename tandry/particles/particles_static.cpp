@@ -21,12 +21,8 @@ ParticleEmitter* StaticParticles::spawn(Lumo::Image* image, const ParticleEmitte
     return group_.spawn(image, settings, x, y);
 }
 
-void StaticParticles::update(float seconds) {
-    const bool had_emitters = group_.has_emitters();
-    group_.update(seconds);
-    if (had_emitters || group_.has_emitters())
-        invalidate();
-}
+// What moved is marked by the control's look (describe_look): only the particles that changed.
+void StaticParticles::update(float seconds) { group_.update(seconds); }
 
 void StaticParticles::on_calculate(float seconds) {
     if (auto_update_)
