@@ -28,10 +28,11 @@ std::set<pid_t> children_of_thread(pid_t thread) {
 
 }  // namespace
 
-BoxCloseWatch::BoxCloseWatch(std::function<bool()> window_close_probe)
+BoxCloseWatch::BoxCloseWatch(std::function<bool()> window_close_probe, std::function<void()> between_end_and_record)
     : thread_(::gettid()),
       earlier_children_(children_of_thread(thread_)),
-      window_close_probe_(std::move(window_close_probe)) {
+      window_close_probe_(std::move(window_close_probe)),
+      between_end_and_record_(std::move(between_end_and_record)) {
     box_watch_started();
     watcher_ = std::thread([this] { watch(); });
 }
@@ -44,6 +45,11 @@ BoxCloseWatch::~BoxCloseWatch() {
     wake_.notify_all();
     watcher_.join();
     box_watch_ended();
+}
+
+bool BoxCloseWatch::dismissed() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return dismissed_;
 }
 
 void BoxCloseWatch::watch() {
@@ -61,8 +67,11 @@ void BoxCloseWatch::end_box_processes() {
     for (const pid_t child : children_of_thread(thread_)) {
         if (earlier_children_.count(child) != 0) continue;
         // The box's process may have taken over the program's signal handlers: only SIGKILL
-        // surely ends it. Its waiter on the box's thread then sees it gone.
-        if (::kill(child, SIGKILL) == 0) dismissed_.store(true);
+        // surely ends it. Its waiter on the box's thread then sees it gone at once, and asks
+        // dismissed(), which waits for the lock this thread holds until the record is made.
+        if (::kill(child, SIGKILL) != 0) continue;
+        if (between_end_and_record_) between_end_and_record_();
+        dismissed_ = true;
     }
 }
 

@@ -15,7 +15,6 @@
 //     if (watch.dismissed()) answer = message_box_escape_answer(request.buttons);
 #include <sys/types.h>
 
-#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -26,14 +25,18 @@ namespace platform::detail {
 
 class BoxCloseWatch {
 public:
-    // The probe (empty: none) is called from the watch's own thread.
-    explicit BoxCloseWatch(std::function<bool()> window_close_probe = {});
+    // The probe (empty: none) is called from the watch's own thread. Tests may hold the
+    // watch's thread at the moment it has ended a box's process and not yet recorded that it
+    // did (between_end_and_record, called on that thread).
+    explicit BoxCloseWatch(std::function<bool()> window_close_probe = {},
+                           std::function<void()> between_end_and_record = {});
     ~BoxCloseWatch();
     BoxCloseWatch(const BoxCloseWatch&) = delete;
     BoxCloseWatch& operator=(const BoxCloseWatch&) = delete;
 
-    // Whether a close request ended the box's process.
-    bool dismissed() const { return dismissed_.load(); }
+    // Whether a close request ended the box's process. The box's waiter sees the process gone
+    // as soon as it is killed; the answer waits until the watch has recorded what it did.
+    bool dismissed() const;
 
 private:
     void watch();
@@ -43,10 +46,12 @@ private:
     pid_t thread_;
     std::set<pid_t> earlier_children_;
     std::function<bool()> window_close_probe_;
-    std::mutex mutex_;
+    std::function<void()> between_end_and_record_;
+    // Held by the watch's thread whenever it is not waiting, so also from a kill to its record.
+    mutable std::mutex mutex_;
     std::condition_variable wake_;
     bool stop_ = false;
-    std::atomic<bool> dismissed_{false};
+    bool dismissed_ = false;
     std::thread watcher_;
 };
 

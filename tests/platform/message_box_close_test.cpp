@@ -8,14 +8,18 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <fstream>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/box_close_watch.h"
 #include "platform/headless/headless_control.h"
 #include "platform/message_box.h"
 #include "platform/message_pump.h"
@@ -174,6 +178,36 @@ TEST_F(BoxCloseSignals, OnTheWayOutASignalEndsTheProgramWithTheOpenBoxsProcess) 
     ASSERT_GT(box, 0);
     EXPECT_TRUE(ended_soon(box)) << "the box's process outlived the program";
     ::kill(box, SIGKILL);
+}
+
+// The box's waiter sees the box's process gone the moment the watch kills it, and asks the
+// watch at once whether the box was dismissed. Here the watch is held between its kill and its
+// record until the waiter has its answer (or a short deadline has passed, which an answer that
+// waits for the record waits out): the answer must already say dismissed, else the box would
+// take its default button.
+TEST(BoxCloseWatchOrder, TheWaiterThatSeesTheBoxEndedIsToldItWasDismissed) {
+    std::mutex answer_mutex;
+    std::condition_variable answer_given;
+    bool answered = false;
+    std::atomic<bool> close_requested{false};
+    const detail::BoxCloseWatch watch([&] { return close_requested.load(); },
+                                      [&] {
+                                          std::unique_lock<std::mutex> lock(answer_mutex);
+                                          answer_given.wait_for(lock, std::chrono::milliseconds(300),
+                                                                [&] { return answered; });
+                                      });
+    const pid_t box = start_child(std::nullopt);
+    ASSERT_GT(box, 0);
+    close_requested = true;
+    const int status = wait_for(box);
+    const bool dismissed = watch.dismissed();
+    {
+        std::lock_guard<std::mutex> lock(answer_mutex);
+        answered = true;
+    }
+    answer_given.notify_all();
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the box's process was ended";
+    EXPECT_TRUE(dismissed);
 }
 
 }  // namespace
