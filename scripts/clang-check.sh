@@ -25,9 +25,25 @@ echo "clang-check: the tree and its tests build with clang"
 
 test_tmp=$(mktemp -d "${TMPDIR:-/tmp}/harvora-clang-check.XXXXXX")
 trap 'rm -rf "$test_tmp"' EXIT
-# The game's test programs: every CTest entry of tests/game.
-TMPDIR="$test_tmp" ctest --test-dir "$build/tests/game" --output-on-failure --timeout 1500 -j "${JOBS:-$(nproc)}"
-echo "clang-check: the game's tests pass"
+# The game's test programs: every CTest entry of a program built from tests/game (entries are
+# registered at the top of the tree, named after their program: game_zeda, game_screens.shard0,
+# ...). Each program must have entries, so a change to how tests register cannot leave this step
+# running nothing and passing.
+programs=$(find "$build/tests/game" -type f -name 'test_game_*' -perm -u+x -printf '%f\n' | sed 's/^test_//' | sort)
+if [ -z "$programs" ]; then
+  echo "clang-check: no game test program was built in $build/tests/game" >&2
+  exit 1
+fi
+entries=$(ctest --test-dir "$build" -N -R '^game_' | sed -n 's/^ *Test *#[0-9]*: *//p')
+for program in $programs; do
+  if ! grep -Eq "^$program(\.|\$)" <<<"$entries"; then
+    echo "clang-check: CTest has no entry for the game's test program $program" >&2
+    exit 1
+  fi
+done
+TMPDIR="$test_tmp" ctest --test-dir "$build" -R '^game_' --no-tests=error --output-on-failure --timeout 1500 \
+  -j "${JOBS:-$(nproc)}"
+echo "clang-check: the game's tests pass ($(wc -l <<<"$entries") entries of $(wc -w <<<"$programs") programs)"
 
 # The same digests from the GCC build: its zeda tests, built in ./test.sh's tree.
 if [ ! -f "$gcc_build/CMakeCache.txt" ]; then
