@@ -38,7 +38,8 @@ int FloorDivide(int value, int divisor)
 
 }  // namespace
 
-MultiLineEditWidget::MultiLineEditWidget(int editId) : id(editId), scrollbar_(std::make_unique<ScrollbarWidget>(0, this))
+MultiLineEditWidget::MultiLineEditWidget(int editId)
+    : id(editId), scrollbar_(std::make_unique<ScrollbarWidget>(0, this))
 {
     SetColorTableRGB(kTextBoxColors, 5);
     AddChild(scrollbar_.get());
@@ -132,10 +133,7 @@ int MultiLineEditWidget::SelectionEnd() const { return std::max(cursor_, anchor_
 
 // --- Layout ----------------------------------------------------------------------------------
 
-int MultiLineEditWidget::LineHeight() const
-{
-    return font_ != nullptr ? std::max(1, font_->GetLineSpacing()) : 1;
-}
+int MultiLineEditWidget::LineHeight() const { return font_ != nullptr ? std::max(1, font_->GetLineSpacing()) : 1; }
 
 int MultiLineEditWidget::TextAreaWidth() const { return width - kTextLeft - kScrollbarWidth - kBorder - 2; }
 
@@ -498,8 +496,8 @@ void MultiLineEditWidget::MoveCursorToPoint(int px, int py, bool extend)
 {
     EnsureFont();
     const std::vector<Line>& lines = GetLines();
-    const int row = std::clamp(firstLine_ + FloorDivide(py - kTextTop, LineHeight()), 0,
-                               static_cast<int>(lines.size()) - 1);
+    const int row =
+        std::clamp(firstLine_ + FloorDivide(py - kTextTop, LineHeight()), 0, static_cast<int>(lines.size()) - 1);
     const Line& line = lines[static_cast<std::size_t>(row)];
     const int index = IndexInLineAt(line, px - kTextLeft);
     const bool wraps =
@@ -579,8 +577,8 @@ void MultiLineEditWidget::Draw(Graphics* g)
             const Line& line = lines[static_cast<std::size_t>(i)];
             const int top = kTextTop + (i - firstLine_) * lineHeight;
             const int baseline = top + font_->GetAscent();
-            const std::wstring shown = text_.substr(static_cast<std::size_t>(line.start),
-                                                    static_cast<std::size_t>(line.end - line.start));
+            const std::wstring shown =
+                text_.substr(static_cast<std::size_t>(line.start), static_cast<std::size_t>(line.end - line.start));
             text->SetColor(GetColor(kColorText));
             text->DrawString(shown, kTextLeft, baseline);
             if (showSelection) {
