@@ -1,9 +1,7 @@
 // The crash window program of the game folder on the suite's virtual display, used as a
 // person uses it: "Send Report", two lines typed into the description box, "Continue". The
 // report reaches a loopback server as typed, and the program ends saying it was sent.
-#include <X11/Xlib.h>
 #include <dlfcn.h>
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -17,7 +15,7 @@
 #include "program_launch.h"
 #include "tests/framework/app/http_test_server.h"
 #include "tests/support/temp_folder.h"
-#include "x_windows.h"
+#include "x_windows.h"  // the X headers come after GoogleTest's, whose names their macros would take
 
 namespace {
 
