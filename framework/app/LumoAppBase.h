@@ -159,7 +159,8 @@ public:
     virtual void SetWindowedMode(bool toWindowed);
     virtual void ReapplyScreenMode();
     virtual void UseVideoMemoryScreen(bool on);
-    virtual void HideMainWindow();
+    // Music silent, window hidden, cursor applied; the crash catcher's first step too.
+    void HideMainWindow() override;
     virtual bool IsMainWindowEnabled();
     virtual void OnActivateRequest(platform::WParam wParam, platform::LParam lParam);
     // True for the system characters that must not reach the default handling (Alt+Enter,

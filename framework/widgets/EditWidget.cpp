@@ -7,6 +7,7 @@
 #include "framework/display/Font.h"
 #include "framework/display/Graphics.h"
 #include "framework/display/DrawnLook.h"
+#include "framework/widgets/EditCharacters.h"
 #include "framework/widgets/WidgetHost.h"
 #include "framework/widgets/WidgetManager.h"
 #include "platform/virtual_keys.h"
@@ -22,12 +23,6 @@ const int kEditColors[][3] = {
     {0, 0, 0},        // selection and cursor fill
     {255, 255, 255},  // selected text
 };
-
-// Control characters the field acts on (Ctrl+C, Ctrl+X, Ctrl+V, Ctrl+Z).
-constexpr wchar_t kCharCopy = 3;
-constexpr wchar_t kCharCut = 24;
-constexpr wchar_t kCharPaste = 22;
-constexpr wchar_t kCharUndo = 26;
 
 constexpr int kEditMargin = 4;
 

@@ -1,12 +1,13 @@
 #include "framework/app/crash/CrashCatcher.h"
 
 #include <atomic>
-#include <chrono>
-#include <thread>
 
+#include "framework/app/crash/ConnectionFailedBox.h"
+#include "framework/app/crash/CrashWindowCommandLine.h"
 #include "framework/base/AppDataFolders.h"
 #include "framework/app/net/BugReportUpload.h"
 #include "framework/app/net/HTTPTransfer.h"
+#include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/message_box.h"
@@ -65,6 +66,10 @@ CrashCatcherHost* GetCrashCatcherHost() { return gCatcherHost.load(); }
 
 void CrashCatcherFilter(const platform::CrashInfo& info)
 {
+    // First, within the handler's time limit: a window system that no longer answers then
+    // cannot hold the crash for ever.
+    if (CrashCatcherHost* host = GetCrashCatcherHost())
+        host->HideMainWindow();
     CrashRecord record = MakeCrashRecord(info);
     // The walk is done; the boxes wait for the user, as long as the user takes.
     platform::crash_wait_without_limit();
@@ -109,27 +114,24 @@ std::string WriteCrashFile(const std::string& folder, const std::string& report)
 std::vector<std::string> CrashWindowArguments()
 {
     const CrashCatcherState& catcher = GetCrashCatcher();
-    std::vector<std::string> arguments = {catcher.reportFile, "-title=" + catcher.reportTitle};
-    if (!catcher.reportServer.empty())
-        arguments.push_back("-server=" + catcher.reportServer);
+    CrashWindowRequest request;
+    request.title = catcher.reportTitle;
+    request.server = catcher.reportServer;
     if (CrashCatcherHost* host = GetCrashCatcherHost()) {
-        BugReportForm form;
-        host->FillCrashReportForm(form);
-        arguments.push_back("-app");
-        arguments.push_back("-product=" + form.product);
-        arguments.push_back("-version=" + form.version);
-        for (const auto& [name, value] : form.extraFields)
-            arguments.push_back("-field=" + name + "=" + value);
+        request.applicationKnown = true;
+        host->FillCrashReportForm(request.form);
     }
-    if (catcher.attachFile)
-        arguments.push_back("-attach=" + catcher.attachmentPath);
-    return arguments;
+    request.form.attachFile = catcher.attachFile;
+    // Another program gets the paths as the system writes them.
+    request.attachmentPath = platform::to_system_path(catcher.attachmentPath);
+    return CrashWindowCommandLine(platform::to_system_path(catcher.reportFile), request);
 }
 
 namespace {
 
-// The exit code of a crash window program that could not show its window.
-constexpr int kWindowProgramFailed = 3;
+constexpr std::uint32_t kSendPollMs = 20;
+// No, Cancel: the second button of the boxes that ask whether to send.
+constexpr int kCloseButton = 1;
 
 // Runs the crash window program on the written report; false when it could not show the
 // window, so that the report goes to a box instead.
@@ -149,7 +151,7 @@ bool RunCrashWindowProgram()
         program = self.substr(0, slash + 1) + "harvora-crash-window";
     }
     const std::optional<int> exitCode = platform::run_program(program, CrashWindowArguments());
-    return exitCode.has_value() && *exitCode != kWindowProgramFailed;
+    return exitCode.has_value() && *exitCode != kCrashWindowFailed;
 }
 
 }  // namespace
@@ -162,40 +164,48 @@ void ShowCrashWindow(const std::string& title, const std::string& report)
     if (RunCrashWindowProgram())
         return;
     const bool canSend = !catcher.reportServer.empty() && GetCrashCatcherHost() != nullptr;
-    std::string text = "An unexpected error has occured!\r\n\r\n" + report;
+    platform::MessageBoxRequest box;
+    box.title = "Fatal Error!";
+    box.text = "An unexpected error has occured!\r\n\r\n" + report;
     if (canSend)
-        text += "\r\n\r\nYes: Send Report    No: Close Now";
-    const auto answer = platform::show_message_box(
-        "Fatal Error!", text, canSend ? platform::MessageBoxButtons::YesNo : platform::MessageBoxButtons::Ok,
-        platform::MessageBoxIcon::Error);
+        box.text += "\r\n\r\nYes: Send Report    No: Close Now";
+    box.buttons = canSend ? platform::MessageBoxButtons::YesNo : platform::MessageBoxButtons::Ok;
+    box.icon = platform::MessageBoxIcon::Error;
+    // The boxes' defaults send nothing: a box no one answers (none can be shown) never sends
+    // a report the user did not ask to send. (A box with OK alone has OK as its default.)
+    box.default_button = kCloseButton;
+    const platform::MessageBoxResult answer = platform::show_message_box(box);
     if (canSend && answer == platform::MessageBoxResult::Yes)
         ShowErrorDetailsWindow();
 }
 
 void ShowErrorDetailsWindow()
 {
-    const auto answer = platform::show_message_box(
-        "Error Details",
-        "Please help out by providing as much information as you can about this crash.\r\n\r\n"
-        "OK: Continue    Cancel: Abort",
-        platform::MessageBoxButtons::OkCancel, platform::MessageBoxIcon::Error);
-    if (answer != platform::MessageBoxResult::Ok)
+    platform::MessageBoxRequest box;
+    box.title = "Error Details";
+    box.text = "Please help out by providing as much information as you can about this crash.\r\n\r\n"
+               "OK: Continue    Cancel: Abort";
+    box.buttons = platform::MessageBoxButtons::OkCancel;
+    box.icon = platform::MessageBoxIcon::Error;
+    box.default_button = kCloseButton;
+    if (platform::show_message_box(box) != platform::MessageBoxResult::Ok)
         return;
+    const CrashCatcherState& catcher = GetCrashCatcher();
     HTTPTransfer transfer;
     for (;;) {
         UploadReport(transfer);
+        const std::uint32_t started = platform::tick_count();
         int result = transfer.GetResult();
-        while (result == HTTP_RESULT_IDLE || result == HTTP_RESULT_IN_PROGRESS) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        while ((result == HTTP_RESULT_IDLE || result == HTTP_RESULT_IN_PROGRESS) &&
+               platform::tick_count() - started < catcher.sendDeadlineMs) {
+            platform::sleep_ms(kSendPollMs);
             result = transfer.GetResult();
         }
         if (result == HTTP_RESULT_DONE || result == HTTP_RESULT_ABORTED)
             return;
+        // A failed send, or one still waiting at the deadline, which the reset ends.
         transfer.Reset();
-        const auto retry =
-            platform::show_message_box("Connection Failed", "Failed to connect to server.",
-                                       platform::MessageBoxButtons::RetryCancel, platform::MessageBoxIcon::None);
-        if (retry != platform::MessageBoxResult::Retry)
+        if (!AskRetryAfterFailedSend())
             return;
     }
 }

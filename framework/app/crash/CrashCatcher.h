@@ -9,6 +9,7 @@
 // reportServer. The window is the crash window program, started with the written report so
 // that it runs in a fresh process; headless and screen-saver runs, and a program without it,
 // show the report in a message box instead.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,6 +25,9 @@ struct BugReportForm;
 // registers itself; the catcher needs nothing else of it.
 class CrashCatcherHost {
 public:
+    // Silences the music and hides the crashed program's window, so that a full-screen
+    // window does not cover the crash window.
+    virtual void HideMainWindow() = 0;
     // The program's state, for the report.
     virtual std::string CrashProgramState() = 0;
     // Puts the report on the clipboard.
@@ -52,6 +56,9 @@ struct CrashCatcherState {
     std::string reportFile;
     // The crash window program; empty: "harvora-crash-window" beside the running program.
     std::string windowProgram;
+    // How long a send from the boxes (which offer no Abort) waits for the server to take the
+    // report and answer; then it counts as failed, and "Connection Failed" asks what to do.
+    std::uint32_t sendDeadlineMs = 120000;
 };
 
 CrashCatcherState& GetCrashCatcher();
@@ -80,7 +87,8 @@ void ShowCrashWindow(const std::string& title, const std::string& report);
 std::vector<std::string> CrashWindowArguments();
 
 // Asks whether to send (Continue) or not (Abort), then sends until it succeeds, the user
-// cancels after a failure, or the transfer is aborted.
+// cancels after a failure (a send without an answer by sendDeadlineMs fails), or the transfer
+// is aborted.
 void ShowErrorDetailsWindow();
 
 }  // namespace Lumo

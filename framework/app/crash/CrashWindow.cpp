@@ -3,16 +3,16 @@
 #include <cstdio>
 
 #include "framework/app/LumoAppBase.h"
+#include "framework/app/crash/ConnectionFailedBox.h"
 #include "framework/base/StringUtils.h"
 #include "framework/display/Font.h"
 #include "framework/display/Graphics.h"
 #include "framework/widgets/ButtonWidget.h"
-#include "framework/widgets/EditWidget.h"
+#include "framework/widgets/MultiLineEditWidget.h"
 #include "framework/widgets/ListWidget.h"
 #include "framework/widgets/ScrollbarWidget.h"
 #include "framework/widgets/WidgetManager.h"
 #include "platform/clock.h"
-#include "platform/message_box.h"
 #include "platform/window.h"
 
 namespace Lumo {
@@ -198,14 +198,14 @@ void CrashWindow::ShowDetailsPage()
     heading_->Resize(8, 8, 384, 84);
     app_.widgetManager->AddChild(heading_.get());
 
-    description_ = std::make_unique<EditWidget>(0, nullptr);
+    description_ = std::make_unique<MultiLineEditWidget>(0);
     if (normalFont_ != nullptr)
         description_->SetFont(normalFont_.get());
     description_->maxChars = static_cast<int>(kReportUserTextLimit);
-    description_->SetColor(EditWidget::kColorBackground, kBoxFace);
-    description_->SetColor(EditWidget::kColorOutline, kBoxOutline);
-    description_->SetColor(EditWidget::kColorText, kTextColor);
-    description_->Resize(8, 92, 384, 24);
+    description_->SetColor(MultiLineEditWidget::kColorBackground, kBoxFace);
+    description_->SetColor(MultiLineEditWidget::kColorOutline, kBoxOutline);
+    description_->SetColor(MultiLineEditWidget::kColorText, kTextColor);
+    description_->Resize(8, 92, 384, 168);
     app_.widgetManager->AddChild(description_.get());
     app_.widgetManager->SetFocus(description_.get());
 
@@ -255,9 +255,9 @@ void CrashWindow::OnButtonClicked(int buttonId)
             break;
         case Page::Details:
             if (buttonId == kContinue) {
-                // The report's user field is narrow text of the code page: a character beyond
-                // it becomes '?'.
-                userText_ = NarrowStringReplacing(description_->text);
+                // The report's user field is narrow text of the code page, lines ending in CR LF:
+                // a character beyond the code page becomes '?'.
+                userText_ = NarrowStringReplacing(description_->GetText());
                 if (userText_.size() > kReportUserTextLimit)
                     userText_.resize(kReportUserTextLimit);
                 ShowProgressPage();
@@ -324,16 +324,7 @@ void CrashWindow::PollTransfer()
         return;
     }
     transfer_.Reset();
-    platform::MessageBoxRequest box;
-    box.title = "Connection Failed";
-    box.text = "Failed to connect to server.";
-    box.buttons = platform::MessageBoxButtons::RetryCancel;
-    box.icon = platform::MessageBoxIcon::None;
-    // Cancel is the default: where no box can be shown the default answers, and Retry would
-    // then try for ever.
-    box.default_button = 1;
-    const platform::MessageBoxResult answer = platform::show_message_box(box);
-    if (answer == platform::MessageBoxResult::Retry) {
+    if (AskRetryAfterFailedSend()) {
         heading_->SetText(L"Please Wait");
         StartSending();
     } else {

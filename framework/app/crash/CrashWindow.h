@@ -3,8 +3,8 @@
 // - the crash page ("Fatal Error!"): the report in a scrolling read-only box, "Send Report"
 //   (only with a report server; inactive without an application behind the crash) and
 //   "Close Now";
-// - the details page ("Error Details"): a box the user types a description into, "Continue"
-//   and "Abort" (which ends without sending);
+// - the details page ("Error Details"): a box of several lines, with a scroll bar, that the
+//   user types a description into, "Continue" and "Abort" (which ends without sending);
 // - the progress page ("Submitting Report"): "Please Wait" with a dot more every second while
 //   the report is sent, and "Abort", which ends the send at once and says so. A failed send
 //   asks "Connection Failed" with Retry (a complete new request) and Cancel.
@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "framework/app/net/BugReportUpload.h"
+#include "framework/app/crash/CrashWindowCommandLine.h"
 #include "framework/app/net/HTTPTransfer.h"
 #include "framework/widgets/ButtonListener.h"
 #include "framework/widgets/ScrollListener.h"
@@ -22,22 +22,10 @@ namespace Lumo {
 
 class LumoAppBase;
 class ButtonWidget;
-class EditWidget;
+class MultiLineEditWidget;
 class Font;
 class ListWidget;
 class ScrollbarWidget;
-
-struct CrashWindowRequest {
-    std::string title;   // "Exception at ..."
-    std::string report;  // the report's text, CR LF line ends
-    std::string server;  // "host[:port]"; empty: no upload is offered
-    // An application stood behind the crash: without one "Send Report" and "Continue" are
-    // shown inactive, as nothing is known to send.
-    bool applicationKnown = false;
-    // Product, version, the application's extra fields and whether a file goes along.
-    BugReportForm form;
-    std::string attachmentPath;
-};
 
 class CrashWindow : public ButtonListener, public ScrollListener {
 public:
@@ -75,8 +63,9 @@ public:
     // A button of the current page by id; null when the page has none.
     ButtonWidget* FindButton(int id) const;
     ListWidget* ReportBox() const { return reportBox_.get(); }
-    EditWidget* DescriptionBox() const { return description_.get(); }
-    // What the description box gave the report: ISO 8859-1, cut to the report's limit.
+    MultiLineEditWidget* DescriptionBox() const { return description_.get(); }
+    // What the description box gave the report: ISO 8859-1 with CR LF line ends, cut to the
+    // report's limit.
     const std::string& GetUserText() const { return userText_; }
 
     void OnButtonClicked(int buttonId) override;
@@ -110,7 +99,7 @@ private:
     std::unique_ptr<Text> heading_;
     std::unique_ptr<ListWidget> reportBox_;
     std::unique_ptr<ScrollbarWidget> reportScroll_;
-    std::unique_ptr<EditWidget> description_;
+    std::unique_ptr<MultiLineEditWidget> description_;
     std::unique_ptr<ButtonWidget> buttons_[2];
     int buttonCount_ = 0;
 

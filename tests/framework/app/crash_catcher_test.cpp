@@ -1,17 +1,23 @@
-// The crash catcher's report from crafted records, "crash.txt", the boxes it shows and the
-// report upload's bytes against a scripted loopback server.
+// The crash catcher's report from crafted records, "crash.txt", the boxes it shows, the
+// crash window program it starts, the crashed application's window it hides and the report
+// upload's bytes against a scripted loopback server.
 #include <signal.h>
 #include <stdlib.h>
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "framework/app/net/BugReportUpload.h"
 #include "framework/app/crash/CrashCatcher.h"
 #include "framework/app/crash/CrashReport.h"
 #include "app_data_scope.h"
+#include "app_test_support.h"
 #include "http_test_server.h"
 #include "platform/message_box.h"
+#include "platform/video.h"
 #include "tests/framework/app/crash_site.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -207,9 +213,30 @@ TEST_F(CrashCatcherTest, AFailedSendOffersRetryWithANewRequest)
     }
 }
 
+// A report server that takes the report and never answers ends, at the deadline, in
+// "Connection Failed" as a server that cannot be reached does.
+TEST_F(CrashCatcherTest, ASilentServerEndsInConnectionFailed)
+{
+    http_test::ScriptedServer server({}, false);
+    CrashCatcherState& catcher = GetCrashCatcher();
+    catcher.reportServer = server.url();
+    catcher.reportText = "report\r\n";
+    catcher.sendDeadlineMs = 300;
+    platform::push_message_box_answer(platform::MessageBoxResult::Ok);
+    platform::push_message_box_answer(platform::MessageBoxResult::Cancel);
+    ShowErrorDetailsWindow();
+    const auto boxes = platform::shown_message_boxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].title, "Connection Failed");
+    EXPECT_EQ(boxes[1].text, "Failed to connect to server.");
+    EXPECT_EQ(boxes[1].buttons, platform::MessageBoxButtons::RetryCancel);
+    EXPECT_GT(server.received(), 0u) << "the server took the report";
+}
+
 // Stands in for the application: records what the catcher asked of it.
 class RecordingCrashHost : public CrashCatcherHost {
 public:
+    void HideMainWindow() override { ++hidden; }
     std::string CrashProgramState() override { return "Screen: barn\r\n"; }
     void CopyCrashReport(const std::string& report) override { copied = report; }
     std::optional<std::string> EndForCrashReport() override
@@ -217,9 +244,16 @@ public:
         ++ended;
         return attachment;
     }
-    void FillCrashReportForm(BugReportForm& form) override { form.product = "Harvora"; }
-    bool CrashWindowAllowed() override { return true; }
+    void FillCrashReportForm(BugReportForm& form) override
+    {
+        form.product = "Harvora";
+        form.version = "1.0";
+        form.extraFields = {{"profile", "Anna Lee"}, {"farm", "a=b"}};
+    }
+    bool CrashWindowAllowed() override { return windowAllowed; }
 
+    int hidden = 0;
+    bool windowAllowed = true;
     std::string copied;
     int ended = 0;
     std::optional<std::string> attachment;
@@ -262,6 +296,163 @@ TEST_F(CrashCatcherTest, ACrashAsksItsHostForTheStateTheClipboardAndTheAttachmen
     EXPECT_EQ(data.temp.read("crash.txt").find("Screen: barn"), std::string::npos);
     EXPECT_FALSE(GetCrashCatcher().attachFile);
     EXPECT_EQ(platform::shown_message_boxes().size(), 3u);
+}
+
+// Where no one answers the boxes (none can be shown, and nothing is scripted), their defaults
+// send nothing: the report goes only when the user asks.
+TEST_F(CrashCatcherTest, BoxesNoOneAnswersSendNothing)
+{
+    int closedPort = 0;
+    {
+        http_test::ScriptedServer gone({}, true);
+        closedPort = gone.port();
+    }
+    http_test::ScriptedServer server({"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"}, true);
+    RecordingCrashHost host;
+    SetCrashCatcherHost(&host);
+    const struct {
+        const char* name;
+        bool fromCrashBox;
+        std::string server;
+        std::vector<platform::MessageBoxResult> answers;
+        std::vector<std::string> titles;
+    } cases[] = {
+        {"the crash box", true, server.url(), {}, {"Fatal Error!"}},
+        {"the details box", false, server.url(), {}, {"Error Details"}},
+        {"Connection Failed after a failed send", false, "127.0.0.1:" + std::to_string(closedPort),
+         {platform::MessageBoxResult::Ok}, {"Error Details", "Connection Failed"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::clear_shown_message_boxes();
+        GetCrashCatcher().reportServer = c.server;
+        for (const platform::MessageBoxResult answer : c.answers)
+            platform::push_message_box_answer(answer);
+        if (c.fromCrashBox)
+            ShowCrashWindow("Exception at 0001:00000010", "report\r\n");
+        else
+            ShowErrorDetailsWindow();
+        std::vector<std::string> titles;
+        for (const auto& box : platform::shown_message_boxes())
+            titles.push_back(box.title);
+        EXPECT_EQ(titles, c.titles);
+    }
+    SetCrashCatcherHost(nullptr);
+    EXPECT_EQ(server.received(), 0u);
+}
+
+// The headless window system for one scope.
+struct HeadlessWindowSystem {
+    HeadlessWindowSystem() : started(platform::start_video(platform::Backend::Headless)) {}
+    ~HeadlessWindowSystem() { platform::stop_video(); }
+    HeadlessWindowSystem(const HeadlessWindowSystem&) = delete;
+    HeadlessWindowSystem& operator=(const HeadlessWindowSystem&) = delete;
+    bool started;
+};
+
+// The catcher hands the report to the crash window program: the written "crash.txt" and the
+// arguments the program reads. A stand-in program records what it got and ends with the code
+// the case gives; only a program that could not show its window (3), or none at all, leaves
+// the report to a box.
+TEST_F(CrashCatcherTest, TheWindowProgramGetsTheWrittenReportAndItsArguments)
+{
+    apptest::ScopedAppDataFolder data;
+    // The test run is headless; the catcher starts a window program only where a display is.
+    // Its boxes still go to the headless window system, never to the one the variables name.
+    HeadlessWindowSystem video;
+    ASSERT_TRUE(video.started);
+    test_support::ScopedEnv display({{"HARVORA_HEADLESS", "0"}, {"DISPLAY", ":harvora-test"}});
+    const struct {
+        const char* name;
+        int exitCode;  // -1: no program there
+        bool windowAllowed;
+        bool started;
+        bool boxShown;
+    } cases[] = {
+        {"the user closed the window", 0, true, true, false},
+        {"the report was sent", 1, true, true, false},
+        {"the user chose not to send", 2, true, true, false},
+        {"the program could not show its window", 3, true, true, true},
+        {"no window program", -1, true, false, true},
+        {"a screen-saver run shows no window", 0, false, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::clear_shown_message_boxes();
+        GetCrashCatcher() = CrashCatcherState();
+        CrashCatcherState& catcher = GetCrashCatcher();
+        catcher.reportServer = "reports.example:8080";
+        catcher.windowProgram = folder.file("missing-window-program");
+        std::filesystem::remove(folder.file("arguments.txt"));
+        if (c.exitCode >= 0) {
+            catcher.windowProgram = folder.write(
+                "window-program", "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + folder.file("arguments.txt") +
+                                      "'\ncp \"$1\" '" + folder.file("report-seen.txt") + "'\nexit " +
+                                      std::to_string(c.exitCode) + "\n");
+            std::filesystem::permissions(catcher.windowProgram, std::filesystem::perms::owner_all);
+        }
+        RecordingCrashHost host;
+        host.windowAllowed = c.windowAllowed;
+        host.attachment = "\\tmp\\run 1.dmo";
+        SetCrashCatcherHost(&host);
+        HandleCrash(SampleRecord());
+        SetCrashCatcherHost(nullptr);
+
+        EXPECT_EQ(std::filesystem::exists(folder.file("arguments.txt")), c.started);
+        if (c.started) {
+            // Paths as the system writes them, though the program's own use backslashes.
+            const std::string crashFile = data.temp.file("crash.txt");
+            EXPECT_EQ(folder.read("arguments.txt"), crashFile +
+                                                        "\n"
+                                                        "-title=Exception at 0002:00001234\n"
+                                                        "-server=reports.example:8080\n"
+                                                        "-app\n"
+                                                        "-product=Harvora\n"
+                                                        "-version=1.0\n"
+                                                        "-field=farm=a=b\n"
+                                                        "-field=profile=Anna Lee\n"
+                                                        "-attach=/tmp/run 1.dmo\n");
+            EXPECT_EQ(folder.read("report-seen.txt"), data.temp.read("crash.txt"));
+        }
+        const auto boxes = platform::shown_message_boxes();
+        ASSERT_EQ(boxes.size(), c.boxShown ? 1u : 0u);
+        if (c.boxShown) {
+            EXPECT_EQ(boxes[0].title, "Fatal Error!");
+        }
+    }
+}
+
+// An application that says in its program state whether its window shows and how loud its
+// music is: the catcher asks for the state after it has hidden both.
+class CrashedApplication : public apptest::TestApp {
+public:
+    std::string DescribeProgramState() override
+    {
+        return std::string("Window shown: ") + (platform::is_window_visible(mainWindow) ? "yes" : "no") +
+               ", music volume " + std::to_string(musicVolume) + "\r\n";
+    }
+};
+
+class CrashedWindowDeathTest : public apptest::AppFixture {};
+
+TEST_F(CrashedWindowDeathTest, ACrashHidesTheApplicationsWindowAndSilencesItsMusic)
+{
+    GTEST_FLAG_SET(death_test_style, "fast");  // the child writes into this process's folder
+    test_support::TempFolder folder("harvora-catcher");
+    const std::string data = folder.path();
+    EXPECT_EXIT(
+        {
+            ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+            app_ = std::make_unique<CrashedApplication>();
+            app_->musicInterface = std::make_unique<apptest::RecordingMusic>();
+            app_->CreateMainWindow();
+            platform::show_window(app_->mainWindow);
+            app_->SetMusicVolume(0.75);
+            ::raise(SIGSEGV);
+        },
+        ::testing::ExitedWithCode(128 + SIGSEGV), "Fatal Error!");
+    const std::string report = folder.read("crash.txt");
+    EXPECT_NE(report.find("\r\nWindow shown: no, music volume 0.000000\r\n"), std::string::npos) << report;
 }
 
 const std::string kDelimiter = std::string("--") + kReportBoundary;

@@ -8,7 +8,7 @@
 
 #include "framework/app/crash/CrashWindow.h"
 #include "framework/widgets/ButtonWidget.h"
-#include "framework/widgets/EditWidget.h"
+#include "framework/widgets/MultiLineEditWidget.h"
 #include "framework/widgets/ListWidget.h"
 #include "http_test_server.h"
 #include "platform/message_box.h"
@@ -90,10 +90,14 @@ protected:
         app_->widgetManager->OnMouseUp(cx, cy, 1);
     }
 
+    // A line break is typed as Return: the key, then its character.
     void Type(const std::wstring& text)
     {
-        for (wchar_t c : text)
-            app_->widgetManager->OnChar(c);
+        for (wchar_t c : text) {
+            if (c == L'\n')
+                app_->widgetManager->OnKeyDown(13);
+            app_->widgetManager->OnChar(c == L'\n' ? L'\r' : c);
+        }
     }
 
     // Updates every 10 ms of the clock until the window is done or the condition holds, for at
@@ -180,14 +184,18 @@ TEST_F(CrashWindowTest, ATypedDescriptionArrivesWholeAtTheServer)
     Click(CrashWindow::kSendReport);
     ASSERT_EQ(window.GetPage(), CrashWindow::Page::Details);
     EXPECT_EQ(window.GetTitle(), L"Error Details");
-    ASSERT_NE(window.DescriptionBox(), nullptr);
-    EXPECT_TRUE(window.DescriptionBox()->focused) << "the description box takes the keys";
+    Lumo::MultiLineEditWidget* box = window.DescriptionBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->focused) << "the description box takes the keys";
+    EXPECT_EQ(Lumo::Rect(box->x, box->y, box->width, box->height), Lumo::Rect(8, 92, 384, 168));
     EXPECT_EQ(window.FindButton(CrashWindow::kContinue)->label, L"Continue");
     EXPECT_EQ(window.FindButton(CrashWindow::kAbort)->label, L"Abort");
-    // U+00FC stays its byte of the code page; U+20AC has none and goes as '?'.
-    Type(L"The well froze when I clicked it. M\u00fcde \u20ac");
+    // Two lines, sent with CR LF between them. U+00FC stays its byte of the code page; U+20AC
+    // has none and goes as '?'.
+    Type(L"The well froze when I clicked it.\nM\u00fcde \u20ac");
+    EXPECT_EQ(box->GetLines().size(), 2u);
     Click(CrashWindow::kContinue);
-    EXPECT_EQ(window.GetUserText(), "The well froze when I clicked it. M\xfc" "de ?");
+    EXPECT_EQ(window.GetUserText(), "The well froze when I clicked it.\r\nM\xfc" "de ?");
     ASSERT_EQ(window.GetPage(), CrashWindow::Page::Progress);
     EXPECT_EQ(window.GetTitle(), L"Submitting Report");
     EXPECT_EQ(window.GetProgressText(), L"Please Wait");
@@ -195,7 +203,7 @@ TEST_F(CrashWindowTest, ATypedDescriptionArrivesWholeAtTheServer)
     ASSERT_TRUE(RunUntil([&] { return window.Done(); }));
     EXPECT_EQ(window.GetOutcome(), CrashWindow::Outcome::Sent);
     Lumo::BugReportForm form = request.form;
-    form.userText = "The well froze when I clicked it. M\xfc" "de ?";
+    form.userText = "The well froze when I clicked it.\r\nM\xfc" "de ?";
     form.title = request.title;
     form.text = kReport;
     form.attachment = std::string("de\0mo", 5);
@@ -207,7 +215,7 @@ TEST_F(CrashWindowTest, TheDescriptionIsCutToTheReportsLimit)
 {
     CrashWindow& window = Open(Request("127.0.0.1:9"));
     Click(CrashWindow::kSendReport);
-    window.DescriptionBox()->SetText(std::wstring(9000, L'x'), true);
+    window.DescriptionBox()->SetText(std::wstring(9000, L'x'));
     EXPECT_EQ(window.DescriptionBox()->maxChars, 8191);
     platform::push_message_box_answer(platform::MessageBoxResult::Cancel);
     Click(CrashWindow::kContinue);

@@ -49,25 +49,8 @@ protected:
         for (wchar_t c : text)
             manager->OnChar(c);
     }
-    void Key(int key, bool shift = false, bool ctrl = false)
-    {
-        if (shift)
-            manager->OnKeyDown(kShift);
-        if (ctrl)
-            manager->OnKeyDown(kCtrl);
-        manager->OnKeyDown(key);
-        manager->OnKeyUp(key);
-        if (ctrl)
-            manager->OnKeyUp(kCtrl);
-        if (shift)
-            manager->OnKeyUp(kShift);
-    }
-    void Ctrl(wchar_t letter)
-    {
-        manager->OnKeyDown(kCtrl);
-        manager->OnChar(static_cast<wchar_t>(letter - L'a' + 1));
-        manager->OnKeyUp(kCtrl);
-    }
+    void Key(int key, bool shift = false, bool ctrl = false) { PressKey(*manager, key, shift, ctrl); }
+    void Ctrl(wchar_t letter) { PressCtrl(*manager, letter); }
     void Set(const std::wstring& text, int cursor)
     {
         edit.SetText(text, true);

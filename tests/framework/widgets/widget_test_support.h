@@ -220,6 +220,29 @@ public:
     std::vector<int> closedDialogs;
 };
 
+// A key pressed and let go as the window gives it, with Shift and Ctrl held around it when asked.
+inline void PressKey(Lumo::WidgetManager& manager, int key, bool shift = false, bool ctrl = false)
+{
+    if (shift)
+        manager.OnKeyDown(kShift);
+    if (ctrl)
+        manager.OnKeyDown(kCtrl);
+    manager.OnKeyDown(key);
+    manager.OnKeyUp(key);
+    if (ctrl)
+        manager.OnKeyUp(kCtrl);
+    if (shift)
+        manager.OnKeyUp(kShift);
+}
+
+// Ctrl and a small letter: the control character it types.
+inline void PressCtrl(Lumo::WidgetManager& manager, wchar_t letter)
+{
+    manager.OnKeyDown(kCtrl);
+    manager.OnChar(static_cast<wchar_t>(letter - L'a' + 1));
+    manager.OnKeyUp(kCtrl);
+}
+
 // Collects log entries of one widget, or only those that start with a given event.
 inline Log Only(const Log& log, const std::string& prefix)
 {

@@ -4,10 +4,22 @@
 #include <X11/Xlib.h>
 #include <sys/types.h>
 
+#include <string>
+
 namespace program_test {
 
+// The window's title (WM_NAME), empty when it has none.
+inline std::string window_title(Display* display, Window window) {
+    char* name = nullptr;
+    std::string title;
+    if (XFetchName(display, window, &name) && name) title = name;
+    if (name) XFree(name);
+    return title;
+}
+
 // A top-level window of the program's on the display (whose owner process is `pid`), or 0.
-inline Window program_window(Display* display, pid_t pid) {
+// With a title, the one with that title (a program may have windows that never show).
+inline Window program_window(Display* display, pid_t pid, const char* title = nullptr) {
     const Atom pid_atom = XInternAtom(display, "_NET_WM_PID", False);
     Window root = 0;
     Window parent = 0;
@@ -23,7 +35,8 @@ inline Window program_window(Display* display, pid_t pid) {
         unsigned char* data = nullptr;
         if (XGetWindowProperty(display, children[i], pid_atom, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after,
                                &data) == Success &&
-            data && items == 1 && format == 32 && static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == pid)
+            data && items == 1 && format == 32 && static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == pid &&
+            (!title || window_title(display, children[i]) == title))
             found = children[i];
         if (data) XFree(data);
     }
