@@ -1,6 +1,7 @@
 #include "platform/audio_mixer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -21,6 +22,10 @@ namespace platform {
 namespace {
 
 constexpr std::int32_t kUnity = 65536;
+
+// Set once, from a crashed process's signal handler, and read by every mix without a lock.
+std::atomic<bool> g_sound_silenced{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
 
 std::int32_t clamp_gain(double gain)
 {
@@ -461,6 +466,11 @@ void Mixer::mix_stream(detail::StreamVoiceState& voice, std::size_t frames)
 
 void Mixer::mix(std::int16_t* out, std::size_t frames)
 {
+    // Before the lock: the thread that crashed may hold it for good.
+    if (g_sound_silenced.load(std::memory_order_relaxed)) {
+        std::fill(out, out + frames * 2, std::int16_t{0});
+        return;
+    }
     std::lock_guard lock(mutex_);
     accumulator_.assign(frames * 2, 0);
     for (auto& voice : samples_)
@@ -472,5 +482,9 @@ void Mixer::mix(std::int16_t* out, std::size_t frames)
         out[i] = static_cast<std::int16_t>(std::clamp<std::int64_t>(value, -32768, 32767));
     }
 }
+
+void silence_sound_for_good() { g_sound_silenced.store(true, std::memory_order_relaxed); }
+
+bool sound_silenced_for_good() { return g_sound_silenced.load(std::memory_order_relaxed); }
 
 }  // namespace platform

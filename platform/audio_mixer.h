@@ -168,6 +168,13 @@ private:
     std::int32_t master_q16_ = 65536;
 };
 
+// Silences every mixer of the process for the rest of its life: from then on mix() fills
+// silence without touching the voices or taking the lock. Async-signal-safe: a crashed process
+// calls it from its signal handler, so that its audio device's thread, which goes on pulling
+// while the crash is reported, plays nothing more.
+void silence_sound_for_good();
+bool sound_silenced_for_good();
+
 // Hundredths of a decibel to a linear gain in 1/65536 (-10000 and below: 0).
 std::int32_t decibels_to_q16(std::int32_t hundredths_db);
 

@@ -42,6 +42,7 @@ constexpr std::size_t kAlternateStackSize = 1 << 20;
 constexpr int kUncaughtExceptionExitCode = 3;
 
 std::atomic<CrashHandler> g_handler{nullptr};
+std::atomic<CrashProcessStep> g_process_step{nullptr};
 std::atomic<CrashTimeoutHandler> g_timeout_handler{nullptr};
 std::atomic<unsigned> g_time_limit_ms{5000};
 std::atomic<pid_t> g_handling_thread{0};  // 0 until a crash is being handled
@@ -134,6 +135,7 @@ std::int64_t monotonic_ms_signal_safe() {
 // the crash's own, or 128 + the signal of a fault inside the work.
 template <typename Work>
 [[noreturn]] void handle_in_copy(int exit_code, Work work) {
+    if (CrashProcessStep step = g_process_step.load()) step();
     const pid_t copy = ::_Fork();
     if (copy == 0) {
         g_in_crash_copy = 1;
@@ -307,9 +309,10 @@ void set_crash_notice(std::string_view text) {
     g_notice_length.store(length);
 }
 
-void install_crash_hook(CrashHandler handler) {
+void install_crash_hook(CrashHandler handler, CrashProcessStep in_crashed_process) {
     std::lock_guard<std::mutex> lock(g_install_mutex);
     if (handler) {
+        g_process_step.store(in_crashed_process);
         g_handler.store(handler);
         if (g_installed) return;
         ensure_alternate_stack();
@@ -336,6 +339,7 @@ void install_crash_hook(CrashHandler handler) {
     std::set_terminate(g_previous_terminate);
     g_installed = false;
     g_handler.store(nullptr);
+    g_process_step.store(nullptr);
 }
 
 namespace {
@@ -453,6 +457,11 @@ std::vector<StackFrame> capture_crash_stack(const CrashInfo& info, int max_frame
 CrashHandler current_crash_hook() {
     std::lock_guard<std::mutex> lock(g_install_mutex);
     return g_installed ? g_handler.load() : nullptr;
+}
+
+CrashProcessStep current_crash_process_step() {
+    std::lock_guard<std::mutex> lock(g_install_mutex);
+    return g_installed ? g_process_step.load() : nullptr;
 }
 
 void set_crash_timeout_handler(CrashTimeoutHandler handler) { g_timeout_handler.store(handler); }

@@ -39,13 +39,21 @@ using CrashHandler = void (*)(const CrashInfo& info);
 // after time_limit_ms. It must be async-signal-safe (no allocation, no lock, no stdio).
 using CrashTimeoutHandler = void (*)(unsigned time_limit_ms);
 
-// Installs the handler (replacing an earlier one); nullptr uninstalls and restores the signal
-// actions and terminate handler found at installation (the defaults in a plain program). The
-// calling thread (install from the main thread) gets an alternate signal stack, so that even
-// a stack overflow there reaches the handler.
-void install_crash_hook(CrashHandler handler);
-// The handler installed now, nullptr when none is.
+// Called once per crash in the crashed process itself, just before its copy is made, from the
+// signal (or terminate) handler: it must be async-signal-safe (no allocation, no lock, no
+// stdio). What must change in the crashed process rather than in the copy goes here: the
+// crashed process's other threads, such as its audio device's, go on running while the copy
+// reports.
+using CrashProcessStep = void (*)();
+
+// Installs the handler and its step in the crashed process (replacing earlier ones); nullptr
+// uninstalls and restores the signal actions and terminate handler found at installation (the
+// defaults in a plain program). The calling thread (install from the main thread) gets an
+// alternate signal stack, so that even a stack overflow there reaches the handler.
+void install_crash_hook(CrashHandler handler, CrashProcessStep in_crashed_process = nullptr);
+// The handler installed now, nullptr when none is; and its step in the crashed process.
 CrashHandler current_crash_hook();
+CrashProcessStep current_crash_process_step();
 void set_crash_timeout_handler(CrashTimeoutHandler handler);
 // Called by a handler (in the copy) whose bounded work is done and that now waits for the
 // user, such as a crash window: the crashed process then waits for it without a time limit.

@@ -2,7 +2,9 @@
 // streams, and the headless output's capture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/audio_decoders.h"
@@ -34,6 +36,33 @@ std::vector<std::int16_t> Mix(Mixer& mixer, std::size_t frames)
     std::vector<std::int16_t> out(frames * 2);
     mixer.mix(out.data(), frames);
     return out;
+}
+
+// For good: the rest of the process would be silent too, so it is silenced in a child.
+TEST(AudioMixerDeathTest, SilencedForGoodEveryMixerMixesSilence)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            auto mixer = std::make_shared<Mixer>();
+            SampleVoice voice(mixer, Pcm16(1, 44100, testaudio::Constant(1000, 10000)));
+            voice.play(true);
+            const auto loud = Mix(*mixer, 100);
+            platform::silence_sound_for_good();
+            const auto silenced = Mix(*mixer, 100);
+            auto later = std::make_shared<Mixer>();
+            SampleVoice other(later, Pcm16(1, 44100, testaudio::Constant(1000, 10000)));
+            other.play(true);
+            const auto laterMix = Mix(*later, 100);
+            auto silent = [](const std::vector<std::int16_t>& samples) {
+                return std::all_of(samples.begin(), samples.end(), [](std::int16_t s) { return s == 0; });
+            };
+            std::fprintf(stderr, "before: %s, after: %s, a later mixer: %s, playing: %s\n",
+                         silent(loud) ? "silent" : "sound", silent(silenced) ? "silent" : "sound",
+                         silent(laterMix) ? "silent" : "sound", voice.playing() ? "yes" : "no");
+            std::exit(platform::sound_silenced_for_good() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "before: sound, after: silent, a later mixer: silent, playing: yes");
 }
 
 TEST(AudioMixer, DecibelGainTable)

@@ -182,6 +182,44 @@ TEST_F(CrashHookDeathTest, UninstallingRestoresTheEarlierBehaviour) {
         ::testing::KilledBySignal(SIGABRT), "");
 }
 
+// The process the step ran in; the handler's copy is made afterwards and inherits it.
+volatile pid_t g_step_process = 0;
+
+void note_step_process() { g_step_process = ::getpid(); }
+
+void report_where_the_step_ran(const CrashInfo&) {
+    const pid_t step = g_step_process;
+    std::fputs(step == 0                ? "step: not run\n"
+               : step == ::getppid()    ? "step: in the crashed process\n"
+               : step == ::getpid()     ? "step: in the copy\n"
+                                        : "step: elsewhere\n",
+               stderr);
+    std::fflush(stderr);
+}
+
+TEST_F(CrashHookDeathTest, TheStepRunsInTheCrashedProcessBeforeTheCopy) {
+    EXPECT_EXIT(
+        {
+            platform::install_crash_hook(&report_where_the_step_ran, &note_step_process);
+            ::raise(SIGSEGV);
+        },
+        ::testing::ExitedWithCode(128 + SIGSEGV), "^step: in the crashed process\n$");
+    EXPECT_EXIT(
+        {
+            platform::install_crash_hook(&report_where_the_step_ran, &note_step_process);
+            escape_through_noexcept<throw_runtime_error>();
+        },
+        ::testing::ExitedWithCode(3), "^step: in the crashed process\n$");
+    // A handler installed later brings its own step, or none.
+    EXPECT_EXIT(
+        {
+            platform::install_crash_hook(&report_to_stderr, &note_step_process);
+            platform::install_crash_hook(&report_where_the_step_ran);
+            ::raise(SIGSEGV);
+        },
+        ::testing::ExitedWithCode(128 + SIGSEGV), "^step: not run\n$");
+}
+
 // ----- stack capture -----------------------------------------------------------------------
 
 __attribute__((noinline)) std::vector<platform::StackFrame> capture_here(int skip, int max_frames) {

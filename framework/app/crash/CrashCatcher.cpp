@@ -7,6 +7,7 @@
 #include "framework/base/AppDataFolders.h"
 #include "framework/app/net/BugReportUpload.h"
 #include "framework/app/net/HTTPTransfer.h"
+#include "platform/audio_mixer.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/folders.h"
@@ -27,7 +28,7 @@ struct CatcherInstallation {
     {
         previous = platform::current_crash_hook();
         if (previous == nullptr)
-            platform::install_crash_hook(&CrashCatcherFilter);
+            platform::install_crash_hook(&CrashCatcherFilter, &SilenceCrashedProcess);
     }
     ~CatcherInstallation()
     {
@@ -74,6 +75,12 @@ void CrashCatcherFilter(const platform::CrashInfo& info)
     // The walk is done; the boxes wait for the user, as long as the user takes.
     platform::crash_wait_without_limit();
     HandleCrash(std::move(record));
+}
+
+void SilenceCrashedProcess()
+{
+    if (gCatcherHost.load() != nullptr)
+        platform::silence_sound_for_good();
 }
 
 void HandleCrash(CrashRecord record)

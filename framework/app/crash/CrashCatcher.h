@@ -68,8 +68,14 @@ CrashCatcherState& GetCrashCatcher();
 void SetCrashCatcherHost(CrashCatcherHost* host);
 CrashCatcherHost* GetCrashCatcherHost();
 
-// The installed filter: handles the crash and returns, so the process ends.
+// The installed filter: handles the crash and returns, so the process ends. It runs in the
+// copy of the crashed process that the crash hook makes, so the application's HideMainWindow
+// changes the copy's music volume only.
 void CrashCatcherFilter(const platform::CrashInfo& info);
+// Installed beside the filter and run in the crashed process itself before the copy is made
+// (async-signal-safe): with an application registered, the process's sound goes silent for
+// good, so that its audio thread, which runs on, plays no music under the crash window.
+void SilenceCrashedProcess();
 
 // Builds and presents the report of a crash record.
 void HandleCrash(CrashRecord record);

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 
 #include "framework/app/net/BugReportUpload.h"
@@ -14,6 +16,7 @@
 #include "app_data_scope.h"
 #include "app_test_support.h"
 #include "http_test_server.h"
+#include "platform/audio_output.h"
 #include "platform/message_box.h"
 #include "platform/video.h"
 #include "tests/framework/app/crash_site.h"
@@ -422,16 +425,36 @@ TEST_F(CrashCatcherTest, TheWindowProgramGetsTheWrittenReportAndItsArguments)
     }
 }
 
-// An application that says in its program state whether its window shows and how loud its
-// music is: the catcher asks for the state after it has hidden both.
+// An application that says in its program state whether its window shows, how loud its
+// music is and whether the process's sound output still plays: the catcher asks for the state
+// after it has hidden both. The state is made in the copy of the crashed process, which has
+// the crashed process's sound output as it was when the copy was made.
 class CrashedApplication : public apptest::TestApp {
 public:
     std::string DescribeProgramState() override
     {
+        platform::headless::mix_audio(441);
+        const std::vector<std::int16_t> samples = platform::headless::take_captured_audio();
+        const bool silent = !samples.empty() &&
+                            std::all_of(samples.begin(), samples.end(), [](std::int16_t s) { return s == 0; });
         return std::string("Window shown: ") + (platform::is_window_visible(mainWindow) ? "yes" : "no") +
-               ", music volume " + std::to_string(musicVolume) + "\r\n";
+               ", music volume " + std::to_string(musicVolume) + ", sound output " +
+               (samples.empty() ? "closed" : silent ? "silent" : "playing") + "\r\n";
     }
 };
+
+// A second of a loud constant tone.
+std::shared_ptr<const platform::PcmData> LoudTone()
+{
+    auto tone = std::make_shared<platform::PcmData>();
+    tone->format = platform::PcmFormat{1, 44100, 16};
+    const std::int16_t sample = 12000;
+    for (int i = 0; i < 44100; ++i) {
+        tone->bytes.push_back(static_cast<std::uint8_t>(sample & 0xFF));
+        tone->bytes.push_back(static_cast<std::uint8_t>(sample >> 8));
+    }
+    return tone;
+}
 
 class CrashedWindowDeathTest : public apptest::AppFixture {};
 
@@ -448,11 +471,49 @@ TEST_F(CrashedWindowDeathTest, ACrashHidesTheApplicationsWindowAndSilencesItsMus
             app_->CreateMainWindow();
             platform::show_window(app_->mainWindow);
             app_->SetMusicVolume(0.75);
+            // The process's own sound, which its audio thread would play on under the crash
+            // window: the catcher silences it in the crashed process, before the copy.
+            const std::shared_ptr<platform::Mixer> output = platform::open_audio_output();
+            platform::SampleVoice voice(output, LoudTone());
+            voice.play(true);
             ::raise(SIGSEGV);
         },
         ::testing::ExitedWithCode(128 + SIGSEGV), "Fatal Error!");
     const std::string report = folder.read("crash.txt");
-    EXPECT_NE(report.find("\r\nWindow shown: no, music volume 0.000000\r\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("\r\nWindow shown: no, music volume 0.000000, sound output silent\r\n"), std::string::npos)
+        << report;
+}
+
+// The silencing step in the crashed process, called directly (in a child: it silences the
+// process's sound for good): nothing without an application, which the catcher leaves alone.
+TEST_F(CrashedWindowDeathTest, TheCrashedProcessIsSilencedOnlyWithAnApplication)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const std::shared_ptr<platform::Mixer> output = platform::open_audio_output();
+            platform::SampleVoice voice(output, LoudTone());
+            voice.play(true);
+            auto heard = [] {
+                platform::headless::mix_audio(441);
+                const std::vector<std::int16_t> samples = platform::headless::take_captured_audio();
+                return std::any_of(samples.begin(), samples.end(), [](std::int16_t s) { return s != 0; });
+            };
+            const platform::CrashProcessStep step = platform::current_crash_process_step();
+            if (step == nullptr) {
+                std::fputs("no step in the crashed process\n", stderr);
+                std::exit(1);
+            }
+            step();
+            const bool withoutApplication = heard();
+            app_ = std::make_unique<CrashedApplication>();  // registers itself with the catcher
+            step();
+            const bool withApplication = heard();
+            std::fprintf(stderr, "without an application: %s, with one: %s\n", withoutApplication ? "sound" : "silent",
+                         withApplication ? "sound" : "silent");
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "without an application: sound, with one: silent");
 }
 
 const std::string kDelimiter = std::string("--") + kReportBoundary;
