@@ -363,6 +363,24 @@ void read_frame_registers(unw_cursor_t& cursor, StackFrame& frame) {
     }
 }
 
+// Whether a symbol starting at `start` with `size` bytes holds the address; one without a size
+// only its own first byte.
+bool symbol_holds(std::uintptr_t start, std::uint64_t size, std::uintptr_t address) {
+    return address >= start && (size == 0 ? address == start : address - start < size);
+}
+
+// Whether the function libunwind named for the frame (the symbol at `start`) holds the looked-up
+// address. libunwind names the nearest symbol below an address, however far it ends before it:
+// in a stripped module a function without a symbol of its own would bear the name of the last
+// exported one before it. The function's bounds from its unwind information decide (the symbol
+// must start inside them), else a dynamic symbol that holds the address and starts there.
+bool name_holds(unw_cursor_t& cursor, std::uintptr_t start, std::uintptr_t lookup, std::uintptr_t dynamic_start) {
+    unw_proc_info_t procedure {};
+    if (unw_get_proc_info(&cursor, &procedure) == 0 && procedure.start_ip <= lookup && lookup < procedure.end_ip)
+        return start >= procedure.start_ip && start <= lookup;
+    return dynamic_start != 0 && start == dynamic_start;
+}
+
 // Walks from the cursor's frame outwards. The first frame shown is the exact address where
 // its thread stopped when stopped_at_first is set; every other address is a return address.
 std::vector<StackFrame> walk(unw_cursor_t& cursor, int skip, int max_frames, unsigned time_limit_ms,
@@ -391,7 +409,15 @@ std::vector<StackFrame> walk(unw_cursor_t& cursor, int skip, int max_frames, uns
         if (!exact && unw_is_signal_frame(&cursor) <= 0) lookup = ip - 1;
 
         Dl_info module {};
-        const bool have_module = ::dladdr(reinterpret_cast<void*>(lookup), &module) != 0;
+        void* symbol_entry = nullptr;
+        const bool have_module =
+            ::dladdr1(reinterpret_cast<void*>(lookup), &module, &symbol_entry, RTLD_DL_SYMENT) != 0;
+        const auto* dynamic_symbol = static_cast<const ElfW(Sym)*>(symbol_entry);
+        const std::uintptr_t dynamic_start =
+            have_module && module.dli_sname && dynamic_symbol &&
+                    symbol_holds(reinterpret_cast<std::uintptr_t>(module.dli_saddr), dynamic_symbol->st_size, lookup)
+                ? reinterpret_cast<std::uintptr_t>(module.dli_saddr)
+                : 0;
         auto known = names.find(ip);
         if (known != names.end()) {
             frame.function = known->second.first;
@@ -402,12 +428,12 @@ std::vector<StackFrame> walk(unw_cursor_t& cursor, int skip, int max_frames, uns
             while ((result = unw_get_proc_name(&cursor, name.data(), name.size(), &offset)) == -UNW_ENOMEM &&
                    name.size() < 65536)
                 name.resize(name.size() * 2);
-            if (result == 0) {
+            if (result == 0 && name_holds(cursor, ip - offset, lookup, dynamic_start)) {
                 frame.function = demangle(name.data());
                 frame.function_offset = offset;
-            } else if (have_module && module.dli_sname) {
+            } else if (dynamic_start != 0) {
                 frame.function = demangle(module.dli_sname);
-                frame.function_offset = ip - reinterpret_cast<std::uintptr_t>(module.dli_saddr);
+                frame.function_offset = ip - dynamic_start;
             }
             names.emplace(ip, std::make_pair(frame.function, frame.function_offset));
         }

@@ -112,7 +112,9 @@ struct StackFrame {
     std::uintptr_t address = 0;
     std::string module;               // file of the shared object or program
     std::uintptr_t module_offset = 0;
-    std::string function;             // demangled name, empty when unknown
+    // Demangled name of the function that holds the address; empty when no known symbol holds
+    // it (the own functions of a stripped module), so that module and offset name the frame.
+    std::string function;
     std::uintptr_t function_offset = 0;
     // True when address is where the thread stopped; false for a return address.
     bool exact = false;

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/platform/stripped_module.h"
+
 namespace {
 
 using platform::CrashInfo;
@@ -250,6 +252,39 @@ TEST(CaptureStackTest, NamesTheFunctionsOfTheCaller) {
         if (frame.function.find("NamesTheFunctionsOfTheCaller") != std::string::npos) found_test_body = true;
     }
     EXPECT_TRUE(found_test_body);
+}
+
+void capture_into(void* frames) {
+    *static_cast<std::vector<platform::StackFrame>*>(frames) = platform::capture_stack(0, 64);
+    asm volatile("" ::: "memory");
+}
+
+std::string file_name_part(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+// A function without a symbol of its own, past the end of an exported one, is named by its
+// module and offset, not after that exported function; the exported one that holds its frame
+// keeps its name.
+TEST(CaptureStackTest, AFunctionNoSymbolHoldsKeepsItsRawAddress) {
+    std::vector<platform::StackFrame> frames;
+    stripped_module_call(&capture_into, &frames);
+    std::vector<const platform::StackFrame*> in_module;
+    for (const auto& frame : frames)
+        if (file_name_part(frame.module) == "libharvora_test_stripped_module.so") in_module.push_back(&frame);
+    ASSERT_EQ(in_module.size(), 2u);
+    const platform::StackFrame& own = *in_module[0];
+    const platform::StackFrame& exported = *in_module[1];
+    const auto first = reinterpret_cast<std::uintptr_t>(&stripped_module_first);
+    ASSERT_GT(own.address, first) << "the module's own function lies past an exported one";
+    EXPECT_EQ(stripped_module_first(1), 4);
+
+    EXPECT_EQ(own.function, "") << "named after " << own.function;
+    const std::string raw = platform::describe_frame(own);
+    EXPECT_EQ(raw.rfind("libharvora_test_stripped_module.so+0x", 0), 0u) << raw;
+    EXPECT_EQ(raw.find(' '), std::string::npos) << raw;
+
+    EXPECT_EQ(exported.function, "stripped_module_call");
+    const auto call = reinterpret_cast<std::uintptr_t>(&stripped_module_call);
+    EXPECT_EQ(exported.function_offset, exported.address - call);
 }
 
 TEST(CaptureStackTest, SkipAndLimit) {
