@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/crash.h"
 #include "platform/desktop_depth.h"
 #include "platform/message_box.h"
 #include "platform/message_pump.h"
@@ -496,6 +497,35 @@ TEST_F(SdlSmoke, WindowDestroyedByAnotherClientEndsLikeAClose) {
         destroy_window(window);
         pump_messages();
     }
+}
+
+// The crash handler runs in a copy of the crashed process, which shares the crashed process's
+// connection to the display: a window hidden there is the crashed process's own window, and
+// another client finds it hidden while the crash is still being handled.
+WindowId g_crashed_window = 0;
+unsigned long g_crashed_x_window = 0;
+
+void hide_the_crashed_window(const CrashInfo&) {
+    const char* display = std::getenv("HARVORA_SMOKE_DISPLAY");
+    const bool before = platform_test::viewable_for_another_client(display, g_crashed_x_window);
+    hide_window(g_crashed_window);
+    const bool after = platform_test::viewable_for_another_client(display, g_crashed_x_window);
+    std::fprintf(stderr, "the display %s the window, then %s it\n", before ? "shows" : "hides",
+                 after ? "shows" : "hides");
+    std::fflush(stderr);
+}
+
+TEST_F(SdlSmoke, AWindowTheCrashHandlerHidesIsHiddenOnTheDisplay) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            Uint32 sdl_id = 0;
+            open_visible_window("smoke crashed", g_crashed_window, sdl_id);
+            g_crashed_x_window = platform_test::x_window_of(SDL_GetWindowFromID(sdl_id));
+            install_crash_hook(&hide_the_crashed_window);
+            ::raise(SIGSEGV);
+        },
+        ::testing::ExitedWithCode(128 + SIGSEGV), "the display shows the window, then hides it");
 }
 
 // When SDL replaces a window's X window (a window made without OpenGL that then gets the

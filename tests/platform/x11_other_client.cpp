@@ -39,6 +39,15 @@ bool close_as_window_manager(const char* display, SDL_Window* window) {
     return sent != 0;
 }
 
+bool viewable_for_another_client(const char* display, unsigned long x_window) {
+    Display* other = XOpenDisplay(display);
+    if (!other) return false;
+    XWindowAttributes attributes{};
+    const bool viewable = XGetWindowAttributes(other, x_window, &attributes) && attributes.map_state == IsViewable;
+    XCloseDisplay(other);
+    return viewable;
+}
+
 SDL_Window* sdl_window_titled(const char* title) {
     for (Uint32 id = 1; id < 10000; ++id) {
         SDL_Window* w = SDL_GetWindowFromID(id);

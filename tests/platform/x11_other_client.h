@@ -17,6 +17,10 @@ bool destroy_from_another_client(const char* display, SDL_Window* window);
 // done.
 bool close_as_window_manager(const char* display, SDL_Window* window);
 
+// Whether the X window is viewable (mapped, with every ancestor mapped) as a second
+// connection to the display finds it; false when it cannot be asked.
+bool viewable_for_another_client(const char* display, unsigned long x_window);
+
 // SDL's own window of the title; null when there is none.
 SDL_Window* sdl_window_titled(const char* title);
 

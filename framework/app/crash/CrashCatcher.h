@@ -69,8 +69,9 @@ void SetCrashCatcherHost(CrashCatcherHost* host);
 CrashCatcherHost* GetCrashCatcherHost();
 
 // The installed filter: handles the crash and returns, so the process ends. It runs in the
-// copy of the crashed process that the crash hook makes, so the application's HideMainWindow
-// changes the copy's music volume only.
+// copy of the crashed process that the crash hook makes: the application's HideMainWindow
+// there hides the crashed process's own window (the copy shares its connection to the
+// display), but sets the music volume of the copy only.
 void CrashCatcherFilter(const platform::CrashInfo& info);
 // Installed beside the filter and run in the crashed process itself before the copy is made
 // (async-signal-safe): with an application registered, the process's sound goes silent for
