@@ -17,7 +17,7 @@
 
 namespace {
 
-using test_movie::MovieSpec;
+using test_movie::MovieShape;
 
 TEST(TheoraMovie, TheFrameDueAtATimeNeverWraps) {
     constexpr std::uint64_t kMostMs = std::numeric_limits<std::uint64_t>::max();
@@ -45,9 +45,9 @@ TEST(TheoraMovie, TheFrameDueAtATimeNeverWraps) {
 
 class TheoraMovieFiles : public ::testing::Test {
 protected:
-    std::string movie(const std::string& name, const MovieSpec& spec) {
+    std::string movie(const std::string& name, const MovieShape& shape) {
         const std::string path = folder_.file(name);
-        EXPECT_TRUE(test_movie::make_movie(path, spec)) << name;
+        EXPECT_TRUE(test_movie::make_movie(path, shape)) << name;
         return path;
     }
     // Frame k of the movie decoded frame by frame from its start.
@@ -64,7 +64,7 @@ protected:
 TEST_F(TheoraMovieFiles, APictureTooLargeOrARateTooHighIsRefusedWithTheReason) {
     const struct {
         const char* name;
-        MovieSpec spec;
+        MovieShape shape;
         const char* reason;  // empty: it plays
     } cases[] = {
         {"hostile", {4096, 4096, 1000, 1, 1, 3000}, "its picture of 4096 x 4096 pixels is larger than the player shows (2048 a side)"},
@@ -77,7 +77,7 @@ TEST_F(TheoraMovieFiles, APictureTooLargeOrARateTooHighIsRefusedWithTheReason) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string path = movie(std::string(c.name) + ".ogv", c.spec);
+        const std::string path = movie(std::string(c.name) + ".ogv", c.shape);
         std::string why;
         const auto video = platform::TheoraVideo::open(path, &why);
         if (*c.reason == 0) {

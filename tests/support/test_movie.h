@@ -12,7 +12,7 @@ extern char** environ;
 
 namespace test_movie {
 
-struct MovieSpec {
+struct MovieShape {
     int width = 64;  // multiples of 16
     int height = 64;
     std::uint32_t rate_numerator = 12;
@@ -23,14 +23,14 @@ struct MovieSpec {
 
 #ifdef HARVORA_TESTMOVIE
 // Writes the movie to path; false when the tool failed.
-inline bool make_movie(const std::string& path, const MovieSpec& spec) {
+inline bool make_movie(const std::string& path, const MovieShape& shape) {
     std::vector<std::string> words{HARVORA_TESTMOVIE,
-                                   std::to_string(spec.width),
-                                   std::to_string(spec.height),
-                                   std::to_string(spec.rate_numerator),
-                                   std::to_string(spec.rate_denominator),
-                                   std::to_string(spec.coded),
-                                   std::to_string(spec.empty),
+                                   std::to_string(shape.width),
+                                   std::to_string(shape.height),
+                                   std::to_string(shape.rate_numerator),
+                                   std::to_string(shape.rate_denominator),
+                                   std::to_string(shape.coded),
+                                   std::to_string(shape.empty),
                                    path};
     std::vector<char*> arguments;
     for (std::string& word : words) arguments.push_back(word.data());
