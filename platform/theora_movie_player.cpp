@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,9 @@
 namespace platform {
 
 namespace {
+
+// Frames decoded in one turn at most; a movie further behind passes over the frames before.
+constexpr int kMaxDecodedPerTurn = 4;
 
 // Flash's ready states: the movie is loading, and it is loaded whole.
 constexpr int kReadyLoading = 0;
@@ -70,19 +74,19 @@ public:
     void Advance() override {
         if (!video_ || !playing_ || ended_) return;
         const std::uint64_t elapsed = tick_count() - started_tick_;
-        const int due = frame_at(elapsed, video_->rate_numerator(), video_->rate_denominator());
-        bool changed = false;
-        // Frames whose time has passed are decoded and skipped; the one due now is shown.
-        while (shown_ < due) {
-            if (!video_->next_frame(frame_)) {
-                // The last frame stays for its own time, then the movie has ended.
-                ended_ = true;
-                break;
-            }
-            ++shown_;
-            changed = true;
-        }
-        if (changed && events_ != nullptr) events_->OnMovieRepaint(rect_.width > 0 ? &rect_ : nullptr);
+        const std::int64_t due = frame_at(elapsed, video_->rate_numerator(), video_->rate_denominator());
+        if (shown_ >= due) return;
+        // The work of one turn is bounded whatever the file asks for: at most
+        // kMaxDecodedPerTurn frames are decoded, the ones before them are passed over undecoded
+        // (cheap: their bytes are only framed), and only the frame due now becomes pixels.
+        const std::int64_t count = due < std::numeric_limits<std::int64_t>::max() ? due + 1 : due;
+        const int decoded = video_->advance_to(count, kMaxDecodedPerTurn);
+        shown_ = video_->frames_read() - 1;
+        // The last frame stays for its own time, then the movie has ended.
+        if (video_->ended()) ended_ = true;
+        if (decoded == 0) return;
+        video_->picture(frame_);
+        if (events_ != nullptr) events_->OnMovieRepaint(rect_.width > 0 ? &rect_ : nullptr);
     }
 
     void SetRect(const MovieRect& rect) override { rect_ = rect; }
@@ -116,7 +120,7 @@ private:
     MovieEvents* events_;
     std::unique_ptr<TheoraVideo> video_;
     std::vector<std::uint32_t> frame_;
-    int shown_ = -1;  // the frame in frame_, -1 before the first
+    std::int64_t shown_ = -1;  // the frame in frame_, -1 before the first
     bool playing_ = false;
     bool ended_ = false;
     std::uint32_t started_tick_ = 0;  // the tick at which the movie's time was 0

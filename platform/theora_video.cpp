@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "platform/files.h"
 
@@ -12,8 +13,6 @@ namespace platform {
 
 namespace {
 
-// A picture larger than this is refused: a damaged header must not ask for gigabytes.
-constexpr std::uint32_t kMaxSide = 4096;
 // Bytes handed to the Ogg reader at a time.
 constexpr std::size_t kFeedBytes = 4096;
 
@@ -44,7 +43,10 @@ struct TheoraVideo::State {
     th_setup_info* setup = nullptr;
     th_dec_ctx* decoder = nullptr;
     int frames = 0;
+    int decoded = 0;
     bool ended = false;
+    // Frames are passed over up to the next key frame (advance_to).
+    bool passing_over = false;
     // The first video packet, decoded while the headers were read, waits to be shown.
     bool pending_first = false;
 
@@ -141,9 +143,17 @@ struct TheoraVideo::State {
                 break;
             }
         }
-        if (info.pic_width == 0 || info.pic_height == 0 || info.pic_width > kMaxSide || info.pic_height > kMaxSide)
-            return "its picture size is not one the player shows";
+        const std::string size = std::to_string(info.pic_width) + " x " + std::to_string(info.pic_height);
+        if (info.pic_width == 0 || info.pic_height == 0) return "its picture of " + size + " pixels is empty";
+        if (info.pic_width > kMaxMovieSide || info.pic_height > kMaxMovieSide)
+            return "its picture of " + size + " pixels is larger than the player shows (" +
+                   std::to_string(kMaxMovieSide) + " a side)";
         if (info.fps_numerator == 0 || info.fps_denominator == 0) return "its frame rate is 0";
+        // n / d above the limit, compared without a division.
+        if (info.fps_numerator > static_cast<std::uint64_t>(kMaxMovieRate) * info.fps_denominator)
+            return "its frame rate of " + std::to_string(info.fps_numerator) + "/" +
+                   std::to_string(info.fps_denominator) + " frames a second is above the " +
+                   std::to_string(kMaxMovieRate) + " the player shows";
         decoder = th_decode_alloc(&info, setup);
         if (!decoder) return "its video headers are damaged";
         return std::string();
@@ -220,30 +230,86 @@ bool TheoraVideo::next_frame(std::vector<std::uint32_t>& argb) {
     if (!s.decoder || s.ended) return false;
     if (s.pending_first) {
         s.pending_first = false;
-        s.convert(argb);
-        ++s.frames;
-        return true;
+    } else {
+        for (;;) {
+            ogg_packet packet;
+            if (!s.next_packet(packet)) {
+                s.ended = true;
+                return false;
+            }
+            ogg_int64_t granule = 0;
+            const int result = th_decode_packetin(s.decoder, &packet, &granule);
+            if (result == 0 || result == TH_DUPFRAME) break;
+            // A packet the decoder refuses is skipped; the picture stays the last one.
+        }
     }
-    for (;;) {
+    s.convert(argb);
+    ++s.frames;
+    ++s.decoded;
+    return true;
+}
+
+int TheoraVideo::advance_to(std::int64_t count, int max_decoded) {
+    State& s = *state_;
+    int decoded = 0;
+    while (s.decoder && !s.ended && s.frames < count) {
+        if (s.pending_first) {
+            s.pending_first = false;
+            ++s.frames;
+            ++s.decoded;
+            ++decoded;
+            continue;
+        }
         ogg_packet packet;
         if (!s.next_packet(packet)) {
             s.ended = true;
-            return false;
+            break;
         }
+        // An empty packet shows the frame before it again: nothing to decode.
+        if (packet.bytes == 0) {
+            ++s.frames;
+            continue;
+        }
+        // A frame that builds on frames passed over would show faults: after the turn's work
+        // is spent, frames are passed over up to the next key frame, which starts afresh; the
+        // picture stays the last one decoded meanwhile.
+        if (s.passing_over && th_packet_iskeyframe(&packet) != 1) {
+            ++s.frames;
+            continue;
+        }
+        if (decoded >= max_decoded) {
+            s.passing_over = true;
+            ++s.frames;
+            continue;
+        }
+        s.passing_over = false;
         ogg_int64_t granule = 0;
         const int result = th_decode_packetin(s.decoder, &packet, &granule);
+        ++decoded;
+        // A packet the decoder refuses is no frame, as for next_frame.
         if (result == 0 || result == TH_DUPFRAME) {
-            s.convert(argb);
             ++s.frames;
-            return true;
+            ++s.decoded;
         }
-        // A packet the decoder refuses is skipped; the picture stays the last one.
     }
+    return decoded;
 }
 
-int frame_at(std::uint64_t milliseconds, std::uint32_t rate_numerator, std::uint32_t rate_denominator) {
+bool TheoraVideo::ended() const { return state_->ended; }
+
+void TheoraVideo::picture(std::vector<std::uint32_t>& argb) const {
+    if (state_->decoder) state_->convert(argb);
+}
+
+int TheoraVideo::frames_decoded() const { return state_->decoded; }
+
+std::int64_t frame_at(std::uint64_t milliseconds, std::uint32_t rate_numerator, std::uint32_t rate_denominator) {
     if (rate_denominator == 0) return 0;
-    return static_cast<int>((milliseconds * rate_numerator) / (1000ull * rate_denominator));
+    // (ms * n) / (1000 * d) in 128 bits: the product of a 64-bit and a 32-bit number fits.
+    __extension__ typedef unsigned __int128 Wide;
+    const Wide frame = static_cast<Wide>(milliseconds) * rate_numerator / (static_cast<Wide>(1000) * rate_denominator);
+    constexpr auto kLargest = static_cast<Wide>(std::numeric_limits<std::int64_t>::max());
+    return frame > kLargest ? std::numeric_limits<std::int64_t>::max() : static_cast<std::int64_t>(frame);
 }
 
 }  // namespace platform

@@ -2,6 +2,10 @@
 // Ogg Theora video, read frame by frame: the first Theora stream of an Ogg file (other
 // streams, such as its sound, are passed over), each frame turned into ARGB pixels. The file
 // is read whole when it is opened; frames are decoded on demand.
+//
+// A movie is refused when its picture is larger than kMaxMovieSide on a side or its rate above
+// kMaxMovieRate frames a second: a hostile header must not make each frame cost seconds, or
+// ask for a thousand frames a second.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -9,10 +13,13 @@
 
 namespace platform {
 
+inline constexpr std::uint32_t kMaxMovieSide = 2048;
+inline constexpr std::uint32_t kMaxMovieRate = 120;
+
 class TheoraVideo {
 public:
     // The video in the file, or null with the reason in whyNot (not an Ogg file, no Theora
-    // stream in it, damaged headers, a picture too large).
+    // stream in it, damaged headers, a picture too large, a rate too high).
     static std::unique_ptr<TheoraVideo> open(const std::string& path, std::string* whyNot);
     // The same from the bytes of a file.
     static std::unique_ptr<TheoraVideo> from_bytes(std::vector<std::uint8_t> bytes, std::string* whyNot);
@@ -30,8 +37,21 @@ public:
     // Decodes the next frame into `argb` (width x height, rows top down, opaque). False at the
     // end of the stream, or where the data breaks off (the frames before it stay valid).
     bool next_frame(std::vector<std::uint32_t>& argb);
-    // Frames decoded so far.
+    // Reads on until `count` frames have been read (or the stream ends), with at most
+    // `max_decoded` packets decoded: the work is bounded however far behind the caller is.
+    // Empty frames (which show the one before again) cost nothing; once the decoding is spent,
+    // the frames up to the next key frame are passed over undecoded, the picture staying the
+    // last one decoded, so no frame is decoded on top of one that was passed over. The number
+    // of packets decoded (0: the picture did not change). Not to be mixed with next_frame.
+    int advance_to(std::int64_t count, int max_decoded);
+    // The stream ended: a frame was asked for after its last one.
+    bool ended() const;
+    // The frame decoded last as ARGB pixels (as next_frame gives them).
+    void picture(std::vector<std::uint32_t>& argb) const;
+    // Frames decoded or passed over so far.
     int frames_read() const;
+    // Frames decoded so far (not those passed over, nor the empty ones advance_to skipped).
+    int frames_decoded() const;
     // Back to before the first frame.
     void rewind();
 
@@ -42,6 +62,8 @@ private:
 };
 
 // The frame shown at `milliseconds` into a video of that rate: frame k lies from k / rate on.
-int frame_at(std::uint64_t milliseconds, std::uint32_t rate_numerator, std::uint32_t rate_denominator);
+// Exact for every input (no step of it wraps); a frame number past the largest std::int64_t
+// gives that number.
+std::int64_t frame_at(std::uint64_t milliseconds, std::uint32_t rate_numerator, std::uint32_t rate_denominator);
 
 }  // namespace platform

@@ -52,10 +52,10 @@ int EntityCharacter(std::wstring_view name) {
     return kNoCharacter;
 }
 
-// Decodes text into result (which it appends to). With stopAtUnknown it stops at the first
-// unknown name and answers where its '&' is; otherwise that name gives a lone '&'. npos when
-// the whole text was decoded.
-std::size_t Decode(std::wstring_view text, std::wstring& result, bool stopAtUnknown) {
+// Decodes text into result (which it appends to); an unknown name gives a lone '&'. Answers
+// where the first unknown name's '&' is, npos when every name was known.
+std::size_t Decode(std::wstring_view text, std::wstring& result) {
+    std::size_t firstUnknown = std::wstring_view::npos;
     result.reserve(result.size() + text.size());
     std::size_t i = 0;
     while (i < text.size()) {
@@ -71,31 +71,28 @@ std::size_t Decode(std::wstring_view text, std::wstring& result, bool stopAtUnkn
             break;
         }
         const int character = EntityCharacter(text.substr(i + 1, semicolon - i - 1));
-        if (character == kNoCharacter && stopAtUnknown) return ampersand;
+        if (character == kNoCharacter && firstUnknown == std::wstring_view::npos) firstUnknown = ampersand;
         result.push_back(character == kNoCharacter ? L'&' : static_cast<wchar_t>(character));
         i = semicolon + 1;
     }
-    return std::wstring_view::npos;
+    return firstUnknown;
 }
 
 }  // namespace
 
 std::wstring DecodeXmlEntities(std::wstring_view text) {
     std::wstring result;
-    Decode(text, result, false);
+    Decode(text, result);
     return result;
 }
 
 bool DecodeXmlEntitiesInPlace(std::wstring& text, std::wstring* unknown) {
     if (text.find(L'&') == std::wstring::npos) return true;
     std::wstring result;
-    const std::size_t bad = Decode(text, result, true);
-    if (bad != std::wstring::npos) {
-        if (unknown) unknown->assign(text, bad, text.find(L';', bad) - bad + 1);
-        return false;
-    }
+    const std::size_t bad = Decode(text, result);
+    if (bad != std::wstring::npos && unknown) unknown->assign(text, bad, text.find(L';', bad) - bad + 1);
     text = std::move(result);
-    return true;
+    return bad == std::wstring::npos;
 }
 
 }  // namespace Lumo

@@ -18,8 +18,8 @@ namespace Lumo {
 std::wstring DecodeXmlEntities(std::wstring_view text);
 
 // The same, in place; a text without '&' is left as it is, without a copy. False for a text
-// holding an unknown name: the text is then unchanged, and `unknown` (when given) holds the
-// first such reference as written, from its '&' to its ';'.
+// holding an unknown name (decoded all the same, each such name a lone '&'): `unknown` (when
+// given) then holds the first one as written, from its '&' to its ';'.
 bool DecodeXmlEntitiesInPlace(std::wstring& text, std::wstring* unknown = nullptr);
 
 }  // namespace Lumo

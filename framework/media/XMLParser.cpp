@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "framework/base/Diagnostics.h"
 #include "framework/base/StringUtils.h"
 #include "framework/base/XmlEntities.h"
 #include "framework/media/PakFileFunctions.h"
@@ -13,8 +14,10 @@ namespace {
 
 constexpr std::size_t kBlockSize = 64 * 1024;
 constexpr int kReplacementChar = 0xFFFD;
-// An unknown entity is named in the error up to this many characters.
+// An unknown entity is named in a warning up to this many characters.
 constexpr std::size_t kShownEntityLength = 40;
+// The unknown entities of one document named in warnings; the rest are read without a word.
+constexpr int kToldUnknownEntities = 5;
 
 // White space as the parser knows it: ASCII only, as everywhere in the program.
 bool IsSpace(int c) { return c == ' ' || (c >= 0x09 && c <= 0x0D); }
@@ -36,6 +39,8 @@ void XMLParser::ResetState() {
     pendingName_.clear();
     filled_ = nullptr;
     failedOnDepth_ = false;
+    unknownEntities_ = 0;
+    warnings_.clear();
     currentLine_ = 1;
     elementLine_ = 1;
     failed_ = false;
@@ -268,46 +273,43 @@ struct XMLParser::StartTagState {
         attributeValue.clear();
     }
 
-    // The attribute's value as stored (a later one of the same name replaces it), or null
-    // when the parser failed on an entity.
-    static std::wstring* Store(XMLParser& parser, XMLElement& element, const std::wstring& name,
+    // The attribute's value as stored (a later one of the same name replaces it).
+    static std::wstring& Store(XMLParser& parser, XMLElement& element, const std::wstring& name,
                                const std::wstring& value) {
         auto& spare = parser.spareAttributes_;
         if (spare.empty()) {
             std::wstring key = name;
-            if (!parser.Decode(key)) return nullptr;
+            parser.Decode(key);
             std::wstring decoded = value;
-            if (!parser.Decode(decoded)) return nullptr;
+            parser.Decode(decoded);
             std::wstring& stored = element.attributes[std::move(key)];
             stored = std::move(decoded);
-            return &stored;
+            return stored;
         }
         // A node of an earlier element: its texts keep their buffers.
         auto node = std::move(spare.back());
         spare.pop_back();
         node.key().assign(name);
         node.mapped().assign(value);
-        if (!parser.Decode(node.key()) || !parser.Decode(node.mapped())) {
-            spare.push_back(std::move(node));
-            return nullptr;
-        }
+        parser.Decode(node.key());
+        parser.Decode(node.mapped());
         auto inserted = element.attributes.insert(std::move(node));
         if (!inserted.inserted) {
             inserted.position->second.swap(inserted.node.mapped());
             spare.push_back(std::move(inserted.node));
         }
-        return &inserted.position->second;
+        return inserted.position->second;
     }
 
     // A blank inside a start tag ends an attribute once something follows it: the next
-    // attribute's name, or the tag's end. False when the parser failed on an entity.
-    bool ApplyPendingSpace(XMLParser& parser, XMLElement& element, int c) {
-        if (!pendingSpace) return true;
+    // attribute's name, or the tag's end.
+    void ApplyPendingSpace(XMLParser& parser, XMLElement& element, int c) {
+        if (!pendingSpace) return;
         pendingSpace = false;
         if (!readingAttribute || (!readingValue && c != '=') ||
             (readingValue && (!attributeValue.empty() || closingQuoteSeen))) {
             if (readingAttribute) {
-                if (!Store(parser, element, attributeName, attributeValue)) return false;
+                Store(parser, element, attributeName, attributeValue);
                 attributeName.clear();
                 attributeValue.clear();
             } else {
@@ -315,7 +317,6 @@ struct XMLParser::StartTagState {
             }
             readingValue = false;
         }
-        return true;
     }
 };
 
@@ -378,7 +379,10 @@ int XMLParser::ReadElementOnce(XMLElement& element) {
             continue;
         }
         if (element.kind == ElementKind::Instruction) {
-            if (TakeInstructionChar(element, c)) return Decode(element.value) ? kElementRead : kNothingRead;
+            if (TakeInstructionChar(element, c)) {
+                Decode(element.value);
+                return kElementRead;
+            }
             continue;
         }
 
@@ -392,7 +396,8 @@ int XMLParser::ReadElementOnce(XMLElement& element) {
         } else if (c == '<') {
             if (element.kind == ElementKind::Text) {
                 pushback_.push_back(u'<');
-                return Decode(element.value) ? kElementRead : kNothingRead;
+                Decode(element.value);
+                return kElementRead;
             }
             if (element.kind == ElementKind::None) {
                 element.kind = ElementKind::StartTag;
@@ -427,7 +432,7 @@ int XMLParser::ReadElementOnce(XMLElement& element) {
             elementLine_ = currentLine_;
         }
         if (element.kind == ElementKind::StartTag) {
-            if (!tag.ApplyPendingSpace(*this, element, c)) return kNothingRead;
+            tag.ApplyPendingSpace(*this, element, c);
             // Quote characters never get here: they are not taken inside a tag.
             const Run run = tag.inQuotes ? Run::Quoted : Run::TagText;
             if (!tag.readingAttribute) {
@@ -477,10 +482,9 @@ int XMLParser::FinishStartTag(XMLElement& element, StartTagState& tag) {
         selfClosing = true;
     } else {
         // A blank before '>' ends the last attribute: its value keeps a final '/'.
-        if (!tag.ApplyPendingSpace(*this, element, '>')) return kNothingRead;
+        tag.ApplyPendingSpace(*this, element, '>');
         if (!tag.attributeName.empty()) {
-            std::wstring* const last = StartTagState::Store(*this, element, tag.attributeName, tag.attributeValue);
-            if (last == nullptr) return kNothingRead;
+            std::wstring* const last = &StartTagState::Store(*this, element, tag.attributeName, tag.attributeValue);
             // A value ending in '/' right before '>' marks a self-closing tag.
             if (!last->empty() && last->back() == L'/') {
                 // The value is decoded again from its text as written: decoding the decoded
@@ -518,7 +522,8 @@ int XMLParser::FinishStartTag(XMLElement& element, StartTagState& tag) {
     }
     pendingChange_ = PathChange::Open;
     pendingName_.assign(element.value);  // as written, in its kept buffer
-    return Decode(element.value) ? kElementRead : kNothingRead;
+    Decode(element.value);
+    return kElementRead;
 }
 
 int XMLParser::FinishEndTag(XMLElement& element) {
@@ -532,17 +537,22 @@ int XMLParser::FinishEndTag(XMLElement& element) {
         return kNothingRead;
     }
     pendingChange_ = PathChange::Close;
-    return Decode(element.value) ? kElementRead : kNothingRead;
+    Decode(element.value);
+    return kElementRead;
 }
 
-bool XMLParser::Decode(std::wstring& text) {
+void XMLParser::Decode(std::wstring& text) {
     std::wstring unknown;
-    if (DecodeXmlEntitiesInPlace(text, &unknown)) return true;
+    if (DecodeXmlEntitiesInPlace(text, &unknown)) return;
+    // The document is still read: a stray name costs its character, not the whole file.
+    ++unknownEntities_;
+    if (unknownEntities_ > kToldUnknownEntities) return;
     if (unknown.size() > kShownEntityLength) unknown = unknown.substr(0, kShownEntityLength) + L"...";
-    // Nothing is read after a failure: the line tells the caller where the entity is.
-    currentLine_ = elementLine_;
-    Fail(L"Unknown Entity '" + unknown + L"'");
-    return false;
+    std::string warning = "'" + fileName_ + "' line " + std::to_string(elementLine_) + ": the unknown entity '" +
+                          NarrowString(unknown) + "' is read as '&'";
+    if (unknownEntities_ == kToldUnknownEntities) warning += " (further unknown entities of the file are not named)";
+    DebugPrint(L"XML: %hs\n", warning.c_str());
+    warnings_.push_back(std::move(warning));
 }
 
 }  // namespace Lumo

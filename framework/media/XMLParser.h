@@ -15,7 +15,9 @@
 // surrogate pair, whose value does not fit one unit, are read whole and give U+FFFD.
 //
 // An '&' with a ';' after it that names no entity and no character (in a name, an attribute or
-// a text) fails the document ("Unknown Entity '&name;'"), at the line its element begins on.
+// a text) reads as a lone '&' (the name and the ';' are dropped) and the document reads on; a
+// warning (GetWarnings, and the debugger output) names the file, the line its element begins
+// on and the entity, for the first few of a document.
 //
 // A start tag that would open more than kMaxDepth levels fails the document ("Elements
 // Nested Deeper Than 256"): every reader above keys or nests its values by the element path,
@@ -83,6 +85,9 @@ public:
     std::wstring GetErrorText() const { return errorText_; }
     std::string GetFileName() const { return fileName_; }
     std::int32_t GetCurrentLine() const { return currentLine_; }
+    // What was read in a way the writer may not have meant, one text each, naming the file and
+    // the line ("'skin.xml' line 3: the unknown entity '&foo;' is read as '&'").
+    const std::vector<std::string>& GetWarnings() const { return warnings_; }
 
     void Fail(std::wstring_view text);
 
@@ -132,9 +137,9 @@ private:
     int FinishStartTag(XMLElement& element, StartTagState& tag);
     // At the '>' of an end tag: it must close the innermost open element.
     int FinishEndTag(XMLElement& element);
-    // Decodes the entities of a text of the element being read; false, with the parser failed
-    // at the line the element began on, for an unknown one.
-    bool Decode(std::wstring& text);
+    // Decodes the entities of a text of the element being read; an unknown one gives a lone
+    // '&' and a warning naming the file and the line the element began on.
+    void Decode(std::wstring& text);
     // The path changes an element makes take effect when the next one is read, so the path
     // handed out with it stays as it was.
     void ApplyPendingPathChange();
@@ -146,6 +151,9 @@ private:
     std::wstring errorText_;
     bool failed_ = false;
     bool failedOnDepth_ = false;
+    // Unknown entities met in the document so far.
+    int unknownEntities_ = 0;
+    std::vector<std::string> warnings_;
     std::int32_t currentLine_ = 0;
     // The line on which the element being read began (its '<' or its text's first character).
     std::int32_t elementLine_ = 0;

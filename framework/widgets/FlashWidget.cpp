@@ -44,11 +44,13 @@ FlashWidget::~FlashWidget()
 
 void FlashWidget::StartMovie(const std::string& path)
 {
+    loadProblem_.clear();
     if (player_ == nullptr)
         return;
     const std::string absolute = MakeAbsolutePath(path);
     if (!player_->Load(absolute)) {
-        DebugPrint(L"Movie widget: %hs; only its backdrop is shown.\n", player_->LoadProblem().c_str());
+        loadProblem_ = player_->LoadProblem();
+        DebugPrint(L"Movie widget: %hs; only its backdrop is shown.\n", loadProblem_.c_str());
         return;
     }
     if (pauseCount == 0 && !player_->Play())

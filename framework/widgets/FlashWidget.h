@@ -45,6 +45,9 @@ public:
     void OnMouseDrag(int localX, int localY) override;
 
     bool HasPlayer() const { return player_ != nullptr; }
+    // Why the movie StartMovie was given last cannot be played (naming the file); empty when it
+    // loaded, or when there is no player.
+    const std::string& LoadProblem() const { return loadProblem_; }
 
     int playState = kStopped;
     int id;
@@ -70,6 +73,7 @@ private:
 
     std::unique_ptr<platform::MoviePlayer> player_;
     std::unique_ptr<MemoryImage> offscreenImage_;
+    std::string loadProblem_;
 };
 
 }  // namespace Lumo

@@ -13,6 +13,7 @@
 #include "foundation/log_levels.h"
 #include "framework/app/crash/CrashCatcher.h"
 #include "framework/base/AppDataFolders.h"
+#include "framework/media/AppMedia.h"
 #include "game/app/game_parts.h"
 #include "game/app/session_screens.h"
 #include "game/base/data_paths.h"
@@ -50,6 +51,8 @@ namespace {
 const char* const crash_window_program = "harvora-crash-window";
 const char* const app_data_subfolder = "\\Tovek\\Harvora\\";
 const char* const icon_file = "data/images/app_icon.png";
+// The archive the framework's start-up adds; what it found wrong with it is kept.
+const char* const main_archive = "main.pak";
 
 // The type of the exception being handled, readable.
 std::string current_exception_type() {
@@ -152,17 +155,21 @@ void GameEntry::start(App& app) {
     tandry::set_path_postfix(postfix);
     step("stale_temporaries");
     remove_stale_temporaries(app);
-    step("properties");
-    load_property_files(app);
-    step("skins");
-    create_skins(app);
-    step("options");
-    apply_options(app);
-    step("title");
-    if (tandry::Skin* main_skin = tandry::skin()) {
-        app.title = main_skin->text("root/app/@title");
-        if (app.mainWindow != 0) platform::set_window_title(app.mainWindow, utf8_of(app.title));
-    }
+    // The skins load the fonts and pictures of the archives: a damaged game folder fails here.
+    guarded(app, [&] {
+        step("properties");
+        load_property_files(app);
+        step("skins");
+        create_skins(app);
+        step("options");
+        apply_options(app);
+        step("title");
+        if (tandry::Skin* main_skin = tandry::skin()) {
+            app.title = main_skin->text("root/app/@title");
+            if (app.mainWindow != 0) platform::set_window_title(app.mainWindow, utf8_of(app.title));
+        }
+    });
+    if (failed_) return;
     step("session");
     register_game_starters();
     session_ = std::make_unique<GameSession>(app, default_session_screens(), default_game_parts());
@@ -201,14 +208,27 @@ void GameEntry::guarded(App& app, Work work) {
         work();
         return;
     } catch (const std::exception& e) {
-        report_exception(e);
+        if (!report_damaged_archive(e.what())) report_exception(e);
     } catch (...) {
         const std::string type = current_exception_type();
-        report_error(("An exception of the type '" + type + "' ended the game.").c_str(), type.c_str());
+        const std::string text = "An exception of the type '" + type + "' ended the game.";
+        if (!report_damaged_archive(text)) report_error(text.c_str(), type.c_str());
     }
     failed_ = true;
     // The pre-shutdown callbacks run and the settings are kept as after a normal end.
     app.Shutdown();
+}
+
+bool GameEntry::report_damaged_archive(const std::string& failure) const {
+    // With the main archive damaged, whatever failed is most likely a file that was in it: the
+    // player learns which file to blame and what to do, not the failure's class name.
+    Lumo::AppMedia* media = Lumo::GetAppMedia();
+    const std::string problem = media != nullptr ? media->ArchiveProblem(main_archive) : std::string();
+    if (problem.empty()) return false;
+    error_log.default_stream() << "The game cannot go on: " << problem << " (" << failure << ")" << std::endl;
+    platform::show_message_box("Error", problem + ".\n\nThe game cannot go on. Please install the game again.",
+                               platform::MessageBoxButtons::Ok, platform::MessageBoxIcon::Error);
+    return true;
 }
 
 void GameEntry::remove_stale_temporaries(App& app) {

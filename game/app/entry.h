@@ -50,9 +50,11 @@ public:
     GameEntry& operator=(const GameEntry&) = delete;
 
     // The whole program. Without "play.url" beside the program a box says the installation is
-    // damaged and nothing else happens. An exception of any kind out of the first screen, the
-    // menu music or the main loop is shown in the error report box, the whole shutdown runs
-    // and the result is 1; exceptions before the first screen pass on.
+    // damaged and nothing else happens. An exception of any kind out of the property files,
+    // the skins, the options, the first screen, the menu music or the main loop is shown in
+    // the error report box (with a damaged main archive, a box that names the archive and
+    // says to install the game again), the whole shutdown runs and the result is 1;
+    // exceptions out of the application's initialisation pass on.
     int run();
 
     // "play.url" lies in the program's folder; the box when it does not.
@@ -84,6 +86,10 @@ private:
     // Runs the work; an exception is reported, the application shut down and failed() set.
     template <class Work>
     void guarded(App& app, Work work);
+    // When the main archive was found damaged: the box that names it and says to install the
+    // game again (the failure itself goes into the log), and true. False, with nothing shown,
+    // when the archive is sound or missing.
+    bool report_damaged_archive(const std::string& failure) const;
     // The place where the in-house libraries that plug into the application are installed:
     // the live layout editor's hooks (tandry/editor) and the mesh-animation player (tandry/a3d).
     void install_library_hooks(App& app);

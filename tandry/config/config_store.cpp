@@ -160,6 +160,7 @@ bool ConfigStore::load(const std::string& file_name) {
         auto& pairs = parent.descend(narrow_text(element.value)).value;
         for (const auto& [name, value] : element.attributes) pairs.emplace_back(narrow_text(name), narrow_text(value));
     }
+    log_xml_warnings(parser);
     if (parser.HasFailed()) {
         const std::string problem =
             "line " + std::to_string(parser.GetCurrentLine()) + ": " + narrow_text(parser.GetErrorText());

@@ -1,6 +1,9 @@
 #include "tandry/screens/logo_fader_screen.h"
 
 #include <algorithm>
+#include <ostream>
+
+#include "foundation/log.h"
 
 #include "framework/app/LumoAppBase.h"
 #include "framework/display/Graphics.h"
@@ -118,6 +121,8 @@ bool FlashLogoFaderObject::prepare() {
     const math::Dimensions2I size = window_size();
     impl_->flash.Resize(0, 0, size.width, size.height);
     impl_->flash.StartMovie(movie_path_);
+    if (const std::string& problem = impl_->flash.LoadProblem(); !problem.empty())
+        warning_log.default_stream() << "The logo movie cannot be played: " << problem << std::endl;
     // The movie plays from the first time it is drawn, not from the update its turn came.
     impl_->flash.HoldPlayback();
     impl_->fader.Resize(0, 0, size.width, size.height);

@@ -222,8 +222,8 @@ TEST(DecodeXmlEntitiesTest, Table) {
     }
 }
 
-// In place, a name that stands for no character is reported as written, and the text is left
-// as it was.
+// In place, a name that stands for no character is reported as written, and the text is
+// decoded all the same, the name a lone '&'.
 TEST(DecodeXmlEntitiesTest, InPlaceReportsTheFirstUnknownName) {
     const struct {
         const wchar_t* in;
@@ -234,10 +234,11 @@ TEST(DecodeXmlEntitiesTest, InPlaceReportsTheFirstUnknownName) {
         {L"AT&T", L"AT&T", L""},
         {L"", L"", L""},
         {L"&amp;amp;", L"&amp;", L""},
-        {L"caf&eacute; &foo;", L"caf&eacute; &foo;", L"&eacute;"},
-        {L"&lt;&#0;", L"&lt;&#0;", L"&#0;"},
-        {L"a & b; c", L"a & b; c", L"& b;"},
-        {L"&&lt;", L"&&lt;", L"&&lt;"},
+        {L"caf&eacute; &foo;", L"caf& &", L"&eacute;"},
+        {L"&lt;&#0;", L"<&", L"&#0;"},
+        {L"a & b; c", L"a & c", L"& b;"},
+        {L"&&lt;", L"&", L"&&lt;"},
+        {L"&x;&amp;&y;", L"&&&", L"&x;"},
     };
     for (const auto& c : cases) {
         std::wstring text = c.in;

@@ -96,6 +96,53 @@ TEST(ProgramMessages, ADamagedMainArchiveIsNamed) {
     }
 }
 
+// A main.pak emptied, cut in half or overwritten with zeros: whether the fonts of the first
+// skins (without the loading screen) or the loading screen's pictures (with it) are the first
+// to fail, the game ends with one box that names the archive and says to install the game
+// again, and exit code 1; it does not crash.
+TEST(ProgramMessages, ADamagedMainArchiveEndsTheGameWithABoxThatNamesIt) {
+    test_support::TempFolder temp("damaged-pak-box");
+    const std::string whole = program_test::whole_file(kGameFolder + "/main.pak");
+    ASSERT_GT(whole.size(), 1000u);
+    const struct {
+        const char* what;
+        std::string bytes;
+    } archives[] = {
+        {"emptied", ""},
+        {"cut in half", whole.substr(0, whole.size() / 2)},
+        {"zeroed", std::string(whole.size(), '\0')},
+    };
+    for (const auto& archive : archives) {
+        for (const bool load_progress : {false, true}) {
+            const std::string name = std::string(archive.what) + (load_progress ? " with" : " without") + " progress";
+            SCOPED_TRACE(name);
+            test_support::TempFolder home("damaged-pak-box-home");
+            const std::string folder = temp.make_folder(name);
+            temp.write(name + "/main.pak", archive.bytes);
+            // The application configuration's writable copy, read instead of the shipped one.
+            home.write("data/Tovek/Harvora/sample/config/config.cfg.xml",
+                       std::string("<root><app dt=\"0.01\"/><debug show_load_progress=\"") +
+                           (load_progress ? "true" : "false") + "\"/></root>\n");
+            program_test::Launch launch = launch_at(home, "output", folder);
+            program_test::Running program = program_test::start_program(launch);
+            const auto status = program.end_within(program_test::program_end_limit);
+            const std::string output = program_test::whole_file(launch.output);
+            EXPECT_TRUE(program_test::exited_with(status, 1)) << program_test::exit_text(status) << "\n" << output;
+            EXPECT_EQ(output.find("crashed"), std::string::npos) << output;
+            // One box, the archive's.
+            const std::size_t box = output.find("[message box, error] Error\nmain.pak ");
+            ASSERT_NE(box, std::string::npos) << output;
+            const std::string text = output.substr(box, output.find("[answered", box) - box);
+            EXPECT_NE(text.find("Please install the game again."), std::string::npos) << text;
+            std::size_t boxes = 0;
+            for (std::size_t at = output.find("[message box"); at != std::string::npos;
+                 at = output.find("[message box", at + 1))
+                ++boxes;
+            EXPECT_EQ(boxes, 1u) << output;
+        }
+    }
+}
+
 TEST(ProgramMessages, ASecondStartSaysTheProgramRunsAndEnds) {
     test_support::TempFolder temp("second-start");
     const program_test::Launch first_launch = launch_at(temp, "first");
