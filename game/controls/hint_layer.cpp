@@ -32,6 +32,8 @@ const Lumo::Color hint_green(55, 255, 59);
 const Lumo::Color hint_purple(155, 55, 255);
 // The warnings show at most once in this many milliseconds.
 constexpr std::int64_t warning_pause_ms = 3000;
+// The rising texts' outline: the ink of the sample's pictures, one pixel around each glyph.
+const Lumo::Color outline_ink(74, 55, 40);
 
 Lumo::Font* points_font() { return tandry::skin()->font("root/float_points/font"); }
 Lumo::Font* event_font() { return tandry::skin()->font("root/bonus_events_white/font"); }
@@ -141,7 +143,9 @@ void HintLayer::Impl::on_update(float dt) {
         it->rise += 50.0f * dt;
         while (it->rise > 1.0f) {
             const math::Point2I at = it->spot->position();
-            it->spot->set_position(math::Point2I(at.x, at.y - 1));
+            // A text at the area's top edge stays there.
+            if (bounds_.height <= 0 || at.y > 0)
+                it->spot->set_position(math::Point2I(at.x, at.y - 1));
             it->rise -= 1.0f;
         }
         it->life -= dt;
@@ -331,7 +335,19 @@ HintLayer::Impl::FloatingText& HintLayer::Impl::add_text(Lumo::Font* font, const
     entry.colour = color;
     entry.spot->set_text(text);
     entry.spot->set_dimensions(entry.spot->text_dimensions());
-    entry.spot->set_position(position);
+    // Wholly inside the area: a text that would cross its edge moves in by as much.
+    const math::Dimensions2I size = entry.spot->dimensions();
+    math::Point2I at = position;
+    if (bounds_.width > 0)
+        at.x = std::clamp(at.x, 0, std::max(0, bounds_.width - size.width));
+    if (bounds_.height > 0)
+        at.y = std::clamp(at.y, 0, std::max(0, bounds_.height - size.height));
+    entry.spot->set_position(at);
+    entry.outline = std::make_shared<tandry::StringSpot>();
+    entry.outline->set_font(font);
+    entry.outline->set_color(outline_ink);
+    entry.outline->set_text(text);
+    entry.outline->set_dimensions(size);
     floating_texts_.push_back(std::move(entry));
     return floating_texts_.back();
 }
@@ -363,7 +379,16 @@ void HintLayer::Impl::draw(Lumo::Graphics& graphics) {
     for (auto& [plant, record] : vegetation_hearts_) record.row->draw(graphics);
     for (auto& [plant, bar] : water_bars_) bar.row->draw(graphics);
     graphics.SetColor(saved);
-    for (FloatingText& text : floating_texts_) text.spot->draw(graphics);
+    static constexpr int around[8][2] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}};
+    for (FloatingText& text : floating_texts_) {
+        const math::Point2I at = text.spot->position();
+        if (text.outline)
+            for (const auto& offset : around) {
+                text.outline->set_position(math::Point2I(at.x + offset[0], at.y + offset[1]));
+                text.outline->draw(graphics);
+            }
+        text.spot->draw(graphics);
+    }
 }
 
 HintLayer::HintLayer(tandry::Control* parent, Zeda* farm)
@@ -392,6 +417,12 @@ void HintLayer::show_hunger(Vegetation* vegetation) { impl_->show_hunger(vegetat
 void HintLayer::clear() { impl_->clear_records(); }
 
 void HintLayer::on_draw(Lumo::Graphics& graphics) { impl_->draw(graphics); }
+
+void HintLayer::on_dimensions_changed() {
+    Control::on_dimensions_changed();
+    if (impl_)
+        impl_->set_bounds(dimensions());
+}
 
 bool HintLayer::describe_look(Lumo::DrawnLook& look) const { return look_.describe(*this, look); }
 

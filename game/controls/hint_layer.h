@@ -48,6 +48,8 @@ public:
     void clear();
 
     void on_draw(Lumo::Graphics& graphics) override;
+    // The rising texts keep inside the layer's new area.
+    void on_dimensions_changed() override;
     bool describe_look(Lumo::DrawnLook& look) const override;
     bool changed_areas(std::vector<Lumo::Rect>& areas) const override;
 

@@ -4,7 +4,8 @@
 // Each reward the farm tells (game/zeda/farm_rewards.h) rises over the field: a plain one as
 // "+<experience>", a bonus as its text (a fast one with " x<n>" for the running count of fast
 // work) over the "+<experience>". The warnings show at most once in 3 seconds
-// (tovek::TickTimer on the process's clock).
+// (tovek::TickTimer on the process's clock). Every text lies wholly inside the layer's area, at
+// its start and while it rises, and is drawn with a dark outline so that it reads on the grass.
 #include <cstdint>
 #include <list>
 #include <memory>
@@ -60,6 +61,8 @@ public:
     };
     struct FloatingText {
         std::shared_ptr<tandry::StringSpot> spot;
+        // The same text in the outline's colour, drawn around the text beneath it.
+        std::shared_ptr<tandry::StringSpot> outline;
         Lumo::Color colour;
         float life = 1.0f;
         float rise = 0.0f;
@@ -84,6 +87,8 @@ public:
     void on_farm_reward(const FarmReward& reward) override;
 
     void show_hunger(Vegetation* vegetation);
+    // The area the texts keep inside, from (0, 0); none (the default) keeps them nowhere.
+    void set_bounds(const math::Dimensions2I& bounds) { bounds_ = bounds; }
     // Where the moments' bursts start (the layer's particles); none: no bursts.
     void set_effects(tandry::StaticParticles* effects) { effects_ = effects; }
     // Every record, text and burst goes.
@@ -119,6 +124,7 @@ private:
     void burst(const char* emitter, const math::Point2I& at);
 
     Zeda* farm_;
+    math::Dimensions2I bounds_{0, 0};
     tandry::StaticParticles* effects_ = nullptr;
     Records<Bug, BugHearts> bug_hearts_;
     Records<Vegetation, VegetationHearts> vegetation_hearts_;

@@ -138,6 +138,9 @@ ItemStatControl::ItemStatControl(tandry::Control* parent, Game& game)
     exp_button_->set_callback([this] { open_level_up(); });
     experience_picture_ = ResourceManager::instance().get_image("common", "data/game/level_up/exp_progress");
     experience_bar_->set_progress_image(experience_picture_.get());
+    // The bar's slot in the board is narrower than the level-up panel's bar: its own glass.
+    if (auto glass = ResourceManager::instance().get_image("common", "data/game/level_up/exp_glass"))
+        experience_bar_->set_glass_image(std::move(glass));
     bind_counter_style(*water_count_);
     bind_counter_style(*product_count_);
     bind_counter_style(*money_count_);
@@ -211,7 +214,8 @@ void ItemStatControl::refresh_products(const InventoryManager& inventory) {
     Zeda* farm = stat_farm(game_);
     const int capacity = farm ? farm->product_storage_capacity() : 0;
     const InventorySection* products = inventory.section("product");
-    const int count = products ? products->total_count() : 0;
+    // Flowers laid into an order stay the player's until the order is paid.
+    const int count = (products ? products->total_count() : 0) + (farm ? farm->flowers_in_orders() : 0);
     refresh_counter(*product_count_, with_capacity(count, capacity), "root/particles/products-changes");
 }
 
@@ -220,6 +224,8 @@ void ItemStatControl::refresh_money() {
 }
 
 void ItemStatControl::on_calculate(float) {
+    // A paid order takes its flowers without a change of the inventory.
+    refresh_products(product_inventory_);
     // Money that came back to its amount between two updates is no change.
     if (game_.money() == polled_money_)
         return;

@@ -1,10 +1,12 @@
 #pragma once
 // The statistics bar of the farm, town and shop views: the day, the money, the water and
-// product counts (with the storages' capacities while "options/@show_capacity" is on), the
+// product counts (the flowers the player holds: those in the boxes and those laid into the
+// farm's unpaid bouquet orders; with the storages' capacities while "options/@show_capacity"
+// is on), the
 // experience bar with the hero's level, a menu button and an invisible area over the
 // experience bar that opens the view-only level-up screen. A count that changes after the
-// first fill bursts particles at its place: the stored counts as they change, the money when
-// an update finds it changed; a draw only shows the texts. C switches the capacities; with
+// first fill bursts particles at its place: the stored counts as they change (the flowers also
+// when an update finds them changed), the money when an update finds it changed; a draw only shows the texts. C switches the capacities; with
 // "debug/@cheats_enabled" E adds 100 experience, M 1000 money and Z empties the purse. The bar
 // never takes a key.
 //

@@ -1,5 +1,6 @@
 #include "game/screens/bouquets_screen.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <ostream>
@@ -39,10 +40,21 @@ namespace {
 const char* const bouquets_root = "root/bouquets_screen";
 const char* const gift_product = "p_romashka_1";
 const int gift_count = 4;
+// How long a refused flower's note shows, in seconds.
+constexpr float refusal_seconds = 3.0f;
+// The note's colour: a dark red that reads on the parchment.
+const Lumo::Color refusal_color(150, 40, 35, 255);
 
 bool is_gift_flower(const BouquetItem* flower) {
     const auto* product = dynamic_cast<const ProductBouquetItem*>(flower);
     return product && product->product_name() == gift_product;
+}
+
+// Whole pixels, the square root truncated, as the drag measures a slot.
+int whole_distance(const math::Point2I& a, const math::Point2I& b) {
+    const double dx = a.x - b.x;
+    const double dy = a.y - b.y;
+    return static_cast<int>(std::sqrt(dx * dx + dy * dy));
 }
 
 std::unique_ptr<tandry::TextSpotProp> caption(tandry::Control* parent, const std::string& path, const char* text) {
@@ -246,8 +258,49 @@ void BouquetsScreen::show_flower_balloon() {
     take_balloon_->set_visible(is_top_screen(*this));
 }
 
+void BouquetsScreen::refuse_at(const BouquetItem& carried, const math::Point2I& point) {
+    Zeda& farm = *zeda();
+    int best = BouquetItems::snap_distance;
+    const Bouquet* best_order = nullptr;
+    int best_slot = -1;
+    for (std::int32_t i = 0; i < farm.bouquet_order_count(); ++i) {
+        const Bouquet& order = farm.bouquet_order(i);
+        for (int j = 0; j < order.item_count(); ++j) {
+            const math::Point2I slot = order.slot_position(j);
+            const int distance = whole_distance(slot, point);
+            if (distance < best && !carried.is_same_kind(order.wanted_flower(j))) {
+                best = distance;
+                best_order = &order;
+                best_slot = j;
+            }
+        }
+    }
+    if (!best_order)
+        return;
+    const auto* wanted = dynamic_cast<const ProductBouquetItem*>(&best_order->wanted_flower(best_slot));
+    const std::wstring name =
+        wanted ? tandry::skin()->text("root/item_names/@" + wanted->product_name()) : std::wstring();
+    if (!refusal_note_) {
+        refusal_note_ = std::make_unique<tandry::StringSpot>();
+        refusal_note_->set_font(tandry::skin()->font("root/bouquets_shop/font"));
+        refusal_note_->set_color(refusal_color);
+    }
+    refusal_note_->set_text(tandry::skin()->text_substituted("root/bouquets_screen/@wrong_flower", {{L"%flower%", name}}));
+    const math::Dimensions2I size = refusal_note_->text_dimensions();
+    refusal_note_->set_dimensions(size);
+    // Centred over the slot, above the flower's picture, and wholly inside the screen.
+    const math::Point2I slot = best_order->slot_position(best_slot);
+    const math::Dimensions2I screen = dimensions();
+    const int x = std::clamp(slot.x - size.width / 2, 0, std::max(0, screen.width - size.width));
+    const int y = std::clamp(slot.y - 30 - size.height, 0, std::max(0, screen.height - size.height));
+    refusal_note_->set_position(math::Point2I(x, y));
+    refusal_time_left_ = refusal_seconds;
+}
+
 void BouquetsScreen::on_calculate() {
     BasicScreen::on_calculate();
+    if (refusal_time_left_ > 0.0f)
+        refusal_time_left_ -= time_step_;
     if (!is_top_screen(*this))
         return;
     if (screens_.show_next_hint && screens_.show_next_hint(*game_session_, "bouquets")) {
@@ -313,6 +366,8 @@ void BouquetsScreen::on_draw(Lumo::Graphics& graphics) {
     for (const auto* text : {screen_caption_.get(), shop_caption_.get(), basket_caption_.get(), orders_caption_.get()})
         text->spot()->draw(graphics);
     basket_->draw(graphics);
+    if (refusal_note())
+        refusal_note_->draw(graphics);
 }
 
 void BouquetsScreen::update_price_label(const Bouquet& order) {
@@ -422,9 +477,7 @@ void BouquetsScreen::InputHandler::on_move(const math::Point2I& point, bool insi
             if (screen_->tutorial_slot_ != -1 && j != screen_->tutorial_slot_)
                 continue;
             const math::Point2I slot = order.slot_position(j);
-            const double dx = slot.x - point.x;
-            const double dy = slot.y - point.y;
-            const int distance = static_cast<int>(std::sqrt(dx * dx + dy * dy));
+            const int distance = whole_distance(slot, point);
             const std::shared_ptr<BouquetItem> placed = order.placed(j);
             if (distance < best && carried->is_same_kind(order.wanted_flower(j)) && (!placed || placed == carried)) {
                 best = distance;
@@ -440,8 +493,11 @@ void BouquetsScreen::InputHandler::on_move(const math::Point2I& point, bool insi
         basket_->snap_to_slot(best_order, best_slot);
 }
 
-void BouquetsScreen::InputHandler::on_release(const math::Point2I&) {
+void BouquetsScreen::InputHandler::on_release(const math::Point2I& point) {
     const bool was_snapped = basket_->is_snapped();
+    // A flower let go over a slot that wants another kind goes back: the note says why.
+    if (!was_snapped && basket_->carried())
+        screen_->refuse_at(*basket_->carried(), point);
     if (Bouquet* done = basket_->drop())
         screen_->on_order_completed(*done);
     if (was_snapped)

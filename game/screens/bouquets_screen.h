@@ -7,7 +7,8 @@
 // next slot of order 0, the only one a flower snaps into, while any flower of the basket may be
 // dragged; the sell slots wait until the order is full. One balloon at a time: a hint's balloon
 // over the screen hides the screen's own, and the balloon that points back to the shop takes
-// the sell balloon's place.
+// the sell balloon's place. A flower dropped on a slot that wants another kind is refused with
+// a short note over that slot, naming the flower the slot wants.
 //
 //     auto bouquets = std::make_shared<BouquetsScreen>(session);
 //     app.zeda_screen_system().push_modal_screen(bouquets.get());   // back and Escape pop it
@@ -98,12 +99,18 @@ public:
     tandry::Tooltip* sell_balloon() const { return sell_balloon_.get(); }
     tandry::Tooltip* back_balloon() const { return back_balloon_.get(); }
     const Bouquet* pending_order() const { return pending_order_; }
+    // The note of the last refused flower while it shows; null before the first and after it
+    // went.
+    const tandry::StringSpot* refusal_note() const { return refusal_time_left_ > 0.0f ? refusal_note_.get() : nullptr; }
 
 private:
     // The order the drop completed: paid now, or once the "full_bouquet" hint has been read.
     void on_order_completed(Bouquet& order);
     // A label per order, showing its price over it.
     void make_price_labels();
+    // A note over the slot whose wanted flower is not of the carried flower's kind, when the
+    // point lies within the snap distance of such a slot (the nearest).
+    void refuse_at(const BouquetItem& carried, const math::Point2I& point);
     void set_sell_enabled(bool enabled);
     void refresh_sell_slots();
     bool has_seen(const std::string& hint) const;
@@ -137,6 +144,8 @@ private:
     std::shared_ptr<tandry::TandryPropertyHolder> balloon_props_;
     float back_hint_timer_ = 0.0f;
     Bouquet* pending_order_ = nullptr;
+    std::unique_ptr<tandry::StringSpot> refusal_note_;
+    float refusal_time_left_ = 0.0f;
     InventoryManager* inventory_ = nullptr;
     int inventory_listener_id_ = -1;
 };

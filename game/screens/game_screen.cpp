@@ -35,6 +35,7 @@
 #include "tandry/app/app_layout_editor.h"
 #include "tandry/controls/events.h"
 #include "tandry/controls/tooltip.h"
+#include "tandry/particles/particles_static.h"
 #include "tandry/properties/tandry_property_holder.h"
 #include "tandry/screens/root_control.h"
 #include "tandry/skin/skin.h"
@@ -149,6 +150,9 @@ void GameScreen::on_lose_top() {
     BasicScreen::on_lose_top();
     well_balloon_.reset();
     first_flower_balloon_.reset();
+    // The bar's bursts move only with this screen's updates: under a panel they would stand
+    // still over the counters, so they end here.
+    controls_->stat_bar().particles().kill_all();
 }
 
 void GameScreen::on_escape() { open_game_menu(); }

@@ -35,6 +35,9 @@ App::App(const std::string& program_folder)
     // The data paths are relative to the program's folder, which Initialize makes the working
     // folder; the selection files read below are found there already.
     changeDirTo = folder;
+    // The configuration and the first-run options lie in the game folder, which an installed
+    // program does not share with its own: one set of defaults wherever the program stands.
+    set_config_folder(folder);
     if (!platform::set_current_directory(folder))
         warning_log.default_stream() << "The program's folder '" << folder << "' cannot be entered" << std::endl;
     if (Lumo::AppMedia* media = Lumo::GetAppMedia()) {

@@ -113,9 +113,17 @@ App::~App() {
     }
 }
 
+const std::string& App::config_folder() {
+    if (config_folder_.empty())
+        return process_folder();
+    if (config_folder_.back() != '/' && config_folder_.back() != '\\')
+        config_folder_ += '/';
+    return config_folder_;
+}
+
 const std::string& App::app_config_path() {
     if (!app_config_path_) {
-        const std::string& folder = process_folder();
+        const std::string& folder = config_folder();
         app_config_path_ = folder.empty() ? std::string("_tovek.cfg.xml") : folder + "config\\" + config_name_ + ".cfg.xml";
     }
     return *app_config_path_;
@@ -123,7 +131,7 @@ const std::string& App::app_config_path() {
 
 const std::string& App::second_user_config_path() {
     if (!second_user_config_path_) {
-        const std::string& folder = process_folder();
+        const std::string& folder = config_folder();
         second_user_config_path_ =
             folder.empty() ? std::string("_tovek.cfg.xml") : folder + "config\\" + config_name_ + "_user.cfg.xml";
     }

@@ -70,8 +70,13 @@ public:
     void set_language_properties_path(const std::string& path) { language_properties_path_ = path; }
     // Used by the configuration paths, which are built at their first use.
     void set_config_name(const std::string& name) { config_name_ = name; }
+    // The folder whose "config" folder holds the application's configuration and the first-run
+    // options; the program's own folder unless set (an installed program keeps its data, these
+    // files with it, in a folder of its own). Also used by the paths, built at their first use.
+    void set_config_folder(const std::string& folder) { config_folder_ = folder; }
     double frames_per_second() const { return frame_stats_.fps(); }
 
+    const std::string& config_folder();
     const std::string& app_config_path();
     const std::string& user_config_path();
     const std::string& second_user_config_path();
@@ -127,6 +132,7 @@ private:
     bool user_config_loaded_ = false;
     bool user_config_failure_told_ = false;
     std::string config_name_ = "config";
+    std::string config_folder_;
     std::string properties_path_ = "xml/properties.xml";
     std::string language_properties_path_;
     std::deque<MessageEntry> queued_;

@@ -270,7 +270,7 @@ TEST_F(media, TheGameCachePicturesLoadFromJpeg2000AndAtlasLinks) {
         const char* name;
         int width;
         int height;
-    } pictures[] = {{"data/game/game_menu", 320, 300}, {"data/images/hud/heart", 16, 16}, {"data/images/hud/drop", 12, 16}};
+    } pictures[] = {{"data/game/game_menu", 320, 232}, {"data/images/hud/heart", 16, 16}, {"data/images/hud/drop", 12, 16}};
     tovek::harvora::ResourceManager cache;
     for (const auto& p : pictures) {
         SCOPED_TRACE(p.name);

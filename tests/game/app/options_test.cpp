@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
 #include "tandry/config/config_store.h"
 #include "tests/game/app/game_app_test_support.h"
 
@@ -46,6 +47,29 @@ TEST_F(OptionsTest, OptionsMissingFromTheUserConfigurationComeWithTheirDefaults)
     const std::string text = tovek::tandry::user_config().to_text();
     for (const char* key : {"music_volume", "sound_volume", "full_screen", "acceleration", "custom_cursor", "game_warnings"})
         EXPECT_NE(text.find(key), std::string::npos) << key << " is written into the configuration";
+}
+
+// A new player's options come from the game folder's first-run file, also when the program
+// stands elsewhere (an installed one in <prefix>/bin, its game folder in <prefix>/share): the
+// installed program and the build's start alike.
+TEST_F(OptionsTest, ANewPlayerTakesTheGameFoldersFirstRunOptions) {
+    for (const bool full_screen : {false, true}) {
+        SCOPED_TRACE(full_screen);
+        game_app_test::SandboxEnvironment::wipe();
+        game_.write("config/config.cfg.xml", "<root><app dt=\"0.01\"/><debug show_load_progress=\"true\"/></root>");
+        game_.write("config/config_user.cfg.xml", std::string("<root><options full_screen=\"") +
+                                                       (full_screen ? "true" : "false") +
+                                                       "\" acceleration=\"false\"/></root>");
+        auto app = std::make_unique<App>(game_.path());
+        game_app_test::prepare_app(*app);
+        EXPECT_EQ(app->second_user_config_path().rfind(game_.path(), 0), 0u) << app->second_user_config_path();
+        EXPECT_EQ(app->app_config_path().rfind(game_.path(), 0), 0u) << app->app_config_path();
+        ASSERT_FALSE(platform::exists(app->user_config_path())) << "a new player has no options of his own";
+        app->Initialize();
+        EXPECT_EQ(full_screen_option(), full_screen);
+        app.reset();
+        platform::set_current_directory(working_folder_);
+    }
 }
 
 TEST_F(OptionsTest, SettersStoreTheOptions) {

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "framework/display/Graphics.h"
+#include "framework/display/MemoryImage.h"
 #include "game/base/user_list.h"
 #include "game/controls/heart_progress.h"
 #include "game/controls/hint_layer.h"
@@ -389,6 +391,76 @@ TEST_F(HintLayerTest, QuestItemTextTurnsGreenForTheLastOne) {
     tovek::harvora::QuestItem unknown("scarecrow");
     hints().on_quest_item_gather(&unknown, &game());
     EXPECT_TRUE(hints().floating_texts().empty()) << "not dropped by bugs: nothing";
+}
+
+// A text that starts by an edge of the layer moves in so that all of it shows, and stays inside
+// while it rises: the key's count by the left edge once lost its first words.
+TEST_F(HintLayerTest, RisingTextsLieWhollyInsideTheLayer) {
+    const tovek::math::Dimensions2I area = layer_->dimensions();
+    ASSERT_GT(area.width, 0);
+    ASSERT_GT(area.height, 0);
+    const struct {
+        bool key;
+        tovek::math::Point2I at;
+    } cases[] = {{true, {3, 300}}, {true, {area.width - 3, 300}}, {true, {400, 2}}, {true, {400, area.height - 2}},
+                 {false, {1, 300}}, {false, {area.width - 1, 300}}, {false, {2, 1}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.key ? "key at " : "points at ") << c.at.x << "; " << c.at.y);
+        tell([](GameEventsListener& to) { to.on_day_end(); });
+        if (c.key) {
+            game().enable_bug_item("lost_key", 3);
+            tovek::harvora::QuestItem item("lost_key");
+            item.set_position(c.at);
+            hints().on_quest_item_gather(&item, &game());
+        } else {
+            tovek::harvora::FarmReward reward;
+            reward.experience = 3;
+            reward.at = c.at;
+            hints().on_farm_reward(reward);
+        }
+        ASSERT_FALSE(hints().floating_texts().empty());
+        for (int step = 0; step < 2; ++step) {
+            for (const auto& text : hints().floating_texts()) {
+                const tovek::math::Point2I at = text.spot->position();
+                const tovek::math::Dimensions2I size = text.spot->dimensions();
+                ASSERT_GT(size.width, 20) << "a text of its own size";
+                EXPECT_GE(at.x, 0);
+                EXPECT_GE(at.y, 0);
+                EXPECT_LE(at.x + size.width, area.width);
+                EXPECT_LE(at.y + size.height, area.height);
+            }
+            frames(90);
+        }
+    }
+}
+
+// The "+3" of a gathered flower reads on the grass: a dark outline lies around its light digits.
+TEST_F(HintLayerTest, RisingTextsAreOutlinedInADarkInk) {
+    tovek::harvora::FarmReward reward;
+    reward.experience = 3;
+    reward.at = {400, 300};
+    hints().on_farm_reward(reward);
+    ASSERT_EQ(hints().floating_texts().size(), 1u);
+    const auto& text = hints().floating_texts().front();
+    Lumo::MemoryImage canvas;
+    canvas.CreateEmpty(800, 600);
+    const Lumo::Color grass(141, 194, 111);
+    Lumo::Graphics graphics(&canvas);
+    graphics.SetColor(grass);
+    graphics.FillRect(0, 0, 800, 600);
+    hints().draw(graphics);
+    const auto luma = [](const Lumo::Color& c) { return (299 * c.red + 587 * c.green + 114 * c.blue) / 1000; };
+    int dark = 0, light = 0;
+    const tovek::math::Point2I at = text.spot->position();
+    const tovek::math::Dimensions2I size = text.spot->dimensions();
+    for (int y = at.y - 1; y <= at.y + size.height; ++y)
+        for (int x = at.x - 1; x <= at.x + size.width; ++x) {
+            const int l = luma(canvas.GetPixel(x, y));
+            dark += l < luma(grass) - 80 ? 1 : 0;
+            light += l > luma(grass) + 20 ? 1 : 0;
+        }
+    EXPECT_GT(light, 0) << "the digits";
+    EXPECT_GT(dark, light / 2) << "an outline much darker than the grass around them";
 }
 
 TEST_F(HintLayerTest, ARowShownAgainWhileFadingIsOpaqueAgain) {

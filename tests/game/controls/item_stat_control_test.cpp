@@ -12,6 +12,7 @@
 
 #include "framework/display/Graphics.h"
 #include "framework/display/MemoryImage.h"
+#include "framework/display/Image.h"
 #include "game/controls/level_up_control.h"
 #include "game/controls/progress_spot.h"
 #include "game/screens/level_up_screen.h"
@@ -19,7 +20,10 @@
 #include "game/world/game.h"
 #include "game/world/inventory.h"
 #include "game/world/item_kinds.h"
+#include "game/zeda/bouquet.h"
+#include "game/zeda/bouquet_item.h"
 #include "game/zeda/product.h"
+#include "game/zeda/zeda.h"
 #include "tandry/buttons/string_button.h"
 #include "tandry/config/config_values.h"
 #include "tandry/controls/events.h"
@@ -84,6 +88,37 @@ TEST_F(StatBarTest, TheFirstFillShowsNoBurstAndALaterChangeOfWaterShowsOne) {
     game().add_item(std::make_shared<tovek::harvora::Water>());
     EXPECT_EQ(bar.water_text(), water_line(true));
     EXPECT_TRUE(bar.particles().has_emitters()) << "a burst at the water counter";
+}
+
+// A flower laid into an order is still the player's: the counter holds it until the order is
+// paid, which takes it without a change of the inventory.
+TEST_F(StatBarTest, FlowersLaidIntoAnOrderCountUntilTheOrderIsPaid) {
+    tovek::tandry::option_show_capacity().set(0);
+    ItemStatControl& bar = make_bar();
+    ASSERT_GT(farm().bouquet_order_count(), 0);
+    tovek::harvora::Bouquet& order = farm().bouquet_order(0);
+    ASSERT_GT(order.item_count(), 0);
+    std::vector<std::shared_ptr<tovek::harvora::Product>> flowers;
+    for (int i = 0; i < 2; ++i) {
+        flowers.push_back(std::make_shared<tovek::harvora::Product>());
+        flowers.back()->set_name("p_romashka_1");
+        game().add_item(flowers.back());
+    }
+    EXPECT_EQ(bar.product_text(), L"2");
+    // Laid into the order's first slot as the bouquets screen does: the product leaves the
+    // inventory once the slot holds its flower.
+    auto flower = std::make_shared<tovek::harvora::ProductBouquetItem>(flowers.front());
+    flower->take_if_any();
+    order.set_placed(flower, 0);
+    game().remove_taken_items();
+    EXPECT_EQ(farm().flowers_in_orders(), 1);
+    EXPECT_EQ(bar.product_text(), L"2") << "one in the box and one in the order";
+    draw();
+    EXPECT_EQ(bar.product_text(), L"2");
+    farm().submit_bouquet(order);
+    EXPECT_EQ(farm().flowers_in_orders(), 0);
+    draw();
+    EXPECT_EQ(bar.product_text(), L"1") << "the paid order took its flower";
 }
 
 TEST_F(StatBarTest, MoneyThatComesBackBetweenUpdatesShowsNoBurst) {
@@ -220,6 +255,27 @@ TEST_F(StatBarTest, TheDrawnExperienceBarShowsTheGamesFraction) {
     EXPECT_FLOAT_EQ(bar.experience_bar().value(), bar.experience_fraction());
     EXPECT_GT(bar.experience_bar().value(), 0.0f);
     EXPECT_LT(bar.experience_bar().value(), 1.0f);
+}
+
+// The bar's glass outline is drawn at the bar's place in its own size: that place is the
+// glass's size, so the outline lies on the bar, and it stays clear of the menu button.
+TEST_F(StatBarTest, TheExperienceBarsOutlineLiesOnTheBarBesideTheMenuButton) {
+    ItemStatControl& bar = make_bar();
+    draw();
+    const tovek::harvora::ProgressSpot& experience = bar.experience_bar();
+    const Lumo::Image* glass = experience.glass_image();
+    ASSERT_NE(glass, nullptr);
+    ASSERT_NE(experience.progress_image(), nullptr);
+    EXPECT_EQ(experience.progress_image()->GetWidth(), glass->GetWidth()) << "the fill as wide as its glass";
+    EXPECT_EQ(experience.dimensions().width, glass->GetWidth());
+    EXPECT_EQ(experience.dimensions().height, glass->GetHeight());
+    const Point2I outline = experience.position();
+    const Point2I menu = bar.menu_button().position();
+    const tovek::math::Dimensions2I menu_size = bar.menu_button().dimensions();
+    const bool apart = outline.x + glass->GetWidth() <= menu.x || menu.x + menu_size.width <= outline.x ||
+                       outline.y + glass->GetHeight() <= menu.y || menu.y + menu_size.height <= outline.y;
+    EXPECT_TRUE(apart) << "outline " << outline.x << "; " << outline.y << ", menu " << menu.x << "; " << menu.y;
+    EXPECT_LE(outline.x + glass->GetWidth(), bar.dimensions().width);
 }
 
 TEST_F(StatBarTest, TheMenuButtonSetsTheFlagUntilTheOwnerClearsIt) {

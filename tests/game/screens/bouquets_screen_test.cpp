@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
+#include <set>
 #include <string>
 
 #include "game/app/game_parts.h"
@@ -215,6 +217,57 @@ TEST_F(BouquetsScreenTest, AFlowerSnapsIntoItsSlotOnlyUnderThirtyPixels) {
     }
 }
 
+// A camomile let go on a golden camomile's slot goes back, and a note over that slot names the
+// flower it wants; one let go on the basket or snapped into its own kind's slot shows none.
+TEST_F(BouquetsScreenTest, AFlowerDroppedOnASlotOfAnotherKindIsRefusedWithANote) {
+    for (const char* hint : {"bouquets", "full_bouquet", "bouquet_sell_showed"})
+        user().add_seen_hint(hint);
+    add_camomiles(1);
+    auto screen = open(with_sell_slots());
+    const Bouquet* golden_order = nullptr;
+    int golden_slot = -1;
+    for (int i = 0; i < farm_->bouquet_order_count() && !golden_order; ++i)
+        for (int j = 0; j < farm_->bouquet_order(i).item_count(); ++j) {
+            const auto* wanted =
+                dynamic_cast<const ProductBouquetItem*>(&farm_->bouquet_order(i).wanted_flower(j));
+            if (wanted && wanted->product_name() == "p_romashka_2") {
+                golden_order = &farm_->bouquet_order(i);
+                golden_slot = j;
+                break;
+            }
+        }
+    ASSERT_NE(golden_order, nullptr) << "the sample's first farm asks for golden camomiles";
+    ASSERT_EQ(screen->basket().flowers().size(), 1u);
+    const Point2I from = screen->basket().flowers().front()->position();
+    drag(from, from + tovek::math::Vector2I(5, 0));
+    EXPECT_EQ(screen->refusal_note(), nullptr) << "nothing to say about a flower laid back in the basket";
+
+    const Point2I slot = golden_order->slot_position(golden_slot);
+    drag(screen->basket().flowers().front()->position(), slot);
+    EXPECT_EQ(golden_order->placed(golden_slot), nullptr);
+    ASSERT_EQ(screen->basket().flowers().size(), 1u) << "the camomile is back in the basket";
+    const tovek::tandry::StringSpot* note = screen->refusal_note();
+    ASSERT_NE(note, nullptr) << "the refused flower is told why";
+    const std::wstring golden = tovek::tandry::skin()->text("root/item_names/@p_romashka_2");
+    EXPECT_NE(note->text().find(golden), std::wstring::npos) << "the note names the wanted flower";
+    EXPECT_EQ(note->text().find(L"%flower%"), std::wstring::npos);
+    // Over the slot, and wholly on the screen.
+    EXPECT_LE(note->position().y + note->dimensions().height, slot.y);
+    EXPECT_LE(note->position().x, slot.x);
+    EXPECT_GE(note->position().x + note->dimensions().width, slot.x);
+    EXPECT_GE(note->position().x, 0);
+    EXPECT_LE(note->position().x + note->dimensions().width, screen->dimensions().width);
+    EXPECT_GE(note->position().y, 0);
+    // It goes after a few seconds.
+    game_.run(400);
+    EXPECT_EQ(screen->refusal_note(), nullptr);
+
+    // A camomile that snaps into a camomile's slot is no refusal.
+    drag(screen->basket().flowers().front()->position(), farm_->bouquet_order(0).slot_position(0));
+    EXPECT_NE(farm_->bouquet_order(0).placed(0), nullptr);
+    EXPECT_EQ(screen->refusal_note(), nullptr);
+}
+
 TEST_F(BouquetsScreenTest, AFullOrderIsPaidAtOnceOnceTheHintWasSeen) {
     for (const char* hint : {"bouquets", "full_bouquet", "bouquet_sell_showed"})
         user().add_seen_hint(hint);
@@ -409,6 +462,33 @@ TEST_F(BouquetsScreenTest, TheTutorialsBalloonsPointAtWhatTheyExplain) {
         tovek::tandry::TandryPropertyHolder("root/tutorial/bouquet_screen", false).get_point("sell_flower_tt_pos", nowhere);
     EXPECT_TRUE(sell.x >= corner.x && sell.x < corner.x + size.width && sell.y >= corner.y && sell.y < corner.y + size.height)
         << sell.x << "; " << sell.y;
+}
+
+// The first visit's hint names every flower the orders want, and where each one that is not
+// the tutorial's own grows: the golden camomile of the orders after the first comes from the
+// camomile bush that a camomile grows into.
+TEST_F(BouquetsScreenTest, TheFirstHintTellsWhereTheOrdersFlowersGrow) {
+    const auto lower = [](std::wstring text) {
+        for (wchar_t& c : text)
+            if (c >= L'A' && c <= L'Z')
+                c = static_cast<wchar_t>(c - L'A' + L'a');
+        return text;
+    };
+    tovek::tandry::Skin& skin = *tovek::tandry::skin();
+    const std::wstring hint = lower(skin.text("root/tutorial/@bouquets_1"));
+    // Each flower an order may want, and the plant it grows on.
+    const std::map<std::string, std::string> grows_on = {{"p_romashka_1", "romashka"},
+                                                         {"p_romashka_2", "romashka_big"}};
+    std::set<std::string> wanted;
+    for (const auto& entry : farm_->bouquet_set())
+        wanted.insert(entry.begin(), entry.end());
+    ASSERT_TRUE(wanted.count("p_romashka_2")) << "later orders want golden camomiles";
+    for (const std::string& flower : wanted) {
+        SCOPED_TRACE(flower);
+        ASSERT_TRUE(grows_on.count(flower));
+        EXPECT_NE(hint.find(lower(skin.text("root/item_names/@" + flower))), std::wstring::npos);
+        EXPECT_NE(hint.find(lower(skin.text("root/item_names/@" + grows_on.at(flower)))), std::wstring::npos);
+    }
 }
 
 TEST_F(BouquetsScreenTest, BackAndEscapeLeave) {

@@ -50,6 +50,7 @@
 #include "game/zeda/zeda.h"
 #include "tandry/audio/sound_functions.h"
 #include "tandry/controls/events.h"
+#include "tandry/particles/particles_static.h"
 #include "tandry/controls/tooltip.h"
 #include "tandry/screens/root_control.h"
 #include "tandry/spots/spot.h"
@@ -389,6 +390,24 @@ TEST_F(GameScreenTest, TheDayEndsOnceWithTheFarmResetBeforeTheDayEndScreen) {
     EXPECT_TRUE(only_first_screen()) << "the day-end screen took the farm screen with it";
     EXPECT_FALSE(world().is_in_zeda());
     EXPECT_EQ(sounds.played("data\\sounds\\day_end"), 1);
+}
+
+// A burst of the statistics bar that starts as the day ends goes with the farm screen's
+// updates, which stop under the day-end panel: it ends there instead of standing still.
+TEST_F(GameScreenTest, TheStatisticsBarsBurstsEndWhenThePanelCoversTheFarm) {
+    GameScreen& screen = open_farm();
+    tovek::tandry::StaticParticles& bursts = screen.farm_controls().stat_bar().particles();
+    farm().end_day_now();
+    ASSERT_TRUE(game_.run_until([&] { return screen.day_end_screen() != nullptr; }, 5));
+    const tovek::harvora::Water water;
+    tovek::harvora::InventoryManager& barrels = world().inventory_for(water);
+    ASSERT_GT(barrels.count(water), 0);
+    barrels.remove(water, 1);
+    barrels.remove_taken();
+    ASSERT_TRUE(bursts.has_emitters()) << "the water counter bursts";
+    ASSERT_TRUE(game_.run_until([&] { return game_.top_screen() == screen.day_end_screen(); }, 60));
+    update(5);
+    EXPECT_FALSE(bursts.has_emitters()) << "no burst stands over the counters under the panel";
 }
 
 TEST_F(GameScreenTest, TheFirstFlowerBalloonComesOverThePlantOnTheFirstDayOnly) {

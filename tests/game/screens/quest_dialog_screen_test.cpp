@@ -6,11 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "framework/display/Graphics.h"
+#include "framework/display/MemoryImage.h"
 #include "tandry/buttons/string_button.h"
 #include "tandry/buttons/string_push_button.h"
 #include "tandry/quests/quest.h"
@@ -96,6 +100,16 @@ protected:
         // Past the double-click time, so the next click is a click of its own.
         update(60);
     }
+    // Whether the control's own drawing leaves any pixel on a clear picture of its size.
+    static bool draws_something(tovek::tandry::Control& control) {
+        Lumo::MemoryImage canvas;
+        canvas.CreateEmpty(control.dimensions().width, control.dimensions().height);
+        Lumo::Graphics graphics(&canvas);
+        control.on_draw(graphics);
+        const std::uint32_t* bits = canvas.GetBits();
+        const std::size_t count = static_cast<std::size_t>(canvas.GetWidth()) * canvas.GetHeight();
+        return std::any_of(bits, bits + count, [](std::uint32_t pixel) { return pixel != 0; });
+    }
     static std::vector<std::wstring> labels(QuestDialogScreen::DialogPage& page) {
         std::vector<std::wstring> out;
         for (const auto& button : page.step_buttons())
@@ -156,6 +170,10 @@ TEST_F(QuestDialogTest, TheArrowsWalkTheStepsAndOkWaitsForTheLast) {
         EXPECT_TRUE(page.prev_button().is_visible());
         EXPECT_EQ(page.prev_button().is_enabled(), step.prev_enabled);
         EXPECT_EQ(page.next_button().is_enabled(), step.next_enabled);
+        // An arrow with no page to turn to shows nothing: none back on the first page, none on
+        // on the last.
+        EXPECT_EQ(draws_something(page.prev_button()), step.prev_enabled);
+        EXPECT_EQ(draws_something(page.next_button()), step.next_enabled);
         ASSERT_EQ(page.step_buttons().size(), 1u);
         EXPECT_EQ(page.step_buttons()[0]->is_visible(), step.ok_visible);
     }
