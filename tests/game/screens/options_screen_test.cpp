@@ -1,10 +1,12 @@
 // The options screen: what is heard at once and what is stored when, the screen mode switched
-// by its box, the box following a mode changed elsewhere, and the test sound.
+// by its box, the box following a mode changed elsewhere, the 3-D box showing a 3-D start that
+// fell back to 2-D, and the test sound.
 #include "game/screens/options_screen.h"
 
 #include <gtest/gtest.h>
 
 #include "game/base/options.h"
+#include "game/shell/app.h"
 #include "tandry/audio/sound_functions.h"
 #include "tandry/buttons/image_button.h"
 #include "tandry/widgets/slidebar.h"
@@ -127,6 +129,36 @@ TEST_F(OptionsScreenTest, TheFullScreenBoxSwitchesTheModeAndFollowsIt) {
     EXPECT_FALSE(full_screen_option());
 }
 
+// Headless there is no 3-D device, so every 3-D start falls back to 2-D: the box shows what
+// runs, never a failure as success, with a note that says why, and so does the next options
+// screen; the stored option follows, also when it was on from a start before.
+TEST_F(OptionsScreenTest, TheThreeDBoxShowsWhatRunsAndWhy3DIsOff) {
+    const auto expect_2d_shown = [&](OptionsScreen& screen, const char* when) {
+        SCOPED_TRACE(when);
+        EXPECT_FALSE(app().Is3DAccelerated());
+        EXPECT_NE(app().Failed3DStart(), "");
+        EXPECT_FALSE(screen.acceleration_box().is_checked()) << "ticked after 3-D failed";
+        EXPECT_FALSE(acceleration_option());
+        EXPECT_EQ(screen.acceleration_note(), L"Off: 3-D could not start");
+    };
+    auto screen = open();
+    EXPECT_EQ(screen->acceleration_note(), L"") << "no 3-D start has failed yet";
+    screen->acceleration_box().set_checked(true);
+    expect_2d_shown(*screen, "the box ticked");
+    screen->on_ok();
+    update();
+    EXPECT_FALSE(acceleration_option());
+
+    // Settings with 3-D on, applied as the program's start applies them.
+    set_acceleration_option(true);
+    apply_options(app());
+    auto next = open();
+    expect_2d_shown(*next, "a later start");
+    next->on_escape();
+    update();
+    EXPECT_FALSE(acceleration_option());
+}
+
 }  // namespace
 
 namespace {
@@ -138,6 +170,15 @@ TEST_F(OptionsScreenFrame, LooksAsItsGoldenPicture) {
     screens().push_modal_screen(screen.get());
     update(40);
     expect_golden("options");
+}
+
+TEST_F(OptionsScreenFrame, TheNoteOnThreeDBesideItsBox) {
+    tovek::harvora::set_acceleration_option(true);
+    tovek::harvora::apply_options(app());
+    auto screen = std::make_shared<tovek::harvora::OptionsScreen>(session());
+    screens().push_modal_screen(screen.get());
+    update(40);
+    expect_golden("options_3d_off");
 }
 
 }  // namespace
