@@ -1,16 +1,20 @@
 // The options screen: what is heard at once and what is stored when, the screen mode switched
-// by its box, the box following a mode changed elsewhere, the 3-D box showing a 3-D start that
-// fell back to 2-D, and the test sound.
+// by its box and by Alt+Enter, the box following a mode changed elsewhere, the 3-D box showing
+// a 3-D start that fell back to 2-D, and the test sound.
 #include "game/screens/options_screen.h"
 
 #include <gtest/gtest.h>
 
 #include "game/base/options.h"
 #include "game/shell/app.h"
+#include "platform/raw_input.h"
+#include "platform/virtual_keys.h"
 #include "tandry/audio/sound_functions.h"
 #include "tandry/buttons/image_button.h"
 #include "tandry/widgets/slidebar.h"
+#include "tests/game/screens/readme_keys.h"
 #include "tests/game/screens/shipped_game_screens.h"
+#include "tests/support/demo_run.h"
 
 namespace {
 
@@ -124,6 +128,33 @@ TEST_F(OptionsScreenTest, TheFullScreenBoxSwitchesTheModeAndFollowsIt) {
 
     // Back to a window from elsewhere: the next options screen shows the actual state.
     app().ChangeScreenMode(true, false, false);
+    auto next = open();
+    EXPECT_FALSE(next->full_screen_box().is_checked());
+    EXPECT_FALSE(full_screen_option());
+}
+
+// Alt+Enter switches between a window and full screen wherever the player is, and the options
+// then show the mode it left.
+TEST_F(OptionsScreenTest, AltEnterSwitchesTheWindowAndTheFullScreenBoxFollows) {
+    readme_keys::expect_readme_row(readme_keys::alt_enter_anywhere);
+    const auto alt_enter = [&] {
+        const platform::Modifiers alt{false, false, true};
+        test_support::Inject(app(), platform::RawKey{platform::vk::Menu, true, alt});
+        test_support::Inject(app(), platform::RawKey{platform::vk::Return, true, alt});
+        test_support::Inject(app(), platform::RawKey{platform::vk::Return, false, alt});
+        test_support::Inject(app(), platform::RawKey{platform::vk::Menu, false, {}});
+        update();
+    };
+    ASSERT_TRUE(app().windowed);
+    alt_enter();
+    EXPECT_FALSE(app().windowed);
+    auto screen = open();
+    EXPECT_TRUE(screen->full_screen_box().is_checked());
+    EXPECT_TRUE(full_screen_option());
+    screen->on_ok();
+    update();
+    alt_enter();
+    EXPECT_TRUE(app().windowed);
     auto next = open();
     EXPECT_FALSE(next->full_screen_box().is_checked());
     EXPECT_FALSE(full_screen_option());
