@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 // Mixing arithmetic, all integer so a headless run gives the same bytes on every machine:
@@ -15,8 +16,13 @@
 //   accumulator per output sample. A sample voice's gain is 65536 * 10^(volume / 2000)
 //   (volume in hundredths of a decibel, -10000 and below silent); its pan lowers only the far
 //   side by |pan| hundredths of a decibel. A stream voice's gain is its linear volume * 65536.
-// - Output = clamp((accumulator * master) >> 16, -32768, 32767), master being the output's
-//   gain in 1/65536; so any number of loud voices saturates instead of wrapping.
+// - The mix = (accumulator * master) >> 16, master being the output's gain in 1/65536.
+// - A peak limiter keeps the output below full scale: its gain (1/65536, unity while the mix
+//   stays under the ceiling) drops at once to ceiling / peak for a frame whose larger side
+//   would pass the ceiling, is applied to both sides alike (the stereo picture stays), and
+//   climbs back towards unity by 1/4096 of the distance a frame (never by less than 1), about a
+//   tenth of a second. So several loud voices at once are turned down together instead of
+//   being cut flat at full scale, while a mix under the ceiling passes sample for sample.
 namespace platform {
 
 namespace {
@@ -477,14 +483,28 @@ void Mixer::mix(std::int16_t* out, std::size_t frames)
         if (voice->playing) mix_sample(*voice, frames);
     for (auto& voice : streams_)
         if (voice->state == StreamVoice::State::Playing) mix_stream(*voice, frames);
-    for (std::size_t i = 0; i < frames * 2; ++i) {
-        const std::int64_t value = (static_cast<std::int64_t>(accumulator_[i]) * master_q16_) >> 16;
-        out[i] = static_cast<std::int16_t>(std::clamp<std::int64_t>(value, -32768, 32767));
+    for (std::size_t i = 0; i < frames; ++i) {
+        const std::int64_t left = (static_cast<std::int64_t>(accumulator_[2 * i]) * master_q16_) >> 16;
+        const std::int64_t right = (static_cast<std::int64_t>(accumulator_[2 * i + 1]) * master_q16_) >> 16;
+        const std::int64_t peak = std::max(std::abs(left), std::abs(right));
+        if (((peak * limiter_q16_) >> 16) > kLimiterCeiling)
+            limiter_q16_ = static_cast<std::int32_t>((static_cast<std::int64_t>(kLimiterCeiling) << 16) / peak);
+        // Floor division keeps |value| * gain within the ceiling on both signs.
+        out[2 * i] = static_cast<std::int16_t>((left * limiter_q16_) >> 16);
+        out[2 * i + 1] = static_cast<std::int16_t>((right * limiter_q16_) >> 16);
+        if (limiter_q16_ < kUnity)
+            limiter_q16_ += std::max<std::int32_t>(1, (kUnity - limiter_q16_) >> kLimiterReleaseShift);
     }
 }
 
 void silence_sound_for_good() { g_sound_silenced.store(true, std::memory_order_relaxed); }
 
 bool sound_silenced_for_good() { return g_sound_silenced.load(std::memory_order_relaxed); }
+
+double Mixer::limiter_gain() const
+{
+    std::lock_guard lock(mutex_);
+    return limiter_q16_ / static_cast<double>(kUnity);
+}
 
 }  // namespace platform

@@ -150,6 +150,11 @@ public:
     double master_gain() const;
     void set_master_gain(double gain);
 
+    // The highest sample the output reaches (about -1 dB): a louder mix is turned down.
+    static constexpr std::int32_t kLimiterCeiling = 29204;
+    // The limiter's gain now, 0..1: 1 while the mix has stayed under the ceiling.
+    double limiter_gain() const;
+
     // Voices registered with the mixer (playing or not).
     std::size_t sample_voice_count() const;
     std::size_t stream_voice_count() const;
@@ -166,6 +171,9 @@ private:
     std::vector<std::shared_ptr<detail::StreamVoiceState>> streams_;
     std::vector<std::int32_t> accumulator_;
     std::int32_t master_q16_ = 65536;
+    std::int32_t limiter_q16_ = 65536;
+    // The limiter's gain climbs back by this power of two of its distance from unity a frame.
+    static constexpr int kLimiterReleaseShift = 12;
 };
 
 // Silences every mixer of the process for the rest of its life: from then on mix() fills

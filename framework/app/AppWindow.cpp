@@ -76,9 +76,12 @@ void LumoAppBase::CreateMainWindow()
         // The renderer failed: the display restarts in 2-D, and the window still gets its
         // focus state and its update timer below (without the timer the mouse leaving the
         // window would never be noticed).
+        Note3DStartFailed();
         Set3DMode(false, true);
     } else if (result != kDisplayOk) {
         ShowFatalDisplayError(result);
+    } else if (display != nullptr && display->Is3D()) {
+        failed3DStart.clear();
     }
 
     const bool wasActive = active;
@@ -221,14 +224,23 @@ void LumoAppBase::Set3DMode(bool on, bool restart)
     const int result = InitDisplay();
     if (on && result != kDisplayOk) {
         // The 3-D renderer failed: fall back to 2-D.
+        Note3DStartFailed();
         Set3DMode(false, true);
         return;
     }
+    if (on)
+        failed3DStart.clear();
     if (result != kDisplayOk)
         ShowFatalDisplayError(result);
     ReapplyImageOptions();
     widgetManager->screenImage = display->GetScreenImage();
     widgetManager->MarkTreeDirty();
+}
+
+void LumoAppBase::Note3DStartFailed()
+{
+    const std::string text = display != nullptr ? display->GetErrorString() : std::string();
+    failed3DStart = text.empty() ? std::string("3D init error") : text;
 }
 
 void LumoAppBase::ChangeScreenMode(bool toWindowed, bool use3D, bool force)

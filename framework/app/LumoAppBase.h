@@ -155,6 +155,10 @@ public:
     int InitDisplay();
     void TakeDisplayRefreshRate();
     void Set3DMode(bool on, bool restart);
+    // Why the display runs without 3-D although 3-D was asked for: the display's error text
+    // of the last 3-D start, which failed and fell back to 2-D. Empty while no 3-D start has
+    // failed, and again once one succeeds.
+    const std::string& Failed3DStart() const { return failed3DStart; }
     virtual void ChangeScreenMode(bool toWindowed, bool use3D, bool force);
     virtual void SetWindowedMode(bool toWindowed);
     virtual void ReapplyScreenMode();
@@ -697,6 +701,7 @@ public:
     bool mode3DChanged = false;
     bool want3D = true;
     bool registry3D = false;
+    std::string failed3DStart;
     bool aspectStretch = false;
     // Where the drawing area lies in the window.
     Rect widgetDrawRect;
@@ -761,6 +766,8 @@ protected:
     void CreateBuiltInCursors();
 
 private:
+    // Keeps the display's error text of a 3-D start that failed (Failed3DStart).
+    void Note3DStartFailed();
     // The steps of ProcessFrame.
     struct FrameTiming {
         bool vsynced = false;

@@ -1,7 +1,7 @@
 // The media of the shipped content as the game meets it, in a copy of the built game folder
 // with the in-house application started headless: the menu play list plays its module, then
 // its Ogg stream; the options screen's test sound plays as a sound and loads as a song; the
-// two mesh animations and the five particle emitters draw their golden frames; and every
+// eight loudest sounds played at once stay off full scale; the two mesh animations and the five particle emitters draw their golden frames; and every
 // picture format of the pack (PNG, JPEG with its alpha companion, GIF, TGA, JPEG 2000 files and
 // codestreams, atlas links) loads through the loader its game path uses.
 #include <gtest/gtest.h>
@@ -24,6 +24,7 @@
 #include "framework/media/ImageLib.h"
 #include "framework/media/MusicInterface.h"
 #include "framework/media/SoundManager.h"
+#include "platform/audio_mixer.h"
 #include "platform/audio_output.h"
 #include "platform/files.h"
 #include "platform/video.h"
@@ -165,6 +166,70 @@ TEST_F(media, TheTestSoundPlaysAsASoundAndLoadsAsASong) {
     const int song = load_song(path + ".ogg");
     EXPECT_NE(song, invalid_song_handle());
     unload_song(song);
+}
+
+// The names of the sample's sounds, in the order of their recipes (content/audio/sfx.txt).
+std::vector<std::string> SampleSoundNames() {
+    std::ifstream in(std::string(HARVORA_SOURCE_ROOT) + "/content/audio/sfx.txt");
+    std::vector<std::string> names;
+    std::string line;
+    while (std::getline(in, line)) {
+        const std::string name = line.substr(0, line.find_first_of(" \t"));
+        if (name.empty() || name[0] == '#') continue;
+        if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+    }
+    return names;
+}
+
+TEST_F(media, TheLoudestSoundsAtOnceStayOffFullScale) {
+    Lumo::SoundManager& sounds = *app_->GetSoundManager();
+    sounds.SetVolume(1.0);
+    sounds.SetMasterVolume(1.0);
+    const std::vector<std::string> names = SampleSoundNames();
+    ASSERT_GE(names.size(), 20u);
+    const auto play = [&](int id) {
+        Lumo::SoundInstance* instance = sounds.CreateSoundInstance(id);
+        ASSERT_NE(instance, nullptr);
+        ASSERT_TRUE(instance->Play(false, true));
+    };
+    // Each sound alone, for its peak: a single sound plays as it was made.
+    struct Loudness {
+        int id;
+        int peak;
+        std::string name;
+    };
+    std::vector<Loudness> loudness;
+    CapturedPeak();
+    for (const std::string& name : names) {
+        const int id = sounds.LoadSoundByName("data/sounds/" + name);
+        ASSERT_GE(id, 0) << name;
+        play(id);
+        platform::headless::mix_audio(44100 * 2);
+        const int peak = CapturedPeak();
+        EXPECT_GT(peak, 1000) << name << " is silent";
+        EXPECT_LT(peak, platform::Mixer::kLimiterCeiling) << name << " alone is turned down";
+        loudness.push_back({id, peak, name});
+    }
+    // The eight loudest at once, as a busy farm day starts them: not one sample at full scale,
+    // and the mix still loud.
+    std::sort(loudness.begin(), loudness.end(), [](const Loudness& a, const Loudness& b) { return a.peak > b.peak; });
+    int sum_of_peaks = 0;
+    for (std::size_t i = 0; i < 8; ++i) {
+        play(loudness[i].id);
+        sum_of_peaks += loudness[i].peak;
+    }
+    ASSERT_GT(sum_of_peaks, 32767) << "the sounds do not reach full scale together";
+    const std::vector<std::int16_t> mixed = [] {
+        platform::headless::mix_audio(44100 * 2);
+        return platform::headless::take_captured_audio();
+    }();
+    const auto at_full_scale =
+        std::count_if(mixed.begin(), mixed.end(), [](std::int16_t s) { return s == 32767 || s == -32768; });
+    EXPECT_EQ(at_full_scale, 0) << "samples at full scale with " << loudness[0].name << ", " << loudness[1].name
+                                << " and six more at once";
+    int peak = 0;
+    for (const std::int16_t sample : mixed) peak = std::max(peak, std::abs(int{sample}));
+    EXPECT_GT(peak, loudness[0].peak) << "the mix is no louder than its loudest sound";
 }
 
 TEST_F(media, TheMeshAnimationsDrawTheirGoldenFrames) {

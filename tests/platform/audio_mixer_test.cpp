@@ -1,4 +1,4 @@
-// The software mixer: gains, pan, resampling, 8-bit and mono sources, loops, saturation,
+// The software mixer: gains, pan, resampling, 8-bit and mono sources, loops, the limiter,
 // streams, and the headless output's capture.
 #include <gtest/gtest.h>
 
@@ -141,11 +141,13 @@ TEST(AudioMixer, EightBitStereoAndMonoSources)
     mono->bytes = {0, 255};
     SampleVoice voice(mixer, mono);
     voice.play(false);
+    // The extremes at half gain, below the limiter's ceiling.
+    mixer->set_master_gain(0.5);
     out = Mix(*mixer, 2);
-    EXPECT_EQ(out[0], -32768);
-    EXPECT_EQ(out[1], -32768);
-    EXPECT_EQ(out[2], 127 * 256);
-    EXPECT_EQ(out[3], 127 * 256);
+    EXPECT_EQ(out[0], -32768 / 2);
+    EXPECT_EQ(out[1], -32768 / 2);
+    EXPECT_EQ(out[2], 127 * 128);
+    EXPECT_EQ(out[3], 127 * 128);
 }
 
 TEST(AudioMixer, LoopsStopsAndRewinds)
@@ -175,22 +177,71 @@ TEST(AudioMixer, LoopsStopsAndRewinds)
     for (int i = 0; i < 6; ++i) EXPECT_EQ(out[2 * i], tail[i]);
 }
 
-TEST(AudioMixer, SaturatesAndAppliesMasterGain)
+TEST(AudioMixer, AppliesMasterGainAndKeepsLoudVoicesOffFullScale)
 {
     auto mixer = std::make_shared<Mixer>();
     SampleVoice a(mixer, Pcm16(1, 44100, testaudio::Constant(8, 30000)));
     auto b = a.duplicate();
     EXPECT_EQ(mixer->sample_voice_count(), 2u);
-    a.play(false);
-    b->play(false);
-    auto out = Mix(*mixer, 2);
-    EXPECT_EQ(out[0], 32767);
     mixer->set_master_gain(0.25);
     EXPECT_DOUBLE_EQ(mixer->master_gain(), 0.25);
-    out = Mix(*mixer, 1);
+    a.play(false);
+    b->play(false);
+    auto out = Mix(*mixer, 1);
     EXPECT_EQ(out[0], 15000);
+    // Two voices at 30000 sum to 60000: turned down to the ceiling, not cut at full scale nor
+    // wrapped round.
+    mixer->set_master_gain(1.0);
+    out = Mix(*mixer, 1);
+    for (const int side : {0, 1}) {
+        EXPECT_LE(out[side], Mixer::kLimiterCeiling);
+        EXPECT_GE(out[side], Mixer::kLimiterCeiling - 1);
+    }
     b.reset();
     EXPECT_EQ(mixer->sample_voice_count(), 1u);
+}
+
+// Several voices at once: every output sample stays within the ceiling on both signs, both
+// sides are turned down alike, a mix under the ceiling is untouched, and after the loud part
+// the gain comes back to unity within half a second, so a single voice plays as it was.
+TEST(AudioMixer, TheLimiterTurnsALoudMixDownAndComesBack)
+{
+    auto mixer = std::make_shared<Mixer>();
+    const std::size_t loud_frames = 4410;
+    std::vector<std::unique_ptr<SampleVoice>> voices;
+    for (const double hz : {220.0, 330.0, 440.0, 550.0}) {
+        // Stereo: the right side half the left, to see that both sides keep their ratio.
+        const std::vector<std::int16_t> mono = testaudio::Sine(loud_frames, hz, 44100, 24000);
+        std::vector<std::int16_t> stereo;
+        for (const std::int16_t v : mono) {
+            stereo.push_back(v);
+            stereo.push_back(static_cast<std::int16_t>(v / 2));
+        }
+        voices.push_back(std::make_unique<SampleVoice>(mixer, Pcm16(2, 44100, stereo)));
+        voices.back()->play(false);
+    }
+    const auto out = Mix(*mixer, loud_frames);
+    int peak = 0;
+    for (std::size_t i = 0; i < loud_frames; ++i) {
+        const int left = out[2 * i];
+        const int right = out[2 * i + 1];
+        peak = std::max(peak, std::abs(left));
+        ASSERT_LE(std::abs(left), Mixer::kLimiterCeiling) << i;
+        ASSERT_LE(std::abs(right), Mixer::kLimiterCeiling) << i;
+        // The right side stays about half the left: one gain for both.
+        ASSERT_LE(std::abs(2 * right - left), 8) << i;
+    }
+    EXPECT_GE(peak, Mixer::kLimiterCeiling - 1) << "the loud mix is not turned down further than needed";
+    EXPECT_LT(mixer->limiter_gain(), 0.7);
+
+    // Half a second of silence, then a quiet voice comes out sample for sample.
+    Mix(*mixer, 22050);
+    EXPECT_DOUBLE_EQ(mixer->limiter_gain(), 1.0);
+    SampleVoice quiet(mixer, Pcm16(1, 44100, testaudio::Sine(441, 440.0, 44100, 20000)));
+    quiet.play(false);
+    const auto after = Mix(*mixer, 441);
+    const std::vector<std::int16_t> source = testaudio::Sine(441, 440.0, 44100, 20000);
+    for (std::size_t i = 0; i < source.size(); ++i) ASSERT_EQ(after[2 * i], source[i]) << i;
 }
 
 // A stream of `length` frames of constant value, counting rewinds.

@@ -207,9 +207,11 @@ TEST_F(WindowProcTest, FailedRendererFallsBackTo2D)
         app_ = std::make_unique<TestApp>();
         app_->pendingDisplay->is3D = true;
         app_->pendingDisplay->initResults = {failure};
+        app_->pendingDisplay->errorString = "3D init error: CreateDevice: D3DERR_NOTAVAILABLE";
         app_->CreateMainWindow();
         FakeDisplay* display = app_->Display();
         EXPECT_FALSE(display->is3D) << failure;
+        EXPECT_EQ(app_->Failed3DStart(), "3D init error: CreateDevice: D3DERR_NOTAVAILABLE") << "why 3-D is off";
         EXPECT_FALSE(app_->want3D);
         EXPECT_TRUE(app_->mode3DChanged);
         EXPECT_EQ(display->initCalls, 2);
@@ -293,13 +295,20 @@ TEST_F(WindowProcTest, RendererSwitchRestartsTheDisplayOnTheSameWindow)
     EXPECT_TRUE(app.mode3DChanged);
     EXPECT_EQ(app.Display()->initCalls, 2);
 
-    // Switching on fails: back to 2-D at once.
+    EXPECT_EQ(app.Failed3DStart(), "");
+
+    // Switching on fails: back to 2-D at once, and the reason is kept until a start succeeds.
     app.Set3DMode(false, true);
     app.Display()->initResults = {Lumo::kDisplay3DFail};
     app.Set3DMode(true, true);
     EXPECT_FALSE(app.Is3DAccelerated());
     EXPECT_FALSE(app.want3D);
     EXPECT_EQ(app.Display()->set3DCalls.back(), false);
+    EXPECT_NE(app.Failed3DStart(), "");
+    app.Set3DMode(true, true);
+    EXPECT_TRUE(app.Is3DAccelerated());
+    EXPECT_EQ(app.Failed3DStart(), "");
+    app.Set3DMode(false, true);
 
     // Without a restart only the wish changes.
     const int inits = app.Display()->initCalls;

@@ -16,6 +16,7 @@
 #include "tandry/screens/root_control.h"
 #include "tests/game/app/game_app_test_support.h"
 #include "tests/game/screens/shipped_game_screens.h"
+#include "tests/game/screens/readme_keys.h"
 
 namespace {
 
@@ -45,6 +46,7 @@ protected:
 };
 
 TEST_F(DayEndTest, TheButtonEscapeAndEnterLeaveTheFarm) {
+    readme_keys::expect_readme_row(readme_keys::escape_or_enter_at_the_day_end);
     const struct {
         const char* what;
         std::uint8_t key;  // 0: the button

@@ -54,6 +54,7 @@
 #include "tandry/controls/tooltip.h"
 #include "tandry/screens/root_control.h"
 #include "tandry/spots/spot.h"
+#include "tests/game/screens/readme_keys.h"
 #include "tests/game/screens/shipped_game_screens.h"
 #include "tests/support/demo_run.h"
 #include "tests/tandry/support/sound_test_support.h"
@@ -179,6 +180,7 @@ TEST_F(GameScreenTest, TheFarmPutsItsControlsOnTheScreenAndTheDayRuns) {
 }
 
 TEST_F(GameScreenTest, EscapeOpensTheMenuWhoseExitTakesTheFarmScreenOff) {
+    readme_keys::expect_readme_row(readme_keys::escape_on_the_farm);
     GameScreen& screen = open_farm();
     game_.press(platform::vk::Escape);
     ASSERT_TRUE(game_.run_until([&] { return screen.game_menu() != nullptr; }, 3));
@@ -201,6 +203,7 @@ TEST_F(GameScreenTest, TheStatisticsBarsMenuButtonOpensTheMenu) {
 }
 
 TEST_F(GameScreenTest, SpaceAndTheFocusLossPauseOnTheNextUpdateAndAClickResumes) {
+    readme_keys::expect_readme_row(readme_keys::space_on_the_farm);
     GameScreen& screen = open_farm();
     // Space already taken by another control leaves the game running.
     tovek::tandry::KeyPressEvent taken(nullptr, platform::vk::Space, false);

@@ -23,6 +23,7 @@
 #include "tandry/skin/skin.h"
 #include "tandry/spots/text_spot.h"
 #include "tests/game/screens/adventure_fixture.h"
+#include "tests/game/screens/readme_keys.h"
 
 namespace {
 
@@ -205,6 +206,7 @@ TEST_F(GlobalMapTest, WithoutTheFarmDayScreenNoDayStarts) {
 }
 
 TEST_F(GlobalMapTest, EscapeOpensTheGameMenuOrSaysItIsNotBuilt) {
+    readme_keys::expect_readme_row(readme_keys::escape_on_the_map);
     skip_first_balloons();
     auto map = open_map(stand_ins());
     game_.press(platform::vk::Escape);

@@ -1,14 +1,20 @@
 // The options screen: what is heard at once and what is stored when, the screen mode switched
-// by its box, the box following a mode changed elsewhere, and the test sound.
+// by its box and by Alt+Enter, the box following a mode changed elsewhere, the 3-D box showing
+// a 3-D start that fell back to 2-D, and the test sound.
 #include "game/screens/options_screen.h"
 
 #include <gtest/gtest.h>
 
 #include "game/base/options.h"
+#include "game/shell/app.h"
+#include "platform/raw_input.h"
+#include "platform/virtual_keys.h"
 #include "tandry/audio/sound_functions.h"
 #include "tandry/buttons/image_button.h"
 #include "tandry/widgets/slidebar.h"
+#include "tests/game/screens/readme_keys.h"
 #include "tests/game/screens/shipped_game_screens.h"
+#include "tests/support/demo_run.h"
 
 namespace {
 
@@ -127,6 +133,63 @@ TEST_F(OptionsScreenTest, TheFullScreenBoxSwitchesTheModeAndFollowsIt) {
     EXPECT_FALSE(full_screen_option());
 }
 
+// Alt+Enter switches between a window and full screen wherever the player is, and the options
+// then show the mode it left.
+TEST_F(OptionsScreenTest, AltEnterSwitchesTheWindowAndTheFullScreenBoxFollows) {
+    readme_keys::expect_readme_row(readme_keys::alt_enter_anywhere);
+    const auto alt_enter = [&] {
+        const platform::Modifiers alt{false, false, true};
+        test_support::Inject(app(), platform::RawKey{platform::vk::Menu, true, alt});
+        test_support::Inject(app(), platform::RawKey{platform::vk::Return, true, alt});
+        test_support::Inject(app(), platform::RawKey{platform::vk::Return, false, alt});
+        test_support::Inject(app(), platform::RawKey{platform::vk::Menu, false, {}});
+        update();
+    };
+    ASSERT_TRUE(app().windowed);
+    alt_enter();
+    EXPECT_FALSE(app().windowed);
+    auto screen = open();
+    EXPECT_TRUE(screen->full_screen_box().is_checked());
+    EXPECT_TRUE(full_screen_option());
+    screen->on_ok();
+    update();
+    alt_enter();
+    EXPECT_TRUE(app().windowed);
+    auto next = open();
+    EXPECT_FALSE(next->full_screen_box().is_checked());
+    EXPECT_FALSE(full_screen_option());
+}
+
+// Headless there is no 3-D device, so every 3-D start falls back to 2-D: the box shows what
+// runs, never a failure as success, with a note that says why, and so does the next options
+// screen; the stored option follows, also when it was on from a start before.
+TEST_F(OptionsScreenTest, TheThreeDBoxShowsWhatRunsAndWhy3DIsOff) {
+    const auto expect_2d_shown = [&](OptionsScreen& screen, const char* when) {
+        SCOPED_TRACE(when);
+        EXPECT_FALSE(app().Is3DAccelerated());
+        EXPECT_NE(app().Failed3DStart(), "");
+        EXPECT_FALSE(screen.acceleration_box().is_checked()) << "ticked after 3-D failed";
+        EXPECT_FALSE(acceleration_option());
+        EXPECT_EQ(screen.acceleration_note(), L"Off: 3-D could not start");
+    };
+    auto screen = open();
+    EXPECT_EQ(screen->acceleration_note(), L"") << "no 3-D start has failed yet";
+    screen->acceleration_box().set_checked(true);
+    expect_2d_shown(*screen, "the box ticked");
+    screen->on_ok();
+    update();
+    EXPECT_FALSE(acceleration_option());
+
+    // Settings with 3-D on, applied as the program's start applies them.
+    set_acceleration_option(true);
+    apply_options(app());
+    auto next = open();
+    expect_2d_shown(*next, "a later start");
+    next->on_escape();
+    update();
+    EXPECT_FALSE(acceleration_option());
+}
+
 }  // namespace
 
 namespace {
@@ -138,6 +201,15 @@ TEST_F(OptionsScreenFrame, LooksAsItsGoldenPicture) {
     screens().push_modal_screen(screen.get());
     update(40);
     expect_golden("options");
+}
+
+TEST_F(OptionsScreenFrame, TheNoteOnThreeDBesideItsBox) {
+    tovek::harvora::set_acceleration_option(true);
+    tovek::harvora::apply_options(app());
+    auto screen = std::make_shared<tovek::harvora::OptionsScreen>(session());
+    screens().push_modal_screen(screen.get());
+    update(40);
+    expect_golden("options_3d_off");
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "tandry/screens/root_control.h"
 #include "tandry/skin/skin.h"
 #include "tests/game/screens/shipped_game_screens.h"
+#include "tests/game/screens/readme_keys.h"
 
 namespace {
 
@@ -30,6 +31,7 @@ public:
 };
 
 TEST_F(PlayMenusTest, ThePauseScreenResumesOnAClickOrSpaceOnly) {
+    readme_keys::expect_readme_row(readme_keys::space_or_click_while_paused);
     const struct {
         const char* what;
         std::uint8_t key;  // 0: a click
@@ -87,6 +89,7 @@ TEST_F(PlayMenusTest, ThePauseTextIsCentredOnItsSkinPoint) {
 }
 
 TEST_F(PlayMenusTest, TheMenuKeysAndButtons) {
+    readme_keys::expect_readme_row(readme_keys::escape_in_the_game_menu);
     const struct {
         const char* what;
         void (*act)(PlayMenusTest&, GameMenuScreen&);

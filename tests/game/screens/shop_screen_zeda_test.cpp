@@ -49,6 +49,7 @@
 #include "tandry/xml/xml_node.h"
 #include "tandry/xml/xml_text.h"
 #include "tests/game/screens/adventure_fixture.h"
+#include "tests/game/screens/readme_keys.h"
 
 namespace {
 
@@ -503,6 +504,7 @@ TEST_F(ShopScreenZedaTest, APressRestartsTheCountdownEvenWhenAnotherControlTookI
 }
 
 TEST_F(ShopScreenZedaTest, EscapeAndTheToTownButtonLeaveTowardTheTown) {
+    readme_keys::expect_readme_row(readme_keys::escape_in_the_farm_shop);
     game().set_mark("first_vegetation");
     const struct {
         const char* name;

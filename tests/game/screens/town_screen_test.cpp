@@ -17,6 +17,7 @@
 #include "tandry/skin/skin.h"
 #include "tandry/spots/text_spot.h"
 #include "tests/game/screens/adventure_fixture.h"
+#include "tests/game/screens/readme_keys.h"
 
 namespace {
 
@@ -332,6 +333,7 @@ TEST_F(TownScreenTest, TheTownsFrame) {
 }
 
 TEST_F(TownScreenTest, EscapeAsksTheTownForTheGameMenu) {
+    readme_keys::expect_readme_row(readme_keys::escape_in_a_town);
     auto town = open_town(stand_ins());
     game_.press(platform::vk::Escape);
     game_.run(3);

@@ -1,0 +1,119 @@
+#pragma once
+// The README's table of keys (its "**Keys.**" section): key, where, what it does. Each row the
+// README may have is listed here with the screen test that presses the key there and sees what
+// the row says; that test asks for its row with expect_readme_row, so a README that says
+// something else about the key fails the very test that watches the key.
+//
+//     readme_keys::expect_readme_row(readme_keys::escape_in_a_town);
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace readme_keys {
+
+struct KeyRow {
+    const char* key;
+    const char* where;
+    const char* what;
+    // The screen test ("Suite.Case") that presses the key there.
+    const char* checked_by;
+};
+
+inline constexpr KeyRow space_on_the_farm{"Space", "on the farm",
+                                          "pauses the day (so does switching to another window)",
+                                          "GameScreenTest.SpaceAndTheFocusLossPauseOnTheNextUpdateAndAClickResumes"};
+inline constexpr KeyRow space_or_click_while_paused{"Space or a click", "while the day is paused", "goes on",
+                                                    "PlayMenusTest.ThePauseScreenResumesOnAClickOrSpaceOnly"};
+inline constexpr KeyRow escape_on_the_farm{"Escape", "on the farm", "opens the game menu",
+                                           "GameScreenTest.EscapeOpensTheMenuWhoseExitTakesTheFarmScreenOff"};
+inline constexpr KeyRow escape_on_the_map{"Escape", "on the map", "opens the game menu",
+                                          "GlobalMapTest.EscapeOpensTheGameMenuOrSaysItIsNotBuilt"};
+inline constexpr KeyRow escape_in_a_town{"Escape", "in a town", "opens the game menu",
+                                         "TownScreenTest.EscapeAsksTheTownForTheGameMenu"};
+inline constexpr KeyRow escape_in_the_game_menu{"Escape", "in the game menu", "goes back to the game",
+                                                "PlayMenusTest.TheMenuKeysAndButtons"};
+inline constexpr KeyRow escape_in_the_farm_shop{"Escape", "in the farm shop", "goes back to the town",
+                                                "ShopScreenZedaTest.EscapeAndTheToTownButtonLeaveTowardTheTown"};
+inline constexpr KeyRow escape_at_an_unanswerable_question{
+    "Escape", "at a question you cannot answer yet", "closes the dialogue",
+    "QuestDialogTest.AQuestionWithoutAnyAnswerIsLeftByEscapeWithoutActions"};
+inline constexpr KeyRow escape_or_enter_at_the_day_end{"Escape or Enter", "at the day's end", "leaves the farm",
+                                                       "DayEndTest.TheButtonEscapeAndEnterLeaveTheFarm"};
+inline constexpr KeyRow alt_enter_anywhere{"Alt+Enter", "anywhere",
+                                           "switches between a window and full screen, as the options do",
+                                           "OptionsScreenTest.AltEnterSwitchesTheWindowAndTheFullScreenBoxFollows"};
+
+inline constexpr const KeyRow* all_rows[] = {&space_on_the_farm,
+                                             &space_or_click_while_paused,
+                                             &escape_on_the_farm,
+                                             &escape_on_the_map,
+                                             &escape_in_a_town,
+                                             &escape_in_the_game_menu,
+                                             &escape_in_the_farm_shop,
+                                             &escape_at_an_unanswerable_question,
+                                             &escape_or_enter_at_the_day_end,
+                                             &alt_enter_anywhere};
+
+// A row of the README's table as written: its three cells.
+struct ReadmeRow {
+    std::string key;
+    std::string where;
+    std::string what;
+    friend bool operator==(const ReadmeRow&, const ReadmeRow&) = default;
+    friend std::ostream& operator<<(std::ostream& out, const ReadmeRow& row) {
+        return out << "| " << row.key << " | " << row.where << " | " << row.what << " |";
+    }
+};
+
+inline std::string trimmed(const std::string& text) {
+    const auto first = text.find_first_not_of(' ');
+    if (first == std::string::npos) return "";
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// The rows of the table that follows the README's "**Keys.**" paragraph, header and rule left
+// out; empty when there is no such table.
+inline std::vector<ReadmeRow> readme_key_rows() {
+    std::ifstream in(std::string(HARVORA_SOURCE_ROOT) + "/README.md");
+    std::vector<ReadmeRow> rows;
+    std::string line;
+    bool in_keys = false;
+    bool in_table = false;
+    int table_line = 0;
+    while (std::getline(in, line)) {
+        if (!in_keys) {
+            in_keys = line.rfind("**Keys.**", 0) == 0;
+            continue;
+        }
+        if (line.rfind("|", 0) != 0) {
+            if (in_table) break;
+            continue;
+        }
+        in_table = true;
+        // The header and the rule under it.
+        if (table_line++ < 2) continue;
+        std::vector<std::string> cells;
+        std::istringstream cut(line.substr(1));
+        std::string cell;
+        while (std::getline(cut, cell, '|')) cells.push_back(trimmed(cell));
+        if (cells.size() == 3) rows.push_back({cells[0], cells[1], cells[2]});
+        else rows.push_back({line, "", ""});
+    }
+    return rows;
+}
+
+inline ReadmeRow as_written(const KeyRow& row) { return {row.key, row.where, row.what}; }
+
+// The README's table has the row, word for word.
+inline void expect_readme_row(const KeyRow& row) {
+    const std::vector<ReadmeRow> rows = readme_key_rows();
+    EXPECT_NE(std::find(rows.begin(), rows.end(), as_written(row)), rows.end())
+        << "the README's table of keys lacks: " << row.key << " | " << row.where << " | " << row.what;
+}
+
+}  // namespace readme_keys
