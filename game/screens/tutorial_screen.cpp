@@ -33,12 +33,12 @@ const char* const tutorial_group = "root/tutorial";
 
 bool is_action_hint(const std::string& hint) { return hint == "flower" || hint == "water"; }
 
-// The game's tutorial vegetation when it is planted and takes the hint's action.
+// The hint's tutorial vegetation when it is planted and takes the hint's action.
 Vegetation* tutorial_target(GameSession* session, const std::string& hint) {
     Game* game = session ? session->game() : nullptr;
     if (!game)
         return nullptr;
-    auto* vegetation = dynamic_cast<Vegetation*>(game->tutorial_vegetation().get());
+    auto* vegetation = dynamic_cast<Vegetation*>(game->tutorial_vegetation(hint).get());
     if (!vegetation || !tutorial_target_available(*vegetation, hint))
         return nullptr;
     return vegetation;
@@ -115,7 +115,7 @@ private:
         Game* game = session_->game();
         std::function<void()> close = on_close_;
         if (game)
-            game->set_tutorial_vegetation(nullptr);
+            game->set_tutorial_vegetation(hint_, nullptr);
         close();
     }
 

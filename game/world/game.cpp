@@ -280,6 +280,18 @@ void Game::set_weapon(std::shared_ptr<Weapon> weapon) {
     apply_weapon_cursor();
 }
 
+void Game::set_tutorial_vegetation(const std::string& hint, const std::shared_ptr<InventoryItem>& vegetation) {
+    if (vegetation)
+        tutorial_vegetations_.insert_or_assign(hint, vegetation);
+    else
+        tutorial_vegetations_.erase(hint);
+}
+
+std::shared_ptr<InventoryItem> Game::tutorial_vegetation(const std::string& hint) const {
+    const auto found = tutorial_vegetations_.find(hint);
+    return found == tutorial_vegetations_.end() ? nullptr : found->second.lock();
+}
+
 bool Game::all_quests_done() const {
     // A town is made at its first visit: an open one not visited yet has quests to play.
     for (const std::string& location : enabled_towns_)

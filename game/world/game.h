@@ -177,9 +177,11 @@ public:
     bool has_mark(const std::string& mark) const { return marks_.count(mark) != 0; }
     const std::set<std::string>& marks() const { return marks_; }
     const std::set<std::string>& reserved_names() const { return reserved_names_; }
-    // A weak reference: it reads null once the vegetation is gone.
-    void set_tutorial_vegetation(const std::shared_ptr<InventoryItem>& vegetation) { tutorial_vegetation_ = vegetation; }
-    std::shared_ptr<InventoryItem> tutorial_vegetation() const { return tutorial_vegetation_.lock(); }
+    // The vegetation the balloon of a tutorial hint ("flower", "water") points at and acts on,
+    // one for each hint: a thirsty plant and a flower on another plant may wait for their
+    // balloons together. A weak reference: it reads null once the vegetation is gone.
+    void set_tutorial_vegetation(const std::string& hint, const std::shared_ptr<InventoryItem>& vegetation);
+    std::shared_ptr<InventoryItem> tutorial_vegetation(const std::string& hint) const;
     // False as soon as one town reports an unfinished quest, or an open town was never made.
     bool all_quests_done() const;
 
@@ -239,7 +241,7 @@ private:
     std::set<std::string> marks_;
     std::shared_ptr<HelperSite> helper_;
     std::shared_ptr<GameHolder> holder_;
-    std::weak_ptr<InventoryItem> tutorial_vegetation_;
+    std::map<std::string, std::weak_ptr<InventoryItem>> tutorial_vegetations_;
     std::unique_ptr<ShopCatalogue> shop_items_;
 };
 

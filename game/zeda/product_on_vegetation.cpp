@@ -207,11 +207,16 @@ void ProductOnVegetation::update(float dt) {
         if (game) {
             const std::string context = "zeda_" + vegetation_.zeda()->location_name();
             const bool queued = game->tutorial().queue_hint(context, "flower");
-            game->tutorial().set_hint_position(context, "flower", it->first->position());
             GameSession* session = game->session();
             if (session && session->user()) session->user()->add_seen_hint("first_flower");
-            if (queued && vegetation_.ridge()) {
-                game->set_tutorial_vegetation(std::dynamic_pointer_cast<InventoryItem>(vegetation_.ridge()->vegetation()));
+            // The flower that queued the hint owns its balloon: the balloon points at it and a
+            // click there gathers from its vegetation. A flower opening while the hint waits
+            // leaves both alone.
+            if (queued) {
+                game->tutorial().set_hint_position(context, "flower", it->first->position());
+                if (vegetation_.ridge())
+                    game->set_tutorial_vegetation(
+                        "flower", std::dynamic_pointer_cast<InventoryItem>(vegetation_.ridge()->vegetation()));
             }
         }
         it = appear_.erase(it);

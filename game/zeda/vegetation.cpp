@@ -161,9 +161,10 @@ bool Vegetation::hint_seen(const std::string& hint) const {
 void Vegetation::queue_hint(const std::string& context, const std::string& hint, const math::Point2I& position) {
     Game* owner = game();
     if (!owner) return;
-    const bool queued = owner->tutorial().queue_hint(context, hint);
+    // The vegetation that queued the hint owns its balloon (see ProductOnVegetation::update).
+    if (!owner->tutorial().queue_hint(context, hint)) return;
     owner->tutorial().set_hint_position(context, hint, position);
-    if (queued && ridge_) owner->set_tutorial_vegetation(std::dynamic_pointer_cast<InventoryItem>(ridge_->vegetation()));
+    if (ridge_) owner->set_tutorial_vegetation(hint, std::dynamic_pointer_cast<InventoryItem>(ridge_->vegetation()));
 }
 
 void Vegetation::update(float dt) {

@@ -29,6 +29,8 @@ public:
     // Adds the content as a child and lays the tooltip out around it.
     void set_content(std::shared_ptr<Control> content);
     Control* content() const { return content_.get(); }
+    // The skin path it was made with: the frame's picture and its borders.
+    const std::string& frame_path() const { return frame_path_; }
     // The content goes to (padding left, padding top); the tooltip takes the content's size
     // plus the paddings.
     void update_layout();

@@ -61,6 +61,7 @@
 #include "tandry/quests/quest_registry.h"
 #include "tests/content/property_audit.h"
 #include "tests/content/shipped_game.h"
+#include "tests/game/screens/balloon_watch.h"
 #include "tests/game/screens/built_game_folder.h"
 #include "tests/game/screens/scripted_player.h"
 #include "tests/support/golden_frames.h"
@@ -252,6 +253,7 @@ public:
             watch_day();
             watch_frames();
             watch_hints();
+            balloons_.look(player_.app());
         });
     }
 
@@ -271,6 +273,8 @@ public:
     const HighScoreRows& high_score_rows_drawn() const { return high_score_rows_drawn_; }
     // Each tutorial hint the run was shown, in order.
     const std::vector<HintShown>& hints_shown() const { return hints_shown_; }
+    // Every balloon the run was shown, with what it covered.
+    const BalloonWatch& balloons() const { return balloons_; }
 
     const std::vector<Checkpoint>& checkpoints() const { return checkpoints_; }
     // The checkpoint of the name; null when the run did not reach it.
@@ -1001,6 +1005,7 @@ protected:
     const test_support::TempFolder* versions_folder_ = nullptr;
     std::vector<Golden> goldens_;
     std::vector<HintShown> hints_shown_;
+    BalloonWatch balloons_;
     const TutorialScreen* last_hint_screen_ = nullptr;
     std::string last_hint_;
     std::size_t next_golden_ = 0;

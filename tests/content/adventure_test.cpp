@@ -247,6 +247,10 @@ TEST_F(adventure, FromTheFirstQuestToTheWinAndFreePlay) {
     // The hints of the farm, its shop and the bouquets each point into their cut-out.
     expect_hints_pointing_into_their_cut_outs({"town_talker", "helper", "bug", "flower", "water", "start_day", "box",
                                                "barrel", "new_ridge", "well", "bouquets_1", "full_bouquet"});
+    // Every balloon of the way lies beside what it points at: its box over no button, sign,
+    // price or count, its tail where its screen meant it to point.
+    EXPECT_GE(script.balloons().seen().size(), 20u) << script.balloons().listing();
+    EXPECT_EQ(script.balloons().faults(), "") << script.balloons().listing();
     // Every key a holder read along the way is shipped, in the file of the manager that reads it.
     EXPECT_EQ(audit_findings(), "");
 

@@ -217,13 +217,19 @@ TEST_F(GameTest, AGameWithoutGivenStartValuesReadsItsOwnFromTheCurrentProperties
     EXPECT_EQ(second.money(), 70) << "the next game reads the properties as they are now";
 }
 
-TEST_F(GameTest, TheTutorialVegetationIsAWeakReference) {
+TEST_F(GameTest, TheTutorialVegetationIsAWeakReferenceOfItsHint) {
     Game& game = new_game();
     auto vegetation = std::make_shared<TestItem>("romashka", "vegetation");
-    game.set_tutorial_vegetation(vegetation);
-    EXPECT_EQ(game.tutorial_vegetation(), vegetation);
+    auto thirsty = std::make_shared<TestItem>("romashka", "vegetation");
+    game.set_tutorial_vegetation("flower", vegetation);
+    game.set_tutorial_vegetation("water", thirsty);
+    EXPECT_EQ(game.tutorial_vegetation("flower"), vegetation);
+    EXPECT_EQ(game.tutorial_vegetation("water"), thirsty) << "each hint keeps its own";
+    EXPECT_EQ(game.tutorial_vegetation("bug"), nullptr);
     vegetation.reset();
-    EXPECT_EQ(game.tutorial_vegetation(), nullptr) << "gone with the vegetation";
+    EXPECT_EQ(game.tutorial_vegetation("flower"), nullptr) << "gone with the vegetation";
+    game.set_tutorial_vegetation("water", nullptr);
+    EXPECT_EQ(game.tutorial_vegetation("water"), nullptr);
 }
 
 TEST_F(GameTest, ANewDayRunsItsStepsInOrder) {

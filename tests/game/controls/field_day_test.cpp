@@ -213,7 +213,7 @@ TEST_F(field_day, TheFirstFlowersBalloonComesOverTheScreenAndClosesWhenTheFlower
     expect_golden("field_day_flower_balloon");
 
     // The flower of the tutorial's plant, gathered through the balloon, closes it.
-    auto* plant = dynamic_cast<tovek::harvora::Vegetation*>(game().tutorial_vegetation().get());
+    auto* plant = dynamic_cast<tovek::harvora::Vegetation*>(game().tutorial_vegetation("flower").get());
     ASSERT_NE(plant, nullptr);
     ASSERT_TRUE(grown_flower(*plant, at));
     const int held = products_held();
@@ -221,7 +221,7 @@ TEST_F(field_day, TheFirstFlowersBalloonComesOverTheScreenAndClosesWhenTheFlower
     EXPECT_EQ(products_held(), held + 1) << "gathered once";
     frames(2);
     EXPECT_NE(driver().top_screen(), balloon) << "the balloon popped itself";
-    EXPECT_EQ(game().tutorial_vegetation(), nullptr);
+    EXPECT_EQ(game().tutorial_vegetation("flower"), nullptr);
     EXPECT_FALSE(tutorial.show_next_hint(world_.session(), farm_context));
     EXPECT_EQ(tutorial.current(), nullptr) << "the closed balloon is destroyed at the next step";
 }

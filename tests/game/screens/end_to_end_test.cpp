@@ -70,6 +70,7 @@
 #include "tandry/quests/quest_dialog.h"
 #include "tandry/screens/logo_fader_screen.h"
 #include "tests/game/app/game_app_test_support.h"
+#include "tests/game/screens/balloon_watch.h"
 #include "tests/game/screens/game_driver.h"
 #include "tests/game/screens/scripted_player.h"
 #include "tests/game/screens/shipped_game_screens.h"
@@ -160,6 +161,8 @@ protected:
         const tandry_test::FreshLibraryState run_state;
         GameEntry entry(entry_settings());
         Player player(entry);
+        BalloonWatch balloons;
+        player.watch([&] { balloons.look(player.app()); });
         FarmDay day(player, first);
         play_the_first_day(player, day, first);
         player.when(
@@ -172,6 +175,8 @@ protected:
 
         test_support::DemoOutcome recorded = run(player, entry, first_demo());
         EXPECT_EQ(player.stuck(), "") << "moves done: " << ::testing::PrintToString(player.done());
+        // Every balloon of the first day lies beside what it points at.
+        EXPECT_EQ(balloons.faults(), "") << balloons.listing();
         first.closed_hints = player.closed_hints();
         EXPECT_TRUE(player.finished());
         EXPECT_FALSE(entry.failed());

@@ -1,7 +1,7 @@
 #pragma once
 // The farm tests' small location_1 (farm_test_support.h) opened in the game driver: a new
 // adventure of the player "Ann" on that farm, its day started, the first planted vegetation the
-// game's tutorial vegetation. The farm's pictures the sample does not declare are plain squares
+// game's tutorial vegetation of the hints "flower" and "water". The farm's pictures the sample does not declare are plain squares
 // of a group of their own.
 //
 //     screens_test::write_location_1_files(game_);      // before the driver's start
@@ -86,7 +86,8 @@ struct Location1Farm {
         farm->start_day();
         ASSERT_FALSE(farm->planted().empty());
         plant = farm->planted().front();
-        world.set_tutorial_vegetation(plant);
+        for (const char* hint : {"flower", "water"})
+            world.set_tutorial_vegetation(hint, plant);
     }
 
     // Farm updates of 10 ms until the test holds (at most a minute of farm time).

@@ -464,7 +464,7 @@ private:
         if (player_.top_age() < settle_updates || player_.top_age() % 20 != 0)
             return;
         Game& game = *player_.session().game();
-        auto plant = std::dynamic_pointer_cast<Vegetation>(game.tutorial_vegetation());
+        auto plant = std::dynamic_pointer_cast<Vegetation>(game.tutorial_vegetation(balloon.hint()));
         if (balloon.hint() == "flower" && plant && plant->ridge()) {
             if (const auto at = product_point(*plant)) {
                 player_.click(*at);

@@ -1,11 +1,15 @@
 // The "flower" and "water" balloons over a farm of location_1: no close button while their
 // vegetation waits, every cursor event reaches the balloon, the cursor shows what a click there
 // does, and the balloon closes only after a successful gather or watering through it; when the
-// vegetation dies meanwhile the balloon gets its close button.
+// vegetation dies meanwhile the balloon gets its close button. With two plants whose flowers
+// open (or who thirst) before the balloon comes, the balloon points at the first, and a click
+// there acts on it.
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <list>
 #include <string>
+#include <vector>
 
 #include "game/base/cursor_manager.h"
 #include "game/screens/tutorial_screen.h"
@@ -55,6 +59,56 @@ protected:
     bool closed() {
         return game_.run_until([&] { return game_.stack_size() == 1; }, 5);
     }
+    // A second camomile, planted on a free ridge of the farm.
+    std::shared_ptr<Vegetation> plant_another() {
+        auto other = std::make_shared<Vegetation>();
+        other->set_name("romashka");
+        game_.session().game()->add_item(other);
+        EXPECT_TRUE(farm_->plant_vegetation(other));
+        return other;
+    }
+    // The plant the balloon shows (its flower, or its bed, is where the balloon points) and
+    // where a player clicks to do what the balloon asks; null when it shows none of them.
+    static std::shared_ptr<Vegetation> shown_plant(const TutorialScreen& balloon,
+                                                   const std::vector<std::shared_ptr<Vegetation>>& plants, Point2I& at) {
+        const Point2I shown = balloon.pointed_at();
+        for (const auto& plant : plants) {
+            if (balloon.hint() == "water" && plant->ridge()->position() == shown) {
+                at = shown;
+                return plant;
+            }
+            if (balloon.hint() != "flower")
+                continue;
+            for (const auto& flower : plant->products().product_list())
+                if (flower->position() == shown)
+                    // The middle of the flower's node, where a click gathers it.
+                    for (const auto& node : plant->products().nodes()) {
+                        const Point2I point = plant->draw_base() + node->offset;
+                        if (plant->products().hit_test(point, plant->draw_base()) == 2) {
+                            at = point;
+                            return plant;
+                        }
+                    }
+        }
+        return nullptr;
+    }
+    // Clicks there after the cursor moved there, and waits for the balloon to go.
+    bool click_closes(const Point2I& at) {
+        game_.move_mouse(at.x, at.y);
+        game_.run(2);
+        game_.click(at.x, at.y);
+        return closed();
+    }
+    // The balloon the farm screen's step would show next.
+    TutorialScreen* next_balloon() {
+        Game& game = *game_.session().game();
+        if (!game.tutorial().show_next_hint(game_.session(), "zeda_location_1"))
+            return nullptr;
+        auto* screen = dynamic_cast<TutorialScreen*>(game.tutorial().current());
+        EXPECT_TRUE(game_.run_until(
+            [&] { return screen && game_.top_screen() == screen && screen->control()->is_visible(); }, 60));
+        return screen;
+    }
 
     GameDriver game_;
     screens_test::Location1Farm location_;
@@ -81,7 +135,7 @@ TEST_F(TutorialFarmTest, TheFlowerBalloonClosesWhenTheProductIsGatheredThroughIt
     game_.click(node.x, node.y);
     EXPECT_TRUE(closed());
     EXPECT_EQ(plant_->products().product_list().size(), 1u);
-    EXPECT_EQ(game_.session().game()->tutorial_vegetation(), nullptr);
+    EXPECT_EQ(game_.session().game()->tutorial_vegetation("flower"), nullptr);
 }
 
 TEST_F(TutorialFarmTest, TheWaterBalloonClosesOnlyAfterAWateringWithThePourCursor) {
@@ -117,6 +171,101 @@ TEST_F(TutorialFarmTest, ABalloonWhoseVegetationDiesGetsItsCloseButton) {
     const Point2I at = button->absolute_position();
     game_.click(at.x + 5, at.y + 5);
     EXPECT_TRUE(closed());
+}
+
+// How the hint's two candidates came before its balloon.
+struct TwoCandidates {
+    const char* hint;
+    // Both in one update of the farm; otherwise one after the other.
+    bool same_update;
+};
+
+class TutorialFarmTwoCandidates : public TutorialFarmTest, public ::testing::WithParamInterface<TwoCandidates> {};
+
+TEST_P(TutorialFarmTwoCandidates, TheBalloonPointsAtOneAndAClickThereActsOnIt) {
+    const std::string hint = GetParam().hint;
+    const std::vector<std::shared_ptr<Vegetation>> plants{plant_, plant_another()};
+    ASSERT_NE(plants[1]->ridge(), nullptr);
+    Game& game = *game_.session().game();
+    // The flowers that open while the plants grow thirsty were shown to the player before.
+    if (hint == "water")
+        game_.session().user()->add_seen_hint("flower");
+    const auto queued = [&] { return game.tutorial().queues().count("zeda_location_1") == 1; };
+    if (GetParam().same_update) {
+        // Two flowers growing together open in one update.
+        for (const auto& plant : plants)
+            plant->grow_product_now();
+        for (int tick = 0; tick < 100 && !queued(); ++tick)
+            farm_->update(0.01f);
+        ASSERT_TRUE(plants[0]->has_products() && plants[1]->has_products());
+    } else {
+        for (const auto& plant : plants) {
+            if (hint == "flower") {
+                // Open (a flower takes a fifth of a second).
+                plant->grow_product_now();
+                for (int tick = 0; tick < 30; ++tick)
+                    plant->update(0.01f);
+                ASSERT_TRUE(plant->has_products());
+            } else {
+                for (int tick = 0; tick < 6000 && !plant->is_hungry(); ++tick)
+                    plant->update(0.01f);
+                ASSERT_TRUE(plant->is_hungry());
+            }
+        }
+    }
+    ASSERT_TRUE(queued());
+    TutorialScreen* balloon = next_balloon();
+    ASSERT_NE(balloon, nullptr);
+    ASSERT_EQ(balloon->hint(), hint);
+    ASSERT_EQ(balloon->close_button(), nullptr) << "it waits for its action";
+    Point2I at{0, 0};
+    const std::shared_ptr<Vegetation> target = shown_plant(*balloon, plants, at);
+    ASSERT_NE(target, nullptr) << "the balloon points at " << balloon->pointed_at().x << "; " << balloon->pointed_at().y;
+    const std::size_t flowers = target->products().product_list().size();
+    EXPECT_TRUE(click_closes(at)) << "the click on the plant shown ends the hint";
+    if (hint == "flower")
+        EXPECT_LT(target->products().product_list().size(), flowers) << "its flower was gathered";
+    else
+        EXPECT_FALSE(target->is_hungry()) << "it was watered";
+    EXPECT_EQ(game.tutorial_vegetation(hint), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Hints, TutorialFarmTwoCandidates,
+                         ::testing::Values(TwoCandidates{"flower", true}, TwoCandidates{"flower", false},
+                                           TwoCandidates{"water", false}),
+                         [](const ::testing::TestParamInfo<TwoCandidates>& info) {
+                             return std::string(info.param.hint) + (info.param.same_update ? "InOneUpdate" : "OneAfterTheOther");
+                         });
+
+// A thirsty plant and a flower on another plant wait for their balloons together: each balloon
+// acts on its own plant.
+TEST_F(TutorialFarmTest, AThirstyPlantAndAFlowerOnAnotherEachKeepTheirBalloon) {
+    const std::vector<std::shared_ptr<Vegetation>> plants{plant_, plant_another()};
+    Game& game = *game_.session().game();
+    for (int tick = 0; tick < 6000 && !plants[0]->is_hungry(); ++tick) {
+        // No flower of its own gets in the way meanwhile.
+        plants[0]->set_product_timer(100.0f);
+        plants[0]->update(0.01f);
+    }
+    ASSERT_TRUE(plants[0]->is_hungry());
+    plants[1]->grow_product_now();
+    for (int tick = 0; tick < 30; ++tick)
+        plants[1]->update(0.01f);
+    ASSERT_FALSE(plants[1]->is_hungry());
+    ASSERT_EQ(game.tutorial().queues().at("zeda_location_1"), (std::list<std::string>{"water", "flower"}));
+    for (const char* hint : {"water", "flower"}) {
+        SCOPED_TRACE(hint);
+        TutorialScreen* balloon = next_balloon();
+        ASSERT_NE(balloon, nullptr);
+        ASSERT_EQ(balloon->hint(), hint);
+        EXPECT_EQ(balloon->close_button(), nullptr) << "its plant still waits for it";
+        Point2I at{0, 0};
+        const std::shared_ptr<Vegetation> target = shown_plant(*balloon, plants, at);
+        ASSERT_EQ(target, plants[std::string(hint) == "water" ? 0 : 1]);
+        EXPECT_TRUE(click_closes(at));
+    }
+    EXPECT_FALSE(plants[0]->is_hungry());
+    EXPECT_FALSE(plants[1]->has_products());
 }
 
 }  // namespace

@@ -175,8 +175,9 @@ TEST_F(VegetationTest, ProductsGrowOnFreeNodesAndAreGatheredByClick) {
 }
 
 // Products that end their appearing in one update tell the flower hint in the order they
-// grew: the hint, which the saved game keeps, points at the last of them.
-TEST_F(VegetationTest, ProductsAppearingTogetherPointTheFlowerHintAtTheLastGrown) {
+// grew: the first queues the hint and owns it, and the hint, which the saved game keeps,
+// points at it; the later ones leave it there.
+TEST_F(VegetationTest, ProductsAppearingTogetherPointTheFlowerHintAtTheFirstGrown) {
     farm().start_day();
     const std::shared_ptr<Vegetation> romashka = plant();
     auto& products = romashka->products();
@@ -190,7 +191,8 @@ TEST_F(VegetationTest, ProductsAppearingTogetherPointTheFlowerHintAtTheLastGrown
     ASSERT_EQ(products.appear_progress(products.product_list().front().get()), 1.0f);
     Point2I pointed;
     ASSERT_TRUE(world_.game().tutorial().hint_position("zeda_" + farm().location_name(), "flower", pointed));
-    EXPECT_EQ(pointed, last);
+    EXPECT_EQ(pointed, first);
+    EXPECT_EQ(world_.game().tutorial_vegetation("flower"), romashka);
 }
 
 TEST_F(VegetationTest, AFullStorageKeepsTheProductOnItsNode) {

@@ -1,0 +1,230 @@
+#pragma once
+// Where the hint balloons of a played run lie. After every update the watch looks at the top
+// screen (and, under a tutorial balloon's screen, at the screen it darkens): each balloon shown
+// there (a tooltip in one of the balloon frames) is noted once per text and place, with its box
+// (the frame without the border its tail is drawn in), where its tail ends, the point it was
+// meant to point at when the screen tells it, and the buttons, shop signs, prices and counts
+// its box lies over.
+//
+//     scripted_play::BalloonWatch balloons;
+//     player.watch([&] { balloons.look(player.app(), player.session()); });
+//     EXPECT_EQ(balloons.faults(), "");
+#include <cstdlib>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "foundation/math_types.h"
+#include "game/controls/sell_products_control.h"
+#include "game/controls/shop_button_ctrl.h"
+#include "game/screens/bouquets_screen.h"
+#include "game/screens/tutorial_screen.h"
+#include "game/shell/app.h"
+#include "tandry/buttons/basic_button.h"
+#include "tandry/controls/control.h"
+#include "tandry/controls/control_impl.h"
+#include "tandry/controls/static_text.h"
+#include "tandry/controls/tooltip.h"
+#include "tandry/screens/basic_screen.h"
+#include "tandry/screens/root_control.h"
+#include "tandry/screens/screen_system.h"
+#include "tandry/spots/text_spot.h"
+
+namespace scripted_play {
+
+// A thing on the screen a balloon must leave uncovered.
+struct ScreenThing {
+    std::string what;
+    tovek::math::Rect2 rect;
+};
+
+struct BalloonSeen {
+    // Its hint id, or the start of its text.
+    std::string name;
+    tovek::math::Rect2 box;
+    tovek::math::Point2I tail{0, 0};
+    // Where the screen meant it to point; none when the screen does not tell.
+    std::optional<tovek::math::Point2I> meant;
+    // What the box lies over.
+    std::vector<ScreenThing> covered;
+    // Whether the tail ends on a button, sign, price or count of the screen.
+    bool tail_on_thing = false;
+};
+
+class BalloonWatch {
+public:
+    // The tail's tip lies this far inside the frame's border, from the side it points out of
+    // (the frame's picture: the balloon frame of the sample, 96 x 80).
+    static constexpr int tail_reach = 20;
+
+    void look(tovek::harvora::App& app) {
+        tovek::tandry::screens::ScreenSystem& screens = app.zeda_screen_system();
+        const auto& stack = screens.stack();
+        if (stack.empty())
+            return;
+        auto* top = dynamic_cast<tovek::tandry::BasicScreen*>(stack.back());
+        if (!top || !top->control()->is_visible())
+            return;
+        std::vector<ScreenThing> things;
+        collect_things(*top, things);
+        auto* hint = dynamic_cast<tovek::harvora::TutorialScreen*>(top);
+        if (hint && stack.size() > 1)
+            if (auto* below = dynamic_cast<tovek::tandry::BasicScreen*>(stack[stack.size() - 2]))
+                collect_things(*below, things);
+        std::vector<tovek::tandry::Tooltip*> balloons;
+        collect_balloons(*top->control(), balloons);
+        for (tovek::tandry::Tooltip* balloon : balloons) {
+            BalloonSeen seen;
+            seen.name = hint && balloon == hint->balloon() ? hint->hint() : name_of(*balloon);
+            if (hint && balloon == hint->balloon())
+                seen.meant = hint->pointed_at();
+            place(*balloon, seen);
+            const auto key = std::make_tuple(seen.name, seen.box.left(), seen.box.top());
+            if (!noted_.insert(key).second)
+                continue;
+            for (const ScreenThing& thing : things) {
+                if (inside_balloon(thing.rect, *balloon))
+                    continue;
+                if (!seen.box.intersection(thing.rect).is_empty())
+                    seen.covered.push_back(thing);
+                const tovek::math::Rect2 reach(tovek::math::Point2I(thing.rect.left() - 2, thing.rect.top() - 2),
+                                               tovek::math::Dimensions2I(thing.rect.width() + 4, thing.rect.height() + 4));
+                if (reach.contains(seen.tail))
+                    seen.tail_on_thing = true;
+            }
+            seen_.push_back(std::move(seen));
+        }
+    }
+
+    const std::vector<BalloonSeen>& seen() const { return seen_; }
+
+    // One line per fault: a box over a thing, a tail away from where it was meant to point.
+    std::string faults() const {
+        std::ostringstream out;
+        for (const BalloonSeen& seen : seen_) {
+            for (const ScreenThing& thing : seen.covered)
+                out << seen.name << ": its box " << describe(seen.box) << " covers " << thing.what << " "
+                    << describe(thing.rect) << "\n";
+            if (seen.meant && (std::abs(seen.meant->x - seen.tail.x) > 2 || std::abs(seen.meant->y - seen.tail.y) > 2))
+                out << seen.name << ": its tail ends at " << seen.tail.x << "; " << seen.tail.y << ", not at "
+                    << seen.meant->x << "; " << seen.meant->y << "\n";
+        }
+        return out.str();
+    }
+
+    // Every balloon noted, one a line: name, box, tail, and where it was meant to point.
+    std::string listing() const {
+        std::ostringstream out;
+        for (const BalloonSeen& seen : seen_) {
+            out << seen.name << ": box " << describe(seen.box) << ", tail " << seen.tail.x << "; " << seen.tail.y;
+            if (seen.meant)
+                out << ", meant " << seen.meant->x << "; " << seen.meant->y;
+            out << (seen.tail_on_thing ? ", on a thing" : "") << "\n";
+        }
+        return out.str();
+    }
+
+    static std::string describe(const tovek::math::Rect2& rect) {
+        std::ostringstream out;
+        out << "(" << rect.left() << ", " << rect.top() << ") - (" << rect.right() << ", " << rect.bottom() << ")";
+        return out.str();
+    }
+
+private:
+    static tovek::math::Rect2 rect_of(const tovek::tandry::Control& control) {
+        return tovek::math::Rect2(control.absolute_position(), control.dimensions());
+    }
+    static bool is_balloon(const tovek::tandry::Tooltip& tooltip) {
+        return tooltip.frame_path().find("baloon") != std::string::npos;
+    }
+    static bool inside_balloon(const tovek::math::Rect2& rect, const tovek::tandry::Tooltip& balloon) {
+        const tovek::math::Rect2 whole = rect_of(balloon);
+        return whole.intersection(rect) == rect;
+    }
+    static std::string name_of(const tovek::tandry::Tooltip& balloon) {
+        std::wstring text;
+        if (auto* content = dynamic_cast<const tovek::tandry::StaticText*>(balloon.content()))
+            text = content->text();
+        std::string name;
+        for (const wchar_t c : text.substr(0, 32))
+            name += c < 128 ? static_cast<char>(c) : '?';
+        return "\"" + name + "\"";
+    }
+
+    // The frame without the border on the side its tail points out of, and the tail's tip.
+    static void place(const tovek::tandry::Tooltip& balloon, BalloonSeen& seen) {
+        const tovek::math::Rect2 whole = rect_of(balloon);
+        const bool left = balloon.is_flipped_horizontal();
+        const bool up = balloon.is_flipped_vertical();
+        const int x = left ? whole.left() + tail_reach : whole.right() - tail_reach;
+        seen.tail = tovek::math::Point2I(x, up ? whole.top() : whole.bottom());
+        const int tail_border = up ? balloon.border_top() : balloon.border_bottom();
+        seen.box = tovek::math::Rect2(
+            tovek::math::Point2I(whole.left(), up ? whole.top() + tail_border : whole.top()),
+            tovek::math::Dimensions2I(whole.width(), whole.height() - tail_border));
+    }
+
+    template <class Visit>
+    static void walk(tovek::tandry::Control& control, Visit visit) {
+        if (!control.is_visible())
+            return;
+        if (!visit(control))
+            return;
+        for (Lumo::Widget* child : control.widget()->GetChildren())
+            if (tovek::tandry::Control* owner = tovek::tandry::control_of_widget(child))
+                walk(*owner, visit);
+    }
+
+    static void collect_balloons(tovek::tandry::Control& root, std::vector<tovek::tandry::Tooltip*>& balloons) {
+        walk(root, [&](tovek::tandry::Control& control) {
+            auto* tooltip = dynamic_cast<tovek::tandry::Tooltip*>(&control);
+            if (tooltip && is_balloon(*tooltip))
+                balloons.push_back(tooltip);
+            return tooltip == nullptr;
+        });
+    }
+
+    static void collect_things(tovek::tandry::BasicScreen& screen, std::vector<ScreenThing>& things) {
+        if (auto* bouquets = dynamic_cast<tovek::harvora::BouquetsScreen*>(&screen))
+            for (const auto& [order, label] : bouquets->price_labels())
+                if (label && label->is_visible())
+                    things.push_back({"the price \"" + narrow(label->text()) + "\"",
+                                      tovek::math::Rect2(label->position(), label->dimensions())});
+        walk(*screen.control(), [&](tovek::tandry::Control& control) {
+            if (auto* tooltip = dynamic_cast<tovek::tandry::Tooltip*>(&control); tooltip && is_balloon(*tooltip))
+                return false;
+            if (dynamic_cast<tovek::harvora::ShopButtonCtrl*>(&control)) {
+                things.push_back({"a shop sign", rect_of(control)});
+                return false;
+            }
+            if (auto* slot = dynamic_cast<tovek::harvora::SellProductsControl::Slot*>(&control)) {
+                const tovek::math::Point2I at = slot->absolute_position();
+                for (tovek::tandry::StringSpot* line : {&slot->count_line(), &slot->price_line()})
+                    if (!line->text().empty())
+                        things.push_back({"the count or price \"" + narrow(line->text()) + "\"",
+                                          tovek::math::Rect2(at + tovek::math::Vector2I(line->position().x, line->position().y),
+                                                             line->dimensions())});
+            }
+            if (auto* button = dynamic_cast<tovek::tandry::BasicButton*>(&control)) {
+                things.push_back({"a button", rect_of(*button)});
+                return false;
+            }
+            return true;
+        });
+    }
+
+    static std::string narrow(const std::wstring& text) {
+        std::string out;
+        for (const wchar_t c : text)
+            out += c < 128 ? static_cast<char>(c) : '?';
+        return out;
+    }
+
+    std::set<std::tuple<std::string, int, int>> noted_;
+    std::vector<BalloonSeen> seen_;
+};
+
+}  // namespace scripted_play
