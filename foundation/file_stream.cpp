@@ -32,11 +32,11 @@ void IFStream::open(std::string_view name, int mode, int exception_mask) {
         set_state(state_failed, info);
         return;
     }
-    // A file written with its check beside it must still be what was written.
-    if (platform::verify_file_check(name) == platform::FileCheck::Mismatch) {
+    // A file written with its check beside it must still be what was written, and a check
+    // that is there must be one.
+    if (const platform::FileCheck check = platform::verify_file_check(name); platform::is_damaged(check)) {
         const std::string file_name = platform::to_system_path(name);
-        const TextualErrorInfo info("its bytes are not those that were written: they do not match its check",
-                                    file_name.c_str());
+        const TextualErrorInfo info(platform::damage_text(check), file_name.c_str());
         set_state(state_failed, info);
         return;
     }

@@ -123,10 +123,21 @@ bool AtomicFileWriter::write(const void* data, std::size_t size) {
     return true;
 }
 
-bool AtomicFileWriter::write_checks(const std::string& system_path, const std::string& backup_path, bool old_exists) {
+bool AtomicFileWriter::old_file_may_become_backup(const std::string& system_path, const std::string& backup_path) {
+    const FileCheck old_check = verify_file_check(system_path);
+    // Damaged bytes would push out the last sound copy, and its check could not accept them.
+    if (is_damaged(old_check)) return false;
+    // A file without a check (written before checks existed, or its check lost) is read as
+    // it is, but it is no surer than a ".bak" that its check accepts.
+    if (old_check == FileCheck::Unchecked && verify_file_check(backup_path) == FileCheck::Sound) return false;
+    return true;
+}
+
+bool AtomicFileWriter::write_checks(const std::string& system_path, const std::string& backup_path, bool old_exists,
+                                    bool replace_backup) {
     const CheckEntry written{written_size_, written_crc_};
     const std::optional<CheckEntry> replaced = old_exists ? detail::current_entry(system_path) : std::nullopt;
-    if (backup_ == Backup::Replace && replaced) {
+    if (replace_backup && replaced) {
         // Before the old file becomes the ".bak": its check accepts the ".bak" then and now.
         std::vector<CheckEntry> backup_entries{*replaced};
         if (const auto before = detail::current_entry(backup_path)) backup_entries.push_back(*before);
@@ -153,9 +164,13 @@ bool AtomicFileWriter::commit() {
     struct stat old {};
     const bool old_exists = ::lstat(system_path.c_str(), &old) == 0;
     if (old_exists && S_ISDIR(old.st_mode)) return give_up(EISDIR);
-    if (check_ == Check::Write && !write_checks(system_path, backup_path, old_exists)) return give_up(last_error());
+    bool replace_backup = backup_ == Backup::Replace && old_exists;
+    if (check_ == Check::Write) {
+        if (replace_backup) replace_backup = old_file_may_become_backup(system_path, backup_path);
+        if (!write_checks(system_path, backup_path, old_exists, replace_backup)) return give_up(last_error());
+    }
     bool moved_aside = false;
-    if (backup_ == Backup::Replace && old_exists) {
+    if (replace_backup) {
         if (::unlink(backup_path.c_str()) != 0 && errno != ENOENT) return give_up(errno);
         // A hard link keeps the old file at its name until the rename replaces it; where the
         // file system has none, the old file moves aside and comes back if the rename fails.
@@ -208,14 +223,14 @@ int remove_stale_temporaries(std::string_view folder, int depth) {
     return removed;
 }
 
-bool write_file_atomic(std::string_view path, const void* data, std::size_t size, Backup backup) {
-    AtomicFileWriter writer{std::string(path), backup};
+bool write_file_atomic(std::string_view path, const void* data, std::size_t size, Backup backup, Check check) {
+    AtomicFileWriter writer{std::string(path), backup, check};
     writer.write(data, size);
     return writer.commit();  // reports the failure of the write, if any
 }
 
-bool write_file_atomic(std::string_view path, std::string_view bytes, Backup backup) {
-    return write_file_atomic(path, bytes.data(), bytes.size(), backup);
+bool write_file_atomic(std::string_view path, std::string_view bytes, Backup backup, Check check) {
+    return write_file_atomic(path, bytes.data(), bytes.size(), backup, check);
 }
 
 }  // namespace platform

@@ -89,10 +89,16 @@ std::optional<std::vector<CheckEntry>> read_check_entries(std::string_view check
     return entries;
 }
 
+bool check_present(std::string_view check_file) {
+    if (file_info(check_file)) return true;
+    return last_error() != ENOENT && last_error() != ENOTDIR;
+}
+
 std::optional<CheckEntry> current_entry(std::string_view path) {
     const auto bytes = read_file(path);
     if (!bytes) return std::nullopt;
     const auto entries = read_check_entries(check_path(path));
+    if (!entries && check_present(check_path(path))) return std::nullopt;
     const CheckEntry actual = check_entry_of(bytes->data(), bytes->size());
     // A file that its check does not accept stays unaccepted: its check's own entry stands.
     if (entries && std::find(entries->begin(), entries->end(), actual) == entries->end()) return entries->front();
@@ -111,13 +117,33 @@ bool write_check_entries(std::string_view check_file, const std::vector<CheckEnt
 }  // namespace detail
 
 FileCheck verify_file_check(std::string_view path) {
-    const auto entries = detail::read_check_entries(check_path(path));
-    if (!entries) return FileCheck::Unchecked;
+    // Most files the program opens have no check: those are not read here.
+    const std::string check_file = check_path(path);
+    const auto entries = detail::read_check_entries(check_file);
+    if (!entries) {
+        if (!detail::check_present(check_file)) return FileCheck::Unchecked;
+        return file_info(path) ? FileCheck::Unreadable : FileCheck::Unchecked;
+    }
     const auto bytes = read_file(path);
     if (!bytes) return FileCheck::Unchecked;
     const CheckEntry actual = check_entry_of(bytes->data(), bytes->size());
     return std::find(entries->begin(), entries->end(), actual) != entries->end() ? FileCheck::Sound
                                                                                   : FileCheck::Mismatch;
+}
+
+bool is_damaged(FileCheck check) { return check == FileCheck::Mismatch || check == FileCheck::Unreadable; }
+
+const char* damage_text(FileCheck check) {
+    switch (check) {
+    case FileCheck::Mismatch:
+        return "its bytes are not those that were written: they do not match its check";
+    case FileCheck::Unreadable:
+        return "its check is damaged, so its bytes cannot be trusted";
+    case FileCheck::Unchecked:
+    case FileCheck::Sound:
+        break;
+    }
+    return "";
 }
 
 }  // namespace platform

@@ -11,7 +11,9 @@
 // records fix byte for byte, so every version of the program and any tool reads them alike;
 // the check serves every file the safe writer writes, whatever its reader, without any reader
 // having to prove where its record ends; and a file without a check beside it is read
-// unchecked.
+// unchecked, as the files written before checks existed are. A check that is there but does
+// not read as one (emptied, overwritten) is damage like a mismatch: the writer only ever
+// renames whole checks into place, so no moment of a save leaves one half-written.
 //
 // One line per accepted contents: "<length> <crc32 as 8 hexadecimal digits>". A replacement
 // writes the check of the new contents together with that of the contents it replaces before
@@ -30,13 +32,20 @@ namespace platform {
 std::string check_path(std::string_view path);
 
 enum class FileCheck {
-    Unchecked,  // no check lies beside the file (or the check cannot be read): read it as it is
-    Sound,      // the file is one of the contents its check accepts
-    Mismatch,   // the file is not what was written: damaged
+    Unchecked,   // no check lies beside the file: read it as it is
+    Sound,       // the file is one of the contents its check accepts
+    Mismatch,    // the file is not what was written: damaged
+    Unreadable,  // a check lies beside the file but is none (emptied, garbage, unreadable): damaged
 };
 
 // Compares the file with its check. A missing file gives Unchecked.
 FileCheck verify_file_check(std::string_view path);
+
+// Whether a check result says the file is damaged (Mismatch or Unreadable).
+bool is_damaged(FileCheck check);
+
+// Why a damaged check result says so, for the messages that tell of it.
+const char* damage_text(FileCheck check);
 
 // The length and CRC-32 of one contents.
 struct CheckEntry {
@@ -54,9 +63,12 @@ namespace detail {
 
 // The entries a check file holds, or nothing when it is missing or not a check.
 std::optional<std::vector<CheckEntry>> read_check_entries(std::string_view check_file);
+// Whether a check file lies there (readable or not).
+bool check_present(std::string_view check_file);
 // The entry that stands for the file as it is now: that of its bytes when its check accepts
 // them (or it has none), else its check's first (a damaged file stays unaccepted); nothing
-// when the file is missing or cannot be read.
+// when the file is missing or cannot be read, or its check is there but none (no entry of
+// its bytes may then be accepted).
 std::optional<CheckEntry> current_entry(std::string_view path);
 // Writes a check file safely (temporary file, sync, rename; no ".bak" of its own).
 bool write_check_entries(std::string_view check_file, const std::vector<CheckEntry>& entries);

@@ -111,15 +111,18 @@ void forget_resolved_paths();
 enum class Backup { Replace, Keep };
 
 // Whether a safe replacement also keeps the file's check beside it (file_check.h), and the
-// check of its ".bak" beside that.
+// check of its ".bak" beside that. A checked replacement never makes a damaged file the
+// ".bak", nor one without a check when the ".bak" there has a sound one: that ".bak" stays.
 enum class Check { None, Write };
 
 // Safe replacement of a whole file: the bytes go to a temporary file in the same folder,
 // which is flushed and synced, the old file (if any) becomes "<path>.bak", and the temporary
 // file is renamed over the path. On any failure the old file is left as it was and false
 // is returned.
-bool write_file_atomic(std::string_view path, const void* data, std::size_t size, Backup backup = Backup::Replace);
-bool write_file_atomic(std::string_view path, std::string_view bytes, Backup backup = Backup::Replace);
+bool write_file_atomic(std::string_view path, const void* data, std::size_t size, Backup backup = Backup::Replace,
+                       Check check = Check::None);
+bool write_file_atomic(std::string_view path, std::string_view bytes, Backup backup = Backup::Replace,
+                       Check check = Check::None);
 
 // The same, for writers that produce their output piece by piece.
 class AtomicFileWriter {
@@ -139,8 +142,13 @@ private:
     // A close signal that would end the program meanwhile waits until this is called.
     void end_replacement();
 
-    // Writes the checks that accept both the old and the new contents (file_check.h).
-    bool write_checks(const std::string& system_path, const std::string& backup_path, bool old_exists);
+    // Whether the file there now may become the ".bak": not when its check says it is damaged,
+    // nor when it has no check while the ".bak" has a sound one (that ".bak" then stays).
+    static bool old_file_may_become_backup(const std::string& system_path, const std::string& backup_path);
+    // Writes the checks that accept both the old and the new contents (file_check.h), and
+    // that of the ".bak" when the old file becomes it.
+    bool write_checks(const std::string& system_path, const std::string& backup_path, bool old_exists,
+                      bool replace_backup);
 
     std::string path_;
     std::string temp_path_;

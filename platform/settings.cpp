@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/file_check.h"
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/kept_aside.h"
@@ -276,6 +277,21 @@ SettingsStore::SettingsStore(std::string file) : file_(std::move(file)) {
         from_backup = bytes.has_value();
         if (!bytes) set_last_error(ENOENT);
     }
+    // A file that its check says is not what was written is kept aside whole and its ".bak" read
+    // in its place when that is sound: a cut at a line end or a flip inside a name reads as
+    // settings, only not the ones that were saved.
+    std::string check_problem;
+    bool restored = false;
+    if (bytes && !from_backup) {
+        if (const FileCheck check = verify_file_check(file_); is_damaged(check)) {
+            check_problem = damage_text(check);
+            const std::string backup = file_ + ".bak";
+            if (auto backup_bytes = read_file(backup); backup_bytes && !is_damaged(verify_file_check(backup))) {
+                bytes = std::move(backup_bytes);
+                restored = true;
+            }
+        }
+    }
     if (!bytes) {
         if (last_error() == ENOENT || last_error() == ENOTDIR) return;  // no settings yet
         // Nothing of it can be read: it goes aside whole and the settings start empty.
@@ -353,22 +369,31 @@ SettingsStore::SettingsStore(std::string file) : file_(std::move(file)) {
         save();
         return;
     }
-    if (damaged_lines == 0) return;
+    if (damaged_lines == 0 && check_problem.empty()) return;
+    // What the settings now are, and the damage told.
+    std::string used = "the readable settings";
+    if (restored) {
+        used = "the settings read from \"" + file_ + ".bak\"" +
+               (damaged_lines > 0 ? " without its damaged lines (" + problem + ")" : std::string());
+    }
+    if (!check_problem.empty()) {
+        problem = check_problem;
+        if (!restored && damaged_lines > 0) used += " (" + first_problem + ")";
+    }
 
     // The damaged file is kept as it was; the settings file is rewritten with what was read.
     // Should either step fail, the damaged file stays where it is and loses nothing.
     const std::string broken = free_broken_name(file_);
     if (broken.empty() || !copy_file(file_, broken, false)) {
         load_warning_ = "The settings file \"" + file_ + "\" is damaged (" + problem +
-                        ") and could not be copied aside (" + error_text(last_error()) +
-                        "); the readable settings are used.";
+                        ") and could not be copied aside (" + error_text(last_error()) + "); " + used + " are used.";
     } else if (!save()) {
         load_warning_ = "The settings file \"" + file_ + "\" is damaged (" + problem + "); it was copied to \"" +
-                        broken + "\" but could not be rewritten (" + error_text(last_error()) +
-                        "); the readable settings are used.";
+                        broken + "\" but could not be rewritten (" + error_text(last_error()) + "); " + used +
+                        " are used.";
     } else {
         load_warning_ = "The settings file \"" + file_ + "\" is damaged (" + problem + "); it was copied to \"" +
-                        broken + "\" and rewritten with the readable settings.";
+                        broken + "\" and rewritten with " + used + ".";
     }
 }
 
@@ -515,7 +540,7 @@ bool SettingsStore::save() {
     }
     const std::string folder = posix::parent_folder(to_system_path(file_));
     if (!make_directories(folder)) return false;
-    if (!write_file_atomic(file_, text, backup_made_ ? Backup::Keep : Backup::Replace)) return false;
+    if (!write_file_atomic(file_, text, backup_made_ ? Backup::Keep : Backup::Replace, Check::Write)) return false;
     backup_made_ = true;
     unsaved_ = false;
     return true;

@@ -1,12 +1,17 @@
 #pragma once
 // The settings store that takes the place of the registry: typed values under key paths
 // such as "SOFTWARE\\Company\\Product\\Sub", kept in one text file that is rewritten safely
-// (write_file_atomic) after every change, or once for the changes of a batch. The file's
-// ".bak" is the file as it was before the store first wrote it: the previous run's settings.
+// (write_file_atomic) after every change, or once for the changes of a batch, with its check
+// beside it (file_check.h). The file's ".bak" is the file as it was before the store first
+// wrote it: the previous run's settings.
 // A damaged file never fails the program: its damaged lines are skipped and reported through
 // the warning text, every readable value is kept, the file as it was is copied to
 // "<file>.broken" (or the next free ".broken.2", ".broken.3"... when an earlier damaged copy
-// lies there) and rewritten with the readable values. A file that cannot be read at all is
+// lies there) and rewritten with the readable values. A file that its check says is damaged
+// (cut at a line end, a flipped letter in a name: lines that still read) is copied aside the
+// same way and rewritten with the settings of its ".bak" when that is sound, else with its
+// own readable values. A file written without a check (by an older version) is read as it
+// is. A file that cannot be read at all is
 // moved aside the same way and the store starts empty. A missing file whose ".bak" is there
 // (a save cut short where the file system has no hard links) is read from the ".bak" and
 // written anew, and the warning text says so.

@@ -81,9 +81,11 @@ FIXTURE_ON = "bluebell,windmill,rose"
 # What a run leaves, shared by the recording and the replay.
 
 def differs_by_design(path):
-    # The framework's settings (a playback does not write them: the demo answers their reads),
-    # the log, and the sound cache (it holds the game folder's modification times).
-    return path.endswith("/settings.ini") or path.endswith(".log") or "/cached/" in path
+    # The framework's settings and their check (a playback does not write them: the demo
+    # answers their reads), the log, and the sound cache (it holds the game folder's
+    # modification times).
+    return (path.endswith("/settings.ini") or path.endswith("/settings.ini.check") or path.endswith(".log")
+            or "/cached/" in path)
 
 
 def outcome_text(home):

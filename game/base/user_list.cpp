@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <exception>
+#include <optional>
 #include <ostream>
+#include <utility>
 
 #include "foundation/file_stream.h"
 #include "foundation/log.h"
@@ -103,23 +105,76 @@ struct UserList::State {
         return folders.empty() ? 0 : folder_number(folders.back()) + 1;
     }
 
+    // Reads the last-user file: the name, or "" when there is none.
+    std::string read_last_user() {
+        std::string name;
+        files.read(paths.last_user_file_path(), name, [](io::IFStream& in, std::string& into) {
+            // A name cut short is no name.
+            std::string read;
+            in >> read;
+            into = read;
+            return into.empty();
+        });
+        return name;
+    }
+
+    // The folder of the player the last-user file names, among the folders the list does not
+    // name: the player chosen last is the one whose files the game wrote after that choice, so
+    // the one such folder (written since the last-user file was) is that player's. Empty when
+    // the file names nobody, a listed player, or no single folder fits.
+    std::string folder_of_last_user(const std::vector<std::string>& unlisted) {
+        const std::string last_file = paths.last_user_file_path();
+        const auto chosen = last_file.empty() ? std::nullopt : platform::file_info(last_file);
+        if (!chosen) return std::string();
+        const auto written_since = [&](const std::string& folder) {
+            const std::string path = paths.user_folder_path(folder);
+            std::vector<platform::DirectoryEntry> found;
+            if (!platform::list_directory(path + "/", found)) return false;
+            return std::any_of(found.begin(), found.end(), [&](const platform::DirectoryEntry& entry) {
+                const auto info = entry.is_directory ? std::nullopt : platform::file_info(path + "/" + entry.name);
+                return info && std::pair(info->modified_time, info->modified_nanoseconds) >=
+                                   std::pair(chosen->modified_time, chosen->modified_nanoseconds);
+            });
+        };
+        std::string folder;
+        for (const std::string& candidate : unlisted) {
+            if (!written_since(candidate)) continue;
+            if (!folder.empty()) return std::string();  // two fit: neither is known to be the player's
+            folder = candidate;
+        }
+        return folder;
+    }
+
     // After the list was lost: every numbered folder that holds a user.dat and is not listed is
-    // listed again under a name of its own ("Player 1", ...), and the player told. Whether any was.
+    // listed again, under the name the last-user file gives its player when that file tells
+    // which folder is theirs, else under a name of its own ("Player 1", ...), and the player
+    // told. Whether any was.
     bool list_found_folders() {
-        std::string listed;
-        int next_name = 1;
+        std::vector<std::string> unlisted;
         for (const std::string& folder : folders_on_disk()) {
             const bool known = std::any_of(entries.begin(), entries.end(), [&](const auto& e) { return e.second == folder; });
             const std::string data = paths.user_folder_path(folder) + "/user.dat";
             if (known || (!platform::exists(data) && !platform::exists(data + ".bak"))) continue;
+            unlisted.push_back(folder);
+        }
+        if (unlisted.empty()) return false;
+        std::string named_folder;
+        const std::string last = read_last_user();
+        if (!last.empty() && names.count(last) == 0) named_folder = folder_of_last_user(unlisted);
+        std::string listed;
+        int next_name = 1;
+        for (const std::string& folder : unlisted) {
             std::string name;
-            do name = "Player " + std::to_string(next_name++);
-            while (names.count(name) != 0);
+            if (folder == named_folder) {
+                name = last;
+            } else {
+                do name = "Player " + std::to_string(next_name++);
+                while (names.count(name) != 0 || (!named_folder.empty() && name == last));
+            }
             entries.emplace_back(name, folder);
             names.insert(name);
             listed += (listed.empty() ? "\"" : ", \"") + name + "\"";
         }
-        if (listed.empty()) return false;
         tell_rebuilt_user_list(paths.users_file_path(), listed);
         return true;
     }
@@ -173,15 +228,7 @@ std::int32_t UserList::next_folder() const { return state_->next_folder; }
 
 std::string UserList::last_user() {
     State& s = *state_;
-    std::string name;
-    s.files.read(s.paths.last_user_file_path(), name, [](io::IFStream& in, std::string& into) {
-        // A name cut short is no name.
-        std::string read;
-        in >> read;
-        into = read;
-        return into.empty();
-    });
-    s.last_user = name;
+    s.last_user = s.read_last_user();
     return s.last_user;
 }
 

@@ -19,10 +19,12 @@
 // every player it still names, even where it fails its check, with the next folder number
 // taken from the folders in use). A list that was damaged or restored is written back at once,
 // so the next start finds the players; and where the list is lost or damaged, every numbered
-// folder holding a user.dat that it does not name is listed again as "Player 1", "Player 2"...
-// (the player is told), since the folder keeps the player's games. Folder names are 1 to 9 decimal digits: no other name is ever made, read from the
-// list, or deleted, and a new user never gets the number of a folder that exists on disk, so
-// no player ever gets another's saves.
+// folder holding a user.dat that it does not name is listed again (the player is told), since
+// the folder keeps the player's games: under the name last_logged_user.dat gives when that
+// file tells whose folder it is (the one unlisted folder written since it was), else as
+// "Player 1", "Player 2"... Folder names are 1 to 9 decimal digits: no other name is ever
+// made, read from the list, or deleted, and a new user never gets the number of a folder that
+// exists on disk, so no player ever gets another's saves.
 #include <cstdint>
 #include <memory>
 #include <set>

@@ -171,12 +171,15 @@ void App::Initialize() {
         error_log.default_stream() << "Cannot load user configuration file" << std::endl;
     if (!damage.empty()) {
         const std::string file = platform::to_system_path(writable_copy_path(user_config_path()));
+        const std::string options = user_config().restored_from_backup()
+                                        ? "the options were read from its backup \"" + file + ".bak\""
+                                        : std::string("the options start from their defaults");
         tell_about_file(productName,
                         "The options file \"" + file + "\" is damaged and cannot be read (" + damage + ").\n\n" +
-                            (kept.empty() ? "It could not be moved aside and stays where it is; the options start "
-                                            "from their defaults and are not saved over it."
-                                          : "It was kept as \"" + platform::to_system_path(kept) +
-                                                "\", and the options start from their defaults."));
+                            (kept.empty() ? "It could not be moved aside and stays where it is; " + options +
+                                                " and are not saved over it."
+                                          : "It was kept as \"" + platform::to_system_path(kept) + "\", and " +
+                                                options + "."));
     }
     user_config().load_values();
     user_config_loaded_ = true;

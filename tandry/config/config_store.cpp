@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <ostream>
 
 #include "foundation/broken_file.h"
@@ -9,6 +10,7 @@
 #include "foundation/path.h"
 #include "framework/media/XMLParser.h"
 #include "platform/error.h"
+#include "platform/file_check.h"
 #include "platform/files.h"
 #include "tandry/config/config_value.h"
 #include "tandry/base/writable_copy.h"
@@ -133,26 +135,16 @@ void write_element(std::string& out, const WrittenElement& element, int depth) {
 
 }  // namespace
 
-bool ConfigStore::load(const std::string& file_name) {
-    elements_.children.clear();
-    file_name_ = file_name;
-    loaded_path_ = readable_path(file_name);
-    if (platform::to_system_path(loaded_path_) == refused_target_) refused_target_.clear();  // looked at afresh
-    changed_ = true;  // until the file is read whole, the store is not what the file holds
-    damage_.clear();
-    damaged_copy_kept_.clear();
-    // A save cut short where the file system has no hard links leaves the copy's ".bak" alone.
-    const std::string copy = writable_copy_path(file_name);
-    const bool from_backup = !copy.empty() && !platform::exists(copy) && platform::exists(copy + ".bak");
-    if (from_backup) {
-        loaded_path_ = copy + ".bak";
-        error_log.default_stream() << "Configuration '" << copy << "' is missing: its backup is read" << std::endl;
-    }
+namespace {
+
+// What reading one document found wrong ("line 3: ..."); empty when it read whole, nothing
+// when it cannot be opened. Keys leave the root element out: its own attributes go under its
+// name, the elements inside it under their path below it.
+template <class Node>
+std::optional<std::string> read_document(const std::string& path, Node& into) {
     Lumo::XMLParser parser;
-    if (!parser.OpenFile(loaded_path_)) return false;
-    // Keys leave the root element out: its own attributes go under its name, the elements
-    // inside it under their path below it.
-    ElementPathNodes<std::vector<Pair>> path_nodes(elements_, true);
+    if (!parser.OpenFile(path)) return std::nullopt;
+    ElementPathNodes<std::vector<ConfigStore::Pair>> path_nodes(into, true);
     Lumo::XMLElement element;
     while (parser.ReadNextElement(element)) {
         Node& parent = path_nodes.follow(element.path);
@@ -161,17 +153,62 @@ bool ConfigStore::load(const std::string& file_name) {
         for (const auto& [name, value] : element.attributes) pairs.emplace_back(narrow_text(name), narrow_text(value));
     }
     log_xml_warnings(parser);
-    if (parser.HasFailed()) {
-        const std::string problem =
-            "line " + std::to_string(parser.GetCurrentLine()) + ": " + narrow_text(parser.GetErrorText());
-        error_log.default_stream() << "Configuration '" << loaded_path_ << "' " << problem << std::endl;
-        // Nothing of a document nested that deep was written by the program.
-        if (parser.HasFailedOnDepth()) elements_.children.clear();
-        keep_damaged_copy(problem);
+    if (!parser.HasFailed()) return std::string();
+    // Nothing of a document nested that deep was written by the program.
+    if (parser.HasFailedOnDepth()) into.children.clear();
+    return "line " + std::to_string(parser.GetCurrentLine()) + ": " + narrow_text(parser.GetErrorText());
+}
+
+}  // namespace
+
+bool ConfigStore::load(const std::string& file_name) {
+    elements_.children.clear();
+    file_name_ = file_name;
+    loaded_path_ = readable_path(file_name);
+    if (platform::to_system_path(loaded_path_) == refused_target_) refused_target_.clear();  // looked at afresh
+    changed_ = true;  // until the file is read whole, the store is not what the file holds
+    damage_.clear();
+    damaged_copy_kept_.clear();
+    restored_from_backup_ = false;
+    // A save cut short where the file system has no hard links leaves the copy's ".bak" alone.
+    const std::string copy = writable_copy_path(file_name);
+    const bool from_backup = !copy.empty() && !platform::exists(copy) && platform::exists(copy + ".bak");
+    if (from_backup) {
+        loaded_path_ = copy + ".bak";
+        error_log.default_stream() << "Configuration '" << copy << "' is missing: its backup is read" << std::endl;
+    }
+    const bool reads_copy = !copy.empty() && platform::to_system_path(copy) == platform::to_system_path(loaded_path_);
+    // A file whose check says it is not what was written is not read at all: a flip inside a
+    // name would quietly turn a value back to its default.
+    std::string problem;
+    if (const platform::FileCheck check = platform::verify_file_check(loaded_path_); platform::is_damaged(check)) {
+        problem = platform::damage_text(check);
+    } else {
+        const std::optional<std::string> read = read_document(loaded_path_, elements_);
+        if (!read) return false;
+        problem = *read;
+    }
+    if (problem.empty()) {
+        // Read from the backup, the store holds what the copy itself does not yet.
+        changed_ = from_backup;
+        return true;
+    }
+    error_log.default_stream() << "Configuration '" << loaded_path_ << "' " << problem << std::endl;
+    if (!reads_copy) return false;
+    keep_damaged_copy(problem);
+    // The copy as it was saved the time before stands in for it, when that is sound; else the
+    // elements read before the damage stay.
+    const std::string backup = copy + ".bak";
+    if (!platform::exists(backup) || platform::is_damaged(platform::verify_file_check(backup))) return false;
+    Node restored;
+    if (const std::optional<std::string> read = read_document(backup, restored); !read || !read->empty()) {
+        error_log.default_stream() << "Configuration '" << backup << "' cannot be read in place of its file"
+                                   << (read ? ": " + *read : std::string()) << std::endl;
         return false;
     }
-    // Read from the backup, the store holds what the copy itself does not yet.
-    changed_ = from_backup;
+    elements_ = std::move(restored);
+    loaded_path_ = backup;
+    restored_from_backup_ = true;
     return true;
 }
 
@@ -257,7 +294,7 @@ bool ConfigStore::save(const std::string& file_name) {
         error_log.default_stream() << "Configuration '" << target << "': " << skipped.more
                                    << " more names cannot stand in it and are not saved" << std::endl;
     }
-    if (!platform::write_file_atomic(target, text)) {
+    if (!platform::write_file_atomic(target, text, platform::Backup::Replace, check_)) {
         save_problem_ = platform::error_text(platform::last_error());
         error_log.default_stream() << "Configuration '" << target << "' was not saved" << std::endl;
         return false;

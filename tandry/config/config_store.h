@@ -5,11 +5,14 @@
 // the file lacks the key, and read their value from it.
 //
 // Files are data files: load() reads the writable copy when there is one, else the named file;
-// save() writes only the writable copy (writable_copy.h). A writable copy that does not parse
-// is moved aside as ".broken" (foundation/broken_file.h) when it is read; a missing copy whose
-// ".bak" is there (a save cut short where the file system has no hard links) is read from the
-// ".bak", and counts as changed so that the copy is written again. Values are held in a tree by element path, so
-// reading and writing a file take time in proportion to its size.
+// save() writes only the writable copy (writable_copy.h), with its check beside it when the
+// store is made so (platform/file_check.h). A writable copy that does not parse, or that its
+// check says is damaged, is moved aside as ".broken" (foundation/broken_file.h) when it is
+// read, and its ".bak" is read in its place when that is sound; a missing copy whose ".bak"
+// is there (a save cut short where the file system has no hard links) is read from the
+// ".bak". Either way the store counts as changed so that the copy is written again. Values
+// are held in a tree by element path, so reading and writing a file take time in proportion
+// to its size.
 #include <cstddef>
 #include <functional>
 #include <optional>
@@ -18,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/files.h"
 #include "tandry/config/config_attribute.h"
 #include "tandry/xml/path_tree.h"
 
@@ -31,13 +35,16 @@ public:
     using Pair = std::pair<std::string, std::string>;  // attribute name, value text
 
     ConfigStore() = default;
+    // With Check::Write, save() writes the file's check beside it (platform/file_check.h).
+    explicit ConfigStore(platform::Check check) : check_(check) {}
     ConfigStore(const ConfigStore&) = delete;
     ConfigStore& operator=(const ConfigStore&) = delete;
 
     // Clears the elements (not the registered values) and reads the file. False when it cannot
     // be opened, or did not parse (it is logged with its file and line): the elements read
     // before a syntax error stay, a document nested too deep leaves none. A writable copy that
-    // did not parse is moved aside as ".broken" (when it cannot be, no save replaces it).
+    // did not parse or failed its check is moved aside as ".broken" (when it cannot be, no save
+    // replaces it); true when its sound ".bak" was read in its place.
     bool load(const std::string& file_name);
     // Writes the elements to the file's writable copy, replacing it only when the whole text
     // was written; false on failure (the old file kept) or while no writable root is set.
@@ -47,11 +54,14 @@ public:
     std::string to_text() const;
     // The file of the last load, for messages.
     const std::string& file_name() const { return file_name_; }
-    // What the last load found wrong with a writable copy that did not parse ("line 3: ..."),
+    // What the last load found wrong with a writable copy that did not parse ("line 3: ...")
+    // or failed its check,
     // and the name it was kept under (empty when it could not be moved aside); both empty
     // when the load found no damage.
     const std::string& damage() const { return damage_; }
     const std::string& damaged_copy_kept() const { return damaged_copy_kept_; }
+    // Whether the last load read the damaged copy's ".bak" in its place.
+    bool restored_from_backup() const { return restored_from_backup_; }
     // Why the last save failed; empty after one that worked.
     const std::string& save_problem() const { return save_problem_; }
     // Whether the store holds what its file does not: a value was set to another text or
@@ -123,7 +133,9 @@ private:
     std::string damage_;
     std::string damaged_copy_kept_;
     std::string save_problem_;
+    bool restored_from_backup_ = false;
     bool changed_ = false;
+    platform::Check check_ = platform::Check::None;
 };
 
 // The two stores of the process: the application configuration and the user's. Both start

@@ -30,7 +30,9 @@ public:
 
 struct Configuration {
     ConfigStore app;
-    ConfigStore user;
+    // The player's options are told from damage by their check; the application configuration
+    // is the developer's, edited by hand.
+    ConfigStore user{platform::Check::Write};
 
     UpdateStepValue dt{app, "app/@dt", 0.032f};
     ConfigValueReadOnly<bool> use_visual_property_holders{app, "app/@use_visual_property_holders", false};

@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -69,17 +71,30 @@ TEST(FileCheckTest, AnyChangeOfTheBytesIsAMismatch) {
     }
 }
 
-TEST(FileCheckTest, FilesWithoutAReadableCheckAreUnchecked) {
+TEST(FileCheckTest, FilesWithoutACheckAreUnchecked) {
     test_support::TempFolder temp;
     temp.write("plain", "written without a check");
     EXPECT_EQ(platform::verify_file_check(temp.file("plain")), FileCheck::Unchecked);
     EXPECT_EQ(platform::verify_file_check(temp.file("missing")), FileCheck::Unchecked);
+    temp.write("missing.check", "1 00000000\n");
+    EXPECT_EQ(platform::verify_file_check(temp.file("missing")), FileCheck::Unchecked) << "no file, nothing to check";
+}
+
+// No save leaves a check half-written (it is renamed in whole): one that does not read as a
+// check was damaged, and so may its file be.
+TEST(FileCheckTest, ACheckThatIsNoneIsDamage) {
+    test_support::TempFolder temp;
+    temp.write("plain", "written with a check");
     for (const char* check : {"", "not a check\n", "12 0000000g\n", "12 00000000", "1 00000000\n2 00000000\n3 00000000\n"
                                                                                   "4 00000000\n5 00000000\n"}) {
         SCOPED_TRACE(check);
         temp.write("plain.check", check);
-        EXPECT_EQ(platform::verify_file_check(temp.file("plain")), FileCheck::Unchecked);
+        EXPECT_EQ(platform::verify_file_check(temp.file("plain")), FileCheck::Unreadable);
+        EXPECT_TRUE(platform::is_damaged(platform::verify_file_check(temp.file("plain"))));
     }
+    std::filesystem::remove(temp.file("plain.check"));
+    temp.make_folder("plain.check");
+    EXPECT_EQ(platform::verify_file_check(temp.file("plain")), FileCheck::Unreadable) << "a folder in its place";
 }
 
 // Whatever moment a kill comes during a replacement, the file and its ".bak" each agree with
@@ -114,6 +129,60 @@ TEST(FileCheckTest, AFileWrittenWithoutACheckBeforeGetsOneThatAcceptsItUntilRepl
     ASSERT_TRUE(write_checked(path, "new"));
     EXPECT_EQ(temp.read("old.dat.check"), entry_line("new") + entry_line("written without a check"));
     EXPECT_EQ(temp.read("old.dat.bak.check"), entry_line("written without a check"));
+    EXPECT_EQ(platform::verify_file_check(path + ".bak"), FileCheck::Sound);
+}
+
+// The ".bak" is the last sound copy: a replacement never puts a damaged file in its place,
+// nor one without a check while the ".bak" has a sound one.
+TEST(FileCheckTest, AReplacementKeepsTheSoundBackupOverADamagedOrUncheckedFile) {
+    const struct {
+        const char* what;
+        std::function<void(test_support::TempFolder&)> damage;
+    } cases[] = {
+        {"file flipped", [](test_support::TempFolder& temp) { temp.write("save.dat", "dby 2"); }},
+        {"file flipped, check emptied",
+         [](test_support::TempFolder& temp) {
+             temp.write("save.dat", "dby 2");
+             temp.write("save.dat.check", "");
+         }},
+        {"file flipped, check overwritten",
+         [](test_support::TempFolder& temp) {
+             temp.write("save.dat", "dby 2");
+             temp.write("save.dat.check", "\x93\x01z\n");
+         }},
+        {"file flipped, check removed",
+         [](test_support::TempFolder& temp) {
+             temp.write("save.dat", "dby 2");
+             std::filesystem::remove(temp.file("save.dat.check"));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test_support::TempFolder temp;
+        const std::string path = temp.file("save.dat");
+        ASSERT_TRUE(write_checked(path, "day 1"));
+        ASSERT_TRUE(write_checked(path, "day 2"));
+        c.damage(temp);
+        const bool had_check = temp.exists("save.dat.check");
+        ASSERT_TRUE(write_checked(path, "day 3"));
+        if (had_check) {
+            EXPECT_EQ(temp.read("save.dat.check").find(entry_line("dby 2")), std::string::npos)
+                << "damaged contents are never accepted";
+        }
+        EXPECT_EQ(temp.read("save.dat"), "day 3");
+        EXPECT_EQ(temp.read("save.dat.bak"), "day 1") << "the sound .bak stays";
+        EXPECT_EQ(platform::verify_file_check(path), FileCheck::Sound);
+        EXPECT_EQ(platform::verify_file_check(path + ".bak"), FileCheck::Sound);
+        EXPECT_EQ(temp.read("save.dat.bak.check"), entry_line("day 1")) << "the check of the .bak stays too";
+    }
+
+    // Without a sound ".bak" beside it, a file of an older version becomes the ".bak" as ever.
+    test_support::TempFolder temp;
+    const std::string path = temp.file("save.dat");
+    temp.write("save.dat", "older");
+    temp.write("save.dat.bak", "oldest");
+    ASSERT_TRUE(write_checked(path, "new"));
+    EXPECT_EQ(temp.read("save.dat.bak"), "older");
     EXPECT_EQ(platform::verify_file_check(path + ".bak"), FileCheck::Sound);
 }
 

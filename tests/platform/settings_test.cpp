@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <random>
 
 #include <gtest/gtest.h>
@@ -304,7 +305,9 @@ TEST(SettingsTest, ASecondDamagedFileNeverOverwritesTheFirstDamagedCopy) {
     const std::string second = "[Key]\n\"Good\"=dword:00000003\nsecond damage\n";
     temp.write("settings.ini", first);
     EXPECT_NE(SettingsStore(file).load_warning().find(file + ".broken\""), std::string::npos);
+    // Written by hand again, without the check the store wrote beside it.
     temp.write("settings.ini", second);
+    std::filesystem::remove(file + ".check");
     const SettingsStore store(file);
     EXPECT_NE(store.load_warning().find(file + ".broken.2\""), std::string::npos) << store.load_warning();
     EXPECT_EQ(store.get_dword("Key", "Good"), 3u);
@@ -318,6 +321,62 @@ TEST(SettingsTest, ASecondDamagedFileNeverOverwritesTheFirstDamagedCopy) {
     EXPECT_NE(unreadable.load_warning().find(file + ".broken.3\""), std::string::npos) << unreadable.load_warning();
     EXPECT_EQ(temp.read("settings.ini.broken.3/inside"), "x");
     EXPECT_EQ(temp.read("settings.ini.broken"), first);
+}
+
+// The file is written with its check: damage whose lines still read (a cut at a line end, a
+// flip inside a name, a file emptied) is told, the file kept aside, and the settings of its
+// ".bak" (the run before) used and written back. A file without a check is read as it is.
+TEST(SettingsTest, AFileThatFailsItsCheckIsKeptAsideAndItsBackupRead) {
+    const struct {
+        const char* what;
+        std::function<std::string(const std::string&)> damage;
+    } cases[] = {
+        {"cut at a line end", [](const std::string& text) { return text.substr(0, text.find("\"MusicVolume\"")); }},
+        {"emptied", [](const std::string&) { return std::string(); }},
+        {"a flip inside a name",
+         [](const std::string& text) {
+             std::string flipped = text;
+             flipped[flipped.find("FullScreen")] ^= 0x04;  // "BullScreen"
+             return flipped;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test_support::TempFolder temp;
+        const std::string file = temp.file("settings.ini");
+        {
+            SettingsStore run(file);
+            ASSERT_TRUE(run.set_dword(kKey, "FullScreen", 1));
+            ASSERT_TRUE(run.set_dword(kKey, "MusicVolume", 40));
+        }
+        {
+            SettingsStore run(file);
+            ASSERT_TRUE(run.set_dword(kKey, "MusicVolume", 60));
+        }
+        const std::string sound_backup = temp.read("settings.ini.bak");
+        const std::string damaged = c.damage(temp.read("settings.ini"));
+        temp.write("settings.ini", damaged);
+        {
+            SettingsStore store(file);
+            EXPECT_NE(store.load_warning().find("check"), std::string::npos) << store.load_warning();
+            EXPECT_NE(store.load_warning().find(file + ".broken\""), std::string::npos) << store.load_warning();
+            EXPECT_NE(store.load_warning().find(file + ".bak\""), std::string::npos) << store.load_warning();
+            EXPECT_EQ(store.get_dword(kKey, "FullScreen"), 1u);
+            EXPECT_EQ(store.get_dword(kKey, "MusicVolume"), 40u) << "the settings of the run before";
+            EXPECT_EQ(temp.read("settings.ini.broken"), damaged);
+            EXPECT_EQ(temp.read("settings.ini.bak"), sound_backup) << "the sound .bak stays";
+        }
+        const SettingsStore again(file);
+        EXPECT_TRUE(again.load_warning().empty()) << again.load_warning();
+        EXPECT_EQ(again.get_dword(kKey, "MusicVolume"), 40u);
+    }
+
+    // Without its check (written by an older version), the same flip reads as it is.
+    test_support::TempFolder temp;
+    const std::string file = temp.write("settings.ini", "[SOFTWARE\\Tovek\\Harvora]\n\"BullScreen\"=dword:00000001\n");
+    const SettingsStore store(file);
+    EXPECT_TRUE(store.load_warning().empty()) << store.load_warning();
+    EXPECT_EQ(store.get_dword(kKey, "BullScreen"), 1u);
 }
 
 // A save cut short where the file system has no hard links leaves the old file as ".bak" and

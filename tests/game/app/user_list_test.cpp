@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -388,6 +389,53 @@ TEST_F(UserListTest, PlayersSurviveADamagedListAcrossTwoStarts) {
         const auto created = second_start.create_user("New");
         ASSERT_TRUE(created) << "a folder number is left";
         EXPECT_GE(std::stoi(created->folder()), 3) << "no player's folder is handed out again";
+    }
+}
+
+// A lost list is rebuilt from the folders; the last-user file names the player chosen last,
+// whose folder is the one the game wrote to after that choice: that folder gets the name back.
+// Where no single folder was written since, no folder is known to be that player's.
+TEST_F(UserListTest, ARebuiltListGivesThePlayerTheLastUserFileNamesTheirName) {
+    using Clock = std::filesystem::file_time_type::clock;
+    const auto chosen = Clock::now() - std::chrono::hours(2);
+    const auto before = chosen - std::chrono::hours(1);
+    const auto since = chosen + std::chrono::hours(1);
+    const struct {
+        const char* what;
+        bool ann_written_since;
+        bool bo_written_since;
+        Entries listed;
+    } cases[] = {
+        {"Ann played after she was chosen", true, false, {{"ANN", "0"}, {"Player 1", "1"}}},
+        {"both folders written since", true, true, {{"Player 1", "0"}, {"Player 2", "1"}}},
+        {"neither folder written since", false, false, {{"Player 1", "0"}, {"Player 2", "1"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test_support::TempFolder root("harvora-users-rebuilt");
+        DataPaths paths([folder = root.path()] { return folder; });
+        {
+            UserList users(paths);
+            for (const char* name : {"ANN", "Bo"}) ASSERT_TRUE(users.save_user(*users.create_user(name)));
+            ASSERT_TRUE(users.set_last_user("ANN"));
+        }
+        for (const char* name : {"users.id", "users.id.check", "users.id.bak", "users.id.bak.check"})
+            std::filesystem::remove(root.file(std::string("profiles/") + name));
+        std::filesystem::last_write_time(root.file("profiles/last_logged_user.dat"), chosen);
+        const auto date_folder = [&](const char* folder, bool written_since) {
+            for (const auto& entry : std::filesystem::directory_iterator(root.file(std::string("profiles/") + folder)))
+                std::filesystem::last_write_time(entry.path(), written_since ? since : before);
+        };
+        date_folder("0", c.ann_written_since);
+        date_folder("1", c.bo_written_since);
+        platform::clear_shown_message_boxes();
+
+        UserList users(paths);
+        EXPECT_EQ(users.entries(), c.listed);
+        ASSERT_EQ(box_texts().size(), 1u);
+        EXPECT_TRUE(has(box_texts()[0], "\"" + c.listed[0].first + "\", \"" + c.listed[1].first + "\""))
+            << box_texts()[0];
+        EXPECT_EQ(users.last_user(), "ANN");
     }
 }
 

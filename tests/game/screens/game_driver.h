@@ -239,6 +239,8 @@ private:
                                               (configuration.custom_cursor ? "true" : "false") +
                                               "\" full_screen=\"false\" acceleration=\"false\" music_volume=\"40\" "
                                               "sound_volume=\"70\"/></root>");
+        // Written as by hand: without the check a run before may have left beside it.
+        platform::remove_file(user + ".check");
     }
 
     tandry_test::FreshLibraryState fresh_state_;

@@ -712,14 +712,14 @@ inline void play_the_first_day(Player& player, FarmDay& day, FirstRunNotes& firs
     close_the_day_end(player);
 }
 
-// Files that differ between a recorded run and its playback by design: the framework's settings,
-// which a playback does not write (the demo answers its reads), and the log, which the process
-// opens once, at the first run.
+// Files that differ between a recorded run and its playback by design: the framework's settings
+// and their check, which a playback does not write (the demo answers its reads), and the log,
+// which the process opens once, at the first run.
 inline bool differs_by_design(const std::string& path) {
     const auto ends_with = [&path](const std::string& end) {
         return path.size() >= end.size() && path.compare(path.size() - end.size(), end.size(), end) == 0;
     };
-    return ends_with("/settings.ini") || ends_with(".log");
+    return ends_with("/settings.ini") || ends_with("/settings.ini.check") || ends_with(".log");
 }
 
 // The files one run left and the other did not, or with other contents ("" when none).

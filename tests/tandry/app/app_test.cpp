@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -262,11 +263,13 @@ TEST_F(InHouseApp, AnApplicationThatNeverStartedLeavesTheUsersConfigurationAlone
 TEST_F(InHouseApp, TheUsersConfigurationIsWrittenOnlyWhenAValueChanged) {
     const std::string complete = R"(<root><options music_volume="40" sound_volume="90" full_screen="false")"
                                  R"( acceleration="false" custom_cursor="true" game_warnings="true" show_capacity="1"/></root>)";
+    // As the user writes it by hand: without the check the program writes beside it.
     auto writes_user_file = [](const std::string& text) {
         auto probe = std::make_unique<HarnessApp>();
         const std::string copy = writable_copy_path(probe->user_config_path());
         tovek::create_file_directories(copy);
         EXPECT_TRUE(platform::write_file_atomic(copy, text));
+        platform::remove_file(copy + ".check");
         return copy;
     };
     const std::string copy = writes_user_file(complete);
@@ -314,6 +317,39 @@ TEST_F(InHouseApp, TheUsersOptionsFileIsToldWhenDamagedOrNotSaved) {
     EXPECT_NE(platform::shown_message_boxes()[0].text.find("could not be saved"), std::string::npos);
     EXPECT_NE(platform::shown_message_boxes()[0].text.find("The previous file was kept"), std::string::npos);
     EXPECT_EQ(temp_.read(copy), rewritten) << "the old file stays";
+}
+
+// The options file is written with its check: a flip inside a name reads as a document, but
+// not the one that was saved. It is told, kept aside, and the options of its ".bak" (the run
+// before) are used.
+TEST_F(InHouseApp, TheUsersOptionsFileThatFailsItsCheckIsToldAndItsBackupRead) {
+    test_support::RecordedMessageBoxes boxes;
+    start("");
+    option_music_volume().set(40);
+    option_full_screen().set(false);
+    app_.reset();
+    start("");
+    const std::string copy = writable_copy_path(app_->user_config_path());
+    option_music_volume().set(70);
+    app_.reset();
+    ASSERT_TRUE(platform::exists(copy + ".check"));
+    std::string damaged = temp_.read(copy);
+    damaged[damaged.find("full_screen")] ^= 0x04;  // "bull_screen"
+    std::ofstream(platform::to_system_path(copy), std::ios::binary | std::ios::trunc) << damaged;
+
+    platform::clear_shown_message_boxes();
+    start("");
+    ASSERT_EQ(platform::shown_message_boxes().size(), 1u);
+    const std::string told = platform::shown_message_boxes()[0].text;
+    EXPECT_NE(told.find("\"" + platform::to_system_path(copy) + "\" is damaged"), std::string::npos) << told;
+    EXPECT_NE(told.find(".broken\", and the options were read from its backup \"" + platform::to_system_path(copy) +
+                        ".bak\""),
+              std::string::npos)
+        << told;
+    EXPECT_EQ(temp_.read(copy + ".broken"), damaged);
+    EXPECT_EQ(option_music_volume().get(), 40) << "the options of the run before";
+    EXPECT_FALSE(option_full_screen().get());
+    app_.reset();
 }
 
 }  // namespace

@@ -315,6 +315,73 @@ TEST(ConfigStore, ADamagedFileIsKeptAsBrokenBeforeItIsWrittenAgain) {
     EXPECT_NE(temp.read("user.cfg.xml").find("a=\"1\""), std::string::npos);
 }
 
+// The options file is written with its check: damage that still reads as a document (a cut at
+// a line end, a flip inside a name) is told, the file kept aside, and its ".bak" read in its
+// place. A file written without a check (by an older version) is read as it is.
+TEST(ConfigStore, ACheckedFileThatFailsItsCheckIsKeptAsideAndItsBackupRead) {
+    const struct {
+        const char* what;
+        std::function<std::string(const std::string&)> damage;
+    } cases[] = {
+        {"cut at a line end", [](const std::string& text) { return text.substr(0, text.rfind("</root>")); }},
+        {"emptied", [](const std::string&) { return std::string(); }},
+        {"a flip inside a name",
+         [](const std::string& text) {
+             std::string flipped = text;
+             flipped[flipped.find("full_screen")] ^= 0x04;  // "bull_screen"
+             return flipped;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test_support::TempFolder temp;
+        ScopedRoot root(temp.path());
+        const std::string file = temp.file("user.cfg.xml");
+        {
+            ConfigStore store(platform::Check::Write);
+            EXPECT_FALSE(store.load(file));
+            store.set_text("options/@music_volume", "40");
+            store.set_text("options/@full_screen", "0");
+            ASSERT_TRUE(store.save(file));
+            store.set_text("options/@music_volume", "60");
+            ASSERT_TRUE(store.save(file));
+        }
+        const std::string sound_backup = temp.read("user.cfg.xml.bak");
+        const std::string damaged = c.damage(temp.read("user.cfg.xml"));
+        temp.write("user.cfg.xml", damaged);
+
+        ConfigStore store(platform::Check::Write);
+        EXPECT_TRUE(store.load(file));
+        EXPECT_TRUE(store.restored_from_backup());
+        EXPECT_NE(store.damage().find("check"), std::string::npos) << store.damage();
+        EXPECT_EQ(store.damaged_copy_kept(), file + ".broken");
+        EXPECT_EQ(temp.read("user.cfg.xml.broken"), damaged);
+        EXPECT_EQ(store.text("options/@music_volume"), "40") << "the options of the run before";
+        EXPECT_EQ(store.text("options/@full_screen"), "0");
+        EXPECT_TRUE(store.changed()) << "the file itself is still to be written";
+        ASSERT_TRUE(store.save(file));
+        EXPECT_EQ(temp.read("user.cfg.xml.bak"), sound_backup) << "the sound .bak stays";
+
+        ConfigStore again(platform::Check::Write);
+        EXPECT_TRUE(again.load(file));
+        EXPECT_TRUE(again.damage().empty()) << again.damage();
+        EXPECT_EQ(again.text("options/@music_volume"), "40");
+    }
+
+    // Without its check, a file is read as it is.
+    test_support::TempFolder temp;
+    ScopedRoot root(temp.path());
+    const std::string file = temp.write("user.cfg.xml", "<root><options bull_screen=\"1\"/></root>");
+    ConfigStore store(platform::Check::Write);
+    EXPECT_TRUE(store.load(file));
+    EXPECT_TRUE(store.damage().empty());
+    EXPECT_EQ(store.text("options/@bull_screen"), "1");
+    ConfigStore unchecked;
+    EXPECT_TRUE(unchecked.load(file));
+    ASSERT_TRUE(unchecked.save(temp.file("app.cfg.xml")));
+    EXPECT_FALSE(temp.exists("app.cfg.xml.check"));
+}
+
 TEST(ConfigStore, AFailedSaveLeavesTheOldFile) {
     test_support::TempFolder temp;
     ScopedRoot root(temp.path());

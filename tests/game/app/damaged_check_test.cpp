@@ -1,0 +1,190 @@
+// The players' files whose check is damaged or gone as well as their bytes: the saved game, the
+// high scores, the user list and a user's profile, each with a flipped bit, and its check
+// emptied, overwritten with random bytes, or removed. A check that is there but is none is
+// damage: told, the file kept aside, its ".bak" read in its place. A file without a check is
+// read as it is (the files of older versions have none), but the next save never makes it the
+// ".bak" in place of one that its check accepts.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "game/base/data_paths.h"
+#include "game/base/high_scores.h"
+#include "game/base/user_list.h"
+#include "game/world/game.h"
+#include "game/world/save_slot.h"
+#include "platform/file_check.h"
+#include "platform/message_box.h"
+#include "tests/game/app/game_world_fixtures.h"
+#include "tests/support/recorded_message_boxes.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+using namespace tovek::harvora;
+using platform::FileCheck;
+
+// What one kind of file is: where it lies, how the game saves it (the `generation`-th time) and
+// reads it back (what it read, as text), and a flip of one bit that its record still reads.
+struct Kind {
+    const char* name;
+    std::string file;  // below the folder of the players' files
+    std::function<void(int generation)> save;
+    std::function<std::string()> load;
+    std::string flipped_text;  // bytes of the last save, found in the file and a bit of them flipped
+};
+
+class DamagedCheckTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        data_.write("xml/language_id.xml", "<language lang=\"en\"/>");
+        data_.write("xml/en/default_scores_en.xml", "<root><scores><adventure/></scores></root>");
+    }
+
+    std::string path(const Kind& kind) const { return root_.file(kind.file); }
+
+    Kind saved_game() {
+        const std::string folder = root_.file("profiles/0");
+        return {"saved game", "profiles/0/adventure.game",
+                [this, folder](int generation) {
+                    if (!slot_ || !slot_->game()) {
+                        slot_ = std::make_unique<SaveSlot>(folder, game_world_test::fake_parts(&journal_, data_.common()));
+                        slot_->new_game("adventure");
+                    }
+                    slot_->game()->set_money(1000 + generation);
+                    ASSERT_TRUE(slot_->save());
+                },
+                [this, folder] {
+                    slot_ = std::make_unique<SaveSlot>(folder, game_world_test::fake_parts(&journal_, data_.common()));
+                    return slot_->load("adventure") ? std::to_string(slot_->game()->money()) : std::string("(none)");
+                },
+                game_world_test::Bytes().i32(1002).str()};
+    }
+
+    Kind high_scores() {
+        return {"high scores", "profiles/adventure.hs",
+                [this](int generation) {
+                    HighScoreTable table(paths_);
+                    table.load("adventure");
+                    table.insert({"Row" + std::to_string(generation), generation, 10, false});
+                },
+                [this] {
+                    HighScoreTable table(paths_);
+                    table.load("adventure");
+                    std::string rows;
+                    for (const HighScoreEntry& row : table.entries()) rows += row.name + ";";
+                    return rows;
+                },
+                "Row2"};
+    }
+
+    Kind user_list() {
+        return {"user list", "profiles/users.id",
+                [this](int generation) { UserList(paths_).create_user("User" + std::to_string(generation)); },
+                [this] {
+                    const UserList users(paths_);
+                    std::string names;
+                    for (const auto& [name, folder] : users.entries()) names += name + ";";
+                    return names;
+                },
+                "User2"};
+    }
+
+    Kind profile() {
+        return {"profile", "profiles/0/user.dat",
+                [this](int generation) {
+                    UserList users(paths_);
+                    if (users.names().count("Ann") == 0) users.create_user("Ann");
+                    User ann("Ann", "0");
+                    ann.add_seen_hint("hint" + std::to_string(generation));
+                    ASSERT_TRUE(users.save_user(ann));
+                },
+                [this] {
+                    UserList users(paths_);
+                    const auto ann = users.load_user("Ann");
+                    std::string hints;
+                    for (const std::string& hint : ann->seen_hints()) hints += hint + ";";
+                    return hints;
+                },
+                "hint2"};
+    }
+
+    game_world_test::DataFolder data_;
+    game_world_test::Journal journal_;
+    test_support::TempFolder root_{"harvora-checks"};
+    DataPaths paths_{[root = root_.path()] { return root; }};
+    test_support::RecordedMessageBoxes boxes_;
+    std::unique_ptr<SaveSlot> slot_;
+};
+
+// Overwrites the file with as many random bytes as it holds.
+void fill_with_random_bytes(const std::string& path) {
+    const auto size = std::filesystem::file_size(path);
+    std::mt19937 random(85);
+    std::string bytes;
+    for (std::uintmax_t i = 0; i < size; ++i) bytes += static_cast<char>(random() & 0xff);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+TEST_F(DamagedCheckTest, ADamagedCheckIsToldAndAMissingOneNeverPushesOutTheSoundBackup) {
+    const struct {
+        const char* what;
+        std::function<void(const std::string& check)> apply;
+        bool damaged;  // a check lies there, but it is none
+    } variants[] = {
+        {"check emptied", [](const std::string& check) { std::filesystem::resize_file(check, 0); }, true},
+        {"check filled with random bytes", fill_with_random_bytes, true},
+        {"check removed", [](const std::string& check) { std::filesystem::remove(check); }, false},
+    };
+    const Kind kinds[] = {saved_game(), high_scores(), user_list(), profile()};
+    for (const Kind& kind : kinds) {
+        for (const auto& variant : variants) {
+            SCOPED_TRACE(std::string(kind.name) + ", " + variant.what);
+            std::filesystem::remove_all(root_.file("profiles"));
+            slot_.reset();
+            const std::string file = path(kind);
+
+            kind.save(1);
+            const std::string first = kind.load();
+            kind.save(2);
+            ASSERT_NE(kind.load(), first);
+            const std::string sound_backup = root_.read(kind.file + ".bak");
+            ASSERT_EQ(platform::verify_file_check(file + ".bak"), FileCheck::Sound);
+
+            std::string damaged = root_.read(kind.file);
+            const std::size_t at = damaged.find(kind.flipped_text);
+            ASSERT_NE(at, std::string::npos);
+            damaged[at] ^= 0x20;  // a letter's case, a number's bit: the record still reads
+            root_.write(kind.file, damaged);
+            variant.apply(file + ".check");
+            platform::clear_shown_message_boxes();
+
+            const std::string read = kind.load();
+            if (variant.damaged) {
+                EXPECT_EQ(read, first) << "the .bak is read in its place";
+                ASSERT_EQ(platform::shown_message_boxes().size(), 1u);
+                const std::string told = platform::shown_message_boxes()[0].text;
+                EXPECT_NE(told.find(".broken"), std::string::npos) << told;
+                EXPECT_EQ(root_.read(kind.file + ".broken"), damaged) << "kept aside as it was";
+            } else {
+                EXPECT_TRUE(platform::shown_message_boxes().empty()) << "read as a file of an older version";
+            }
+
+            // The save at the end of the run.
+            kind.save(3);
+            EXPECT_EQ(platform::verify_file_check(file), FileCheck::Sound);
+            EXPECT_EQ(platform::verify_file_check(file + ".bak"), FileCheck::Sound);
+            EXPECT_NE(root_.read(kind.file + ".bak"), damaged) << "the damaged file never becomes the .bak";
+            if (!variant.damaged) {
+                EXPECT_EQ(root_.read(kind.file + ".bak"), sound_backup) << "the sound .bak stays";
+            }
+        }
+    }
+}
+
+}  // namespace
