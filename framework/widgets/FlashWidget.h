@@ -45,6 +45,8 @@ public:
     void OnMouseDrag(int localX, int localY) override;
 
     bool HasPlayer() const { return player_ != nullptr; }
+    // The loaded movie's own size; 0 by 0 without a player or a movie it could load.
+    platform::MovieSize MoviePictureSize() const;
 
     int playState = kStopped;
     int id;

@@ -2,13 +2,15 @@
 //
 //     moviegen <picture> <out.ogv>
 //
-// The movie is 384 x 288 pixels, 12 frames a second, 48 frames (LogoFrames.h); the picture is
-// read with the game's own loaders; a larger one is shrunk to fit the frame. The encoder runs on one thread
-// with a fixed stream number and no time in its headers, so the same picture gives the same
-// bytes on every build.
+// The movie is 800 x 600 pixels, the game's window, 12 frames a second, 48 frames
+// (LogoFrames.h): the logo screen shows it at its own size, so the picture keeps its pixels and
+// its place. The picture is read with the game's own loaders; a larger one is shrunk to fit the
+// frame. The encoder runs on one thread with a fixed stream number and no time in its headers,
+// so the same picture gives the same bytes on every build.
 #include <ogg/ogg.h>
 #include <theora/theoraenc.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -19,8 +21,9 @@
 
 namespace {
 
-constexpr int kWidth = 384;   // multiples of 16: the picture is the whole coded frame
-constexpr int kHeight = 288;
+constexpr int kWidth = 800;  // the picture; a multiple of 16, the whole coded width
+constexpr int kHeight = 600;
+constexpr int kCodedHeight = 608;  // the next multiple of 16: the rows below the picture repeat its last
 constexpr int kRate = 12;
 constexpr int kFrames = 48;
 constexpr int kQuality = 48;  // of 63
@@ -40,23 +43,23 @@ struct Planes {
 Planes ToYCbCr(const std::vector<std::uint32_t>& argb)
 {
     Planes planes;
-    planes.y.resize(static_cast<std::size_t>(kWidth) * kHeight);
-    planes.cb.resize(static_cast<std::size_t>(kWidth / 2) * (kHeight / 2));
+    planes.y.resize(static_cast<std::size_t>(kWidth) * kCodedHeight);
+    planes.cb.resize(static_cast<std::size_t>(kWidth / 2) * (kCodedHeight / 2));
     planes.cr.resize(planes.cb.size());
     auto rgb = [&](int x, int y, int& r, int& g, int& b) {
-        const std::uint32_t pixel = argb[static_cast<std::size_t>(y) * kWidth + x];
+        const std::uint32_t pixel = argb[static_cast<std::size_t>(std::min(y, kHeight - 1)) * kWidth + x];
         r = static_cast<int>((pixel >> 16) & 0xFF);
         g = static_cast<int>((pixel >> 8) & 0xFF);
         b = static_cast<int>(pixel & 0xFF);
     };
-    for (int y = 0; y < kHeight; ++y) {
+    for (int y = 0; y < kCodedHeight; ++y) {
         for (int x = 0; x < kWidth; ++x) {
             int r, g, b;
             rgb(x, y, r, g, b);
             planes.y[static_cast<std::size_t>(y) * kWidth + x] = Clamp(((66 * r + 129 * g + 25 * b + 128) >> 8) + 16);
         }
     }
-    for (int y = 0; y < kHeight / 2; ++y) {
+    for (int y = 0; y < kCodedHeight / 2; ++y) {
         for (int x = 0; x < kWidth / 2; ++x) {
             int cb = 0, cr = 0;
             for (int dy = 0; dy < 2; ++dy) {
@@ -81,8 +84,9 @@ public:
         th_info info;
         th_info_init(&info);
         info.frame_width = info.pic_width = kWidth;
-        info.frame_height = info.pic_height = kHeight;
-        info.pic_x = info.pic_y = 0;
+        info.frame_height = kCodedHeight;
+        info.pic_height = kHeight;
+        info.pic_x = info.pic_y = 0;  // the picture is the frame's top rows
         info.fps_numerator = kRate;
         info.fps_denominator = 1;
         info.aspect_numerator = info.aspect_denominator = 1;
@@ -120,9 +124,9 @@ public:
     {
         Planes planes = ToYCbCr(frame);
         th_ycbcr_buffer buffer;
-        buffer[0] = {kWidth, kHeight, kWidth, planes.y.data()};
-        buffer[1] = {kWidth / 2, kHeight / 2, kWidth / 2, planes.cb.data()};
-        buffer[2] = {kWidth / 2, kHeight / 2, kWidth / 2, planes.cr.data()};
+        buffer[0] = {kWidth, kCodedHeight, kWidth, planes.y.data()};
+        buffer[1] = {kWidth / 2, kCodedHeight / 2, kWidth / 2, planes.cb.data()};
+        buffer[2] = {kWidth / 2, kCodedHeight / 2, kWidth / 2, planes.cr.data()};
         if (th_encode_ycbcr_in(encoder_, buffer) != 0)
             throw Failure{"the Theora encoder refused a frame"};
         ogg_packet packet;
