@@ -62,7 +62,7 @@ bool LumoAppBase::HandleQueuedMessages(bool single)
 void LumoAppBase::DropPressesUntilPresented()
 {
     droppingPresses = true;
-    droppingPressesSince = drawCount.load();
+    droppingPressesSince = redrawCount;
 }
 
 void LumoAppBase::DropQueuedPresses()
@@ -72,7 +72,7 @@ void LumoAppBase::DropQueuedPresses()
 
 void LumoAppBase::EndDroppedPresses()
 {
-    if (!droppingPresses || drawCount.load() == droppingPressesSince)
+    if (!droppingPresses || redrawCount == droppingPressesSince)
         return;
     // What waits now reached the program before the player could see the new frame.
     if (!playingDemo)

@@ -368,7 +368,7 @@ TEST_F(InputQueueTest, PressesUntilTheNextPresentAreDroppedAndReleasesGoOn)
     // A frame is presented: the press waiting at the next look at the input came before the
     // player saw it and goes too; after that, presses are handled again.
     platform::send_message(app.mainWindow, msg::KeyDown, static_cast<platform::WParam>('B'), 0);
-    ++app.drawCount;
+    ++app.redrawCount;
     app.updateState = Lumo::kUpdateStatePump;
     app.UpdateStep(nullptr);
     EXPECT_TRUE(widget_->keysDown.empty());
