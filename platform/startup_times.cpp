@@ -73,6 +73,19 @@ struct Recorder {
         ::getrusage(RUSAGE_SELF, &usage);
         milestones.push_back({std::string(name), to_ms(now) - start_ms, to_ms(usage.ru_utime) + to_ms(usage.ru_stime)});
     }
+
+    // Caller holds the lock.
+    void write() const
+    {
+        std::string text;
+        char line[160];
+        for (const StartupMilestone& m : milestones) {
+            std::snprintf(line, sizeof line, "%s %.1f %.1f\n", m.name.c_str(), m.wall_ms, m.cpu_ms);
+            text += line;
+        }
+        if (!write_file_atomic(path, text))
+            std::fprintf(stderr, "could not write the start-up times to %s\n", path.c_str());
+    }
 };
 
 Recorder& recorder()
@@ -88,7 +101,10 @@ void mark_startup(std::string_view milestone)
     Recorder& r = recorder();
     if (!r.active()) return;
     std::lock_guard lock(r.mutex);
+    const std::size_t before = r.milestones.size();
     r.note(milestone);
+    // One after the first frame (the main menu's, say) goes into the file at once.
+    if (r.written && r.milestones.size() != before) r.write();
 }
 
 void mark_first_present()
@@ -99,14 +115,7 @@ void mark_first_present()
     if (r.written) return;
     r.written = true;
     r.note("first_present");
-    std::string text;
-    char line[160];
-    for (const StartupMilestone& m : r.milestones) {
-        std::snprintf(line, sizeof line, "%s %.1f %.1f\n", m.name.c_str(), m.wall_ms, m.cpu_ms);
-        text += line;
-    }
-    if (!write_file_atomic(r.path, text))
-        std::fprintf(stderr, "could not write the start-up times to %s\n", r.path.c_str());
+    r.write();
 }
 
 std::vector<StartupMilestone> startup_milestones()

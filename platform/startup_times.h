@@ -13,7 +13,8 @@
 //     video 141.7 88.2
 //     first_present 233.0 150.3
 //
-// Nothing is measured or written without the variable.
+// A milestone noted after the first frame (the game's "main_menu") is added to the file at
+// once. Nothing is measured or written without the variable.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,8 +28,9 @@ struct StartupMilestone {
     double cpu_ms = 0.0;   // processor time of the whole process until then
 };
 
-// Notes a milestone (only its first time; later calls with the same name are ignored).
-// Cheap and thread-safe; does nothing unless HARVORA_STARTUP_TIMES is set.
+// Notes a milestone (only its first time; later calls with the same name are ignored); after
+// the first present the file is written again with it. Cheap and thread-safe; does nothing
+// unless HARVORA_STARTUP_TIMES is set.
 void mark_startup(std::string_view milestone);
 
 // Notes "first_present" and writes the milestones to the file; the presentation calls it after

@@ -2,6 +2,7 @@
 // between updates, recorded into a demo when one is recorded, and then (unless a demo plays
 // back) handed to the widget manager or applied to the window state.
 #include <cstdint>
+#include <deque>
 
 #include "framework/display/AppDisplay.h"
 #include "framework/app/AppKeyMessages.h"
@@ -38,7 +39,8 @@ bool LumoAppBase::HandleQueuedMessages(bool single)
 
         // Key codes beyond the widget manager's key table name no key; they are dropped
         // rather than recorded or looked up.
-        const bool ignored = IsKeyMessage(message.code) && message.wparam >= WidgetManager::kKeyTableSize;
+        const bool ignored = (IsKeyMessage(message.code) && message.wparam >= WidgetManager::kKeyTableSize) ||
+                             (DroppingPresses() && IsPressMessage(message.code));
         if (!ignored) {
             if (recordingDemo && !shutdown)
                 RecordDemoMessage(message);
@@ -55,6 +57,27 @@ bool LumoAppBase::HandleQueuedMessages(bool single)
             break;
     }
     return !deferredMessages.empty();
+}
+
+void LumoAppBase::DropPressesUntilPresented()
+{
+    droppingPresses = true;
+    droppingPressesSince = redrawCount;
+}
+
+void LumoAppBase::DropQueuedPresses()
+{
+    std::erase_if(deferredMessages, [](const platform::Message& message) { return IsPressMessage(message.code); });
+}
+
+void LumoAppBase::EndDroppedPresses()
+{
+    if (!droppingPresses || redrawCount == droppingPressesSince)
+        return;
+    // What waits now reached the program before the player could see the new frame.
+    if (!playingDemo)
+        DropQueuedPresses();
+    droppingPresses = false;
 }
 
 void LumoAppBase::HandleDeferredMessage(const platform::Message& message)

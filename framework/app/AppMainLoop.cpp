@@ -135,6 +135,7 @@ bool LumoAppBase::UpdateStep(bool* updated)
         platform::Message message;
         while (!shutdown && platform::peek_message(message))
             platform::dispatch_message(message);
+        EndDroppedPresses();
         StepDemoPlayback();
         if (!HandleQueuedMessages(true))
             updateState = kUpdateStateFirstStep;

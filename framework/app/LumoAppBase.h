@@ -185,6 +185,15 @@ public:
     // Takes queued messages from the front (one when `single`, else all); true while some
     // remain.
     bool HandleQueuedMessages(bool single);
+    // Presses (buttons, wheel, keys, characters) that reach the program from now until a frame
+    // has been presented, and those waiting at the first look at the input after it, are
+    // dropped unhandled and unrecorded. A screen that hands over to another calls it, so that
+    // the clicks and keys meant for it (a player skipping it) do not act on the next one
+    // before the player has seen that. Releases and moves go on, so nothing stays held. Demo
+    // playback, which replays what was handled, is not affected.
+    void DropPressesUntilPresented();
+    // Presses are being dropped now (never while a demo plays back).
+    bool DroppingPresses() const { return droppingPresses && !playingDemo; }
 
     // --- Start-up and shutdown ---------------------------------------------------------------
     // Turns the constructed application into a running one: the window system, the
@@ -563,6 +572,9 @@ public:
     bool screenSaverMode = false;
     bool allowMonitorPowerSave = true;
     std::deque<platform::Message> deferredMessages;
+    // DropPressesUntilPresented: on, and the presented frames' count when it was asked.
+    bool droppingPresses = false;
+    int droppingPressesSince = 0;
     // A system box is up in full screen; the window procedure then queues nothing.
     bool systemPopupActive = false;
     bool fullScreenPageFlip = true;
@@ -736,6 +748,9 @@ public:
     bool fpsOverlayReset = false;
 
 protected:
+    // Drops the presses waiting in the input queues: the framework's own, and those a derived
+    // application keeps for its own handling (which override it and call it).
+    virtual void DropQueuedPresses();
     // The overlays of the statistics display.
     void DrawFpsOverlay();
     void DrawCoordsOverlay(int x, int y);
@@ -768,6 +783,10 @@ protected:
 private:
     // Keeps the display's error text of a 3-D start that failed (Failed3DStart).
     void Note3DStartFailed();
+    // At a look at the input: once a frame has been presented since DropPressesUntilPresented,
+    // the presses waiting now go too, and later ones are handled again.
+    void EndDroppedPresses();
+
     // The steps of ProcessFrame.
     struct FrameTiming {
         bool vsynced = false;

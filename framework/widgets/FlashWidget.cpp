@@ -60,6 +60,11 @@ void FlashWidget::StartMovie(const std::string& path)
     playState = kPlaying;
 }
 
+platform::MovieSize FlashWidget::MoviePictureSize() const
+{
+    return player_ != nullptr ? player_->PictureSize() : platform::MovieSize{};
+}
+
 void FlashWidget::HoldPlayback()
 {
     ++pauseCount;

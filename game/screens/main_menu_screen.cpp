@@ -12,6 +12,7 @@
 #include "game/screens/screen_helpers.h"
 #include "game/shell/app.h"
 #include "game/world/session.h"
+#include "platform/startup_times.h"
 #include "tandry/buttons/image_button.h"
 #include "tandry/buttons/string_button.h"
 #include "tandry/buttons/string_push_button.h"
@@ -110,6 +111,8 @@ void MainMenuScreen::show_line(tandry::StringPushButton& line, tandry::TandryPro
 
 void MainMenuScreen::on_become_top() {
     BasicScreen::on_become_top();
+    // How long the start takes to reach the menu (HARVORA_STARTUP_TIMES); only the first counts.
+    platform::mark_startup("main_menu");
     select_user_.reset();
     options_screen_.reset();
     high_scores_.reset();

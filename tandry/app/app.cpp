@@ -7,6 +7,7 @@
 #include "foundation/log.h"
 #include "foundation/path.h"
 #include "foundation/profiler.h"
+#include "framework/app/AppKeyMessages.h"
 #include "framework/app/crash/CrashCatcher.h"
 #include "framework/media/AppMedia.h"
 #include "framework/media/DSoundManager.h"
@@ -286,13 +287,22 @@ void App::step() {
     applying_.swap(queued_);
     queued_.clear();
     if (screens_) {
-        for (const MessageEntry& entry : applying_)
+        for (const MessageEntry& entry : applying_) {
+            // Presses meant for the screens before a handover (DropPressesUntilPresented).
+            if (DroppingPresses() && Lumo::IsPressMessage(entry.message()))
+                continue;
             screens_->process_message(entry.message(), static_cast<std::int32_t>(entry.wparam()),
                                       static_cast<std::int32_t>(entry.lparam()));
+        }
     }
     applying_.clear();
     if (screens_)
         screens_->calculate();
+}
+
+void App::DropQueuedPresses() {
+    Lumo::LumoAppBase::DropQueuedPresses();
+    std::erase_if(queued_, [](const MessageEntry& entry) { return Lumo::IsPressMessage(entry.message()); });
 }
 
 void App::UpdateOnce() {

@@ -95,6 +95,10 @@ public:
     void UpdateOnce() override;
     void OnDemoInput(const platform::Message& message) override;
 
+protected:
+    // The framework's queue, and the presses queued for the screens.
+    void DropQueuedPresses() override;
+
 private:
     // One step: the queued messages to the screens, then the screens' calculation.
     void step();

@@ -54,8 +54,9 @@ private:
     Loader loader_;
 };
 
-// A movie played in a Flash widget over the window, covered in black by the part of it that
-// has not faded in. The movie is opened at its turn in the queue (or its first drawing) and
+// A movie played in a Flash widget at its own size in the middle of the window (over the
+// whole window when its size is not known), covered in black by the part of it that has not
+// faded in. The movie is opened at its turn in the queue (or its first drawing) and
 // starts playing when it is first drawn. A movie the player cannot play shows only the black
 // cover.
 class FlashLogoFaderObject : public LogoFaderObject {
@@ -94,6 +95,8 @@ public:
 
     int phase() const { return phase_; }
     std::size_t logo_count() const { return logos_.size(); }
+    // The logo shown now or next; null when none is left.
+    const LogoFaderObject* front_logo() const { return logos_.empty() ? nullptr : logos_.front().get(); }
     // The opacity the current logo is drawn with, 0..1.
     float opacity() const;
 

@@ -20,8 +20,8 @@
 
 namespace {
 
-constexpr int kWidth = 384;
-constexpr int kHeight = 288;
+constexpr int kWidth = 800;  // the game's window: the logo screen shows it at its own size
+constexpr int kHeight = 600;
 constexpr int kFrames = 48;
 
 // Appended rather than concatenated: GCC 12 at -O3 warns falsely of the string's copy in `a + "b"`.
@@ -87,12 +87,15 @@ TEST_F(LogoMovie, IsAnOggTheoraMovieOfFortyEightFramesAtTwelveASecond)
     EXPECT_EQ(video->rate_denominator(), 1u);
     std::vector<std::uint32_t> frame;
     std::vector<std::uint32_t> first;
+    std::vector<std::uint32_t> middle;
     while (video->next_frame(frame)) {
         if (video->frames_read() == 1)
             first = frame;
+        if (video->frames_read() == kFrames / 2)
+            middle = frame;
     }
     EXPECT_EQ(video->frames_read(), kFrames);
-    EXPECT_NE(frame, first) << "the logo grows";
+    EXPECT_NE(middle, first) << "the shine passes over the logo";
     video->rewind();
     ASSERT_TRUE(video->next_frame(frame));
     EXPECT_EQ(frame, first) << "rewound, it starts over";

@@ -82,6 +82,12 @@ void present_and_check(Backend backend)
     std::string line;
     std::getline(again, line);
     EXPECT_EQ(line, "left alone");
+    // A milestone after the first frame goes into the file at once, after the others.
+    mark_startup("menu");
+    const auto later = read_startup_times(path);
+    ASSERT_TRUE(later) << path;
+    EXPECT_EQ(names_of(*later), (std::vector<std::string>{"process_start", "main", "video", "first_present", "menu"}));
+    EXPECT_GE(later->back().wall_ms, (*later)[later->size() - 2].wall_ms);
     stop_video();
     std::remove(path.c_str());
     std::remove((path + ".bak").c_str());

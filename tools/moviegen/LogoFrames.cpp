@@ -1,24 +1,36 @@
 #include "tools/moviegen/LogoFrames.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace moviegen {
 
 namespace {
 
-// The background the logo settles on.
-constexpr int kGreen[3] = {24, 56, 32};
+// The band of light: its half width along the frame's rows, and how far it lifts a pixel
+// towards white at its middle (of 255).
+constexpr int kShineHalfWidth = 60;
+constexpr int kShineStrength = 96;
 
 std::uint32_t Channel(std::uint32_t argb, int shift) { return (argb >> shift) & 0xFFu; }
 
-// The source over the background by its alpha, rounded.
-std::uint32_t Over(std::uint32_t source, std::uint32_t background)
+// The source over opaque black by its alpha, rounded.
+std::uint32_t OverBlack(std::uint32_t source)
 {
     const std::uint32_t alpha = source >> 24;
     std::uint32_t out = 0xFF000000u;
+    for (int shift : {16, 8, 0})
+        out |= ((Channel(source, shift) * alpha + 127) / 255) << shift;
+    return out;
+}
+
+// The pixel lifted towards white by lift / 255.
+std::uint32_t Lighten(std::uint32_t pixel, int lift)
+{
+    std::uint32_t out = 0xFF000000u;
     for (int shift : {16, 8, 0}) {
-        const std::uint32_t value = (Channel(source, shift) * alpha + Channel(background, shift) * (255 - alpha) + 127) / 255;
-        out |= value << shift;
+        const int value = static_cast<int>(Channel(pixel, shift));
+        out |= static_cast<std::uint32_t>(value + ((255 - value) * lift + 127) / 255) << shift;
     }
     return out;
 }
@@ -62,24 +74,30 @@ Picture FitPicture(const Picture& picture, int width, int height)
 
 std::vector<std::uint32_t> LogoFrame(const Picture& logo, int index, int count, int width, int height)
 {
-    const int half = std::max(1, count / 2);
-    const int step = std::min(index, half);  // 0 .. half: how far the growing has come
-    std::uint32_t background = 0xFF000000u;
-    for (int channel = 0; channel < 3; ++channel)
-        background |= static_cast<std::uint32_t>(kGreen[channel] * step / half) << (16 - 8 * channel);
-    std::vector<std::uint32_t> frame(static_cast<std::size_t>(width) * height, background);
+    std::vector<std::uint32_t> frame(static_cast<std::size_t>(width) * height, 0xFF000000u);
+    const int left = (width - logo.width) / 2;
+    const int top = (height - logo.height) / 2;
+    for (int y = 0; y < logo.height; ++y)
+        for (int x = 0; x < logo.width; ++x)
+            frame[static_cast<std::size_t>(top + y) * width + left + x] =
+                OverBlack(logo.argb[static_cast<std::size_t>(y) * logo.width + x]);
 
-    // A third of the size at the start, the whole size from the middle on.
-    const int shownWidth = std::max(1, (logo.width * (half + 2 * step)) / (3 * half));
-    const int shownHeight = std::max(1, (logo.height * (half + 2 * step)) / (3 * half));
-    const int left = (width - shownWidth) / 2;
-    const int top = (height - shownHeight) / 2;
-    for (int y = 0; y < shownHeight; ++y) {
-        const int sy = y * logo.height / shownHeight;
-        for (int x = 0; x < shownWidth; ++x) {
-            const int sx = x * logo.width / shownWidth;
-            std::uint32_t& pixel = frame[static_cast<std::size_t>(top + y) * width + left + x];
-            pixel = Over(logo.argb[static_cast<std::size_t>(sy) * logo.width + sx], pixel);
+    // The band's middle runs along x + y / 2 = centre, from wholly left of the picture to wholly
+    // right of it while the frame goes from a quarter to three quarters of the movie.
+    const int first = count / 4;
+    const int last = std::max(first + 1, count - count / 4);
+    if (index <= first || index >= last)
+        return frame;
+    const int from = left + top / 2 - kShineHalfWidth;
+    const int to = left + logo.width + (top + logo.height) / 2 + kShineHalfWidth;
+    const int centre = from + (to - from) * (index - first) / (last - first);
+    for (int y = top; y < top + logo.height; ++y) {
+        for (int x = left; x < left + logo.width; ++x) {
+            const int distance = std::abs(x + y / 2 - centre);
+            if (distance >= kShineHalfWidth)
+                continue;
+            std::uint32_t& pixel = frame[static_cast<std::size_t>(y) * width + x];
+            pixel = Lighten(pixel, kShineStrength * (kShineHalfWidth - distance) / kShineHalfWidth);
         }
     }
     return frame;

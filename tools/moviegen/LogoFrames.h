@@ -1,8 +1,9 @@
 #pragma once
-// The frames of the logo movie, made from one picture: over the first half the picture grows
-// from a third of its size to its whole size in the middle of the frame while the background
-// turns from black to the logo screen's green; over the second half it stays. Whole-number
-// arithmetic only, so the same picture always gives the same frames.
+// The frames of the logo movie, made from one picture: the picture stands at its own size in
+// the middle of the frame from the first frame to the last (on black where it is smaller, never
+// moved or scaled), and a soft diagonal band of light sweeps across it once, from the left to
+// the right, over the middle half of the frames; the first and last quarters show the picture
+// as it is. Whole-number arithmetic only, so the same picture always gives the same frames.
 #include <cstdint>
 #include <vector>
 

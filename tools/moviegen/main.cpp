@@ -2,10 +2,11 @@
 //
 //     moviegen <picture> <out.ogv>
 //
-// The movie is 384 x 288 pixels, 12 frames a second, 48 frames (LogoFrames.h); the picture is
-// read with the game's own loaders; a larger one is shrunk to fit the frame. The encoder runs on one thread
-// with a fixed stream number and no time in its headers, so the same picture gives the same
-// bytes on every build.
+// The movie is 800 x 600 pixels, the game's window, 12 frames a second, 48 frames
+// (LogoFrames.h): the logo screen shows it at its own size, so the picture keeps its pixels and
+// its place. The picture is read with the game's own loaders; a larger one is shrunk to fit the
+// frame. The encoder runs on one thread with a fixed stream number and no time in its headers,
+// so the same picture gives the same bytes on every build.
 #include <cstdio>
 #include <stdexcept>
 #include <string>
@@ -18,8 +19,9 @@
 
 namespace {
 
-constexpr int kWidth = 384;   // multiples of 16: the picture is the whole coded frame
-constexpr int kHeight = 288;
+constexpr int kWidth = 800;  // the picture; a multiple of 16, the whole coded width
+constexpr int kHeight = 600;
+constexpr int kCodedHeight = 608;  // the next multiple of 16: the rows below the picture repeat its last
 constexpr int kRate = 12;
 constexpr int kFrames = 48;
 constexpr int kQuality = 48;  // of 63

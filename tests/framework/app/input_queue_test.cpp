@@ -350,6 +350,34 @@ TEST_F(InputQueueTest, OneMessageAtATimeWhenAskedForOne)
     EXPECT_FALSE(app.HandleQueuedMessages(false));
 }
 
+TEST_F(InputQueueTest, PressesUntilTheNextPresentAreDroppedAndReleasesGoOn)
+{
+    TestApp& app = MakeRunningApp();
+    app.DropPressesUntilPresented();
+    // No frame presented since: presses go unhandled, releases arrive, nothing stays held.
+    Click(MouseButton::Left, 150, 150);
+    Key('A', true);
+    Input(platform::RawText{"a", {}});
+    Key('A', false);
+    EXPECT_TRUE(widget_->downs.empty());
+    EXPECT_TRUE(widget_->keysDown.empty());
+    EXPECT_TRUE(widget_->chars.empty());
+    EXPECT_EQ(widget_->keysUp, std::vector<int>{'A'});
+    EXPECT_FALSE(app.widgetManager->IsLeftButtonDown());
+
+    // A frame is presented: the press waiting at the next look at the input came before the
+    // player saw it and goes too; after that, presses are handled again.
+    platform::send_message(app.mainWindow, msg::KeyDown, static_cast<platform::WParam>('B'), 0);
+    ++app.redrawCount;
+    app.updateState = Lumo::kUpdateStatePump;
+    app.UpdateStep(nullptr);
+    EXPECT_TRUE(widget_->keysDown.empty());
+    Key('C', true);
+    Click(MouseButton::Left, 150, 150);
+    EXPECT_EQ(widget_->keysDown, std::vector<int>{'C'});
+    EXPECT_EQ(widget_->downs.size(), 1u);
+}
+
 TEST_F(InputQueueTest, CloseEndsTheProgram)
 {
     const struct {

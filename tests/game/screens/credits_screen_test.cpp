@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cwchar>
 #include <string>
 #include <vector>
 
 #include "framework/display/Image.h"
 #include "game/base/resource_cache.h"
+#include "platform/virtual_keys.h"
 #include "tandry/controls/control.h"
 #include "tandry/controls/static_text.h"
 #include "tandry/skin/skin.h"
@@ -143,6 +145,39 @@ TEST_F(CreditsScreenTest, EscapeLeavesAndTheScreenGoes) {
     EXPECT_EQ(shown()->next_line(), 0) << "a new screen from the first line";
     release_credits_screen(session());
     EXPECT_EQ(session().held_screen("credits"), nullptr);
+}
+
+TEST_F(CreditsScreenTest, TheBackTextNamesAWayOutAndEveryWayItNamesLeaves) {
+    // The ways out a back text may name, each done as the player does it.
+    const struct {
+        const wchar_t* word;
+        void (*act)(game_screens_test::GameDriver&);
+    } ways[] = {
+        {L"Escape", [](game_screens_test::GameDriver& g) { g.press(platform::vk::Escape); }},
+        {L"Enter", [](game_screens_test::GameDriver& g) { g.press(platform::vk::Return); }},
+        {L"Space", [](game_screens_test::GameDriver& g) { g.press(platform::vk::Space); }},
+        {L"Click", [](game_screens_test::GameDriver& g) { g.click(400, 300); }},
+        {L"click", [](game_screens_test::GameDriver& g) { g.click(400, 300); }},
+    };
+    const std::wstring back = tovek::tandry::skin()->text("root/credits/@back");
+    int named = 0;
+    for (const auto& way : ways) {
+        if (back.find(way.word) == std::wstring::npos)
+            continue;
+        ++named;
+        SCOPED_TRACE(std::string(way.word, way.word + std::wcslen(way.word)));
+        show_credits_screen(session());
+        update(3);
+        ASSERT_NE(shown(), nullptr);
+        EXPECT_EQ(shown()->back_text().text(), back) << "the screen shows the skin's text";
+        way.act(game_);
+        update(3);
+        EXPECT_EQ(shown(), nullptr) << "what the back text names leaves the credits";
+        EXPECT_TRUE(only_first_screen());
+        release_credits_screen(session());
+        update();
+    }
+    EXPECT_GT(named, 0) << "the back text names no way out";
 }
 
 TEST_F(CreditsScreenTest, ComicsOkEscapeAndEnterClose) {

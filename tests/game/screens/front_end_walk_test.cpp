@@ -97,11 +97,11 @@ protected:
 };
 
 TEST_F(FrontEndWalk, FromTheLogosToTheExitAndTheNextStartChoosesTheProfileUnseen) {
-    // Logos: the first picture fades in; a click skips the rest (the other picture and the movie).
+    // Logos: the first picture fades in; a click skips the rest (the developer's movie).
     game_.step();
     auto* logos = game_.top<tovek::tandry::LogoFaderScreen>();
     ASSERT_NE(logos, nullptr);
-    EXPECT_EQ(logos->logo_count(), 3u);
+    EXPECT_EQ(logos->logo_count(), 2u);
     update(20);
     EXPECT_EQ(logos->phase(), tovek::tandry::LogoFaderScreen::fading_in);
     expect_golden("walk_logo");

@@ -12,6 +12,7 @@
 #include "framework/display/MemoryImage.h"
 #include "game/base/resource_cache.h"
 #include "game/screens/main_menu_screen.h"
+#include "platform/clock.h"
 #include "tandry/app/app.h"
 #include "tandry/skin/resource_manager.h"
 #include "tests/game/app/game_app_test_support.h"
@@ -48,7 +49,10 @@ protected:
 TEST_F(LoadingScreenTest, TheShownProgressFollowsTheLoadedAtAnEighthOfTheBarASecond) {
     start();
     GameDriver::set_language_property("root/loading", "bugs", "");
+    // A fill time of 8 s: the screen's own default, for a skin that names none.
+    GameDriver::set_language_property("root/loading", "fill_time", "8");
     show_loading_screen(game_.session());
+    ASSERT_EQ(loading()->fill_time(), 8.0f);
     ASSERT_NE(loading(), nullptr);
     const int total = game_.app().resource_manager()->total_count();
     ASSERT_GT(total, 10) << "the sample's group \"Common\"";
@@ -75,6 +79,38 @@ TEST_F(LoadingScreenTest, TheShownProgressFollowsTheLoadedAtAnEighthOfTheBarASec
     EXPECT_LT(loading()->shown(), before + 0.01f);
     EXPECT_LE(loading()->shown(), loading()->loaded());
     EXPECT_EQ(loading()->snail(), nullptr);
+}
+
+TEST_F(LoadingScreenTest, TheFillTimeComesFromTheSkinAndANumberBelowZeroOrNoneGivesTheDefault) {
+    start();
+    const struct {
+        const char* value;
+        float seconds;
+    } cases[] = {{"1.5", 1.5f}, {"3", 3.0f}, {"0", 8.0f}, {"-2", 8.0f}, {"soon", 8.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        GameDriver::set_language_property("root/loading", "fill_time", c.value);
+        show_loading_screen(game_.session());
+        ASSERT_NE(loading(), nullptr);
+        EXPECT_EQ(loading()->fill_time(), c.seconds);
+        release_loading_screen(game_.session());
+        game_.step();
+    }
+}
+
+TEST_F(LoadingScreenTest, TheSamplesLoadingScreenGivesWayToTheMenuWithinThreeSeconds) {
+    // No click: the bar fills at the sample's pace and the group loads meanwhile. Seconds of the
+    // game's clock, which the driver moves by hand (10 ms an update, and the screen's pauses).
+    start();
+    const std::uint32_t shown_at = platform::tick_count();
+    show_loading_screen(game_.session());
+    ASSERT_NE(loading(), nullptr);
+    ASSERT_TRUE(game_.run_until([&] { return game_.session().held_screen("main_menu") != nullptr; }, 1000));
+    const std::uint32_t took = platform::tick_count() - shown_at;
+    game_.run(2);
+    EXPECT_EQ(loading(), nullptr) << "the menu took the top";
+    EXPECT_LE(took, 3000u) << "the sample's loading screen took " << took << " ms";
+    EXPECT_GE(took, 1000u) << "the bar is seen to fill";
 }
 
 TEST_F(LoadingScreenTest, AGroupWithoutEntriesIsLoaded) {

@@ -211,6 +211,10 @@ public:
             watcher();
         if (next_ >= moves_.size() || !stuck_.empty())
             return;
+        // Like a person, the player acts on what has been shown: not while the program drops
+        // the presses that come before its next frame (a new screen not yet drawn).
+        if (app_->DroppingPresses())
+            return;
         // A tutorial balloon with a close button is read and closed wherever it comes.
         if (auto* balloon = settled<TutorialScreen>(); balloon && balloon->close_button()) {
             if (top_age_ % 20 == 0) {
