@@ -19,9 +19,8 @@
 
 namespace {
 
-constexpr int kWidth = 800;  // the picture; a multiple of 16, the whole coded width
+constexpr int kWidth = 800;  // the picture; the writer pads the frame to a multiple of 16
 constexpr int kHeight = 600;
-constexpr int kCodedHeight = 608;  // the next multiple of 16: the rows below the picture repeat its last
 constexpr int kRate = 12;
 constexpr int kFrames = 48;
 constexpr int kQuality = 48;  // of 63
