@@ -1,5 +1,7 @@
 #include "tools/moviegen/TheoraWriter.h"
 
+#include <algorithm>
+
 namespace moviegen {
 
 namespace {
@@ -13,14 +15,21 @@ struct Planes {
     std::vector<std::uint8_t> y, cb, cr;
 };
 
-Planes ToYCbCr(const std::vector<std::uint32_t>& argb, int width, int height)
+// The frame is coded in whole blocks of 16: the rows and columns past the picture repeat its
+// last ones.
+int Coded(int size) { return (size + 15) / 16 * 16; }
+
+Planes ToYCbCr(const std::vector<std::uint32_t>& argb, int pictureWidth, int pictureHeight)
 {
+    const int width = Coded(pictureWidth);
+    const int height = Coded(pictureHeight);
     Planes planes;
     planes.y.resize(static_cast<std::size_t>(width) * height);
     planes.cb.resize(static_cast<std::size_t>(width / 2) * (height / 2));
     planes.cr.resize(planes.cb.size());
     auto rgb = [&](int x, int y, int& r, int& g, int& b) {
-        const std::uint32_t pixel = argb[static_cast<std::size_t>(y) * width + x];
+        const std::uint32_t pixel = argb[static_cast<std::size_t>(std::min(y, pictureHeight - 1)) * pictureWidth +
+                                         std::min(x, pictureWidth - 1)];
         r = static_cast<int>((pixel >> 16) & 0xFF);
         g = static_cast<int>((pixel >> 8) & 0xFF);
         b = static_cast<int>(pixel & 0xFF);
@@ -65,9 +74,11 @@ TheoraWriter::TheoraWriter(const MovieFormat& format) : format_(format)
 {
     th_info info;
     th_info_init(&info);
-    info.frame_width = info.pic_width = static_cast<ogg_uint32_t>(format.width);
-    info.frame_height = info.pic_height = static_cast<ogg_uint32_t>(format.height);
-    info.pic_x = info.pic_y = 0;
+    info.frame_width = static_cast<ogg_uint32_t>(Coded(format.width));
+    info.frame_height = static_cast<ogg_uint32_t>(Coded(format.height));
+    info.pic_width = static_cast<ogg_uint32_t>(format.width);
+    info.pic_height = static_cast<ogg_uint32_t>(format.height);
+    info.pic_x = info.pic_y = 0;  // the picture is the frame's top left
     info.fps_numerator = format.rateNumerator;
     info.fps_denominator = format.rateDenominator;
     info.aspect_numerator = info.aspect_denominator = 1;
@@ -111,9 +122,9 @@ void TheoraWriter::Add(const std::vector<std::uint32_t>& argb, bool last, int re
         if (th_encode_ctl(encoder_, TH_ENCCTL_SET_DUP_COUNT, &repeats, sizeof repeats) != 0)
             throw std::runtime_error("the Theora encoder refused " + std::to_string(repeats) + " repeated frames");
     }
-    const int width = format_.width;
-    const int height = format_.height;
-    Planes planes = ToYCbCr(argb, width, height);
+    Planes planes = ToYCbCr(argb, format_.width, format_.height);
+    const int width = Coded(format_.width);
+    const int height = Coded(format_.height);
     th_ycbcr_buffer buffer;
     buffer[0] = {width, height, width, planes.y.data()};
     buffer[1] = {width / 2, height / 2, width / 2, planes.cb.data()};

@@ -12,7 +12,7 @@
 namespace moviegen {
 
 struct MovieFormat {
-    int width = 0;   // multiples of 16: the picture is the whole coded frame
+    int width = 0;  // the picture; the coded frame is padded to whole blocks of 16
     int height = 0;
     std::uint32_t rateNumerator = 1;  // frames a second, numerator over denominator
     std::uint32_t rateDenominator = 1;
