@@ -59,10 +59,10 @@ bool LumoAppBase::HandleQueuedMessages(bool single)
     return !deferredMessages.empty();
 }
 
-void LumoAppBase::DropPressesUntilPresented()
+void LumoAppBase::DropPressesThroughNextUpdate()
 {
     droppingPresses = true;
-    droppingPressesSince = redrawCount;
+    droppingPressesSince = updateCount;
 }
 
 void LumoAppBase::DropQueuedPresses()
@@ -72,9 +72,9 @@ void LumoAppBase::DropQueuedPresses()
 
 void LumoAppBase::EndDroppedPresses()
 {
-    if (!droppingPresses || redrawCount == droppingPressesSince)
+    if (!droppingPresses || updateCount == droppingPressesSince)
         return;
-    // What waits now reached the program before the player could see the new frame.
+    // What waits now reached the program before the player could have seen the new screen.
     if (!playingDemo)
         DropQueuedPresses();
     droppingPresses = false;

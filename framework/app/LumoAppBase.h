@@ -185,13 +185,13 @@ public:
     // Takes queued messages from the front (one when `single`, else all); true while some
     // remain.
     bool HandleQueuedMessages(bool single);
-    // Presses (buttons, wheel, keys, characters) that reach the program from now until a frame
-    // has been presented, and those waiting at the first look at the input after it, are
-    // dropped unhandled and unrecorded. A screen that hands over to another calls it, so that
+    // Presses (buttons, wheel, keys, characters) that reach the program from now through the
+    // next update (whose frame shows the new screen), and those waiting at the first look at the
+    // input after it, are dropped unhandled and unrecorded. A screen that hands over to another calls it, so that
     // the clicks and keys meant for it (a player skipping it) do not act on the next one
     // before the player has seen that. Releases and moves go on, so nothing stays held. Demo
     // playback, which replays what was handled, is not affected.
-    void DropPressesUntilPresented();
+    void DropPressesThroughNextUpdate();
     // Presses are being dropped now (never while a demo plays back).
     bool DroppingPresses() const { return droppingPresses && !playingDemo; }
 
@@ -572,7 +572,7 @@ public:
     bool screenSaverMode = false;
     bool allowMonitorPowerSave = true;
     std::deque<platform::Message> deferredMessages;
-    // DropPressesUntilPresented: on, and the presented frames' count when it was asked.
+    // DropPressesThroughNextUpdate: on, and the update count when it was asked.
     bool droppingPresses = false;
     int droppingPressesSince = 0;
     // A system box is up in full screen; the window procedure then queues nothing.
@@ -783,8 +783,10 @@ protected:
 private:
     // Keeps the display's error text of a 3-D start that failed (Failed3DStart).
     void Note3DStartFailed();
-    // At a look at the input: once a frame has been presented since DropPressesUntilPresented,
-    // the presses waiting now go too, and later ones are handled again.
+    // At a look at the input: once an update has run since the one that asked
+    // (DropPressesThroughNextUpdate), the presses waiting now go too, and later ones are handled
+    // again. Counted in updates, not drawn frames, so the game is the same whether or not its
+    // frames are drawn (the loop draws one after every update).
     void EndDroppedPresses();
 
     // The steps of ProcessFrame.

@@ -288,7 +288,7 @@ void App::step() {
     queued_.clear();
     if (screens_) {
         for (const MessageEntry& entry : applying_) {
-            // Presses meant for the screens before a handover (DropPressesUntilPresented).
+            // Presses meant for the screens before a handover (DropPressesThroughNextUpdate).
             if (DroppingPresses() && Lumo::IsPressMessage(entry.message()))
                 continue;
             screens_->process_message(entry.message(), static_cast<std::int32_t>(entry.wparam()),

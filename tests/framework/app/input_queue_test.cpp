@@ -350,11 +350,11 @@ TEST_F(InputQueueTest, OneMessageAtATimeWhenAskedForOne)
     EXPECT_FALSE(app.HandleQueuedMessages(false));
 }
 
-TEST_F(InputQueueTest, PressesUntilTheNextPresentAreDroppedAndReleasesGoOn)
+TEST_F(InputQueueTest, PressesThroughTheNextUpdateAreDroppedAndReleasesGoOn)
 {
     TestApp& app = MakeRunningApp();
-    app.DropPressesUntilPresented();
-    // No frame presented since: presses go unhandled, releases arrive, nothing stays held.
+    app.DropPressesThroughNextUpdate();
+    // No update since: presses go unhandled, releases arrive, nothing stays held.
     Click(MouseButton::Left, 150, 150);
     Key('A', true);
     Input(platform::RawText{"a", {}});
@@ -365,10 +365,10 @@ TEST_F(InputQueueTest, PressesUntilTheNextPresentAreDroppedAndReleasesGoOn)
     EXPECT_EQ(widget_->keysUp, std::vector<int>{'A'});
     EXPECT_FALSE(app.widgetManager->IsLeftButtonDown());
 
-    // A frame is presented: the press waiting at the next look at the input came before the
-    // player saw it and goes too; after that, presses are handled again.
+    // An update has run (its frame shows the new screen): the press waiting at the next look at
+    // the input came before the player saw it and goes too; after that, presses are handled again.
     platform::send_message(app.mainWindow, msg::KeyDown, static_cast<platform::WParam>('B'), 0);
-    ++app.redrawCount;
+    ++app.updateCount;
     app.updateState = Lumo::kUpdateStatePump;
     app.UpdateStep(nullptr);
     EXPECT_TRUE(widget_->keysDown.empty());
