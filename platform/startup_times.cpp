@@ -83,7 +83,8 @@ struct Recorder {
             std::snprintf(line, sizeof line, "%s %.1f %.1f\n", m.name.c_str(), m.wall_ms, m.cpu_ms);
             text += line;
         }
-        if (!write_file_atomic(path, text))
+        // Written again as milestones come: a timing file, so no ".bak" of an earlier state.
+        if (!write_file_atomic(path, text, Backup::Keep))
             std::fprintf(stderr, "could not write the start-up times to %s\n", path.c_str());
     }
 };
