@@ -43,6 +43,9 @@ public:
     int port() const { return port_; }
     // Reads the request slowly from now on: at most 4 KiB, then a pause of that many ms.
     void ReadSlowly(int pauseMs) { readPauseMs_ = pauseMs; }
+    // Holds the answer back until ReleaseAnswer, so a client sees its transfer in progress.
+    void HoldAnswer() { holdAnswer_ = true; }
+    void ReleaseAnswer() { holdAnswer_ = false; }
     // The request bytes received so far.
     std::size_t received() const { return received_.load(); }
     std::string url() const { return "127.0.0.1:" + std::to_string(port_); }
@@ -82,6 +85,7 @@ private:
             }
         }
         requestDone_ = true;
+        while (holdAnswer_ && !stop_) std::this_thread::sleep_for(std::chrono::milliseconds(5));
         for (const std::string& piece : pieces_) {
             ::send(client, piece.data(), piece.size(), MSG_NOSIGNAL);
             std::this_thread::sleep_for(std::chrono::milliseconds(15));
@@ -102,6 +106,7 @@ private:
     std::string request_;
     std::atomic<bool> requestDone_{false};
     std::atomic<int> readPauseMs_{0};
+    std::atomic<bool> holdAnswer_{false};
     std::atomic<std::size_t> received_{0};
     std::atomic<bool> stop_{false};
     std::thread thread_;

@@ -307,8 +307,13 @@ TEST(HTTPTransferDemo, RecordingWritesEveryChangeOfTheResult) {
     SetHTTPDemoChannel(&demo);
     {
         http_test::ScriptedServer server({"HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\nbody"}, false);
+        // The answer waits until the transfer has been seen in progress: a server quicker than
+        // the first look would leave only the end to record.
+        server.HoldAnswer();
         HTTPTransfer transfer;
         transfer.SendRequest(server.url(), kRequest);
+        EXPECT_EQ(transfer.GetResult(), HTTP_RESULT_IN_PROGRESS);
+        server.ReleaseAnswer();
         EXPECT_EQ(WaitForResult(transfer), HTTP_RESULT_DONE);
         ASSERT_EQ(demo.written.size(), 2u);
         EXPECT_EQ(demo.written[0].id, transfer.GetTransferId());
