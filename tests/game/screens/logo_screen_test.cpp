@@ -20,6 +20,7 @@
 #include "framework/display/MemoryImage.h"
 #include "platform/theora_video.h"
 #include "game/base/user_list.h"
+#include "tandry/buttons/string_button.h"
 #include "tandry/controls/control.h"
 #include "tandry/screens/logo_fader_screen.h"
 #include "tandry/skin/skin.h"
