@@ -15,6 +15,7 @@
 #include "game/screens/tutorial_screen.h"
 #include "game/world/game.h"
 #include "game/world/session.h"
+#include "game/zeda/product.h"
 #include "game/zeda/product_on_vegetation.h"
 #include "game/zeda/ridge.h"
 #include "game/zeda/vegetation.h"
