@@ -225,7 +225,10 @@ void ItemStatControl::refresh_money() {
 
 void ItemStatControl::on_calculate(float) {
     // A paid order takes its flowers without a change of the inventory.
-    refresh_products(product_inventory_);
+    if (Zeda* farm = stat_farm(game_); farm && farm->flowers_in_orders() != polled_flowers_in_orders_) {
+        polled_flowers_in_orders_ = farm->flowers_in_orders();
+        refresh_products(product_inventory_);
+    }
     // Money that came back to its amount between two updates is no change.
     if (game_.money() == polled_money_)
         return;

@@ -130,6 +130,8 @@ private:
     std::unique_ptr<tandry::StringButton> menu_button_;
     // The money the last update found: a burst when the next finds another amount.
     std::int32_t polled_money_ = 0;
+    // The flowers laid into orders when an update last looked: paying an order changes them alone.
+    std::int32_t polled_flowers_in_orders_ = 0;
     int shown_day_ = -1;
     bool menu_request_ = false;
     math::Point2I exp_position_{0, 0};
