@@ -93,6 +93,21 @@ protected:
         }
         return nullptr;
     }
+    // Opens a flower on the plant (a flower takes a fifth of a second).
+    static void open_flower(Vegetation& plant) {
+        plant.grow_product_now();
+        for (int tick = 0; tick < 30; ++tick)
+            plant.update(0.01f);
+        ASSERT_TRUE(plant.has_products());
+    }
+    // Grows the plant on, its flowers held back, until it is thirsty.
+    static void make_thirsty(Vegetation& plant) {
+        for (int tick = 0; tick < 6000 && !plant.is_hungry(); ++tick) {
+            plant.set_product_timer(100.0f);
+            plant.update(0.01f);
+        }
+        ASSERT_TRUE(plant.is_hungry());
+    }
     // Clicks there after the cursor moved there, and waits for the balloon to go.
     bool click_closes(const Point2I& at) {
         game_.move_mouse(at.x, at.y);
@@ -201,17 +216,10 @@ TEST_P(TutorialFarmTwoCandidates, TheBalloonPointsAtOneAndAClickThereActsOnIt) {
         ASSERT_TRUE(plants[0]->has_products() && plants[1]->has_products());
     } else {
         for (const auto& plant : plants) {
-            if (hint == "flower") {
-                // Open (a flower takes a fifth of a second).
-                plant->grow_product_now();
-                for (int tick = 0; tick < 30; ++tick)
-                    plant->update(0.01f);
-                ASSERT_TRUE(plant->has_products());
-            } else {
-                for (int tick = 0; tick < 6000 && !plant->is_hungry(); ++tick)
-                    plant->update(0.01f);
-                ASSERT_TRUE(plant->is_hungry());
-            }
+            if (hint == "flower")
+                ASSERT_NO_FATAL_FAILURE(open_flower(*plant));
+            else
+                ASSERT_NO_FATAL_FAILURE(make_thirsty(*plant));
         }
     }
     ASSERT_TRUE(queued());
@@ -243,15 +251,9 @@ INSTANTIATE_TEST_SUITE_P(Hints, TutorialFarmTwoCandidates,
 TEST_F(TutorialFarmTest, AThirstyPlantAndAFlowerOnAnotherEachKeepTheirBalloon) {
     const std::vector<std::shared_ptr<Vegetation>> plants{plant_, plant_another()};
     Game& game = *game_.session().game();
-    for (int tick = 0; tick < 6000 && !plants[0]->is_hungry(); ++tick) {
-        // No flower of its own gets in the way meanwhile.
-        plants[0]->set_product_timer(100.0f);
-        plants[0]->update(0.01f);
-    }
-    ASSERT_TRUE(plants[0]->is_hungry());
-    plants[1]->grow_product_now();
-    for (int tick = 0; tick < 30; ++tick)
-        plants[1]->update(0.01f);
+    // No flower of its own gets in the way meanwhile.
+    ASSERT_NO_FATAL_FAILURE(make_thirsty(*plants[0]));
+    ASSERT_NO_FATAL_FAILURE(open_flower(*plants[1]));
     ASSERT_FALSE(plants[1]->is_hungry());
     ASSERT_EQ(game.tutorial().queues().at("zeda_location_1"), (std::list<std::string>{"water", "flower"}));
     for (const char* hint : {"water", "flower"}) {
