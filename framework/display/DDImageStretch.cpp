@@ -9,6 +9,7 @@
 #include "framework/display/D3DInterface.h"
 #include "framework/display/DDImage.h"
 #include "framework/display/DDInterface.h"
+#include "framework/display/ImageLimits.h"
 #include "framework/display/SurfaceDraw.h"
 
 namespace Lumo {
@@ -18,9 +19,6 @@ namespace {
 using surface::Channel;
 using surface::Clamp255;
 using surface::Target;
-
-// Sources at least this wide or high are refused, as by the memory image.
-constexpr int kMaxStretchSide = 32768;
 
 // The per-pixel rules of the nearest surface stretch; p is the display-format source pixel.
 struct NormalRule {

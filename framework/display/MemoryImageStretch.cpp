@@ -10,6 +10,7 @@
 
 #include "framework/base/NumberUtils.h"
 #include "framework/display/BlendMath.h"
+#include "framework/display/ImageLimits.h"
 #include "framework/display/MemoryImage.h"
 #include "framework/display/TargetClones.h"
 
@@ -18,9 +19,6 @@ namespace Lumo {
 namespace {
 
 using blend::WithTexels;
-
-// Sources at least this wide or high are refused, as by the rotated blit.
-constexpr int kMaxStretchSide = 32768;
 
 // The accumulator cells of the filtered stretch: four sums a cell (blue, green, red, alpha),
 // in flat rows of int32 so that the passes run over contiguous lanes.
