@@ -24,7 +24,7 @@ const Color kTextColor(0, 0, 0);
 const Color kBoxFace(255, 255, 255);
 const Color kBoxOutline(128, 128, 128);
 
-constexpr std::uint32_t kPollMs = 20;
+constexpr std::uint32_t kTransferPollMs = 20;
 constexpr std::uint32_t kDotMs = 1000;
 constexpr int kScrollbarWidth = 16;
 // Wrapped texts: the font's own line spacing, left-aligned.
@@ -345,7 +345,7 @@ void CrashWindow::Update()
             line += L" .";
         heading_->SetText(line);
     }
-    if (now - lastPoll_ >= kPollMs) {
+    if (now - lastPoll_ >= kTransferPollMs) {
         lastPoll_ = now;
         PollTransfer();
     }

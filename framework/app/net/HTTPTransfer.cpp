@@ -10,7 +10,7 @@ namespace Lumo {
 
 namespace {
 
-constexpr int kPollMs = 100;
+constexpr int kSocketPollMs = 100;
 constexpr std::size_t kReceiveSize = 256;
 
 std::atomic<int> gNextTransferId{1};
@@ -169,7 +169,7 @@ bool HTTPTransfer::WaitForSocket(void* connection, bool read, bool write)
 {
     auto& socket = *static_cast<platform::TcpConnection*>(connection);
     while (!stopRequested.load()) {
-        const auto waited = socket.wait(read, write, kPollMs);
+        const auto waited = socket.wait(read, write, kSocketPollMs);
         if (waited == platform::TcpConnection::Wait::error) {
             Fail(HTTP_RESULT_SOCKET_FAILED);
             return false;
