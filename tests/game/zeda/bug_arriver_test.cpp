@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "foundation/object_stream.h"
 #include "tests/game/zeda/bug_test_support.h"
