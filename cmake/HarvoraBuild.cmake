@@ -76,12 +76,14 @@ endfunction()
 # including system headers that define macros, those compiled for another instruction set, and
 # those whose static objects act (install a hook) when the linker takes the file into a program,
 # which it must do only for the file's own symbols, not for a neighbour's in the same unit.
-# UNITY_BATCH sets how many sources make a unit (16 unless given): a library cut into several
-# small ones compiles each unit's common headers again, which larger units pay for.
+# UNITY_BATCH sets how many sources make a unit (48 unless given, which makes most libraries
+# one unit): a library cut into several compiles each unit's common headers and inline code
+# again (a sixth of those libraries' time in the sanitizer build), which larger units save at
+# the price of more to compile again after a change to one file.
 function(harvora_library name)
   cmake_parse_arguments(ARG "SUBDIRS_ONLY" "UNITY_BATCH" "SUBDIRS;DEPS;PRIVATE_DEPS;SEPARATE;EXCLUDE" ${ARGN})
   if(NOT ARG_UNITY_BATCH)
-    set(ARG_UNITY_BATCH 16)
+    set(ARG_UNITY_BATCH 48)
   endif()
   set(patterns)
   if(NOT ARG_SUBDIRS_ONLY)
