@@ -47,7 +47,10 @@ if command -v Xvfb >/dev/null; then
   done
 fi
 
-export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:strict_string_checks=1}"
+# A report names the error's whole stack, and the stacks where the memory was allocated and
+# freed to 8 calls deep (the default records 30 at every allocation, which costs the suite a
+# tenth of its time). Set ASAN_OPTIONS yourself for deeper ones.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:strict_string_checks=1:malloc_context_size=8}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp}"
 
