@@ -70,7 +70,7 @@ protected:
         launch.display = display;
         // What these runs check is the end itself; the leak scan of a sanitizer build would
         // only lengthen it (the other tests of the program keep it).
-        launch.more["ASAN_OPTIONS"] = "detect_leaks=0";
+        launch.more["ASAN_OPTIONS"] = "detect_leaks=0:malloc_context_size=8";
         return launch;
     }
 
