@@ -312,7 +312,8 @@ void BouquetsScreen::on_calculate() {
         show_flower_balloon();
     if (!has_seen("bouquet_sell_showed") && has_seen("full_bouquet")) {
         mark_seen("bouquet_sell_showed");
-        sell_balloon_ = add_balloon("root/tutorial/@bouquet_show_sell_button", math::Point2I(0, 0), BalloonFlips{true, true});
+        // Above the counter, opening to the right of its point: the slot it points at stays free.
+        sell_balloon_ = add_balloon("root/tutorial/@bouquet_show_sell_button", math::Point2I(0, 0), BalloonFlips{true, false});
         balloon_props_ = std::make_shared<tandry::TandryPropertyHolder>("root/tutorial/bouquet_screen", false);
         balloon_props_->get_point("sell_flower_tt_pos", math::Point2I(0, 0),
                                   properties::make_property_value_updater<const math::Point2I&>(

@@ -66,6 +66,8 @@ public:
     const HoverFade& pail_level() const { return pail_level_; }
     ChangeCapacityObject* pail() const { return pail_.get(); }
     const math::Point2I& well_position() const { return well_position_; }
+    // The well's picture on the field (drawn at well_position); null before a refresh.
+    Lumo::Image* well_picture() const { return well_picture_; }
     const math::Point2I& pail_position() const { return pail_position_; }
     const std::shared_ptr<ShopGroup>& buy_group() const { return group_; }
 

@@ -4,10 +4,11 @@
 // there (a tooltip in one of the balloon frames) is noted once per text and place, with its box
 // (the frame without the border its tail is drawn in), where its tail ends, the point it was
 // meant to point at when the screen tells it, and the buttons, shop signs, prices and counts
-// its box lies over.
+// its box lies over, and its target: the thing the balloon is about, found through the game's
+// objects (balloon_targets.h).
 //
 //     scripted_play::BalloonWatch balloons;
-//     player.watch([&] { balloons.look(player.app(), player.session()); });
+//     player.watch([&] { balloons.look(player.app()); });
 //     EXPECT_EQ(balloons.faults(), "");
 #include <cstdlib>
 #include <optional>
@@ -32,6 +33,7 @@
 #include "tandry/screens/root_control.h"
 #include "tandry/screens/screen_system.h"
 #include "tandry/spots/text_spot.h"
+#include "tests/game/screens/balloon_targets.h"
 
 namespace scripted_play {
 
@@ -52,6 +54,8 @@ struct BalloonSeen {
     std::vector<ScreenThing> covered;
     // Whether the tail ends on a button, sign, price or count of the screen.
     bool tail_on_thing = false;
+    // What it points at; none when the table of targets does not know the balloon.
+    std::optional<BalloonTarget> target;
 };
 
 class BalloonWatch {
@@ -71,17 +75,21 @@ public:
         std::vector<ScreenThing> things;
         collect_things(*top, things);
         auto* hint = dynamic_cast<tovek::harvora::TutorialScreen*>(top);
+        tovek::tandry::BasicScreen* below = nullptr;
         if (hint && stack.size() > 1)
-            if (auto* below = dynamic_cast<tovek::tandry::BasicScreen*>(stack[stack.size() - 2]))
-                collect_things(*below, things);
+            below = dynamic_cast<tovek::tandry::BasicScreen*>(stack[stack.size() - 2]);
+        if (below)
+            collect_things(*below, things);
         std::vector<tovek::tandry::Tooltip*> balloons;
         collect_balloons(*top->control(), balloons);
         for (tovek::tandry::Tooltip* balloon : balloons) {
             BalloonSeen seen;
-            seen.name = hint && balloon == hint->balloon() ? hint->hint() : name_of(*balloon);
-            if (hint && balloon == hint->balloon())
+            const bool hint_balloon = hint && balloon == hint->balloon();
+            seen.name = hint_balloon ? hint->hint() : name_of(*balloon);
+            if (hint_balloon)
                 seen.meant = hint->pointed_at();
             place(*balloon, seen);
+            seen.target = target_of(seen.name, BalloonView{hint_balloon && below ? below : top, hint_balloon ? hint : nullptr});
             const auto key = std::make_tuple(seen.name, seen.box.left(), seen.box.top());
             if (!noted_.insert(key).second)
                 continue;
@@ -90,9 +98,7 @@ public:
                     continue;
                 if (!seen.box.intersection(thing.rect).is_empty())
                     seen.covered.push_back(thing);
-                const tovek::math::Rect2 reach(tovek::math::Point2I(thing.rect.left() - 2, thing.rect.top() - 2),
-                                               tovek::math::Dimensions2I(thing.rect.width() + 4, thing.rect.height() + 4));
-                if (reach.contains(seen.tail))
+                if (reach_of(thing.rect).contains(seen.tail))
                     seen.tail_on_thing = true;
             }
             seen_.push_back(std::move(seen));
@@ -101,10 +107,25 @@ public:
 
     const std::vector<BalloonSeen>& seen() const { return seen_; }
 
-    // One line per fault: a box over a thing, a tail away from where it was meant to point.
+    // One line per fault: a balloon without a known target or whose target is not on the
+    // screen, a tail that does not end on its target, a box over its target or over a thing, a
+    // tail away from where it was meant to point.
     std::string faults() const {
         std::ostringstream out;
         for (const BalloonSeen& seen : seen_) {
+            if (!seen.target) {
+                out << seen.name << ": no target is known for it (add it to the table of balloon targets)\n";
+            } else if (!seen.target->rect) {
+                out << seen.name << ": its target, " << seen.target->what << ", is not on the screen\n";
+            } else {
+                const tovek::math::Rect2& rect = *seen.target->rect;
+                if (!reach_of(rect).contains(seen.tail))
+                    out << seen.name << ": its tail ends at " << seen.tail.x << "; " << seen.tail.y << ", not on "
+                        << seen.target->what << " " << describe(rect) << "\n";
+                if (!seen.box.intersection(rect).is_empty())
+                    out << seen.name << ": its box " << describe(seen.box) << " covers its target, "
+                        << seen.target->what << " " << describe(rect) << "\n";
+            }
             for (const ScreenThing& thing : seen.covered)
                 out << seen.name << ": its box " << describe(seen.box) << " covers " << thing.what << " "
                     << describe(thing.rect) << "\n";
@@ -122,7 +143,11 @@ public:
             out << seen.name << ": box " << describe(seen.box) << ", tail " << seen.tail.x << "; " << seen.tail.y;
             if (seen.meant)
                 out << ", meant " << seen.meant->x << "; " << seen.meant->y;
-            out << (seen.tail_on_thing ? ", on a thing" : "") << "\n";
+            out << (seen.tail_on_thing ? ", on a thing" : "");
+            if (seen.target)
+                out << ", target " << seen.target->what << " "
+                    << (seen.target->rect ? describe(*seen.target->rect) : std::string("(not on the screen)"));
+            out << "\n";
         }
         return out.str();
     }
@@ -134,6 +159,29 @@ public:
     }
 
 private:
+    // The balloon's target. A hint's balloon stays up after the player acted on its thing (a
+    // flower gathered, a plant watered): while the same hint shows, a thing gone is taken where
+    // it was last seen.
+    std::optional<BalloonTarget> target_of(const std::string& name, const BalloonView& view) {
+        std::optional<BalloonTarget> target = balloon_target(name, view);
+        if (!view.hint || !target)
+            return target;
+        if (target->rect) {
+            last_hint_ = view.hint;
+            last_hint_name_ = name;
+            last_hint_target_ = target;
+        } else if (last_hint_ == view.hint && last_hint_name_ == name && last_hint_target_) {
+            target = last_hint_target_;
+            target->what += " (where it was)";
+        }
+        return target;
+    }
+
+    // The rectangle grown by the few pixels a tail may end beside it.
+    static tovek::math::Rect2 reach_of(const tovek::math::Rect2& rect) {
+        return tovek::math::Rect2(tovek::math::Point2I(rect.left() - 2, rect.top() - 2),
+                                  tovek::math::Dimensions2I(rect.width() + 4, rect.height() + 4));
+    }
     static tovek::math::Rect2 rect_of(const tovek::tandry::Control& control) {
         return tovek::math::Rect2(control.absolute_position(), control.dimensions());
     }
@@ -224,6 +272,9 @@ private:
     }
 
     std::set<std::tuple<std::string, int, int>> noted_;
+    const tovek::harvora::TutorialScreen* last_hint_ = nullptr;
+    std::string last_hint_name_;
+    std::optional<BalloonTarget> last_hint_target_;
     std::vector<BalloonSeen> seen_;
 };
 

@@ -452,7 +452,7 @@ TEST_F(BouquetsScreenTest, TheTutorialsBalloonsPointAtWhatTheyExplain) {
     const Point2I stock = hint_point("bouquets_2");
     EXPECT_LE(std::hypot(stock.x - basket.x, stock.y - basket.y), radius + 10.0) << stock.x << "; " << stock.y;
 
-    // The sell balloon points at a sale slot (the second: the first's count and price stay free).
+    // The sell balloon points at a sale slot.
     tovek::tandry::TandryPropertyHolder slots("root/shop_screen_zeda/sell_products", false);
     const Point2I row = slots.get_point("position", nowhere);
     const Point2I sell =
