@@ -2,8 +2,9 @@
 // Small value types for positions, sizes and transforms: two-component points, vectors and
 // sizes (int for the user interface and the farm, float for drawing), an integer rectangle, a
 // float bounding box, three-component float points and vectors, quaternions, and 3x3 and 4x4
-// float matrices. All are plain copyable records; their default constructors leave the components
-// unset, so every use constructs with values or assigns.
+// float matrices. All are plain copyable records. A default-made value is zero in every
+// component (a default rectangle is the empty one at the origin, a default matrix all zeros), so
+// a value made by default and read before it is set is the same in every build and every run.
 //
 // Matrices use the row-vector convention: a point p is transformed as p x M, the translation
 // lives in row 3 (elements 12, 13, 14), and a transform added by post-multiplication acts
@@ -15,7 +16,7 @@ namespace tovek::math {
 
 template <class T>
 struct Point2 {
-    T x, y;
+    T x{}, y{};
 
     Point2() = default;
     constexpr Point2(T x_, T y_) : x(x_), y(y_) {}
@@ -30,7 +31,7 @@ struct Point2 {
 
 template <class T>
 struct Vector2 {
-    T x, y;
+    T x{}, y{};
 
     Vector2() = default;
     constexpr Vector2(T x_, T y_) : x(x_), y(y_) {}
@@ -63,7 +64,7 @@ constexpr Point2<T> operator+(const Point2<T>& point, const Vector2<T>& offset) 
 
 template <class T>
 struct Dimensions2 {
-    T width, height;
+    T width{}, height{};
 
     Dimensions2() = default;
     constexpr Dimensions2(T width_, T height_) : width(width_), height(height_) {}
@@ -139,7 +140,7 @@ struct Box2F {
 
 template <class T>
 struct Point3 {
-    T x, y, z;
+    T x{}, y{}, z{};
 
     Point3() = default;
     constexpr Point3(T x_, T y_, T z_) : x(x_), y(y_), z(z_) {}
@@ -153,7 +154,7 @@ struct Point3 {
 
 template <class T>
 struct Vector3 {
-    T x, y, z;
+    T x{}, y{}, z{};
 
     Vector3() = default;
     constexpr Vector3(T x_, T y_, T z_) : x(x_), y(y_), z(z_) {}
@@ -187,7 +188,7 @@ constexpr Vector3F point3f_to_vector3f(const Point3F& p) { return Vector3F(p.x, 
 // components; the users normalise where they need a unit quaternion.
 template <class T>
 struct Quaternion {
-    T x, y, z, w;
+    T x{}, y{}, z{}, w{};
 
     Quaternion() = default;
     constexpr Quaternion(T x_, T y_, T z_, T w_) : x(x_), y(y_), z(z_), w(w_) {}
@@ -199,7 +200,7 @@ using QuaternionF = Quaternion<float>;
 
 // Per-axis factors; made from three of them with w = 1.
 struct Vector4F {
-    float x, y, z, w;
+    float x{}, y{}, z{}, w{};
 
     Vector4F() = default;
     constexpr Vector4F(float x_, float y_, float z_) : x(x_), y(y_), z(z_), w(1.0f) {}
@@ -208,7 +209,7 @@ struct Vector4F {
 
 // Nine floats row by row; element (r, c) at index 3r + c.
 struct Matrix3F {
-    float m[9];
+    float m[9]{};
 
     Matrix3F() = default;
     // The rotation by angle (radians) about the axis; see set_rotation.
@@ -227,7 +228,7 @@ struct Matrix3F {
 
 // Sixteen floats row by row; element (r, c) at index 4r + c.
 struct Matrix4F {
-    float m[16];
+    float m[16]{};
 
     Matrix4F() = default;
 

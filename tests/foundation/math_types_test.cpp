@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <new>
 #include <numbers>
 
 #include "foundation/helpers.h"
@@ -45,6 +47,42 @@ TEST(Rect2, IsMadeFromACornerAndASizeAndExcludesItsRightAndBottomEdges) {
                           Case{{9, 30}, false}, Case{{20, 19}, false}}) {
         EXPECT_EQ(r.contains(c.p), c.inside) << c.p.x << ", " << c.p.y;
     }
+}
+
+// Made by default in memory that held other bytes, as a local variable is on a used stack: the
+// value is zero whatever the memory held before.
+template <class T>
+T made_by_default_over_garbage() {
+    alignas(T) unsigned char storage[sizeof(T)];
+    std::memset(storage, 0xA5, sizeof storage);
+    T* made = new (storage) T;
+    return *made;
+}
+
+TEST(MathTypes, AValueMadeByDefaultIsZeroAndADefaultRectangleIsEmptyAtTheOrigin) {
+    EXPECT_EQ(made_by_default_over_garbage<Point2I>(), Point2I(0, 0));
+    EXPECT_EQ(made_by_default_over_garbage<Point2F>(), Point2F(0, 0));
+    EXPECT_EQ(made_by_default_over_garbage<Vector2I>(), Vector2I(0, 0));
+    EXPECT_EQ(made_by_default_over_garbage<Vector2F>(), Vector2F(0, 0));
+    EXPECT_EQ(made_by_default_over_garbage<Dimensions2I>(), Dimensions2I(0, 0));
+    EXPECT_EQ(made_by_default_over_garbage<Point3F>(), Point3F(0, 0, 0));
+    EXPECT_EQ(made_by_default_over_garbage<Vector3F>(), Vector3F(0, 0, 0));
+    EXPECT_EQ(made_by_default_over_garbage<QuaternionF>(), QuaternionF(0, 0, 0, 0));
+
+    const Rect2 rect = made_by_default_over_garbage<Rect2>();
+    EXPECT_EQ(rect, Rect2(Point2I(0, 0), Dimensions2I(0, 0)));
+    EXPECT_TRUE(rect.is_empty());
+    EXPECT_EQ(rect.intersection(Rect2(Point2I(5, 5), Dimensions2I(10, 10))).size(), Dimensions2I(0, 0));
+
+    const Box2F box = made_by_default_over_garbage<Box2F>();
+    EXPECT_EQ(box.min, Point2F(0, 0));
+    EXPECT_EQ(box.max, Point2F(0, 0));
+    const Vector4F factors = made_by_default_over_garbage<Vector4F>();
+    EXPECT_EQ(factors.x + factors.y + factors.z + factors.w, 0.0f);
+    const Matrix3F m3 = made_by_default_over_garbage<Matrix3F>();
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(m3[i], 0.0f) << i;
+    const Matrix4F m4 = made_by_default_over_garbage<Matrix4F>();
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(m4[i], 0.0f) << i;
 }
 
 TEST(Box2F, ExtendsOneEdgeAtATime) {
