@@ -1,6 +1,9 @@
 #include "foundation/call_stack_log.h"
 
 #include <cstdio>
+#include <cstring>
+
+#include "foundation/crash_text.h"
 
 namespace tovek {
 
@@ -63,36 +66,36 @@ std::string_view function_name_only(std::string_view name) {
     return name;
 }
 
+std::string call_stack_header() { return "\nCallStack:\n\n"; }
+
+std::string call_stack_frame_line(const platform::StackFrame& frame, bool with_parameters) {
+    const auto parameters = with_parameters ? platform::frame_parameters(frame) : std::nullopt;
+    std::string line = parameters ? call_stack_line(frame, *parameters) : call_stack_line(frame);
+    line += '\n';
+    return line;
+}
+
 std::string call_stack_block(const std::vector<platform::StackFrame>& frames) {
-    std::string block = "\nCallStack:\n\n";
+    std::string block = call_stack_header();
     int count = 0;
     for (const auto& frame : frames) {
         if (count++ == kCallStackMaxFrames) break;
-        const auto parameters = platform::frame_parameters(frame);
-        block += parameters ? call_stack_line(frame, *parameters) : call_stack_line(frame);
-        block += '\n';
+        block += call_stack_frame_line(frame, true);
     }
     block += '\n';
     return block;
 }
 
 std::size_t call_stack_timeout_line(char* buffer, std::size_t size, unsigned milliseconds) {
-    // Hand-made digits: snprintf is not safe inside a signal handler.
-    static constexpr char kBefore[] = "\nCallStack - log timeout error ( ";
-    static constexpr char kAfter[] = " ms )\n";
-    char digits[12];
-    std::size_t digit_count = 0;
-    do {
-        digits[digit_count++] = static_cast<char>('0' + milliseconds % 10);
-        milliseconds /= 10;
-    } while (milliseconds != 0);
-    const std::size_t length = sizeof kBefore - 1 + digit_count + sizeof kAfter - 1;
-    if (length > size) return 0;
-    std::size_t at = 0;
-    for (std::size_t i = 0; i + 1 < sizeof kBefore; ++i) buffer[at++] = kBefore[i];
-    while (digit_count > 0) buffer[at++] = digits[--digit_count];
-    for (std::size_t i = 0; i + 1 < sizeof kAfter; ++i) buffer[at++] = kAfter[i];
-    return at;
+    CrashText<64> line;
+    line.add("\nCallStack - log timeout error ( ").add_number(milliseconds).add(" ms )\n");
+    if (line.view().size() > size) return 0;
+    std::memcpy(buffer, line.view().data(), line.view().size());
+    return line.view().size();
+}
+
+std::string call_stack_cut_short_line(unsigned milliseconds) {
+    return "CallStack - cut short at the time limit ( " + std::to_string(milliseconds) + " ms )\n";
 }
 
 }  // namespace tovek

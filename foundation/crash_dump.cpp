@@ -7,6 +7,7 @@
 #include "foundation/file.h"
 #include "foundation/path.h"
 #include "foundation/writable_location.h"
+#include "platform/files.h"
 
 namespace tovek {
 
@@ -180,16 +181,16 @@ std::string print_crash_dump(const CrashDump& dump) {
     return out;
 }
 
-CrashDump make_crash_dump(const platform::CrashInfo& info, const std::vector<platform::StackFrame>& frames) {
+CrashDump make_crash_dump(const platform::CrashInfo& info, const std::vector<std::uintptr_t>& frames) {
     CrashDump dump;
     dump.signal = info.signal_number;
     dump.code = info.signal_code;
     dump.fault_address = info.fault_address;
     dump.thread_id = static_cast<std::uint64_t>(info.thread_id);
     dump.registers = platform::crash_registers(info);
-    for (const auto& frame : frames) {
+    for (const std::uintptr_t address : frames) {
         if (dump.frames.size() == kCrashDumpMaxFrames) break;
-        dump.frames.push_back(frame.address);
+        dump.frames.push_back(address);
     }
     dump.maps = platform::memory_maps_text();
     const platform::StackBytes stack = platform::crash_stack_bytes(info, kCrashDumpMaxStack);
@@ -204,14 +205,96 @@ std::string crash_dump_file_name() {
     return module_name_with_suffix(".dmp");
 }
 
-bool write_crash_dump(const CrashDump& dump) {
+bool write_crash_dump(const CrashDump& dump, std::string* written_path) {
     io::File file;
     if (!open_in_writable_location(file, crash_dump_file_name(), io::mode_out | io::mode_trunc | io::mode_binary))
         return false;
     const std::string bytes = encode_crash_dump(dump);
     const bool written = file.write(bytes.data(), bytes.size()) == static_cast<std::int64_t>(bytes.size());
+    if (written_path) *written_path = file.path();
     file.close();
     return written;
+}
+
+bool replace_crash_dump(const std::string& path, const CrashDump& dump) {
+    const std::string part = path + ".part";
+    io::File file;
+    if (!file.open(part, io::mode_out | io::mode_trunc | io::mode_binary)) return false;
+    const std::string bytes = encode_crash_dump(dump);
+    const bool written = file.write(bytes.data(), bytes.size()) == static_cast<std::int64_t>(bytes.size());
+    file.close();
+    if (!written || !platform::rename_file(part, path)) {
+        platform::remove_file(part);
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+// Puts little-endian numbers and bytes to a descriptor without allocating, counting what it
+// wrote; after the first failure it writes nothing more.
+class SignalSafeDumpWriter {
+public:
+    explicit SignalSafeDumpWriter(int descriptor) : descriptor_(descriptor) {}
+    void number(std::uint64_t value, int bytes) {
+        char digits[8];
+        for (int i = 0; i < bytes; ++i) digits[i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+        this->bytes(digits, static_cast<std::size_t>(bytes));
+    }
+    void bytes(const void* data, std::size_t count) {
+        if (!good_ || count == 0) return;
+        good_ = platform::crash_write(descriptor_, std::string_view(static_cast<const char*>(data), count));
+        if (good_) offset_ += count;
+    }
+    // The maps' text, with its length put in front once it is known.
+    void memory_maps() {
+        if (!good_) return;
+        const std::uint64_t length_at = offset_;
+        number(0, 4);
+        if (!good_) return;
+        const std::size_t length = platform::crash_write_memory_maps(descriptor_, kMaxMaps);
+        offset_ += length;
+        char digits[4];
+        for (int i = 0; i < 4; ++i) digits[i] = static_cast<char>((length >> (8 * i)) & 0xFF);
+        good_ = platform::crash_write_at(descriptor_, length_at, std::string_view(digits, sizeof digits));
+    }
+    bool good() const { return good_; }
+
+private:
+    int descriptor_;
+    bool good_ = true;
+    std::uint64_t offset_ = 0;
+};
+
+}  // namespace
+
+bool write_first_crash_dump(int descriptor, const platform::CrashInfo& info) {
+    SignalSafeDumpWriter out(descriptor);
+    out.bytes(kMagic, sizeof kMagic);
+    out.number(kVersion, 4);
+    out.number(static_cast<std::uint32_t>(info.signal_number), 4);
+    out.number(static_cast<std::uint32_t>(info.signal_code), 4);
+    out.number(info.fault_address, 8);
+    out.number(static_cast<std::uint64_t>(info.thread_id), 8);
+    platform::CrashRegister registers[platform::kCrashRegisterCount];
+    const std::size_t register_count = platform::crash_register_values(info, registers);
+    out.number(register_count, 4);
+    for (std::size_t i = 0; i < register_count; ++i) {
+        const std::size_t length = std::min(std::strlen(registers[i].name), kMaxRegisterName);
+        out.number(length, 1);
+        out.bytes(registers[i].name, length);
+        out.number(registers[i].value, 8);
+    }
+    const std::uintptr_t stopped_at = platform::crash_stop_address(info);
+    out.number(stopped_at != 0 ? 1 : 0, 4);
+    if (stopped_at != 0) out.number(stopped_at, 8);
+    out.memory_maps();
+    const platform::StackRange stack = platform::crash_stack_range(info, kCrashDumpMaxStack);
+    out.number(stack.first, 8);
+    out.number(stack.count, 4);
+    out.bytes(reinterpret_cast<const void*>(static_cast<std::uintptr_t>(stack.first)), stack.count);
+    return out.good();
 }
 
 }  // namespace tovek

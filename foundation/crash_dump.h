@@ -40,14 +40,26 @@ bool decode_crash_dump(std::string_view bytes, CrashDump& dump, std::string& err
 // and a hexadecimal listing of the stack bytes.
 std::string print_crash_dump(const CrashDump& dump);
 
-// The dump of a crash from inside the crash handler: its registers, frames, maps and stack.
-CrashDump make_crash_dump(const platform::CrashInfo& info, const std::vector<platform::StackFrame>& frames);
+// The dump of a crash from inside the crash handler: its registers, the addresses of its
+// frames (where the thread stopped, then the return addresses), maps and stack.
+CrashDump make_crash_dump(const platform::CrashInfo& info, const std::vector<std::uintptr_t>& frames);
+
+// Writes the dump of a crash to an open, empty file without allocating or taking a lock, for
+// the crashed process itself: what needs no symbols and no stack walk (the crash's kind, the
+// registers, the address where the thread stopped as the only frame, the maps and the stack
+// bytes). False when a write failed.
+bool write_first_crash_dump(int descriptor, const platform::CrashInfo& info);
 
 // "<module>.dmp" from the program file's name cut at its extension, "minidump.dmp" without one.
 std::string crash_dump_file_name();
 
 // Writes the dump through the writable-location search; an earlier dump of that name there
 // becomes "<module>.prev.dmp" and the new file starts empty. False when no file could be made.
-bool write_crash_dump(const CrashDump& dump);
+// The path written is given in written_path when asked for.
+bool write_crash_dump(const CrashDump& dump, std::string* written_path = nullptr);
+
+// Puts the dump in place of the file at path (through a file beside it, renamed over it), so
+// that the earlier dump stays whole until the new one is. False when it could not be written.
+bool replace_crash_dump(const std::string& path, const CrashDump& dump);
 
 }  // namespace tovek

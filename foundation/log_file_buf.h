@@ -37,6 +37,8 @@ public:
     // For a crash handler that runs where no other thread does and must not take the lock:
     // the log file's descriptor (-1 while it is not open) and the text not yet written out.
     int crash_descriptor() const { return file_.is_open() ? file_.descriptor() : -1; }
+    // The open file's path, null while it is not open.
+    const char* crash_file_path() const { return file_.is_open() ? file_.path().c_str() : nullptr; }
     std::string_view pending_text() const { return std::string_view(pbase(), static_cast<std::size_t>(pptr() - pbase())); }
 
     // Called with the buffer's lock held when a message begins.

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <vector>
 
+#include "foundation/crash_filter.h"
 #include "platform/error.h"
 #include "platform/files.h"
 #include "platform/folders.h"
@@ -84,8 +85,12 @@ std::string& module_path_override() {
 }  // namespace
 
 void set_module_path(std::string_view path) {
-    std::lock_guard<std::mutex> guard(module_path_lock());
-    module_path_override().assign(path);
+    {
+        std::lock_guard<std::mutex> guard(module_path_lock());
+        module_path_override().assign(path);
+    }
+    // A crash names its files from the module's name.
+    prepare_crash_texts();
 }
 
 std::size_t module_file_path(PathBuffer& buffer) {

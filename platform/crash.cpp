@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <ucontext.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -20,6 +21,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <limits>
 #include <new>
 #include <typeinfo>
 #include <unordered_map>
@@ -43,11 +45,15 @@ constexpr int kUncaughtExceptionExitCode = 3;
 
 std::atomic<CrashHandler> g_handler{nullptr};
 std::atomic<CrashProcessStep> g_process_step{nullptr};
+std::atomic<CrashEndStep> g_end_step{nullptr};
 std::atomic<CrashTimeoutHandler> g_timeout_handler{nullptr};
 std::atomic<unsigned> g_time_limit_ms{5000};
 std::atomic<pid_t> g_handling_thread{0};  // 0 until a crash is being handled
 // Set only in the copy of a crashed process: a fault there ends the copy at once.
 volatile sig_atomic_t g_in_crash_copy = 0;
+// When the crashed process cuts its copy off (monotonic milliseconds), set just before the copy
+// is made, so the copy inherits it.
+std::int64_t g_copy_deadline_ms = 0;
 
 // What the crashed thread left behind, kept where the copy of the process finds it.
 ucontext_t* g_signal_context = nullptr;
@@ -55,23 +61,6 @@ siginfo_t g_signal_info;
 unw_context_t g_exception_context;
 
 char* g_shared_page = nullptr;
-
-// The notice for standard error; its length is 0 while it is being replaced.
-char g_notice[1024];
-std::atomic<std::size_t> g_notice_length{0};
-
-// Async-signal-safe: a plain read of the prepared text and write().
-void write_crash_notice() {
-    const std::size_t length = g_notice_length.load();
-    if (length == 0) return;
-    std::size_t done = 0;
-    while (done < length) {
-        const ssize_t written = ::write(STDERR_FILENO, g_notice + done, length - done);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return;
-        done += static_cast<std::size_t>(written);
-    }
-}
 
 // Shared by the crashed process and its copy, mapped at installation.
 struct SharedCrashState {
@@ -130,54 +119,55 @@ std::int64_t monotonic_ms_signal_safe() {
     return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
-// Runs the work in a copy of the process and ends this one. Everything here up to the fork
+// Runs the handler in a copy of the process and ends this one. Everything here up to the fork
 // is async-signal-safe; the copy has the crashed thread as its only thread. The exit code is
-// the crash's own, or 128 + the signal of a fault inside the work.
-template <typename Work>
-[[noreturn]] void handle_in_copy(int exit_code, Work work) {
-    if (CrashProcessStep step = g_process_step.load()) step();
+// the crash's own, or 128 + the signal of a fault inside the handler.
+[[noreturn]] void handle_in_copy(int exit_code, const CrashInfo& info) {
+    if (CrashProcessStep step = g_process_step.load()) step(info);
+    CrashEnd end;
+    end.time_limit_ms = g_time_limit_ms.load();
+    g_copy_deadline_ms = monotonic_ms_signal_safe() + end.time_limit_ms;
     const pid_t copy = ::_Fork();
     if (copy == 0) {
         g_in_crash_copy = 1;
-        work();
+        run_handler(info);
         ::_exit(0);
     }
     if (copy < 0) {  // no copy to be had: the handler runs here, as the last resort
-        work();
-        write_crash_notice();
-        ::_exit(exit_code);
-    }
-    const unsigned limit = g_time_limit_ms.load();
-    const std::int64_t deadline = monotonic_ms_signal_safe() + limit;
-    int status = 0;
-    bool ended = false;
-    for (;;) {
-        const pid_t result = ::waitpid(copy, &status, WNOHANG);
-        if (result == copy) {
-            ended = true;
-            break;
+        run_handler(info);
+    } else {
+        int status = 0;
+        bool ended = false;
+        for (;;) {
+            const pid_t result = ::waitpid(copy, &status, WNOHANG);
+            if (result == copy) {
+                ended = true;
+                break;
+            }
+            if (result < 0 && errno != EINTR) {  // children reaped automatically: it has ended
+                status = 0;
+                ended = true;
+                break;
+            }
+            const bool unlimited = g_shared_state && g_shared_state->wait_without_limit.load() != 0;
+            if (!unlimited && monotonic_ms_signal_safe() >= g_copy_deadline_ms) break;
+            const timespec pause_time {0, 5 * 1000 * 1000};
+            ::nanosleep(&pause_time, nullptr);
         }
-        if (result < 0 && errno != EINTR) {  // children reaped automatically: it has ended
-            status = 0;
-            ended = true;
-            break;
+        if (!ended) {
+            ::kill(copy, SIGKILL);
+            while (::waitpid(copy, &status, 0) < 0 && errno == EINTR) {
+            }
+            end.cut_off = true;
+            if (CrashTimeoutHandler timeout = g_timeout_handler.load()) timeout(end.time_limit_ms);
+        } else if (WIFSIGNALED(status)) {
+            exit_code = 128 + WTERMSIG(status);
+        } else if (WIFEXITED(status) && WEXITSTATUS(status) != 0) {
+            exit_code = WEXITSTATUS(status);
         }
-        const bool unlimited = g_shared_state && g_shared_state->wait_without_limit.load() != 0;
-        if (!unlimited && monotonic_ms_signal_safe() >= deadline) break;
-        const timespec pause_time {0, 5 * 1000 * 1000};
-        ::nanosleep(&pause_time, nullptr);
     }
-    if (!ended) {
-        ::kill(copy, SIGKILL);
-        while (::waitpid(copy, &status, 0) < 0 && errno == EINTR) {
-        }
-        if (CrashTimeoutHandler timeout = g_timeout_handler.load()) timeout(limit);
-    } else if (WIFSIGNALED(status)) {
-        exit_code = 128 + WTERMSIG(status);
-    } else if (WIFEXITED(status) && WEXITSTATUS(status) != 0) {
-        exit_code = WEXITSTATUS(status);
-    }
-    write_crash_notice();
+    end.exit_code = exit_code;
+    if (CrashEndStep after = g_end_step.load()) after(end);
     ::_exit(exit_code);
 }
 
@@ -190,30 +180,32 @@ std::uintptr_t stack_pointer_of(const void* context) {
     return 0;
 }
 
+// The record of the crash, made in the crashed process before its copy (which inherits it). The
+// description is a signal's name, short enough to be kept without allocating.
+CrashInfo g_crash_info;
+
 void on_crash_signal(int signal_number, siginfo_t* signal_info, void* context) {
     if (g_in_crash_copy) ::_exit(128 + signal_number);
     enter_crash_handling(128 + signal_number);
     if (signal_info) g_signal_info = *signal_info;
     g_signal_context = static_cast<ucontext_t*>(context);
-    handle_in_copy(128 + signal_number, [signal_number, signal_info] {
-        CrashInfo info;
-        info.kind = CrashInfo::Kind::Signal;
-        info.signal_number = signal_number;
-        info.thread_id = static_cast<long>(g_handling_thread.load());
-        info.context = g_signal_context;
-        if (signal_info) {
-            info.signal_code = g_signal_info.si_code;
-            // Only a fault raised by the processor (si_code above 0) carries a meaningful address.
-            if (g_signal_info.si_code > 0 && signal_number != SIGABRT)
-                info.fault_address = reinterpret_cast<std::uintptr_t>(g_signal_info.si_addr);
-        }
-        const std::uintptr_t stack_pointer = stack_pointer_of(info.context);
-        constexpr std::uintptr_t kNear = 64 * 1024;
-        info.stack_overflow = signal_number == SIGSEGV && info.fault_address != 0 && stack_pointer != 0 &&
-                              info.fault_address + kNear >= stack_pointer && info.fault_address < stack_pointer + kNear;
-        info.description = signal_name(signal_number);
-        run_handler(info);
-    });
+    CrashInfo& info = g_crash_info;
+    info.kind = CrashInfo::Kind::Signal;
+    info.signal_number = signal_number;
+    info.thread_id = static_cast<long>(g_handling_thread.load());
+    info.context = g_signal_context;
+    if (signal_info) {
+        info.signal_code = g_signal_info.si_code;
+        // Only a fault raised by the processor (si_code above 0) carries a meaningful address.
+        if (g_signal_info.si_code > 0 && signal_number != SIGABRT)
+            info.fault_address = reinterpret_cast<std::uintptr_t>(g_signal_info.si_addr);
+    }
+    const std::uintptr_t stack_pointer = stack_pointer_of(info.context);
+    constexpr std::uintptr_t kNear = 64 * 1024;
+    info.stack_overflow = signal_number == SIGSEGV && info.fault_address != 0 && stack_pointer != 0 &&
+                          info.fault_address + kNear >= stack_pointer && info.fault_address < stack_pointer + kNear;
+    info.description = signal_name(signal_number);
+    handle_in_copy(128 + signal_number, info);
 }
 
 std::string describe_current_exception() {
@@ -236,16 +228,12 @@ std::string describe_current_exception() {
     enter_crash_handling(kUncaughtExceptionExitCode);
     unw_getcontext(&g_exception_context);
     // Not a signal handler: the text is made here, where the exception is still current.
-    static std::string description;
-    description = describe_current_exception();
-    handle_in_copy(kUncaughtExceptionExitCode, [] {
-        CrashInfo info;
-        info.kind = CrashInfo::Kind::UncaughtException;
-        info.thread_id = static_cast<long>(g_handling_thread.load());
-        info.context = &g_exception_context;
-        info.description = description;
-        run_handler(info);
-    });
+    CrashInfo& info = g_crash_info;
+    info.kind = CrashInfo::Kind::UncaughtException;
+    info.thread_id = static_cast<long>(g_handling_thread.load());
+    info.context = &g_exception_context;
+    info.description = describe_current_exception();
+    handle_in_copy(kUncaughtExceptionExitCode, info);
 }
 
 
@@ -302,17 +290,11 @@ void hex(std::string& out, std::uintptr_t value) {
 
 }  // namespace
 
-void set_crash_notice(std::string_view text) {
-    g_notice_length.store(0);
-    const std::size_t length = std::min(text.size(), sizeof g_notice - 1);
-    std::memcpy(g_notice, text.data(), length);
-    g_notice_length.store(length);
-}
-
-void install_crash_hook(CrashHandler handler, CrashProcessStep in_crashed_process) {
+void install_crash_hook(CrashHandler handler, CrashProcessStep before_copy, CrashEndStep after_copy) {
     std::lock_guard<std::mutex> lock(g_install_mutex);
     if (handler) {
-        g_process_step.store(in_crashed_process);
+        g_process_step.store(before_copy);
+        g_end_step.store(after_copy);
         g_handler.store(handler);
         if (g_installed) return;
         ensure_alternate_stack();
@@ -340,6 +322,7 @@ void install_crash_hook(CrashHandler handler, CrashProcessStep in_crashed_proces
     g_installed = false;
     g_handler.store(nullptr);
     g_process_step.store(nullptr);
+    g_end_step.store(nullptr);
 }
 
 namespace {
@@ -384,8 +367,9 @@ bool name_holds(unw_cursor_t& cursor, std::uintptr_t start, std::uintptr_t looku
 // Walks from the cursor's frame outwards. The first frame shown is the exact address where
 // its thread stopped when stopped_at_first is set; every other address is a return address.
 std::vector<StackFrame> walk(unw_cursor_t& cursor, int skip, int max_frames, unsigned time_limit_ms,
-                             bool stopped_at_first) {
+                             bool stopped_at_first, bool* cut_short) {
     std::vector<StackFrame> frames;
+    if (cut_short) *cut_short = false;
     if (max_frames <= 0) return frames;
     const std::int64_t deadline = monotonic_milliseconds() + time_limit_ms;
     std::vector<char> name(256);
@@ -446,16 +430,51 @@ std::vector<StackFrame> walk(unw_cursor_t& cursor, int skip, int max_frames, uns
         if (!frames.empty()) frames.back().frame_address = frame.registers[kStackPointerRegister];
         frames.push_back(std::move(frame));
         exact = false;
-        if (static_cast<int>(frames.size()) >= max_frames || monotonic_milliseconds() > deadline) {
+        const bool out_of_time = monotonic_milliseconds() > deadline;
+        if (static_cast<int>(frames.size()) >= max_frames || out_of_time) {
             // The last frame's caller is not shown, but its stack pointer is that frame's own
             // frame address.
             unw_word_t caller_stack = 0;
-            if (unw_step(&cursor) > 0 && unw_get_reg(&cursor, UNW_REG_SP, &caller_stack) == 0)
-                frames.back().frame_address = caller_stack;
+            if (unw_step(&cursor) > 0) {
+                if (unw_get_reg(&cursor, UNW_REG_SP, &caller_stack) == 0) frames.back().frame_address = caller_stack;
+                if (cut_short && out_of_time) *cut_short = true;
+            }
             break;
         }
     } while (unw_step(&cursor) > 0);
     return frames;
+}
+
+// Starts a walk at the crashed thread's context: true when the cursor is ready, with whether
+// its first frame is where the thread stopped (a signal's) rather than a return address.
+bool start_crash_walk(const CrashInfo& info, unw_cursor_t& cursor, bool& stopped_at_first) {
+    auto* context = const_cast<unw_context_t*>(static_cast<const unw_context_t*>(info.context));
+    stopped_at_first = info.kind == CrashInfo::Kind::Signal;
+    if (stopped_at_first) return unw_init_local2(&cursor, context, UNW_INIT_SIGNAL_FRAME) == 0;
+    return unw_init_local(&cursor, context) == 0;
+}
+
+std::vector<std::uintptr_t> walk_addresses(unw_cursor_t& cursor, int skip, int max_frames, unsigned time_limit_ms,
+                                           bool* cut_short) {
+    std::vector<std::uintptr_t> addresses;
+    if (cut_short) *cut_short = false;
+    if (max_frames <= 0) return addresses;
+    const std::int64_t deadline = monotonic_milliseconds() + time_limit_ms;
+    do {
+        if (skip > 0) {
+            --skip;
+            continue;
+        }
+        unw_word_t ip = 0;
+        if (unw_get_reg(&cursor, UNW_REG_IP, &ip) != 0 || ip == 0) break;
+        addresses.push_back(ip);
+        const bool out_of_time = monotonic_milliseconds() > deadline;
+        if (static_cast<int>(addresses.size()) >= max_frames || out_of_time) {
+            if (cut_short && out_of_time) *cut_short = unw_step(&cursor) > 0;
+            break;
+        }
+    } while (unw_step(&cursor) > 0);
+    return addresses;
 }
 
 }  // namespace
@@ -465,19 +484,34 @@ std::vector<StackFrame> capture_stack(int skip, int max_frames, unsigned time_li
     unw_cursor_t cursor;
     if (unw_getcontext(&context) != 0 || unw_init_local(&cursor, &context) != 0) return {};
     // This function's own frame is never shown.
-    return walk(cursor, skip < 0 ? 1 : skip + 1, max_frames, time_limit_ms, false);
+    return walk(cursor, skip < 0 ? 1 : skip + 1, max_frames, time_limit_ms, false, nullptr);
 }
 
-std::vector<StackFrame> capture_crash_stack(const CrashInfo& info, int max_frames, unsigned time_limit_ms) {
-    if (!info.context) return capture_stack(0, max_frames, time_limit_ms);
-    unw_cursor_t cursor;
-    auto* context = const_cast<unw_context_t*>(static_cast<const unw_context_t*>(info.context));
-    if (info.kind == CrashInfo::Kind::Signal) {
-        if (unw_init_local2(&cursor, context, UNW_INIT_SIGNAL_FRAME) != 0) return {};
-        return walk(cursor, 0, max_frames, time_limit_ms, true);
+std::vector<StackFrame> capture_crash_stack(const CrashInfo& info, int max_frames, unsigned time_limit_ms,
+                                            bool* cut_short) {
+    if (!info.context) {
+        unw_context_t context;
+        unw_cursor_t cursor;
+        if (unw_getcontext(&context) != 0 || unw_init_local(&cursor, &context) != 0) return {};
+        return walk(cursor, 1, max_frames, time_limit_ms, false, cut_short);
     }
-    if (unw_init_local(&cursor, context) != 0) return {};
-    return walk(cursor, 0, max_frames, time_limit_ms, false);
+    unw_cursor_t cursor;
+    bool stopped_at_first = false;
+    if (!start_crash_walk(info, cursor, stopped_at_first)) return {};
+    return walk(cursor, 0, max_frames, time_limit_ms, stopped_at_first, cut_short);
+}
+
+std::vector<std::uintptr_t> capture_crash_addresses(const CrashInfo& info, int max_frames, unsigned time_limit_ms,
+                                                    bool* cut_short) {
+    unw_cursor_t cursor;
+    if (!info.context) {
+        unw_context_t context;
+        if (unw_getcontext(&context) != 0 || unw_init_local(&cursor, &context) != 0) return {};
+        return walk_addresses(cursor, 1, max_frames, time_limit_ms, cut_short);
+    }
+    bool stopped_at_first = false;
+    if (!start_crash_walk(info, cursor, stopped_at_first)) return {};
+    return walk_addresses(cursor, 0, max_frames, time_limit_ms, cut_short);
 }
 
 CrashHandler current_crash_hook() {
@@ -495,6 +529,13 @@ void set_crash_timeout_handler(CrashTimeoutHandler handler) { g_timeout_handler.
 void set_crash_time_limit_ms(unsigned milliseconds) { g_time_limit_ms.store(milliseconds); }
 
 unsigned crash_time_limit_ms() { return g_time_limit_ms.load(); }
+
+unsigned crash_time_left_ms() {
+    if (!g_in_crash_copy) return g_time_limit_ms.load();
+    if (g_shared_state && g_shared_state->wait_without_limit.load() != 0) return std::numeric_limits<unsigned>::max();
+    const std::int64_t left = g_copy_deadline_ms - monotonic_ms_signal_safe();
+    return left > 0 ? static_cast<unsigned>(left) : 0;
+}
 
 void enable_crash_signal_stack() {
     thread_local ThreadSignalStack signal_stack;
@@ -529,27 +570,83 @@ bool crash_write(int descriptor, std::string_view bytes) {
     return true;
 }
 
-std::vector<std::pair<std::string, std::uint64_t>> crash_registers(const CrashInfo& info) {
-    std::vector<std::pair<std::string, std::uint64_t>> registers;
+std::size_t crash_register_values(const CrashInfo& info, CrashRegister (&out)[kCrashRegisterCount]) {
+    std::size_t count = 0;
 #if defined(__x86_64__)
-    if (!info.context) return registers;
+    if (!info.context) return count;
     const auto& gregs = static_cast<const ucontext_t*>(info.context)->uc_mcontext.gregs;
-    const std::pair<const char*, int> general[] = {
-        {"RAX", REG_RAX}, {"RBX", REG_RBX}, {"RCX", REG_RCX}, {"RDX", REG_RDX}, {"RSI", REG_RSI},
-        {"RDI", REG_RDI}, {"RBP", REG_RBP}, {"RSP", REG_RSP}, {"R8", REG_R8},   {"R9", REG_R9},
-        {"R10", REG_R10}, {"R11", REG_R11}, {"R12", REG_R12}, {"R13", REG_R13}, {"R14", REG_R14},
-        {"R15", REG_R15}, {"RIP", REG_RIP}, {"EFL", REG_EFL}};
-    for (const auto& [name, index] : general)
-        registers.emplace_back(name, static_cast<std::uint64_t>(gregs[index]));
+    static constexpr struct {
+        const char* name;
+        int index;
+    } kGeneral[] = {{"RAX", REG_RAX}, {"RBX", REG_RBX}, {"RCX", REG_RCX}, {"RDX", REG_RDX}, {"RSI", REG_RSI},
+                    {"RDI", REG_RDI}, {"RBP", REG_RBP}, {"RSP", REG_RSP}, {"R8", REG_R8},   {"R9", REG_R9},
+                    {"R10", REG_R10}, {"R11", REG_R11}, {"R12", REG_R12}, {"R13", REG_R13}, {"R14", REG_R14},
+                    {"R15", REG_R15}, {"RIP", REG_RIP}, {"EFL", REG_EFL}};
+    for (const auto& general : kGeneral)
+        out[count++] = CrashRegister{general.name, static_cast<std::uint64_t>(gregs[general.index])};
     // Code, GS and FS selectors share one word, 16 bits each.
     const auto selectors = static_cast<std::uint64_t>(gregs[REG_CSGSFS]);
-    registers.emplace_back("CS", selectors & 0xFFFF);
-    registers.emplace_back("GS", (selectors >> 16) & 0xFFFF);
-    registers.emplace_back("FS", (selectors >> 32) & 0xFFFF);
+    out[count++] = CrashRegister{"CS", selectors & 0xFFFF};
+    out[count++] = CrashRegister{"GS", (selectors >> 16) & 0xFFFF};
+    out[count++] = CrashRegister{"FS", (selectors >> 32) & 0xFFFF};
+#else
+    (void)info;
+    (void)out;
+#endif
+    return count;
+}
+
+bool crash_write_at(int descriptor, std::uint64_t offset, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::pwrite(descriptor, bytes.data(), bytes.size(), static_cast<off_t>(offset));
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+        offset += static_cast<std::uint64_t>(written);
+    }
+    return true;
+}
+
+int crash_create_file(const char* path, const char* previous_path, const char* folder) {
+    if (folder && folder[0] != '\0') {
+        // Each missing folder from the root down, in a copy of the text cut at each slash.
+        char partial[4096];
+        const std::size_t length = std::strlen(folder);
+        if (length < sizeof partial) {
+            std::memcpy(partial, folder, length + 1);
+            for (std::size_t at = 1; at <= length; ++at) {
+                if (partial[at] != '/' && partial[at] != '\0') continue;
+                const char kept = partial[at];
+                partial[at] = '\0';
+                ::mkdir(partial, 0755);
+                partial[at] = kept;
+            }
+        }
+    }
+    if (previous_path && previous_path[0] != '\0') ::rename(path, previous_path);
+    int descriptor;
+    do {
+        descriptor = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    } while (descriptor < 0 && errno == EINTR);
+    return descriptor;
+}
+
+std::vector<std::pair<std::string, std::uint64_t>> crash_registers(const CrashInfo& info) {
+    CrashRegister values[kCrashRegisterCount];
+    const std::size_t count = crash_register_values(info, values);
+    std::vector<std::pair<std::string, std::uint64_t>> registers;
+    for (std::size_t i = 0; i < count; ++i) registers.emplace_back(values[i].name, values[i].value);
+    return registers;
+}
+
+std::uintptr_t crash_stop_address(const CrashInfo& info) {
+#if defined(__x86_64__)
+    if (info.context)
+        return static_cast<std::uintptr_t>(static_cast<const ucontext_t*>(info.context)->uc_mcontext.gregs[REG_RIP]);
 #else
     (void)info;
 #endif
-    return registers;
+    return 0;
 }
 
 std::string memory_maps_text() {
@@ -567,32 +664,103 @@ std::string memory_maps_text() {
     return text;
 }
 
-StackBytes crash_stack_bytes(const CrashInfo& info, std::size_t max_bytes) {
-    StackBytes result;
+namespace {
+
+// Reads /proc/self/maps line by line without allocating, handing each line's start (the
+// addresses and permissions, at most kHeadSize bytes of it) to the visitor, which returns false
+// to stop.
+template <typename Visit>
+void visit_memory_map_lines(Visit visit) {
+    const int descriptor = ::open("/proc/self/maps", O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) return;
+    constexpr std::size_t kHeadSize = 64;
+    char head[kHeadSize + 1];
+    std::size_t head_length = 0;
+    char buffer[4096];
+    for (bool going = true; going;) {
+        const ssize_t count = ::read(descriptor, buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR) continue;
+        if (count <= 0) break;
+        for (ssize_t i = 0; i < count && going; ++i) {
+            if (buffer[i] != '\n') {
+                if (head_length < kHeadSize) head[head_length++] = buffer[i];
+                continue;
+            }
+            head[head_length] = '\0';
+            going = visit(head);
+            head_length = 0;
+        }
+    }
+    ::close(descriptor);
+}
+
+// "low-high perms ..." of a maps line: false when the line does not start so.
+bool parse_mapping(const char* line, std::uintptr_t& low, std::uintptr_t& high, bool& readable) {
+    auto hex_number = [&line](std::uintptr_t& value) {
+        const char* start = line;
+        value = 0;
+        for (;; ++line) {
+            const char c = *line;
+            int digit;
+            if (c >= '0' && c <= '9') digit = c - '0';
+            else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+            else break;
+            value = value << 4 | static_cast<std::uintptr_t>(digit);
+        }
+        return line != start;
+    };
+    if (!hex_number(low) || *line++ != '-' || !hex_number(high) || *line++ != ' ') return false;
+    readable = *line == 'r';
+    return true;
+}
+
+}  // namespace
+
+StackRange crash_stack_range(const CrashInfo& info, std::size_t max_bytes) {
+    StackRange range;
     const std::uintptr_t stack_pointer = stack_pointer_of(info.context);
-    if (stack_pointer == 0) return result;
+    if (stack_pointer == 0 || max_bytes == 0) return range;
     // After a stack overflow the stack pointer lies in the guard page below the stack: the
     // copy then starts where the first readable mapping at or above it begins, and it never
     // runs past that mapping's end.
-    const std::string maps = memory_maps_text();
-    std::size_t line_start = 0;
-    while (line_start < maps.size()) {
-        std::size_t line_end = maps.find('\n', line_start);
-        if (line_end == std::string::npos) line_end = maps.size();
-        unsigned long low = 0, high = 0;
-        char permissions[5] = {};
-        if (std::sscanf(maps.c_str() + line_start, "%lx-%lx %4s", &low, &high, permissions) == 3 &&
-            permissions[0] == 'r' && high > stack_pointer && low < stack_pointer + max_bytes) {
-            const std::uintptr_t first = std::max<std::uintptr_t>(stack_pointer, low);
-            const std::size_t count = std::min<std::size_t>(max_bytes - (first - stack_pointer), high - first);
-            result.first = first;
-            result.bytes.assign(reinterpret_cast<const std::uint8_t*>(first),
-                                reinterpret_cast<const std::uint8_t*>(first) + count);
-            break;
-        }
-        line_start = line_end + 1;
-    }
+    visit_memory_map_lines([&](const char* line) {
+        std::uintptr_t low = 0, high = 0;
+        bool readable = false;
+        if (!parse_mapping(line, low, high, readable) || !readable || high <= stack_pointer ||
+            low >= stack_pointer + max_bytes)
+            return true;
+        const std::uintptr_t first = std::max<std::uintptr_t>(stack_pointer, low);
+        range.first = first;
+        range.count = std::min<std::size_t>(max_bytes - (first - stack_pointer), high - first);
+        return false;
+    });
+    return range;
+}
+
+StackBytes crash_stack_bytes(const CrashInfo& info, std::size_t max_bytes) {
+    StackBytes result;
+    const StackRange range = crash_stack_range(info, max_bytes);
+    if (range.count == 0) return result;
+    const auto* first = reinterpret_cast<const std::uint8_t*>(static_cast<std::uintptr_t>(range.first));
+    result.first = range.first;
+    result.bytes.assign(first, first + range.count);
     return result;
+}
+
+std::size_t crash_write_memory_maps(int descriptor, std::size_t max_bytes) {
+    const int maps = ::open("/proc/self/maps", O_RDONLY | O_CLOEXEC);
+    if (maps < 0) return 0;
+    std::size_t written = 0;
+    char buffer[4096];
+    while (written < max_bytes) {
+        const ssize_t count = ::read(maps, buffer, std::min(sizeof buffer, max_bytes - written));
+        if (count < 0 && errno == EINTR) continue;
+        if (count <= 0) break;
+        if (!crash_write(descriptor, std::string_view(buffer, static_cast<std::size_t>(count)))) break;
+        written += static_cast<std::size_t>(count);
+    }
+    ::close(maps);
+    return written;
 }
 
 namespace {

@@ -40,17 +40,34 @@ using CrashHandler = void (*)(const CrashInfo& info);
 using CrashTimeoutHandler = void (*)(unsigned time_limit_ms);
 
 // Called once per crash in the crashed process itself, just before its copy is made, from the
-// signal (or terminate) handler: it must be async-signal-safe (no allocation, no lock, no
-// stdio). What must change in the crashed process rather than in the copy goes here: the
-// crashed process's other threads, such as its audio device's, go on running while the copy
-// reports.
-using CrashProcessStep = void (*)();
+// signal (or terminate) handler, with what the crash left (the same record the handler gets in
+// the copy): it must be async-signal-safe (no allocation, no lock, no stdio). What must change
+// in the crashed process rather than in the copy goes here (the crashed process's other
+// threads, such as its audio device's, go on running while the copy reports), and what must
+// survive whatever becomes of the copy: a copy can stall for ever on a lock that another thread
+// held when the copy was made (the allocator's, the dynamic loader's), so the first record of
+// a crash is written here.
+using CrashProcessStep = void (*)(const CrashInfo& info);
 
-// Installs the handler and its step in the crashed process (replacing earlier ones); nullptr
+// How the copy ended, for the step that runs in the crashed process after it.
+struct CrashEnd {
+    int exit_code = 0;
+    // The copy was cut off at the time limit (after the timeout handler ran).
+    bool cut_off = false;
+    unsigned time_limit_ms = 0;
+};
+
+// Called once per crash in the crashed process after its copy has ended or been cut off, just
+// before the process exits: async-signal-safe, like the step before the copy. It tells what was
+// written (standard error, the log), so that a crash never ends the program without a word.
+using CrashEndStep = void (*)(const CrashEnd& end);
+
+// Installs the handler and its steps in the crashed process (replacing earlier ones); nullptr
 // uninstalls and restores the signal actions and terminate handler found at installation (the
 // defaults in a plain program). The calling thread (install from the main thread) gets an
 // alternate signal stack, so that even a stack overflow there reaches the handler.
-void install_crash_hook(CrashHandler handler, CrashProcessStep in_crashed_process = nullptr);
+void install_crash_hook(CrashHandler handler, CrashProcessStep before_copy = nullptr,
+                        CrashEndStep after_copy = nullptr);
 // The handler installed now, nullptr when none is; and its step in the crashed process.
 CrashHandler current_crash_hook();
 CrashProcessStep current_crash_process_step();
@@ -59,15 +76,14 @@ void set_crash_timeout_handler(CrashTimeoutHandler handler);
 // user, such as a crash window: the crashed process then waits for it without a time limit.
 void crash_wait_without_limit();
 
-// A line for standard error that the crashed process writes once its handler has finished or
-// been cut off (where the handler's files are, say), so that a crash never ends the program
-// without a word. The text is copied at once; the crash path only reads the copy (at most
-// 1023 bytes are kept). An empty text writes nothing.
-void set_crash_notice(std::string_view text);
-
 // How long the crashed process waits for its handler (5000 ms unless set).
 void set_crash_time_limit_ms(unsigned milliseconds);
 unsigned crash_time_limit_ms();
+
+// In the handler's copy: the milliseconds left before the crashed process cuts the copy off
+// (0 once the limit has passed; the whole limit outside a crash). A handler that waits for the
+// user (crash_wait_without_limit) has no limit left to keep.
+unsigned crash_time_left_ms();
 
 // Gives the calling thread an alternate signal stack of its own (kept while the thread runs),
 // so that a stack overflow on it still reaches the crash handler. Every thread the program
@@ -87,10 +103,28 @@ void crash_close(int descriptor);
 // Writes all the bytes to an open descriptor without allocating (crash paths); false when a
 // write fails.
 bool crash_write(int descriptor, std::string_view bytes);
+// The same at an offset of the file, leaving the descriptor's own position.
+bool crash_write_at(int descriptor, std::uint64_t offset, std::string_view bytes);
+
+// Opens a file for writing without allocating (crash paths), created empty: an earlier file of
+// that name is first renamed to previous_path (when given); -1 on failure. The folders of the
+// path that are missing are made first, up to the folder given.
+int crash_create_file(const char* path, const char* previous_path, const char* folder);
 
 // The registers of a crash context by name (x86-64: RAX..R15, RIP, EFL, CS, GS, FS), in a
 // fixed order; empty without a context.
 std::vector<std::pair<std::string, std::uint64_t>> crash_registers(const CrashInfo& info);
+
+// The same without allocating, for the crashed process: fills `out` and returns the count.
+struct CrashRegister {
+    const char* name = nullptr;
+    std::uint64_t value = 0;
+};
+inline constexpr std::size_t kCrashRegisterCount = 21;
+std::size_t crash_register_values(const CrashInfo& info, CrashRegister (&out)[kCrashRegisterCount]);
+
+// The address where the crashed thread stopped (its instruction pointer); 0 without a context.
+std::uintptr_t crash_stop_address(const CrashInfo& info);
 
 // The text of /proc/self/maps, empty when it cannot be read.
 std::string memory_maps_text();
@@ -103,6 +137,17 @@ struct StackBytes {
     std::vector<std::uint8_t> bytes;
 };
 StackBytes crash_stack_bytes(const CrashInfo& info, std::size_t max_bytes);
+
+// Where those bytes lie, found without allocating (count 0 when none can be read).
+struct StackRange {
+    std::uint64_t first = 0;
+    std::size_t count = 0;
+};
+StackRange crash_stack_range(const CrashInfo& info, std::size_t max_bytes);
+
+// Writes the text of /proc/self/maps to the descriptor, at most max_bytes of it, without
+// allocating; returns the bytes written.
+std::size_t crash_write_memory_maps(int descriptor, std::size_t max_bytes);
 
 // The registers of a frame, by their numbers in the debug information of x86-64: 0 RAX,
 // 1 RDX, 2 RCX, 3 RBX, 4 RSI, 5 RDI, 6 RBP, 7 RSP, 8 to 15 R8 to R15, 16 the instruction.
@@ -133,9 +178,15 @@ struct StackFrame {
 std::vector<StackFrame> capture_stack(int skip = 0, int max_frames = 64, unsigned time_limit_ms = 5000);
 
 // Frames of the crashed thread from where it stopped, innermost first; for a crash without a
-// context, the calling thread's. Stops after max_frames or when time_limit_ms has passed.
+// context, the calling thread's. Stops after max_frames or when time_limit_ms has passed;
+// *cut_short (when given) then tells whether the time limit ended the walk before its end.
 std::vector<StackFrame> capture_crash_stack(const CrashInfo& info, int max_frames = 512,
-                                            unsigned time_limit_ms = 5000);
+                                            unsigned time_limit_ms = 5000, bool* cut_short = nullptr);
+
+// Only the addresses of those frames (where the thread stopped, then the return addresses):
+// the quick part of the walk, which names nothing and reads no debug information.
+std::vector<std::uintptr_t> capture_crash_addresses(const CrashInfo& info, int max_frames = 512,
+                                                    unsigned time_limit_ms = 5000, bool* cut_short = nullptr);
 
 // The loaded segment of a module (the program or a shared object) that holds an address:
 // segments are numbered from 1 in the module's load order, the offset counts from the

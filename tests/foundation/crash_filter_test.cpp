@@ -1,16 +1,19 @@
 // Crashing children: each writes the call stack into the shared log file and a dump that the
 // reader accepts, and the process ends with the crash's code.
+#include <link.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
 
 #include "foundation/crash_dump.h"
+#include "foundation/crash_filter.h"
 #include "foundation/log.h"
 #include "foundation_test_support.h"
 #include "platform/crash.h"
@@ -163,22 +166,76 @@ TEST_F(CrashFilterDeathTest, TwoThreadsCrashingAtOnceLogOneCallStack) {
     EXPECT_EQ(count_of(log, "Fatal signal: SIGSEGV"), 1u) << log;
 }
 
-// Stands in for a walk that never ends.
-void hanging_walk(const platform::CrashInfo&) {
-    for (;;) ::pause();
+// Holds the dynamic loader's lock for ever from another thread, as a thread that is looking up
+// a module when another one crashes does for a moment: in the copy of the crashed process the
+// lock stays taken, and the stack walk, which asks the loader for the modules, never ends.
+void hold_the_loaders_lock() {
+    static std::atomic<bool> holding{false};
+    std::thread([] {
+        ::dl_iterate_phdr(
+            [](dl_phdr_info*, std::size_t, void*) {
+                holding.store(true);
+                for (;;) ::pause();
+                return 0;
+            },
+            nullptr);
+    }).detach();
+    while (!holding.load()) std::this_thread::yield();
 }
 
-TEST_F(CrashFilterDeathTest, AWalkCutOffAtTheTimeLimitLeavesTheTimeoutLine) {
+TEST_F(CrashFilterDeathTest, ACopyStalledOnALockStillLeavesTheDumpAndSaysWhatIsMissing) {
+    platform::remove_file(dump_path("foundation_test.dmp"));
     LogCapture capture;
     EXPECT_EXIT(
         {
-            platform::set_crash_time_limit_ms(300);
-            platform::install_crash_hook(&hanging_walk);  // the filter's timeout line stays
-            crash_abort();
+            platform::set_crash_time_limit_ms(1000);
+            hold_the_loaders_lock();
+            crash_null_write();
         },
-        ::testing::ExitedWithCode(128 + SIGABRT), "");
+        ::testing::ExitedWithCode(128 + SIGSEGV),
+        "foundation_test: the program crashed; the log is .* and the dump .*/foundation_test/foundation_test\\.dmp "
+        "\\(the report was cut off after 1000 ms; the log has no whole call stack; the dump has the registers and "
+        "the stack but no call stack\\)\n");
     const std::string log = capture.text();
-    EXPECT_NE(log.find("\nCallStack - log timeout error ( 300 ms )\n"), std::string::npos) << log;
+    EXPECT_EQ(count_of(log, "[] error: Fatal signal: SIGSEGV\n"), 1u) << log;
+    EXPECT_NE(log.find("\nCallStack - log timeout error ( 1000 ms )\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("[] error: The crash dump " + dump_path("foundation_test.dmp") +
+                       " holds the registers and the stack but no call stack\n"),
+              std::string::npos)
+        << log;
+
+    tovek::CrashDump dump;
+    std::string error;
+    ASSERT_TRUE(tovek::decode_crash_dump(foundation_test::read_file(dump_path("foundation_test.dmp")), dump, error))
+        << error;
+    EXPECT_EQ(dump.signal, SIGSEGV);
+    EXPECT_EQ(dump.fault_address, 0u);
+    std::uint64_t stopped_at = 0;
+    for (const auto& [name, value] : dump.registers)
+        if (name == "RIP") stopped_at = value;
+    ASSERT_EQ(dump.frames.size(), 1u) << "where the thread stopped";
+    EXPECT_EQ(dump.frames[0], stopped_at);
+    EXPECT_FALSE(dump.stack.empty());
+    EXPECT_NE(dump.maps.find("[stack]"), std::string::npos);
+}
+
+// Without a place for the dump (the data and temporary folders are below a file, the current
+// folder is gone), the crash names the log only and says that no dump could be written.
+TEST_F(CrashFilterDeathTest, ACrashThatCouldWriteNoDumpSaysSo) {
+    const std::string blocker = sandbox().root() + "/not-a-folder";
+    { std::ofstream(blocker) << "a file"; }
+    const std::string gone = sandbox().root() + "/gone";
+    EXPECT_EXIT(
+        {
+            ::setenv("XDG_DATA_HOME", (blocker + "/data").c_str(), 1);
+            ::setenv("TMPDIR", (blocker + "/tmp").c_str(), 1);
+            tovek::prepare_crash_texts();
+            platform::make_directories(gone);
+            if (::chdir(gone.c_str()) != 0 || ::rmdir(gone.c_str()) != 0) std::abort();
+            crash_null_write();
+        },
+        ::testing::ExitedWithCode(128 + SIGSEGV),
+        "foundation_test: the program crashed; the log is [^ ]*; no dump could be written\n");
 }
 
 }  // namespace

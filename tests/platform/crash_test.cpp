@@ -187,7 +187,7 @@ TEST_F(CrashHookDeathTest, UninstallingRestoresTheEarlierBehaviour) {
 // The process the step ran in; the handler's copy is made afterwards and inherits it.
 volatile pid_t g_step_process = 0;
 
-void note_step_process() { g_step_process = ::getpid(); }
+void note_step_process(const CrashInfo&) { g_step_process = ::getpid(); }
 
 void report_where_the_step_ran(const CrashInfo&) {
     const pid_t step = g_step_process;

@@ -77,7 +77,7 @@ void CrashCatcherFilter(const platform::CrashInfo& info)
     HandleCrash(std::move(record));
 }
 
-void SilenceCrashedProcess()
+void SilenceCrashedProcess(const platform::CrashInfo&)
 {
     if (gCatcherHost.load() != nullptr)
         platform::silence_sound_for_good();

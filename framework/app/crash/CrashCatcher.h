@@ -76,7 +76,7 @@ void CrashCatcherFilter(const platform::CrashInfo& info);
 // Installed beside the filter and run in the crashed process itself before the copy is made
 // (async-signal-safe): with an application registered, the process's sound goes silent for
 // good, so that its audio thread, which runs on, plays no music under the crash window.
-void SilenceCrashedProcess();
+void SilenceCrashedProcess(const platform::CrashInfo& info);
 
 // Builds and presents the report of a crash record.
 void HandleCrash(CrashRecord record);
