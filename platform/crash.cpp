@@ -126,6 +126,8 @@ std::int64_t monotonic_ms_signal_safe() {
     if (CrashProcessStep step = g_process_step.load()) step(info);
     CrashEnd end;
     end.time_limit_ms = g_time_limit_ms.load();
+    // The shared state outlives copies of this process that crashed before (test children).
+    if (g_shared_state) g_shared_state->wait_without_limit.store(0);
     g_copy_deadline_ms = monotonic_ms_signal_safe() + end.time_limit_ms;
     const pid_t copy = ::_Fork();
     if (copy == 0) {

@@ -504,10 +504,10 @@ TEST_F(CrashedWindowDeathTest, TheCrashedProcessIsSilencedOnlyWithAnApplication)
                 std::fputs("no step in the crashed process\n", stderr);
                 std::exit(1);
             }
-            step();
+            step(platform::CrashInfo());
             const bool withoutApplication = heard();
             app_ = std::make_unique<CrashedApplication>();  // registers itself with the catcher
-            step();
+            step(platform::CrashInfo());
             const bool withApplication = heard();
             std::fprintf(stderr, "without an application: %s, with one: %s\n", withoutApplication ? "sound" : "silent",
                          withApplication ? "sound" : "silent");

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/crash_dump.h"
 #include "program_launch.h"
 #include "tests/support/temp_folder.h"
 
@@ -35,6 +36,10 @@ std::vector<std::string> lines_with(const std::string& output_file, const std::s
     return found;
 }
 
+// The line names the log and the dump, and both are there: the dump reads back. (A copy of
+// the crashed process that is cut off at the time limit, as one stalled on a lock that
+// another thread held at the crash is, adds what is missing in brackets; the crash filter's
+// own tests bring that about on purpose.)
 TEST(ProgramMessages, ACrashNamesTheLogAndTheDump) {
     test_support::TempFolder temp("crash-line");
     const program_test::Launch launch = launch_at(temp, "crash");
@@ -46,10 +51,17 @@ TEST(ProgramMessages, ACrashNamesTheLogAndTheDump) {
     const std::string folder = temp.path() + "/data/harvora/";
     const std::vector<std::string> lines = lines_with(launch.output, "crashed");
     ASSERT_EQ(lines.size(), 1u) << program_test::whole_file(launch.output);
-    EXPECT_EQ(lines[0], "harvora: the program crashed; the log is " + folder + "harvora.log and the dump " + folder +
-                            "harvora.dmp");
+    const std::string named =
+        "harvora: the program crashed; the log is " + folder + "harvora.log and the dump " + folder + "harvora.dmp";
+    EXPECT_EQ(lines[0].substr(0, named.size()), named);
+    EXPECT_TRUE(lines[0].size() == named.size() || lines[0].substr(named.size(), 2) == " (") << lines[0];
     EXPECT_NE(program_test::whole_file(folder + "harvora.log").find("Fatal signal: SIGSEGV"), std::string::npos);
-    EXPECT_TRUE(std::filesystem::exists(folder + "harvora.dmp"));
+    tovek::CrashDump dump;
+    std::string error;
+    ASSERT_TRUE(tovek::decode_crash_dump(program_test::whole_file(folder + "harvora.dmp"), dump, error)) << error;
+    EXPECT_EQ(dump.signal, SIGSEGV);
+    EXPECT_FALSE(dump.frames.empty());
+    EXPECT_FALSE(dump.registers.empty());
 }
 
 TEST(ProgramMessages, ADamagedMainArchiveIsNamed) {
