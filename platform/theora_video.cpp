@@ -29,6 +29,34 @@ std::uint32_t argb_of(int y, int cb, int cr) {
     return 0xFF000000u | (r << 16) | (g << 8) | b;
 }
 
+std::string pixels_text(std::uint32_t width, std::uint32_t height) {
+    return std::to_string(width) + " x " + std::to_string(height);
+}
+
+// Why the identification header asks for more than the player does, or empty. The decoder's
+// memory and its work per frame follow the coded frame, not the picture, so the frame is
+// bounded by the picture it holds.
+std::string header_problem(const th_info& info) {
+    const std::string size = pixels_text(info.pic_width, info.pic_height);
+    if (info.pic_width == 0 || info.pic_height == 0) return "its picture of " + size + " pixels is empty";
+    if (info.pic_width > kMaxMovieSide || info.pic_height > kMaxMovieSide)
+        return "its picture of " + size + " pixels is larger than the player shows (" +
+               std::to_string(kMaxMovieSide) + " a side)";
+    const std::uint64_t most_width = max_coded_side(info.pic_width);
+    const std::uint64_t most_height = max_coded_side(info.pic_height);
+    if (info.frame_width > most_width || info.frame_height > most_height)
+        return "its coded frame of " + pixels_text(info.frame_width, info.frame_height) +
+               " pixels is larger than its picture of " + size + " needs (" + std::to_string(most_width) + " x " +
+               std::to_string(most_height) + " at most)";
+    if (info.fps_numerator == 0 || info.fps_denominator == 0) return "its frame rate is 0";
+    // n / d above the limit, compared without a division.
+    if (info.fps_numerator > static_cast<std::uint64_t>(kMaxMovieRate) * info.fps_denominator)
+        return "its frame rate of " + std::to_string(info.fps_numerator) + "/" +
+               std::to_string(info.fps_denominator) + " frames a second is above the " +
+               std::to_string(kMaxMovieRate) + " the player shows";
+    return std::string();
+}
+
 }  // namespace
 
 struct TheoraVideo::State {
@@ -127,6 +155,10 @@ struct TheoraVideo::State {
             if (ogg_stream_packetout(&candidate, &packet) == 1 && th_decode_headerin(&info, &comment, &setup, &packet) > 0) {
                 stream = candidate;
                 stream_open = true;
+                // Refused before the other headers are read and before the decoder takes the
+                // memory of its frame.
+                std::string problem = header_problem(info);
+                if (!problem.empty()) return problem;
             } else {
                 ogg_stream_clear(&candidate);
             }
@@ -143,17 +175,6 @@ struct TheoraVideo::State {
                 break;
             }
         }
-        const std::string size = std::to_string(info.pic_width) + " x " + std::to_string(info.pic_height);
-        if (info.pic_width == 0 || info.pic_height == 0) return "its picture of " + size + " pixels is empty";
-        if (info.pic_width > kMaxMovieSide || info.pic_height > kMaxMovieSide)
-            return "its picture of " + size + " pixels is larger than the player shows (" +
-                   std::to_string(kMaxMovieSide) + " a side)";
-        if (info.fps_numerator == 0 || info.fps_denominator == 0) return "its frame rate is 0";
-        // n / d above the limit, compared without a division.
-        if (info.fps_numerator > static_cast<std::uint64_t>(kMaxMovieRate) * info.fps_denominator)
-            return "its frame rate of " + std::to_string(info.fps_numerator) + "/" +
-                   std::to_string(info.fps_denominator) + " frames a second is above the " +
-                   std::to_string(kMaxMovieRate) + " the player shows";
         decoder = th_decode_alloc(&info, setup);
         if (!decoder) return "its video headers are damaged";
         return std::string();
@@ -214,6 +235,8 @@ std::unique_ptr<TheoraVideo> TheoraVideo::from_bytes(std::vector<std::uint8_t> b
 
 int TheoraVideo::width() const { return static_cast<int>(state_->info.pic_width); }
 int TheoraVideo::height() const { return static_cast<int>(state_->info.pic_height); }
+int TheoraVideo::frame_width() const { return static_cast<int>(state_->info.frame_width); }
+int TheoraVideo::frame_height() const { return static_cast<int>(state_->info.frame_height); }
 std::uint32_t TheoraVideo::rate_numerator() const { return state_->info.fps_numerator; }
 std::uint32_t TheoraVideo::rate_denominator() const { return state_->info.fps_denominator; }
 int TheoraVideo::frames_read() const { return state_->frames; }

@@ -3,9 +3,11 @@
 // streams, such as its sound, are passed over), each frame turned into ARGB pixels. The file
 // is read whole when it is opened; frames are decoded on demand.
 //
-// A movie is refused when its picture is larger than kMaxMovieSide on a side or its rate above
-// kMaxMovieRate frames a second: a hostile header must not make each frame cost seconds, or
-// ask for a thousand frames a second.
+// A movie is refused when its picture is larger than kMaxMovieSide on a side, its coded frame
+// larger than its picture needs (max_coded_side) or its rate above kMaxMovieRate frames a
+// second: a hostile header must not make each frame cost seconds and gigabytes, or ask for a
+// thousand frames a second. All of it is told by the stream's first header, before anything is
+// decoded.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -16,10 +18,19 @@ namespace platform {
 inline constexpr std::uint32_t kMaxMovieSide = 2048;
 inline constexpr std::uint32_t kMaxMovieRate = 120;
 
+// The largest side of the coded frame around a picture side: the decoder's memory and its work
+// on each frame follow the coded frame, which the header may make up to a million pixels wide
+// around a small picture. A frame holds its picture, the picture's offset (a byte in the header,
+// up to 255 pixels) and the rounding up to whole blocks of 16; anything more is refused.
+constexpr std::uint64_t max_coded_side(std::uint32_t picture_side) {
+    return (std::uint64_t{picture_side} + 255 + 15) / 16 * 16;
+}
+
 class TheoraVideo {
 public:
     // The video in the file, or null with the reason in whyNot (not an Ogg file, no Theora
-    // stream in it, damaged headers, a picture too large, a rate too high).
+    // stream in it, damaged headers, a picture too large, a coded frame larger than its picture
+    // needs, a rate too high).
     static std::unique_ptr<TheoraVideo> open(const std::string& path, std::string* whyNot);
     // The same from the bytes of a file.
     static std::unique_ptr<TheoraVideo> from_bytes(std::vector<std::uint8_t> bytes, std::string* whyNot);
@@ -30,6 +41,9 @@ public:
     // The picture's size in pixels.
     int width() const;
     int height() const;
+    // The coded frame's size: the picture with the margins around it, what the decoder works on.
+    int frame_width() const;
+    int frame_height() const;
     // Frames a second, as the stream gives it: numerator over denominator.
     std::uint32_t rate_numerator() const;
     std::uint32_t rate_denominator() const;

@@ -1,7 +1,7 @@
 // Fuzz target for movies: the input is one ".ogv" file, opened from its bytes as the movie
-// player opens it. A movie that opens has a picture and a rate within the player's limits; it
-// is played through in turns of bounded work to its end, each turn's picture of the movie's
-// size, and read again frame by frame for its first frames.
+// player opens it. A movie that opens has a picture, a coded frame and a rate within the
+// player's limits; it is played through in turns of bounded work to its end, each turn's
+// picture of the movie's size, and read again frame by frame for its first frames.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -17,6 +17,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     media_fuzz::Check(static_cast<std::uint32_t>(video->width()) <= platform::kMaxMovieSide &&
                           static_cast<std::uint32_t>(video->height()) <= platform::kMaxMovieSide,
                       "a picture within the player's limit");
+    media_fuzz::Check(video->frame_width() >= video->width() && video->frame_height() >= video->height() &&
+                          static_cast<std::uint64_t>(video->frame_width()) <= platform::max_coded_side(video->width()) &&
+                          static_cast<std::uint64_t>(video->frame_height()) <= platform::max_coded_side(video->height()),
+                      "a coded frame no larger than its picture needs");
     media_fuzz::Check(video->rate_denominator() > 0 &&
                           video->rate_numerator() <= std::uint64_t{platform::kMaxMovieRate} * video->rate_denominator(),
                       "a rate within the player's limit");

@@ -1,12 +1,14 @@
 // Ogg Theora movies as the player takes them: the frame due at a time, exact for any rate; the
-// sizes and rates it refuses, with the reason; and the work of one turn, bounded however far
-// the movie is behind, without a frame decoded on top of one passed over.
+// pictures, coded frames and rates it refuses, with the reason, and the padded frames it plays;
+// and the work of one turn, bounded however far the movie is behind, without a frame decoded on
+// top of one passed over.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/clock.h"
@@ -61,12 +63,27 @@ protected:
     test_support::TempFolder folder_{"harvora-theora"};
 };
 
-TEST_F(TheoraMovieFiles, APictureTooLargeOrARateTooHighIsRefusedWithTheReason) {
+TEST_F(TheoraMovieFiles, AHeaderAskingMoreThanThePlayerShowsIsRefusedWithTheReason) {
+    // Flat movies declare coded frames of any size in a few kilobytes: {picture, rate, frames,
+    // coded frame, the picture's place in it, flat}.
     const struct {
         const char* name;
         MovieShape shape;
         const char* reason;  // empty: it plays
     } cases[] = {
+        {"a frame a quarter of a million pixels wide around the largest picture",
+         {2048, 2048, 120, 1, 2, 0, 262144, 2288, 0, 0, true},
+         "its coded frame of 262144 x 2288 pixels is larger than its picture of 2048 x 2048 needs (2304 x 2304 at "
+         "most)"},
+        {"the tallest frame a header holds, the picture at its bottom",
+         {16, 16, 12, 1, 1, 0, 16, 1048560, 0, 1048289, true},
+         "its coded frame of 16 x 1048560 pixels is larger than its picture of 16 x 16 needs (272 x 272 at most)"},
+        {"a block wider than the picture and its offset need", {16, 16, 12, 1, 1, 0, 288, 16, 0, 0, true},
+         "its coded frame of 288 x 16 pixels is larger than its picture of 16 x 16 needs"},
+        {"a block taller than the picture and its offset need", {48, 16, 12, 1, 1, 0, 48, 288, 0, 32, true},
+         "its coded frame of 48 x 288 pixels is larger than its picture of 48 x 16 needs (304 x 272 at most)"},
+        {"the widest margins", {16, 16, 12, 1, 2, 0, 272, 272, 255, 1}, ""},
+        {"the largest frame, flat", {2048, 2048, 120, 1, 2, 0, 2304, 2304, 255, 1, true}, ""},
         {"hostile", {4096, 4096, 1000, 1, 1, 3000}, "its picture of 4096 x 4096 pixels is larger than the player shows (2048 a side)"},
         {"wide", {2064, 16, 12, 1, 1, 0}, "its picture of 2064 x 16 pixels is larger than the player shows"},
         {"tall", {16, 2064, 12, 1, 1, 0}, "its picture of 16 x 2064 pixels is larger than the player shows"},
@@ -92,6 +109,63 @@ TEST_F(TheoraMovieFiles, APictureTooLargeOrARateTooHighIsRefusedWithTheReason) {
         EXPECT_FALSE(player->Load(path));
         EXPECT_EQ(player->LoadProblem(), path + ": " + why);
     }
+}
+
+TEST_F(TheoraMovieFiles, APictureInsideALargerFrameIsShownFromItsPlace) {
+    // The pattern's first frame: a white square at the picture's top left on grey. Around the
+    // picture the frame repeats its edges, so a picture read from the wrong place shows white
+    // where grey belongs.
+    const struct {
+        const char* name;
+        MovieShape shape;
+    } cases[] = {
+        {"padded to whole blocks", {56, 40, 12, 1, 1, 0}},
+        {"at the largest offsets", {64, 48, 12, 1, 1, 0, 320, 304, 255, 240}},
+        {"at the top left of a larger frame", {64, 48, 12, 1, 1, 0, 320, 304, 0, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto video = platform::TheoraVideo::open(movie("placed.ogv", c.shape), nullptr);
+        ASSERT_NE(video, nullptr);
+        const int frame_width = c.shape.frame_width > 0 ? c.shape.frame_width : (c.shape.width + 15) / 16 * 16;
+        const int frame_height = c.shape.frame_height > 0 ? c.shape.frame_height : (c.shape.height + 15) / 16 * 16;
+        EXPECT_EQ(video->frame_width(), frame_width);
+        EXPECT_EQ(video->frame_height(), frame_height);
+        std::vector<std::uint32_t> frame;
+        ASSERT_TRUE(video->next_frame(frame));
+        ASSERT_EQ(frame.size(), static_cast<std::size_t>(c.shape.width * c.shape.height));
+        const auto at = [&](int x, int y) { return frame[static_cast<std::size_t>(y * c.shape.width + x)]; };
+        // Each channel of a pixel near white or near the grey of 0x80, as lossy coding leaves them.
+        const auto channels_within = [](std::uint32_t pixel, int low, int high) {
+            for (const int shift : {16, 8, 0}) {
+                const int channel = static_cast<int>((pixel >> shift) & 0xFF);
+                if (channel < low || channel > high) return false;
+            }
+            return true;
+        };
+        EXPECT_TRUE(channels_within(at(4, 4), 0xF0, 0xFF)) << std::hex << at(4, 4);
+        for (const auto& [x, y] : {std::pair{c.shape.width - 8, 4}, std::pair{4, c.shape.height - 8},
+                                   std::pair{c.shape.width - 8, c.shape.height - 8}})
+            EXPECT_TRUE(channels_within(at(x, y), 0x78, 0x88)) << x << ", " << y << ": " << std::hex << at(x, y);
+    }
+}
+
+TEST_F(TheoraMovieFiles, FlatMoviesAreGreyFramesOfTheirPicture) {
+    // The movie tool's flat frames, which the hostile headers above are made of, are sound
+    // frames: mid grey, of the picture's size, the empty ones after them shown too.
+    const std::string path = movie("flat.ogv", {64, 48, 12, 1, 3, 2, 96, 64, 8, 8, true});
+    auto video = platform::TheoraVideo::open(path, nullptr);
+    ASSERT_NE(video, nullptr);
+    EXPECT_EQ(video->frame_width(), 96);
+    EXPECT_EQ(video->frame_height(), 64);
+    std::vector<std::uint32_t> frame;
+    int frames = 0;
+    while (video->next_frame(frame)) {
+        ++frames;
+        // Y'CbCr 128, 128, 128 in video range.
+        EXPECT_EQ(frame, std::vector<std::uint32_t>(64 * 48, 0xFF828282u)) << "frame " << frames;
+    }
+    EXPECT_EQ(frames, 5);
 }
 
 TEST_F(TheoraMovieFiles, EmptyFramesCostNoDecoding) {

@@ -6,8 +6,6 @@ namespace moviegen {
 
 namespace {
 
-constexpr int kStreamSerial = 0x48617276;
-
 std::uint8_t Clamp(int value) { return static_cast<std::uint8_t>(value < 0 ? 0 : value > 255 ? 255 : value); }
 
 // ITU-R BT.601 video range, whole numbers; chroma is the mean of each 2 x 2 block.
@@ -15,21 +13,21 @@ struct Planes {
     std::vector<std::uint8_t> y, cb, cr;
 };
 
-// The frame is coded in whole blocks of 16: the rows and columns past the picture repeat its
-// last ones.
-int Coded(int size) { return (size + 15) / 16 * 16; }
-
-Planes ToYCbCr(const std::vector<std::uint32_t>& argb, int pictureWidth, int pictureHeight)
+// The coded frame's planes: the rows and columns around the picture repeat its edges.
+Planes ToYCbCr(const std::vector<std::uint32_t>& argb, const MovieFormat& format)
 {
-    const int width = Coded(pictureWidth);
-    const int height = Coded(pictureHeight);
+    const int width = FrameWidth(format);
+    const int height = FrameHeight(format);
+    const int pictureWidth = format.width;
+    const int pictureHeight = format.height;
     Planes planes;
     planes.y.resize(static_cast<std::size_t>(width) * height);
     planes.cb.resize(static_cast<std::size_t>(width / 2) * (height / 2));
     planes.cr.resize(planes.cb.size());
     auto rgb = [&](int x, int y, int& r, int& g, int& b) {
-        const std::uint32_t pixel = argb[static_cast<std::size_t>(std::min(y, pictureHeight - 1)) * pictureWidth +
-                                         std::min(x, pictureWidth - 1)];
+        const int pictureRow = std::clamp(y - format.pictureY, 0, pictureHeight - 1);
+        const int pictureColumn = std::clamp(x - format.pictureX, 0, pictureWidth - 1);
+        const std::uint32_t pixel = argb[static_cast<std::size_t>(pictureRow) * pictureWidth + pictureColumn];
         r = static_cast<int>((pixel >> 16) & 0xFF);
         g = static_cast<int>((pixel >> 8) & 0xFF);
         b = static_cast<int>(pixel & 0xFF);
@@ -59,7 +57,18 @@ Planes ToYCbCr(const std::vector<std::uint32_t>& argb, int pictureWidth, int pic
     return planes;
 }
 
-// The smallest granule shift that holds the key frame spacing.
+}  // namespace
+
+int FrameWidth(const MovieFormat& format)
+{
+    return format.frameWidth > 0 ? format.frameWidth : (format.width + 15) / 16 * 16;
+}
+
+int FrameHeight(const MovieFormat& format)
+{
+    return format.frameHeight > 0 ? format.frameHeight : (format.height + 15) / 16 * 16;
+}
+
 int GranuleShift(int spacing)
 {
     int shift = 0;
@@ -68,17 +77,16 @@ int GranuleShift(int spacing)
     return shift;
 }
 
-}  // namespace
-
 TheoraWriter::TheoraWriter(const MovieFormat& format) : format_(format)
 {
     th_info info;
     th_info_init(&info);
-    info.frame_width = static_cast<ogg_uint32_t>(Coded(format.width));
-    info.frame_height = static_cast<ogg_uint32_t>(Coded(format.height));
+    info.frame_width = static_cast<ogg_uint32_t>(FrameWidth(format));
+    info.frame_height = static_cast<ogg_uint32_t>(FrameHeight(format));
     info.pic_width = static_cast<ogg_uint32_t>(format.width);
     info.pic_height = static_cast<ogg_uint32_t>(format.height);
-    info.pic_x = info.pic_y = 0;  // the picture is the frame's top left
+    info.pic_x = static_cast<ogg_uint32_t>(format.pictureX);
+    info.pic_y = static_cast<ogg_uint32_t>(format.pictureY);
     info.fps_numerator = format.rateNumerator;
     info.fps_denominator = format.rateDenominator;
     info.aspect_numerator = info.aspect_denominator = 1;
@@ -93,27 +101,25 @@ TheoraWriter::TheoraWriter(const MovieFormat& format) : format_(format)
         throw std::runtime_error("the Theora encoder cannot be started");
     int spacing = format.keyFrameSpacing;
     th_encode_ctl(encoder_, TH_ENCCTL_SET_KEYFRAME_FREQUENCY_FORCE, &spacing, sizeof spacing);
-    ogg_stream_init(&stream_, kStreamSerial);
 
     th_comment comment;
     th_comment_init(&comment);
     ogg_packet packet;
     bool first = true;
     while (th_encode_flushheader(encoder_, &comment, &packet) > 0) {
-        ogg_stream_packetin(&stream_, &packet);
+        pages_.Queue(packet);
         // The identification header stands alone on the stream's first page.
         if (first)
-            Flush();
+            pages_.Flush();
         first = false;
     }
-    Flush();
+    pages_.Flush();
     th_comment_clear(&comment);
 }
 
 TheoraWriter::~TheoraWriter()
 {
     th_encode_free(encoder_);
-    ogg_stream_clear(&stream_);
 }
 
 void TheoraWriter::Add(const std::vector<std::uint32_t>& argb, bool last, int repeats)
@@ -122,9 +128,9 @@ void TheoraWriter::Add(const std::vector<std::uint32_t>& argb, bool last, int re
         if (th_encode_ctl(encoder_, TH_ENCCTL_SET_DUP_COUNT, &repeats, sizeof repeats) != 0)
             throw std::runtime_error("the Theora encoder refused " + std::to_string(repeats) + " repeated frames");
     }
-    Planes planes = ToYCbCr(argb, format_.width, format_.height);
-    const int width = Coded(format_.width);
-    const int height = Coded(format_.height);
+    Planes planes = ToYCbCr(argb, format_);
+    const int width = FrameWidth(format_);
+    const int height = FrameHeight(format_);
     th_ycbcr_buffer buffer;
     buffer[0] = {width, height, width, planes.y.data()};
     buffer[1] = {width / 2, height / 2, width / 2, planes.cb.data()};
@@ -132,27 +138,10 @@ void TheoraWriter::Add(const std::vector<std::uint32_t>& argb, bool last, int re
     if (th_encode_ycbcr_in(encoder_, buffer) != 0)
         throw std::runtime_error("the Theora encoder refused a frame");
     ogg_packet packet;
-    while (th_encode_packetout(encoder_, last ? 1 : 0, &packet) > 0) {
-        ogg_stream_packetin(&stream_, &packet);
-        ogg_page page;
-        while (ogg_stream_pageout(&stream_, &page) > 0)
-            Append(page);
-    }
+    while (th_encode_packetout(encoder_, last ? 1 : 0, &packet) > 0)
+        pages_.Add(packet);
     if (last)
-        Flush();
-}
-
-void TheoraWriter::Append(const ogg_page& page)
-{
-    bytes_.append(reinterpret_cast<const char*>(page.header), static_cast<std::size_t>(page.header_len));
-    bytes_.append(reinterpret_cast<const char*>(page.body), static_cast<std::size_t>(page.body_len));
-}
-
-void TheoraWriter::Flush()
-{
-    ogg_page page;
-    while (ogg_stream_flush(&stream_, &page) > 0)
-        Append(page);
+        pages_.Flush();
 }
 
 }  // namespace moviegen
