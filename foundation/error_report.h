@@ -45,7 +45,7 @@ inline constexpr int report_answer_ignore = 4;
 // a file), then the trailer. Never throws; its own failures are logged and answered with 1.
 int report_error(const char* text, const char* caption, int buttons = report_ok,
                  const char* trailer = nullptr);
-// report_error() with the exception's what() as text and its class name as caption.
+// report_error() with the exception's what() as text under the caption "Error".
 int report_exception(const std::exception& exception, int buttons = report_ok,
                      const char* trailer = nullptr);
 

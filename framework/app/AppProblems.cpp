@@ -7,7 +7,9 @@
 
 namespace Lumo {
 
-void LumoAppBase::ReportProblem(const std::string& text)
+void LumoAppBase::ReportProblem(const std::string& text) { TellPlayer(text); }
+
+void LumoAppBase::TellPlayer(const std::string& text)
 {
     std::fprintf(stderr, "%s: %s\n", productName.c_str(), text.c_str());
     std::fflush(stderr);

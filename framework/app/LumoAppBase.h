@@ -291,9 +291,12 @@ public:
     virtual int ShowMessageBox(const std::string& text, const std::string& title, int flags);
     virtual void ShowErrorBoxW(const std::wstring& text);
     void ShowErrorBox(const std::string& text) override;
-    // A problem the player is to hear of without a box: one line "<product>: <text>" on
-    // standard error (and the debugger output); the in-house application logs it too.
+    // A problem the player is to hear of without a box: TellPlayer; the in-house application
+    // logs it as an error too.
     virtual void ReportProblem(const std::string& text);
+    // One line "<product>: <text>" on standard error (and the debugger output), where a player
+    // who started the program from a terminal sees it in every build.
+    void TellPlayer(const std::string& text);
     virtual void WriteErrorLog(const std::string& text);
     // Queues a widget that has left the tree; the queue owns it from now on.
     void ScheduleDelete(Widget* widget) override;

@@ -151,7 +151,7 @@ FontLayer& FontData::AppendLayer(const std::wstring& upperName, const FontLayer*
     return layer;
 }
 
-bool FontData::ReadDescriptorFile(MediaHost* application, const std::string& fileName)
+bool FontData::ReadDescriptorFile(MediaHost* application, const std::string& fileName, FontLoadProblem* problem)
 {
     if (loaded)
         return false;
@@ -159,7 +159,9 @@ bool FontData::ReadDescriptorFile(MediaHost* application, const std::string& fil
     statementText.clear();
     errorHeader = "Font Descriptor Error in " + fileName + "\r\n";
     sourceFile = fileName;
+    problem_ = problem;
     loaded = ReadDescriptor(fileName);
+    problem_ = nullptr;
     return true;
 }
 
@@ -222,7 +224,7 @@ bool FontData::ReadDescriptorWithImage(MemoryImage* stripImage, const std::strin
 
 bool FontData::ReportError(const std::wstring& text)
 {
-    if (app == nullptr)
+    if (app == nullptr && problem_ == nullptr)
         return false;
     std::string message = errorHeader + MessagePiece(text);
     if (!statementText.empty()) {
@@ -231,6 +233,11 @@ bool FontData::ReportError(const std::wstring& text)
         message += " on Line ";
         message += line;
         message += MessagePiece(statementText);
+    }
+    if (problem_ != nullptr) {
+        if (problem_->message.empty())
+            problem_->message = std::move(message);
+        return false;
     }
     app->ShowErrorBox(message);
     return false;
@@ -260,13 +267,19 @@ bool FontData::LoadLayerImage(FontLayer& layer, const std::wstring& fileName)
         AssignImageRef(layer.image, cached->second);
         return true;
     }
-    if (app == nullptr)
+    // The caller that keeps the problem learns which picture failed.
+    const auto failed = [this, &path] {
+        if (problem_ != nullptr && problem_->message.empty())
+            problem_->picture = path;
         return ReportError(L"Failed to Load Image");
+    };
+    if (app == nullptr)
+        return failed();
     bool created = false;
     SharedImageRef ref = app->AcquireSharedImage(path, std::string(), &created);
     MemoryImage* image = ref.GetImage();
     if (image == nullptr)
-        return ReportError(L"Failed to Load Image");
+        return failed();
     if (created)
         image->ConvertToPalette();
     AssignImageRef(layer.image, ref);

@@ -45,9 +45,10 @@ Rect ActiveFontLayer::SourceRect(wchar_t c) const
 
 ImageFont::ImageFont(FontData* data) : fontData(data) { fontData->AddRef(); }
 
-ImageFont::ImageFont(MediaHost* application, const std::string& descriptorFile) : ImageFont(new FontData)
+ImageFont::ImageFont(MediaHost* application, const std::string& descriptorFile, FontLoadProblem* problem)
+    : ImageFont(new FontData)
 {
-    fontData->ReadDescriptorFile(application, descriptorFile);
+    fontData->ReadDescriptorFile(application, descriptorFile, problem);
     pointSize = fontData->defaultPointSize;
     BuildActiveLayers();
     layersValid = true;

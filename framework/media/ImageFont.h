@@ -15,6 +15,7 @@ namespace Lumo {
 
 struct CharData;
 class FontData;
+struct FontLoadProblem;
 class FontLayer;
 class MediaHost;
 class MemoryImage;
@@ -43,8 +44,9 @@ public:
 class ImageFont : public Font {
 public:
     // Reads the descriptor (layer images through the application). A descriptor that fails
-    // leaves the font empty: no layers, metrics 0.
-    ImageFont(MediaHost* application, const std::string& descriptorFile);
+    // leaves the font empty: no layers, metrics 0. Its errors are shown in the application's
+    // error box, or kept in the problem when one is given.
+    ImageFont(MediaHost* application, const std::string& descriptorFile, FontLoadProblem* problem = nullptr);
     // One layer from a glyph strip (kept alive by the caller) and a file of character widths.
     static std::unique_ptr<ImageFont> ImageFontWithImage(MemoryImage* strip, const std::string& widthFile);
     // One layer over a glyph image, loaded but with no character data and no active layers

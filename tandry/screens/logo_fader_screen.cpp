@@ -121,8 +121,14 @@ bool FlashLogoFaderObject::prepare() {
     const math::Dimensions2I size = window_size();
     impl_->flash.Resize(0, 0, size.width, size.height);
     impl_->flash.StartMovie(movie_path_);
-    if (const std::string& problem = impl_->flash.LoadProblem(); !problem.empty())
-        warning_log.default_stream() << "The logo movie cannot be played: " << problem << std::endl;
+    if (const std::string& problem = impl_->flash.LoadProblem(); !problem.empty()) {
+        // The logos go on without it: a warning in the log, and a line on standard error, where
+        // a player sees it whatever the log keeps.
+        const std::string text = "The logo movie cannot be played: " + problem;
+        warning_log.default_stream() << text << std::endl;
+        if (Lumo::gApplication)
+            Lumo::gApplication->TellPlayer(text);
+    }
     // At its own size in the middle of the window: the movie's pixels as they were made, from
     // its first frame on. One whose size is not known covers the window.
     const platform::MovieSize own = impl_->flash.MoviePictureSize();

@@ -20,8 +20,7 @@ ResourceManager::ResourceManager(Lumo::ImageHost* app) : Lumo::ResourceManager(a
 ResourceManager::~ResourceManager() = default;
 
 int ResourceManager::start_group_load(const std::string& group) {
-    errorText_.clear();
-    hasError_ = false;
+    ClearError();
     group_ = group;
     BeginGroupLoad(group);
     loaded_ = 0;

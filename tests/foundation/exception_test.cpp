@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -194,11 +195,33 @@ TEST_F(MessageBoxes, AbortRetryIgnoreRetriesByDefault) {
     EXPECT_EQ(tovek::report_error("t", "c", 7), 2);
 }
 
-TEST_F(MessageBoxes, ReportExceptionUsesTheClassNameAsCaption) {
-    tovek::report_exception(std::domain_error("bad value"));
-    ASSERT_EQ(shown().size(), 1u);
-    EXPECT_EQ(shown()[0].title, "class std::domain_error");
-    EXPECT_EQ(shown()[0].text.substr(0, 11), "bad value\n\n");
+// An exception of the game's that names its class as the saved files spell it.
+class LostMeadow : public Exception {
+public:
+    LostMeadow() : Exception("the meadow is gone") {}
+    const char* class_name() const noexcept override { return "class tovek::harvora::LostMeadow"; }
+};
+
+// The player reads the failure's text under a plain caption, whatever the exception's class.
+TEST_F(MessageBoxes, ReportExceptionShowsTheTextUnderThePlainCaptionError) {
+    const struct {
+        const char* what;
+        std::function<void()> report;
+        const char* text;
+    } cases[] = {
+        {"standard", [] { tovek::report_exception(std::domain_error("bad value")); }, "bad value"},
+        {"the library's", [] { tovek::report_exception(Exception("no factory")); }, "no factory"},
+        {"the game's", [] { tovek::report_exception(LostMeadow()); }, "the meadow is gone"},
+        {"without text", [] { tovek::report_exception(std::bad_alloc()); }, "std::bad_alloc"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        platform::clear_shown_message_boxes();
+        c.report();
+        ASSERT_EQ(shown().size(), 1u);
+        EXPECT_EQ(shown()[0].title, "Error");
+        EXPECT_EQ(shown()[0].text.substr(0, std::strlen(c.text) + 2), std::string(c.text) + "\n\n");
+    }
 }
 
 TEST(RecentLogEntries, ShowsTheLastNineLinesOldestFirst) {

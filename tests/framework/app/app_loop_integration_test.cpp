@@ -4,7 +4,9 @@
 // handler, and the loop runs 100 updates per second of the manual clock.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <optional>
+#include <thread>
 
 #include "app_test_support.h"
 #include "platform/headless/headless_control.h"
@@ -106,6 +108,15 @@ TEST_F(AppLoopIntegrationTest, ClicksReachTheirWidgetAndOnlyChangesAreRedrawn)
             case 250:
                 click(90, 320);
                 break;
+            case 300: {
+                // The loop runs on the manual clock as fast as it can, so the loading thread
+                // (which has nothing to load) may not have run yet; the updates after its end
+                // hand its completion to the application, on this thread.
+                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+                while (!app.loadingThreadDone && std::chrono::steady_clock::now() < deadline)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                break;
+            }
             case 400:
                 platform::headless::inject(window, platform::RawClose{});
                 break;

@@ -18,6 +18,7 @@
 #include "framework/media/MediaHost.h"
 #include "framework/media/PakInterface.h"
 #include "framework/media/ResourceManager.h"
+#include "tests/framework/media/font_test_support.h"
 #include "tests/framework/media/media_test_util.h"
 #include "tests/framework/media/sound_test_support.h"
 
@@ -72,7 +73,7 @@ public:
     {
         return new TestFont("strip:" + widths);
     }
-    Lumo::Font* CreateImageFont(const std::string& path) override
+    Lumo::Font* CreateImageFont(const std::string& path, Lumo::FontLoadProblem&) override
     {
         return path.find("broken") != std::string::npos ? nullptr : new TestFont("image:" + path);
     }
@@ -311,27 +312,35 @@ TEST_F(ResourceLoadingTest, WithoutSoundSoundEntriesLoadSilently)
     EXPECT_FALSE(sounds_->HasBuffer(0));
 }
 
+// Each failure has its text, and names the data file at fault when it is about one.
 TEST_F(ResourceLoadingTest, FailuresAndTheirTexts)
 {
     struct Case {
         const char* group;
         const char* text;
+        const char* file;
     } cases[] = {
-        {"<Resources id=\"g\"><Sound path=\"snd/missing\" id=\"S\"/></Resources>", "Failed to load sound: snd/missing"},
-        {"<Resources id=\"g\"><Image path=\"img/none.png\" id=\"I\"/></Resources>", "Failed to load image: img/none.png"},
+        {"<Resources id=\"g\"><Sound path=\"snd/missing\" id=\"S\"/></Resources>", "Failed to load sound: snd/missing",
+         "snd/missing"},
+        {"<Resources id=\"g\"><Image path=\"img/none.png\" id=\"I\"/></Resources>", "Failed to load image: img/none.png",
+         "img/none.png"},
         {"<Resources id=\"g\"><Image path=\"img/tiles.png\" id=\"I\" alphaimage=\"img/grid.png\"/></Resources>",
-         "AlphaImage size mismatch between img/tiles.png and img/grid.png"},
+         "AlphaImage size mismatch between img/tiles.png and img/grid.png", "img/grid.png"},
         {"<Resources id=\"g\"><Image path=\"img/tiles.png\" id=\"I\" rows=\"2\" cols=\"5\" alphagrid=\"img/big.png\"/></Resources>",
-         "GridAlphaImage size mismatch between img/tiles.png and img/big.png"},
+         "GridAlphaImage size mismatch between img/tiles.png and img/big.png", "img/big.png"},
         {"<Resources id=\"g\"><Font path=\"!ref:LATER\" id=\"F\"/><Font path=\"fonts/a.txt\" id=\"LATER\"/></Resources>",
-         "Ref font not found: LATER"},
-        {"<Resources id=\"g\"><Font path=\"fonts/broken.txt\" id=\"F\"/></Resources>", "Failed to load font: fonts/broken.txt"},
+         "Ref font not found: LATER", ""},
+        {"<Resources id=\"g\"><Font path=\"fonts/broken.txt\" id=\"F\"/></Resources>", "Failed to load font: fonts/broken.txt",
+         "fonts/broken.txt"},
     };
     for (const auto& c : cases) {
         ResourceManager& rm = Read(c.group);
         EXPECT_FALSE(rm.LoadGroup("g")) << c.text;
         EXPECT_EQ(rm.GetLastErrorText(), c.text);
+        EXPECT_EQ(rm.GetFailedFile(), c.file) << c.text;
         EXPECT_FALSE(rm.IsGroupLoaded("g"));
+        rm.BeginGroupLoad("g");
+        EXPECT_EQ(rm.GetFailedFile(), "") << "a group load clears the error with its file";
     }
     // Throwing lookups: their own text, or an earlier error's that is still pending.
     ResourceManager& rm = Read(kMenu);
@@ -365,7 +374,9 @@ TEST_F(ResourceLoadingTest, FailuresAndTheirTexts)
 }
 
 // A picture that lies in an archive and cannot be read names the archive: the player is told
-// which file is damaged. One on disk is named alone.
+// which file is damaged (with its extension when it was named without). One on disk is named
+// alone. A font whose descriptor cannot load its picture shows no box of its own: what the
+// descriptor reported is the load's failure, which names that picture.
 TEST_F(ResourceLoadingTest, APictureThatFailsInAnArchiveNamesTheArchive)
 {
     Write("data.pak", media_test::BuiltArchive({{"img\\damaged.png", "\x89PNG\r\n\x1a\n not a picture"},
@@ -377,27 +388,36 @@ TEST_F(ResourceLoadingTest, APictureThatFailsInAnArchiveNamesTheArchive)
     const struct {
         const char* group;
         const char* text;
+        const char* file;
     } cases[] = {
         {"<Resources id=\"g\"><Image path=\"img/damaged.png\" id=\"I\"/></Resources>",
-         "Failed to load image: img/damaged.png (from data.pak)"},
+         "Failed to load image: img/damaged.png (from data.pak)", "img/damaged.png"},
         {"<Resources id=\"g\"><Image path=\"img/damaged\" id=\"I\"/></Resources>",
-         "Failed to load image: img/damaged (from data.pak)"},
+         "Failed to load image: img/damaged (from data.pak)", "img/damaged.png"},
         {"<Resources id=\"g\"><Image path=\"img/tiles.png\" id=\"I\" alphaimage=\"img/alpha\"/></Resources>",
-         "Failed to load image: img/alpha (from data.pak)"},
-        {"<Resources id=\"g\"><Image path=\"img/loose.png\" id=\"I\"/></Resources>", "Failed to load image: img/loose.png"},
+         "Failed to load image: img/alpha (from data.pak)", "img/alpha.png"},
+        {"<Resources id=\"g\"><Image path=\"img/loose.png\" id=\"I\"/></Resources>", "Failed to load image: img/loose.png",
+         "img/loose.png"},
         {"<Resources id=\"g\"><Font path=\"fonts/strip.txt\" id=\"F\" image=\"img/damaged\"/></Resources>",
-         "Failed to load image: img/damaged (from data.pak)"},
+         "Failed to load image: img/damaged (from data.pak)", "img/damaged.png"},
         {"<Resources id=\"g\"><Font path=\"fonts/packed.txt\" id=\"F\"/></Resources>",
-         "Failed to load font: fonts/packed.txt (from data.pak)"},
+         "Failed to load font: fonts/packed.txt (from data.pak): Font Descriptor Error in fonts/packed.txt / Failed "
+         "to Load Image on Line 1: / LayerSetImage Main none.png",
+         "fonts/none.png"},
     };
     Lumo::SetResourceFontFactory(nullptr);  // the library's own fonts
+    font_test::FontTestApp app;              // records the error boxes of descriptors
     for (const auto& c : cases) {
         ResourceManager& rm = Read(c.group);
         EXPECT_FALSE(rm.LoadGroup("g")) << c.text;
         EXPECT_EQ(rm.GetLastErrorText(), c.text);
+        EXPECT_EQ(rm.GetFailedFile(), c.file) << c.text;
     }
+    EXPECT_EQ(app.errors, std::vector<std::string>{}) << "no box besides the load's failure";
     EXPECT_EQ(Lumo::ImageArchiveOf("img/none"), "");
     EXPECT_EQ(Lumo::ImageArchiveOf("img/tiles"), "") << "on disk";
+    EXPECT_EQ(Lumo::ImageFileOf("img/damaged"), "img/damaged.png");
+    EXPECT_EQ(Lumo::ImageFileOf("img/none"), "");
 }
 
 TEST_F(ResourceLoadingTest, AlphaGridAndAlphaImage)

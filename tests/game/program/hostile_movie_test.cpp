@@ -1,6 +1,6 @@
-// Hostile logo movies, each a few kilobytes, are refused with their reason in the log, and the
-// program goes on and ends on SIGTERM as it always does: a picture of 4096 x 4096 pixels at 1000
-// frames a second (one coded frame and 3000 empty ones), and a picture of 2048 x 2048 pixels in
+// Hostile logo movies, each a few kilobytes, are refused with their reason in the log and on
+// standard error, and the program goes on and ends on SIGTERM as it always does: a picture of
+// 4096 x 4096 pixels at 1000 frames a second (one coded frame and 3000 empty ones), and a picture of 2048 x 2048 pixels in
 // a coded frame of 262144 x 2288, which the decoder would take gigabytes and seconds a frame for.
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "program_launch.h"
 #include "tests/support/temp_folder.h"
@@ -68,6 +69,12 @@ TEST(ProgramMovies, AHostileLogoMovieIsRefusedAndTheProgramEndsOnSigterm) {
         program.signal(SIGTERM);
         const auto status = program.end_within(program_test::program_end_limit);
         EXPECT_TRUE(program_test::exited_with(status, 0)) << program_test::exit_text(status);
+        // The player hears of it on standard error too, whatever the log keeps.
+        std::vector<std::string> told_player;
+        for (const std::string& output : program_test::output_lines(launch.output))
+            if (output.rfind("Harvora: " + told, 0) == 0) told_player.push_back(output);
+        ASSERT_EQ(told_player.size(), 1u) << program_test::whole_file(launch.output);
+        EXPECT_EQ(told_player[0], "Harvora: " + line);
     }
 }
 

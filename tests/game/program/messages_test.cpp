@@ -1,5 +1,6 @@
 // What the program tells a player on standard error, one line each: a crash names its log and
-// dump, a damaged main.pak is named, a second start says the program is already running.
+// dump, a damaged main.pak is named, a game file that cannot be loaded ends the game with one
+// box that names it, a second start says the program is already running.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "foundation/crash_dump.h"
+#include "framework/media/PakInterface.h"
 #include "program_launch.h"
 #include "tests/support/temp_folder.h"
 
@@ -34,6 +36,26 @@ std::vector<std::string> lines_with(const std::string& output_file, const std::s
     for (const std::string& line : program_test::output_lines(output_file))
         if (line.find(text) != std::string::npos) found.push_back(line);
     return found;
+}
+
+// The captions of the boxes the program showed (headless, each is written out as
+// "[message box, <icon>] <caption>", its text, and the answer).
+std::vector<std::string> box_captions(const std::string& output_file) {
+    std::vector<std::string> captions;
+    for (const std::string& line : program_test::output_lines(output_file)) {
+        if (line.rfind("[message box", 0) != 0) continue;
+        const std::size_t end = line.find("] ");
+        captions.push_back(end == std::string::npos ? line : line.substr(end + 2));
+    }
+    return captions;
+}
+
+// The text of the first box the output shows, up to its answer.
+std::string first_box_text(const std::string& output) {
+    const std::size_t box = output.find("[message box");
+    if (box == std::string::npos) return std::string();
+    const std::size_t text = output.find('\n', box) + 1;
+    return output.substr(text, output.find("\n[answered", text) - text);
 }
 
 // The line names the log and the dump, and both are there: the dump reads back. (A copy of
@@ -151,7 +173,66 @@ TEST(ProgramMessages, ADamagedMainArchiveEndsTheGameWithABoxThatNamesIt) {
                  at = output.find("[message box", at + 1))
                 ++boxes;
             EXPECT_EQ(boxes, 1u) << output;
+            // Standard error has why, whatever the log keeps.
+            const std::vector<std::string> told = lines_with(launch.output, "Harvora: The game cannot go on: ");
+            ASSERT_EQ(told.size(), 1u) << output;
+            EXPECT_EQ(told[0].rfind("Harvora: The game cannot go on: main.pak is damaged: ", 0), 0u) << told[0];
         }
+    }
+}
+
+// A bit flipped in the data of a picture inside an archive whose directory is sound (a font's
+// glyphs, the first the loading screen needs after the logos), or an archive that is not there
+// at all (no logos: the loading screen fails at once): the game ends with one box, captioned
+// "Error", that names the file and says to install the game again, exit code 1, and says on
+// standard error what failed. No box comes before it (the font's own descriptor error is part
+// of the failure) and none is captioned with a type's name.
+TEST(ProgramMessages, AGameFileThatCannotBeLoadedEndsTheGameWithOneBoxThatNamesIt) {
+    test_support::TempFolder temp("unloadable-file");
+    const std::string whole = program_test::whole_file(kGameFolder + "/main.pak");
+    std::string flipped = whole;
+    {
+        // One bit flipped where the archive stores the glyph picture's compressed pixels: in
+        // the fifth byte of its first "IDAT" chunk's data.
+        Lumo::PakInterface reader;
+        ASSERT_TRUE(reader.AddArchive(kGameFolder + "/main.pak"));
+        const Lumo::PakFilePtr picture = reader.FOpen("data/fonts/sans12.png", "rb");
+        ASSERT_TRUE(picture && picture->entry != nullptr);
+        std::string bytes(static_cast<std::size_t>(picture->entry->size), '\0');
+        ASSERT_EQ(reader.FRead(bytes.data(), 1, bytes.size(), picture.get()), bytes.size());
+        const std::size_t data = bytes.find("IDAT");
+        ASSERT_NE(data, std::string::npos);
+        flipped[static_cast<std::size_t>(picture->entry->start) + data + 8] ^= 0x10;
+    }
+    const struct {
+        const char* what;
+        const std::string* archive;  // none: no main.pak
+        const char* named;           // the start of the box's text
+    } cases[] = {
+        {"a bit flipped in a picture", &flipped, "data/fonts/sans12.png in main.pak cannot be loaded."},
+        {"no main.pak", nullptr, "data/"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string folder = temp.make_folder(c.what);
+        if (c.archive != nullptr) temp.write(std::string(c.what) + "/main.pak", *c.archive);
+        test_support::TempFolder home("unloadable-file-home");
+        const program_test::Launch launch = launch_at(home, "output", folder);
+        program_test::Running program = program_test::start_program(launch);
+        const auto status = program.end_within(program_test::program_end_limit);
+        const std::string output = program_test::whole_file(launch.output);
+        EXPECT_TRUE(program_test::exited_with(status, 1)) << program_test::exit_text(status) << "\n" << output;
+        EXPECT_EQ(box_captions(launch.output), std::vector<std::string>{"Error"}) << output;
+        const std::string text = first_box_text(output);
+        EXPECT_EQ(text.rfind(c.named, 0), 0u) << text;
+        if (c.archive == nullptr) {
+            EXPECT_NE(text.find(" cannot be loaded: main.pak is missing.\n\n"), std::string::npos) << text;
+        }
+        EXPECT_NE(text.find("The game cannot go on. Please install the game again."), std::string::npos) << text;
+        const std::vector<std::string> told = lines_with(launch.output, "Harvora: The game cannot go on: ");
+        ASSERT_EQ(told.size(), 1u) << output;
+        const std::string problem = text.substr(0, text.find(".\n\n"));
+        EXPECT_EQ(told[0].rfind("Harvora: The game cannot go on: " + problem + " (", 0), 0u) << told[0];
     }
 }
 
