@@ -541,7 +541,7 @@ bool SettingsStore::save() {
     std::string failed_path = folder;
     if (!make_directories(folder) || !write_file_atomic(file_, text, backups_, Check::Write, &failed_path)) {
         const int error = last_error();
-        save_problem_ = error_text(error) + " ('" + failed_path + "')";
+        save_problem_ = error_text(error, failed_path);
         set_last_error(error);
         return false;
     }

@@ -298,7 +298,7 @@ bool ConfigStore::save(const std::string& file_name) {
     }
     std::string failed_path;
     if (!platform::write_file_atomic(target, text, backups_, check_, &failed_path)) {
-        save_problem_ = platform::error_text(platform::last_error()) + " ('" + failed_path + "')";
+        save_problem_ = platform::error_text(platform::last_error(), failed_path);
         error_log.default_stream() << "Configuration '" << target << "' was not saved: " << save_problem_ << std::endl;
         return false;
     }
