@@ -81,8 +81,8 @@ void OFStream::open(std::string_view name, int mode, int exception_mask) {
     mask_ = exception_mask;
     if (!file_buffer_.open(name, mode | mode_out | mode_binary)) {
         // Named as the system names it, since the text reaches players' message boxes.
-        const std::string file_name = platform::to_system_path(name);
-        const ErrorInfo info(file_name.c_str(), file_buffer_.error_info());
+        const std::string failed_path = file_buffer_.failed_path();
+        const ErrorInfo info(failed_path.c_str(), file_buffer_.error_info());
         set_state(state_failed, info);
         return;
     }
@@ -101,11 +101,13 @@ void OFStream::close() {
         reset_output();
         return;
     }
-    const std::string file_name = platform::to_system_path(file_buffer_.file_name());
     const bool written = file_buffer_.close() != nullptr;
     reset_output();
     if (!written) {
-        const ErrorInfo info(file_name.c_str(), file_buffer_.error_info());
+        // The path that could not be written (the file, its ".bak" or a check), as the system
+        // names it, since the text reaches players' message boxes.
+        const std::string failed_path = file_buffer_.failed_path();
+        const ErrorInfo info(failed_path.c_str(), file_buffer_.error_info());
         set_state(state_failed, info);
     }
 }

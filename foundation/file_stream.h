@@ -62,10 +62,11 @@ public:
     ~OFStream() override;
 
     // Closes an open file, sets the state afresh and the mask, starts the new contents and
-    // writes the header.
+    // writes the header. A failure names the path that could not be written.
     void open(std::string_view name, int mode = mode_out | mode_trunc, int exception_mask = default_exception_mask);
     // Replaces the file with what was written. When that fails the stream gets failed (raising
-    // when the mask asks) and the old file stays; a stream that had already failed keeps the
+    // when the mask asks, naming the path that could not be written: the file, its ".bak" or
+    // one of their checks) and the old file stays; a stream that had already failed keeps the
     // old file without raising again.
     void close();
 

@@ -17,6 +17,7 @@ OutputFileBuf::~OutputFileBuf() { abandon(); }
 OutputFileBuf* OutputFileBuf::open(std::string_view name, int mode) {
     if (is_open()) return nullptr;
     name_.assign(name);
+    failed_path_ = platform::to_system_path(name);
     data_.clear();
     position_ = 0;
     if (!(mode & mode_trunc) && platform::exists(name)) {
@@ -33,6 +34,7 @@ OutputFileBuf* OutputFileBuf::open(std::string_view name, int mode) {
         name_, platform::Backup::Replace, (mode & mode_checked) ? platform::Check::Write : platform::Check::None);
     if (!writer->ok()) {
         error_.set_code(platform::last_error());
+        if (!writer->failed_path().empty()) failed_path_ = writer->failed_path();
         io_error_log.default_stream() << "open failed: " << error_ << " ('" << name_ << "')" << std::endl;
         data_.clear();
         return nullptr;
@@ -46,7 +48,8 @@ OutputFileBuf* OutputFileBuf::close() {
     const bool written = writer_->write(data_.data(), data_.size()) && writer_->commit();
     if (!written) {
         error_.set_code(platform::last_error());
-        io_error_log.default_stream() << "writing failed: " << error_ << " ('" << name_ << "')" << std::endl;
+        if (!writer_->failed_path().empty()) failed_path_ = writer_->failed_path();
+        io_error_log.default_stream() << "writing failed: " << error_ << " ('" << failed_path_ << "')" << std::endl;
     }
     writer_.reset();
     data_.clear();

@@ -49,6 +49,9 @@ public:
 
     const ErrorInfo* error_info() const override { return &error_; }
     const char* file_name() const override { return name_.c_str(); }
+    // After a failed open or close: the system path that could not be written (the file, its
+    // ".bak", or one of their checks).
+    const std::string& failed_path() const { return failed_path_; }
 
 protected:
     int_type overflow(int_type c) override;
@@ -58,6 +61,7 @@ protected:
 
 private:
     std::string name_;
+    std::string failed_path_;
     std::unique_ptr<platform::AtomicFileWriter> writer_;
     std::string data_;
     std::size_t position_ = 0;

@@ -13,6 +13,7 @@
 #include "platform/file_check.h"
 #include "platform/files.h"
 #include "platform/posix_util.h"
+#include "platform/run_backups.h"
 
 namespace platform {
 
@@ -79,6 +80,11 @@ bool process_running(pid_t process) {
 
 }  // namespace
 
+AtomicFileWriter::AtomicFileWriter(std::string path, RunBackups& backups, Check check)
+    : AtomicFileWriter(path, backups.backup_for(path), check) {
+    run_backups_ = &backups;
+}
+
 AtomicFileWriter::AtomicFileWriter(std::string path, Backup backup, Check check)
     : path_(std::move(path)), backup_(backup), check_(check) {
     const std::string system_path = to_system_path(path_);
@@ -88,6 +94,7 @@ AtomicFileWriter::AtomicFileWriter(std::string path, Backup backup, Check check)
         set_last_error(EISDIR);
         failed_ = true;
         error_ = EISDIR;
+        failed_path_ = system_path;
         return;
     }
     detail::file_replacement_started();
@@ -96,6 +103,7 @@ AtomicFileWriter::AtomicFileWriter(std::string path, Backup backup, Check check)
     if (!file_.valid()) {
         failed_ = true;
         error_ = last_error();
+        failed_path_ = system_path;
         return;
     }
     // The replacement keeps the permissions of the file it replaces.
@@ -114,6 +122,7 @@ bool AtomicFileWriter::write(const void* data, std::size_t size) {
     if (file_.write(data, size) != static_cast<std::int64_t>(size)) {
         failed_ = true;
         error_ = last_error();
+        failed_path_ = to_system_path(path_);
         return false;
     }
     if (check_ == Check::Write) {
@@ -123,14 +132,9 @@ bool AtomicFileWriter::write(const void* data, std::size_t size) {
     return true;
 }
 
-bool AtomicFileWriter::old_file_may_become_backup(const std::string& system_path, const std::string& backup_path) {
-    const FileCheck old_check = verify_file_check(system_path);
+bool AtomicFileWriter::old_file_may_become_backup(const std::string& system_path) {
     // Damaged bytes would push out the last sound copy, and its check could not accept them.
-    if (is_damaged(old_check)) return false;
-    // A file without a check (written before checks existed, or its check lost) is read as
-    // it is, but it is no surer than a ".bak" that its check accepts.
-    if (old_check == FileCheck::Unchecked && verify_file_check(backup_path) == FileCheck::Sound) return false;
-    return true;
+    return !is_damaged(verify_file_check(system_path));
 }
 
 bool AtomicFileWriter::write_checks(const std::string& system_path, const std::string& backup_path, bool old_exists,
@@ -141,53 +145,61 @@ bool AtomicFileWriter::write_checks(const std::string& system_path, const std::s
         // Before the old file becomes the ".bak": its check accepts the ".bak" then and now.
         std::vector<CheckEntry> backup_entries{*replaced};
         if (const auto before = detail::current_entry(backup_path)) backup_entries.push_back(*before);
-        if (!detail::write_check_entries(check_path(backup_path), backup_entries)) return false;
+        if (!detail::write_check_entries(check_path(backup_path), backup_entries)) {
+            failed_path_ = check_path(backup_path);
+            return false;
+        }
     }
     // Before the new file is renamed in: the check accepts the file before and after.
     std::vector<CheckEntry> entries{written};
     if (replaced) entries.push_back(*replaced);
-    return detail::write_check_entries(check_path(system_path), entries);
+    if (detail::write_check_entries(check_path(system_path), entries)) return true;
+    failed_path_ = check_path(system_path);
+    return false;
+}
+
+bool AtomicFileWriter::give_up(int error, const std::string& failed_path) {
+    abandon();
+    if (failed_path_.empty()) failed_path_ = failed_path;
+    return fail_with(error);
 }
 
 bool AtomicFileWriter::commit() {
     if (done_) return fail_with(EBADF);
-    auto give_up = [this](int error) {
-        abandon();
-        return fail_with(error);
-    };
-    if (failed_ || !file_.valid()) return give_up(error_ != 0 ? error_ : EIO);
-    if (!file_.flush()) return give_up(last_error());
-    if (!file_.close()) return give_up(last_error());
-
     const std::string system_path = to_system_path(path_);
+    if (failed_ || !file_.valid()) return give_up(error_ != 0 ? error_ : EIO, system_path);
+    if (!file_.flush()) return give_up(last_error(), system_path);
+    if (!file_.close()) return give_up(last_error(), system_path);
+
     const std::string backup_path = system_path + ".bak";
     struct stat old {};
     const bool old_exists = ::lstat(system_path.c_str(), &old) == 0;
-    if (old_exists && S_ISDIR(old.st_mode)) return give_up(EISDIR);
+    if (old_exists && S_ISDIR(old.st_mode)) return give_up(EISDIR, system_path);
     bool replace_backup = backup_ == Backup::Replace && old_exists;
     if (check_ == Check::Write) {
-        if (replace_backup) replace_backup = old_file_may_become_backup(system_path, backup_path);
-        if (!write_checks(system_path, backup_path, old_exists, replace_backup)) return give_up(last_error());
+        if (replace_backup) replace_backup = old_file_may_become_backup(system_path);
+        if (!write_checks(system_path, backup_path, old_exists, replace_backup)) return give_up(last_error(), system_path);
     }
     bool moved_aside = false;
     if (replace_backup) {
-        if (::unlink(backup_path.c_str()) != 0 && errno != ENOENT) return give_up(errno);
+        if (::unlink(backup_path.c_str()) != 0 && errno != ENOENT) return give_up(errno, backup_path);
         // A hard link keeps the old file at its name until the rename replaces it; where the
         // file system has none, the old file moves aside and comes back if the rename fails.
         if (::link(system_path.c_str(), backup_path.c_str()) != 0) {
-            if (::rename(system_path.c_str(), backup_path.c_str()) != 0) return give_up(errno);
+            if (::rename(system_path.c_str(), backup_path.c_str()) != 0) return give_up(errno, backup_path);
             moved_aside = true;
         }
     }
     if (::rename(temp_path_.c_str(), system_path.c_str()) != 0) {
         int error = errno;
         if (moved_aside) ::rename(backup_path.c_str(), system_path.c_str());
-        return give_up(error);
+        return give_up(error, system_path);
     }
     done_ = true;
     temp_path_.clear();
     sync_folder(posix::parent_folder(system_path));
     end_replacement();
+    if (run_backups_) run_backups_->saved(path_);
     return true;
 }
 
@@ -231,6 +243,15 @@ bool write_file_atomic(std::string_view path, const void* data, std::size_t size
 
 bool write_file_atomic(std::string_view path, std::string_view bytes, Backup backup, Check check) {
     return write_file_atomic(path, bytes.data(), bytes.size(), backup, check);
+}
+
+bool write_file_atomic(std::string_view path, std::string_view bytes, RunBackups& backups, Check check,
+                       std::string* failed_path) {
+    AtomicFileWriter writer{std::string(path), backups, check};
+    writer.write(bytes.data(), bytes.size());
+    if (writer.commit()) return true;
+    if (failed_path) *failed_path = writer.failed_path();
+    return false;
 }
 
 }  // namespace platform

@@ -19,4 +19,6 @@ std::string error_text(int code) {
     return text ? std::string(text) : std::string("Unknown error ") + std::to_string(code);
 }
 
+std::string error_text(int code, std::string_view path) { return error_text(code) + " ('" + std::string(path) + "')"; }
+
 }  // namespace platform

@@ -3,6 +3,7 @@
 // the system error code of the calling thread's last failure, which callers read right after
 // the failing call.
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -12,5 +13,8 @@ void set_last_error(int code);
 
 // Human-readable text of a system error code, without a trailing line end.
 std::string error_text(int code);
+// The same, naming the path it concerns as the in-house library's errors do:
+// "Is a directory ('/home/ann/user.dat.check')".
+std::string error_text(int code, std::string_view path);
 
 }  // namespace platform

@@ -9,6 +9,7 @@
 
 #include "platform/error.h"
 #include "platform/files.h"
+#include "platform/kept_aside.h"
 
 namespace platform {
 
@@ -71,11 +72,71 @@ CheckEntry check_entry_of(const void* data, std::size_t size) {
     return CheckEntry{size, crc32_of(0, data, size)};
 }
 
+namespace {
+
+bool accepts(const std::vector<CheckEntry>& entries, const CheckEntry& entry) {
+    return std::find(entries.begin(), entries.end(), entry) != entries.end();
+}
+
+// The entry of an open file's bytes, read in pieces; nothing when a read fails.
+std::optional<CheckEntry> entry_of_open_file(File& file) {
+    std::vector<std::uint8_t> piece(64 * 1024);
+    CheckEntry entry;
+    for (;;) {
+        const std::int64_t got = file.read(piece.data(), piece.size());
+        if (got < 0) return std::nullopt;
+        if (got == 0) return entry;
+        entry.crc = crc32_of(entry.crc, piece.data(), static_cast<std::size_t>(got));
+        entry.size += static_cast<std::uint64_t>(got);
+    }
+}
+
+std::optional<CheckEntry> entry_of_file(std::string_view path) {
+    File file = File::open(path, Access::Read, Disposition::OpenExisting);
+    if (!file.valid()) return std::nullopt;
+    return entry_of_open_file(file);
+}
+
+enum class Accepted { NoFile, Yes, No };
+
+// Whether the file's bytes are one of the entries. A file of a size none of them has is not read.
+Accepted file_accepted(std::string_view path, const std::vector<CheckEntry>& entries) {
+    File file = File::open(path, Access::Read, Disposition::OpenExisting);
+    if (!file.valid()) return Accepted::NoFile;
+    const std::int64_t size = file.size();
+    if (size >= 0 && std::none_of(entries.begin(), entries.end(), [&](const CheckEntry& entry) {
+            return entry.size == static_cast<std::uint64_t>(size);
+        }))
+        return Accepted::No;
+    const std::optional<CheckEntry> entry = entry_of_open_file(file);
+    if (!entry) return Accepted::NoFile;
+    return accepts(entries, *entry) ? Accepted::Yes : Accepted::No;
+}
+
+// A file without a check beside it. One written before checks existed is read as it is; but
+// a program that checks never leaves a file without its check, so one whose ".bak" its own
+// check accepts has lost its check: damaged. Unless the file is itself one of the contents
+// the ".bak"'s check accepts: a copy of the ".bak", or a file whose first checked save was cut
+// short after the ".bak"'s check was written.
+FileCheck verify_without_check(std::string_view path) {
+    const std::string backup = std::string(path) + ".bak";
+    const auto backup_entries = detail::read_check_entries(check_path(backup));
+    if (!backup_entries) return FileCheck::Unchecked;
+    const Accepted file = file_accepted(path, *backup_entries);
+    if (file == Accepted::Yes) return FileCheck::Sound;
+    if (file == Accepted::No && file_accepted(backup, *backup_entries) == Accepted::Yes) return FileCheck::Lost;
+    return FileCheck::Unchecked;
+}
+
+}  // namespace
+
 namespace detail {
 
 std::optional<std::vector<CheckEntry>> read_check_entries(std::string_view check_file) {
-    const auto bytes = read_file(check_file);
-    if (!bytes || bytes->empty() || bytes->size() > max_check_bytes) return std::nullopt;
+    // Whatever lies there, no more than a check can hold is read: a huge file or a pipe in its
+    // place is no check.
+    const auto bytes = read_small_file(check_file, max_check_bytes);
+    if (!bytes || bytes->empty()) return std::nullopt;
     std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
     if (text.back() != '\n') return std::nullopt;
     std::vector<CheckEntry> entries;
@@ -95,13 +156,16 @@ bool check_present(std::string_view check_file) {
 }
 
 std::optional<CheckEntry> current_entry(std::string_view path) {
-    const auto bytes = read_file(path);
-    if (!bytes) return std::nullopt;
-    const auto entries = read_check_entries(check_path(path));
-    if (!entries && check_present(check_path(path))) return std::nullopt;
-    const CheckEntry actual = check_entry_of(bytes->data(), bytes->size());
+    const std::optional<CheckEntry> actual = entry_of_file(path);
+    if (!actual) return std::nullopt;
+    const std::string check_file = check_path(path);
+    const auto entries = read_check_entries(check_file);
+    if (!entries) {
+        if (check_present(check_file) || verify_without_check(path) == FileCheck::Lost) return std::nullopt;
+        return actual;
+    }
     // A file that its check does not accept stays unaccepted: its check's own entry stands.
-    if (entries && std::find(entries->begin(), entries->end(), actual) == entries->end()) return entries->front();
+    if (!accepts(*entries, *actual)) return entries->front();
     return actual;
 }
 
@@ -111,27 +175,39 @@ bool write_check_entries(std::string_view check_file, const std::vector<CheckEnt
         if (std::find(entries.data(), &entry, entry) != &entry) continue;  // each contents once
         text += entry_line(entry);
     }
+    // A folder in the check's place (or a link to one) cannot be replaced by a file: it is
+    // kept aside as a damaged check would be, so that the check, and with it the file, can be
+    // saved again.
+    if (is_directory(check_file)) {
+        const std::string kept = free_broken_name(check_file);
+        if (kept.empty()) {
+            // Too many damaged copies lie beside it: the folder stays, and is what failed.
+            set_last_error(EISDIR);
+            return false;
+        }
+        if (!rename_file(check_file, kept)) return false;
+    }
     return write_file_atomic(check_file, text, Backup::Keep);
 }
 
 }  // namespace detail
 
 FileCheck verify_file_check(std::string_view path) {
-    // Most files the program opens have no check: those are not read here.
+    // Most files the program opens have no check: those are not read here, unless their
+    // ".bak" has one.
     const std::string check_file = check_path(path);
-    const auto entries = detail::read_check_entries(check_file);
-    if (!entries) {
-        if (!detail::check_present(check_file)) return FileCheck::Unchecked;
-        return file_info(path) ? FileCheck::Unreadable : FileCheck::Unchecked;
+    if (const auto entries = detail::read_check_entries(check_file)) {
+        const Accepted file = file_accepted(path, *entries);
+        if (file == Accepted::NoFile) return FileCheck::Unchecked;
+        return file == Accepted::Yes ? FileCheck::Sound : FileCheck::Mismatch;
     }
-    const auto bytes = read_file(path);
-    if (!bytes) return FileCheck::Unchecked;
-    const CheckEntry actual = check_entry_of(bytes->data(), bytes->size());
-    return std::find(entries->begin(), entries->end(), actual) != entries->end() ? FileCheck::Sound
-                                                                                  : FileCheck::Mismatch;
+    if (detail::check_present(check_file)) return file_info(path) ? FileCheck::Unreadable : FileCheck::Unchecked;
+    return verify_without_check(path);
 }
 
-bool is_damaged(FileCheck check) { return check == FileCheck::Mismatch || check == FileCheck::Unreadable; }
+bool is_damaged(FileCheck check) {
+    return check == FileCheck::Mismatch || check == FileCheck::Unreadable || check == FileCheck::Lost;
+}
 
 const char* damage_text(FileCheck check) {
     switch (check) {
@@ -139,6 +215,8 @@ const char* damage_text(FileCheck check) {
         return "its bytes are not those that were written: they do not match its check";
     case FileCheck::Unreadable:
         return "its check is damaged, so its bytes cannot be trusted";
+    case FileCheck::Lost:
+        return "its check is missing while its backup has one, so its bytes cannot be trusted";
     case FileCheck::Unchecked:
     case FileCheck::Sound:
         break;

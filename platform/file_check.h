@@ -12,8 +12,12 @@
 // the check serves every file the safe writer writes, whatever its reader, without any reader
 // having to prove where its record ends; and a file without a check beside it is read
 // unchecked, as the files written before checks existed are. A check that is there but does
-// not read as one (emptied, overwritten) is damage like a mismatch: the writer only ever
-// renames whole checks into place, so no moment of a save leaves one half-written.
+// not read as one (emptied, overwritten, a folder, a pipe, larger than any check) is damage
+// like a mismatch: the writer only ever renames whole checks into place, so no moment of a
+// save leaves one half-written. Nor does any moment of a save leave a file without its check
+// once its ".bak" has one: a file whose check is missing beside a ".bak" that its own check
+// accepts lost its check, and is damaged too (unless it is one of the contents the ".bak"'s
+// check accepts).
 //
 // One line per accepted contents: "<length> <crc32 as 8 hexadecimal digits>". A replacement
 // writes the check of the new contents together with that of the contents it replaces before
@@ -36,12 +40,14 @@ enum class FileCheck {
     Sound,       // the file is one of the contents its check accepts
     Mismatch,    // the file is not what was written: damaged
     Unreadable,  // a check lies beside the file but is none (emptied, garbage, unreadable): damaged
+    Lost,        // no check lies beside the file, but its ".bak" has a sound one: damaged
 };
 
-// Compares the file with its check. A missing file gives Unchecked.
+// Compares the file with its check (or, without one, with that of its ".bak"). A missing file
+// gives Unchecked. The file is read only when its size is one its check accepts.
 FileCheck verify_file_check(std::string_view path);
 
-// Whether a check result says the file is damaged (Mismatch or Unreadable).
+// Whether a check result says the file is damaged (Mismatch, Unreadable or Lost).
 bool is_damaged(FileCheck check);
 
 // Why a damaged check result says so, for the messages that tell of it.
@@ -67,10 +73,11 @@ std::optional<std::vector<CheckEntry>> read_check_entries(std::string_view check
 bool check_present(std::string_view check_file);
 // The entry that stands for the file as it is now: that of its bytes when its check accepts
 // them (or it has none), else its check's first (a damaged file stays unaccepted); nothing
-// when the file is missing or cannot be read, or its check is there but none (no entry of
-// its bytes may then be accepted).
+// when the file is missing or cannot be read, or its check is there but none or lost (no
+// entry of its bytes may then be accepted).
 std::optional<CheckEntry> current_entry(std::string_view path);
-// Writes a check file safely (temporary file, sync, rename; no ".bak" of its own).
+// Writes a check file safely (temporary file, sync, rename; no ".bak" of its own). A folder in
+// its place is kept aside first, as "<check>.broken" (kept_aside.h).
 bool write_check_entries(std::string_view check_file, const std::vector<CheckEntry>& entries);
 
 }  // namespace detail

@@ -367,6 +367,43 @@ std::optional<std::vector<std::uint8_t>> read_file(std::string_view path) {
     return bytes;
 }
 
+std::optional<std::vector<std::uint8_t>> read_small_file(std::string_view path, std::size_t limit) {
+    const std::string system_path = to_system_path(path);
+    // Opening a pipe for reading would wait for a writer: it opens without waiting, and is
+    // refused once it is seen to be no regular file.
+    const int fd = retry_on_interrupt(
+        [&] { return ::open(system_path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); });
+    if (fd < 0) {
+        set_last_error(errno);
+        return std::nullopt;
+    }
+    int error = 0;
+    std::vector<std::uint8_t> bytes(limit + 1);
+    std::size_t used = 0;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        error = errno;
+    } else if (!S_ISREG(info.st_mode)) {
+        error = EINVAL;
+    } else {
+        // The file may grow while it is read: one byte past the limit tells that it is too large.
+        while (used < bytes.size()) {
+            const ssize_t got = retry_on_interrupt([&] { return ::read(fd, bytes.data() + used, bytes.size() - used); });
+            if (got < 0) error = errno;
+            if (got <= 0) break;
+            used += static_cast<std::size_t>(got);
+        }
+        if (error == 0 && used > limit) error = EFBIG;
+    }
+    ::close(fd);
+    if (error != 0) {
+        set_last_error(error);
+        return std::nullopt;
+    }
+    bytes.resize(used);
+    return bytes;
+}
+
 // ---------------------------------------------------------------------------------------------
 // MappedFile
 

@@ -115,6 +115,8 @@ enum class Backup { Replace, Keep };
 // ".bak", nor one without a check when the ".bak" there has a sound one: that ".bak" stays.
 enum class Check { None, Write };
 
+class RunBackups;
+
 // Safe replacement of a whole file: the bytes go to a temporary file in the same folder,
 // which is flushed and synced, the old file (if any) becomes "<path>.bak", and the temporary
 // file is renamed over the path. On any failure the old file is left as it was and false
@@ -123,11 +125,18 @@ bool write_file_atomic(std::string_view path, const void* data, std::size_t size
                        Check check = Check::None);
 bool write_file_atomic(std::string_view path, std::string_view bytes, Backup backup = Backup::Replace,
                        Check check = Check::None);
+// The same for a file saved more than once in a run, whose ".bak" `backups` keeps
+// (run_backups.h). On failure `failed_path`, when given, names what could not be written: the
+// file, its ".bak" or one of their checks.
+bool write_file_atomic(std::string_view path, std::string_view bytes, RunBackups& backups, Check check,
+                       std::string* failed_path = nullptr);
 
 // The same, for writers that produce their output piece by piece.
 class AtomicFileWriter {
 public:
     explicit AtomicFileWriter(std::string path, Backup backup = Backup::Replace, Check check = Check::None);
+    // The ".bak" as `backups` keeps it for the run (run_backups.h), which learns of the save.
+    AtomicFileWriter(std::string path, RunBackups& backups, Check check);
     ~AtomicFileWriter();            // abandons the temporary file unless committed
     AtomicFileWriter(const AtomicFileWriter&) = delete;
     AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
@@ -137,24 +146,31 @@ public:
     bool commit();                  // flush, sync, keep ".bak", rename; false leaves the old file
     void abandon();
     const std::string& path() const { return path_; }
+    // After a failure: the system path that could not be written (the file, its ".bak", or one
+    // of their checks).
+    const std::string& failed_path() const { return failed_path_; }
 
 private:
     // A close signal that would end the program meanwhile waits until this is called.
     void end_replacement();
 
-    // Whether the file there now may become the ".bak": not when its check says it is damaged,
-    // nor when it has no check while the ".bak" has a sound one (that ".bak" then stays).
-    static bool old_file_may_become_backup(const std::string& system_path, const std::string& backup_path);
+    // Whether the file there now may become the ".bak": not when its check says it is damaged
+    // (a lost check too: the ".bak" then stays).
+    static bool old_file_may_become_backup(const std::string& system_path);
     // Writes the checks that accept both the old and the new contents (file_check.h), and
     // that of the ".bak" when the old file becomes it.
     bool write_checks(const std::string& system_path, const std::string& backup_path, bool old_exists,
                       bool replace_backup);
+    // Drops the temporary file and fails with the error, naming what could not be written.
+    bool give_up(int error, const std::string& failed_path);
 
     std::string path_;
     std::string temp_path_;
     File file_;
     Backup backup_ = Backup::Replace;
     Check check_ = Check::None;
+    RunBackups* run_backups_ = nullptr;
+    std::string failed_path_;
     std::uint64_t written_size_ = 0;
     std::uint32_t written_crc_ = 0;
     // Between the temporary file's making and its rename or removal.
@@ -171,6 +187,12 @@ int remove_stale_temporaries(std::string_view folder, int depth = 0);
 
 // Reads a whole file. nothing on failure.
 std::optional<std::vector<std::uint8_t>> read_file(std::string_view path);
+
+// Reads a whole regular file of at most `limit` bytes, reading no more than one byte past the
+// limit: nothing when it is missing or cannot be read, is no regular file (last_error()
+// EINVAL: a folder, a pipe or a device, which is never waited on) or is larger (EFBIG). For
+// small files of the program's own, whose size a stranger may have set.
+std::optional<std::vector<std::uint8_t>> read_small_file(std::string_view path, std::size_t limit);
 
 // A read-only memory mapping of a whole file.
 class MappedFile {

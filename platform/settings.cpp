@@ -389,8 +389,7 @@ SettingsStore::SettingsStore(std::string file) : file_(std::move(file)) {
                         ") and could not be copied aside (" + error_text(last_error()) + "); " + used + " are used.";
     } else if (!save()) {
         load_warning_ = "The settings file \"" + file_ + "\" is damaged (" + problem + "); it was copied to \"" +
-                        broken + "\" but could not be rewritten (" + error_text(last_error()) + "); " + used +
-                        " are used.";
+                        broken + "\" but could not be rewritten (" + save_problem_ + "); " + used + " are used.";
     } else {
         load_warning_ = "The settings file \"" + file_ + "\" is damaged (" + problem + "); it was copied to \"" +
                         broken + "\" and rewritten with " + used + ".";
@@ -539,9 +538,14 @@ bool SettingsStore::save() {
         for (const auto& [folded_name, named] : entry.values) append_value(text, named.first, named.second);
     }
     const std::string folder = posix::parent_folder(to_system_path(file_));
-    if (!make_directories(folder)) return false;
-    if (!write_file_atomic(file_, text, backup_made_ ? Backup::Keep : Backup::Replace, Check::Write)) return false;
-    backup_made_ = true;
+    std::string failed_path = folder;
+    if (!make_directories(folder) || !write_file_atomic(file_, text, backups_, Check::Write, &failed_path)) {
+        const int error = last_error();
+        save_problem_ = error_text(error, failed_path);
+        set_last_error(error);
+        return false;
+    }
+    save_problem_.clear();
     unsaved_ = false;
     return true;
 }

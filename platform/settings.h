@@ -2,8 +2,8 @@
 // The settings store that takes the place of the registry: typed values under key paths
 // such as "SOFTWARE\\Company\\Product\\Sub", kept in one text file that is rewritten safely
 // (write_file_atomic) after every change, or once for the changes of a batch, with its check
-// beside it (file_check.h). The file's ".bak" is the file as it was before the store first
-// wrote it: the previous run's settings.
+// beside it (file_check.h). The file's ".bak" is the file as the store found it
+// (run_backups.h): the previous run's settings.
 // A damaged file never fails the program: its damaged lines are skipped and reported through
 // the warning text, every readable value is kept, the file as it was is copied to
 // "<file>.broken" (or the next free ".broken.2", ".broken.3"... when an earlier damaged copy
@@ -11,7 +11,8 @@
 // (cut at a line end, a flipped letter in a name: lines that still read) is copied aside the
 // same way and rewritten with the settings of its ".bak" when that is sound, else with its
 // own readable values. A file written without a check (by an older version) is read as it
-// is. A file that cannot be read at all is
+// is, unless its ".bak" has a sound check: then it lost its own, and is damaged like one its
+// check refuses. A file that cannot be read at all is
 // moved aside the same way and the store starts empty. A missing file whose ".bak" is there
 // (a save cut short where the file system has no hard links) is read from the ".bak" and
 // written anew, and the warning text says so.
@@ -37,6 +38,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/run_backups.h"
 
 namespace platform {
 
@@ -64,6 +67,9 @@ public:
 
     const std::string& file() const { return file_; }
     const std::string& load_warning() const { return load_warning_; }
+    // Why the last write of the file failed, with the path that could not be written (the
+    // file, its ".bak", one of their checks, or its folder); empty after one that worked.
+    const std::string& save_problem() const { return save_problem_; }
 
     // Key paths compare ignoring ASCII case and the kind of separator; value names ignore case.
     bool key_exists(std::string_view key) const;
@@ -95,8 +101,9 @@ private:
     std::string load_warning_;
     int batch_depth_ = 0;
     bool unsaved_ = false;
-    // The first write of the store has made the ".bak"; later ones keep it.
-    bool backup_made_ = false;
+    std::string save_problem_;
+    // The ".bak" stays the file as the store found it.
+    RunBackups backups_;
     // folded key path -> (folded value name -> (name as written, value)), plus each key's spelling
     struct Key {
         std::string spelling;

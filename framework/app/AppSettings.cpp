@@ -227,7 +227,9 @@ void LumoAppBase::NoteSettingsSaved(bool written)
         return;
     settingsFailureTold_ = true;
     const std::string& file = GetSettingsStore().file();
-    const std::string reason = platform::error_text(platform::last_error());
+    const std::string error = platform::error_text(platform::last_error());
+    const std::string& problem = GetSettingsStore().save_problem();
+    const std::string reason = problem.empty() ? error : problem;
     platform::tell_user(productName, "The settings file \"" + file + "\" could not be saved (" + reason + ").\n\n" +
                                          (platform::exists(file) ? "The previous file was kept, and the game goes on."
                                                                  : "The settings are not kept after the game ends."));

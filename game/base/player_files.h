@@ -20,8 +20,9 @@
 // its place when that reads sound; what the damaged file gave before the damage stays
 // otherwise (or, for a reader that asks, what its kept copy still reads, check or not). The
 // player is told in a box each time. A file without a check is read as it is (older versions
-// wrote none); its next save keeps the ".bak" when that has a sound check (atomic replacement,
-// platform/files.h). A file that cannot be saved is told once, until a save of it works again.
+// wrote none), unless its ".bak" has a sound one: then it lost its check and is damaged too
+// (platform/file_check.h). A file that cannot be saved is told once, with the path that could
+// not be written, until a save of it works again.
 #include <functional>
 #include <set>
 #include <string>

@@ -119,10 +119,13 @@ struct UserList::State {
     }
 
     // The folder of the player the last-user file names, among the folders the list does not
-    // name: the player chosen last is the one whose files the game wrote after that choice, so
-    // the one such folder (written since the last-user file was) is that player's. Empty when
-    // the file names nobody, a listed player, or no single folder fits.
+    // name (the caller knows the name is no listed player's). A single such folder is theirs,
+    // whatever its times: a player chosen and gone before any save of theirs still left it.
+    // Among more, the player chosen last is the one whose files the game wrote after that
+    // choice, so the one such folder written since the last-user file was is that player's.
+    // Empty when no single folder fits.
     std::string folder_of_last_user(const std::vector<std::string>& unlisted) {
+        if (unlisted.size() == 1) return unlisted.front();
         const std::string last_file = paths.last_user_file_path();
         const auto chosen = last_file.empty() ? std::nullopt : platform::file_info(last_file);
         if (!chosen) return std::string();

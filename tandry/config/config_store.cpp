@@ -167,6 +167,7 @@ bool ConfigStore::load(const std::string& file_name) {
     loaded_path_ = readable_path(file_name);
     if (platform::to_system_path(loaded_path_) == refused_target_) refused_target_.clear();  // looked at afresh
     changed_ = true;  // until the file is read whole, the store is not what the file holds
+    backups_ = platform::RunBackups();  // the ".bak" as this load finds it
     damage_.clear();
     damaged_copy_kept_.clear();
     restored_from_backup_ = false;
@@ -218,6 +219,7 @@ void ConfigStore::reset() {
     loaded_path_.clear();
     refused_target_.clear();
     changed_ = false;
+    backups_ = platform::RunBackups();
     for (BasicConfigValue* value : values_) value->forget();
 }
 
@@ -294,9 +296,10 @@ bool ConfigStore::save(const std::string& file_name) {
         error_log.default_stream() << "Configuration '" << target << "': " << skipped.more
                                    << " more names cannot stand in it and are not saved" << std::endl;
     }
-    if (!platform::write_file_atomic(target, text, platform::Backup::Replace, check_)) {
-        save_problem_ = platform::error_text(platform::last_error());
-        error_log.default_stream() << "Configuration '" << target << "' was not saved" << std::endl;
+    std::string failed_path;
+    if (!platform::write_file_atomic(target, text, backups_, check_, &failed_path)) {
+        save_problem_ = platform::error_text(platform::last_error(), failed_path);
+        error_log.default_stream() << "Configuration '" << target << "' was not saved: " << save_problem_ << std::endl;
         return false;
     }
     changed_ = false;

@@ -10,7 +10,9 @@
 // check says is damaged, is moved aside as ".broken" (foundation/broken_file.h) when it is
 // read, and its ".bak" is read in its place when that is sound; a missing copy whose ".bak"
 // is there (a save cut short where the file system has no hard links) is read from the
-// ".bak". Either way the store counts as changed so that the copy is written again. Values
+// ".bak". Either way the store counts as changed so that the copy is written again. However
+// often the store saves the copy, its ".bak" stays the copy as the last load found it
+// (platform/run_backups.h). Values
 // are held in a tree by element path, so reading and writing a file take time in proportion
 // to its size.
 #include <cstddef>
@@ -22,6 +24,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/run_backups.h"
 #include "tandry/config/config_attribute.h"
 #include "tandry/xml/path_tree.h"
 
@@ -62,7 +65,8 @@ public:
     const std::string& damaged_copy_kept() const { return damaged_copy_kept_; }
     // Whether the last load read the damaged copy's ".bak" in its place.
     bool restored_from_backup() const { return restored_from_backup_; }
-    // Why the last save failed; empty after one that worked.
+    // Why the last save failed, with the path that could not be written; empty after one that
+    // worked.
     const std::string& save_problem() const { return save_problem_; }
     // Whether the store holds what its file does not: a value was set to another text or
     // added since the last load or save, or the last load failed.
@@ -71,8 +75,8 @@ public:
     void register_value(BasicConfigValue* value) { values_.push_back(value); }
     // Every registered value's load, in registration order; true when any stored its default.
     bool load_values();
-    // Back to a store that read nothing: no elements, no file, and its values as they were
-    // before their first load.
+    // Back to a store that read nothing: no elements, no file, no save made, and its values as
+    // they were before their first load.
     void reset();
 
     bool contains(std::string_view key) const { return find_value(key) != nullptr; }
@@ -136,6 +140,7 @@ private:
     bool restored_from_backup_ = false;
     bool changed_ = false;
     platform::Check check_ = platform::Check::None;
+    platform::RunBackups backups_;
 };
 
 // The two stores of the process: the application configuration and the user's. Both start

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -564,6 +565,50 @@ TEST(ReadFileTest, ReadsEverythingEvenWhenTheSizeIsUnknown) {
     ASSERT_TRUE(status);
     std::string text(status->begin(), status->end());
     EXPECT_NE(text.find("TracerPid:"), std::string::npos);
+}
+
+// A small file of the program's own is read only while it is one: no more than one byte past
+// the limit is read, and nothing but a regular file, so no pipe or device is waited on.
+TEST(ReadFileTest, SmallFilesAreReadWithinTheirLimitAndOnlyFromRegularFiles) {
+    test_support::TempFolder temp;
+    temp.write("small", "12 0000abcd\n");
+    temp.write("at limit", std::string(16, 'x'));
+    temp.write("one past", std::string(17, 'x'));
+    temp.write("empty", "");
+    temp.make_folder("folder");
+    ASSERT_EQ(::mkfifo(temp.file("pipe").c_str(), 0600), 0);
+    // Two gibibytes that take no room: a file this size is refused unread.
+    temp.write("huge", "");
+    std::filesystem::resize_file(temp.file("huge"), std::uintmax_t{2} << 30);
+    std::filesystem::create_symlink("/dev/zero", temp.file("link to a device"));
+    std::filesystem::create_symlink(temp.file("small"), temp.file("link to a file"));
+    const struct {
+        const char* name;
+        std::optional<std::string> bytes;
+        int error;
+    } cases[] = {
+        {"small", "12 0000abcd\n", 0},
+        {"at limit", std::string(16, 'x'), 0},
+        {"empty", "", 0},
+        {"link to a file", "12 0000abcd\n", 0},
+        {"one past", std::nullopt, EFBIG},
+        {"huge", std::nullopt, EFBIG},
+        {"folder", std::nullopt, EINVAL},
+        {"pipe", std::nullopt, EINVAL},
+        {"link to a device", std::nullopt, EINVAL},
+        {"missing", std::nullopt, ENOENT},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto read = platform::read_small_file(temp.file(c.name), 16);
+        if (c.bytes) {
+            ASSERT_TRUE(read);
+            EXPECT_EQ(std::string(read->begin(), read->end()), *c.bytes);
+        } else {
+            EXPECT_FALSE(read);
+            EXPECT_EQ(platform::last_error(), c.error);
+        }
+    }
 }
 
 TEST(MappedFileTest, MapsContentAndEmptyFiles) {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/error.h"
+#include "tests/support/check_damage.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/scoped_env.h"
@@ -305,9 +306,11 @@ TEST(SettingsTest, ASecondDamagedFileNeverOverwritesTheFirstDamagedCopy) {
     const std::string second = "[Key]\n\"Good\"=dword:00000003\nsecond damage\n";
     temp.write("settings.ini", first);
     EXPECT_NE(SettingsStore(file).load_warning().find(file + ".broken\""), std::string::npos);
-    // Written by hand again, without the check the store wrote beside it.
+    // Written by hand again, without the checks the store wrote beside it and its ".bak" (with
+    // the ".bak"'s check left, the file would have lost its check: see below).
     temp.write("settings.ini", second);
     std::filesystem::remove(file + ".check");
+    std::filesystem::remove(file + ".bak.check");
     const SettingsStore store(file);
     EXPECT_NE(store.load_warning().find(file + ".broken.2\""), std::string::npos) << store.load_warning();
     EXPECT_EQ(store.get_dword("Key", "Good"), 3u);
@@ -325,20 +328,30 @@ TEST(SettingsTest, ASecondDamagedFileNeverOverwritesTheFirstDamagedCopy) {
 
 // The file is written with its check: damage whose lines still read (a cut at a line end, a
 // flip inside a name, a file emptied) is told, the file kept aside, and the settings of its
-// ".bak" (the run before) used and written back. A file without a check is read as it is.
+// ".bak" (the run before) used and written back; so is a file whose check is a folder, or
+// missing while its ".bak" has a sound one. A file without a check beside it or its ".bak"
+// is read as it is.
 TEST(SettingsTest, AFileThatFailsItsCheckIsKeptAsideAndItsBackupRead) {
+    using test_support::check_kept;
     const struct {
         const char* what;
         std::function<std::string(const std::string&)> damage;
+        std::function<void(const std::string& check)> damage_check;
     } cases[] = {
-        {"cut at a line end", [](const std::string& text) { return text.substr(0, text.find("\"MusicVolume\"")); }},
-        {"emptied", [](const std::string&) { return std::string(); }},
+        {"cut at a line end", [](const std::string& text) { return text.substr(0, text.find("\"MusicVolume\"")); },
+         check_kept},
+        {"emptied", [](const std::string&) { return std::string(); }, check_kept},
         {"a flip inside a name",
          [](const std::string& text) {
              std::string flipped = text;
              flipped[flipped.find("FullScreen")] ^= 0x04;  // "BullScreen"
              return flipped;
-         }},
+         },
+         check_kept},
+        {"a name changed, its check removed",
+         [](const std::string& text) { return test_support::first_letter_changed(text, "FullScreen", 'V'); },
+         test_support::check_removed},
+        {"its check a folder", test_support::same_text, test_support::folder_in_place},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -356,19 +369,23 @@ TEST(SettingsTest, AFileThatFailsItsCheckIsKeptAsideAndItsBackupRead) {
         const std::string sound_backup = temp.read("settings.ini.bak");
         const std::string damaged = c.damage(temp.read("settings.ini"));
         temp.write("settings.ini", damaged);
+        c.damage_check(file + ".check");
         {
             SettingsStore store(file);
             EXPECT_NE(store.load_warning().find("check"), std::string::npos) << store.load_warning();
-            EXPECT_NE(store.load_warning().find(file + ".broken\""), std::string::npos) << store.load_warning();
+            EXPECT_NE(store.load_warning().find(file + ".broken\" and rewritten"), std::string::npos)
+                << store.load_warning();
             EXPECT_NE(store.load_warning().find(file + ".bak\""), std::string::npos) << store.load_warning();
             EXPECT_EQ(store.get_dword(kKey, "FullScreen"), 1u);
             EXPECT_EQ(store.get_dword(kKey, "MusicVolume"), 40u) << "the settings of the run before";
             EXPECT_EQ(temp.read("settings.ini.broken"), damaged);
             EXPECT_EQ(temp.read("settings.ini.bak"), sound_backup) << "the sound .bak stays";
+            ASSERT_TRUE(store.set_dword(kKey, "MusicVolume", 50)) << store.save_problem();
+            EXPECT_EQ(temp.read("settings.ini.bak"), sound_backup) << "through the run";
         }
         const SettingsStore again(file);
         EXPECT_TRUE(again.load_warning().empty()) << again.load_warning();
-        EXPECT_EQ(again.get_dword(kKey, "MusicVolume"), 40u);
+        EXPECT_EQ(again.get_dword(kKey, "MusicVolume"), 50u);
     }
 
     // Without its check (written by an older version), the same flip reads as it is.

@@ -1,9 +1,9 @@
 // The players' files whose check is damaged or gone as well as their bytes: the saved game, the
 // high scores, the user list and a user's profile, each with a flipped bit, and its check
-// emptied, overwritten with random bytes, or removed. A check that is there but is none is
-// damage: told, the file kept aside, its ".bak" read in its place. A file without a check is
-// read as it is (the files of older versions have none), but the next save never makes it the
-// ".bak" in place of one that its check accepts.
+// emptied, overwritten with random bytes, removed, or a folder in its place. A check that is
+// there but is none is damage: told, the file kept aside, its ".bak" read in its place; so is a
+// check missing beside a ".bak" whose own check is sound. A file without a check beside it or
+// its ".bak" is read as it is (the files of older versions have none).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -21,6 +21,7 @@
 #include "platform/file_check.h"
 #include "platform/message_box.h"
 #include "tests/game/app/game_world_fixtures.h"
+#include "tests/support/check_damage.h"
 #include "tests/support/recorded_message_boxes.h"
 #include "tests/support/temp_folder.h"
 
@@ -131,15 +132,18 @@ void fill_with_random_bytes(const std::string& path) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
-TEST_F(DamagedCheckTest, ADamagedCheckIsToldAndAMissingOneNeverPushesOutTheSoundBackup) {
+// A check that is none, a folder in its place, or a check missing while the ".bak" has a sound
+// one: the file is told as damaged, kept aside, and its ".bak" read in its place; the next save
+// works and never makes the damaged file the ".bak".
+TEST_F(DamagedCheckTest, ADamagedOrLostCheckIsToldAndTheNextSaveWorks) {
     const struct {
         const char* what;
         std::function<void(const std::string& check)> apply;
-        bool damaged;  // a check lies there, but it is none
     } variants[] = {
-        {"check emptied", [](const std::string& check) { std::filesystem::resize_file(check, 0); }, true},
-        {"check filled with random bytes", fill_with_random_bytes, true},
-        {"check removed", [](const std::string& check) { std::filesystem::remove(check); }, false},
+        {"check emptied", [](const std::string& check) { std::filesystem::resize_file(check, 0); }},
+        {"check filled with random bytes", fill_with_random_bytes},
+        {"check removed", test_support::check_removed},
+        {"check a folder", test_support::folder_in_place},
     };
     const Kind kinds[] = {saved_game(), high_scores(), user_list(), profile()};
     for (const Kind& kind : kinds) {
@@ -165,26 +169,64 @@ TEST_F(DamagedCheckTest, ADamagedCheckIsToldAndAMissingOneNeverPushesOutTheSound
             platform::clear_shown_message_boxes();
 
             const std::string read = kind.load();
-            if (variant.damaged) {
-                EXPECT_EQ(read, first) << "the .bak is read in its place";
-                ASSERT_EQ(platform::shown_message_boxes().size(), 1u);
-                const std::string told = platform::shown_message_boxes()[0].text;
-                EXPECT_NE(told.find(".broken"), std::string::npos) << told;
-                EXPECT_EQ(root_.read(kind.file + ".broken"), damaged) << "kept aside as it was";
-            } else {
-                EXPECT_TRUE(platform::shown_message_boxes().empty()) << "read as a file of an older version";
-            }
+            EXPECT_EQ(read, first) << "the .bak is read in its place";
+            ASSERT_EQ(platform::shown_message_boxes().size(), 1u);
+            const std::string told = platform::shown_message_boxes()[0].text;
+            EXPECT_NE(told.find(".broken"), std::string::npos) << told;
+            EXPECT_EQ(root_.read(kind.file + ".broken"), damaged) << "kept aside as it was";
 
-            // The save at the end of the run.
+            // The save at the end of the run, and the next run.
+            platform::clear_shown_message_boxes();
             kind.save(3);
+            EXPECT_TRUE(platform::shown_message_boxes().empty())
+                << platform::shown_message_boxes()[0].text;
             EXPECT_EQ(platform::verify_file_check(file), FileCheck::Sound);
             EXPECT_EQ(platform::verify_file_check(file + ".bak"), FileCheck::Sound);
             EXPECT_NE(root_.read(kind.file + ".bak"), damaged) << "the damaged file never becomes the .bak";
-            if (!variant.damaged) {
-                EXPECT_EQ(root_.read(kind.file + ".bak"), sound_backup) << "the sound .bak stays";
-            }
+            EXPECT_EQ(root_.read(kind.file + ".bak"), sound_backup) << "the sound .bak stays";
+            EXPECT_NE(kind.load(), first) << "the next run reads the file, not its .bak";
+            EXPECT_TRUE(platform::shown_message_boxes().empty());
         }
     }
+}
+
+// A files from before checks, with no check beside it or its ".bak", is read as it is.
+TEST_F(DamagedCheckTest, AFileFromBeforeChecksIsReadAsItIs) {
+    const Kind kinds[] = {saved_game(), high_scores(), user_list(), profile()};
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        std::filesystem::remove_all(root_.file("profiles"));
+        slot_.reset();
+        const std::string file = path(kind);
+        kind.save(1);
+        kind.save(2);
+        const std::string second = kind.load();
+        std::filesystem::remove(file + ".check");
+        std::filesystem::remove(file + ".bak.check");
+        platform::clear_shown_message_boxes();
+        EXPECT_EQ(kind.load(), second);
+        EXPECT_TRUE(platform::shown_message_boxes().empty());
+    }
+}
+
+// A save that fails is told with the path that could not be written: here the check, a folder
+// that cannot be kept aside since every name for it is taken.
+TEST_F(DamagedCheckTest, AFailedSaveNamesThePathThatCouldNotBeWritten) {
+    const Kind kind = profile();
+    kind.save(1);
+    const std::string check = path(kind) + ".check";
+    std::filesystem::remove(check);
+    std::filesystem::create_directory(check);
+    std::filesystem::create_directory(check + ".broken");
+    for (int n = 2; n <= 1000; ++n) std::filesystem::create_directory(check + ".broken." + std::to_string(n));
+    platform::clear_shown_message_boxes();
+
+    UserList users(paths_);
+    User ann("Ann", "0");
+    EXPECT_FALSE(users.save_user(ann));
+    ASSERT_EQ(platform::shown_message_boxes().size(), 1u);
+    const std::string told = platform::shown_message_boxes()[0].text;
+    EXPECT_NE(told.find("'" + check + "'"), std::string::npos) << told;
 }
 
 }  // namespace

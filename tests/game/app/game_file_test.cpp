@@ -182,9 +182,10 @@ TEST_F(GameFileTest, OlderVersionsLoad) {
         SCOPED_TRACE(c.version);
         SmallGame old;
         old.version = c.version;
-        // As an older version wrote it: without a check.
+        // As an older version wrote it: without a check beside it or its .bak.
         write_file(file(), old.bytes());
         std::remove((file() + ".check").c_str());
+        std::remove((file() + ".bak.check").c_str());
         ASSERT_TRUE(slot().load("adventure"));
         EXPECT_EQ(slot().game()->money_earned(), c.earned) << "version 0: money earned = money";
         EXPECT_EQ(slot().game()->bug_item_total("lost_key"), c.total) << "before version 2: no totals";

@@ -73,9 +73,10 @@ TEST_F(HighScoresTest, TheFileIsReadAsStoredAndWrittenByteForByte) {
     EXPECT_EQ(scores(), table_bytes(stored));
 
     // The marker -2 announces the real count. Written by hand, as an older version would:
-    // without a check.
+    // without a check beside it or its .bak.
     root_.write("profiles/adventure.hs", stream_header() + int32(-2) + int32(1) + row_bytes({"Ann", 5, 10, false}));
     std::filesystem::remove(root_.file("profiles/adventure.hs.check"));
+    std::filesystem::remove(root_.file("profiles/adventure.hs.bak.check"));
     EXPECT_EQ(load().entries(), (Rows{{"Ann", 5, 10, false}}));
 }
 

@@ -394,7 +394,8 @@ TEST_F(UserListTest, PlayersSurviveADamagedListAcrossTwoStarts) {
 
 // A lost list is rebuilt from the folders; the last-user file names the player chosen last,
 // whose folder is the one the game wrote to after that choice: that folder gets the name back.
-// Where no single folder was written since, no folder is known to be that player's.
+// Where no single folder was written since, no folder is known to be that player's. A single
+// unlisted folder is that player's whatever its times (chosen, then gone before a save).
 TEST_F(UserListTest, ARebuiltListGivesThePlayerTheLastUserFileNamesTheirName) {
     using Clock = std::filesystem::file_time_type::clock;
     const auto chosen = Clock::now() - std::chrono::hours(2);
@@ -402,13 +403,16 @@ TEST_F(UserListTest, ARebuiltListGivesThePlayerTheLastUserFileNamesTheirName) {
     const auto since = chosen + std::chrono::hours(1);
     const struct {
         const char* what;
+        std::vector<const char*> players;  // in the order of their folders
         bool ann_written_since;
         bool bo_written_since;
         Entries listed;
     } cases[] = {
-        {"Ann played after she was chosen", true, false, {{"ANN", "0"}, {"Player 1", "1"}}},
-        {"both folders written since", true, true, {{"Player 1", "0"}, {"Player 2", "1"}}},
-        {"neither folder written since", false, false, {{"Player 1", "0"}, {"Player 2", "1"}}},
+        {"Ann played after she was chosen", {"ANN", "Bo"}, true, false, {{"ANN", "0"}, {"Player 1", "1"}}},
+        {"both folders written since", {"ANN", "Bo"}, true, true, {{"Player 1", "0"}, {"Player 2", "1"}}},
+        {"neither folder written since", {"ANN", "Bo"}, false, false, {{"Player 1", "0"}, {"Player 2", "1"}}},
+        {"Ann alone, chosen and gone before a save", {"ANN"}, false, false, {{"ANN", "0"}}},
+        {"Ann alone, played after she was chosen", {"ANN"}, true, false, {{"ANN", "0"}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -416,7 +420,7 @@ TEST_F(UserListTest, ARebuiltListGivesThePlayerTheLastUserFileNamesTheirName) {
         DataPaths paths([folder = root.path()] { return folder; });
         {
             UserList users(paths);
-            for (const char* name : {"ANN", "Bo"}) ASSERT_TRUE(users.save_user(*users.create_user(name)));
+            for (const char* name : c.players) ASSERT_TRUE(users.save_user(*users.create_user(name)));
             ASSERT_TRUE(users.set_last_user("ANN"));
         }
         for (const char* name : {"users.id", "users.id.check", "users.id.bak", "users.id.bak.check"})
@@ -427,15 +431,19 @@ TEST_F(UserListTest, ARebuiltListGivesThePlayerTheLastUserFileNamesTheirName) {
                 std::filesystem::last_write_time(entry.path(), written_since ? since : before);
         };
         date_folder("0", c.ann_written_since);
-        date_folder("1", c.bo_written_since);
+        if (c.players.size() > 1) date_folder("1", c.bo_written_since);
         platform::clear_shown_message_boxes();
 
-        UserList users(paths);
-        EXPECT_EQ(users.entries(), c.listed);
-        ASSERT_EQ(box_texts().size(), 1u);
-        EXPECT_TRUE(has(box_texts()[0], "\"" + c.listed[0].first + "\", \"" + c.listed[1].first + "\""))
-            << box_texts()[0];
-        EXPECT_EQ(users.last_user(), "ANN");
+        std::string names;
+        for (const auto& [name, folder] : c.listed) names += (names.empty() ? "\"" : ", \"") + name + "\"";
+        for (const char* start : {"the start after the loss", "the next start"}) {
+            SCOPED_TRACE(start);
+            UserList users(paths);
+            EXPECT_EQ(users.entries(), c.listed);
+            EXPECT_EQ(users.last_user(), "ANN");
+        }
+        ASSERT_EQ(box_texts().size(), 1u) << "the rebuilt list is told once";
+        EXPECT_TRUE(has(box_texts()[0], names)) << box_texts()[0];
     }
 }
 

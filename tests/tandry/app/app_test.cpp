@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -320,36 +321,58 @@ TEST_F(InHouseApp, TheUsersOptionsFileIsToldWhenDamagedOrNotSaved) {
 }
 
 // The options file is written with its check: a flip inside a name reads as a document, but
-// not the one that was saved. It is told, kept aside, and the options of its ".bak" (the run
-// before) are used.
+// not the one that was saved; nor is a name changed by hand whose check was removed while the
+// ".bak" keeps its own. It is told, kept aside, and the options of its ".bak" (the run before)
+// are used; that ".bak" stays through the run's saves, at its start and at its end.
 TEST_F(InHouseApp, TheUsersOptionsFileThatFailsItsCheckIsToldAndItsBackupRead) {
-    test_support::RecordedMessageBoxes boxes;
-    start("");
-    option_music_volume().set(40);
-    option_full_screen().set(false);
-    app_.reset();
-    start("");
-    const std::string copy = writable_copy_path(app_->user_config_path());
-    option_music_volume().set(70);
-    app_.reset();
-    ASSERT_TRUE(platform::exists(copy + ".check"));
-    std::string damaged = temp_.read(copy);
-    damaged[damaged.find("full_screen")] ^= 0x04;  // "bull_screen"
-    std::ofstream(platform::to_system_path(copy), std::ios::binary | std::ios::trunc) << damaged;
+    const struct {
+        const char* what;
+        char letter;        // the first letter of "full_screen" becomes it
+        bool check_removed;
+    } cases[] = {
+        {"a flip inside a name", 'b', false},
+        {"a name changed by hand, its check removed", 'v', true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test_support::RecordedMessageBoxes boxes;
+        start("");
+        const std::string copy = writable_copy_path(app_->user_config_path());
+        for (const char* name : {"", ".check", ".bak", ".bak.check", ".broken"})
+            std::filesystem::remove(platform::to_system_path(copy + name));
+        option_music_volume().set(40);
+        option_full_screen().set(false);
+        app_.reset();
+        start("");
+        option_music_volume().set(70);
+        app_.reset();
+        ASSERT_TRUE(platform::exists(copy + ".check"));
+        const std::string sound_backup = temp_.read(copy + ".bak");
+        std::string damaged = temp_.read(copy);
+        damaged[damaged.find("full_screen")] = c.letter;
+        std::ofstream(platform::to_system_path(copy), std::ios::binary | std::ios::trunc) << damaged;
+        if (c.check_removed) std::filesystem::remove(platform::to_system_path(copy + ".check"));
 
-    platform::clear_shown_message_boxes();
-    start("");
-    ASSERT_EQ(platform::shown_message_boxes().size(), 1u);
-    const std::string told = platform::shown_message_boxes()[0].text;
-    EXPECT_NE(told.find("\"" + platform::to_system_path(copy) + "\" is damaged"), std::string::npos) << told;
-    EXPECT_NE(told.find(".broken\", and the options were read from its backup \"" + platform::to_system_path(copy) +
-                        ".bak\""),
-              std::string::npos)
-        << told;
-    EXPECT_EQ(temp_.read(copy + ".broken"), damaged);
-    EXPECT_EQ(option_music_volume().get(), 40) << "the options of the run before";
-    EXPECT_FALSE(option_full_screen().get());
-    app_.reset();
+        platform::clear_shown_message_boxes();
+        start("");
+        ASSERT_EQ(platform::shown_message_boxes().size(), 1u);
+        const std::string told = platform::shown_message_boxes()[0].text;
+        EXPECT_NE(told.find("\"" + platform::to_system_path(copy) + "\" is damaged"), std::string::npos) << told;
+        EXPECT_NE(told.find(".broken\", and the options were read from its backup \"" +
+                            platform::to_system_path(copy) + ".bak\""),
+                  std::string::npos)
+            << told;
+        EXPECT_EQ(temp_.read(copy + ".broken"), damaged);
+        EXPECT_EQ(option_music_volume().get(), 40) << "the options of the run before";
+        EXPECT_FALSE(option_full_screen().get());
+        // Saved again during the run, and at its end.
+        option_music_volume().set(55);
+        ASSERT_TRUE(user_config().save(app_->user_config_path()));
+        option_full_screen().set(true);
+        app_.reset();
+        EXPECT_EQ(temp_.read(copy + ".bak"), sound_backup) << "the last copy from before the run";
+        EXPECT_EQ(temp_.read(copy + ".broken"), damaged);
+    }
 }
 
 }  // namespace

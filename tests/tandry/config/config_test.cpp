@@ -13,12 +13,14 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/file_check.h"
 #include "tandry/config/config_store.h"
 #include "tandry/config/config_value.h"
 #include "tandry/config/config_values.h"
 #include "tandry/base/writable_copy.h"
 #include "tandry/xml/xml_value_map.h"
 #include "tests/support/allocation_watch.h"
+#include "tests/support/check_damage.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/temp_folder.h"
 #include "tests/tandry/support/tandry_test_support.h"
@@ -317,20 +319,28 @@ TEST(ConfigStore, ADamagedFileIsKeptAsBrokenBeforeItIsWrittenAgain) {
 
 // The options file is written with its check: damage that still reads as a document (a cut at
 // a line end, a flip inside a name) is told, the file kept aside, and its ".bak" read in its
-// place. A file written without a check (by an older version) is read as it is.
+// place; so is a file whose check is a folder, or missing while its ".bak" has a sound one.
+// The next saves work, and the sound ".bak" stays through the run. A file written without a
+// check beside it or its ".bak" (by an older version) is read as it is.
 TEST(ConfigStore, ACheckedFileThatFailsItsCheckIsKeptAsideAndItsBackupRead) {
+    using test_support::check_kept;
+    const auto flip_name = [](const std::string& text) {
+        std::string flipped = text;
+        flipped[flipped.find("full_screen")] ^= 0x04;  // "bull_screen"
+        return flipped;
+    };
     const struct {
         const char* what;
         std::function<std::string(const std::string&)> damage;
+        std::function<void(const std::string& check)> damage_check;
     } cases[] = {
-        {"cut at a line end", [](const std::string& text) { return text.substr(0, text.rfind("</root>")); }},
-        {"emptied", [](const std::string&) { return std::string(); }},
-        {"a flip inside a name",
-         [](const std::string& text) {
-             std::string flipped = text;
-             flipped[flipped.find("full_screen")] ^= 0x04;  // "bull_screen"
-             return flipped;
-         }},
+        {"cut at a line end", [](const std::string& text) { return text.substr(0, text.rfind("</root>")); }, check_kept},
+        {"emptied", [](const std::string&) { return std::string(); }, check_kept},
+        {"a flip inside a name", flip_name, check_kept},
+        {"a name changed, its check removed",
+         [](const std::string& text) { return test_support::first_letter_changed(text, "full_screen", 'v'); },
+         test_support::check_removed},
+        {"its check a folder", test_support::same_text, test_support::folder_in_place},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -338,17 +348,22 @@ TEST(ConfigStore, ACheckedFileThatFailsItsCheckIsKeptAsideAndItsBackupRead) {
         ScopedRoot root(temp.path());
         const std::string file = temp.file("user.cfg.xml");
         {
-            ConfigStore store(platform::Check::Write);
-            EXPECT_FALSE(store.load(file));
-            store.set_text("options/@music_volume", "40");
-            store.set_text("options/@full_screen", "0");
-            ASSERT_TRUE(store.save(file));
-            store.set_text("options/@music_volume", "60");
-            ASSERT_TRUE(store.save(file));
+            ConfigStore first_run(platform::Check::Write);
+            EXPECT_FALSE(first_run.load(file));
+            first_run.set_text("options/@music_volume", "40");
+            first_run.set_text("options/@full_screen", "0");
+            ASSERT_TRUE(first_run.save(file));
+        }
+        {
+            ConfigStore second_run(platform::Check::Write);
+            EXPECT_TRUE(second_run.load(file));
+            second_run.set_text("options/@music_volume", "60");
+            ASSERT_TRUE(second_run.save(file));
         }
         const std::string sound_backup = temp.read("user.cfg.xml.bak");
         const std::string damaged = c.damage(temp.read("user.cfg.xml"));
         temp.write("user.cfg.xml", damaged);
+        c.damage_check(file + ".check");
 
         ConfigStore store(platform::Check::Write);
         EXPECT_TRUE(store.load(file));
@@ -359,13 +374,16 @@ TEST(ConfigStore, ACheckedFileThatFailsItsCheckIsKeptAsideAndItsBackupRead) {
         EXPECT_EQ(store.text("options/@music_volume"), "40") << "the options of the run before";
         EXPECT_EQ(store.text("options/@full_screen"), "0");
         EXPECT_TRUE(store.changed()) << "the file itself is still to be written";
-        ASSERT_TRUE(store.save(file));
+        ASSERT_TRUE(store.save(file)) << store.save_problem();
         EXPECT_EQ(temp.read("user.cfg.xml.bak"), sound_backup) << "the sound .bak stays";
+        store.set_text("options/@music_volume", "50");
+        ASSERT_TRUE(store.save(file)) << store.save_problem();
+        EXPECT_EQ(temp.read("user.cfg.xml.bak"), sound_backup) << "a second save of the run keeps it too";
 
         ConfigStore again(platform::Check::Write);
         EXPECT_TRUE(again.load(file));
         EXPECT_TRUE(again.damage().empty()) << again.damage();
-        EXPECT_EQ(again.text("options/@music_volume"), "40");
+        EXPECT_EQ(again.text("options/@music_volume"), "50");
     }
 
     // Without its check, a file is read as it is.
@@ -380,6 +398,32 @@ TEST(ConfigStore, ACheckedFileThatFailsItsCheckIsKeptAsideAndItsBackupRead) {
     EXPECT_TRUE(unchecked.load(file));
     ASSERT_TRUE(unchecked.save(temp.file("app.cfg.xml")));
     EXPECT_FALSE(temp.exists("app.cfg.xml.check"));
+}
+
+// However often a run saves the options, their ".bak" is the file as the run found it; a file
+// the run made has none until the next run.
+TEST(ConfigStore, TheBackupIsTheFileAsTheRunFoundIt) {
+    test_support::TempFolder temp;
+    ScopedRoot root(temp.path());
+    const std::string file = temp.file("user.cfg.xml");
+    {
+        ConfigStore made(platform::Check::Write);
+        made.load(file);
+        for (const char* volume : {"10", "20", "30"}) {
+            made.set_text("options/@music_volume", volume);
+            ASSERT_TRUE(made.save(file));
+        }
+        EXPECT_FALSE(temp.exists("user.cfg.xml.bak"));
+    }
+    const std::string found = temp.read("user.cfg.xml");
+    ConfigStore store(platform::Check::Write);
+    ASSERT_TRUE(store.load(file));
+    for (const char* volume : {"40", "50"}) {
+        store.set_text("options/@music_volume", volume);
+        ASSERT_TRUE(store.save(file));
+        EXPECT_EQ(temp.read("user.cfg.xml.bak"), found);
+        EXPECT_EQ(platform::verify_file_check(file + ".bak"), platform::FileCheck::Sound);
+    }
 }
 
 TEST(ConfigStore, AFailedSaveLeavesTheOldFile) {
@@ -399,6 +443,7 @@ TEST(ConfigStore, AFailedSaveLeavesTheOldFile) {
     temp.make_folder("c.cfg.xml.bak/blocker");  // the old file cannot become the backup
     EXPECT_FALSE(store.save(file));
     EXPECT_EQ(temp.read("c.cfg.xml"), "<root><a v=\"old\"/></root>");
+    EXPECT_NE(store.save_problem().find("'" + file + ".bak'"), std::string::npos) << store.save_problem();
 
     if (::geteuid() != 0) {  // permissions do not stop the superuser
         std::filesystem::remove_all(temp.file("c.cfg.xml.bak"));
