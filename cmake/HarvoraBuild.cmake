@@ -60,6 +60,9 @@ macro(harvora_find_dependencies)
   endif()
 endmacro()
 
+# -Wall brings -Wuninitialized and -Wmaybe-uninitialized, which the test scripts' warnings as
+# errors make errors: at -O3 (scripts/release-tests.sh) GCC follows values across inlined calls
+# and finds reads of values never set. No target or file turns them off.
 function(harvora_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
 endfunction()

@@ -23,6 +23,9 @@ struct IntCase {
     int value;
 };
 
+// A case prints as its text and value, not byte by byte (its padding is never set).
+void PrintTo(const IntCase& c, std::ostream* os) { *os << '"' << c.text << "\" -> " << c.value; }
+
 class QuestCommandInt : public ::testing::TestWithParam<IntCase> {};
 
 TEST_P(QuestCommandInt, ReadsSignAndLeadingDigitsAndSaturates) {
