@@ -99,6 +99,10 @@ struct ActionCase {
     bool start_done = false;
 };
 
+// A case prints as its label, not byte by byte (its padding and its strings' unused bytes
+// are never set).
+void PrintTo(const ActionCase& c, std::ostream* os) { *os << c.label; }
+
 class BuiltinAction : public ::testing::TestWithParam<ActionCase> {};
 
 TEST_P(BuiltinAction, TellsTheListenerAndChangesTheQuest) {
@@ -239,6 +243,10 @@ struct StatusCase {
     std::map<std::string, std::string> params;
     bool result;
 };
+
+// A case prints as its label, not byte by byte (its padding and its strings' unused bytes
+// are never set).
+void PrintTo(const StatusCase& c, std::ostream* os) { *os << c.label; }
 
 class QuestStatusCondition : public ::testing::TestWithParam<StatusCase> {};
 
