@@ -253,8 +253,9 @@ endfunction()
 
 # harvora_bench(<name> SOURCES file... LIBS target...)
 # Benchmarks measure optimised code, so they are programs only in an optimised build without
-# sanitizers. Elsewhere their sources are only compiled, by the target harvora_bench_compile
-# (not part of the default build), so a change that breaks them is still seen.
+# sanitizers, where each also runs once as a test entry (harvora_bench_smoke). Elsewhere their
+# sources are only compiled, by the target harvora_bench_compile (not part of the default
+# build).
 function(harvora_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   if(HARVORA_SANITIZE OR NOT CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo|MinSizeRel)$")
