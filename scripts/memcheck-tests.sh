@@ -46,9 +46,13 @@ trap 'rm -rf "$test_tmp"' EXIT
 # One script per entry, <entry>.sh, from CTest's own description of the entries.
 ctest --test-dir "$build" --show-only=json-v1 -R "$regex" | python3 -c '
 import json, shlex, sys
-out, tmp, timeout, suppressions = sys.argv[1:5]
+out, tmp, timeout, suppressions, build = sys.argv[1:6]
 for test in json.load(sys.stdin)["tests"]:
     name = test["name"]
+    # Script checks (the layer check, the install checks) run interpreters, not our code.
+    if not test["command"] or not test["command"][0].startswith(build + "/"):
+        print("memcheck-tests: %s runs no program of the build; left out" % name, file=sys.stderr)
+        continue
     properties = {p["name"]: p["value"] for p in test.get("properties", [])}
     environment = properties.get("ENVIRONMENT", [])
     folder = properties.get("WORKING_DIRECTORY", ".")
@@ -60,7 +64,7 @@ for test in json.load(sys.stdin)["tests"]:
         script.write("cd %s || exit 1\n" % shlex.quote(folder))
         script.write("%s >%s 2>&1\n" % (shlex.join(command), shlex.quote(out + "/" + name + ".output")))
         script.write("echo $? >%s\n" % shlex.quote(out + "/" + name + ".status"))
-' "$out" "$test_tmp" "$timeout" "$PWD/tests/valgrind.supp"
+' "$out" "$test_tmp" "$timeout" "$PWD/tests/valgrind.supp" "$(cd "$build" && pwd)"
 
 entries=$(find "$out" -name '*.sh' | sort)
 [ -n "$entries" ] || { echo "memcheck-tests: no entry matches '$regex'" >&2; exit 1; }
