@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets everything up and runs every test: installs missing packages, builds with
-# AddressSanitizer and UndefinedBehaviorSanitizer (warnings are errors), checks that the
-# benchmarks still compile, runs the test programs and replays the fuzz corpora.
+# AddressSanitizer and UndefinedBehaviorSanitizer (warnings are errors), runs the test programs
+# and replays the fuzz corpora. The benchmarks are built and run by scripts/release-tests.sh.
 # Arguments go to ctest, e.g. ./test.sh -R framework_media; GTEST_FILTER picks cases.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -15,9 +15,10 @@ jobs=$(nproc)
 # compile than full debug information. Configure a tree of your own for a debugger.
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DHARVORA_SANITIZE=ON -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
   -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 >/dev/null
-# Benchmarks are programs only in optimised builds; here their sources are compiled only. One
-# build of both keeps every core busy while the last steps of the other run.
-cmake --build "$build" -j "$jobs" --target all harvora_bench_compile
+# Benchmarks are programs only in optimised builds: the Release tests (scripts/release-tests.sh,
+# which CI runs after this) build them and run each once. Their sources compile here only when
+# asked: cmake --build build/debug --target harvora_bench_compile.
+cmake --build "$build" -j "$jobs"
 
 xvfb_pid=""
 # Temporary files of the tests, including those of death-test children that end without

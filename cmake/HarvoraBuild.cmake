@@ -60,6 +60,9 @@ macro(harvora_find_dependencies)
   endif()
 endmacro()
 
+# -Wall brings -Wuninitialized and -Wmaybe-uninitialized, which the test scripts' warnings as
+# errors make errors: at -O3 (scripts/release-tests.sh) GCC follows values across inlined calls
+# and finds reads of values never set. No target or file turns them off.
 function(harvora_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
 endfunction()
@@ -250,8 +253,9 @@ endfunction()
 
 # harvora_bench(<name> SOURCES file... LIBS target...)
 # Benchmarks measure optimised code, so they are programs only in an optimised build without
-# sanitizers. Elsewhere their sources are only compiled, by the target harvora_bench_compile
-# (not part of the default build), so a change that breaks them is still seen.
+# sanitizers, where each also runs once as a test entry (harvora_bench_smoke). Elsewhere their
+# sources are only compiled, by the target harvora_bench_compile (not part of the default
+# build).
 function(harvora_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   if(HARVORA_SANITIZE OR NOT CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo|MinSizeRel)$")
@@ -271,6 +275,28 @@ function(harvora_bench name)
   add_executable(bench_${name} ${ARG_SOURCES})
   target_link_libraries(bench_${name} PRIVATE ${ARG_LIBS} harvora_bench_main benchmark::benchmark)
   harvora_warnings(bench_${name})
+  # Every benchmark once, for the shortest time (one iteration): the program must run to its
+  # end, whatever it measures.
+  harvora_bench_smoke(${name} bench_${name} --benchmark_min_time=0)
+endfunction()
+
+# harvora_bench_smoke(<entry> <program> [argument...])
+# A CTest entry, bench_smoke.<entry>, that runs a benchmark program of an optimised build once
+# with the arguments: it fails when the program crashes or ends non-zero (a benchmark that
+# reports an error, see bench/support/ratios.h), never on a time. Headless, as the tests are;
+# HARVORA_BENCH_SMOKE=1 cuts the minimum times and counts that benchmarks fix for themselves.
+function(harvora_bench_smoke entry program)
+  if(NOT HARVORA_BUILD_TESTS)
+    return()
+  endif()
+  add_test(NAME bench_smoke.${entry} COMMAND ${program} ${ARGN})
+  # The program's per-user folders (its log) in the build folder, one set per entry, not the
+  # user's own.
+  set(home ${CMAKE_BINARY_DIR}/bench_smoke/${entry})
+  set_tests_properties(bench_smoke.${entry} PROPERTIES
+                       ENVIRONMENT "HARVORA_HEADLESS=1;HARVORA_KEEP_FRAMES=1;HARVORA_BENCH_SMOKE=1;XDG_DATA_HOME=${home}/data;XDG_CONFIG_HOME=${home}/config;XDG_CACHE_HOME=${home}/cache"
+                       TIMEOUT 600 LABELS bench_smoke)
+  harvora_test_cost(bench_smoke.${entry})
 endfunction()
 
 # harvora_fuzz(<name> SOURCES file... LIBS target...)

@@ -13,9 +13,9 @@ namespace {
 constexpr char ctrl_z = 26;
 
 struct OpenRule {
-    platform::Access access;
-    platform::Disposition disposition;
-    bool cut;
+    platform::Access access = platform::Access::Read;
+    platform::Disposition disposition = platform::Disposition::OpenExisting;
+    bool cut = false;
 };
 
 // The open table; false for modes that cannot be opened.

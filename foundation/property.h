@@ -105,7 +105,7 @@ private:
     friend class PropertyManager;
 
     struct UpdaterEntry {
-        const PropertyHolder* holder;
+        const PropertyHolder* holder = nullptr;
         PropertyValueUpdaterPtr updater;
     };
 

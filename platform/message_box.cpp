@@ -60,8 +60,8 @@ bool starts_character(char byte) { return (static_cast<unsigned char>(byte) & 0x
 // Where the line of these bytes is broken: after the last space, else after the last path
 // separator, else before the first character past the limit; the space itself is dropped.
 struct Break {
-    std::size_t end;
-    std::size_t next;
+    std::size_t end = 0;
+    std::size_t next = 0;
 };
 
 Break break_line(std::string_view line, std::size_t limit_bytes) {

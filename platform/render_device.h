@@ -76,9 +76,9 @@ int texture_format_bytes(TextureFormat format);
 inline constexpr std::uint32_t kScreenVertexFormat = 0x1C4;
 inline constexpr int kScreenVertexStride = 32;
 struct DeviceVertex {
-    float x, y, z, rhw;
-    std::uint32_t diffuse, specular;
-    float u, v;
+    float x = 0, y = 0, z = 0, rhw = 0;
+    std::uint32_t diffuse = 0, specular = 0;
+    float u = 0, v = 0;
 };
 static_assert(sizeof(DeviceVertex) == kScreenVertexStride);
 

@@ -2,7 +2,9 @@
 # Builds the unit tests as a user or packager builds the program (Release, no sanitizers) and
 # runs them through CTest, so that what only an optimiser changes (an operation removed as
 # unused, a frame inlined away, an aliasing mistake) fails here. Uses build/release-all (not the
-# pixel script's folder, whose settings differ); the fuzz targets and benchmarks are not built.
+# pixel script's folder, whose settings differ); the fuzz targets are not built. The benchmark
+# programs are, and each runs once as a smoke entry (bench_smoke.<program>: every benchmark at
+# the shortest time), which fails when one crashes or ends non-zero, never on a time.
 # Warnings are errors, as in ./test.sh's build: the optimiser's own warnings (-Wrestrict and
 # the like at -O3) show here only.
 #
@@ -22,7 +24,7 @@ optimise=${OPTIMISE:--O3}
 test_optimise=${TEST_OPTIMISE:--O2}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="$optimise -DNDEBUG" \
   -DCMAKE_C_FLAGS_RELEASE="$optimise -DNDEBUG" -DHARVORA_SANITIZE=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
-  -DHARVORA_BUILD_TESTS=ON -DHARVORA_BUILD_BENCH=OFF -DHARVORA_BUILD_FUZZ=OFF -DHARVORA_BUILD_CONTENT=ON -DHARVORA_TEST_OPTIMISE="$test_optimise" >/dev/null
+  -DHARVORA_BUILD_TESTS=ON -DHARVORA_BUILD_BENCH=ON -DHARVORA_BUILD_FUZZ=OFF -DHARVORA_BUILD_CONTENT=ON -DHARVORA_TEST_OPTIMISE="$test_optimise" >/dev/null
 cmake --build "$build" -j "$jobs"
 
 # Temporary files of the tests, death-test children's among them, go away after the run.

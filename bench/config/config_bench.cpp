@@ -8,6 +8,7 @@
 //   skin at its 257th level (the goal: well under 100 ms each).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <string>
 
 #include "bench/support/ratios.h"
@@ -30,7 +31,9 @@ std::string flat_document(int elements) {
 // `levels` levels of names `name_length` characters long inside the root, then as many
 // elements with values as fit in about `bytes`.
 std::string long_path_document(int levels, std::size_t name_length, std::size_t bytes) {
-    const std::string name = "n" + std::string(name_length - 1, 'x');
+    // A name that starts with a letter; its length as asked, at least one.
+    std::string name = "n";
+    name.resize(std::max<std::size_t>(name_length, 1), 'x');
     std::string xml = "<root>";
     for (int i = 0; i < levels; ++i) xml += "<" + name + ">";
     for (int i = 0; xml.size() < bytes; ++i) xml += "<e v=\"" + std::to_string(i) + "\" w=\"text\"/>";
@@ -73,7 +76,7 @@ void BM_ConfigFlat(benchmark::State& state) {
     const std::string text = flat_document(elements);
     read_and_write(state, files().write("flat" + std::to_string(elements) + ".cfg.xml", text), text.size(), elements);
 }
-BENCHMARK(BM_ConfigFlat)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->MinTime(2.0);
+BENCHMARK(BM_ConfigFlat)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->MinTime(benchsupport::MinTime(2.0));
 
 // A path of 256 KB: 16 levels of 16,000-character names.
 void BM_ConfigLongPaths(benchmark::State& state) {

@@ -134,10 +134,12 @@ public:
             auto flower = std::make_shared<tovek::harvora::Product>();
             flower->set_name("p_romashka_1");
             flower->set_position({60 + (i % 30) * 24, 80 + (i / 30) * 40});
+            // As the farm tells them: its rewards give a gathered flower its points text on
+            // the hint layer, and keep a fresh flower's gather window.
             if (i < texts)
-                hints().on_product_harvest(nullptr, flower.get());
+                rewards().on_product_harvest(nullptr, flower.get());
             else
-                hints().on_product_appear(nullptr, flower.get());
+                rewards().on_product_appear(nullptr, flower.get());
             flowers_.push_back(std::move(flower));
         }
         // The rows take their bugs' places.

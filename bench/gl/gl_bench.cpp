@@ -125,12 +125,12 @@ bool UseXDisplay()
 void DisplayFrame(benchmark::State& state, bool threeD)
 {
     if (!UseXDisplay()) {
-        state.SkipWithError("no X display");
+        benchsupport::SkipUnavailable(state, "no X display");
         return;
     }
     benchsupport::AppWindow rig(kW, kH, threeD, std::make_unique<D3DInterface>());
     if (!rig.ready() || rig.display->Is3D() != threeD) {
-        state.SkipWithError(threeD ? "no 3-D device" : "no display");
+        benchsupport::SkipUnavailable(state, threeD ? "no 3-D device" : "no display");
         return;
     }
     DDImage sprite(rig.display);
@@ -212,13 +212,13 @@ struct SdlGlRenderer {
 void FrameThroughSdlRenderGeometry(benchmark::State& state)
 {
     if (!UseXDisplay()) {
-        state.SkipWithError("no X display");
+        benchsupport::SkipUnavailable(state, "no X display");
         return;
     }
     SdlGlRenderer sdl;
     SDL_Renderer* renderer = sdl.renderer;
     if (renderer == nullptr) {
-        state.SkipWithError("no SDL OpenGL renderer");
+        benchsupport::SkipUnavailable(state, "no SDL OpenGL renderer");
         return;
     }
     SDL_Texture* sprite = sdl.Texture(SpritePixels(), kSprite, SDL_ScaleModeNearest);
@@ -282,14 +282,14 @@ void UploadRates(benchmark::State& state, double bytes)
 void TextureUploadSdlUpdateTexture(benchmark::State& state)
 {
     if (!UseXDisplay()) {
-        state.SkipWithError("no X display");
+        benchsupport::SkipUnavailable(state, "no X display");
         return;
     }
     SdlGlRenderer sdl;
     const std::vector<std::uint32_t> pixels = UploadPixels(200);
     SDL_Texture* texture = sdl.renderer != nullptr ? sdl.Texture(pixels, kUploadSize, SDL_ScaleModeNearest) : nullptr;
     if (texture == nullptr) {
-        state.SkipWithError("no SDL OpenGL renderer");
+        benchsupport::SkipUnavailable(state, "no SDL OpenGL renderer");
         return;
     }
     const SDL_Rect one{0, 0, 1, 1};
@@ -307,12 +307,12 @@ void TextureUploadSdlUpdateTexture(benchmark::State& state)
 void TextureUpload(benchmark::State& state, std::uint32_t flags, std::uint32_t alpha, int bytesPerTexel)
 {
     if (!UseXDisplay()) {
-        state.SkipWithError("no X display");
+        benchsupport::SkipUnavailable(state, "no X display");
         return;
     }
     benchsupport::AppWindow rig(kW, kH, true, std::make_unique<D3DInterface>());
     if (!rig.ready() || !rig.display->Is3D()) {
-        state.SkipWithError("no 3-D device");
+        benchsupport::SkipUnavailable(state, "no 3-D device");
         return;
     }
     const std::vector<std::uint32_t> pixels = UploadPixels(alpha);

@@ -175,10 +175,10 @@ void BoostRead(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<std::int64_t>(object_count) * state.iterations());
 }
 
-BENCHMARK(LibraryWrite)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BoostWrite)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(LibraryRead)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BoostRead)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(LibraryWrite)->Unit(benchmark::kMillisecond)->MinTime(benchsupport::MinTime(2.0));
+BENCHMARK(BoostWrite)->Unit(benchmark::kMillisecond)->MinTime(benchsupport::MinTime(2.0));
+BENCHMARK(LibraryRead)->Unit(benchmark::kMillisecond)->MinTime(benchsupport::MinTime(2.0));
+BENCHMARK(BoostRead)->Unit(benchmark::kMillisecond)->MinTime(benchsupport::MinTime(2.0));
 
 const bool ratios = benchsupport::Compare("write per object", "LibraryWrite", "BoostWrite", "items_per_second") &&
                     benchsupport::Compare("write per byte", "LibraryWrite", "BoostWrite", "bytes_per_second") &&

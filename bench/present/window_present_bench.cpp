@@ -42,7 +42,7 @@ double CpuPerCall(const std::function<void()>& op, double seconds) {
 void WindowedPresent(benchmark::State& state) {
     benchsupport::VirtualDisplay server;
     if (!server.started()) {
-        state.SkipWithError("no virtual display: Xvfb could not be started");
+        benchsupport::SkipUnavailable(state, "no virtual display: Xvfb could not be started");
         return;
     }
     const char* headless = std::getenv("HARVORA_HEADLESS");
@@ -76,7 +76,7 @@ void WindowedPresent(benchmark::State& state) {
         setenv("HARVORA_HEADLESS", headlessBefore.c_str(), 1);
 }
 
-BENCHMARK(WindowedPresent)->Unit(benchmark::kMicrosecond)->Iterations(200);
+BENCHMARK(WindowedPresent)->Unit(benchmark::kMicrosecond)->Iterations(benchsupport::Iterations(200));
 
 const bool kWindowNotes = benchsupport::Note("WindowedPresent",
                                              "processor time of this process a frame, the X "

@@ -212,7 +212,7 @@ void BM_PauseBesideBusyThread(benchmark::State& state) {
     state.counters["longest_pause_ms"] = pauses.longest_ms;
     state.counters["pauses_over_10ms"] = static_cast<double>(pauses.over_goal);
 }
-BENCHMARK(BM_PauseBesideBusyThread)->Iterations(2000)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PauseBesideBusyThread)->Iterations(benchsupport::Iterations(2000))->UseRealTime()->Unit(benchmark::kMillisecond);
 
 const bool ratios =
     benchsupport::Compare("bug loading on the worker vs on the main thread (goal: at least 0.91, within 1.1x the time)",

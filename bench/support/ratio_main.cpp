@@ -1,9 +1,12 @@
 // The main of every benchmark program: Google Benchmark's console output, then the table of
 // ratios (see ratios.h).
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <iomanip>
+#include <iostream>
 #include <map>
 #include <ostream>
 #include <string>
@@ -14,6 +17,15 @@
 namespace benchsupport {
 
 namespace {
+
+// What SkipUnavailable() puts before its reason, so the reporter tells it from a failure.
+const std::string unavailable_prefix = "unavailable here: ";
+
+bool smoke_run()
+{
+    const char* smoke = std::getenv("HARVORA_BENCH_SMOKE");
+    return smoke != nullptr && std::string(smoke) == "1";
+}
 
 struct Pairing {
     std::string label;
@@ -37,10 +49,15 @@ std::vector<std::pair<std::string, std::string>>& Notes()
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+    // Coloured on a terminal only, as the library's own reporter is: a log keeps plain text.
+    RatioReporter() : ConsoleReporter(::isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
+
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
+            if (run.error_occurred && run.error_message.rfind(unavailable_prefix, 0) != 0)
+                failures_.push_back(run.benchmark_name() + ": " + run.error_message);
             if (run.run_type != Run::RT_Iteration || run.error_occurred)
                 continue;
             auto& kept = counters_[run.benchmark_name()];
@@ -73,6 +90,9 @@ public:
         }
     }
 
+    // "<benchmark>: <its error>" for each benchmark that failed.
+    const std::vector<std::string>& Failures() const { return failures_; }
+
 private:
     double Find(const std::string& name, const std::string& counter)
     {
@@ -95,6 +115,7 @@ private:
 
     std::map<std::string, std::map<std::string, double>> counters_;
     std::vector<std::string> order_;
+    std::vector<std::string> failures_;
 };
 
 }  // namespace
@@ -112,6 +133,19 @@ bool Note(const std::string& benchmarkPrefix, const std::string& text)
     return true;
 }
 
+double MinTime(double seconds)
+{
+    // The library takes only a positive time; any run of one iteration lasts longer.
+    return smoke_run() ? 1e-9 : seconds;
+}
+
+benchmark::IterationCount Iterations(benchmark::IterationCount count) { return smoke_run() ? 1 : count; }
+
+void SkipUnavailable(benchmark::State& state, const std::string& why)
+{
+    state.SkipWithError((unavailable_prefix + why).c_str());
+}
+
 }  // namespace benchsupport
 
 int main(int argc, char** argv)
@@ -122,5 +156,10 @@ int main(int argc, char** argv)
     benchsupport::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    return 0;
+    if (reporter.Failures().empty())
+        return 0;
+    std::cerr << "\nThese benchmarks failed:\n";
+    for (const std::string& failure : reporter.Failures())
+        std::cerr << "  " << failure << "\n";
+    return 1;
 }

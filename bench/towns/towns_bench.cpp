@@ -27,6 +27,7 @@
 #include "tandry/quests/quest_registry.h"
 #include "tandry/skin/skin.h"
 #include "tandry/xml/xml_node.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -48,7 +49,9 @@ void write_text(const fs::path& path, const std::string& text) {
 std::string generated_quests() {
     std::string text = "<quests>";
     for (int i = 0; i < 40; ++i) {
-        const std::string q = "q" + std::to_string(i);
+        // A string first, not "q" + ...: GCC 12 at -O3 warns wrongly (-Wrestrict) about a literal
+        // before a temporary string.
+        const std::string q = std::string("q") + std::to_string(i);
         text += "<" + q + " enabled_sub_quests=\"ask\"><enable_condition><have_mark mark=\"m" + std::to_string(i) +
                 "\"/></enable_condition><sub_quests><ask holder=\"h" + std::to_string(i % 5) +
                 "\"><dialog><phrase talker=\"t\"/><question talker=\"t\"><answer><active_if><have_items name=\"money\" "
@@ -64,7 +67,7 @@ std::string generated_quests() {
 std::string generated_texts() {
     std::string text = "<root><quests><location_1><quests>";
     for (int i = 0; i < 40; ++i) {
-        const std::string q = "q" + std::to_string(i);
+        const std::string q = std::string("q") + std::to_string(i);
         text += "<" + q + " header=\"Quest " + q +
                 "\"><sub_quests><ask header=\"Ask\"><dialog><phrase_1 text=\"Hello "
                 "there, traveller.\"/><question text=\"Will you help?\"><answer_1 text=\"Yes\"/><answer_2 text=\"No\"/>"
@@ -76,11 +79,11 @@ std::string generated_texts() {
 
 const char* const town_names[] = {"location_1", "location_2", "location_3", "location_4"};
 
-// The data folder of the benchmarks, made the working folder.
+// The data folder of the benchmarks, made the working folder: a fresh one of the run's own,
+// so that runs side by side (a smoke run beside a measuring one) do not write each other's files.
 class TownData {
 public:
-    TownData() {
-        folder_ = fs::temp_directory_path() / "harvora-bench-towns";
+    TownData() : made_("harvora-bench-towns"), folder_(made_.path()) {
         const fs::path sample = fs::path(HARVORA_SOURCE_ROOT) / "content" / "xml";
         const fs::path sample_quests = sample / "locations" / "location_1_quests.xml";
         const bool from_sample = fs::exists(sample_quests);
@@ -97,12 +100,9 @@ public:
         // As the program's entry does at start-up, from the language choice.
         tovek::tandry::set_text_file("xml/en/en.xml");
     }
-    ~TownData() {
-        std::error_code ignored;
-        fs::remove_all(folder_, ignored);
-    }
 
 private:
+    test_support::TempFolder made_;
     fs::path folder_;
 };
 
@@ -182,6 +182,10 @@ BENCHMARK(BM_GameTownsBuild)->Unit(benchmark::kMicrosecond);
 void BM_FourTownRecordsRead(benchmark::State& state) {
     data();
     const StartedSkin skin;
+    // The game reads its documents through the application's cache; here, as in the program,
+    // one cache serves the whole run.
+    tovek::harvora::ResourceManager cache;
+    const tovek::harvora::ResourceManager::InUse in_use(cache);
     tovek::harvora::Game game(tovek::harvora::default_game_parts());
     std::vector<std::string> records;
     for (const char* name : town_names) {

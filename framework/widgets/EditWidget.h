@@ -26,8 +26,8 @@ public:
     };
 
     struct WidthCheckFont {
-        Font* font;  // owned clone
-        int maxWidth;  // -1: maxPixels applies
+        Font* font = nullptr;  // owned clone
+        int maxWidth = -1;  // -1: maxPixels applies
     };
 
     EditWidget(int editId, EditListener* editListener);

@@ -36,8 +36,8 @@ public:
     // A shown line: the characters [start, end) of the text. A line that a break ends has the
     // break at end; a wrapped line ends where the next one starts.
     struct Line {
-        int start;
-        int end;
+        int start = 0;
+        int end = 0;
         bool operator==(const Line&) const = default;
     };
 

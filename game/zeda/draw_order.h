@@ -42,9 +42,9 @@ public:
 
 private:
     struct Entry {
-        int key;
-        std::uint32_t sequence;
-        VisualObject* object;
+        int key = 0;
+        std::uint32_t sequence = 0;
+        VisualObject* object = nullptr;
     };
     std::vector<Entry> entries_;
 };

@@ -127,8 +127,8 @@ std::mutex active_mutex;
 std::map<SDL_Window*, GlDevice*> active_devices;
 
 struct GlVertex {
-    float x, y, u, v;
-    std::uint8_t rgba[4];
+    float x = 0, y = 0, u = 0, v = 0;
+    std::uint8_t rgba[4] = {};
 };
 
 GLenum blend_factor(std::uint32_t value)

@@ -30,15 +30,15 @@ namespace tovek::g {
 template <class T>
 struct LinearKey {
     using value_type = T;
-    T value;
-    float time;
+    T value{};
+    float time = 0.0f;
 };
 
 template <class T>
 struct DiscreteKey {
     using value_type = T;
-    T value;
-    float time;
+    T value{};
+    float time = 0.0f;
 };
 
 // The linear blend of two values at u (0 gives a, 1 gives b), per component in float; for

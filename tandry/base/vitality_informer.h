@@ -14,8 +14,8 @@ namespace tovek::tandry {
 class VitalityInformer {
 public:
     struct Record {
-        int use_count;
-        bool alive;
+        int use_count = 0;
+        bool alive = false;
     };
 
     VitalityInformer() = default;

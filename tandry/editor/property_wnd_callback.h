@@ -51,7 +51,7 @@ private:
     struct Entry {
         std::weak_ptr<properties::Properties> group;
         // The manager it was listed from; compared, never used once the group left it.
-        properties::PropertyManager* manager;
+        properties::PropertyManager* manager = nullptr;
     };
     // By the group's identity, whether it still exists or not.
     // By owner: looked up, and walked only to drop the groups that went.

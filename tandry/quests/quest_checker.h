@@ -46,8 +46,8 @@ struct QuestProblem {
 struct QuestCommandPlace {
     const QuestRegistry& registry;
     const Quest& quest;
-    const SubQuest* sub_quest;  // null for an enable condition
-    QuestCommandKind kind;
+    const SubQuest* sub_quest = nullptr;  // null for an enable condition
+    QuestCommandKind kind = QuestCommandKind::action;
 };
 
 // Adds a message for each further problem of the command.

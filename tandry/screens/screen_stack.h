@@ -59,8 +59,8 @@ class ScreenSystem {
 public:
     enum RequestCode : std::int32_t { push_code = 0, push_modal_code = 1, pop_code = 3 };
     struct Request {
-        std::int32_t code;
-        Screen* screen;  // null for a pop, and for a push whose screen was destroyed
+        std::int32_t code = pop_code;
+        Screen* screen = nullptr;  // null for a pop, and for a push whose screen was destroyed
     };
 
     ScreenSystem() = default;

@@ -21,7 +21,7 @@ namespace tovek::tandry {
 
 // One non-transparent pixel of a path image: its 32-bit ARGB value and where it lies.
 struct PathImageEntry {
-    std::uint32_t value;
+    std::uint32_t value = 0;
     math::Point2I point;
 };
 

@@ -53,8 +53,8 @@ struct EditBox::Impl {
     std::function<void(const std::wstring&)> on_enter;
     std::function<void()> on_change;
     std::wstring last_text;
-    Lumo::WidgetContainer* parent;
-    EditBox* owner;
+    Lumo::WidgetContainer* parent = nullptr;
+    EditBox* owner = nullptr;
 
     ~Impl() {
         if (parent)

@@ -93,8 +93,8 @@ struct ListBox::Impl {
     std::function<void(int)> on_double_click;
     std::function<void(int)> on_select;
     std::vector<std::wstring> full_texts;
-    Lumo::WidgetContainer* parent;
-    ListBox* owner;
+    Lumo::WidgetContainer* parent = nullptr;
+    ListBox* owner = nullptr;
     std::shared_ptr<ScrollBar> scroll_bar;
 
     ~Impl() {

@@ -34,8 +34,8 @@ void impl::Listener::OnSliderValueChanged(int id, double value) {
 struct Slidebar::Impl {
     std::string skin_path;
     std::function<void(int)> on_change;
-    Lumo::WidgetContainer* parent;
-    Slidebar* owner;
+    Lumo::WidgetContainer* parent = nullptr;
+    Slidebar* owner = nullptr;
 
     ~Impl() {
         if (parent)

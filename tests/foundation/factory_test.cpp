@@ -150,6 +150,10 @@ struct LookupCase {
     int found;  // index into registered, -1 for none
 };
 
+// A case prints as its name: printed byte by byte, its padding and its strings' unused
+// bytes (never set) would go into the test's report.
+void PrintTo(const LookupCase& c, std::ostream* os) { *os << c.name; }
+
 class FactoryLookup : public ::testing::TestWithParam<LookupCase> {};
 
 TEST_P(FactoryLookup, TriesTheNameThenItsFullyShortenedForm) {

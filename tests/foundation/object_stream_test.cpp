@@ -90,6 +90,10 @@ struct ShortStreamCase {
     bool legacy;
 };
 
+// A case prints as its name, not byte by byte (its padding and its strings' unused bytes
+// are never set).
+void PrintTo(const ShortStreamCase& c, std::ostream* os) { *os << c.name; }
+
 class ShortStreams : public ::testing::TestWithParam<ShortStreamCase> {};
 
 TEST_P(ShortStreams, OpenAsLegacyFromTheFirstByteOrRaise) {

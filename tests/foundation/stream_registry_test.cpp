@@ -129,6 +129,10 @@ struct BadIdCase {
     const char* log;
 };
 
+// A case prints as its name, not byte by byte (its padding and its strings' unused bytes
+// are never set).
+void PrintTo(const BadIdCase& c, std::ostream* os) { *os << c.name; }
+
 class BadFactoryIds : public ::testing::TestWithParam<BadIdCase> {};
 
 TEST_P(BadFactoryIds, FailWithTheIdAndTheNumberOfFactoriesLoaded) {
@@ -221,6 +225,10 @@ struct CutRecordCase {
     std::vector<const char*> log_lines;
 };
 
+// A case prints as its name, not byte by byte (its padding and its strings' unused bytes
+// are never set).
+void PrintTo(const CutRecordCase& c, std::ostream* os) { *os << c.name; }
+
 class CutRecords : public ::testing::TestWithParam<CutRecordCase> {};
 
 TEST_P(CutRecords, LogWhatCouldNotBeReadAndLeaveTheStreamFailed) {
@@ -277,6 +285,10 @@ struct CutWriteCase {
     std::size_t spare;      // bytes of room after the last record's tag
     const char* log_line;
 };
+
+// A case prints as its name, not byte by byte (its padding and its strings' unused bytes
+// are never set).
+void PrintTo(const CutWriteCase& c, std::ostream* os) { *os << c.name; }
 
 class CutWrites : public ::testing::TestWithParam<CutWriteCase> {};
 

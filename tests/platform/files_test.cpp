@@ -57,6 +57,9 @@ struct OpenCase {
     const char* content;   // of the file afterwards (nullptr: no file)
 };
 
+// A case prints as its label, not byte by byte (its padding is never set).
+void PrintTo(const OpenCase& c, std::ostream* os) { *os << c.label; }
+
 class FileOpenTest : public ::testing::TestWithParam<OpenCase> {};
 
 TEST_P(FileOpenTest, FollowsTheDispositionTable) {

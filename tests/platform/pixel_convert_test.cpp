@@ -31,6 +31,10 @@ const NamedFormat formats[] = {
     {"rgb_3_3_2_in_32", {32, 0x00E00000, 0x00001C00, 0x00000003}},
 };
 
+// A case prints as its name, not byte by byte (its padding and its strings' unused bytes
+// are never set).
+void PrintTo(const NamedFormat& c, std::ostream* os) { *os << c.name; }
+
 class Converting : public ::testing::TestWithParam<NamedFormat> {};
 
 TEST_P(Converting, EveryPixelAsUnpackPixelGivesIt) {

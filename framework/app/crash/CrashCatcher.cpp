@@ -141,7 +141,9 @@ constexpr std::uint32_t kSendPollMs = 20;
 constexpr int kCloseButton = 1;
 
 // Runs the crash window program on the written report; false when it could not show the
-// window, so that the report goes to a box instead.
+// window, so that the report goes to a box instead. Only the program's own answers tell that
+// the window was shown: any other ending (the dynamic loader's 127 when a library is missing,
+// the shell's 126, a signal) means the user saw nothing.
 bool RunCrashWindowProgram()
 {
     const CrashCatcherState& catcher = GetCrashCatcher();
@@ -158,7 +160,7 @@ bool RunCrashWindowProgram()
         program = self.substr(0, slash + 1) + "harvora-crash-window";
     }
     const std::optional<int> exitCode = platform::run_program(program, CrashWindowArguments());
-    return exitCode.has_value() && *exitCode != kCrashWindowFailed;
+    return exitCode == kCrashWindowClosed || exitCode == kCrashWindowSent || exitCode == kCrashWindowNotSent;
 }
 
 }  // namespace

@@ -376,6 +376,7 @@ TEST_F(CrashCatcherTest, TheWindowProgramGetsTheWrittenReportAndItsArguments)
         {"the report was sent", 1, true, true, false},
         {"the user chose not to send", 2, true, true, false},
         {"the program could not show its window", 3, true, true, true},
+        {"the program ended before its window (a library missing: the loader's 127)", 127, true, true, true},
         {"no window program", -1, true, false, true},
         {"a screen-saver run shows no window", 0, false, false, true},
     };

@@ -23,6 +23,10 @@ struct WriteCase {
     std::int64_t bits;
 };
 
+// A case prints as its name, not byte by byte (its padding and its strings' unused bytes
+// are never set).
+void PrintTo(const WriteCase& c, std::ostream* os) { *os << c.name; }
+
 class BufferWriteTest : public testing::TestWithParam<WriteCase> {};
 
 TEST_P(BufferWriteTest, WritesExactBytesAndBitCount) {

@@ -133,6 +133,9 @@ struct WrapCase {
     int widest;
 };
 
+// A case prints as its name, not byte by byte (its strings' unused bytes are never set).
+void PrintTo(const WrapCase& c, std::ostream* os) { *os << c.name; }
+
 class GraphicsWrap : public GraphicsText, public ::testing::WithParamInterface<WrapCase> {};
 
 TEST_P(GraphicsWrap, LinesAndHeight)

@@ -25,6 +25,10 @@ using font_test::Utf16;
 
 std::string NestedList(int depth) { return "Foo " + std::string(depth, '(') + "x" + std::string(depth, ')'); }
 
+// A case prints as its name, not byte by byte (its padding and its strings' unused bytes are
+// never set).
+void PrintTo(const ParseCase& c, std::ostream* os) { *os << c.name; }
+
 class DescParserFiles : public ::testing::TestWithParam<ParseCase> {};
 
 TEST_P(DescParserFiles, ReadsStatementsAndReportsErrors)

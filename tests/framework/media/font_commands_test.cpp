@@ -107,6 +107,10 @@ struct CommandErrorCase {
     bool loads;
 };
 
+// A case prints as its name, not byte by byte (its padding and its strings' unused bytes
+// are never set).
+void PrintTo(const CommandErrorCase& c, std::ostream* os) { *os << c.name; }
+
 class FontCommandErrors : public FontCommands, public ::testing::WithParamInterface<CommandErrorCase> {};
 
 TEST_P(FontCommandErrors, ReportsTheTextAndStopsTheLoad)

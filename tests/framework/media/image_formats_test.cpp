@@ -67,6 +67,10 @@ std::uint32_t ScaleTo8(std::uint32_t value, int bitDepth) {
     return value * 255 / ((1u << bitDepth) - 1);
 }
 
+// A case prints as its name, not byte by byte (its padding and its strings' unused bytes
+// are never set).
+void PrintTo(const PngCase& c, std::ostream* os) { *os << c.name; }
+
 class PngFormatTest : public testing::TestWithParam<PngCase> {};
 
 TEST_P(PngFormatTest, DecodesEveryLayoutToArgb) {

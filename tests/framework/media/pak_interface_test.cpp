@@ -370,6 +370,10 @@ struct DamagedCase {
     std::vector<std::string> absent;
 };
 
+// A case prints as its name, not byte by byte (its padding and its strings' unused bytes
+// are never set).
+void PrintTo(const DamagedCase& c, std::ostream* os) { *os << c.name; }
+
 class PakDamagedTest : public PakTest, public testing::WithParamInterface<DamagedCase> {};
 
 TEST_P(PakDamagedTest, RefusesWhatItCannotTrustAndReadsOnlyInsideTheFile) {

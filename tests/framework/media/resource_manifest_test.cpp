@@ -293,6 +293,10 @@ struct ErrorCase {
     std::vector<std::string> declaredImages;
 };
 
+// A case prints as its name, not byte by byte (its padding and its strings' unused bytes
+// are never set).
+void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
+
 class ManifestErrorTest : public ManifestTest, public testing::WithParamInterface<ErrorCase> {};
 
 TEST_P(ManifestErrorTest, RecordsTheFirstErrorWithItsPlace) {

@@ -91,6 +91,10 @@ struct DocumentCase {
     int line;
 };
 
+// A case prints as its name, not byte by byte (its padding and its strings' unused bytes
+// are never set).
+void PrintTo(const DocumentCase& c, std::ostream* os) { *os << c.name; }
+
 class XMLDocumentTest : public testing::TestWithParam<DocumentCase> {};
 
 TEST_P(XMLDocumentTest, ReadsTheElementsAndEndsAsExpected) {

@@ -196,6 +196,10 @@ struct TwoCandidates {
     bool same_update;
 };
 
+// A case prints as its hint, not byte by byte (its padding and its strings' unused bytes
+// are never set).
+void PrintTo(const TwoCandidates& c, std::ostream* os) { *os << c.hint; }
+
 class TutorialFarmTwoCandidates : public TutorialFarmTest, public ::testing::WithParamInterface<TwoCandidates> {};
 
 TEST_P(TutorialFarmTwoCandidates, TheBalloonPointsAtOneAndAClickThereActsOnIt) {

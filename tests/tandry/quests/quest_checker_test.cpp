@@ -46,6 +46,10 @@ struct CheckCase {
     std::vector<std::string> problems;
 };
 
+// A case prints as its label, not byte by byte (its padding and its strings' unused bytes
+// are never set).
+void PrintTo(const CheckCase& c, std::ostream* os) { *os << c.label; }
+
 class QuestCheck : public ::testing::TestWithParam<CheckCase> {};
 
 TEST_P(QuestCheck, ReportsEachProblemWithItsPlace) { EXPECT_EQ(problem_texts(GetParam().quests), GetParam().problems); }

@@ -23,6 +23,9 @@ struct IntCase {
     int value;
 };
 
+// A case prints as its text and value, not byte by byte (its padding is never set).
+void PrintTo(const IntCase& c, std::ostream* os) { *os << '"' << c.text << "\" -> " << c.value; }
+
 class QuestCommandInt : public ::testing::TestWithParam<IntCase> {};
 
 TEST_P(QuestCommandInt, ReadsSignAndLeadingDigitsAndSaturates) {
@@ -95,6 +98,10 @@ struct ActionCase {
     bool other_opened;
     bool start_done = false;
 };
+
+// A case prints as its label, not byte by byte (its padding and its strings' unused bytes
+// are never set).
+void PrintTo(const ActionCase& c, std::ostream* os) { *os << c.label; }
 
 class BuiltinAction : public ::testing::TestWithParam<ActionCase> {};
 
@@ -236,6 +243,10 @@ struct StatusCase {
     std::map<std::string, std::string> params;
     bool result;
 };
+
+// A case prints as its label, not byte by byte (its padding and its strings' unused bytes
+// are never set).
+void PrintTo(const StatusCase& c, std::ostream* os) { *os << c.label; }
 
 class QuestStatusCondition : public ::testing::TestWithParam<StatusCase> {};
 

@@ -210,6 +210,10 @@ struct DamagedCase {
     std::string bytes;
 };
 
+// A case prints as its label, not byte by byte (its padding and its strings' unused bytes
+// are never set).
+void PrintTo(const DamagedCase& c, std::ostream* os) { *os << c.label; }
+
 class QuestStateDamaged : public ::testing::TestWithParam<DamagedCase> {};
 
 TEST_P(QuestStateDamaged, FailsTheStreamCleanly) {
@@ -343,6 +347,10 @@ struct AllDoneCase {
     std::vector<DoneQuest> quests;
     bool all_done;
 };
+
+// A case prints as its label, not byte by byte (its padding and its strings' unused bytes
+// are never set).
+void PrintTo(const AllDoneCase& c, std::ostream* os) { *os << c.label; }
 
 class QuestAllDone : public ::testing::TestWithParam<AllDoneCase> {};
 

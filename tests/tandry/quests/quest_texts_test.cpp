@@ -56,6 +56,10 @@ struct PathCase {
     TextOf text;
 };
 
+// A case prints as its label, not byte by byte (its padding and its strings' unused bytes
+// are never set).
+void PrintTo(const PathCase& c, std::ostream* os) { *os << c.label; }
+
 class QuestTextPaths : public ::testing::TestWithParam<PathCase> {};
 
 // Every text the language document gives lands where its path says, under the town prefix

@@ -98,6 +98,9 @@ struct StartListCase {
     std::list<std::string> names;
 };
 
+// A case prints as its text, not byte by byte (its list's and padding's bytes are never set).
+void PrintTo(const StartListCase& c, std::ostream* os) { *os << '"' << c.value << '"'; }
+
 class QuestXmlStartList : public ::testing::TestWithParam<StartListCase> {};
 
 TEST_P(QuestXmlStartList, KeepsEachNameOnceAtItsLastPlace) {
@@ -160,6 +163,10 @@ struct RefusedCase {
     const char* label;
     const char* text;  // null: no file at all
 };
+
+// A case prints as its label, not byte by byte (its padding and its strings' unused bytes
+// are never set).
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.label; }
 
 class QuestXmlRefused : public ::testing::TestWithParam<RefusedCase> {};
 
