@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <fstream>
 #include <set>
 #include <string>
@@ -84,6 +85,28 @@ inline void write_fast_start(const test_support::TempFolder& home) {
 inline void write_lost_player_list(const test_support::TempFolder& home) {
     write_fast_start(home);
     home.write("data/Tovek/Harvora/sample/profiles/0/user.dat", "a player's profile");
+}
+
+// A home where the start tells, in a box over the program's window, that a player's
+// file is damaged: the player chosen last has a profile whose check is emptied. The player
+// list and the last player's name are written as the program writes them (without a check,
+// as older versions did, so they are read as they are). The box comes once the game's data
+// is loaded.
+inline void write_damaged_player_file(const test_support::TempFolder& home) {
+    const auto number = [](std::uint32_t value) {
+        std::string bytes;
+        for (int i = 0; i < 4; ++i) bytes += static_cast<char>((value >> (8 * i)) & 0xFF);
+        return bytes;
+    };
+    const auto text = [&](const std::string& value) { return number(static_cast<std::uint32_t>(value.size())) + value; };
+    const std::string stream = "tovek::io::Stream" + number(2);
+    const std::string publisher = "data/Tovek/Harvora/sample/";
+    write_fast_start(home);
+    // The next folder's number, then one player and their folder.
+    home.write(publisher + "profiles/users.id", stream + number(1) + number(1) + text("ANN") + text("0"));
+    home.write(publisher + "profiles/last_logged_user.dat", stream + text("ANN"));
+    home.write(publisher + "profiles/0/user.dat", "not a profile");
+    home.write(publisher + "profiles/0/user.dat.check", "");
 }
 
 // The processes the program has started that still run (or are not yet waited for).
