@@ -34,7 +34,11 @@ BoxCloseWatch::BoxCloseWatch(std::function<bool()> window_close_probe, std::func
       window_close_probe_(std::move(window_close_probe)),
       between_end_and_record_(std::move(between_end_and_record)) {
     box_watch_started();
+    // The box is shown once the thread has started: the start of a thread allocates, and a
+    // box's process forked meanwhile could find the allocator's lock taken for good.
+    std::unique_lock<std::mutex> lock(mutex_);
     watcher_ = std::thread([this] { watch(); });
+    wake_.wait(lock, [this] { return watching_; });
 }
 
 BoxCloseWatch::~BoxCloseWatch() {
@@ -54,6 +58,8 @@ bool BoxCloseWatch::dismissed() const {
 
 void BoxCloseWatch::watch() {
     std::unique_lock<std::mutex> lock(mutex_);
+    watching_ = true;
+    wake_.notify_all();
     while (!wake_.wait_for(lock, watch_period, [this] { return stop_; })) {
         if (const int end = process_end_waiting(); end != 0) {
             end_box_processes();

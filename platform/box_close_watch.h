@@ -21,6 +21,8 @@
 #include <set>
 #include <thread>
 
+#include "platform/forked_children.h"
+
 namespace platform::detail {
 
 class BoxCloseWatch {
@@ -49,9 +51,13 @@ private:
     std::function<void()> between_end_and_record_;
     // Held by the watch's thread whenever it is not waiting, so also from a kill to its record.
     mutable std::mutex mutex_;
+    // The box's process is forked on the watch's thread while the watch waits (see HeldWhileForking).
+    HeldWhileForking held_while_forking_{mutex_};
     std::condition_variable wake_;
     bool stop_ = false;
     bool dismissed_ = false;
+    // The watch's thread runs its loop (its start done), set once under the mutex.
+    bool watching_ = false;
     std::thread watcher_;
 };
 

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "platform/box_close_watch.h"
+#include "platform/forked_children.h"
 #include "platform/message_box_buttons.h"
 #include "platform/video.h"
 #include "platform/video_backend.h"
@@ -161,8 +162,10 @@ MessageBoxResult answer_without_window(const MessageBoxRequest& request) {
 }
 
 // The window system's own box: the running backend's, or before the video starts the real
-// window system's unless headless running is asked for.
+// window system's unless headless running is asked for. Either runs in a process of its own,
+// which goes when the program goes and holds none of its locks.
 std::optional<MessageBoxResult> window_system_answer(const MessageBoxRequest& request) {
+    const detail::BoxProcessScope box_process;
     if (detail::VideoBackend* running = detail::backend()) {
         const detail::BoxCloseWatch watch(running->window_close_probe());
         std::optional<MessageBoxResult> answer =

@@ -14,6 +14,7 @@
 #include "platform/crash.h"
 #include "platform/debug.h"
 #include "platform/folders.h"
+#include "platform/forked_children.h"
 #include "platform/posix_util.h"
 #include "platform/threads.h"
 
@@ -48,6 +49,18 @@ bool fill_socket_address(const std::string& path, sockaddr_un& address) {
 void close_fd(int& fd) {
     if (fd >= 0) ::close(fd);
     fd = -1;
+}
+
+// The lock and the listening socket are the running instance's alone: a process forked from it
+// (a message box's) that kept them would hold every later start out, and take its requests.
+int kept_from_forked_children(int fd) {
+    if (fd >= 0) detail::close_in_forked_children(fd);
+    return fd;
+}
+
+void close_kept_fd(int& fd) {
+    if (fd >= 0) detail::unregister_from_forked_children(fd);
+    close_fd(fd);
 }
 
 // Reads the request of one connected client; true when it asked for activation.
@@ -86,14 +99,15 @@ SingleInstance::Status SingleInstance::acquire(std::string_view name, std::funct
         return Status::Unavailable;
     }
     const std::string lock_path = single_instance_lock_path(name);
-    int fd = posix::retry_on_interrupt([&] { return ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600); });
+    int fd = kept_from_forked_children(
+        posix::retry_on_interrupt([&] { return ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600); }));
     if (fd < 0) {
         posix::fail_with_errno();
         return Status::Unavailable;
     }
     if (posix::retry_on_interrupt([&] { return ::flock(fd, LOCK_EX | LOCK_NB); }) != 0) {
         const int error = errno;
-        ::close(fd);
+        close_kept_fd(fd);
         set_last_error(error);
         return error == EWOULDBLOCK ? Status::AlreadyRunning : Status::Unavailable;
     }
@@ -107,19 +121,19 @@ SingleInstance::Status SingleInstance::acquire(std::string_view name, std::funct
     const std::string socket_path = single_instance_socket_path(name);
     sockaddr_un address{};
     if (!fill_socket_address(socket_path, address)) return Status::First;
-    int listen_fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int listen_fd = kept_from_forked_children(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (listen_fd < 0) return Status::First;
     ::unlink(socket_path.c_str());
     if (::bind(listen_fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 ||
         ::listen(listen_fd, 8) != 0) {
         posix::fail_with_errno();
-        ::close(listen_fd);
+        close_kept_fd(listen_fd);
         return Status::First;
     }
     const int wake_fd = ::eventfd(0, EFD_CLOEXEC);
     if (wake_fd < 0) {
         posix::fail_with_errno();
-        ::close(listen_fd);
+        close_kept_fd(listen_fd);
         ::unlink(socket_path.c_str());
         return Status::First;
     }
@@ -155,11 +169,11 @@ void SingleInstance::release() {
         listener_.join();
     }
     if (listen_fd_ >= 0) {
-        close_fd(listen_fd_);
+        close_kept_fd(listen_fd_);
         ::unlink(socket_path_.c_str());
     }
     close_fd(wake_fd_);
-    close_fd(lock_fd_);
+    close_kept_fd(lock_fd_);
     socket_path_.clear();
     lock_path_.clear();
     on_activation_ = nullptr;

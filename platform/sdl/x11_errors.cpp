@@ -47,12 +47,17 @@ thread_local sigjmp_buf* resume_point = nullptr;
 // Called for a break of any of SDL's connections (it has a second one for waking its event
 // loop from other threads). A guarded operation is left at once: what it was waiting for
 // never comes, and on the second connection Xlib would end the process after this returns.
-int on_io_error(Display*) {
+int on_io_error(Display* display) {
     lost = true;
     {
         std::lock_guard lock(losses_mutex);
         noted.connection_lost = true;
     }
+    // Before calling here Xlib gives the connection's user lock (XLockDisplay) to this thread,
+    // for a program that exits from its handlers. This one lives on: kept, the lock would make
+    // any other thread's next call on the connection wait for ever (the thread waiting for a
+    // message box, once the box's watch has met the loss). Every call fails at once now.
+    XUnlockDisplay(display);
     if (sigjmp_buf* point = resume_point) siglongjmp(*point, 1);
     return 0;
 }
@@ -73,6 +78,19 @@ bool run_guarded(void (*operation)(void*), void* context) {
     resume_point = &point;
     operation(context);
     resume_point = nullptr;
+    guard_mutex.unlock();
+    return !lost;
+}
+
+// Runs an operation that never waits on the X server, unless a guarded one runs or the
+// connection is lost (false then). A loss met inside it is noted and the operation runs on to
+// its end, never with the guard's jump, which would leave Xlib's frames, and the locks they
+// hold, behind. Only for SDL's own connection, whose loss Xlib survives (watch_connection).
+template <typename Operation>
+bool looked_at_if_free(Operation&& operation) {
+    // A thread inside a guarded operation holds the guard already.
+    if (lost || resume_point != nullptr || !guard_mutex.try_lock()) return false;
+    if (!lost) operation();
     guard_mutex.unlock();
     return !lost;
 }
@@ -116,12 +134,18 @@ std::function<bool()> close_probe(std::vector<std::uint64_t> windows) {
         search.protocols = protocols;
         search.delete_window = delete_window;
         search.windows = &windows;
-        // Reads what has arrived without waiting for more.
-        guarded_if_free([&] {
+        // Reads what has arrived without waiting for more. A loss met here is not jumped out
+        // of: Xlib holds the connection's lock for the whole XCheckIfEvent (the predicate runs
+        // inside it), and a jump would leave it held for good, so that the next call of the
+        // thread waiting for the box (SDL raising the program's window once the box has gone)
+        // would wait for ever. The call returns by itself, as every call does on a lost
+        // connection (see on_io_error_exit).
+        looked_at_if_free([&] {
             XEvent event;
             XCheckIfEvent(display, &event, note_close_request, reinterpret_cast<XPointer>(&search));
         });
-        return search.found;
+        // A lost connection closes the program as a close request does: the box goes with it.
+        return search.found || lost;
     };
 }
 

@@ -35,7 +35,9 @@ void drain_errors();
 // window's close button is pressed). The probe takes nothing from the queue, so SDL reads the
 // request as ever when its thread pumps again; Xlib locks the connection for each thread. Made
 // on the thread that runs SDL's video; it answers false while another thread runs a guarded
-// operation or once the connection is lost. Empty when SDL does not run on X11.
+// operation. Once the connection is lost (met by the probe itself or by any other call) it
+// answers true: the program then closes as on the window's close, and a box open meanwhile
+// goes with it. Empty when SDL does not run on X11.
 std::function<bool()> close_probe(std::vector<std::uint64_t> windows);
 
 // Puts back the handlers found at installation, after SDL's video has stopped.

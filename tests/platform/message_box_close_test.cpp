@@ -13,6 +13,7 @@
 #include <condition_variable>
 #include <csignal>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -20,9 +21,11 @@
 #include <vector>
 
 #include "platform/box_close_watch.h"
+#include "platform/forked_children.h"
 #include "platform/headless/headless_control.h"
 #include "platform/message_box.h"
 #include "platform/message_pump.h"
+#include "tests/support/process_end.h"
 #include "tests/support/temp_folder.h"
 #include "video_test_support.h"
 
@@ -37,13 +40,23 @@ constexpr int unanswered_code = 99;
 // A child process that exits at once with the code, or else waits until it is ended (at most
 // a few seconds, so a box that is never dismissed fails the test rather than hanging it). It
 // keeps none of the test's files open: a test waiting for their end waits for the test alone.
+// Returns once the child runs, past what the program does in every forked process.
 pid_t start_child(std::optional<int> exit_code) {
+    int running[2];
+    if (::pipe(running) != 0) return -1;
     const pid_t child = ::fork();
     if (child == 0) {
+        const char byte = 1;
+        if (::write(running[1], &byte, 1) != 1) ::_exit(unanswered_code);
         ::close_range(3, ~0U, 0);
         if (!exit_code) ::sleep(5);
         ::_exit(exit_code.value_or(unanswered_code));
     }
+    ::close(running[1]);
+    char byte = 0;
+    while (child > 0 && ::read(running[0], &byte, 1) == -1 && errno == EINTR) {
+    }
+    ::close(running[0]);
     return child;
 }
 
@@ -140,18 +153,6 @@ TEST_F(BoxCloseSignals, OnlyTheBoxsProcessIsEndedNotOnesStartedBeforeIt) {
     platform_test::drain();
 }
 
-// Whether the process has ended (gone, or ended and not yet collected by its new parent),
-// waiting up to a second for it.
-bool ended_soon(pid_t process) {
-    for (int i = 0; i < 100; ++i) {
-        std::ifstream stat("/proc/" + std::to_string(process) + "/stat");
-        std::string pid, name, state;
-        if (!(stat >> pid >> name >> state) || state == "Z" || state == "X") return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
-}
-
 // On its way out the program ends at once on a close signal. A box open then (the exit save
 // telling that it failed) ends with it: its process does not stay on the screen.
 TEST_F(BoxCloseSignals, OnTheWayOutASignalEndsTheProgramWithTheOpenBoxsProcess) {
@@ -176,8 +177,101 @@ TEST_F(BoxCloseSignals, OnTheWayOutASignalEndsTheProgramWithTheOpenBoxsProcess) 
     pid_t box = 0;
     std::ifstream(pid_file) >> box;
     ASSERT_GT(box, 0);
-    EXPECT_TRUE(ended_soon(box)) << "the box's process outlived the program";
+    EXPECT_TRUE(test_support::process_ended_within(box, std::chrono::seconds(1))) << "the box's process outlived the program";
     ::kill(box, SIGKILL);
+}
+
+// A box's process ends with the thread that showed the box (the program killed at once, or
+// the thread gone), however the box's own waiting would have ended; a process forked outside
+// a box keeps its own life.
+TEST(BoxProcessScope, ABoxsProcessEndsWithTheThreadThatShowedIt) {
+    for (const bool for_a_box : {true, false}) {
+        SCOPED_TRACE(for_a_box ? "a box's process" : "another process");
+        pid_t child = 0;
+        std::thread showing([&] {
+            std::optional<detail::BoxProcessScope> scope;
+            if (for_a_box) scope.emplace();
+            child = start_child(std::nullopt);
+        });
+        showing.join();
+        ASSERT_GT(child, 0);
+        if (for_a_box) {
+            const int status = wait_for(child);
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+        } else {
+            int status = 0;
+            EXPECT_EQ(::waitpid(child, &status, WNOHANG), 0) << "it still runs";
+            ::kill(child, SIGKILL);
+            wait_for(child);
+        }
+    }
+}
+
+// The program's close handler means nothing in the copy that shows a box: SIGTERM (and SIGINT)
+// end the box's process as they end any process, where the handler would have it run on.
+TEST(BoxProcessScope, ACloseSignalEndsTheBoxsProcessTheDefaultWay) {
+    struct sigaction handler {};
+    handler.sa_handler = [](int) {};
+    sigemptyset(&handler.sa_mask);
+    struct sigaction previous_term {};
+    struct sigaction previous_int {};
+    ASSERT_EQ(::sigaction(SIGTERM, &handler, &previous_term), 0);
+    ASSERT_EQ(::sigaction(SIGINT, &handler, &previous_int), 0);
+    for (const int signal_number : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal_number);
+        pid_t child = 0;
+        {
+            const detail::BoxProcessScope scope;
+            child = start_child(std::nullopt);
+        }
+        ASSERT_GT(child, 0);
+        ::kill(child, signal_number);
+        const int status = wait_for(child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << "status " << status;
+    }
+    ::sigaction(SIGTERM, &previous_term, nullptr);
+    ::sigaction(SIGINT, &previous_int, nullptr);
+}
+
+// The box's process is forked while its watch's thread runs: the copy, whose one thread is
+// the forking one, must never find a lock taken that the watch's thread held at that moment
+// (an allocator's, a library's) and wait for it for ever. One that still runs after seconds
+// (it needs a moment) waits for such a lock.
+TEST(BoxCloseWatchFork, ABoxsProcessForkedWhileItsWatchLooksRuns) {
+    for (int box = 0; box < 20; ++box) {
+        SCOPED_TRACE(box);
+        // The probe allocates (as Xlib does reading the connection), here for half of the
+        // watch's period and so many blocks at a time that the thread's own store of them runs
+        // out and the allocator's shared one, under its lock, is used again and again; the box
+        // is forked at some moment of the first periods, and allocates as much.
+        const auto allocate_much = [] {
+            std::vector<std::unique_ptr<char[]>> blocks;
+            for (int i = 0; i < 4000; ++i) blocks.emplace_back(new char[16 + 16 * (i % 8)]);
+        };
+        const detail::BoxCloseWatch watch([&] {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(5);
+            while (std::chrono::steady_clock::now() < until) allocate_much();
+            return false;
+        });
+        std::this_thread::sleep_for(std::chrono::microseconds(8000 + 300 * box));
+        const pid_t child = ::fork();
+        if (child == 0) {
+            allocate_much();
+            ::_exit(0);
+        }
+        ASSERT_GT(child, 0);
+        int status = 0;
+        pid_t ended = 0;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while ((ended = ::waitpid(child, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (ended != child) {
+            ::kill(child, SIGKILL);
+            wait_for(child);
+            FAIL() << "the box's process waits for ever";
+        }
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    }
 }
 
 // The box's waiter sees the box's process gone the moment the watch kills it, and asks the

@@ -1,8 +1,10 @@
 #include "platform/single_instance.h"
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -15,6 +17,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -191,6 +194,54 @@ TEST_F(SingleInstanceTest, AcquiringAgainReleasesTheEarlierLock) {
     ASSERT_EQ(instance.acquire("SecondName", nullptr), Status::First);
     EXPECT_EQ(other.acquire("FirstName", nullptr), Status::First);
     EXPECT_EQ(instance.lock_path(), temp_.path() + "/SecondName.lock");
+}
+
+// The files a process has open, as the system names them.
+std::vector<std::string> open_files_of(pid_t process) {
+    std::vector<std::string> files;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/" + std::to_string(process) + "/fd", error)) {
+        const auto target = std::filesystem::read_symlink(entry.path(), error);
+        if (!error) files.push_back(target.string());
+    }
+    return files;
+}
+
+// A process forked from the running instance without a program of its own (the window
+// system's message box is one) keeps none of its locks: once the instance lets go, the next
+// start is the first, whatever the copy does.
+TEST_F(SingleInstanceTest, AForkedProcessHoldsNoneOfTheLocks) {
+    platform::SingleInstance first;
+    ASSERT_EQ(first.acquire("GameMutex", nullptr), Status::First);
+    int ends[2];
+    int running[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    ASSERT_EQ(::pipe(running), 0);
+    const pid_t copy = ::fork();
+    if (copy == 0) {
+        // Says it runs (past what the program does in every forked process), then waits until
+        // the test is done with it (the end of the pipe), at most a few seconds.
+        ::close(ends[1]);
+        const char byte = 1;
+        if (::write(running[1], &byte, 1) != 1) ::_exit(1);
+        pollfd done{ends[0], POLLIN, 0};
+        ::poll(&done, 1, 5000);
+        ::_exit(0);
+    }
+    ASSERT_GT(copy, 0);
+    ::close(ends[0]);
+    ::close(running[1]);
+    char byte = 0;
+    ASSERT_EQ(::read(running[0], &byte, 1), 1);
+    ::close(running[0]);
+    for (const std::string& file : open_files_of(copy)) EXPECT_NE(file, first.lock_path());
+    first.release();
+    platform::SingleInstance next;
+    EXPECT_EQ(next.acquire("GameMutex", nullptr), Status::First);
+    ::close(ends[1]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(copy, &status, 0), copy);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 // Without XDG_RUNTIME_DIR the lock and socket go to a folder of the user's own inside the

@@ -15,11 +15,10 @@
 #include <vector>
 
 #include "framework/app/crash/CrashReport.h"
+#include "framework/app/net/BugReportUpload.h"
 #include "platform/crash.h"
 
 namespace Lumo {
-
-struct BugReportForm;
 
 // What the catcher asks of the application at a crash. The application implements it and
 // registers itself; the catcher needs nothing else of it.
@@ -58,7 +57,7 @@ struct CrashCatcherState {
     std::string windowProgram;
     // How long a send from the boxes (which offer no Abort) waits for the server to take the
     // report and answer; then it counts as failed, and "Connection Failed" asks what to do.
-    std::uint32_t sendDeadlineMs = 120000;
+    std::uint32_t sendDeadlineMs = kReportSendDeadlineMs;
 };
 
 CrashCatcherState& GetCrashCatcher();

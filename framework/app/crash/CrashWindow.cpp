@@ -291,7 +291,7 @@ void CrashWindow::StartSending()
     SendBugReport(transfer_, request_.server, std::move(form), request_.attachmentPath);
     sending_ = true;
     progressCounter_ = 0;
-    lastPoll_ = lastDot_ = platform::tick_count();
+    sendStarted_ = lastPoll_ = lastDot_ = platform::tick_count();
 }
 
 void CrashWindow::EndSend(Outcome outcome, const std::wstring& line)
@@ -311,7 +311,10 @@ void CrashWindow::EndSend(Outcome outcome, const std::wstring& line)
 void CrashWindow::PollTransfer()
 {
     const int result = transfer_.GetResult();
-    if (result == HTTP_RESULT_IDLE || result == HTTP_RESULT_IN_PROGRESS)
+    // A send that goes on past the deadline fails as one that could not connect; one that
+    // is being aborted ends within its next wait on the connection and says so.
+    if ((result == HTTP_RESULT_IDLE || result == HTTP_RESULT_IN_PROGRESS) &&
+        (abortPressed_ || platform::tick_count() - sendStarted_ < kReportSendDeadlineMs))
         return;
     if (result == HTTP_RESULT_DONE) {
         // No box confirms a sent report: the window simply ends.
@@ -323,6 +326,7 @@ void CrashWindow::PollTransfer()
         EndSend(Outcome::Open, L"Aborted: nothing was sent.");
         return;
     }
+    // A failed send, or one still waiting at the deadline, which the reset ends.
     transfer_.Reset();
     if (AskRetryAfterFailedSend()) {
         heading_->SetText(L"Please Wait");

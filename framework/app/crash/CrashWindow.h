@@ -6,8 +6,10 @@
 // - the details page ("Error Details"): a box of several lines, with a scroll bar, that the
 //   user types a description into, "Continue" and "Abort" (which ends without sending);
 // - the progress page ("Submitting Report"): "Please Wait" with a dot more every second while
-//   the report is sent, and "Abort", which ends the send at once and says so. A failed send
-//   asks "Connection Failed" with Retry (a complete new request) and Cancel.
+//   the report is sent, and "Abort", which ends the send at once and says so. A failed send,
+//   or one the server has not answered by the report's send deadline (kReportSendDeadlineMs,
+//   on the platform clock), asks "Connection Failed" with Retry (a complete new request) and
+//   Cancel.
 // The crash window program shows it in a process of its own after a crash (CrashWindowMain).
 #include <cstdint>
 #include <memory>
@@ -108,6 +110,7 @@ private:
     // Abort was pressed: the send is ending and the page says so.
     bool abortPressed_ = false;
     int progressCounter_ = 0;
+    std::uint32_t sendStarted_ = 0;
     std::uint32_t lastPoll_ = 0;
     std::uint32_t lastDot_ = 0;
 };

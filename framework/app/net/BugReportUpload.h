@@ -1,6 +1,8 @@
 #pragma once
 // The crash report's upload: one multipart/form-data POST with the product, version, the
 // user's text, the report's title and text and an optional attached demo file.
+#include <cstddef>
+#include <cstdint>
 #include <map>
 #include <string>
 
@@ -10,6 +12,10 @@ class HTTPTransfer;
 
 // The most of the user's text a report carries: what an 8192-character buffer holds.
 constexpr std::size_t kReportUserTextLimit = 8191;
+
+// How long a report's send waits for the server to take the report and answer; then it counts
+// as failed, and "Connection Failed" asks whether to try again.
+constexpr std::uint32_t kReportSendDeadlineMs = 120000;
 
 // "---------------------------7d3e1f30eec": 27 hyphens and 7d3e1f30eec.
 extern const char kReportBoundary[];

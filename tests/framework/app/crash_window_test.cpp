@@ -1,10 +1,12 @@
 // The crash window on the headless window system: the report page and its buttons, the
 // details page whose typed description reaches a loopback report server whole, the growing
-// dots, an Abort that ends a slow send at once, "Connection Failed" with Retry and Cancel,
-// and no upload at all without a report server.
+// dots, an Abort that ends a slow send at once, "Connection Failed" with Retry and Cancel (also
+// for a server that never answers, at the send deadline), and no upload at all without a
+// report server.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <thread>
 
 #include "framework/app/crash/CrashWindow.h"
 #include "framework/widgets/ButtonWidget.h"
@@ -252,6 +254,35 @@ TEST_F(CrashWindowTest, PleaseWaitGrowsADotEverySecond)
     }
     EXPECT_FALSE(window.Done());
     Click(CrashWindow::kAbort);
+}
+
+// A report server that takes the report and never answers: at the send deadline (on the
+// platform clock) the send fails as one that cannot connect, and "Connection Failed" asks;
+// its default, Cancel, ends the window without the report sent.
+TEST_F(CrashWindowTest, ASilentServerEndsInConnectionFailedAtTheDeadline)
+{
+    http_test::ScriptedServer server({}, false);
+    CrashWindow& window = Open(Request(server.url()));
+    Click(CrashWindow::kSendReport);
+    Click(CrashWindow::kContinue);
+    // The report reaches the server on the transfer's own thread, whatever the clock says.
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (server.received() == 0 && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_GT(server.received(), 0u);
+
+    clock_.advance_ms(Lumo::kReportSendDeadlineMs - 20);
+    window.Update();
+    EXPECT_FALSE(window.Done());
+    EXPECT_TRUE(platform::shown_message_boxes().empty()) << "the send still waits";
+    clock_.advance_ms(20);
+    window.Update();
+    EXPECT_TRUE(window.Done());
+    EXPECT_EQ(window.GetOutcome(), CrashWindow::Outcome::NotSent);
+    const auto boxes = platform::shown_message_boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, "Connection Failed");
+    EXPECT_EQ(boxes[0].buttons, platform::MessageBoxButtons::RetryCancel);
 }
 
 TEST_F(CrashWindowTest, AbortEndsASlowSendAtOnceAndSaysSo)

@@ -14,13 +14,17 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "box_on_screen.h"
 #include "program_launch.h"
 #include "x_windows.h"
+#include "tests/support/process_end.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -130,34 +134,66 @@ TEST_F(LostDisplay, DeadXServerEndsLikeAClose) {
     for (int run = 0; run < 5; ++run) {
         SCOPED_TRACE("run " + std::to_string(run));
         test_support::TempFolder temp("dead-server");
-        int pipe_ends[2];
-        ASSERT_EQ(::pipe(pipe_ends), 0);
-        const pid_t server = ::fork();
-        if (server == 0) {
-            ::close(pipe_ends[0]);
-            const std::string fd = std::to_string(pipe_ends[1]);
-            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-                     static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::close(pipe_ends[1]);
-        program_test::Running xvfb(server);
-        std::string number;
-        char c = 0;
-        while (::read(pipe_ends[0], &c, 1) == 1 && c != '\n') number += c;
-        ::close(pipe_ends[0]);
-        if (number.empty()) GTEST_SKIP() << "no X server of the test's own could be started";
+        program_test::OwnXServer xvfb(temp);
+        if (xvfb.display().empty()) GTEST_SKIP() << "no X server of the test's own could be started";
 
-        const program_test::Launch launch = launch_in(temp, ":" + number);
+        const program_test::Launch launch = launch_in(temp, xvfb.display());
         program_test::Running program = program_test::start_program(launch);
         ASSERT_TRUE(program_test::wait_for_first_frame(launch, program)) << program_test::whole_file(launch.output);
         std::this_thread::sleep_for(random_moment(600));
-        xvfb.signal(SIGKILL);
-        ASSERT_TRUE(xvfb.end_within(5000ms));
+        xvfb.process().signal(SIGKILL);
+        ASSERT_TRUE(xvfb.process().end_within(5000ms));
         const auto status = program.end_within(kEndLimit);
         ASSERT_TRUE(program_test::exited_with(status, 0))
             << program_test::exit_text(status) << "\n" << program_test::whole_file(launch.output);
         expect_settings_saved(temp.path());
+    }
+}
+
+// The window system's message box is up (the start tells that a player's file is damaged, or
+// that the list of players was made again) when the program's display goes: the X server
+// dies, or another client kills the program's connection. The program ends as on a close all
+// the same, and the box's process with it.
+TEST_F(LostDisplay, ALossUnderAnOpenBoxEndsLikeAClose) {
+    const struct {
+        const char* what;
+        bool server_dies;
+        void (*make_home)(const test_support::TempFolder&);
+    } cases[] = {
+        // The box over the window, which SDL raises again once the box has gone.
+        {"the X server dies under the damaged profile's box", true, program_test::write_damaged_player_file},
+        // The box as the window is made: the box's own connection lives on.
+        {"the connection is killed under the lost list's box", false, program_test::write_lost_player_list},
+    };
+    for (const auto& c : cases) {
+        const bool server_dies = c.server_dies;
+        SCOPED_TRACE(c.what);
+        test_support::TempFolder temp("loss-under-box");
+        program_test::OwnXServer xvfb(temp);
+        if (xvfb.display().empty()) GTEST_SKIP() << "no X server of the test's own could be started";
+        c.make_home(temp);
+        const program_test::Launch launch = launch_in(temp, xvfb.display());
+        program_test::Running program = program_test::start_program(launch);
+        // The test's own connection goes before the server does.
+        std::unique_ptr<Display, decltype(&XCloseDisplay)> other(XOpenDisplay(xvfb.display().c_str()), &XCloseDisplay);
+        ASSERT_NE(other, nullptr);
+        XSetErrorHandler(ignore_x_error);
+        ASSERT_TRUE(program_test::wait_for_box(other.get(), program)) << program_test::whole_file(launch.output);
+        const std::set<pid_t> box_processes = program_test::child_processes(program.pid());
+        EXPECT_FALSE(box_processes.empty());
+        if (server_dies) {
+            other.reset();
+            xvfb.process().signal(SIGKILL);
+            ASSERT_TRUE(xvfb.process().end_within(5000ms));
+        } else {
+            XKillClient(other.get(), program_window(other.get(), program.pid()));
+            XSync(other.get(), False);
+        }
+        const auto status = program.end_within(kEndLimit);
+        ASSERT_TRUE(program_test::exited_with(status, 0))
+            << program_test::exit_text(status) << "\n" << program_test::whole_file(launch.output);
+        expect_settings_saved(temp.path());
+        for (const pid_t box : box_processes) EXPECT_TRUE(test_support::process_ended_within(box, std::chrono::seconds(5))) << box;
     }
 }
 

@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
 
 namespace program_test {
 
@@ -17,31 +18,41 @@ inline std::string window_title(Display* display, Window window) {
     return title;
 }
 
-// A top-level window of the program's on the display (whose owner process is `pid`), or 0.
-// With a title, the one with that title (a program may have windows that never show).
-inline Window program_window(Display* display, pid_t pid, const char* title = nullptr) {
-    const Atom pid_atom = XInternAtom(display, "_NET_WM_PID", False);
+// The display's top-level windows, bottom first.
+inline std::vector<Window> top_level_windows(Display* display) {
     Window root = 0;
     Window parent = 0;
     Window* children = nullptr;
     unsigned count = 0;
-    Window found = 0;
-    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) return 0;
-    for (unsigned i = 0; i < count && found == 0; ++i) {
-        Atom type = 0;
-        int format = 0;
-        unsigned long items = 0;
-        unsigned long after = 0;
-        unsigned char* data = nullptr;
-        if (XGetWindowProperty(display, children[i], pid_atom, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after,
-                               &data) == Success &&
-            data && items == 1 && format == 32 && static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == pid &&
-            (!title || window_title(display, children[i]) == title))
-            found = children[i];
-        if (data) XFree(data);
-    }
+    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) return {};
+    std::vector<Window> windows(children, children + count);
     if (children) XFree(children);
-    return found;
+    return windows;
+}
+
+// The process that says it made the window (_NET_WM_PID), or 0.
+inline pid_t window_process(Display* display, Window window) {
+    const Atom pid_atom = XInternAtom(display, "_NET_WM_PID", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    pid_t process = 0;
+    if (XGetWindowProperty(display, window, pid_atom, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after, &data) ==
+            Success &&
+        data && items == 1 && format == 32)
+        process = static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data));
+    if (data) XFree(data);
+    return process;
+}
+
+// A top-level window of the program's on the display (whose owner process is `pid`), or 0.
+// With a title, the one with that title (a program may have windows that never show).
+inline Window program_window(Display* display, pid_t pid, const char* title = nullptr) {
+    for (const Window window : top_level_windows(display))
+        if (window_process(display, window) == pid && (!title || window_title(display, window) == title)) return window;
+    return 0;
 }
 
 // An X error handler that lets the client go on: a request about a window that went meanwhile

@@ -1,0 +1,90 @@
+#include "platform/forked_children.h"
+
+#include <pthread.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+#include <atomic>
+
+namespace platform::detail {
+
+namespace {
+
+// Each slot holds a registered descriptor plus one; 0 is a free slot. Lock-free, as the
+// forked process reads them where only async-signal-safe work may run.
+std::atomic<int> descriptor_slots[16];
+
+// Box scopes open on this thread, and the process they were opened in. A forked process
+// starts with a copy of the forking thread's values.
+thread_local int open_box_scopes = 0;
+thread_local pid_t box_scope_process = 0;
+
+// The mutex a fork on this thread takes first (HeldWhileForking), or none.
+thread_local std::mutex* held_while_forking = nullptr;
+
+void before_fork() {
+    if (held_while_forking != nullptr) held_while_forking->lock();
+}
+
+// The copy's mutex stays taken: nothing there waits for it.
+void after_fork_in_program() {
+    if (held_while_forking != nullptr) held_while_forking->unlock();
+}
+
+// Runs in every process forked from the program, on its one thread, before fork() returns
+// there: only async-signal-safe calls.
+void on_fork_in_child() {
+    for (std::atomic<int>& slot : descriptor_slots)
+        if (const int stored = slot.load(); stored != 0) ::close(stored - 1);
+    if (open_box_scopes == 0) return;
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    // The program may have ended before the line above, when no death signal comes any more.
+    if (::getppid() != box_scope_process) ::_exit(1);
+    struct sigaction default_action {};
+    default_action.sa_handler = SIG_DFL;
+    sigemptyset(&default_action.sa_mask);
+    ::sigaction(SIGINT, &default_action, nullptr);
+    ::sigaction(SIGTERM, &default_action, nullptr);
+}
+
+void watch_forks() {
+    static const bool registered = ::pthread_atfork(before_fork, after_fork_in_program, on_fork_in_child) == 0;
+    (void)registered;  // without it (out of memory at the start) forks keep what they copy
+}
+
+}  // namespace
+
+bool close_in_forked_children(int fd) {
+    if (fd < 0) return false;
+    watch_forks();
+    for (std::atomic<int>& slot : descriptor_slots) {
+        int free_slot = 0;
+        if (slot.compare_exchange_strong(free_slot, fd + 1)) return true;
+    }
+    return false;
+}
+
+void unregister_from_forked_children(int fd) {
+    for (std::atomic<int>& slot : descriptor_slots) {
+        int stored = fd + 1;
+        if (slot.compare_exchange_strong(stored, 0)) return;
+    }
+}
+
+HeldWhileForking::HeldWhileForking(std::mutex& helper_lock) : outer_(held_while_forking) {
+    watch_forks();
+    held_while_forking = &helper_lock;
+}
+
+HeldWhileForking::~HeldWhileForking() { held_while_forking = outer_; }
+
+BoxProcessScope::BoxProcessScope() {
+    watch_forks();
+    ++open_box_scopes;
+    box_scope_process = ::getpid();
+}
+
+BoxProcessScope::~BoxProcessScope() { --open_box_scopes; }
+
+}  // namespace platform::detail

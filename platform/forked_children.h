@@ -1,0 +1,48 @@
+#pragma once
+// What a process forked by the program, and running no program of its own, keeps of it, and
+// how long it lives. The window system's message box runs in such a process: SDL forks the
+// thread that shows the box and draws the box in the copy (or starts a dialog program from
+// it). A fork copies every descriptor, close-on-exec or not, and with them the locks they
+// hold: a box process holding the single-instance lock's file kept every later start out for
+// as long as the box was on the screen, even after the program itself had been killed. Only
+// the platform layer includes this.
+#include <mutex>
+
+namespace platform::detail {
+
+// The descriptor is closed in every process forked while it is registered, so that none
+// holds what it stands for (a lock, a listening socket) beside the program. Register it
+// before it is used and unregister it before it is closed. At most 16 at a time; false when
+// all are taken (the descriptor is then kept by forked processes, as without this).
+bool close_in_forked_children(int fd);
+void unregister_from_forked_children(int fd);
+
+// While one lives on a thread, a fork on that thread first takes the mutex, and lets it go
+// in the program once the copy is made. A helper thread that holds the mutex whenever it is
+// not waiting (a box's watch) is then never in the middle of its work when the copy is made:
+// in an allocation or a library call, holding a lock of theirs, which the copy, whose one
+// thread is the forking one, would wait for for ever once it needs it.
+class HeldWhileForking {
+public:
+    explicit HeldWhileForking(std::mutex& helper_lock);
+    ~HeldWhileForking();
+    HeldWhileForking(const HeldWhileForking&) = delete;
+    HeldWhileForking& operator=(const HeldWhileForking&) = delete;
+
+private:
+    std::mutex* outer_;
+};
+
+// While one lives on a thread, every process that thread forks is a message box's: it ends
+// with the thread (the kernel kills it when the thread ends, however the program ends, even
+// by SIGKILL), and SIGINT and SIGTERM end it the default way instead of running the program's
+// close handler in a copy that has no main loop to take the request.
+class BoxProcessScope {
+public:
+    BoxProcessScope();
+    ~BoxProcessScope();
+    BoxProcessScope(const BoxProcessScope&) = delete;
+    BoxProcessScope& operator=(const BoxProcessScope&) = delete;
+};
+
+}  // namespace platform::detail
