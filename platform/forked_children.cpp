@@ -19,6 +19,7 @@ std::atomic<int> descriptor_slots[16];
 // starts with a copy of the forking thread's values.
 thread_local int open_box_scopes = 0;
 thread_local pid_t box_scope_process = 0;
+volatile sig_atomic_t is_box_process = 0;
 
 // The mutex a fork on this thread takes first (HeldWhileForking), or none.
 thread_local std::mutex* held_while_forking = nullptr;
@@ -38,6 +39,7 @@ void on_fork_in_child() {
     for (std::atomic<int>& slot : descriptor_slots)
         if (const int stored = slot.load(); stored != 0) ::close(stored - 1);
     if (open_box_scopes == 0) return;
+    is_box_process = 1;
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     // The program may have ended before the line above, when no death signal comes any more.
     if (::getppid() != box_scope_process) ::_exit(1);
@@ -54,6 +56,8 @@ void watch_forks() {
 }
 
 }  // namespace
+
+bool in_box_process() { return is_box_process != 0; }
 
 bool close_in_forked_children(int fd) {
     if (fd < 0) return false;

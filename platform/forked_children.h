@@ -45,4 +45,9 @@ public:
     BoxProcessScope& operator=(const BoxProcessScope&) = delete;
 };
 
+// True in a message box's process (a fork made while a BoxProcessScope lived): it has no
+// program to go back to, so what would end a program cleanly there (Xlib's exit after a lost
+// connection, which runs the program's exit handlers and destructors) must end it at once.
+bool in_box_process();
+
 }  // namespace platform::detail

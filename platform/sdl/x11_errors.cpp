@@ -1,5 +1,7 @@
 #include "platform/sdl/x11_errors.h"
 
+#include <unistd.h>
+
 #include <SDL.h>
 #include <SDL_syswm.h>
 
@@ -11,6 +13,8 @@
 
 #include <atomic>
 #include <mutex>
+
+#include "platform/forked_children.h"
 
 namespace platform::detail::x11 {
 
@@ -48,6 +52,9 @@ thread_local sigjmp_buf* resume_point = nullptr;
 // loop from other threads). A guarded operation is left at once: what it was waiting for
 // never comes, and on the second connection Xlib would end the process after this returns.
 int on_io_error(Display* display) {
+    // A message box's process draws on a connection of its own: without the program's main
+    // loop to end it, Xlib would exit it through the program's exit handlers and destructors.
+    if (platform::detail::in_box_process()) ::_exit(1);
     lost = true;
     {
         std::lock_guard lock(losses_mutex);
