@@ -1,7 +1,8 @@
 // Meadowbrook on the shipped game, played through its own screens from the map: the town with its
 // statistics bar, the farm shop, the bouquets screen and the quest dialogues. The bar of the town
 // shows the flowers the farmer counts, after a bouquet was paid and while flowers lie in an
-// unpaid order; full boxes take no flower back out of an order.
+// unpaid order; full boxes take no flower back out of an order; an answer that acts gets a reply
+// that says what it did.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -296,6 +297,63 @@ TEST_F(MeadowbrookTownTest, FlowersInAnUnpaidOrderCountNeitherInTheBarNorForTheF
     EXPECT_EQ(camomiles(), 6);
     ASSERT_NO_FATAL_FAILURE(back_to_the_town(*flower_shop));
     EXPECT_EQ(town_bar().product_text(), L"6 / 6");
+}
+
+// An answer that acts is answered in turn: the farmer says that he planted the seedling; the
+// mayor, shown the coins saved, says that he hired the helper and that the coins stay the
+// player's (they do). Each reply is a page of its own, and its OK ends the talk.
+TEST_F(MeadowbrookTownTest, AnAnswerThatActsGetsAReplyThatSaysWhatItDid) {
+    const struct {
+        const char* what;
+        const char* holder;
+        std::size_t answer;
+        const wchar_t* told;
+    } cases[] = {{"the farmer's seedling", "farmer", 1, L"planted a camomile seedling"},
+                 {"the mayor's helper", "mayor", 0, L"Keep your coins: I have hired you the best helper"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string holder = c.holder;
+        if (holder == "mayor") {
+            // The farmer's camomiles delivered, the mayor's plan heard, 155 coins saved.
+            if (!game().zeda_enabled("location_1")) {
+                ASSERT_NO_FATAL_FAILURE(take_the_farm());
+            }
+            add_camomiles(5);
+            QuestDialogScreen& deliver = talk_to("farmer");
+            ASSERT_NO_FATAL_FAILURE(give_answer(question_of(deliver), 0));
+            ASSERT_TRUE(game_.run_until([&] { return town_on_top(); }, 100));
+            settle();
+            QuestDialogScreen& plan = talk_to("mayor");
+            ASSERT_NO_FATAL_FAILURE(give_answer(question_of(plan), 0));
+            ASSERT_TRUE(game_.run_until([&] { return town_on_top(); }, 100));
+            settle();
+            game().set_money(155);
+        }
+        const std::size_t plants = farm_->planted().size();
+        QuestDialogScreen& dialog = talk_to(c.holder);
+        QuestDialogScreen::DialogPage& question = question_of(dialog);
+        ASSERT_GT(question.step_buttons().size(), c.answer) << "the answer is offered";
+        ASSERT_NO_FATAL_FAILURE(give_answer(question, c.answer));
+
+        ASSERT_EQ(game_.top_screen(), &dialog) << "the talk goes on after the answer";
+        QuestDialogScreen::DialogPage* reply = dialog.current_page();
+        ASSERT_NE(reply, nullptr);
+        ASSERT_EQ(reply->parent(), &question) << "a page of its own";
+        EXPECT_NE(reply->text().text().find(c.told), std::wstring::npos) << std::string(
+            reply->text().text().begin(), reply->text().text().end());
+        // What the reply says is what happened.
+        if (holder == "farmer") {
+            EXPECT_EQ(farm_->planted().size(), plants + 1) << "the seedling stands on the farm";
+        } else {
+            EXPECT_NE(game().helper(), nullptr) << "the helper is hired";
+            EXPECT_EQ(game().money(), 155) << "the coins stay the player's";
+        }
+        ASSERT_EQ(reply->step_buttons().size(), 1u) << "its OK";
+        click_centre(*reply->step_buttons().front());
+        EXPECT_TRUE(game_.run_until([&] { return game_.top<QuestDialogScreen>() == nullptr; }, 100))
+            << "the OK ends the talk";
+        settle();
+    }
 }
 
 }  // namespace
