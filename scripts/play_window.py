@@ -29,7 +29,7 @@
         HARVORA_UPDATE_GOLDEN=1.
         The road to the win: five farm days on Meadowbrook (--days, the fixture's five): the
         farmer's camomiles delivered on day 2, the mayor's 150 coins saved by selling flowers
-        and handed over on day 5 (the helper, Bluebell Hollow opened on the map); then the
+        and shown to him on day 5 (he hires the helper, Bluebell Hollow opens on the map); then the
         stretches named by --on (default and the fixture's: bluebell,windmill,rose), each by
         the map to its town, its farm days played until its task is done:
           bluebell  the beekeeper's task; on its farm the butterflies are hit and where one

@@ -213,9 +213,10 @@ void ItemStatControl::refresh_water(const InventoryManager& inventory) {
 void ItemStatControl::refresh_products(const InventoryManager& inventory) {
     Zeda* farm = stat_farm(game_);
     const int capacity = farm ? farm->product_storage_capacity() : 0;
+    // The flowers in the boxes, the very count a quest giver takes: one laid into a bouquet
+    // order has left them (and takes no room in them) until it is taken back out.
     const InventorySection* products = inventory.section("product");
-    // Flowers laid into an order stay the player's until the order is paid.
-    const int count = (products ? products->total_count() : 0) + (farm ? farm->flowers_in_orders() : 0);
+    const int count = products ? products->total_count() : 0;
     refresh_counter(*product_count_, with_capacity(count, capacity), "root/particles/products-changes");
 }
 
@@ -224,11 +225,6 @@ void ItemStatControl::refresh_money() {
 }
 
 void ItemStatControl::on_calculate(float) {
-    // A paid order takes its flowers without a change of the inventory.
-    if (Zeda* farm = stat_farm(game_); farm && farm->flowers_in_orders() != polled_flowers_in_orders_) {
-        polled_flowers_in_orders_ = farm->flowers_in_orders();
-        refresh_products(product_inventory_);
-    }
     // Money that came back to its amount between two updates is no change.
     if (game_.money() == polled_money_)
         return;

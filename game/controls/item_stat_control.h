@@ -1,12 +1,13 @@
 #pragma once
 // The statistics bar of the farm, town and shop views: the day, the money, the water and
-// product counts (the flowers the player holds: those in the boxes and those laid into the
-// farm's unpaid bouquet orders; with the storages' capacities while "options/@show_capacity"
-// is on), the
-// experience bar with the hero's level, a menu button and an invisible area over the
-// experience bar that opens the view-only level-up screen. A count that changes after the
-// first fill bursts particles at its place: the stored counts as they change (the flowers also
-// when an update finds them changed), the money when an update finds it changed; a draw only shows the texts. C switches the capacities; with
+// product counts (the water in the barrels and the flowers in the boxes, the counts a quest
+// giver takes: flowers laid into a bouquet order are out of the boxes; with the storages'
+// capacities while "options/@show_capacity" is on), the experience bar with the hero's level,
+// a menu button and an invisible area over the experience bar that opens the view-only
+// level-up screen. A count that changes after the first fill bursts particles at its place:
+// the stored counts as they change, the money when an update finds it changed; a draw only
+// shows the texts. Every bar follows the inventories' changes, so bars of screens under
+// another one show the same counts when they come back on top. C switches the capacities; with
 // "debug/@cheats_enabled" E adds 100 experience, M 1000 money and Z empties the purse. The bar
 // never takes a key.
 //
@@ -130,8 +131,6 @@ private:
     std::unique_ptr<tandry::StringButton> menu_button_;
     // The money the last update found: a burst when the next finds another amount.
     std::int32_t polled_money_ = 0;
-    // The flowers laid into orders when an update last looked: paying an order changes them alone.
-    std::int32_t polled_flowers_in_orders_ = 0;
     int shown_day_ = -1;
     bool menu_request_ = false;
     math::Point2I exp_position_{0, 0};

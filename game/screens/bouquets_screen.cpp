@@ -280,16 +280,20 @@ void BouquetsScreen::refuse_at(const BouquetItem& carried, const math::Point2I& 
     const auto* wanted = dynamic_cast<const ProductBouquetItem*>(&best_order->wanted_flower(best_slot));
     const std::wstring name =
         wanted ? tandry::skin()->text("root/item_names/@" + wanted->product_name()) : std::wstring();
+    show_note_over(tandry::skin()->text_substituted("root/bouquets_screen/@wrong_flower", {{L"%flower%", name}}),
+                   best_order->slot_position(best_slot));
+}
+
+void BouquetsScreen::show_note_over(const std::wstring& text, const math::Point2I& slot) {
     if (!refusal_note_) {
         refusal_note_ = std::make_unique<tandry::StringSpot>();
         refusal_note_->set_font(tandry::skin()->font("root/bouquets_shop/font"));
         refusal_note_->set_color(refusal_color);
     }
-    refusal_note_->set_text(tandry::skin()->text_substituted("root/bouquets_screen/@wrong_flower", {{L"%flower%", name}}));
+    refusal_note_->set_text(text);
     const math::Dimensions2I size = refusal_note_->text_dimensions();
     refusal_note_->set_dimensions(size);
     // Centred over the slot, above the flower's picture, and wholly inside the screen.
-    const math::Point2I slot = best_order->slot_position(best_slot);
     const math::Dimensions2I screen = dimensions();
     const int x = std::clamp(slot.x - size.width / 2, 0, std::max(0, screen.width - size.width));
     const int y = std::clamp(slot.y - 30 - size.height, 0, std::max(0, screen.height - size.height));
@@ -499,8 +503,13 @@ void BouquetsScreen::InputHandler::on_release(const math::Point2I& point) {
     // A flower let go over a slot that wants another kind goes back: the note says why.
     if (!was_snapped && basket_->carried())
         screen_->refuse_at(*basket_->carried(), point);
+    const std::shared_ptr<BouquetItem> carried = basket_->carried();
     if (Bouquet* done = basket_->drop())
         screen_->on_order_completed(*done);
+    // A flower taken out of an order that full boxes cannot take back: back in its slot, and
+    // the note says why.
+    if (carried && basket_->last_drop_found_no_room())
+        screen_->show_note_over(tandry::skin()->text("root/bouquets_screen/@boxes_full"), carried->position());
     if (was_snapped)
         screen_->advance_tutorial();
     screen_->show_flower_balloon();

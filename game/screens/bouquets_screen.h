@@ -8,7 +8,8 @@
 // dragged; the sell slots wait until the order is full. One balloon at a time: a hint's balloon
 // over the screen hides the screen's own, and the balloon that points back to the shop takes
 // the sell balloon's place. A flower dropped on a slot that wants another kind is refused with
-// a short note over that slot, naming the flower the slot wants.
+// a short note over that slot, naming the flower the slot wants; one taken out of an order while
+// the boxes are full goes back into its slot, and the note over it says that the boxes are full.
 //
 //     auto bouquets = std::make_shared<BouquetsScreen>(session);
 //     app.zeda_screen_system().push_modal_screen(bouquets.get());   // back and Escape pop it
@@ -99,8 +100,8 @@ public:
     tandry::Tooltip* sell_balloon() const { return sell_balloon_.get(); }
     tandry::Tooltip* back_balloon() const { return back_balloon_.get(); }
     const Bouquet* pending_order() const { return pending_order_; }
-    // The note of the last refused flower while it shows; null before the first and after it
-    // went.
+    // The note of the last refused flower (or of the full boxes) while it shows; null before the
+    // first and after it went.
     const tandry::StringSpot* refusal_note() const { return refusal_time_left_ > 0.0f ? refusal_note_.get() : nullptr; }
 
 private:
@@ -111,6 +112,8 @@ private:
     // A note over the slot whose wanted flower is not of the carried flower's kind, when the
     // point lies within the snap distance of such a slot (the nearest).
     void refuse_at(const BouquetItem& carried, const math::Point2I& point);
+    // The note with the text over the slot at the point, for a few seconds.
+    void show_note_over(const std::wstring& text, const math::Point2I& slot);
     void set_sell_enabled(bool enabled);
     void refresh_sell_slots();
     bool has_seen(const std::string& hint) const;

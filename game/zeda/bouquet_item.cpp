@@ -134,6 +134,8 @@ void ProductBouquetItem::give_back(Game& game) {
     if (product_) game.add_item(product_);
 }
 
+bool ProductBouquetItem::has_room_back(Game& game) const { return !product_ || !product_->is_max_reached(game); }
+
 void ProductBouquetItem::sync_position() {
     if (BouquetProduct* shown = looks()) shown->set_bouquet_position(position());
 }

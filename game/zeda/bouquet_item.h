@@ -58,6 +58,9 @@ public:
     virtual void take_if_any() = 0;
     // Puts what the flower shows back into the game's inventories.
     virtual void give_back(Game& game) = 0;
+    // Whether what the flower shows finds room there (the boxes hold no more than their
+    // capacity).
+    virtual bool has_room_back(Game& game) const = 0;
     // Hands the flower's position to what it shows, which keeps it for the next visit.
     virtual void sync_position() {}
 
@@ -117,6 +120,8 @@ public:
     void take() override;
     void take_if_any() override;
     void give_back(Game& game) override;
+    // Without a product there is nothing to take room.
+    bool has_room_back(Game& game) const override;
     void sync_position() override;
 
     const std::shared_ptr<InventoryItem>& product() const { return product_; }

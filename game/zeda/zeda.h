@@ -218,9 +218,6 @@ public:
     void submit_bouquet(const Bouquet& bouquet);
     // Every order anew from the first entry; flowers placed on the orders go back to the player.
     void reset_bouquet_orders();
-    // The flowers the player has laid into orders not yet full: still the player's, though out
-    // of the boxes (they take no box's room).
-    std::int32_t flowers_in_orders() const;
 
     // Bugs (zeda_bugs.cpp). A new bug of the type at the point joins the field; when it cannot
     // be made, a box says "Can't init bug: <type>" and no bug is added. Whether one was added.

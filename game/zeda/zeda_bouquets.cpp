@@ -96,15 +96,6 @@ void Zeda::submit_bouquet(const Bouquet& bouquet) {
     }
 }
 
-std::int32_t Zeda::flowers_in_orders() const {
-    std::int32_t count = 0;
-    for (const Bouquet& order : bouquet_orders_)
-        for (int i = 0; i < order.item_count(); ++i)
-            if (order.placed(i))
-                ++count;
-    return count;
-}
-
 void Zeda::reset_bouquet_orders() {
     bouquet_counter_ = 0;
     for (std::size_t slot = 0; slot < bouquet_orders_.size(); ++slot) {

@@ -90,10 +90,11 @@ TEST_F(StatBarTest, TheFirstFillShowsNoBurstAndALaterChangeOfWaterShowsOne) {
     EXPECT_TRUE(bar.particles().has_emitters()) << "a burst at the water counter";
 }
 
-// A flower laid into an order is still the player's: the counter holds it until the order is
-// paid, which takes it without a change of the inventory.
-TEST_F(StatBarTest, FlowersLaidIntoAnOrderCountUntilTheOrderIsPaid) {
-    tovek::tandry::option_show_capacity().set(0);
+// The Flowers counter counts the flowers in the boxes, the count a quest giver takes: a flower
+// laid into an order leaves it at once, one taken back out of the order comes back, and paying
+// the order changes nothing more. A bar made later, as a town's or a shop's is, shows the same.
+TEST_F(StatBarTest, TheFlowersCounterCountsTheBoxesAsAQuestGiverDoes) {
+    tovek::tandry::option_show_capacity().set(1);
     ItemStatControl& bar = make_bar();
     ASSERT_GT(farm().bouquet_order_count(), 0);
     tovek::harvora::Bouquet& order = farm().bouquet_order(0);
@@ -104,21 +105,37 @@ TEST_F(StatBarTest, FlowersLaidIntoAnOrderCountUntilTheOrderIsPaid) {
         flowers.back()->set_name("p_romashka_1");
         game().add_item(flowers.back());
     }
-    EXPECT_EQ(bar.product_text(), L"2");
-    // Laid into the order's first slot as the bouquets screen does: the product leaves the
-    // inventory once the slot holds its flower.
+    const std::wstring capacity = L" / " + std::to_wstring(farm().product_storage_capacity());
+    const auto held = [this] {
+        tovek::harvora::Product probe;
+        probe.set_name("p_romashka_1");
+        return game().inventory_for(probe).count(probe);
+    };
+    const auto expect_shown = [&](int count, const char* when) {
+        EXPECT_EQ(held(), count) << when;
+        EXPECT_EQ(bar.product_text(), std::to_wstring(count) + capacity) << when;
+        draw();
+        EXPECT_EQ(bar.product_text(), std::to_wstring(count) + capacity) << when << ", after an update";
+        ItemStatControl later(world_.root(), game());
+        EXPECT_EQ(later.product_text(), bar.product_text()) << when << ": a bar made now shows the same";
+    };
+    expect_shown(2, "two in the boxes");
+    // Laid into the order's first slot as the bouquets screen does.
     auto flower = std::make_shared<tovek::harvora::ProductBouquetItem>(flowers.front());
     flower->take_if_any();
     order.set_placed(flower, 0);
     game().remove_taken_items();
-    EXPECT_EQ(farm().flowers_in_orders(), 1);
-    EXPECT_EQ(bar.product_text(), L"2") << "one in the box and one in the order";
-    draw();
-    EXPECT_EQ(bar.product_text(), L"2");
+    expect_shown(1, "one laid into the order");
+    // Taken back out of the order.
+    order.clear_placed(0);
+    flower->give_back(game());
+    expect_shown(2, "taken back out");
+    // Laid again, and the order paid: the flower was already out of the boxes.
+    flower->take_if_any();
+    order.set_placed(flower, 0);
+    game().remove_taken_items();
     farm().submit_bouquet(order);
-    EXPECT_EQ(farm().flowers_in_orders(), 0);
-    draw();
-    EXPECT_EQ(bar.product_text(), L"1") << "the paid order took its flower";
+    expect_shown(1, "the order paid");
 }
 
 TEST_F(StatBarTest, MoneyThatComesBackBetweenUpdatesShowsNoBurst) {
