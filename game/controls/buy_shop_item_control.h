@@ -11,7 +11,6 @@
 #include <string>
 
 #include "game/controls/item_popup.h"
-#include "tandry/spots/text_spot.h"
 
 namespace tovek::harvora {
 
@@ -25,12 +24,6 @@ public:
     void set_buy_callback(std::function<void()> callback);
 
     tandry::StringPushButton& buy_button() { return accept_button(); }
-    tandry::TextSpot& description() { return description_; }
-
-    void on_draw(Lumo::Graphics& graphics) override;
-
-private:
-    tandry::TextSpot description_;
 };
 
 }  // namespace tovek::harvora

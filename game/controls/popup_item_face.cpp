@@ -17,15 +17,15 @@ namespace {
 const char* const popup_button_style = "root/button/normal";
 const Lumo::Color popup_text_colour(255, 255, 0, 255);
 
-void draw_centred(Lumo::Graphics& graphics, Lumo::Font* font, const std::wstring& text, const math::Point2I& anchor) {
+}  // namespace
+
+void draw_popup_text(Lumo::Graphics& graphics, Lumo::Font* font, const std::wstring& text, const math::Point2I& anchor) {
     if (!font || text.empty())
         return;
     const Lumo::Rect no_clip;
     font->DrawString(&graphics, anchor.x - font->MeasureString(text) / 2, anchor.y + font->GetAscent(), text,
                      popup_text_colour, no_clip);
 }
-
-}  // namespace
 
 tandry::Skin& popup_skin() {
     tandry::Skin* skin = tandry::skin();
@@ -87,8 +87,8 @@ void PopupItemFace::draw(Lumo::Graphics& graphics) {
         const math::Dimensions2I size = drawn_picture_size();
         graphics.DrawImageStretched(picture_, at.x, at.y, size.width, size.height);
     }
-    draw_centred(graphics, title_font_, title_, title_anchor_);
-    draw_centred(graphics, price_font_, price_, price_anchor_);
+    draw_popup_text(graphics, title_font_, title_, title_anchor_);
+    draw_popup_text(graphics, price_font_, price_, price_anchor_);
 }
 
 void lay_out_popup_buttons(tandry::Control& popup, tandry::Control& left, tandry::Control& right,

@@ -32,6 +32,10 @@ inline constexpr int popup_enter_key = 13;
 // The main skin; an Exception when there is none.
 tandry::Skin& popup_skin();
 
+// A popup's title or price line: yellow, centred on the anchor's x, its baseline at the
+// anchor's y + the font's ascent; nothing without a font.
+void draw_popup_text(Lumo::Graphics& graphics, Lumo::Font* font, const std::wstring& text, const math::Point2I& anchor);
+
 // A popup button in the style "root/button/normal" ("/font", "/active_font" and the colours)
 // labelled by the text of label_path + "/@label".
 std::unique_ptr<tandry::StringPushButton> make_popup_button(tandry::Control* parent, const std::string& label_path);

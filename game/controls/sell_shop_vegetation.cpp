@@ -1,20 +1,11 @@
 #include "game/controls/sell_shop_vegetation.h"
 
-#include <algorithm>
-
-#include "framework/display/Font.h"
-#include "tandry/buttons/string_push_button.h"
-
 namespace tovek::harvora {
 
-SellShopVegetation::SellShopVegetation(Lumo::Image* picture, const std::wstring& title, const std::wstring& price_text)
-    : ItemPopup(picture, title, price_text, "root/shop_large/font", "root/shop_medium/font", "root/button/sell") {
-    const int start = face().picture_position().x + face().picture_box().width + 20;
-    const int right = std::max(start + face().title_width(), start + face().price_width());
-    mutable_face().set_anchor_x(start + (right - start) / 2);
-    lay_out_popup_buttons(*this, sell_button(), cancel_button(),
-                          {right, face().price_anchor().y + face().price_font()->GetHeight()});
-}
+SellShopVegetation::SellShopVegetation(Lumo::Image* picture, const std::wstring& title, const std::wstring& price_text,
+                                       const std::wstring& description)
+    : ItemPopup(picture, title, price_text, description, "root/shop_large/font", "root/shop_medium/font",
+                "root/button/sell") {}
 
 SellShopVegetation::~SellShopVegetation() = default;
 

@@ -15,6 +15,7 @@
 #include "game/controls/control_picture.h"
 #include "game/controls/place_tooltip.h"
 #include "game/controls/sell_shop_vegetation.h"
+#include "game/controls/shop_note_control.h"
 #include "game/controls/shop_group_control.h"
 #include "game/controls/shop_item_on_click_control.h"
 #include "game/shell/app.h"
@@ -275,12 +276,8 @@ void ShopControl::open_note(const math::Point2I& point) {
         if (note.empty())
             continue;
         tandry::Skin* skin = tandry::skin();
-        auto content = std::make_shared<BuyShopItemControl>(nullptr, item->title(), std::wstring(),
-                                                            skin ? skin->text(note) : std::wstring());
-        // A note buys nothing: its one button closes it.
-        if (skin)
-            content->cancel_button().set_label(skin->text("root/button/ok/@label"));
-        content->set_cancel_callback([this] { close_popup(); });
+        auto content = std::make_shared<ShopNoteControl>(item->title(), skin ? skin->text(note) : std::wstring());
+        content->set_close_callback([this] { close_popup(); });
         show_popup(std::move(content), point);
         return;
     }
@@ -385,9 +382,10 @@ std::shared_ptr<tandry::Control> ShopControl::make_buy_content(Lumo::Image* pict
 
 std::shared_ptr<tandry::Control> ShopControl::make_sell_content(Lumo::Image* picture, const std::wstring& title,
                                                                 const std::wstring& price_line,
+                                                                const std::wstring& description,
                                                                 std::function<void()> on_sell,
                                                                 std::function<void()> on_cancel) {
-    auto content = std::make_shared<SellShopVegetation>(picture, title, price_line);
+    auto content = std::make_shared<SellShopVegetation>(picture, title, price_line, description);
     content->set_sell_callback(std::move(on_sell));
     content->set_cancel_callback(std::move(on_cancel));
     return content;

@@ -7,6 +7,7 @@
 #include "game/base/cursor_kinds.h"
 #include "game/controls/buy_shop_item_control.h"
 #include "game/controls/shop_control.h"
+#include "game/controls/shop_note_control.h"
 #include "game/shop/ridges_shop_item.h"
 #include "game/shop/water_storage_shop_item.h"
 #include "game/shop/well_shop_item.h"
@@ -180,14 +181,13 @@ TEST(ShopControlTest, APressOnABoxThatDoesNotAnswerOpensANoteThatSaysWhy) {
     shop->on_event(world.press(700, 160));
     ASSERT_NE(shop->popup(), nullptr);
     EXPECT_EQ(shop->click_point(), Point2I(700, 160)) << "it grows out of the click point";
-    auto* note = dynamic_cast<tovek::harvora::BuyShopItemControl*>(shop->popup()->content());
-    ASSERT_NE(note, nullptr);
-    EXPECT_EQ(note->face().title(), L"Name of box");
-    EXPECT_EQ(note->description().text(), L"Picked flowers go here");
-    EXPECT_FALSE(note->buy_button().is_visible()) << "a note buys nothing";
-    EXPECT_EQ(note->cancel_button().label(), L"OK");
+    auto* note = dynamic_cast<tovek::harvora::ShopNoteControl*>(shop->popup()->content());
+    ASSERT_NE(note, nullptr) << "a note buys nothing: no buy popup";
+    EXPECT_EQ(note->title(), L"Name of box");
+    EXPECT_EQ(note->text().text(), L"Picked flowers go here");
+    EXPECT_EQ(note->ok_button().label(), L"OK");
     const int money = world.world.game().money();
-    note->cancel_button().set_selected(true);
+    note->ok_button().set_selected(true);
     EXPECT_EQ(shop->popup()->parent(), nullptr) << "its button closes it";
     EXPECT_EQ(world.world.game().money(), money);
 

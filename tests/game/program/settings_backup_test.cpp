@@ -1,12 +1,14 @@
 // The files a player keeps across runs: after a second run, the backup beside the settings
-// file is the file the first run left; and a start removes the temporary files that saves of
-// ended runs left behind.
+// file is the file the first run left; a start removes the temporary files that saves of
+// ended runs left behind; and a run leaves a log as the README's table of files says.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -73,6 +75,37 @@ TEST(SettingsBackup, AStartRemovesTheTemporaryFilesOfEndedRuns) {
     ASSERT_NO_FATAL_FAILURE(run_once(temp));
     for (const std::string& file : stale) EXPECT_FALSE(std::filesystem::exists(file)) << file;
     EXPECT_TRUE(std::filesystem::exists(running)) << "a running process's file stays";
+}
+
+// The row of the README's table of files that names the log.
+std::string readme_log_row() {
+    std::ifstream in(std::string(HARVORA_SOURCE_ROOT) + "/README.md");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("|", 0) == 0 && line.find("harvora.log") != std::string::npos) return line;
+    return "";
+}
+
+TEST(ProgramLog, APlainRunLeavesTheLogTheReadmeSays) {
+    test_support::TempFolder temp("plain-run-log");
+    ASSERT_NO_FATAL_FAILURE(run_once(temp));
+    const std::string log = temp.path() + "/data/harvora/harvora.log";
+    const std::string row = readme_log_row();
+    ASSERT_FALSE(row.empty()) << "the README names no log";
+#ifdef NDEBUG
+    // An optimised game closes every log kind at its start: without a crash it writes no log.
+    EXPECT_FALSE(std::filesystem::exists(log)) << program_test::whole_file(log);
+    EXPECT_NE(row.find("a Release game writes no other log"), std::string::npos) << row;
+#else
+    // A debug build keeps its errors and warnings, and nothing else.
+    std::istringstream lines(std::filesystem::exists(log) ? program_test::whole_file(log) : std::string());
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("[", 0) != 0) continue;  // a message's further lines
+        EXPECT_TRUE(line.find("] error:") != std::string::npos || line.find("] warning:") != std::string::npos)
+            << line;
+    }
+    EXPECT_NE(row.find("a debug build also logs its errors and warnings"), std::string::npos) << row;
+#endif
 }
 
 }  // namespace

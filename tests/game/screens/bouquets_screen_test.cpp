@@ -25,6 +25,7 @@
 #include "tandry/skin/skin.h"
 #include "tandry/spots/text_spot.h"
 #include "tests/game/screens/adventure_fixture.h"
+#include "tests/game/screens/readme_keys.h"
 
 namespace {
 
@@ -269,6 +270,7 @@ TEST_F(BouquetsScreenTest, AFlowerDroppedOnASlotOfAnotherKindIsRefusedWithANote)
 }
 
 TEST_F(BouquetsScreenTest, AFullOrderIsPaidAtOnceOnceTheHintWasSeen) {
+    readme_keys::expect_readme_says(readme_keys::bouquet_paid_at_once);
     for (const char* hint : {"bouquets", "full_bouquet", "bouquet_sell_showed"})
         user().add_seen_hint(hint);
     add_camomiles(3);

@@ -1,6 +1,6 @@
 // The credits: the lines read from the skin keys, the batches of five with their rows and
-// directions, the next batch only after the whole batch has left, the loop, Escape and the
-// comics page.
+// directions, the next batch only after the whole batch has left, the loop, Escape or a click
+// leaving, and the comics page.
 #include "game/screens/credits_screen.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +16,7 @@
 #include "tandry/controls/static_text.h"
 #include "tandry/skin/skin.h"
 #include "tandry/spots/animation_spot.h"
+#include "tests/game/screens/readme_keys.h"
 #include "tests/game/screens/shipped_game_screens.h"
 
 namespace {
@@ -145,6 +146,47 @@ TEST_F(CreditsScreenTest, EscapeLeavesAndTheScreenGoes) {
     EXPECT_EQ(shown()->next_line(), 0) << "a new screen from the first line";
     release_credits_screen(session());
     EXPECT_EQ(session().held_screen("credits"), nullptr);
+}
+
+TEST_F(CreditsScreenTest, EscapeOrAClickLeavesTheCredits) {
+    readme_keys::expect_readme_row(readme_keys::escape_or_click_in_the_credits);
+    // Escape, and a click wherever it lands: on the empty sky, on the back text, on a line
+    // travelling across.
+    const struct {
+        const char* what;
+        void (*act)(game_screens_test::GameDriver&, CreditsScreen&);
+    } ways[] = {
+        {"Escape", [](game_screens_test::GameDriver& g, CreditsScreen&) { g.press(platform::vk::Escape); }},
+        {"a click on the sky", [](game_screens_test::GameDriver& g, CreditsScreen&) { g.click(20, 20); }},
+        {"a click on the back text",
+         [](game_screens_test::GameDriver& g, CreditsScreen& s) {
+             const tovek::math::Point2I at = s.back_text().position();
+             g.click(at.x + s.back_text().dimensions().width / 2, at.y + 4);
+         }},
+        {"a click on a travelling line",
+         [](game_screens_test::GameDriver& g, CreditsScreen& s) {
+             const tovek::math::Point2I at = s.chunks().front()->text.position();
+             g.click(at.x + 10, at.y + 4);
+         }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.what);
+        show_credits_screen(session());
+        update(3);
+        CreditsScreen* screen = shown();
+        ASSERT_NE(screen, nullptr);
+        // The first line's text well inside the window.
+        run_until_chunks(*screen, 1);
+        update(300);
+        ASSERT_FALSE(screen->chunks().empty());
+        ASSERT_LT(screen->chunks().front()->text.position().x, 700);
+        way.act(game_, *screen);
+        update(3);
+        EXPECT_EQ(shown(), nullptr) << "left and destroyed";
+        EXPECT_TRUE(only_first_screen());
+        release_credits_screen(session());
+        update();
+    }
 }
 
 TEST_F(CreditsScreenTest, TheBackTextNamesAWayOutAndEveryWayItNamesLeaves) {

@@ -2,13 +2,16 @@
 // The README's table of keys (its "**Keys.**" section): key, where, what it does. Each row the
 // README may have is listed here with the screen test that presses the key there and sees what
 // the row says; that test asks for its row with expect_readme_row, so a README that says
-// something else about the key fails the very test that watches the key.
+// something else about the key fails the very test that watches the key. Passages of its prose
+// about what the game does are held the same way, each by the test that sees it done.
 //
 //     readme_keys::expect_readme_row(readme_keys::escape_in_a_town);
+//     readme_keys::expect_readme_says(readme_keys::bouquet_paid_at_once);
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -44,6 +47,11 @@ inline constexpr KeyRow escape_at_an_unanswerable_question{
     "QuestDialogTest.AQuestionWithoutAnyAnswerIsLeftByEscapeWithoutActions"};
 inline constexpr KeyRow escape_or_enter_at_the_day_end{"Escape or Enter", "at the day's end", "leaves the farm",
                                                        "DayEndTest.TheButtonEscapeAndEnterLeaveTheFarm"};
+inline constexpr KeyRow escape_at_who_is_playing{
+    "Escape", "at \"Who is playing?\"", "goes back with the profile that was playing",
+    "ProfileRoadTest.EscapeOnWhoIsPlayingGoesBackWithTheProfileThatWasPlaying"};
+inline constexpr KeyRow escape_or_click_in_the_credits{"Escape or a click", "in the credits", "goes back",
+                                                       "CreditsScreenTest.EscapeOrAClickLeavesTheCredits"};
 inline constexpr KeyRow alt_enter_anywhere{"Alt+Enter", "anywhere",
                                            "switches between a window and full screen, as the options do",
                                            "OptionsScreenTest.AltEnterSwitchesTheWindowAndTheFullScreenBoxFollows"};
@@ -57,6 +65,8 @@ inline constexpr const KeyRow* all_rows[] = {&space_on_the_farm,
                                              &escape_in_the_farm_shop,
                                              &escape_at_an_unanswerable_question,
                                              &escape_or_enter_at_the_day_end,
+                                             &escape_at_who_is_playing,
+                                             &escape_or_click_in_the_credits,
                                              &alt_enter_anywhere};
 
 // A row of the README's table as written: its three cells.
@@ -114,6 +124,31 @@ inline void expect_readme_row(const KeyRow& row) {
     const std::vector<ReadmeRow> rows = readme_key_rows();
     EXPECT_NE(std::find(rows.begin(), rows.end(), as_written(row)), rows.end())
         << "the README's table of keys lacks: " << row.key << " | " << row.where << " | " << row.what;
+}
+
+// A passage of the README's prose, word for word (a line break reads as a space), and the
+// screen test ("Suite.Case") that sees the game do what it says.
+struct ReadmePassage {
+    const char* text;
+    const char* checked_by;
+};
+
+inline constexpr ReadmePassage bouquet_paid_at_once{
+    "a complete bouquet is paid at once (the very first one when you close the note about it)",
+    "BouquetsScreenTest.AFullOrderIsPaidAtOnceOnceTheHintWasSeen"};
+
+inline constexpr const ReadmePassage* all_passages[] = {&bouquet_paid_at_once};
+
+// The README with its line breaks as spaces.
+inline std::string readme_prose() {
+    std::ifstream in(std::string(HARVORA_SOURCE_ROOT) + "/README.md");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    return text;
+}
+
+inline void expect_readme_says(const ReadmePassage& passage) {
+    EXPECT_NE(readme_prose().find(passage.text), std::string::npos) << "the README does not say: " << passage.text;
 }
 
 }  // namespace readme_keys

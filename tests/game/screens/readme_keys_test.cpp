@@ -1,6 +1,6 @@
 // The README's table of keys is the table of readme_keys.h, row for row, and every row's screen
 // test is in this program: each of those tests presses the key where the row says and asks for
-// its row, so the README says what the keys do.
+// its row, so the README says what the keys do. The same holds for the passages of its prose.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -31,6 +31,14 @@ TEST(ReadmeKeys, TheTableHasTheRowsTheScreenTestsPress) {
     const std::set<std::string> tests = registered_test_names();
     for (const readme_keys::KeyRow* row : readme_keys::all_rows)
         EXPECT_TRUE(tests.count(row->checked_by)) << row->checked_by << " is gone";
+}
+
+TEST(ReadmeKeys, EveryPassageIsInTheReadmeAndItsTestInThisProgram) {
+    const std::set<std::string> tests = registered_test_names();
+    for (const readme_keys::ReadmePassage* passage : readme_keys::all_passages) {
+        readme_keys::expect_readme_says(*passage);
+        EXPECT_TRUE(tests.count(passage->checked_by)) << passage->checked_by << " is gone";
+    }
 }
 
 }  // namespace

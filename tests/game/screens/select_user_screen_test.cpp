@@ -1,6 +1,7 @@
 // The profile selection: choosing by itself on the menu's first show (no profile, one, several,
 // a last user that is gone), ok and delete enabled only with a selection, the delete question
-// and its answers, and the choice made current in the session.
+// and its answers, the choice made current in the session, and Escape going back with the
+// profile that was playing.
 #include "game/screens/select_user_screen.h"
 
 #include <gtest/gtest.h>
@@ -10,11 +11,15 @@
 #include <vector>
 
 #include "game/controls/scroll_bar_control.h"
+#include "game/screens/main_menu_screen.h"
 #include "game/screens/message_screen.h"
 #include "game/screens/new_user_screen.h"
+#include "platform/virtual_keys.h"
 #include "tandry/buttons/string_button.h"
+#include "tandry/buttons/string_push_button.h"
 #include "tandry/widgets/edit_box.h"
 #include "tandry/widgets/list_box.h"
+#include "tests/game/screens/readme_keys.h"
 #include "tests/game/screens/shipped_game_screens.h"
 
 namespace {
@@ -202,6 +207,65 @@ TEST_F(ProfileRoadTest, TheFirstProfileIsTypedAndTheNextStartChoosesItUnseen) {
     EXPECT_FALSE(screens().contains(selection.get())) << "pushed and popped within one update, never drawn";
     ASSERT_TRUE(session().has_user());
     EXPECT_EQ(session().user()->name(), "Ann");
+}
+
+TEST_F(ProfileRoadTest, EscapeOnWhoIsPlayingGoesBackWithTheProfileThatWasPlaying) {
+    readme_keys::expect_readme_row(readme_keys::escape_at_who_is_playing);
+    // The menu's change of player, then Escape: whatever line the player moved to, the profile
+    // that was playing comes back; once that profile is deleted there is none to go back to.
+    const struct {
+        const char* what;
+        int chosen_line;  // -1: none moved to
+        bool delete_the_player;
+    } cases[] = {
+        {"nothing chosen", -1, false},
+        {"another player's line chosen", 0, false},
+        {"the player deleted", -1, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const std::string& name : std::vector<std::string>(users().names().begin(), users().names().end()))
+            users().remove_user(name);
+        ASSERT_NE(users().create_user("Ann"), nullptr);
+        session().select_user(users().create_user("Bo"));
+        users().set_last_user("Bo");
+        auto menu = std::make_shared<MainMenuScreen>(session());
+        screens().push_screen(menu.get());
+        game_.run(2);
+        ASSERT_TRUE(menu->change_user_line(0).is_visible());
+        const tovek::math::Point2I at = menu->change_user_line(0).absolute_position();
+        game_.click(at.x + 2, at.y + menu->change_user_line(0).dimensions().height / 2);
+        ASSERT_TRUE(game_.run_until([&] { return game_.top<SelectUserScreen>() != nullptr; }, 30));
+        SelectUserScreen* selection = game_.top<SelectUserScreen>();
+        ASSERT_FALSE(session().has_user());
+        if (c.chosen_line >= 0)
+            selection->list().set_selected_index(c.chosen_line);
+        if (c.delete_the_player) {
+            selection->on_delete();
+            game_.run(2);
+            auto* question = dynamic_cast<MessageScreen*>(selection->child_screen());
+            ASSERT_NE(question, nullptr);
+            question->answer(MessageScreen::yes);
+            ASSERT_TRUE(game_.run_until([&] { return game_.top_screen() == selection; }, 30));
+            selection->list().set_selected_index(0);
+        }
+        game_.press(platform::vk::Escape);
+        game_.run(3);
+        if (c.delete_the_player) {
+            EXPECT_EQ(game_.top_screen(), selection) << "no profile to go back to: the selection stays";
+            EXPECT_FALSE(session().has_user());
+        } else {
+            EXPECT_EQ(game_.top_screen(), menu.get()) << "Escape left the selection";
+            ASSERT_TRUE(session().has_user());
+            EXPECT_EQ(session().user()->name(), "Bo");
+            EXPECT_NE(menu->change_user_line(0).label().find(L"Bo"), std::wstring::npos) << "the menu greets Bo";
+        }
+        while (game_.stack_size() > 1) {
+            screens().pop_screen();
+            game_.run(1);
+        }
+        session().select_user(nullptr);
+    }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <string>
@@ -17,6 +18,9 @@
 
 #include "game/base/options.h"
 #include "game/controls/buy_shop_item_control.h"
+#include "game/controls/buy_water_control.h"
+#include "game/controls/sell_shop_vegetation.h"
+#include "game/controls/shop_note_control.h"
 #include "game/controls/sell_products_control.h"
 #include "game/controls/shop_control.h"
 #include "game/screens/bouquets_screen.h"
@@ -34,6 +38,8 @@
 #include "game/zeda/vegetation.h"
 #include "game/zeda/zeda.h"
 #include "game/shop/product_storage_shop_item.h"
+#include "game/shop/ridges_shop_item.h"
+#include "game/shop/shop_ridge_node.h"
 #include "game/shop/water_storage_shop_item.h"
 #include "game/zeda/change_capacity_object.h"
 #include "tandry/buttons/string_push_button.h"
@@ -445,17 +451,123 @@ TEST_F(ShopScreenZedaTest, OnTheFirstVisitTheBoxAndTheFullBarrelTellWhyAClickBuy
         game_.click(at.x, at.y);
         game_.run(30);
         ASSERT_NE(control.popup(), nullptr) << click.note;
-        auto* note = dynamic_cast<tovek::harvora::BuyShopItemControl*>(control.popup()->content());
+        auto* note = dynamic_cast<tovek::harvora::ShopNoteControl*>(control.popup()->content());
         ASSERT_NE(note, nullptr) << click.note;
         EXPECT_TRUE(control.popup()->is_visible()) << click.note;
-        EXPECT_EQ(note->description().text(), tovek::tandry::skin()->text(click.note));
-        EXPECT_FALSE(note->description().text().empty());
-        EXPECT_FALSE(note->buy_button().is_visible());
-        click_centre(note->cancel_button());
+        EXPECT_EQ(note->text().text(), tovek::tandry::skin()->text(click.note));
+        EXPECT_FALSE(note->text().text().empty());
+        // Laid out as a whole: the title over the middle of the note, the text's lines across
+        // its whole width, the one button under them in the middle, the note as wide as the
+        // buy popups.
+        const int width = note->dimensions().width;
+        tovek::tandry::Skin& skin = *tovek::tandry::skin();
+        const std::string column = "root/buy_shop_item_screen/item_desc_text";
+        EXPECT_EQ(width, skin.position(column).x + skin.dimensions(column).width) << click.note;
+        EXPECT_EQ(note->title_anchor().x, width / 2) << click.note;
+        EXPECT_EQ(note->text().position().x, 0);
+        EXPECT_EQ(note->text().dimensions().width, width);
+        const tovek::tandry::StringPushButton& ok = note->ok_button();
+        EXPECT_LE(std::abs(ok.position().x + ok.dimensions().width / 2 - width / 2), 1) << click.note;
+        EXPECT_GE(ok.position().y, note->text().position().y + note->text().dimensions().height);
+        click_centre(note->ok_button());
         game_.run(30);
         EXPECT_EQ(control.popup()->parent(), nullptr) << "its button closed it: " << click.note;
     }
     EXPECT_EQ(game().money(), 60) << "a note costs nothing";
+}
+
+TEST_F(ShopScreenZedaTest, TheBushsSalePopupSaysWhatItGrowsAndLeavesSellFree) {
+    // The sample's tallest plant of Meadowbrook, a camomile bush, clicked on its ridge.
+    game().set_mark("first_vegetation");
+    game().set_mark("shop_vegetation");
+    for (const auto& ridge : farm_->ridges())
+        ridge->remove_vegetation();
+    auto bush = std::make_shared<Vegetation>();
+    bush->set_name("romashka_big");
+    ASSERT_TRUE(farm_->plant_vegetation(bush));
+    ShopScreenZeda& shop = open_shop();
+    ShopControl& control = shop.shop_control();
+    auto* ridges = shop_item<tovek::harvora::RidgesShopItem>(control);
+    ASSERT_NE(ridges, nullptr);
+    ASSERT_NE(ridges->first_vegetation_node(), nullptr);
+    const Point2I plant = control.absolute_position() + tovek::math::Vector2I(ridges->first_vegetation_node()->centre().x,
+                                                                               ridges->first_vegetation_node()->centre().y);
+    game_.move_mouse(plant.x, plant.y);
+    game_.run(2);
+    game_.click(plant.x, plant.y);
+    game_.run(30);
+    ASSERT_NE(ridges->popup(), nullptr);
+    auto* sale = dynamic_cast<tovek::harvora::SellShopVegetation*>(ridges->popup()->content());
+    ASSERT_NE(sale, nullptr);
+    EXPECT_EQ(sale->face().title(), tovek::tandry::skin()->text("root/item_names/@romashka_big"));
+    EXPECT_EQ(sale->description().text(), tovek::tandry::skin()->text("root/shop_screen_zeda/sell_desc/@romashka_big"));
+    const auto lower = [](std::wstring text) {
+        for (wchar_t& c : text)
+            c = c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c;
+        return text;
+    };
+    EXPECT_NE(lower(sale->description().text()).find(lower(tovek::tandry::skin()->text("root/item_names/@p_romashka_2"))),
+              std::wstring::npos)
+        << "the popup names the rare flower the bush alone grows";
+    // Nothing is drawn over either button: not the bush, not a text.
+    const tovek::harvora::PopupItemFace& face = sale->face();
+    for (const tovek::tandry::Control* button :
+         {static_cast<const tovek::tandry::Control*>(&sale->sell_button()),
+          static_cast<const tovek::tandry::Control*>(&sale->cancel_button())}) {
+        ASSERT_TRUE(button->is_visible());
+        const tovek::math::Rect2 place(button->position(), button->dimensions());
+        EXPECT_TRUE(place.intersection({face.drawn_picture_position(), face.drawn_picture_size()}).is_empty())
+            << "the bush lies over a button";
+        EXPECT_TRUE(place.intersection({sale->description().position(), sale->description().dimensions()}).is_empty())
+            << "a text lies over a button";
+        EXPECT_LE(button->position().y + button->dimensions().height, sale->dimensions().height);
+    }
+    click_centre(sale->cancel_button());
+    EXPECT_EQ(farm_->planted_ridge_count(), 1) << "cancelled: the bush stays";
+}
+
+TEST_F(ShopScreenZedaTest, TheWaterPopupsChoicesAreButtonsEvenlySpaced) {
+    game().set_mark("first_vegetation");
+    user().add_seen_hint("can_buy_water");
+    user().add_seen_hint("buy_water");
+    set_water(1);
+    ShopScreenZeda& shop = open_shop();
+    ShopControl& control = shop.shop_control();
+    auto* barrels = shop_item<tovek::harvora::WaterStorageShopItem>(control);
+    ASSERT_NE(barrels, nullptr);
+    const Point2I at = control.absolute_position() +
+                       tovek::math::Vector2I(centre_of(*barrels->level_pictures().front()).x,
+                                             centre_of(*barrels->level_pictures().front()).y);
+    game_.move_mouse(at.x, at.y);
+    game_.run(2);
+    game_.click(at.x, at.y);
+    game_.run(30);
+    ASSERT_NE(control.popup(), nullptr);
+    auto* water = dynamic_cast<tovek::harvora::BuyWaterControl*>(control.popup()->content());
+    ASSERT_NE(water, nullptr);
+    const tovek::tandry::StringButton* choices[] = {&water->buy_button(), &water->buy_all_button(),
+                                                   &water->exit_button()};
+    // In a row, the same gap between neighbours as from the popup's edges.
+    const int gap = choices[0]->position().x;
+    EXPECT_GT(gap, 0);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(choices[i]->position().y, choices[0]->position().y);
+        EXPECT_EQ(choices[i]->dimensions(), choices[0]->dimensions());
+        const int right = choices[i]->position().x + choices[i]->dimensions().width;
+        const int next = i < 2 ? choices[i + 1]->position().x : water->dimensions().width;
+        EXPECT_EQ(next - right, gap) << "evenly spaced";
+    }
+    // Each a button: a board's light face round its label, not the popup's dark board.
+    const std::vector<std::uint32_t> frame = game_.frame();
+    const std::uint32_t board = game_.pixel(frame, water->absolute_position().x + 4, water->absolute_position().y + 4);
+    for (const tovek::tandry::StringButton* choice : choices) {
+        const Point2I corner = choice->absolute_position();
+        const std::uint32_t face = game_.pixel(frame, corner.x + 10, corner.y + choice->dimensions().height / 2);
+        EXPECT_NE(face, board) << tovek::tandry::narrow_text(choice->label());
+        EXPECT_GT((face >> 16 & 0xFF) + (face >> 8 & 0xFF) + (face & 0xFF), 3 * 200u)
+            << "a light face behind " << tovek::tandry::narrow_text(choice->label());
+    }
 }
 
 TEST_F(ShopScreenZedaTest, APurchaseThroughThePopupBurstsSparklesWhereItWasClicked) {
