@@ -39,6 +39,7 @@
 #include "game/zeda/vegetation.h"
 #include "game/zeda/water_storage.h"
 #include "game/zeda/zeda.h"
+#include "game/world/item_kinds.h"
 #include "tandry/buttons/string_button.h"
 #include "tandry/buttons/string_push_button.h"
 #include "tandry/controls/static_text.h"
@@ -55,7 +56,11 @@ class FirstRunHintsTest : public screens_test::ShippedGameScreens {
 protected:
     void SetUp() override {
         ShippedGameScreens::SetUp();
-        start_new_adventure("Ann");
+        begin("Ann");
+    }
+    // A new adventure of a new player, in Meadowbrook's town.
+    void begin(const std::string& player) {
+        start_new_adventure(player);
         game().attach_session(&session());
         game().set_comics_shown(true);
         for (const char* hint : {"first_town", "town_talker"})
@@ -153,6 +158,25 @@ protected:
         return text ? text->text() : std::wstring();
     }
 
+    // The farmer's first question answered: "Gladly!" (0) or "May I have a seedling?" (1).
+    void take_the_farm(std::size_t answer_given) {
+        ASSERT_NO_FATAL_FAILURE(answer(question_of("farmer"), answer_given));
+        ASSERT_TRUE(game().zeda_enabled("location_1"));
+    }
+    // Every hint of the farm day read before, but the one a test brings up.
+    void all_farm_hints_seen_but(const std::string& kept) {
+        for (const char* hint : {"bug", "water", "flower", "first_flower", "first_vegetation_dead", "first_no_room",
+                                 "first_no_water", "start_day", "box", "new_ridge", "barrel", "well", "helper"})
+            if (hint != kept)
+                user().add_seen_hint(hint);
+    }
+    int water() {
+        const Water probe;
+        return game().inventory_for(probe).count(probe);
+    }
+    // The text a hint's balloon shows.
+    std::wstring hint_text(const std::string& hint) { return skin_text("root/tutorial/@" + hint); }
+
     std::shared_ptr<GlobalMapScreen> map_;
     std::shared_ptr<Zeda> farm_;
 };
@@ -161,11 +185,9 @@ protected:
 // first thing of the next day, points at the helper where it stands on the field, and the helper
 // is still there when the hint has been read.
 TEST_F(FirstRunHintsTest, TheHelpersHintAtTheStartOfADayPointsAtTheHelperOnTheField) {
-    for (const char* hint : {"bug", "water", "flower", "first_flower", "first_vegetation_dead", "first_no_room",
-                             "first_no_water", "start_day", "box", "new_ridge", "barrel", "well"})
-        user().add_seen_hint(hint);
-    ASSERT_NO_FATAL_FAILURE(answer(question_of("farmer"), 0));
-    ASSERT_TRUE(game().zeda_enabled("location_1"));
+    all_farm_hints_seen_but("helper");
+    user().remove_seen_hint("helper");
+    ASSERT_NO_FATAL_FAILURE(take_the_farm(0));
     game().set_mark("first_vegetation");
     game().start_new_day();
     game().start_new_day();
@@ -208,6 +230,106 @@ TEST_F(FirstRunHintsTest, TheHelpersHintAtTheStartOfADayPointsAtTheHelperOnTheFi
     update(1);
     const Point2I after = rounded_point(hand->position());
     EXPECT_LT(std::abs(after.x - at.x) + std::abs(after.y - at.y), 10) << "it did not walk in from elsewhere";
+}
+
+// The first thirsty plant clicked without water: the hint says that a barrel of water is poured
+// this once, and so it is once the hint has been read; while it is up the water has not come.
+TEST_F(FirstRunHintsTest, TheFirstEmptyBarrelsHintSaysWhatComesAfterIt) {
+    all_farm_hints_seen_but("first_no_water");
+    ASSERT_NO_FATAL_FAILURE(take_the_farm(0));
+    game().set_mark("first_vegetation");
+    game().start_new_day();
+    start_the_day(open_the_shop());
+    ASSERT_TRUE(game_.run_until([&] { return game_.top<GameScreen>() != nullptr; }, 200));
+    game().remove_item(Water(), water());
+    ASSERT_EQ(water(), 0);
+    ASSERT_FALSE(farm_->planted().empty());
+    // What the farm raises for a click on a thirsty plant with no water in the barrels.
+    game().events().no_water(farm_->planted().front().get());
+    ASSERT_TRUE(game_.run_until([&] { return game_.top<TutorialScreen>() != nullptr; }, 20));
+    auto* shown = game_.top<TutorialScreen>();
+    ASSERT_EQ(shown->hint(), "first_no_water");
+    const std::wstring told = hint_text("first_no_water");
+    EXPECT_EQ(water(), 0) << "nothing has come while the hint is up";
+    EXPECT_NE(told.find(L"out of water"), std::wstring::npos);
+    EXPECT_NE(told.find(L"This once a barrel of water is poured for you"), std::wstring::npos)
+        << "the hint tells of the water that comes";
+
+    ASSERT_NO_FATAL_FAILURE(settle());
+    ASSERT_NE(game_.top<GameScreen>(), nullptr) << typeid(*game_.top_screen()).name();
+    update(100);
+    EXPECT_EQ(water(), farm_->water_storage().level_capacity(0)) << "a barrel of water, as told";
+}
+
+// The shop's balloon over the ridge to plant: "first" only on a farm where nothing grows; beside
+// the new farm's camomile and the farmer's seedling, or one of them, it asks for one more.
+TEST_F(FirstRunHintsTest, TheShopsFirstPlantBalloonSpeaksOfThePlantsTheFarmHas) {
+    ASSERT_NO_FATAL_FAILURE(take_the_farm(1));
+    const struct {
+        const char* what;
+        std::size_t planted;  // the plants left on the farm
+        const char* text;
+    } cases[] = {
+        {"the new farm's camomile and the farmer's seedling", 2, "first_vegetation_more"},
+        {"one of them", 1, "first_vegetation_more"},
+        {"nothing grows", 0, "first_vegetation"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& ridge : farm_->ridges())
+            if (farm_->planted().size() > c.planted && ridge->vegetation())
+                ridge->remove_vegetation();
+        ASSERT_EQ(farm_->planted().size(), c.planted);
+        ShopScreenZeda& shop = open_the_shop();
+        ASSERT_FALSE(shop.shop_control().first_vegetation_done());
+        tovek::tandry::Tooltip* balloon = shop.shop_control().balloon(ShopControl::first_vegetation_balloon);
+        ASSERT_NE(balloon, nullptr) << "no day before a plant is bought: the balloon shows the way";
+        EXPECT_EQ(balloon_text(*balloon), hint_text(c.text));
+        click_on(shop.to_town_button());
+        ASSERT_TRUE(game_.run_until([&] { return town_on_top(); }, 100));
+        settle();
+    }
+}
+
+// The bouquets tutorial leads the flowers into the first order and sells nothing meanwhile: the
+// sale's buttons say so by their disabled look, and a click on "Sell all" sells nothing.
+TEST_F(FirstRunHintsTest, TheSaleButtonsLookDisabledWhileTheBouquetsTutorialRuns) {
+    ASSERT_NO_FATAL_FAILURE(take_the_farm(0));
+    game().set_mark("first_vegetation");
+    game().start_new_day();
+    ShopScreenZeda& shop = open_the_shop();
+    ShopControl& control = shop.shop_control();
+    ProductStorageShopItem* boxes = nullptr;
+    for (const auto& item : control.items())
+        if (auto* found = dynamic_cast<ProductStorageShopItem*>(item.get()))
+            boxes = found;
+    ASSERT_NE(boxes, nullptr);
+    const ChangeCapacityObject& first = *boxes->level_pictures().front();
+    const Point2I at = control.absolute_position() +
+                       tovek::math::Vector2I(first.position().x + first.dimensions().width / 2,
+                                             first.position().y + first.dimensions().height / 2);
+    game_.move_mouse(at.x, at.y);
+    update(2);
+    game_.click(at.x, at.y);
+    ASSERT_TRUE(game_.run_until([&] { return game_.top<BouquetsScreen>() != nullptr; }, 100));
+    settle();
+    BouquetsScreen& flower_shop = *game_.top<BouquetsScreen>();
+    auto* row = dynamic_cast<SellProductsControl*>(flower_shop.sell_control());
+    ASSERT_NE(row, nullptr);
+    ASSERT_FALSE(row->is_enabled()) << "the tutorial runs";
+    ASSERT_FALSE(row->slots().empty());
+    SellProductsControl::Slot& slot = *row->slots().front();
+    const std::size_t held = slot.products().size();
+    ASSERT_GT(held, 0u) << "the camomiles the flower shop made up";
+    for (tovek::tandry::StringButton* button : {&slot.sell_button(), &slot.sell_all_button()}) {
+        EXPECT_TRUE(button->is_visible());
+        EXPECT_FALSE(button->is_enabled());
+        EXPECT_EQ(button->state(), tovek::tandry::BasicButton::disabled_state) << "it looks disabled";
+    }
+    const int money = game().money();
+    click_on(slot.sell_all_button());
+    EXPECT_EQ(game().money(), money);
+    EXPECT_EQ(row->slots().front()->products().size(), held);
 }
 
 }  // namespace
