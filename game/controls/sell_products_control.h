@@ -3,7 +3,8 @@
 // as many as "slots_count" of "root/shop_screen_zeda/sell_products" allows), each with the
 // product's picture, the count, the unit price at the skill-adjusted sale price, a sell-one and
 // a sell-all button and a tooltip with the product's description. Every place, size, font and
-// colour is a live property under "root/shop_screen_zeda/sell_products".
+// colour is a live property under "root/shop_screen_zeda/sell_products". While the row is
+// disabled its sell buttons are too, and look it.
 //
 //     SellProductsControl row(&game, [&](const std::shared_ptr<Product>& sold) { note(sold); });
 //     screen.add_child(&row);
@@ -98,6 +99,8 @@ public:
     Game& game() const { return *game_; }
 
     void on_calculate(float seconds) override;
+    // A row that cannot sell now shows its buttons in their disabled look.
+    void on_enabled_changed() override;
 
 private:
     Game* game_;

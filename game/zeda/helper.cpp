@@ -220,8 +220,10 @@ void Helper::enter_zeda(ZedaSite& site) {
     if (!farm)
         throw Exception("The helper can only work on a farm field.");
     farm_ = farm;
+    on_field_ = false;
     if (keep_place_) {
         keep_place_ = false;
+        on_field_ = true;
         return;
     }
     const WayMap& map = farm_->way_map();
@@ -236,6 +238,7 @@ void Helper::enter_zeda(ZedaSite& site) {
             spot->calculate(0.0f);
             centre_spot_on(*spot, position_);
         }
+        on_field_ = true;
         break;
     }
 }
@@ -245,6 +248,7 @@ void Helper::leave_zeda() {
     occupant_ = -1;
     chooser_.clear_target();
     farm_ = nullptr;
+    on_field_ = false;
 }
 
 void Helper::update(float dt) {
@@ -349,7 +353,8 @@ void Helper::read(io::IStream& in) {
     position_ = math::Point2F(x, y);
     occupant_ = occupant;
     direction_ = direction >= 0 && direction < direction_count ? direction : 1;
-    keep_place_ = true;
+    // Saved before it ever entered a farm: it has no place to keep.
+    keep_place_ = occupant >= 0 || x != 0.0f || y != 0.0f;
     load_animations();
 }
 

@@ -107,8 +107,10 @@ public:
     void load_animations();
 
     // HelperSite. Entering places it on a random passable cell (up to 20 draws; none: it
-    // keeps its place and blocks nothing), except the first time after its record was read:
-    // then it keeps the saved place and occupant. A farm that is no Zeda raises an Exception.
+    // stands nowhere on the field and blocks nothing), except the first time after its record
+    // was read: then it keeps the saved place and occupant. A record of a helper that stood
+    // nowhere (hired between two days and saved before it entered a farm: place (0, 0), no
+    // occupant) keeps no place. A farm that is no Zeda raises an Exception.
     void enter_zeda(ZedaSite& farm) override;
     void leave_zeda() override;
     void write(io::OStream& out) const override;
@@ -137,6 +139,9 @@ public:
     void release();
 
     Zeda* zeda() const { return farm_; }
+    // Whether it stands on the field of its farm: placed on entering, or on the place its record
+    // kept. What points at the helper waits for this.
+    bool on_field() const { return farm_ != nullptr && on_field_; }
     const math::Point2F& position() const { return position_; }
     int direction() const { return direction_; }
     std::int32_t occupant() const { return occupant_; }
@@ -175,6 +180,7 @@ private:
     int direction_ = 1;
     std::int32_t occupant_ = -1;
     bool keep_place_ = false;
+    bool on_field_ = false;
     BugAnimationSet move_set_;
     BugAnimationSet stand_set_;
     std::int32_t click_radius_ = 25;

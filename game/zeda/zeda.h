@@ -235,7 +235,7 @@ public:
     // The game's helper when it works on this farm; null otherwise.
     Helper* helper() const;
     // Where the thing of a tutorial hint that moves about the farm stands now: the helper for
-    // "helper" while it works here; for "bug" the bug that queued the hint while it lives on
+    // "helper" while it stands on this field; for "bug" the bug that queued the hint while it lives on
     // this farm, else the first other living bug here; nothing otherwise.
     std::optional<math::Point2I> hint_target(const std::string& hint) const;
     // Queues the "bug" hint of this farm's context for the bug, remembered (weakly) as the one

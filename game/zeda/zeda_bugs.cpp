@@ -70,7 +70,8 @@ Helper* Zeda::helper() const {
 
 std::optional<math::Point2I> Zeda::hint_target(const std::string& hint) const {
     if (hint == "helper") {
-        if (const Helper* hand = helper())
+        // Until it stands on the field there is nothing to point at.
+        if (const Helper* hand = helper(); hand && hand->on_field())
             return rounded_point(hand->position());
     } else if (hint == "bug") {
         // The remembered bug may be dead yet still listed (killed since the last update), or

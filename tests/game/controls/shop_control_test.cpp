@@ -279,8 +279,10 @@ TEST(ShopControlTest, AMirroredBalloonPastTheRightEdgeIsRebuilt) {
             auto probe = world.make();
             ASSERT_TRUE(probe->ridges()->buy_vegetation_target(target));
         }
-        tovek::tandry::skin()->set_text("root/tutorial/@first_vegetation",
-                                        std::wstring(static_cast<std::size_t>(c.right_edge + 20 - target.x), L'|'));
+        // The farm's plants choose the text; both are as wide.
+        for (const char* text : {"root/tutorial/@first_vegetation", "root/tutorial/@first_vegetation_more"})
+            tovek::tandry::skin()->set_text(
+                text, std::wstring(static_cast<std::size_t>(c.right_edge + 20 - target.x), L'|'));
         auto shop = world.make();
         tovek::tandry::Tooltip* balloon = shop->balloon(ShopControl::first_vegetation_balloon);
         ASSERT_NE(balloon, nullptr);

@@ -379,6 +379,7 @@ inline const std::vector<Entry>& table() {
         {"town_talker", "the town's quest giver", town_talker},
         {"\"Go to your farm", "the town's way to the farm", town_farm_way},
         {"\"Buy your first camomile", "the bed to plant", bed_to_plant},
+        {"\"Buy one more camomile", "the bed to plant", bed_to_plant},
         {"\"Start the day", "the start button", start_button},
         {"start_day", "the start button", start_button},
         {"\"Your camomile opens a flower", "the first plant", first_plant},
