@@ -7,15 +7,23 @@
 // balloon shows its close button after all, so the modal screen can always be closed.
 //
 // The layout lives in the language properties of "root/tutorial/<hint>" ("baloon_base",
-// "baloon_pos", "unfade_img_path", "unfade_img_pos", "fader_alpha") and of "root/tutorial"
-// ("baloon_x_offset", "text_dim", "text_font", "text_color"); the layout editor's changes
-// rebuild the balloon or the fader at once.
+// "baloon_pos", "baloon_pos_below", "unfade_img_path", "unfade_img_pos", "fader_alpha") and of
+// "root/tutorial" ("baloon_x_offset", "text_dim", "text_font", "text_color"); the layout
+// editor's changes rebuild the balloon or the fader at once.
+//
+// A hint about a thing on the farm (it has a hint position) keeps its balloon off the farm
+// screen's buttons and its plants and their flowers: when the placement at "baloon_pos" covers one, the balloon opens on
+// the other side of its point, and, for a hint with "baloon_pos_below", below the thing from
+// that point; the first placement that covers none and stays in the window wins, else the one
+// covering least. The cut-out stays counted from "baloon_pos".
 //
 //     auto balloon = std::make_shared<TutorialScreen>(session, "water");
 //     balloon->set_hint_position(math::Point2I(200, 300));
 //     app.zeda_screen_system().push_modal_screen(balloon.get());
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "foundation/math_types.h"
 #include "game/screens/fader.h"
@@ -48,7 +56,8 @@ public:
     void show() override;
 
     const std::string& hint() const { return hint_; }
-    // The point the balloon points at: its place, moved by the hint's position when it has one.
+    // The point the balloon points at: its place (the one chosen to keep the plants free), moved
+    // by the hint's position when it has one.
     math::Point2I pointed_at() const;
     tandry::Tooltip* balloon() const { return balloon_.get(); }
     // The balloon's close button; null when it has none.
@@ -68,6 +77,14 @@ private:
     Vegetation* action_target() const;
     void rebuild_balloon();
     void place_balloon();
+    // The point at "baloon_pos", or at "baloon_pos_below", moved by the hint's position.
+    math::Point2I point_from(const math::Point2I& place) const;
+    // "baloon_pos_below" is read once the hint has a position (only hints about a thing have
+    // a place below it).
+    void read_place_below();
+    // What a farm hint's balloon leaves free: the buttons of the farm screen under this screen,
+    // its plants with their beds, and their flowers; none for other hints.
+    std::vector<math::Rect2> things_to_leave_free() const;
     void rebuild_fader();
 
     GameSession& session_;
@@ -78,6 +95,10 @@ private:
     bool close_requested_ = false;
     std::unique_ptr<Lumo::MemoryImage> fader_;
     math::Point2I balloon_pos_{0, 0};
+    std::optional<math::Point2I> balloon_pos_below_;
+    // Where the placed balloon points: baloon_pos or baloon_pos_below.
+    bool points_below_ = false;
+    bool place_below_read_ = false;
     int balloon_x_offset_ = 20;
     math::Point2I hint_pos_{0, 0};
     bool has_hint_pos_ = false;

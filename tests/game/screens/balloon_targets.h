@@ -164,16 +164,15 @@ std::vector<Kind*> controls_of(const BalloonView& view) {
     return found;
 }
 
-// The bed of the plant the game's tutorial hint acts on ("water": where the thirsty plant shows
-// its water pot and a click waters it).
-inline Found tutorial_bed(const BalloonView& view, const std::string& hint) {
+// The plant the game's tutorial hint acts on ("water": the thirsty plant), with its bed.
+inline Found tutorial_plant(const BalloonView& view, const std::string& hint) {
     tovek::harvora::Zeda* farm = farm_of(view);
     if (!farm)
         return std::nullopt;
     auto plant = std::dynamic_pointer_cast<tovek::harvora::Vegetation>(farm->game().tutorial_vegetation(hint));
     if (!plant || !plant->ridge())
         return std::nullopt;
-    return ridge_rect(*plant->ridge());
+    return plant_rect(*plant);
 }
 
 // The first plant of the farm's beds (the one the first day's flower opens on).
@@ -383,7 +382,7 @@ inline const std::vector<Entry>& table() {
         {"start_day", "the start button", start_button},
         {"\"Your camomile opens a flower", "the first plant", first_plant},
         {"flower", "the flower", tutorial_flower},
-        {"water", "the thirsty plant's bed", [](const BalloonView& v) { return tutorial_bed(v, "water"); }},
+        {"water", "the thirsty plant", [](const BalloonView& v) { return tutorial_plant(v, "water"); }},
         {"bug", "the bug", hint_bug},
         {"helper", "the helper", farm_helper},
         {"\"Water from the well", "the well", farm_well},

@@ -7,7 +7,8 @@
 // and notes its box lies over, and its target: the thing the balloon is about,
 // found through the game's objects (balloon_targets.h). The shop's signs count where they stand
 // when the cursor brings them (the Buy of the next box or barrel, the Dig, Plant and Sell under
-// each bed), since a box there hides them the moment the player reaches for them.
+// each bed), since a box there hides them the moment the player reaches for them; on the farm,
+// the plants with their beds and the flowers open on them.
 //
 //     scripted_play::BalloonWatch balloons;
 //     player.watch([&] { balloons.look(player.app()); });
@@ -24,6 +25,7 @@
 #include "game/controls/sell_products_control.h"
 #include "game/controls/shop_button_ctrl.h"
 #include "game/screens/bouquets_screen.h"
+#include "game/screens/game_screen.h"
 #include "game/screens/shop_screen_zeda.h"
 #include "game/shop/ridges_shop_item.h"
 #include "game/shop/shop_host.h"
@@ -50,6 +52,9 @@ namespace scripted_play {
 struct ScreenThing {
     std::string what;
     tovek::math::Rect2 rect;
+    // A control of the screen: one lying wholly inside a balloon is the balloon's own (its close
+    // button), not one it covers.
+    bool control = false;
 };
 
 struct BalloonSeen {
@@ -109,7 +114,7 @@ public:
             if (!noted_.insert(key).second)
                 continue;
             for (const ScreenThing& thing : things) {
-                if (inside_balloon(thing.rect, *balloon))
+                if (thing.control && inside_balloon(thing.rect, *balloon))
                     continue;
                 if (!seen.box.intersection(thing.rect).is_empty())
                     seen.covered.push_back(thing);
@@ -310,8 +315,29 @@ private:
         }
     }
 
+    // The farm's plants, each with its bed, and the flowers open on them: a box there hides
+    // what the player waters, gathers or guards.
+    static void collect_plants(tovek::tandry::BasicScreen& screen, std::vector<ScreenThing>& things) {
+        auto* farm = dynamic_cast<tovek::harvora::GameScreen*>(&screen);
+        if (!farm)
+            return;
+        for (const auto& ridge : farm->zeda().ridges()) {
+            auto plant = std::dynamic_pointer_cast<tovek::harvora::Vegetation>(ridge->vegetation());
+            if (!plant || plant->is_removed())
+                continue;
+            const std::string where = std::to_string(ridge->position().x) + "; " + std::to_string(ridge->position().y);
+            things.push_back({"the plant at " + where, balloon_targets::plant_rect(*plant)});
+            for (const auto& flower : plant->products().product_list()) {
+                const int reach = flower->node_radius();
+                things.push_back({"a flower of the plant at " + where,
+                                  balloon_targets::centred(flower->position(), tovek::math::Dimensions2I(2 * reach, 2 * reach))});
+            }
+        }
+    }
+
     static void collect_things(tovek::tandry::BasicScreen& screen, std::vector<ScreenThing>& things) {
         collect_field(screen, things);
+        collect_plants(screen, things);
         if (auto* bouquets = dynamic_cast<tovek::harvora::BouquetsScreen*>(&screen)) {
             for (const auto& [order, label] : bouquets->price_labels())
                 if (label && label->is_visible())
@@ -324,7 +350,7 @@ private:
             if (auto* tooltip = dynamic_cast<tovek::tandry::Tooltip*>(&control); tooltip && is_balloon(*tooltip))
                 return false;
             if (dynamic_cast<tovek::harvora::ShopButtonCtrl*>(&control)) {
-                things.push_back({"a shop sign", rect_of(control)});
+                things.push_back({"a shop sign", rect_of(control), true});
                 return false;
             }
             if (auto* slot = dynamic_cast<tovek::harvora::SellProductsControl::Slot*>(&control)) {
@@ -336,7 +362,7 @@ private:
                                                              line->dimensions())});
             }
             if (auto* button = dynamic_cast<tovek::tandry::BasicButton*>(&control)) {
-                things.push_back({"a button", rect_of(*button)});
+                things.push_back({"a button", rect_of(*button), true});
                 return false;
             }
             return true;
