@@ -59,6 +59,11 @@ public:
     // The point the balloon points at: its place (the one chosen to keep the plants free), moved
     // by the hint's position when it has one.
     math::Point2I pointed_at() const;
+    // Where the thing the hint is about stands (its stored position); none for a hint placed by
+    // its properties alone.
+    std::optional<math::Point2I> hint_position() const {
+        return has_hint_pos_ ? std::optional<math::Point2I>(hint_pos_) : std::nullopt;
+    }
     tandry::Tooltip* balloon() const { return balloon_.get(); }
     // The balloon's close button; null when it has none.
     tandry::StringButton* close_button() const;
