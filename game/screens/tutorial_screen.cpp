@@ -12,7 +12,9 @@
 #include "framework/display/MemoryImage.h"
 #include "game/base/resource_cache.h"
 #include "game/controls/place_tooltip.h"
+#include "game/screens/bouquets_screen.h"
 #include "game/screens/game_screen.h"
+#include "game/zeda/bouquet.h"
 #include "game/shell/app.h"
 #include "game/world/game.h"
 #include "game/world/session.h"
@@ -169,6 +171,16 @@ TutorialScreen::TutorialScreen(GameSession& session, const std::string& hint)
                                rebuild_balloon();
                                place_balloon();
                            }));
+    // An empty text (no point) means the hint has no place below its thing.
+    const math::Point2I no_point(std::numeric_limits<int>::min(), std::numeric_limits<int>::min());
+    properties_->get_point("baloon_pos_below", no_point,
+                           make_property_value_updater<const math::Point2I&>([this, no_point](const math::Point2I& point) {
+                               balloon_pos_below_.reset();
+                               if (point != no_point)
+                                   balloon_pos_below_ = point;
+                               rebuild_balloon();
+                               place_balloon();
+                           }));
     properties_->get_string("unfade_img_path", "",
                             make_property_value_updater<const std::string&>([this](const std::string& path) {
                                 unfade_image_path_ = path;
@@ -216,28 +228,9 @@ void TutorialScreen::show() {
         screens->push_modal_screen(this);
 }
 
-void TutorialScreen::read_place_below() {
-    if (place_below_read_ || !properties_)
-        return;
-    place_below_read_ = true;
-    using properties::make_property_value_updater;
-    // No point there (the default, which no layout uses) means the hint has no place below its
-    // thing.
-    const math::Point2I no_point(std::numeric_limits<int>::min(), std::numeric_limits<int>::min());
-    properties_->get_point("baloon_pos_below", no_point,
-                           make_property_value_updater<const math::Point2I&>([this, no_point](const math::Point2I& point) {
-                               balloon_pos_below_.reset();
-                               if (point != no_point)
-                                   balloon_pos_below_ = point;
-                               rebuild_balloon();
-                               place_balloon();
-                           }));
-}
-
 void TutorialScreen::set_hint_position(const math::Point2I& position) {
     hint_pos_ = position;
     has_hint_pos_ = true;
-    read_place_below();
     rebuild_balloon();
     place_balloon();
     rebuild_fader();
@@ -268,13 +261,20 @@ math::Point2I TutorialScreen::pointed_at() const {
 std::vector<math::Rect2> TutorialScreen::things_to_leave_free() const {
     std::vector<math::Rect2> things;
     tandry::ScreenSystem* screens = screen_system();
-    if (!has_hint_pos_ || !screens)
+    if (!screens)
         return things;
-    GameScreen* farm = nullptr;
-    for (auto it = screens->stack().rbegin(); it != screens->stack().rend() && !farm; ++it)
+    tandry::BasicScreen* below = nullptr;
+    for (auto it = screens->stack().rbegin(); it != screens->stack().rend() && !below; ++it)
         if (*it != this)
-            farm = dynamic_cast<GameScreen*>(*it);
-    if (!farm)
+            below = dynamic_cast<tandry::BasicScreen*>(*it);
+    if (auto* bouquets = dynamic_cast<BouquetsScreen*>(below)) {
+        for (const auto& [order, label] : bouquets->price_labels())
+            if (order)
+                things.push_back(math::Rect2(order->position(), order->size()));
+        return things;
+    }
+    auto* farm = dynamic_cast<GameScreen*>(below);
+    if (!has_hint_pos_ || !farm)
         return things;
     std::function<void(tandry::Control&)> visit = [&](tandry::Control& control) {
         if (!control.is_visible())

@@ -12,10 +12,11 @@
 // editor's changes rebuild the balloon or the fader at once.
 //
 // A hint about a thing on the farm (it has a hint position) keeps its balloon off the farm
-// screen's buttons and its plants and their flowers: when the placement at "baloon_pos" covers one, the balloon opens on
-// the other side of its point, and, for a hint with "baloon_pos_below", below the thing from
-// that point; the first placement that covers none and stays in the window wins, else the one
-// covering least. The cut-out stays counted from "baloon_pos".
+// screen's buttons and its plants and their flowers, and a hint over the bouquets screen off
+// the orders' cards: when the placement at "baloon_pos" covers one, the balloon opens on the
+// other side of its point, and, for a hint with "baloon_pos_below" (empty: none), below the
+// thing from that point; the first placement that covers none and stays in the window wins,
+// else the one covering least. The cut-out stays counted from "baloon_pos".
 //
 //     auto balloon = std::make_shared<TutorialScreen>(session, "water");
 //     balloon->set_hint_position(math::Point2I(200, 300));
@@ -84,11 +85,9 @@ private:
     void place_balloon();
     // The point at "baloon_pos", or at "baloon_pos_below", moved by the hint's position.
     math::Point2I point_from(const math::Point2I& place) const;
-    // "baloon_pos_below" is read once the hint has a position (only hints about a thing have
-    // a place below it).
-    void read_place_below();
-    // What a farm hint's balloon leaves free: the buttons of the farm screen under this screen,
-    // its plants with their beds, and their flowers; none for other hints.
+    // What the balloon leaves free: over the bouquets screen, the orders' cards; for a farm
+    // hint, the buttons of the farm screen under this screen, its plants with their beds, and
+    // their flowers; nothing else.
     std::vector<math::Rect2> things_to_leave_free() const;
     void rebuild_fader();
 
@@ -103,7 +102,6 @@ private:
     std::optional<math::Point2I> balloon_pos_below_;
     // Where the placed balloon points: baloon_pos or baloon_pos_below.
     bool points_below_ = false;
-    bool place_below_read_ = false;
     int balloon_x_offset_ = 20;
     math::Point2I hint_pos_{0, 0};
     bool has_hint_pos_ = false;

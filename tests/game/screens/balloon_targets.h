@@ -351,6 +351,18 @@ inline Found order_price(const BalloonView& view, std::size_t index) {
     return std::nullopt;
 }
 
+// The card of the order of the index on the board.
+inline Found order_card(const BalloonView& view, std::size_t index) {
+    auto* bouquets = screen_as<tovek::harvora::BouquetsScreen>(view);
+    if (!bouquets)
+        return std::nullopt;
+    std::size_t at = 0;
+    for (const auto& [order, label] : bouquets->price_labels())
+        if (at++ == index && order)
+            return Rect2(order->position(), order->size());
+    return std::nullopt;
+}
+
 // The first sale slot of the product storage on the bouquets screen, where the flowers to sell
 // lie.
 inline Found first_sale_slot(const BalloonView& view) {
@@ -388,7 +400,7 @@ inline const std::vector<Entry>& table() {
         {"\"Water from the well", "the well", farm_well},
         {"\"A new level!", "the skills", level_up_skills},
         {"\"Sell your flowers as bouquets", "the sell sign", sell_sign},
-        {"bouquets_1", "the price of the second order", [](const BalloonView& v) { return order_price(v, 1); }},
+        {"bouquets_1", "the tutorial's order", [](const BalloonView& v) { return order_card(v, 0); }},
         {"full_bouquet", "the price of the first order", [](const BalloonView& v) { return order_price(v, 0); }},
         {"\"Drag a camomile here", "the order's slot to fill", tutorial_slot},
         {"\"Spare flowers sell here", "the first sale slot", first_sale_slot},
