@@ -274,7 +274,7 @@ std::vector<math::Rect2> TutorialScreen::things_to_leave_free() const {
         return things;
     }
     auto* farm = dynamic_cast<GameScreen*>(below);
-    if (!has_hint_pos_ || !farm)
+    if (!farm)
         return things;
     std::function<void(tandry::Control&)> visit = [&](tandry::Control& control) {
         if (!control.is_visible())

@@ -11,8 +11,8 @@
 // "root/tutorial" ("baloon_x_offset", "text_dim", "text_font", "text_color"); the layout
 // editor's changes rebuild the balloon or the fader at once.
 //
-// A hint about a thing on the farm (it has a hint position) keeps its balloon off the farm
-// screen's buttons and its plants and their flowers, and a hint over the bouquets screen off
+// A hint over the farm keeps its balloon off the farm screen's buttons and its plants and their
+// flowers, and a hint over the bouquets screen off
 // the orders' cards: when the placement at "baloon_pos" covers one, the balloon opens on the
 // other side of its point, and, for a hint with "baloon_pos_below" (empty: none), below the
 // thing from that point; the first placement that covers none and stays in the window wins,
@@ -85,9 +85,8 @@ private:
     void place_balloon();
     // The point at "baloon_pos", or at "baloon_pos_below", moved by the hint's position.
     math::Point2I point_from(const math::Point2I& place) const;
-    // What the balloon leaves free: over the bouquets screen, the orders' cards; for a farm
-    // hint, the buttons of the farm screen under this screen, its plants with their beds, and
-    // their flowers; nothing else.
+    // What the balloon leaves free: over the bouquets screen, the orders' cards; over the farm,
+    // the farm screen's buttons, its plants with their beds, and their flowers; nothing else.
     std::vector<math::Rect2> things_to_leave_free() const;
     void rebuild_fader();
 
