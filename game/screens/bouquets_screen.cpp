@@ -42,6 +42,10 @@ const char* const gift_product = "p_romashka_1";
 const int gift_count = 4;
 // How long a refused flower's note shows, in seconds.
 constexpr float refusal_seconds = 3.0f;
+// A note lies this far under its order's card (below the board's edge) and keeps this far from
+// the window's sides.
+constexpr int note_gap = 16;
+constexpr int note_margin = 16;
 // The note's colour: a dark red that reads on the parchment.
 const Lumo::Color refusal_color(150, 40, 35, 255);
 
@@ -293,10 +297,20 @@ void BouquetsScreen::show_note_over(const std::wstring& text, const math::Point2
     refusal_note_->set_text(text);
     const math::Dimensions2I size = refusal_note_->text_dimensions();
     refusal_note_->set_dimensions(size);
-    // Centred over the slot, above the flower's picture, and wholly inside the screen.
+    // Under the card of the order the slot belongs to, below the board, where it hides no price
+    // and no place of an order; away from the window's sides. A slot outside every card keeps
+    // the note over it, above the flower's picture.
     const math::Dimensions2I screen = dimensions();
-    const int x = std::clamp(slot.x - size.width / 2, 0, std::max(0, screen.width - size.width));
-    const int y = std::clamp(slot.y - 30 - size.height, 0, std::max(0, screen.height - size.height));
+    math::Point2I anchor(slot.x, slot.y - 30 - size.height);
+    if (Zeda* farm = zeda())
+        for (std::int32_t i = 0; i < farm->bouquet_order_count(); ++i) {
+            const Bouquet& order = farm->bouquet_order(i);
+            const math::Rect2 card(order.position(), order.size());
+            if (card.contains(slot))
+                anchor = math::Point2I(card.left() + card.width() / 2, card.bottom() + note_gap);
+        }
+    const int x = std::clamp(anchor.x - size.width / 2, note_margin, std::max(note_margin, screen.width - note_margin - size.width));
+    const int y = std::clamp(anchor.y, 0, std::max(0, screen.height - size.height));
     refusal_note_->set_position(math::Point2I(x, y));
     refusal_time_left_ = refusal_seconds;
 }

@@ -112,7 +112,8 @@ private:
     // A note over the slot whose wanted flower is not of the carried flower's kind, when the
     // point lies within the snap distance of such a slot (the nearest).
     void refuse_at(const BouquetItem& carried, const math::Point2I& point);
-    // The note with the text over the slot at the point, for a few seconds.
+    // The note with the text under the card of the order whose slot lies at the point (over the
+    // point when no card holds it), for a few seconds.
     void show_note_over(const std::wstring& text, const math::Point2I& slot);
     void set_sell_enabled(bool enabled);
     void refresh_sell_slots();

@@ -164,16 +164,15 @@ std::vector<Kind*> controls_of(const BalloonView& view) {
     return found;
 }
 
-// The bed of the plant the game's tutorial hint acts on ("water": where the thirsty plant shows
-// its water pot and a click waters it).
-inline Found tutorial_bed(const BalloonView& view, const std::string& hint) {
+// The plant the game's tutorial hint acts on ("water": the thirsty plant), with its bed.
+inline Found tutorial_plant(const BalloonView& view, const std::string& hint) {
     tovek::harvora::Zeda* farm = farm_of(view);
     if (!farm)
         return std::nullopt;
     auto plant = std::dynamic_pointer_cast<tovek::harvora::Vegetation>(farm->game().tutorial_vegetation(hint));
     if (!plant || !plant->ridge())
         return std::nullopt;
-    return ridge_rect(*plant->ridge());
+    return plant_rect(*plant);
 }
 
 // The first plant of the farm's beds (the one the first day's flower opens on).
@@ -352,6 +351,55 @@ inline Found order_price(const BalloonView& view, std::size_t index) {
     return std::nullopt;
 }
 
+// The card of the order of the index on the board.
+inline Found order_card(const BalloonView& view, std::size_t index) {
+    auto* bouquets = screen_as<tovek::harvora::BouquetsScreen>(view);
+    if (!bouquets)
+        return std::nullopt;
+    std::size_t at = 0;
+    for (const auto& [order, label] : bouquets->price_labels())
+        if (at++ == index && order)
+            return Rect2(order->position(), order->size());
+    return std::nullopt;
+}
+
+// The basket the player's flowers lie in.
+inline Found basket(const BalloonView& view) {
+    auto* bouquets = screen_as<tovek::harvora::BouquetsScreen>(view);
+    if (!bouquets)
+        return std::nullopt;
+    const int radius = bouquets->basket().area_radius();
+    return centred(bouquets->basket().area_position(), Dimensions2I(2 * radius, 2 * radius));
+}
+
+// The plant on the bed where the hint's thing stands (a plant about to wither).
+inline Found plant_at_hint(const BalloonView& view) {
+    tovek::harvora::Zeda* farm = farm_of(view);
+    const std::optional<Point2I> at = view.hint ? view.hint->hint_position() : std::nullopt;
+    if (!farm || !at)
+        return std::nullopt;
+    for (const auto& ridge : farm->ridges())
+        if (ridge->position() == *at) {
+            if (auto plant = std::dynamic_pointer_cast<tovek::harvora::Vegetation>(ridge->vegetation()))
+                return plant_rect(*plant);
+            return ridge_rect(*ridge);
+        }
+    return std::nullopt;
+}
+
+// Every level of a storage the farm has on its field (its barrels, its boxes).
+inline Found farm_storage(const BalloonView& view, bool water) {
+    tovek::harvora::Zeda* farm = farm_of(view);
+    if (!farm)
+        return std::nullopt;
+    const auto& pictures = water ? farm->water_storage().pictures() : farm->product_storage().pictures();
+    Found all;
+    for (const auto& picture : pictures)
+        if (picture)
+            all = joined(all.value_or(Rect2()), Rect2(picture->position(), picture->dimensions()));
+    return all;
+}
+
 // The first sale slot of the product storage on the bouquets screen, where the flowers to sell
 // lie.
 inline Found first_sale_slot(const BalloonView& view) {
@@ -384,13 +432,19 @@ inline const std::vector<Entry>& table() {
         {"start_day", "the start button", start_button},
         {"\"Your camomile opens a flower", "the first plant", first_plant},
         {"flower", "the flower", tutorial_flower},
-        {"water", "the thirsty plant's bed", [](const BalloonView& v) { return tutorial_bed(v, "water"); }},
+        {"water", "the thirsty plant", [](const BalloonView& v) { return tutorial_plant(v, "water"); }},
         {"bug", "the bug", hint_bug},
         {"helper", "the helper", farm_helper},
         {"\"Water from the well", "the well", farm_well},
         {"\"A new level!", "the skills", level_up_skills},
         {"\"Sell your flowers as bouquets", "the sell sign", sell_sign},
-        {"bouquets_1", "the price of the second order", [](const BalloonView& v) { return order_price(v, 1); }},
+        {"bouquets_1", "the tutorial's order", [](const BalloonView& v) { return order_card(v, 0); }},
+        {"bouquets_2", "the basket", basket},
+        {"bouquets_3", "the tutorial's order", [](const BalloonView& v) { return order_card(v, 0); }},
+        {"bouquets_4", "the price of the first order", [](const BalloonView& v) { return order_price(v, 0); }},
+        {"first_vegetation_dead", "the withering plant", plant_at_hint},
+        {"first_no_water", "the farm's barrels", [](const BalloonView& v) { return farm_storage(v, true); }},
+        {"first_no_room", "the farm's boxes", [](const BalloonView& v) { return farm_storage(v, false); }},
         {"full_bouquet", "the price of the first order", [](const BalloonView& v) { return order_price(v, 0); }},
         {"\"Drag a camomile here", "the order's slot to fill", tutorial_slot},
         {"\"Spare flowers sell here", "the first sale slot", first_sale_slot},

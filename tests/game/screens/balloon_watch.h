@@ -3,9 +3,12 @@
 // screen (and, under a tutorial balloon's screen, at the screen it darkens): each balloon shown
 // there (a tooltip in one of the balloon frames) is noted once per text and place, with its box
 // (the frame without the border its tail is drawn in), where its tail ends, the point it was
-// meant to point at when the screen tells it, and the buttons, shop signs, prices and counts
-// its box lies over, and its target: the thing the balloon is about, found through the game's
-// objects (balloon_targets.h).
+// meant to point at when the screen tells it, and the buttons, shop signs, prices, counts
+// and notes its box lies over, and its target: the thing the balloon is about,
+// found through the game's objects (balloon_targets.h). The shop's signs count where they stand
+// when the cursor brings them (the Buy of the next box or barrel, the Dig, Plant and Sell under
+// each bed), since a box there hides them the moment the player reaches for them; on the farm,
+// the plants with their beds and the flowers open on them.
 //
 //     scripted_play::BalloonWatch balloons;
 //     player.watch([&] { balloons.look(player.app()); });
@@ -22,6 +25,14 @@
 #include "game/controls/sell_products_control.h"
 #include "game/controls/shop_button_ctrl.h"
 #include "game/screens/bouquets_screen.h"
+#include "game/screens/game_screen.h"
+#include "game/screens/shop_screen_zeda.h"
+#include "game/shop/ridges_shop_item.h"
+#include "game/shop/shop_host.h"
+#include "game/shop/shop_ridge_node.h"
+#include "game/shop/storage_shop_item.h"
+#include "game/zeda/ridge.h"
+#include "game/zeda/vegetation.h"
 #include "game/screens/tutorial_screen.h"
 #include "game/shell/app.h"
 #include "tandry/buttons/basic_button.h"
@@ -41,6 +52,9 @@ namespace scripted_play {
 struct ScreenThing {
     std::string what;
     tovek::math::Rect2 rect;
+    // A control of the screen: one lying wholly inside a balloon is the balloon's own (its close
+    // button), not one it covers.
+    bool control = false;
 };
 
 struct BalloonSeen {
@@ -63,6 +77,11 @@ public:
     // The tail's tip lies this far inside the frame's border, from the side it points out of
     // (the frame's picture: the balloon frame of the sample, 96 x 80).
     static constexpr int tail_reach = 20;
+    // The window the sample's screens are laid out for.
+    static constexpr int window_width = 800;
+    static constexpr int window_height = 600;
+    // A note keeps this far from the window's edges.
+    static constexpr int note_margin = 16;
 
     void look(tovek::harvora::App& app) {
         tovek::tandry::screens::ScreenSystem& screens = app.zeda_screen_system();
@@ -74,6 +93,7 @@ public:
             return;
         std::vector<ScreenThing> things;
         collect_things(*top, things);
+        notes_over_prices(*top);
         auto* hint = dynamic_cast<tovek::harvora::TutorialScreen*>(top);
         tovek::tandry::BasicScreen* below = nullptr;
         if (hint && stack.size() > 1)
@@ -94,7 +114,7 @@ public:
             if (!noted_.insert(key).second)
                 continue;
             for (const ScreenThing& thing : things) {
-                if (inside_balloon(thing.rect, *balloon))
+                if (thing.control && inside_balloon(thing.rect, *balloon))
                     continue;
                 if (!seen.box.intersection(thing.rect).is_empty())
                     seen.covered.push_back(thing);
@@ -129,10 +149,15 @@ public:
             for (const ScreenThing& thing : seen.covered)
                 out << seen.name << ": its box " << describe(seen.box) << " covers " << thing.what << " "
                     << describe(thing.rect) << "\n";
+            if (seen.box.left() < 0 || seen.box.top() < 0 || seen.box.right() > window_width ||
+                seen.box.bottom() > window_height)
+                out << seen.name << ": its box " << describe(seen.box) << " leaves the window\n";
             if (seen.meant && (std::abs(seen.meant->x - seen.tail.x) > 2 || std::abs(seen.meant->y - seen.tail.y) > 2))
                 out << seen.name << ": its tail ends at " << seen.tail.x << "; " << seen.tail.y << ", not at "
                     << seen.meant->x << "; " << seen.meant->y << "\n";
         }
+        for (const std::string& note : note_faults_)
+            out << note << "\n";
         return out.str();
     }
 
@@ -235,17 +260,97 @@ private:
         });
     }
 
+    // A note of the bouquets screen written over an order's price, or too near the window's
+    // edge, is noted once per text and place.
+    void notes_over_prices(tovek::tandry::BasicScreen& screen) {
+        auto* bouquets = dynamic_cast<tovek::harvora::BouquetsScreen*>(&screen);
+        const tovek::tandry::StringSpot* note = bouquets ? bouquets->refusal_note() : nullptr;
+        if (!note)
+            return;
+        const tovek::math::Rect2 rect(note->position(), note->dimensions());
+        const std::string name = "the note \"" + narrow(note->text()) + "\"";
+        if (!noted_.insert(std::make_tuple(name, rect.left(), rect.top())).second)
+            return;
+        for (const auto& [order, label] : bouquets->price_labels())
+            if (label && label->is_visible() &&
+                !rect.intersection(tovek::math::Rect2(label->position(), label->dimensions())).is_empty())
+                note_faults_.push_back(name + " " + describe(rect) + " is written over the price \"" +
+                                       narrow(label->text()) + "\"");
+        if (rect.left() < note_margin || rect.right() > window_width - note_margin)
+            note_faults_.push_back(name + " " + describe(rect) + " touches the window's side");
+    }
+
+    // The signs each bed and storage of the shop brings up under the cursor.
+    static void collect_field(tovek::tandry::BasicScreen& screen, std::vector<ScreenThing>& things) {
+        auto* shop = dynamic_cast<tovek::harvora::ShopScreenZeda*>(&screen);
+        if (!shop)
+            return;
+        const auto sign_at = [&](const std::string& what, tovek::harvora::ShopGroup* group, const tovek::math::Point2I& centre) {
+            if (!group)
+                return;
+            const tovek::math::Dimensions2I size = group->dimensions();
+            const tovek::math::Point2I at(centre.x - size.width / 2, centre.y + tovek::harvora::RidgesShopItem::group_drop);
+            things.push_back({what, tovek::math::Rect2(at, size)});
+        };
+        for (const auto& item : shop->shop_control().items()) {
+            if (auto* beds = dynamic_cast<tovek::harvora::RidgesShopItem*>(item.get())) {
+                for (const auto& node : beds->nodes()) {
+                    tovek::harvora::Ridge* ridge = node->ridge();
+                    if (!ridge)
+                        continue;
+                    const std::string where = std::to_string(ridge->position().x) + "; " + std::to_string(ridge->position().y);
+                    auto plant = std::dynamic_pointer_cast<tovek::harvora::Vegetation>(ridge->vegetation());
+                    if (!node->is_installed())
+                        sign_at("the Dig sign of the bed at " + where, beds->buy_ridge_group().get(), node->centre());
+                    else if (plant)
+                        sign_at("the Sell sign of the bed at " + where, beds->sell_group().get(), node->centre());
+                    else
+                        sign_at("the Plant sign of the bed at " + where, beds->buy_vegetation_group().get(), node->centre());
+                }
+            } else if (auto* storage = dynamic_cast<tovek::harvora::StorageShopItem*>(item.get())) {
+                if (storage->next_picture() && storage->buy_group() && !storage->buy_group()->is_visible())
+                    things.push_back({"the Buy sign of the next storage",
+                                      tovek::math::Rect2(storage->buy_group()->position(), storage->buy_group()->dimensions())});
+            }
+        }
+    }
+
+    // The farm's plants, each with its bed, and the flowers open on them: a box there hides
+    // what the player waters, gathers or guards.
+    static void collect_plants(tovek::tandry::BasicScreen& screen, std::vector<ScreenThing>& things) {
+        auto* farm = dynamic_cast<tovek::harvora::GameScreen*>(&screen);
+        if (!farm)
+            return;
+        for (const auto& ridge : farm->zeda().ridges()) {
+            auto plant = std::dynamic_pointer_cast<tovek::harvora::Vegetation>(ridge->vegetation());
+            if (!plant || plant->is_removed())
+                continue;
+            const std::string where = std::to_string(ridge->position().x) + "; " + std::to_string(ridge->position().y);
+            things.push_back({"the plant at " + where, balloon_targets::plant_rect(*plant)});
+            for (const auto& flower : plant->products().product_list()) {
+                const int reach = flower->node_radius();
+                things.push_back({"a flower of the plant at " + where,
+                                  balloon_targets::centred(flower->position(), tovek::math::Dimensions2I(2 * reach, 2 * reach))});
+            }
+        }
+    }
+
     static void collect_things(tovek::tandry::BasicScreen& screen, std::vector<ScreenThing>& things) {
-        if (auto* bouquets = dynamic_cast<tovek::harvora::BouquetsScreen*>(&screen))
+        collect_field(screen, things);
+        collect_plants(screen, things);
+        if (auto* bouquets = dynamic_cast<tovek::harvora::BouquetsScreen*>(&screen)) {
             for (const auto& [order, label] : bouquets->price_labels())
                 if (label && label->is_visible())
                     things.push_back({"the price \"" + narrow(label->text()) + "\"",
                                       tovek::math::Rect2(label->position(), label->dimensions())});
+            if (const tovek::tandry::StringSpot* note = bouquets->refusal_note())
+                things.push_back({"the note \"" + narrow(note->text()) + "\"", tovek::math::Rect2(note->position(), note->dimensions())});
+        }
         walk(*screen.control(), [&](tovek::tandry::Control& control) {
             if (auto* tooltip = dynamic_cast<tovek::tandry::Tooltip*>(&control); tooltip && is_balloon(*tooltip))
                 return false;
             if (dynamic_cast<tovek::harvora::ShopButtonCtrl*>(&control)) {
-                things.push_back({"a shop sign", rect_of(control)});
+                things.push_back({"a shop sign", rect_of(control), true});
                 return false;
             }
             if (auto* slot = dynamic_cast<tovek::harvora::SellProductsControl::Slot*>(&control)) {
@@ -257,7 +362,7 @@ private:
                                                              line->dimensions())});
             }
             if (auto* button = dynamic_cast<tovek::tandry::BasicButton*>(&control)) {
-                things.push_back({"a button", rect_of(*button)});
+                things.push_back({"a button", rect_of(*button), true});
                 return false;
             }
             return true;
@@ -272,6 +377,7 @@ private:
     }
 
     std::set<std::tuple<std::string, int, int>> noted_;
+    std::vector<std::string> note_faults_;
     const tovek::harvora::TutorialScreen* last_hint_ = nullptr;
     std::string last_hint_name_;
     std::optional<BalloonTarget> last_hint_target_;

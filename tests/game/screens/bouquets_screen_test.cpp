@@ -218,8 +218,8 @@ TEST_F(BouquetsScreenTest, AFlowerSnapsIntoItsSlotOnlyUnderThirtyPixels) {
     }
 }
 
-// A camomile let go on a golden camomile's slot goes back, and a note over that slot names the
-// flower it wants; one let go on the basket or snapped into its own kind's slot shows none.
+// A camomile let go on a golden camomile's slot goes back, and a note under that slot's order
+// names the flower it wants; one let go on the basket or snapped into its own kind's slot shows none.
 TEST_F(BouquetsScreenTest, AFlowerDroppedOnASlotOfAnotherKindIsRefusedWithANote) {
     for (const char* hint : {"bouquets", "full_bouquet", "bouquet_sell_showed"})
         user().add_seen_hint(hint);
@@ -252,12 +252,18 @@ TEST_F(BouquetsScreenTest, AFlowerDroppedOnASlotOfAnotherKindIsRefusedWithANote)
     const std::wstring golden = tovek::tandry::skin()->text("root/item_names/@p_romashka_2");
     EXPECT_NE(note->text().find(golden), std::wstring::npos) << "the note names the wanted flower";
     EXPECT_EQ(note->text().find(L"%flower%"), std::wstring::npos);
-    // Over the slot, and wholly on the screen.
-    EXPECT_LE(note->position().y + note->dimensions().height, slot.y);
-    EXPECT_LE(note->position().x, slot.x);
-    EXPECT_GE(note->position().x + note->dimensions().width, slot.x);
-    EXPECT_GE(note->position().x, 0);
-    EXPECT_LE(note->position().x + note->dimensions().width, screen->dimensions().width);
+    // Under the card of the slot's order, where it hides no price and no place of an order,
+    // and wholly on the screen, away from its sides.
+    EXPECT_GE(note->position().y, golden_order->position().y + golden_order->size().height);
+    for (int i = 0; i < farm_->bouquet_order_count(); ++i) {
+        const Bouquet& order = farm_->bouquet_order(i);
+        EXPECT_TRUE(tovek::math::Rect2(note->position(), note->dimensions())
+                        .intersection(tovek::math::Rect2(order.position(), order.size()))
+                        .is_empty())
+            << "the note lies over order " << i;
+    }
+    EXPECT_GE(note->position().x, 16);
+    EXPECT_LE(note->position().x + note->dimensions().width, screen->dimensions().width - 16);
     EXPECT_GE(note->position().y, 0);
     // It goes after a few seconds.
     game_.run(400);

@@ -68,11 +68,13 @@ protected:
         EXPECT_TRUE(farm_->plant_vegetation(other));
         return other;
     }
-    // The plant the balloon shows (its flower, or its bed, is where the balloon points) and
+    // The plant the balloon shows (its flower, or its bed, is the hint's thing) and
     // where a player clicks to do what the balloon asks; null when it shows none of them.
     static std::shared_ptr<Vegetation> shown_plant(const TutorialScreen& balloon,
                                                    const std::vector<std::shared_ptr<Vegetation>>& plants, Point2I& at) {
-        const Point2I shown = balloon.pointed_at();
+        // The balloon points at the top of its thing (or below it); the thing stands at the
+        // hint's position.
+        const Point2I shown = balloon.hint_position().value_or(balloon.pointed_at());
         for (const auto& plant : plants) {
             if (balloon.hint() == "water" && plant->ridge()->position() == shown) {
                 at = shown;

@@ -1,0 +1,253 @@
+// Every hint the game shows over the farm or the bouquets screen, brought up on the sample's
+// first farm as the game brings it (also those no played run meets): its balloon's tail ends on
+// its thing, and its box stays in the window, clear of the thing, the screen's buttons, the
+// plants and their flowers, the orders' prices and, over the bouquets screen, the orders.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "game/screens/bouquets_screen.h"
+#include "game/screens/game_screen.h"
+#include "game/screens/tutorial_screen.h"
+#include "game/towns/quest_manager.h"
+#include "game/world/game.h"
+#include "game/world/session.h"
+#include "game/world/tutorial_balloons.h"
+#include "game/zeda/bouquet.h"
+#include "game/zeda/bouquet_item.h"
+#include "game/zeda/bouquet_items.h"
+#include "game/zeda/bug.h"
+#include "game/zeda/helper.h"
+#include "game/zeda/path_walk.h"
+#include "game/zeda/product.h"
+#include "game/zeda/ridge.h"
+#include "game/zeda/vegetation.h"
+#include "game/zeda/zeda.h"
+#include "tests/game/screens/balloon_watch.h"
+#include "tests/game/screens/shipped_game_screens.h"
+#include "tests/support/demo_run.h"
+
+namespace hint_placement {
+
+using namespace tovek::harvora;
+using tovek::math::Point2I;
+
+const char* const context = "zeda_location_1";
+
+const char* const farm_hints[] = {"bug", "water", "flower", "helper", "first_vegetation_dead", "first_no_room",
+                                  "first_no_water"};
+
+class HintPlacementTest : public screens_test::ShippedGameScreens, public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override {
+        ShippedGameScreens::SetUp();
+        update(2);
+        app().set_pause_requested(false);
+        start_new_adventure("Ann");
+        ASSERT_FALSE(HasFatalFailure());
+        for (const char* hint : farm_hints)
+            user().add_seen_hint(hint);
+        world().set_location_name("location_1");
+        world().enter_zeda();
+        farm().start_day();
+        farm().bug_arriver().set_pests_key("no_waves_here");
+        // The farm of the first day: every bed it starts with planted.
+        for (const auto& ridge : farm().ridges())
+            if (!ridge->vegetation()) {
+                auto plant = std::make_shared<Vegetation>();
+                plant->set_name("romashka");
+                world().add_item(plant);
+                ASSERT_TRUE(farm().plant_vegetation(plant));
+            }
+    }
+    void TearDown() override {
+        hint_screen_.reset();
+        bouquets_.reset();
+        farm_screen_.reset();
+    }
+
+    Game& world() { return *session().game(); }
+    User& user() { return *session().user(); }
+    Zeda& farm() { return *dynamic_cast<Zeda*>(world().current_zeda().get()); }
+    std::shared_ptr<Vegetation> first_plant() {
+        for (const auto& ridge : farm().ridges())
+            if (auto plant = std::dynamic_pointer_cast<Vegetation>(ridge->vegetation()))
+                return plant;
+        return nullptr;
+    }
+
+    void open_farm() {
+        farm_screen_ = std::make_shared<GameScreen>(session());
+        screens().push_screen(farm_screen_.get());
+        update(2);
+        if (bug_loading_active(session())) {
+            game_.click(400, 300);
+            ASSERT_TRUE(game_.run_until([&] { return !bug_loading_active(session()); }, 600));
+        }
+        ASSERT_TRUE(game_.run_until(
+            [&] { return game_.top_screen() == farm_screen_.get() && farm_screen_->control()->is_visible(); }, 60));
+        update(30);
+    }
+
+    // Queues the farm's hint as the game does, with the position of its thing.
+    void queue_farm_hint(const std::string& hint) {
+        user().remove_seen_hint(hint);
+        std::shared_ptr<Vegetation> plant = first_plant();
+        ASSERT_NE(plant, nullptr);
+        if (hint == "flower") {
+            plant->grow_product_now();
+            for (int tick = 0; tick < 30; ++tick)
+                plant->update(0.01f);
+            ASSERT_TRUE(plant->has_products());
+            world().set_tutorial_vegetation("flower", plant);
+            world().tutorial().queue_hint(context, hint);
+            world().tutorial().set_hint_position(context, hint, plant->products().product_list().front()->position());
+        } else if (hint == "water") {
+            for (int tick = 0; tick < 6000 && !plant->is_hungry(); ++tick) {
+                plant->set_product_timer(100.0f);
+                plant->update(0.01f);
+            }
+            ASSERT_TRUE(plant->is_hungry());
+            world().set_tutorial_vegetation("water", plant);
+            world().tutorial().queue_hint(context, hint);
+            world().tutorial().set_hint_position(context, hint, plant->ridge()->position());
+        } else if (hint == "first_vegetation_dead") {
+            world().tutorial().queue_hint(context, hint);
+            world().tutorial().set_hint_position(context, hint, plant->ridge()->position());
+        } else if (hint == "bug") {
+            ASSERT_TRUE(farm().spawn_bug("snail", Point2I(600, 420)));
+            farm().bugs().back()->queue_hint();
+        } else if (hint == "helper") {
+            hire_helper(world(), "enable_helper");
+            ASSERT_NE(world().helper(), nullptr);
+            world().helper()->enter_zeda(farm());
+            ASSERT_NE(farm().helper(), nullptr);
+            world().tutorial().queue_hint(context, hint);
+            world().tutorial().set_hint_position(context, hint, rounded_point(farm().helper()->position()));
+        } else {
+            world().tutorial().queue_hint(context, hint);
+        }
+    }
+
+    // Runs until the hint's balloon is the top screen and its fade is over.
+    void wait_for_hint(const std::string& hint) {
+        ASSERT_TRUE(game_.run_until(
+            [&] {
+                auto* shown = dynamic_cast<TutorialScreen*>(game_.top_screen());
+                return shown && shown->hint() == hint && shown->control()->is_visible();
+            },
+            60));
+        update(2);
+    }
+
+    // The bouquets screen over the farm and the hint's balloon over it: the first hint as the
+    // screen brings it on a first visit, the others over the screen of a later visit (the
+    // screen's tutorial brings none of them).
+    void show_over_bouquets(const std::string& hint) {
+        if (hint != "bouquets_1")
+            for (const char* seen : {"bouquets", "bouquets_1", "full_bouquet", "bouquet_sell_showed"})
+                user().add_seen_hint(seen);
+        bouquets_ = std::make_shared<BouquetsScreen>(session());
+        screens().push_modal_screen(bouquets_.get());
+        if (hint == "bouquets_1") {
+            ASSERT_NO_FATAL_FAILURE(wait_for_hint(hint));
+            update(30);
+            return;
+        }
+        update(30);
+        ASSERT_EQ(game_.top_screen(), bouquets_.get());
+        hint_screen_ = std::make_shared<TutorialScreen>(session(), hint);
+        ASSERT_NO_FATAL_FAILURE(show_modal(*hint_screen_));
+    }
+
+    std::shared_ptr<GameScreen> farm_screen_;
+    std::shared_ptr<BouquetsScreen> bouquets_;
+    std::shared_ptr<TutorialScreen> hint_screen_;
+};
+
+using FarmHintPlacement = HintPlacementTest;
+using BouquetsHintPlacement = HintPlacementTest;
+
+TEST_P(FarmHintPlacement, ItsBalloonPointsAtItsThingAndCoversNothingToClick) {
+    const std::string hint = GetParam();
+    ASSERT_NO_FATAL_FAILURE(open_farm());
+    ASSERT_NO_FATAL_FAILURE(queue_farm_hint(hint));
+    ASSERT_NO_FATAL_FAILURE(wait_for_hint(hint));
+    scripted_play::BalloonWatch balloons;
+    balloons.look(app());
+    ASSERT_EQ(balloons.seen().size(), 1u) << balloons.listing();
+    EXPECT_EQ(balloons.seen().front().name, hint);
+    EXPECT_EQ(balloons.faults(), "") << balloons.listing();
+}
+
+INSTANTIATE_TEST_SUITE_P(Hints, FarmHintPlacement,
+                         ::testing::Values("flower", "water", "bug", "helper", "first_vegetation_dead", "first_no_room",
+                                           "first_no_water"));
+
+TEST_P(BouquetsHintPlacement, ItsBalloonPointsAtItsThingAndCoversNoOrder) {
+    const std::string hint = GetParam();
+    ASSERT_NO_FATAL_FAILURE(show_over_bouquets(hint));
+    scripted_play::BalloonWatch balloons;
+    balloons.look(app());
+    ASSERT_EQ(balloons.seen().size(), 1u) << balloons.listing();
+    const scripted_play::BalloonSeen& seen = balloons.seen().front();
+    EXPECT_EQ(seen.name, hint);
+    EXPECT_EQ(balloons.faults(), "") << balloons.listing();
+    for (const auto& [order, label] : bouquets_->price_labels()) {
+        ASSERT_NE(order, nullptr);
+        const tovek::math::Rect2 card(order->position(), order->size());
+        EXPECT_TRUE(seen.box.intersection(card).is_empty())
+            << hint << ": its box " << scripted_play::BalloonWatch::describe(seen.box) << " covers the order "
+            << scripted_play::BalloonWatch::describe(card);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Hints, BouquetsHintPlacement,
+                         ::testing::Values("bouquets_1", "bouquets_2", "bouquets_3", "bouquets_4", "full_bouquet"));
+
+// A camomile let go on a golden camomile's place goes back, and the note naming the wanted
+// flower is written under that order's card: over no price, away from the window's sides.
+TEST_F(HintPlacementTest, TheNoteOfARefusedFlowerLiesOverNoPriceAndAwayFromTheSides) {
+    auto camomile = std::make_shared<Product>();
+    camomile->set_name("p_romashka_1");
+    world().add_item(camomile);
+    ASSERT_NO_FATAL_FAILURE(show_over_bouquets("full_bouquet"));
+    screens().pop_screen();
+    ASSERT_TRUE(game_.run_until([&] { return game_.top_screen() == bouquets_.get(); }, 30));
+    scripted_play::BalloonWatch balloons;
+    const auto step = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            update(1);
+            balloons.look(app());
+        }
+    };
+    // Every golden camomile's place, in the order of the board: the first on the left.
+    for (int i = 0; i < farm().bouquet_order_count(); ++i) {
+        const Bouquet& order = farm().bouquet_order(i);
+        for (int j = 0; j < order.item_count(); ++j) {
+            const auto* wanted = dynamic_cast<const ProductBouquetItem*>(&order.wanted_flower(j));
+            if (!wanted || wanted->product_name() != "p_romashka_2")
+                continue;
+            SCOPED_TRACE("order " + std::to_string(i) + ", place " + std::to_string(j));
+            ASSERT_EQ(bouquets_->basket().flowers().size(), 1u);
+            const Point2I from = bouquets_->basket().flowers().front()->position();
+            const Point2I to = order.slot_position(j);
+            game_.move_mouse(from.x, from.y);
+            step(1);
+            test_support::PressButton(app(), from.x, from.y, true);
+            step(1);
+            game_.move_mouse((from.x + to.x) / 2, (from.y + to.y) / 2);
+            step(1);
+            game_.move_mouse(to.x, to.y);
+            step(1);
+            test_support::PressButton(app(), to.x, to.y, false);
+            step(2);
+            ASSERT_NE(bouquets_->refusal_note(), nullptr) << "the refused flower is told why";
+        }
+    }
+    EXPECT_EQ(balloons.faults(), "") << balloons.listing();
+}
+
+}  // namespace hint_placement
