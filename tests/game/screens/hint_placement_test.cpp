@@ -182,6 +182,25 @@ TEST_P(FarmHintPlacement, ItsBalloonPointsAtItsThingAndCoversNothingToClick) {
     EXPECT_EQ(balloons.faults(), "") << balloons.listing();
 }
 
+// The thirsty plant's balloon says to click on the plant: a click where its tail ends, with the
+// pointer shown there first as a player's is, waters it (a click waters only near the bed's middle).
+TEST_F(HintPlacementTest, AClickWhereTheThirstyPlantsTailEndsWatersIt) {
+    ASSERT_NO_FATAL_FAILURE(open_farm());
+    ASSERT_NO_FATAL_FAILURE(queue_farm_hint("water"));
+    ASSERT_NO_FATAL_FAILURE(wait_for_hint("water"));
+    scripted_play::BalloonWatch balloons;
+    balloons.look(app());
+    ASSERT_EQ(balloons.seen().size(), 1u) << balloons.listing();
+    std::shared_ptr<Vegetation> plant = first_plant();
+    ASSERT_TRUE(plant->is_hungry());
+    const Point2I tail = balloons.seen().front().tail;
+    game_.move_mouse(tail.x, tail.y);
+    update(10);
+    game_.click(tail.x, tail.y);
+    update(30);
+    EXPECT_FALSE(plant->is_hungry()) << balloons.listing();
+}
+
 INSTANTIATE_TEST_SUITE_P(Hints, FarmHintPlacement,
                          ::testing::Values("flower", "water", "bug", "helper", "first_vegetation_dead", "first_no_room",
                                            "first_no_water"));
