@@ -39,7 +39,9 @@ if command -v Xvfb >/dev/null; then
     Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
     xvfb_pid=$!
     for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
-    if [ -e "/tmp/.X11-unix/X$n" ]; then
+    # Another run may have taken the number in the meantime: its socket is no display of ours
+    # (ours has ended), and it goes away when that run ends.
+    if [ -e "/tmp/.X11-unix/X$n" ] && kill -0 "$xvfb_pid" 2>/dev/null; then
       export HARVORA_SMOKE_DISPLAY=":$n"
       break
     fi
