@@ -882,11 +882,6 @@ ORDERS = (24, 58, 776, 218)
 BOUQUETS_BACK = (700, 560)
 
 
-def flowers_in_the_basket(frame):
-    """The middles of the flowers lying in the basket (each a white disc with a yellow heart)."""
-    return [b.centre for b in frame.blobs(HAT, BASKET) if b.size >= 12]
-
-
 def inside(area, point):
     x0, y0, x1, y1 = area
     return x0 <= point[0] < x1 and y0 <= point[1] < y1
@@ -908,16 +903,21 @@ def tie_the_tutorial_bouquet(w):
         balloon = frame.balloon()
         if balloon is None:
             break
-        w.shot("bouquets-tutorial")
+        w.shot(f"bouquets-balloon-{frame.crc(balloon)}")
         if frame.got_it(balloon) is not None:
             w.until("the bouquets' hint", lambda: answer_balloon(w, frame, balloon), balloon_gone(balloon),
                     tries=3, each=3)
             continue
         tip = frame.pointed_at(balloon)
-        flowers = flowers_in_the_basket(frame)
-        if tip is None or not inside(BASKET, tip) or not flowers:
+        if tip is None or not inside(BASKET, tip):
             break
-        flower = nearest(flowers, tip)
+        # The tail ends on the camomile's heart (pointed_at answers a little past it), which it
+        # partly hides; a camomile at the basket's top edge lies partly above it.
+        end = (tip[0], tip[1] - 10)
+        hearts = [b.centre for b in frame.blobs(HAT, (BASKET[0], BASKET[1] - 16, BASKET[2], BASKET[3])) if b.size >= 4]
+        flower = nearest(hearts, end) if hearts else end
+        if (flower[0] - end[0]) ** 2 + (flower[1] - end[1]) ** 2 > 20 ** 2:
+            flower = end
         before = frame.crc(BASKET)
         w.hold(flower)
         w.carry(flower, (flower[0], flower[1] - 12), steps=2)

@@ -231,10 +231,6 @@ void BouquetsScreen::advance_tutorial() {
 std::shared_ptr<tandry::Tooltip> BouquetsScreen::add_balloon(const std::string& text, const math::Point2I& at,
                                                              BalloonFlips flips) {
     auto balloon = make_hint_balloon(tandry::skin()->text(text), flips);
-    // A press on the balloon (its tail ends on the camomile to take) goes to what lies under
-    // it: the balloon is rebuilt at that press, and a pressed widget that goes away takes the
-    // window's hold on the mouse with it, so the drag would lose the moves out of the window.
-    let_mouse_through(*balloon);
     place_tooltip(*balloon, at.x, at.y, 20);
     control()->add_child(balloon.get());
     return balloon;
