@@ -261,8 +261,7 @@ TEST_F(MeadowbrookTownTest, AfterABouquetTheTownsBarShowsTheFlowersTheFarmerCoun
 // farmer does. With the boxes full again, a flower taken out of the order stays in its slot and
 // a note says why: the boxes never hold more than they can.
 TEST_F(MeadowbrookTownTest, FlowersInAnUnpaidOrderCountNeitherInTheBarNorForTheFarmer) {
-    for (const char* hint : {"bouquets", "bouquets_1", "bouquets_2", "bouquets_3", "bouquets_4", "full_bouquet",
-                             "bouquet_sell_showed"})
+    for (const char* hint : {"bouquets", "bouquets_1", "full_bouquet", "bouquet_sell_showed"})
         session().user()->add_seen_hint(hint);
     ASSERT_NO_FATAL_FAILURE(take_the_farm());
     add_camomiles(farm_->product_storage_capacity() - camomiles());
