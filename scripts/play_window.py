@@ -909,14 +909,16 @@ def tie_the_tutorial_bouquet(w):
                     tries=3, each=3)
             continue
         tip = frame.pointed_at(balloon)
-        if tip is None or not inside(BASKET, tip):
+        # (pointed_at answers a little past the tail's end: past a camomile at the basket's
+        # bottom edge too.)
+        if tip is None or not inside((BASKET[0] - 20, BASKET[1] - 20, BASKET[2] + 20, BASKET[3] + 30), tip):
             break
-        # The tail ends on the camomile's heart (pointed_at answers a little past it), which it
-        # partly hides; a camomile at the basket's top edge lies partly above it.
+        # The tail ends on the camomile's heart, which it partly hides; a camomile at the
+        # basket's top edge lies partly above it.
         end = (tip[0], tip[1] - 10)
         hearts = [b.centre for b in frame.blobs(HAT, (BASKET[0], BASKET[1] - 16, BASKET[2], BASKET[3])) if b.size >= 4]
         flower = nearest(hearts, end) if hearts else end
-        if (flower[0] - end[0]) ** 2 + (flower[1] - end[1]) ** 2 > 20 ** 2:
+        if (flower[0] - end[0]) ** 2 + (flower[1] - end[1]) ** 2 > 25 ** 2:
             flower = end
         before = frame.crc(BASKET)
         w.hold(flower)
