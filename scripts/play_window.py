@@ -891,6 +891,26 @@ def nearest(points, to):
     return min(points, key=lambda p: (p[0] - to[0]) ** 2 + (p[1] - to[1]) ** 2)
 
 
+def tail_end(frame, balloon):
+    """Where the balloon's tail ends: it hangs 20 pixels in from one side of the box, above or
+    below it; the last row of the balloon's colour reached from the box without a gap in a
+    narrow band there (a white flower beside the tail is not taken for it)."""
+    x0, y0, x1, y1 = balloon
+    best = None
+    for middle in (x1 - 20, x0 + 20):
+        for step, start in ((1, y1), (-1, y0 - 1)):
+            y, found = start, None
+            while 0 <= y < frame.height and abs(y - start) < 45:
+                xs = [x for x, _ in frame.points(BALLOON, (middle - 6, y, middle + 7, y + 1))]
+                if not xs:
+                    break
+                found = (sum(xs) // len(xs), y)
+                y += step
+            if found is not None and (best is None or abs(found[1] - start) > best[0]):
+                best = (abs(found[1] - start), found)
+    return best[1] if best is not None and best[0] >= 8 else None
+
+
 def tie_the_tutorial_bouquet(w):
     """On the bouquets screen of the first visit: its hints answered one after another; then,
     while the balloon points at a flower of the basket (the one camomile that can be taken), that
@@ -908,14 +928,12 @@ def tie_the_tutorial_bouquet(w):
             w.until("the bouquets' hint", lambda: answer_balloon(w, frame, balloon), balloon_gone(balloon),
                     tries=3, each=3)
             continue
-        tip = frame.pointed_at(balloon)
-        # (pointed_at answers a little past the tail's end: past a camomile at the basket's
-        # bottom edge too.)
-        if tip is None or not inside((BASKET[0] - 20, BASKET[1] - 20, BASKET[2] + 20, BASKET[3] + 30), tip):
+        end = tail_end(frame, balloon)
+        # (A camomile on the basket's edge lies partly outside it, and the tail may run on
+        # into its white petals.)
+        if end is None or not inside((BASKET[0] - 20, BASKET[1] - 20, BASKET[2] + 20, BASKET[3] + 20), end):
             break
-        # The tail ends on the camomile's heart, which it partly hides; a camomile at the
-        # basket's top edge lies partly above it.
-        end = (tip[0], tip[1] - 10)
+        # The tail ends on the camomile's heart, which it partly hides.
         hearts = [b.centre for b in frame.blobs(HAT, (BASKET[0], BASKET[1] - 16, BASKET[2], BASKET[3])) if b.size >= 4]
         flower = nearest(hearts, end) if hearts else end
         if (flower[0] - end[0]) ** 2 + (flower[1] - end[1]) ** 2 > 25 ** 2:
@@ -925,14 +943,14 @@ def tie_the_tutorial_bouquet(w):
         w.carry(flower, (flower[0], flower[1] - 12), steps=2)
         try:
             carried = w.wait("the balloon at the order's place",
-                             lambda f: f if (f.balloon() is not None and f.pointed_at(f.balloon()) is not None and
-                                             inside(ORDERS, f.pointed_at(f.balloon()))) else None, 5)
+                             lambda f: f if (f.balloon() is not None and tail_end(f, f.balloon()) is not None and
+                                             inside(ORDERS, tail_end(f, f.balloon()))) else None, 5)
         except Stuck:
             # Not taken: the flower lies where it was.
             w.let_go()
             time.sleep(0.8)
             continue
-        slot = carried.pointed_at(carried.balloon())
+        slot = tail_end(carried, carried.balloon())
         w.carry((flower[0], flower[1] - 12), slot)
         w.let_go()
         try:
