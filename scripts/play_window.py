@@ -15,11 +15,11 @@
         else the farm shop). Before each further day: in the town whoever is shown large talked
         to, each once, by his first answer (what he asked for is handed over once the player has
         it; a list of his tasks by its first line); in the farm shop the boxes opened for the
-        bouquets screen: on the first visit the bouquet the tutorial asks for tied by dragging
-        flowers from the basket into the order its balloon points at, later every flower sold by
-        "Sell all"; then the barrels filled with water, a camomile for an empty ridge, and
-        "Start the day" (its warning answered "Yes"). Then the way out through the game
-        menu and the main menu, which save the game. The demo and
+        bouquets screen: on the first visit its hints answered and the bouquet the tutorial asks
+        for tied by carrying the camomile its balloon points at in the basket to the order's
+        place it then points at, later every flower sold by "Sell all"; then the barrels filled
+        with water, a camomile for an empty ridge, and "Start the day" (its warning answered
+        "Yes"). Then the way out through the game menu and the main menu, which save the game. The demo and
         what the play left (every file of the user's data with its size and CRC-32) go to --demo
         and --outcome; with --shots, a picture of every new screen (and of where it got stuck).
         --keep then plays the demo back headless (see `replay`), and only when the playback
@@ -420,17 +420,21 @@ class Window:
         time.sleep(0.25)
         self.x11.click(self.display, self.ox + x, self.oy + y)
 
-    def drag(self, start, end, steps=8):
-        """The left button pressed at start, carried to end in steps a hand's pace apart, and
-        let go there."""
-        self.move(*start)
+    def hold(self, at):
+        """The left button pressed at the place, the pointer resting there a moment first."""
+        self.move(*at)
         time.sleep(0.25)
         self.x11.button(self.display, True)
         time.sleep(0.15)
+
+    def carry(self, start, end, steps=8):
+        """The pointer moved from start to end in steps a hand's pace apart (a button held)."""
         for i in range(1, steps + 1):
             self.move(start[0] + (end[0] - start[0]) * i // steps, start[1] + (end[1] - start[1]) * i // steps)
             time.sleep(0.05)
         time.sleep(0.2)
+
+    def let_go(self):
         self.x11.button(self.display, False)
 
     def key(self, name):
@@ -878,31 +882,77 @@ ORDERS = (24, 58, 776, 218)
 BOUQUETS_BACK = (700, 560)
 
 
-def flowers_in_the_basket(frame):
-    """The middles of the flowers lying in the basket (each a white disc with a yellow heart)."""
-    return [b.centre for b in frame.blobs(HAT, BASKET) if b.size >= 12]
+def inside(area, point):
+    x0, y0, x1, y1 = area
+    return x0 <= point[0] < x1 and y0 <= point[1] < y1
+
+
+def nearest(points, to):
+    return min(points, key=lambda p: (p[0] - to[0]) ** 2 + (p[1] - to[1]) ** 2)
+
+
+def tail_end(frame, balloon):
+    """Where the balloon's tail ends: it hangs 20 pixels in from one side of the box, above or
+    below it; the last row of the balloon's colour reached from the box without a gap in a
+    narrow band there (a white flower beside the tail is not taken for it)."""
+    x0, y0, x1, y1 = balloon
+    best = None
+    for middle in (x1 - 20, x0 + 20):
+        for step, start in ((1, y1), (-1, y0 - 1)):
+            y, found = start, None
+            while 0 <= y < frame.height and abs(y - start) < 45:
+                xs = [x for x, _ in frame.points(BALLOON, (middle - 6, y, middle + 7, y + 1))]
+                if not xs:
+                    break
+                found = (sum(xs) // len(xs), y)
+                y += step
+            if found is not None and (best is None or abs(found[1] - start) > best[0]):
+                best = (abs(found[1] - start), found)
+    return best[1] if best is not None and best[0] >= 8 else None
 
 
 def tie_the_tutorial_bouquet(w):
-    """On the bouquets screen of the first visit: a flower of the basket carried to each slot of
-    the order the balloon points at, until no balloon points at an order; then "Back"."""
+    """On the bouquets screen of the first visit: its hints answered one after another; then,
+    while the balloon points at a flower of the basket (the one camomile that can be taken), that
+    flower pressed and carried a little, and, once the balloon points at the place of the order
+    it goes into, carried there and let go; until no balloon points into the basket. Then
+    "Back"."""
     deadline = time.time() + 120
     while time.time() < deadline:
         frame = w.wait("the bouquets", on("bouquets"), 20)
         balloon = frame.balloon()
         if balloon is None:
             break
-        w.shot("bouquets-tutorial")
+        w.shot(f"bouquets-balloon-{frame.crc(balloon)}")
         if frame.got_it(balloon) is not None:
             w.until("the bouquets' hint", lambda: answer_balloon(w, frame, balloon), balloon_gone(balloon),
                     tries=3, each=3)
             continue
-        slot = frame.pointed_at(balloon)
-        flowers = flowers_in_the_basket(frame)
-        if slot is None or not (ORDERS[1] <= slot[1] < ORDERS[3]) or not flowers:
+        end = tail_end(frame, balloon)
+        # (A camomile on the basket's edge lies partly outside it, and the tail may run on
+        # into its white petals.)
+        if end is None or not inside((BASKET[0] - 20, BASKET[1] - 20, BASKET[2] + 20, BASKET[3] + 20), end):
             break
+        # The tail ends on the camomile's heart, which it partly hides.
+        hearts = [b.centre for b in frame.blobs(HAT, (BASKET[0], BASKET[1] - 16, BASKET[2], BASKET[3])) if b.size >= 4]
+        flower = nearest(hearts, end) if hearts else end
+        if (flower[0] - end[0]) ** 2 + (flower[1] - end[1]) ** 2 > 25 ** 2:
+            flower = end
         before = frame.crc(BASKET)
-        w.drag(flowers[0], slot)
+        w.hold(flower)
+        w.carry(flower, (flower[0], flower[1] - 12), steps=2)
+        try:
+            carried = w.wait("the balloon at the order's place",
+                             lambda f: f if (f.balloon() is not None and tail_end(f, f.balloon()) is not None and
+                                             inside(ORDERS, tail_end(f, f.balloon()))) else None, 5)
+        except Stuck:
+            # Not taken: the flower lies where it was.
+            w.let_go()
+            time.sleep(0.8)
+            continue
+        slot = tail_end(carried, carried.balloon())
+        w.carry((flower[0], flower[1] - 12), slot)
+        w.let_go()
         try:
             w.wait("the flower tied", lambda f: f.screen() != "bouquets" or f.crc(BASKET) != before, 5)
         except Stuck:

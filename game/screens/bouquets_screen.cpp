@@ -131,8 +131,9 @@ BouquetsScreen::BouquetsScreen(GameSession& session, AdventureScreens screens)
         farm.bouquet_order(i).set_position(
             tandry::skin()->position(root + "/bouquet_points/bp" + std::to_string(i + 1)));
     make_price_labels();
-    // One hint tells it all; the balloon at the order does the rest.
-    game_->tutorial().queue_hint("bouquets", "bouquets_1");
+    // The screen's hints, one after the other (those already seen are passed over).
+    for (const char* hint : {"bouquets_1", "bouquets_2", "bouquets_3", "bouquets_4"})
+        game_->tutorial().queue_hint("bouquets", hint);
     advance_tutorial();
     inventory_listener_id_ = inventory_->add_listener([this](const InventoryManager&) { on_inventory_changed(); });
     refresh_sell_slots();
@@ -215,17 +216,16 @@ void BouquetsScreen::advance_tutorial() {
         basket_->restrict_pick(nullptr);
         set_sell_enabled(true);
         take_balloon_.reset();
-        balloon_slot_ = -1;
         return;
     }
-    // Any flower may be picked up; the balloon points at the slot a camomile fills.
+    // The first camomile of the basket is the only flower that can be picked up.
     forced_ = nullptr;
     for (const auto& flower : basket_->flowers())
         if (is_gift_flower(flower.get())) {
             forced_ = flower.get();
             break;
         }
-    basket_->restrict_pick(nullptr);
+    basket_->restrict_pick(forced_);
 }
 
 std::shared_ptr<tandry::Tooltip> BouquetsScreen::add_balloon(const std::string& text, const math::Point2I& at,
@@ -236,30 +236,24 @@ std::shared_ptr<tandry::Tooltip> BouquetsScreen::add_balloon(const std::string& 
     return balloon;
 }
 
-void BouquetsScreen::show_flower_balloon() {
-    if (take_balloon_ && balloon_slot_ == tutorial_slot_)
-        return;
+void BouquetsScreen::show_flower_balloon(bool dragging) {
     take_balloon_.reset();
-    balloon_slot_ = -1;
     if (has_seen("bouquets"))
         return;
-    Zeda& farm = *zeda();
-    if (tutorial_order_ < 0 || tutorial_order_ >= farm.bouquet_order_count())
-        return;
-    const Bouquet& order = farm.bouquet_order(tutorial_order_);
-    if (tutorial_slot_ < 0 || tutorial_slot_ >= order.item_count())
-        return;
-    // It opens below the slot, since above it would lie over the order's price; to the slot's
-    // right when on its left it would leave the window.
-    const math::Point2I at = order.slot_position(tutorial_slot_);
-    take_balloon_ = add_balloon("root/tutorial/@bouquet_drag_to_target", at, BalloonFlips{false, true});
-    if (take_balloon_->position().x < 0) {
-        take_balloon_->flip_horizontal();
-        place_tooltip(*take_balloon_, at.x, at.y, 20);
+    // Without a slot or a camomile to point at, the balloon points at the window's corner.
+    math::Point2I at(0, 0);
+    if (dragging) {
+        Zeda& farm = *zeda();
+        if (tutorial_order_ >= 0 && tutorial_order_ < farm.bouquet_order_count()) {
+            const Bouquet& order = farm.bouquet_order(tutorial_order_);
+            if (tutorial_slot_ >= 0 && tutorial_slot_ < order.item_count())
+                at = order.slot_position(tutorial_slot_);
+        }
+    } else if (forced_) {
+        at = forced_->position();
     }
-    balloon_slot_ = tutorial_slot_;
-    // Hidden like the screen's other balloons while a hint's balloon is over the screen.
-    take_balloon_->set_visible(is_top_screen(*this));
+    take_balloon_ = add_balloon(dragging ? "root/tutorial/@bouquet_drag_to_target" : "root/tutorial/@bouquet_take_flower",
+                                at, BalloonFlips{});
 }
 
 void BouquetsScreen::refuse_at(const BouquetItem& carried, const math::Point2I& point) {
@@ -321,17 +315,14 @@ void BouquetsScreen::on_calculate() {
         refusal_time_left_ -= time_step_;
     if (!is_top_screen(*this))
         return;
-    if (screens_.show_next_hint && screens_.show_next_hint(*game_session_, "bouquets")) {
-        // One balloon at a time: the hint's.
-        set_balloons_visible(false);
+    if (screens_.show_next_hint && screens_.show_next_hint(*game_session_, "bouquets"))
         return;
-    }
     if (!take_balloon_)
-        show_flower_balloon();
+        show_flower_balloon(false);
     if (!has_seen("bouquet_sell_showed") && has_seen("full_bouquet")) {
         mark_seen("bouquet_sell_showed");
-        // Above the counter, opening to the right of its point: the slot it points at stays free.
-        sell_balloon_ = add_balloon("root/tutorial/@bouquet_show_sell_button", math::Point2I(0, 0), BalloonFlips{true, false});
+        // Mirrored both ways: it opens below and right of its point.
+        sell_balloon_ = add_balloon("root/tutorial/@bouquet_show_sell_button", math::Point2I(0, 0), BalloonFlips{true, true});
         balloon_props_ = std::make_shared<tandry::TandryPropertyHolder>("root/tutorial/bouquet_screen", false);
         balloon_props_->get_point("sell_flower_tt_pos", math::Point2I(0, 0),
                                   properties::make_property_value_updater<const math::Point2I&>(
@@ -353,15 +344,7 @@ void BouquetsScreen::update_back_balloon() {
         return;
     back_hint_timer_ = 0.0f;
     const math::Point2I at = back_button_->position() + math::Vector2I(back_button_->dimensions().width / 2, 0);
-    // The way back replaces the sell balloon: one balloon at a time.
-    sell_balloon_.reset();
     back_balloon_ = add_balloon("root/tutorial/@bouquet_show_back", at, BalloonFlips{});
-}
-
-void BouquetsScreen::set_balloons_visible(bool visible) {
-    for (tandry::Tooltip* balloon : {take_balloon_.get(), sell_balloon_.get(), back_balloon_.get()})
-        if (balloon)
-            balloon->set_visible(visible);
 }
 
 void BouquetsScreen::make_price_labels() {
@@ -416,14 +399,8 @@ void BouquetsScreen::on_order_completed(Bouquet& order) {
     }
 }
 
-void BouquetsScreen::on_lose_top() {
-    BasicScreen::on_lose_top();
-    set_balloons_visible(false);
-}
-
 void BouquetsScreen::on_become_top() {
     BasicScreen::on_become_top();
-    set_balloons_visible(true);
     mark_seen("can_buy_water");
     mark_seen("sell_prod");
     if (pending_order_) {
@@ -462,8 +439,8 @@ tandry::EventResult BouquetsScreen::InputHandler::on_event(const tandry::events:
     if (dynamic_cast<const tandry::SelectPressEvent*>(&event)) {
         screen_->back_hint_timer_ = 0.0f;
         screen_->back_balloon_.reset();
-        if (inside)
-            basket_->pick(point);
+        if (inside && basket_->pick(point))
+            screen_->show_flower_balloon(true);
     } else if (dynamic_cast<const tandry::PositionEvent*>(&event)) {
         on_move(point, inside);
     } else if (dynamic_cast<const tandry::SelectReleaseEvent*>(&event) && inside) {
@@ -474,10 +451,11 @@ tandry::EventResult BouquetsScreen::InputHandler::on_event(const tandry::events:
 
 void BouquetsScreen::InputHandler::on_move(const math::Point2I& point, bool inside) {
     if (!inside) {
-        // A flower snapped into the last slot of an order fills it here too: the order is
-        // paid as on a release, so no full order is left unpaid.
-        if (Bouquet* done = basket_->drop())
-            screen_->on_order_completed(*done);
+        // A flower snapped into a slot goes into it here too, as on a release: the order it
+        // completes is paid, so no full order is left unpaid, and the tutorial moves on to a
+        // slot that is still empty.
+        let_go();
+        screen_->show_flower_balloon(false);
         return;
     }
     basket_->drag_to(point);
@@ -513,20 +491,24 @@ void BouquetsScreen::InputHandler::on_move(const math::Point2I& point, bool insi
 }
 
 void BouquetsScreen::InputHandler::on_release(const math::Point2I& point) {
-    const bool was_snapped = basket_->is_snapped();
     // A flower let go over a slot that wants another kind goes back: the note says why.
-    if (!was_snapped && basket_->carried())
+    if (!basket_->is_snapped() && basket_->carried())
         screen_->refuse_at(*basket_->carried(), point);
     const std::shared_ptr<BouquetItem> carried = basket_->carried();
-    if (Bouquet* done = basket_->drop())
-        screen_->on_order_completed(*done);
+    let_go();
     // A flower taken out of an order that full boxes cannot take back: back in its slot, and
     // the note says why.
     if (carried && basket_->last_drop_found_no_room())
         screen_->show_note_over(tandry::skin()->text("root/bouquets_screen/@boxes_full"), carried->position());
+    screen_->show_flower_balloon(false);
+}
+
+void BouquetsScreen::InputHandler::let_go() {
+    const bool was_snapped = basket_->is_snapped();
+    if (Bouquet* done = basket_->drop())
+        screen_->on_order_completed(*done);
     if (was_snapped)
         screen_->advance_tutorial();
-    screen_->show_flower_balloon();
 }
 
 }  // namespace tovek::harvora

@@ -3,13 +3,13 @@
 // stored products as flowers in a basket that can be dragged into the orders' slots, and the
 // product storage's sell slots. A filled order is paid and replaced by a new one in its place.
 // On the first visit to the first location a tutorial leads through one bouquet of camomiles
-// ("p_romashka_1"): one hint tells what the screen is for, then a single balloon points at the
-// next slot of order 0, the only one a flower snaps into, while any flower of the basket may be
-// dragged; the sell slots wait until the order is full. One balloon at a time: a hint's balloon
-// over the screen hides the screen's own, and the balloon that points back to the shop takes
-// the sell balloon's place. A flower dropped on a slot that wants another kind is refused with
-// a short note over that slot, naming the flower the slot wants; one taken out of an order while
-// the boxes are full goes back into its slot, and the note over it says that the boxes are full.
+// ("p_romashka_1"): four hints tell what the screen is for, then a balloon points at the one
+// camomile of the basket that can be picked up, and while it is carried at the one slot of order 0
+// it can go into; the sell slots wait until the order is full. After the first full bouquet a
+// balloon points at the sell slots, and later one at the way back. A flower dropped on a slot
+// that wants another kind is refused with a short note over that slot, naming the flower the
+// slot wants; one taken out of an order while the boxes are full goes back into its slot, and
+// the note over it says that the boxes are full.
 //
 //     auto bouquets = std::make_shared<BouquetsScreen>(session);
 //     app.zeda_screen_system().push_modal_screen(bouquets.get());   // back and Escape pop it
@@ -58,6 +58,9 @@ public:
     private:
         void on_move(const math::Point2I& point, bool inside);
         void on_release(const math::Point2I& point);
+        // Lets the carried flower go: an order it completes is paid (or waits for its hint),
+        // and one snapped into the tutorial's slot moves the tutorial on.
+        void let_go();
 
         BouquetsScreen* screen_;
         BouquetItems* basket_;
@@ -69,11 +72,10 @@ public:
     void close();
     void fill_basket();
     void advance_tutorial();
-    // The tutorial's balloon at the slot to fill next (kept while it points there).
-    void show_flower_balloon();
+    // The tutorial's balloon, built anew: at the slot to fill while a flower is carried, else at
+    // the camomile to take.
+    void show_flower_balloon(bool dragging);
     void update_back_balloon();
-    // Shows or hides the screen's own balloons (take or drag, sell, back).
-    void set_balloons_visible(bool visible);
     void update_price_label(const Bouquet& order);
     void submit_order(Bouquet& order);
     void on_inventory_changed();
@@ -81,7 +83,6 @@ public:
     void on_sell_balloon_position(const math::Point2I& point);
 
     void on_become_top() override;
-    void on_lose_top() override;
     void on_calculate() override;
     void on_escape() override { close(); }
     void on_draw(Lumo::Graphics& graphics) override;
@@ -141,8 +142,6 @@ private:
     int tutorial_slot_ = -1;
     const BouquetItem* forced_ = nullptr;
     std::shared_ptr<tandry::Tooltip> take_balloon_;
-    // The slot the balloon points at; -1 without a balloon.
-    int balloon_slot_ = -1;
     std::shared_ptr<tandry::Tooltip> sell_balloon_;
     std::shared_ptr<tandry::Tooltip> back_balloon_;
     std::shared_ptr<tandry::TandryPropertyHolder> balloon_props_;

@@ -246,7 +246,8 @@ TEST_F(adventure, FromTheFirstQuestToTheWinAndFreePlay) {
                           "high_scores_new_row", "message_game_fin"});
     // The hints of the farm, its shop and the bouquets each point into their cut-out.
     expect_hints_pointing_into_their_cut_outs({"town_talker", "helper", "bug", "flower", "water", "start_day", "box",
-                                               "barrel", "new_ridge", "well", "bouquets_1", "full_bouquet"});
+                                               "barrel", "new_ridge", "well", "bouquets_1", "bouquets_2", "bouquets_3",
+                                               "bouquets_4", "full_bouquet"});
     // Every balloon of the way lies beside what it points at: its box over no button, sign,
     // price or count, its tail where its screen meant it to point.
     EXPECT_GE(script.balloons().seen().size(), 20u) << script.balloons().listing();

@@ -119,7 +119,7 @@ private:
             const int flowers = static_cast<int>(screen->basket().flowers().size());
             if (stock_on_the_first_visit < 0) {
                 stock_on_the_first_visit = stock;
-                stock_hint = narrow(tovek::tandry::skin()->text("root/tutorial/@bouquets_1"));
+                stock_hint = narrow(tovek::tandry::skin()->text("root/tutorial/@bouquets_2"));
             }
             if (stock != held)
                 differences_.insert("bouquets stock: " + std::to_string(stock) + " against " + std::to_string(held));
@@ -216,7 +216,7 @@ TEST_F(location_1, FromANewProfileToTheFirstQuestDelivered) {
     expect_saves_reload_and_the_game_folder_unchanged(2);
     expect_golden_frames({"quest_dialog_farmer_question", "farm_day_1_flower_balloon", "bouquets_tutorial"});
     expect_hints_pointing_into_their_cut_outs(
-        {"town_talker", "flower", "bouquets_1", "full_bouquet"});
+        {"town_talker", "flower", "bouquets_1", "bouquets_2", "bouquets_3", "bouquets_4", "full_bouquet"});
 }
 
 }  // namespace content_test
@@ -255,10 +255,8 @@ TEST_F(flower_count, TheBarTheBoxesAndTheStockAgreeWithTheInventory) {
     EXPECT_EQ(sold->state.products, bouquets->state.products - 3) << sold->state.text();
     EXPECT_GT(sold->state.money, bouquets->state.money);
     EXPECT_EQ(script.differences(), std::set<std::string>{});
-    // The camomiles the first visit adds are no secret: the bouquets' one hint says so.
-    EXPECT_EQ(script.shown_hint_names().count("bouquets_1"), 1u);
-    for (const char* dropped : {"bouquets_2", "bouquets_3", "bouquets_4"})
-        EXPECT_EQ(script.shown_hint_names().count(dropped), 0u) << dropped;
+    // The camomiles the first visit adds are no secret: the bouquets' hint on the basket says so.
+    EXPECT_EQ(script.shown_hint_names().count("bouquets_2"), 1u);
     EXPECT_NE(script.stock_hint.find("four camomiles"), std::string::npos) << script.stock_hint;
 }
 

@@ -66,6 +66,9 @@ struct BalloonTarget {
     std::string what;
     // None when the thing is not on the screen.
     std::optional<tovek::math::Rect2> rect;
+    // What its box may lie over, by the start of the thing's name ("its target" for the target
+    // itself), where the place the screen gives the balloon leaves it no other room.
+    std::vector<std::string> may_cover = {};
 };
 
 namespace balloon_targets {
@@ -320,6 +323,21 @@ inline Found level_up_skills(const BalloonView& view) {
     return all;
 }
 
+// The camomile the bouquets tutorial lets the player take.
+inline Found tutorial_camomile(const BalloonView& view) {
+    auto* bouquets = screen_as<tovek::harvora::BouquetsScreen>(view);
+    if (!bouquets || !bouquets->forced_flower())
+        return std::nullopt;
+    for (const auto& flower : bouquets->basket().flowers())
+        if (flower.get() == bouquets->forced_flower()) {
+            Lumo::Image* picture = flower->image();
+            if (!picture)
+                return std::nullopt;
+            return centred(flower->position(), Dimensions2I(picture->GetWidth(), picture->GetHeight()));
+        }
+    return std::nullopt;
+}
+
 // The slot of the tutorial's order the flower goes into next.
 inline Found tutorial_slot(const BalloonView& view) {
     auto* bouquets = screen_as<tovek::harvora::BouquetsScreen>(view);
@@ -417,6 +435,8 @@ struct Entry {
     std::string name;
     std::string what;
     std::function<Found(const BalloonView&)> find;
+    // As BalloonTarget::may_cover.
+    std::vector<std::string> may_cover = {};
 };
 
 inline const std::vector<Entry>& table() {
@@ -446,8 +466,14 @@ inline const std::vector<Entry>& table() {
         {"first_no_water", "the farm's barrels", [](const BalloonView& v) { return farm_storage(v, true); }},
         {"first_no_room", "the farm's boxes", [](const BalloonView& v) { return farm_storage(v, false); }},
         {"full_bouquet", "the price of the first order", [](const BalloonView& v) { return order_price(v, 0); }},
-        {"\"Drag a camomile here", "the order's slot to fill", tutorial_slot},
-        {"\"Spare flowers sell here", "the first sale slot", first_sale_slot},
+        {"\"Take this camomile", "the tutorial's camomile", tutorial_camomile},
+        // It stands above the slot it points at: above a slot of the top row of an order its box
+        // lies over the order's price while the flower is carried.
+        {"\"Drag it here", "the order's slot to fill", tutorial_slot, {"the price"}},
+        // It opens below and right of its point, and the sale slots run along the window's
+        // bottom: below any point of the first slot its box lies over that slot (over its right
+        // edge, beside its buttons).
+        {"\"Spare flowers sell here", "the first sale slot", first_sale_slot, {"its target"}},
         {"\"Back to the shop", "the back button", back_button},
         {"\"Buy water for your plants", "the farm's water barrels", storage_levels<tovek::harvora::WaterStorageShopItem>},
         {"new_ridge", "the first bed to install", first_bed_to_install},
@@ -465,7 +491,7 @@ inline std::optional<BalloonTarget> balloon_target(const std::string& name, cons
     for (const balloon_targets::Entry& entry : balloon_targets::table()) {
         const bool text = !entry.name.empty() && entry.name.front() == '"';
         if (text ? name.rfind(entry.name, 0) == 0 : name == entry.name)
-            return BalloonTarget{entry.what, entry.find(view)};
+            return BalloonTarget{entry.what, entry.find(view), entry.may_cover};
     }
     return std::nullopt;
 }

@@ -142,13 +142,14 @@ public:
                 if (!reach_of(rect).contains(seen.tail))
                     out << seen.name << ": its tail ends at " << seen.tail.x << "; " << seen.tail.y << ", not on "
                         << seen.target->what << " " << describe(rect) << "\n";
-                if (!seen.box.intersection(rect).is_empty())
+                if (!seen.box.intersection(rect).is_empty() && !may_cover(seen, "its target"))
                     out << seen.name << ": its box " << describe(seen.box) << " covers its target, "
                         << seen.target->what << " " << describe(rect) << "\n";
             }
             for (const ScreenThing& thing : seen.covered)
-                out << seen.name << ": its box " << describe(seen.box) << " covers " << thing.what << " "
-                    << describe(thing.rect) << "\n";
+                if (!may_cover(seen, thing.what))
+                    out << seen.name << ": its box " << describe(seen.box) << " covers " << thing.what << " "
+                        << describe(thing.rect) << "\n";
             if (seen.box.left() < 0 || seen.box.top() < 0 || seen.box.right() > window_width ||
                 seen.box.bottom() > window_height)
                 out << seen.name << ": its box " << describe(seen.box) << " leaves the window\n";
@@ -184,6 +185,16 @@ public:
     }
 
 private:
+    // Whether the table lets the balloon's box lie over the thing of the name.
+    static bool may_cover(const BalloonSeen& seen, const std::string& what) {
+        if (!seen.target)
+            return false;
+        for (const std::string& allowed : seen.target->may_cover)
+            if (what.rfind(allowed, 0) == 0)
+                return true;
+        return false;
+    }
+
     // The balloon's target. A hint's balloon stays up after the player acted on its thing (a
     // flower gathered, a plant watered): while the same hint shows, a thing gone is taken where
     // it was last seen.

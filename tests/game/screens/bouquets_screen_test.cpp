@@ -1,7 +1,9 @@
 // The bouquets screen on the sample's first farm: the camomiles given on the first visit, the
-// tutorial that leads any camomile into one slot after the other, snapping under 30 pixels,
-// payment once the "full_bouquet" hint has been read, one balloon at a time, the price labels, selling through the
-// sell slots, a farm without an order 0 and an order of two flowers, and the ways out.
+// tutorial's four hints and its camomile, the only flower that can be taken, led into one slot
+// after the other by a balloon at the camomile and, while it is carried, at its slot; snapping
+// under 30 pixels, payment once the "full_bouquet" hint has been read, the sell balloon opening
+// below and right of its point, the price labels, selling through the sell slots, a farm
+// without an order 0 and an order of two flowers, and the ways out.
 #include "game/screens/bouquets_screen.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +12,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "game/app/game_parts.h"
 #include "game/controls/sell_products_control.h"
@@ -20,6 +23,7 @@
 #include "game/zeda/product.h"
 #include "game/zeda/zeda.h"
 #include "tandry/buttons/string_button.h"
+#include "tandry/controls/static_text.h"
 #include "tandry/controls/tooltip.h"
 #include "tandry/properties/tandry_property_holder.h"
 #include "tandry/skin/skin.h"
@@ -96,6 +100,30 @@ protected:
         move_to(to);
         release(to);
     }
+    // A couple of updates more, for the screen to have taken the input given last.
+    void settle_input() { game_.run(2); }
+    void add_product(const std::string& name) {
+        auto product = std::make_shared<Product>();
+        product->set_name(name);
+        game().add_item(product);
+    }
+    static std::wstring text_of(const tovek::tandry::Tooltip& balloon) {
+        const auto* text = dynamic_cast<const tovek::tandry::StaticText*>(balloon.content());
+        return text ? text->text() : std::wstring();
+    }
+    // Where the balloon's tail ends: 20 pixels in from the side it opens away from, on its top
+    // when it opens downward, else on its bottom.
+    static Point2I tail_of(const tovek::tandry::Tooltip& balloon) {
+        const tovek::math::Rect2 whole(balloon.position(), balloon.dimensions());
+        return Point2I(balloon.is_flipped_horizontal() ? whole.left() + 20 : whole.right() - 20,
+                       balloon.is_flipped_vertical() ? whole.top() : whole.bottom());
+    }
+    // The balloon says the skin text and its tail ends at the point.
+    static void expect_balloon(const tovek::tandry::Tooltip* balloon, const char* text, const Point2I& at) {
+        ASSERT_NE(balloon, nullptr) << text;
+        EXPECT_EQ(text_of(*balloon), tovek::tandry::skin()->text(text));
+        EXPECT_EQ(tail_of(*balloon), at) << text;
+    }
 
     std::shared_ptr<Zeda> farm_;
     std::shared_ptr<tovek::tandry::Control> sell_control_ = std::make_shared<tovek::tandry::Control>();
@@ -126,7 +154,7 @@ TEST_F(BouquetsScreenTest, TheFirstVisitMakesUpFourCamomiles) {
     }
 }
 
-TEST_F(BouquetsScreenTest, TheTutorialLeadsAnyCamomileIntoOneSlotAfterTheOther) {
+TEST_F(BouquetsScreenTest, TheTutorialLeadsTheCamomileIntoOneSlotAfterTheOther) {
     auto screen = open(with_sell_slots());
     const Bouquet& order = farm_->bouquet_order(0);
     ASSERT_EQ(order.item_count(), 3);
@@ -136,44 +164,25 @@ TEST_F(BouquetsScreenTest, TheTutorialLeadsAnyCamomileIntoOneSlotAfterTheOther) 
         SCOPED_TRACE(slot);
         EXPECT_EQ(screen->tutorial_order(), 0);
         EXPECT_EQ(screen->tutorial_slot(), slot);
-        ASSERT_NE(screen->forced_flower(), nullptr);
-        // One balloon points at the slot to fill, before a flower is taken and while it is
-        // carried: it is the same balloon all along.
-        ASSERT_NE(screen->take_balloon(), nullptr) << "a balloon points at the slot to fill";
-        const tovek::tandry::Tooltip* balloon = screen->take_balloon();
-        EXPECT_LT(std::hypot(balloon->position().x - order.slot_position(slot).x,
-                             balloon->position().y - order.slot_position(slot).y),
-                  150.0);
-        // It covers no order's price and no flower of the basket.
-        const tovek::math::Rect2 covered(balloon->position(), balloon->dimensions());
-        EXPECT_GE(covered.left(), 0) << "inside the window";
-        for (const auto& [priced, label] : screen->price_labels())
-            EXPECT_TRUE(covered.intersection(tovek::math::Rect2(label->position(), label->dimensions())).is_empty())
-                << "over the price of the order at " << priced->position().x;
-        for (const auto& flower : screen->basket().flowers())
-            EXPECT_FALSE(covered.contains(flower->position())) << "over a flower at " << flower->position().x;
-        // Any flower can be taken.
-        const BouquetItem* taken = screen->forced_flower();
-        for (const auto& flower : screen->basket().flowers())
-            if (flower.get() != screen->forced_flower())
-                taken = flower.get();
-        const Point2I from = taken->position();
-        pick_up(from, order.slot_position(slot));
-        ASSERT_NE(screen->basket().carried(), nullptr) << "the flower is carried";
-        EXPECT_EQ(screen->take_balloon(), balloon) << "the balloon stays by the slot";
+        const BouquetItem* camomile = screen->forced_flower();
+        ASSERT_NE(camomile, nullptr);
+        const Point2I to = order.slot_position(slot);
+        pick_up(camomile->position(), to);
+        ASSERT_EQ(screen->basket().carried().get(), camomile) << "the camomile is carried";
         // Dropped on another slot it does not stay there: only the tutorial's slot takes it.
         const int other = (slot + 1) % 3;
         if (!order.placed(other)) {
             move_to(order.slot_position(other));
             release(order.slot_position(other));
             EXPECT_EQ(order.placed(other), nullptr);
-            pick_up(taken->position(), order.slot_position(slot));
+            pick_up(camomile->position(), to);
         }
-        move_to(order.slot_position(slot));
-        release(order.slot_position(slot));
-        EXPECT_NE(order.placed(slot), nullptr);
+        move_to(to);
+        release(to);
+        EXPECT_EQ(order.placed(slot).get(), camomile);
     }
     EXPECT_EQ(screen->tutorial_slot(), -1);
+    EXPECT_EQ(screen->forced_flower(), nullptr);
     EXPECT_EQ(screen->take_balloon(), nullptr) << "the order is full: the balloon goes";
     EXPECT_TRUE(user().has_seen_hint("bouquets"));
     EXPECT_TRUE(sell_control_->is_enabled());
@@ -190,6 +199,127 @@ TEST_F(BouquetsScreenTest, TheTutorialLeadsAnyCamomileIntoOneSlotAfterTheOther) 
     EXPECT_GT(game().money(), money);
     EXPECT_FALSE(order.is_complete()) << "a new order in its place";
     EXPECT_EQ(camomiles(), 1) << "three of the four camomiles went into the bouquet";
+}
+
+// While the tutorial runs, the first camomile of the basket is the one flower that can be taken:
+// a press on another camomile, on a golden camomile or on a camomile already in the order takes
+// nothing.
+TEST_F(BouquetsScreenTest, OnlyTheTutorialsCamomileCanBeTaken) {
+    add_product("p_romashka_2");
+    add_product("p_romashka_2");
+    auto screen = open(with_sell_slots());
+    const Bouquet& order = farm_->bouquet_order(0);
+    const BouquetItem* camomile = screen->forced_flower();
+    ASSERT_NE(camomile, nullptr);
+    EXPECT_EQ(screen->basket().flowers().size(), 6u) << "four camomiles and two golden ones";
+    for (const auto& flower : screen->basket().flowers()) {
+        const auto* product = dynamic_cast<const ProductBouquetItem*>(flower.get());
+        if (product && product->product_name() == "p_romashka_1") {
+            EXPECT_EQ(flower.get(), camomile) << "the first camomile of the basket";
+            break;
+        }
+    }
+    const auto take_at = [&](const Point2I& at) {
+        move_to(at);
+        press(at);
+        settle_input();
+        const BouquetItem* taken = screen->basket().carried().get();
+        release(at);
+        settle_input();
+        return taken;
+    };
+    int reach = 0;
+    for (const auto& flower : screen->basket().flowers())
+        if (flower.get() == camomile)
+            reach = flower->pick_radius();
+    ASSERT_GT(reach, 0);
+    std::set<std::string> tried;
+    for (const auto& flower : screen->basket().flowers()) {
+        const Point2I at = flower->position();
+        // (A press there would reach the tutorial's camomile itself.)
+        if (flower.get() == camomile || pixel_distance(at, camomile->position()) <= reach)
+            continue;
+        const auto* product = dynamic_cast<const ProductBouquetItem*>(flower.get());
+        ASSERT_NE(product, nullptr);
+        SCOPED_TRACE(product->product_name());
+        tried.insert(product->product_name());
+        EXPECT_EQ(take_at(at), nullptr);
+    }
+    EXPECT_EQ(tried, (std::set<std::string>{"p_romashka_1", "p_romashka_2"}));
+    EXPECT_EQ(take_at(camomile->position()), camomile);
+
+    // Laid into the first slot, it stays there: the next camomile is the one to take.
+    drag(camomile->position(), order.slot_position(0));
+    settle_input();
+    ASSERT_EQ(order.placed(0).get(), camomile);
+    ASSERT_NE(screen->forced_flower(), camomile);
+    EXPECT_EQ(take_at(order.slot_position(0)), nullptr);
+    EXPECT_EQ(order.placed(0).get(), camomile);
+}
+
+// The tutorial's balloon points at the camomile to take and, while it is carried, at the slot it
+// goes into, each with the text that says so; let go anywhere else, it points at the camomile
+// again.
+TEST_F(BouquetsScreenTest, TheTutorialsBalloonPointsAtTheCamomileAndWhileItIsCarriedAtItsSlot) {
+    auto screen = open(with_sell_slots());
+    const Bouquet& order = farm_->bouquet_order(0);
+    for (int slot = 0; slot < 3; ++slot) {
+        SCOPED_TRACE(slot);
+        const BouquetItem* camomile = screen->forced_flower();
+        ASSERT_NE(camomile, nullptr);
+        const Point2I from = camomile->position();
+        expect_balloon(screen->take_balloon(), "root/tutorial/@bouquet_take_flower", from);
+        // Pressed on, the camomile is carried: the balloon points at its slot.
+        move_to(from);
+        press(from);
+        settle_input();
+        ASSERT_EQ(screen->basket().carried().get(), camomile);
+        expect_balloon(screen->take_balloon(), "root/tutorial/@bouquet_drag_to_target", order.slot_position(slot));
+        move_to(Point2I(from.x + 5, from.y));
+        settle_input();
+        expect_balloon(screen->take_balloon(), "root/tutorial/@bouquet_drag_to_target", order.slot_position(slot));
+        // Let go in the basket: back at the camomile, where it now lies.
+        release(Point2I(from.x + 5, from.y));
+        settle_input();
+        ASSERT_EQ(screen->basket().carried(), nullptr);
+        ASSERT_EQ(screen->forced_flower(), camomile);
+        expect_balloon(screen->take_balloon(), "root/tutorial/@bouquet_take_flower", camomile->position());
+        // Carried out of the window: back at the camomile too.
+        move_to(camomile->position());
+        press(camomile->position());
+        settle_input();
+        ASSERT_EQ(screen->basket().carried().get(), camomile);
+        move_to(Point2I(camomile->position().x, -40));
+        settle_input();
+        EXPECT_EQ(screen->basket().carried(), nullptr);
+        expect_balloon(screen->take_balloon(), "root/tutorial/@bouquet_take_flower", camomile->position());
+        drag(camomile->position(), order.slot_position(slot));
+        settle_input();
+        ASSERT_EQ(order.placed(slot).get(), camomile);
+    }
+    EXPECT_EQ(screen->take_balloon(), nullptr);
+}
+
+// A camomile snapped into the tutorial's slot and carried out of the window goes into the slot
+// as on a release, and the tutorial moves on to the next empty slot.
+TEST_F(BouquetsScreenTest, ACamomileSnappedIntoTheTutorialsSlotAndCarriedOutOfTheWindowMovesTheTutorialOn) {
+    auto screen = open(with_sell_slots());
+    const Bouquet& order = farm_->bouquet_order(0);
+    const BouquetItem* camomile = screen->forced_flower();
+    ASSERT_NE(camomile, nullptr);
+    const Point2I slot = order.slot_position(0);
+    pick_up(camomile->position(), slot);
+    move_to(Point2I(slot.x + 1, slot.y));
+    move_to(slot);
+    ASSERT_TRUE(screen->basket().is_snapped());
+    move_to(Point2I(slot.x, -40));
+    settle_input();
+    EXPECT_EQ(screen->basket().carried(), nullptr);
+    EXPECT_EQ(order.placed(0).get(), camomile);
+    EXPECT_EQ(screen->tutorial_slot(), 1) << "the tutorial points at the next empty slot";
+    ASSERT_NE(screen->forced_flower(), nullptr);
+    EXPECT_NE(screen->forced_flower(), camomile);
+    expect_balloon(screen->take_balloon(), "root/tutorial/@bouquet_take_flower", screen->forced_flower()->position());
 }
 
 TEST_F(BouquetsScreenTest, AFlowerSnapsIntoItsSlotOnlyUnderThirtyPixels) {
@@ -379,12 +509,23 @@ TEST_F(BouquetsScreenTest, AnOrderOfAnotherFlowerSkipsTheTutorialForGood) {
     EXPECT_EQ(screen->basket().flowers().size(), 4u) << "the gift was made before";
 }
 
+// After the first full bouquet the sell balloon shows once, mirrored both ways: it opens below
+// and right of the sample's point, its tail on the point. After 10 s without a press a balloon
+// points at the top of the back button as well.
 TEST_F(BouquetsScreenTest, TheSellAndBackBalloons) {
     for (const char* hint : {"bouquets", "full_bouquet"})
         user().add_seen_hint(hint);
+    add_camomiles(1);
     auto screen = open(with_sell_slots());
-    ASSERT_NE(screen->sell_balloon(), nullptr) << "shown once after the first full bouquet";
-    EXPECT_TRUE(screen->sell_balloon()->is_flipped_horizontal());
+    tovek::tandry::Tooltip* sell = screen->sell_balloon();
+    ASSERT_NE(sell, nullptr) << "shown once after the first full bouquet";
+    EXPECT_TRUE(sell->is_flipped_horizontal());
+    EXPECT_TRUE(sell->is_flipped_vertical());
+    const Point2I point = tovek::tandry::TandryPropertyHolder("root/tutorial/bouquet_screen", false)
+                              .get_point("sell_flower_tt_pos", Point2I(-1000, -1000));
+    ASSERT_NE(point, Point2I(-1000, -1000)) << "the sample places it";
+    EXPECT_EQ(sell->position(), Point2I(point.x - 20, point.y));
+    expect_balloon(sell, "root/tutorial/@bouquet_show_sell_button", point);
     EXPECT_TRUE(user().has_seen_hint("bouquet_sell_showed"));
     EXPECT_EQ(screen->back_balloon(), nullptr);
     // Ten seconds are at least 500 updates of the main loop.
@@ -392,31 +533,21 @@ TEST_F(BouquetsScreenTest, TheSellAndBackBalloons) {
     EXPECT_EQ(screen->back_balloon(), nullptr);
     ASSERT_TRUE(game_.run_until([&] { return screen->back_balloon() != nullptr; }, 1200))
         << "after 10 s without a press";
-    EXPECT_EQ(screen->sell_balloon(), nullptr) << "one balloon at a time: the way back takes the sell balloon's place";
+    const tovek::tandry::StringButton& back = screen->back_button();
+    expect_balloon(screen->back_balloon(), "root/tutorial/@bouquet_show_back",
+                   back.position() + tovek::math::Vector2I(back.dimensions().width / 2, 0));
+    EXPECT_EQ(screen->sell_balloon(), sell) << "the sell balloon stays until a sale";
     game_.move_mouse(300, 560);
     game_.run(1);
     game_.click(300, 560);
     game_.run(1);
     EXPECT_EQ(screen->back_balloon(), nullptr) << "a press drops it and starts the count again";
-}
-
-// A hint's balloon over the screen hides the screen's own balloon, which comes back with the
-// screen on top.
-TEST_F(BouquetsScreenTest, AHintOverTheScreenHidesItsOwnBalloon) {
-    for (const char* hint : {"bouquets_1", "bouquets_2", "bouquets_3", "bouquets_4"})
-        user().add_seen_hint(hint);
-    auto screen = open(with_sell_slots());
-    ASSERT_NE(screen->take_balloon(), nullptr);
-    EXPECT_TRUE(screen->take_balloon()->is_visible());
-    auto cover = made("hint");
-    game_.screens().push_modal_screen(cover.get());
-    game_.run(2);
-    ASSERT_NE(screen->take_balloon(), nullptr);
-    EXPECT_FALSE(screen->take_balloon()->is_visible()) << "the hint's balloon alone";
-    close_top();
-    ASSERT_TRUE(game_.run_until([&] { return game_.top_screen() == screen.get(); }, 60));
-    ASSERT_NE(screen->take_balloon(), nullptr);
-    EXPECT_TRUE(screen->take_balloon()->is_visible());
+    ASSERT_TRUE(sold_);
+    ASSERT_EQ(screen->basket().flowers().size(), 1u);
+    auto* flower = dynamic_cast<ProductBouquetItem*>(screen->basket().flowers().back().get());
+    ASSERT_NE(flower, nullptr);
+    sold_(flower->product());
+    EXPECT_EQ(screen->sell_balloon(), nullptr) << "a sale drops it";
 }
 
 TEST_F(BouquetsScreenTest, TheBouquetsFrameWithTheTutorialsBalloon) {
@@ -519,37 +650,46 @@ TEST_F(BouquetsScreenTest, BackAndEscapeLeave) {
     }
 }
 
+// Opened by the farm shop's product storage, the screen brings its four hints one after the
+// other, each when the one before is closed, in their order; then the tutorial's own balloon.
 TEST_F(BouquetsScreenTest, TheShopsProductStorageOpensItThroughTheGamesParts) {
     const auto& open_screen = default_game_parts().open_bouquets_screen;
     ASSERT_TRUE(open_screen);
     auto screen = open_screen(game());
-    ASSERT_NE(dynamic_cast<BouquetsScreen*>(screen.get()), nullptr);
-    game_.run(3);
-    EXPECT_TRUE(screen->is_modal());
-    // The first queued hint of the screen's context comes over it at once.
-    auto* balloon = game_.top<TutorialScreen>();
-    ASSERT_NE(balloon, nullptr);
-    EXPECT_EQ(balloon->hint(), "bouquets_1");
-    EXPECT_TRUE(user().has_seen_hint("bouquets_1"));
-    const auto& stack = game_.screens().stack();
-    ASSERT_GE(stack.size(), 2u);
-    EXPECT_EQ(stack[stack.size() - 2], screen.get());
-    // It is the only one: closed, it leaves the screen on top, whose own balloon points at the
-    // order; never two balloons at once.
-    game_.run(30);
     auto* bouquets = dynamic_cast<BouquetsScreen*>(screen.get());
     ASSERT_NE(bouquets, nullptr);
-    EXPECT_TRUE(!bouquets->take_balloon() || !bouquets->take_balloon()->is_visible())
-        << "no balloon of the screen under the hint's balloon";
-    const Point2I at = balloon->close_button()->absolute_position();
-    game_.click(at.x + 5, at.y + 5);
-    EXPECT_TRUE(game_.run_until([&] { return game_.top_screen() == screen.get(); }, 60));
-    game_.run(5);
-    EXPECT_EQ(game_.top_screen(), screen.get()) << "no second hint follows";
-    for (const char* later : {"bouquets_2", "bouquets_3", "bouquets_4"})
-        EXPECT_FALSE(user().has_seen_hint(later)) << later << " is not shown";
-    ASSERT_NE(bouquets->take_balloon(), nullptr);
-    EXPECT_TRUE(bouquets->take_balloon()->is_visible());
+    game_.run(3);
+    EXPECT_TRUE(screen->is_modal());
+    std::vector<std::string> shown;
+    for (int hint = 0; hint < 6 && game_.top_screen() != screen.get(); ++hint) {
+        auto* balloon = game_.top<TutorialScreen>();
+        ASSERT_NE(balloon, nullptr);
+        const std::string name = balloon->hint();
+        shown.push_back(name);
+        EXPECT_TRUE(user().has_seen_hint(balloon->hint()));
+        const auto& stack = game_.screens().stack();
+        ASSERT_GE(stack.size(), 2u);
+        EXPECT_EQ(stack[stack.size() - 2], screen.get()) << "over the bouquets screen";
+        EXPECT_EQ(bouquets->take_balloon(), nullptr) << "the tutorial's balloon waits for the hints";
+        game_.run(30);
+        ASSERT_NE(balloon->close_button(), nullptr);
+        const Point2I at = balloon->close_button()->absolute_position();
+        game_.click(at.x + 5, at.y + 5);
+        // (The next hint's screen may take the closed one's place in memory: its name tells.)
+        ASSERT_TRUE(game_.run_until(
+            [&] {
+                auto* top = game_.top<TutorialScreen>();
+                return !top || top->hint() != name;
+            },
+            60));
+        game_.run(5);
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{"bouquets_1", "bouquets_2", "bouquets_3", "bouquets_4"}));
+    EXPECT_EQ(game_.top_screen(), screen.get());
+    EXPECT_EQ(game().tutorial().queues().count("bouquets"), 0u) << "none is left";
+    ASSERT_NE(bouquets->forced_flower(), nullptr);
+    expect_balloon(bouquets->take_balloon(), "root/tutorial/@bouquet_take_flower",
+                   bouquets->forced_flower()->position());
 }
 
 TEST_F(BouquetsScreenTest, TheGamesOwnScreenSellsThroughTheProductStoragesSellSlots) {

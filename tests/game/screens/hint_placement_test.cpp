@@ -4,9 +4,11 @@
 // plants and their flowers, the orders' prices and, over the bouquets screen, the orders.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "game/screens/bouquets_screen.h"
 #include "game/screens/game_screen.h"
@@ -142,16 +144,21 @@ protected:
         update(2);
     }
 
-    // The bouquets screen over the farm and the hint's balloon over it: the first hint as the
-    // screen brings it on a first visit, the others over the screen of a later visit (the
-    // screen's tutorial brings none of them).
+    // The bouquets screen over the farm and the hint's balloon over it: the screen's four hints
+    // as the screen brings them on a first visit (those before it already seen), "full_bouquet"
+    // over the screen of a later visit (the screen's tutorial brings it only once an order is
+    // full).
     void show_over_bouquets(const std::string& hint) {
-        if (hint != "bouquets_1")
-            for (const char* seen : {"bouquets", "bouquets_1", "full_bouquet", "bouquet_sell_showed"})
+        const std::vector<std::string> screen_hints = {"bouquets_1", "bouquets_2", "bouquets_3", "bouquets_4"};
+        const auto own = std::find(screen_hints.begin(), screen_hints.end(), hint);
+        for (auto before = screen_hints.begin(); before != own; ++before)
+            user().add_seen_hint(*before);
+        if (own == screen_hints.end())
+            for (const char* seen : {"bouquets", "full_bouquet", "bouquet_sell_showed"})
                 user().add_seen_hint(seen);
         bouquets_ = std::make_shared<BouquetsScreen>(session());
         screens().push_modal_screen(bouquets_.get());
-        if (hint == "bouquets_1") {
+        if (own != screen_hints.end()) {
             ASSERT_NO_FATAL_FAILURE(wait_for_hint(hint));
             update(30);
             return;

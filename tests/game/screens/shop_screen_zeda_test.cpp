@@ -820,7 +820,8 @@ TEST_F(ShopScreenZedaTest, TheTownsFarmDayLoopGoesThroughTheShop) {
 // does it: a click on the first box opens the bouquets screen, where each row's "Sell all" sells
 // its flowers (bluebells and camomiles there).
 TEST_F(ShopScreenZedaTest, BluebellHollowsBoxesOpenTheFlowerShopWhoseSellAllEmptiesThem) {
-    for (const char* hint : {"bouquets", "full_bouquet", "bouquet_sell_showed", "bouquets_1", "sell_prod", "box"})
+    for (const char* hint : {"bouquets", "full_bouquet", "bouquet_sell_showed", "bouquets_1", "bouquets_2", "bouquets_3",
+                             "bouquets_4", "sell_prod", "box"})
         user().add_seen_hint(hint);
     world_after_first_day();
     farm_.reset();
