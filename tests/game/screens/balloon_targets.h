@@ -460,13 +460,18 @@ inline const std::vector<Entry>& table() {
 
 }  // namespace balloon_targets
 
+// Whether a table's entry (a hint id, or the start of a balloon's text in quotes) names the
+// balloon of the name.
+inline bool names_balloon(const std::string& entry, const std::string& name) {
+    const bool text = !entry.empty() && entry.front() == '"';
+    return text ? name.rfind(entry, 0) == 0 : name == entry;
+}
+
 // The target the table gives the balloon of the name; none when the table does not know it.
 inline std::optional<BalloonTarget> balloon_target(const std::string& name, const BalloonView& view) {
-    for (const balloon_targets::Entry& entry : balloon_targets::table()) {
-        const bool text = !entry.name.empty() && entry.name.front() == '"';
-        if (text ? name.rfind(entry.name, 0) == 0 : name == entry.name)
+    for (const balloon_targets::Entry& entry : balloon_targets::table())
+        if (names_balloon(entry.name, name))
             return BalloonTarget{entry.what, entry.find(view)};
-    }
     return std::nullopt;
 }
 

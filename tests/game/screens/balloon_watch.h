@@ -113,11 +113,9 @@ inline const std::vector<CoverAllowed>& covers_allowed() {
 
 // Why the balloon of the name may lie over the thing; null when it may not.
 inline const CoverAllowed* cover_allowed(const std::string& name, const std::string& thing) {
-    for (const CoverAllowed& allowed : covers_allowed()) {
-        const bool text = !allowed.balloon.empty() && allowed.balloon.front() == '"';
-        if ((text ? name.rfind(allowed.balloon, 0) == 0 : name == allowed.balloon) && thing.rfind(allowed.thing, 0) == 0)
+    for (const CoverAllowed& allowed : covers_allowed())
+        if (names_balloon(allowed.balloon, name) && thing.rfind(allowed.thing, 0) == 0)
             return &allowed;
-    }
     return nullptr;
 }
 
