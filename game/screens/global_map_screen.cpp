@@ -149,9 +149,6 @@ std::shared_ptr<TownScreen> GlobalMapScreen::make_town_screen() {
 }
 
 void GlobalMapScreen::on_town_button(const std::string& location) {
-    // The first-town balloon has done its work once the player has gone into a town.
-    if (User* user = game_session_->user())
-        user->add_seen_hint("first_town");
     game_->set_location_name(location);
     game_->enter_town();
     town_screen_ = make_town_screen();
@@ -296,11 +293,11 @@ void GlobalMapScreen::show_town_balloon() {
 }
 
 void GlobalMapScreen::show_first_town_balloon() {
-    // Shown each time the map is top again until the player follows it into a town: a look at
-    // the game menu in between does not lose it.
+    // Shown once per player: marked seen the moment it shows.
     User* user = game_session_->user();
     if (!user || user->has_seen_hint("first_town") || town_buttons_.empty())
         return;
+    user->add_seen_hint("first_town");
     first_town_balloon_ = make_hint_balloon(tandry::skin()->text("root/tutorial/@first_town"));
     tandry::TandryPropertyHolder style("root/tutorial", false);
     const math::Vector2I offset = style.get_vector("text_offset", math::Vector2I(0, 0));

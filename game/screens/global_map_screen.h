@@ -1,9 +1,8 @@
 #pragma once
 // The hub of the adventure: four town and four farm locations as picture buttons over the map,
 // particle stars over the open towns (another kind where quests wait), the first-start comics
-// once a game, balloons that point at a town (the first-town one until the player has entered
-// a town), and at the game's end the high score and the
-// closing message. A town click opens the town screen; the map starts and ends the farm days
+// once a game, balloons that point at a town (the first-town one once per player, after the
+// comics), and at the game's end the high score and the closing message. A town click opens the town screen; the map starts and ends the farm days
 // for it. Each time the map is top again it drops the screens above it and, for a game saved
 // in a town or on a farm, builds that stack again: [map, town] or [map, town, shop, farm].
 //

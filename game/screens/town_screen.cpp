@@ -515,9 +515,9 @@ void TownScreen::show_zeda_balloon() {
     zeda_balloon_ = make_pointer_balloon(tandry::skin()->text("root/tutorial/@town_show_zeda_baloon"),
                                          "root/town_screen/show_zeda_tt", BalloonFlips{false, true});
     control()->add_child(zeda_balloon_.get());
-    // Below the button, its tail reaching up onto the button's lower edge.
+    // Opened downwards, its tail pointing up at 30 pixels below the button's middle.
     const math::Dimensions2I size = to_zeda_->dimensions();
-    const math::Point2I at = to_zeda_->absolute_position() + math::Vector2I(size.width / 2, size.height - 4);
+    const math::Point2I at = to_zeda_->absolute_position() + math::Vector2I(size.width / 2, size.height / 2 + 30);
     place_tooltip(*zeda_balloon_, at.x, at.y, 20);
 }
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <limits>
 #include <utility>
 
 #include "foundation/value_updater.h"
@@ -12,16 +11,12 @@
 #include "framework/display/MemoryImage.h"
 #include "game/base/resource_cache.h"
 #include "game/controls/place_tooltip.h"
-#include "game/screens/bouquets_screen.h"
-#include "game/screens/game_screen.h"
-#include "game/zeda/bouquet.h"
 #include "game/shell/app.h"
 #include "game/world/game.h"
 #include "game/world/session.h"
 #include "game/zeda/product.h"
 #include "game/zeda/ridge.h"
 #include "game/zeda/vegetation.h"
-#include "game/zeda/zeda.h"
 #include "tandry/buttons/basic_button.h"
 #include "tandry/buttons/string_button.h"
 #include "tandry/controls/events.h"
@@ -171,16 +166,6 @@ TutorialScreen::TutorialScreen(GameSession& session, const std::string& hint)
                                rebuild_balloon();
                                place_balloon();
                            }));
-    // An empty text (no point) means the hint has no place below its thing.
-    const math::Point2I no_point(std::numeric_limits<int>::min(), std::numeric_limits<int>::min());
-    properties_->get_point("baloon_pos_below", no_point,
-                           make_property_value_updater<const math::Point2I&>([this, no_point](const math::Point2I& point) {
-                               balloon_pos_below_.reset();
-                               if (point != no_point)
-                                   balloon_pos_below_ = point;
-                               rebuild_balloon();
-                               place_balloon();
-                           }));
     properties_->get_string("unfade_img_path", "",
                             make_property_value_updater<const std::string&>([this](const std::string& path) {
                                 unfade_image_path_ = path;
@@ -248,145 +233,17 @@ void TutorialScreen::rebuild_balloon() {
     balloon_ = std::move(balloon);
 }
 
-math::Point2I TutorialScreen::point_from(const math::Point2I& place) const {
-    if (!has_hint_pos_)
-        return place;
-    return math::Point2I(place.x + hint_pos_.x, place.y + hint_pos_.y);
-}
-
 math::Point2I TutorialScreen::pointed_at() const {
-    return point_from(points_below_ && balloon_pos_below_ ? *balloon_pos_below_ : balloon_pos_);
+    if (!has_hint_pos_)
+        return balloon_pos_;
+    return math::Point2I(balloon_pos_.x + hint_pos_.x, balloon_pos_.y + hint_pos_.y);
 }
-
-std::vector<math::Rect2> TutorialScreen::things_to_leave_free() const {
-    std::vector<math::Rect2> things;
-    tandry::ScreenSystem* screens = screen_system();
-    if (!screens)
-        return things;
-    tandry::BasicScreen* below = nullptr;
-    for (auto it = screens->stack().rbegin(); it != screens->stack().rend() && !below; ++it)
-        if (*it != this)
-            below = dynamic_cast<tandry::BasicScreen*>(*it);
-    if (auto* bouquets = dynamic_cast<BouquetsScreen*>(below)) {
-        for (const auto& [order, label] : bouquets->price_labels())
-            if (order)
-                things.push_back(math::Rect2(order->position(), order->size()));
-        return things;
-    }
-    auto* farm = dynamic_cast<GameScreen*>(below);
-    if (!farm)
-        return things;
-    std::function<void(tandry::Control&)> visit = [&](tandry::Control& control) {
-        if (!control.is_visible())
-            return;
-        if (dynamic_cast<tandry::BasicButton*>(&control)) {
-            things.push_back(math::Rect2(control.absolute_position(), control.dimensions()));
-            return;
-        }
-        for (Lumo::Widget* child : control.widget()->GetChildren())
-            if (tandry::Control* owner = tandry::control_of_widget(child))
-                visit(*owner);
-    };
-    visit(*farm->control());
-    for (const auto& ridge : farm->zeda().ridges()) {
-        auto* plant = dynamic_cast<Vegetation*>(ridge->vegetation().get());
-        if (!plant || plant->is_removed())
-            continue;
-        const math::Dimensions2I bed = ridge->dimensions();
-        math::Rect2 area(math::Point2I(ridge->position().x - bed.width / 2, ridge->position().y - bed.height / 2), bed);
-        if (Lumo::Image* picture = plant->image()) {
-            const math::Rect2 drawn(plant->draw_base(), math::Dimensions2I(picture->GetWidth(), picture->GetHeight()));
-            area = math::Rect2(math::Point2I(std::min(area.left(), drawn.left()), std::min(area.top(), drawn.top())),
-                               math::Dimensions2I(std::max(area.right(), drawn.right()) - std::min(area.left(), drawn.left()),
-                                                  std::max(area.bottom(), drawn.bottom()) - std::min(area.top(), drawn.top())));
-        }
-        things.push_back(area);
-        for (const auto& flower : plant->products().product_list()) {
-            const int reach = flower->node_radius();
-            things.push_back(math::Rect2(math::Point2I(flower->position().x - reach, flower->position().y - reach),
-                                         math::Dimensions2I(2 * reach, 2 * reach)));
-        }
-    }
-    return things;
-}
-
-namespace {
-
-// The balloon's box: its frame without the border its tail is drawn in.
-math::Rect2 balloon_box(const tandry::Tooltip& balloon) {
-    const math::Point2I at = balloon.position();
-    const math::Dimensions2I size = balloon.dimensions();
-    const bool up = balloon.is_flipped_vertical();
-    const int tail_border = up ? balloon.border_top() : balloon.border_bottom();
-    return math::Rect2(math::Point2I(at.x, up ? at.y + tail_border : at.y),
-                       math::Dimensions2I(size.width, size.height - tail_border));
-}
-
-// How much of the things the box covers; -1 when the balloon leaves the window.
-long long covered_area(const tandry::Tooltip& balloon, const std::vector<math::Rect2>& things,
-                       const math::Dimensions2I& window) {
-    const math::Point2I at = balloon.position();
-    const math::Dimensions2I size = balloon.dimensions();
-    if (at.x < 0 || at.y < 0 || at.x + size.width > window.width || at.y + size.height > window.height)
-        return -1;
-    const math::Rect2 box = balloon_box(balloon);
-    long long area = 0;
-    for (const math::Rect2& thing : things) {
-        const math::Rect2 overlap = box.intersection(thing);
-        if (!overlap.is_empty())
-            area += static_cast<long long>(overlap.width()) * overlap.height();
-    }
-    return area;
-}
-
-}  // namespace
 
 void TutorialScreen::place_balloon() {
     if (!balloon_)
         return;
-    points_below_ = false;
-    math::Point2I point = pointed_at();
+    const math::Point2I point = pointed_at();
     place_tooltip(*balloon_, point.x, point.y, balloon_x_offset_);
-    const std::vector<math::Rect2> things = things_to_leave_free();
-    const math::Dimensions2I window = control()->dimensions();
-    long long best = things.empty() ? 0 : covered_area(*balloon_, things, window);
-    if (best != 0) {
-        // The other sides of the point, tried in turn on fresh balloons (a flip stays with a
-        // balloon); the Part's placement stays unless one covers less.
-        struct Side {
-            bool left, below;
-        };
-        const Side first{balloon_->is_flipped_horizontal(), balloon_->is_flipped_vertical()};
-        std::shared_ptr<tandry::Tooltip> chosen = balloon_;
-        bool chosen_below = false;
-        for (const Side side : {Side{false, false}, Side{true, false}, Side{false, true}, Side{true, true}}) {
-            // The Part's own placement points from baloon_pos even when it flipped down.
-            if (side.left == first.left && side.below == first.below && !side.below)
-                continue;
-            if (side.below && !balloon_pos_below_)
-                continue;
-            points_below_ = side.below;
-            const math::Point2I at = pointed_at();
-            rebuild_balloon();
-            if (side.left)
-                balloon_->flip_horizontal();
-            if (side.below)
-                balloon_->flip_vertical();
-            const math::Dimensions2I size = balloon_->dimensions();
-            balloon_->set_position(math::Point2I(side.left ? at.x - balloon_x_offset_ : at.x + balloon_x_offset_ - size.width,
-                                                 side.below ? at.y : at.y - size.height));
-            const long long area = covered_area(*balloon_, things, window);
-            if (area >= 0 && (best < 0 || area < best)) {
-                best = area;
-                chosen = balloon_;
-                chosen_below = side.below;
-                if (area == 0)
-                    break;
-            }
-        }
-        balloon_ = std::move(chosen);
-        points_below_ = chosen_below;
-    }
     control()->add_child(balloon_.get());
 }
 
@@ -403,7 +260,7 @@ void TutorialScreen::rebuild_fader() {
         // A hint placed at a thing carries its cut-out along, counted from the balloon's point.
         math::Point2I at = unfade_image_pos_;
         if (has_hint_pos_) {
-            const math::Point2I point = point_from(balloon_pos_);
+            const math::Point2I point = pointed_at();
             at = math::Point2I(at.x + point.x, at.y + point.y);
         }
         auto* memory = dynamic_cast<Lumo::MemoryImage*>(cut.get());

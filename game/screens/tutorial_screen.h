@@ -7,16 +7,11 @@
 // balloon shows its close button after all, so the modal screen can always be closed.
 //
 // The layout lives in the language properties of "root/tutorial/<hint>" ("baloon_base",
-// "baloon_pos", "baloon_pos_below", "unfade_img_path", "unfade_img_pos", "fader_alpha") and of
-// "root/tutorial" ("baloon_x_offset", "text_dim", "text_font", "text_color"); the layout
-// editor's changes rebuild the balloon or the fader at once.
-//
-// A hint over the farm keeps its balloon off the farm screen's buttons and its plants and their
-// flowers, and a hint over the bouquets screen off
-// the orders' cards: when the placement at "baloon_pos" covers one, the balloon opens on the
-// other side of its point, and, for a hint with "baloon_pos_below" (empty: none), below the
-// thing from that point; the first placement that covers none and stays in the window wins,
-// else the one covering least. The cut-out stays counted from "baloon_pos".
+// "baloon_pos", "unfade_img_path", "unfade_img_pos", "fader_alpha") and of "root/tutorial"
+// ("baloon_x_offset", "text_dim", "text_font", "text_color"); the layout editor's changes
+// rebuild the balloon or the fader at once. The balloon points at "baloon_pos", moved by the
+// hint's stored position when it has one, and is placed there by place_tooltip; where it lies
+// is up to those values alone.
 //
 //     auto balloon = std::make_shared<TutorialScreen>(session, "water");
 //     balloon->set_hint_position(math::Point2I(200, 300));
@@ -24,7 +19,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "foundation/math_types.h"
 #include "game/screens/fader.h"
@@ -57,8 +51,7 @@ public:
     void show() override;
 
     const std::string& hint() const { return hint_; }
-    // The point the balloon points at: its place (the one chosen to keep the plants free), moved
-    // by the hint's position when it has one.
+    // The point the balloon points at: "baloon_pos", moved by the hint's position when it has one.
     math::Point2I pointed_at() const;
     // Where the thing the hint is about stands (its stored position); none for a hint placed by
     // its properties alone.
@@ -83,11 +76,6 @@ private:
     Vegetation* action_target() const;
     void rebuild_balloon();
     void place_balloon();
-    // The point at "baloon_pos", or at "baloon_pos_below", moved by the hint's position.
-    math::Point2I point_from(const math::Point2I& place) const;
-    // What the balloon leaves free: over the bouquets screen, the orders' cards; over the farm,
-    // the farm screen's buttons, its plants with their beds, and their flowers; nothing else.
-    std::vector<math::Rect2> things_to_leave_free() const;
     void rebuild_fader();
 
     GameSession& session_;
@@ -98,9 +86,6 @@ private:
     bool close_requested_ = false;
     std::unique_ptr<Lumo::MemoryImage> fader_;
     math::Point2I balloon_pos_{0, 0};
-    std::optional<math::Point2I> balloon_pos_below_;
-    // Where the placed balloon points: baloon_pos or baloon_pos_below.
-    bool points_below_ = false;
     int balloon_x_offset_ = 20;
     math::Point2I hint_pos_{0, 0};
     bool has_hint_pos_ = false;

@@ -66,9 +66,6 @@ struct BalloonTarget {
     std::string what;
     // None when the thing is not on the screen.
     std::optional<tovek::math::Rect2> rect;
-    // What its box may lie over, by the start of the thing's name ("its target" for the target
-    // itself), where the place the screen gives the balloon leaves it no other room.
-    std::vector<std::string> may_cover = {};
 };
 
 namespace balloon_targets {
@@ -435,8 +432,6 @@ struct Entry {
     std::string name;
     std::string what;
     std::function<Found(const BalloonView&)> find;
-    // As BalloonTarget::may_cover.
-    std::vector<std::string> may_cover = {};
 };
 
 inline const std::vector<Entry>& table() {
@@ -467,13 +462,8 @@ inline const std::vector<Entry>& table() {
         {"first_no_room", "the farm's boxes", [](const BalloonView& v) { return farm_storage(v, false); }},
         {"full_bouquet", "the price of the first order", [](const BalloonView& v) { return order_price(v, 0); }},
         {"\"Take this camomile", "the tutorial's camomile", tutorial_camomile},
-        // It stands above the slot it points at: above a slot of the top row of an order its box
-        // lies over the order's price while the flower is carried.
-        {"\"Drag it here", "the order's slot to fill", tutorial_slot, {"the price"}},
-        // It opens below and right of its point, and the sale slots run along the window's
-        // bottom: below any point of the first slot its box lies over that slot (over its right
-        // edge, beside its buttons).
-        {"\"Spare flowers sell here", "the first sale slot", first_sale_slot, {"its target"}},
+        {"\"Drag it here", "the order's slot to fill", tutorial_slot},
+        {"\"Spare flowers sell here", "the first sale slot", first_sale_slot},
         {"\"Back to the shop", "the back button", back_button},
         {"\"Buy water for your plants", "the farm's water barrels", storage_levels<tovek::harvora::WaterStorageShopItem>},
         {"new_ridge", "the first bed to install", first_bed_to_install},
@@ -486,13 +476,18 @@ inline const std::vector<Entry>& table() {
 
 }  // namespace balloon_targets
 
+// Whether a table's entry (a hint id, or the start of a balloon's text in quotes) names the
+// balloon of the name.
+inline bool names_balloon(const std::string& entry, const std::string& name) {
+    const bool text = !entry.empty() && entry.front() == '"';
+    return text ? name.rfind(entry, 0) == 0 : name == entry;
+}
+
 // The target the table gives the balloon of the name; none when the table does not know it.
 inline std::optional<BalloonTarget> balloon_target(const std::string& name, const BalloonView& view) {
-    for (const balloon_targets::Entry& entry : balloon_targets::table()) {
-        const bool text = !entry.name.empty() && entry.name.front() == '"';
-        if (text ? name.rfind(entry.name, 0) == 0 : name == entry.name)
-            return BalloonTarget{entry.what, entry.find(view), entry.may_cover};
-    }
+    for (const balloon_targets::Entry& entry : balloon_targets::table())
+        if (names_balloon(entry.name, name))
+            return BalloonTarget{entry.what, entry.find(view)};
     return std::nullopt;
 }
 

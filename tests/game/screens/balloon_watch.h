@@ -10,6 +10,9 @@
 // each bed), since a box there hides them the moment the player reaches for them; on the farm,
 // the plants with their beds and the flowers open on them.
 //
+// A balloon that cannot keep clear of a thing with the game's placement is named, with the
+// reason, in covers_allowed(); what it covers there is listed, not counted as a fault.
+//
 //     scripted_play::BalloonWatch balloons;
 //     player.watch([&] { balloons.look(player.app()); });
 //     EXPECT_EQ(balloons.faults(), "");
@@ -71,6 +74,56 @@ struct BalloonSeen {
     // What it points at; none when the table of targets does not know the balloon.
     std::optional<BalloonTarget> target;
 };
+
+// The balloons that cannot keep clear of a thing, wherever the sample points them. A tutorial
+// hint's balloon opens above its point and to the left, its tail 20 pixels in from its right
+// side (below or to the right only at the window's top or left edge), and is as wide as its
+// text, about 310 pixels; each such hint shows on a modal screen, so nothing under its box can
+// be clicked while it is up anyway, and its box goes with it. A screen's own balloon points
+// where its screen's rule puts it, from the sample's control.
+struct CoverAllowed {
+    // A hint id, or the start of a balloon's text in quotes.
+    std::string balloon;
+    // The start of what its box may lie over; "its target" for the thing it points at, "its
+    // tail" for a tail that may end beside its target.
+    std::string thing;
+    std::string why;
+};
+
+inline const std::vector<CoverAllowed>& covers_allowed() {
+    static const std::vector<CoverAllowed> allowed = {
+        {"water", "its target",
+         "its tail ends on the middle of the thirsty plant's bed, where alone a click waters it, so its box lies over "
+         "the plant's leaves above the bed; the balloon takes the click there and waters the plant"},
+        {"water", "the plant at", "its box, above the thirsty plant's bed, reaches over the plants beside it"},
+        {"helper", "its target",
+         "where the helper stands near the field's top edge the balloon opens below its point, over the helper"},
+        {"helper", "the plant at", "the helper stands anywhere on the field: the box above it reaches over a plant near it"},
+        {"helper", "a flower of", "the helper stands anywhere on the field: the box above it reaches over a flower near it"},
+        {"bug", "the plant at", "a bug crawls anywhere on the field: the box above it reaches over a plant near it"},
+        {"bug", "a flower of", "a bug crawls anywhere on the field: the box above it reaches over a flower near it"},
+        {"first_no_room", "the plant at", "its tail ends on the boxes beside the beds: its box reaches over the nearest bed's plant"},
+        {"first_no_water", "the plant at", "its tail ends on the barrels beside the beds: its box reaches over the nearest bed's plant"},
+        {"\"Drag it here", "the price",
+         "the bouquets screen points it at the slot to fill, and it stands above its point: above a slot of an "
+         "order's top row its box lies over that order's price while the flower is carried"},
+        {"\"Spare flowers sell here", "its target",
+         "it opens below and right of its point, and the sale slots run along the window's bottom: below any point "
+         "of the first slot its box lies over that slot, right of its buttons"},
+        {"\"Go to your farm", "its tail",
+         "the town points it at 30 pixels below the middle of its farm button: under the sample's 40 pixels high board "
+         "its tail ends 10 pixels below the board, pointing up at it"},
+    };
+    return allowed;
+}
+
+// Why the balloon of the name may lie over the thing; null when it may not.
+inline const CoverAllowed* cover_allowed(const std::string& name, const std::string& thing) {
+    for (const CoverAllowed& allowed : covers_allowed())
+        if (names_balloon(allowed.balloon, name) && thing.rfind(allowed.thing, 0) == 0)
+            return &allowed;
+    return nullptr;
+}
 
 class BalloonWatch {
 public:
@@ -139,15 +192,15 @@ public:
                 out << seen.name << ": its target, " << seen.target->what << ", is not on the screen\n";
             } else {
                 const tovek::math::Rect2& rect = *seen.target->rect;
-                if (!reach_of(rect).contains(seen.tail))
+                if (!reach_of(rect).contains(seen.tail) && !cover_allowed(seen.name, "its tail"))
                     out << seen.name << ": its tail ends at " << seen.tail.x << "; " << seen.tail.y << ", not on "
                         << seen.target->what << " " << describe(rect) << "\n";
-                if (!seen.box.intersection(rect).is_empty() && !may_cover(seen, "its target"))
+                if (!seen.box.intersection(rect).is_empty() && !cover_allowed(seen.name, "its target"))
                     out << seen.name << ": its box " << describe(seen.box) << " covers its target, "
                         << seen.target->what << " " << describe(rect) << "\n";
             }
             for (const ScreenThing& thing : seen.covered)
-                if (!may_cover(seen, thing.what))
+                if (!cover_allowed(seen.name, thing.what))
                     out << seen.name << ": its box " << describe(seen.box) << " covers " << thing.what << " "
                         << describe(thing.rect) << "\n";
             if (seen.box.left() < 0 || seen.box.top() < 0 || seen.box.right() > window_width ||
@@ -174,6 +227,15 @@ public:
                 out << ", target " << seen.target->what << " "
                     << (seen.target->rect ? describe(*seen.target->rect) : std::string("(not on the screen)"));
             out << "\n";
+            if (seen.target && seen.target->rect && !reach_of(*seen.target->rect).contains(seen.tail))
+                if (const CoverAllowed* allowed = cover_allowed(seen.name, "its tail"))
+                    out << "  its tail beside its target, as it may: " << allowed->why << "\n";
+            if (seen.target && seen.target->rect && !seen.box.intersection(*seen.target->rect).is_empty())
+                if (const CoverAllowed* allowed = cover_allowed(seen.name, "its target"))
+                    out << "  over its target, as it may: " << allowed->why << "\n";
+            for (const ScreenThing& thing : seen.covered)
+                if (const CoverAllowed* allowed = cover_allowed(seen.name, thing.what))
+                    out << "  over " << thing.what << ", as it may: " << allowed->why << "\n";
         }
         return out.str();
     }
@@ -185,16 +247,6 @@ public:
     }
 
 private:
-    // Whether the table lets the balloon's box lie over the thing of the name.
-    static bool may_cover(const BalloonSeen& seen, const std::string& what) {
-        if (!seen.target)
-            return false;
-        for (const std::string& allowed : seen.target->may_cover)
-            if (what.rfind(allowed, 0) == 0)
-                return true;
-        return false;
-    }
-
     // The balloon's target. A hint's balloon stays up after the player acted on its thing (a
     // flower gathered, a plant watered): while the same hint shows, a thing gone is taken where
     // it was last seen.

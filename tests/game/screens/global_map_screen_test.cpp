@@ -1,5 +1,5 @@
 // The global map: its buttons and stars follow the enabled towns, the comics come once a game
-// with the first-town balloon after them (until the player enters a town), the town balloon
+// with the first-town balloon after them (once per player), the town balloon
 // waits 10 s, a town click enters the
 // town, the stack of a game saved in a town or on a farm is built again, the farm days start
 // and end through it, and a won game gets its high score and then the closing message, once.
@@ -95,8 +95,9 @@ TEST_F(GlobalMapTest, TheComicsComeOnceAGameAndTheFirstTownBalloonAfterThem) {
     EXPECT_EQ(map->comics_screen(), nullptr) << "dropped once the map is top again";
     ASSERT_NE(map->first_town_balloon(), nullptr);
     EXPECT_EQ(map->first_town_balloon()->parent(), map->control());
-    // Escape twice, the game menu and back: the comics stay gone and the balloon comes back, as
-    // long as the player has not followed it.
+    EXPECT_TRUE(user().has_seen_hint("first_town")) << "seen the moment it shows";
+    // Escape twice, the game menu and back: the comics stay gone, and so does the balloon,
+    // shown once for the player although it was not followed.
     game_.press(platform::vk::Escape);
     game_.run(2);
     ASSERT_EQ(game_.top_screen(), map->game_menu());
@@ -104,15 +105,14 @@ TEST_F(GlobalMapTest, TheComicsComeOnceAGameAndTheFirstTownBalloonAfterThem) {
     close_top();
     EXPECT_EQ(game_.top_screen(), map.get());
     EXPECT_EQ(map->comics_screen(), nullptr);
-    ASSERT_NE(map->first_town_balloon(), nullptr) << "the hint is still there after the game menu";
-    EXPECT_FALSE(user().has_seen_hint("first_town"));
-    // Into the town it points at and back to the map: it has done its work.
+    game_.run(2);
+    EXPECT_EQ(map->first_town_balloon(), nullptr) << "once per player";
+    // A town entered and left: the map shows it no more.
     const tovek::tandry::ImagePushButton& meadowbrook = *map->town_buttons()[0]->button;
     game_.click(meadowbrook.absolute_position().x + meadowbrook.dimensions().width / 2,
                 meadowbrook.absolute_position().y + meadowbrook.dimensions().height / 2);
     game_.run(3);
     ASSERT_EQ(game_.top_screen(), map->town_screen());
-    EXPECT_TRUE(user().has_seen_hint("first_town"));
     map->town_screen()->leave_town();
     ASSERT_TRUE(game_.run_until([&] { return game_.top_screen() == map.get(); }, 60));
     game_.run(2);

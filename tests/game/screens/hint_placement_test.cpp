@@ -1,7 +1,10 @@
 // Every hint the game shows over the farm or the bouquets screen, brought up on the sample's
 // first farm as the game brings it (also those no played run meets): its balloon's tail ends on
 // its thing, and its box stays in the window, clear of the thing, the screen's buttons, the
-// plants and their flowers, the orders' prices and, over the bouquets screen, the orders.
+// plants and their flowers, the orders' prices and, over the bouquets screen, the orders; a
+// hint whose box cannot keep off a thing is named, with the reason, in the balloon watch's
+// covers_allowed(). The placement itself looks at nothing under the balloon: a balloon lies
+// where its point puts it, whatever it covers.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -27,6 +30,8 @@
 #include "game/zeda/ridge.h"
 #include "game/zeda/vegetation.h"
 #include "game/zeda/zeda.h"
+#include "tandry/buttons/basic_button.h"
+#include "tandry/controls/tooltip.h"
 #include "tests/game/screens/balloon_watch.h"
 #include "tests/game/screens/shipped_game_screens.h"
 #include "tests/support/demo_run.h"
@@ -232,6 +237,94 @@ TEST_P(BouquetsHintPlacement, ItsBalloonPointsAtItsThingAndCoversNoOrder) {
 
 INSTANTIATE_TEST_SUITE_P(Hints, BouquetsHintPlacement,
                          ::testing::Values("bouquets_1", "bouquets_2", "bouquets_3", "bouquets_4", "full_bouquet"));
+
+// A hint's balloon lies where place_tooltip puts it at its point, above it and to the left,
+// whatever it covers on the screen under it (a plant or a button of the farm, the orders of the
+// bouquets screen) and although the other side of its point would cover less: only the
+// sample's values keep the balloons of its own hints off their things.
+using CoveringPlacement = HintPlacementTest;
+
+// How much of the rectangles the box covers.
+long long area_covered(const tovek::math::Rect2& box, const std::vector<tovek::math::Rect2>& things) {
+    long long area = 0;
+    for (const tovek::math::Rect2& thing : things) {
+        const tovek::math::Rect2 overlap = box.intersection(thing);
+        if (!overlap.is_empty())
+            area += static_cast<long long>(overlap.width()) * overlap.height();
+    }
+    return area;
+}
+
+TEST_P(CoveringPlacement, TheBalloonStaysWhereItsPointPutsIt) {
+    const std::string thing = GetParam();
+    const std::string hint = "covering_hint";
+    const std::string group = "root/tutorial/" + hint;
+    game_screens_test::GameDriver::set_language_property(group, "baloon_pos", "400; 300");
+    tovek::math::Rect2 rect;
+    std::vector<tovek::math::Rect2> orders;
+    if (thing == "the orders") {
+        ASSERT_NO_FATAL_FAILURE(show_over_bouquets(hint));
+        for (const auto& [order, label] : bouquets_->price_labels())
+            if (order)
+                orders.push_back(tovek::math::Rect2(order->position(), order->size()));
+        ASSERT_GE(orders.size(), 2u);
+        rect = orders.front();
+    } else {
+        ASSERT_NO_FATAL_FAILURE(open_farm());
+        if (thing == "a plant") {
+            rect = scripted_play::balloon_targets::plant_rect(*first_plant());
+        } else {
+            const auto buttons = scripted_play::balloon_targets::controls_of<tovek::tandry::BasicButton>(
+                scripted_play::BalloonView{farm_screen_.get(), nullptr});
+            ASSERT_FALSE(buttons.empty());
+            rect = scripted_play::balloon_targets::rect_of(*buttons.front());
+        }
+        hint_screen_ = std::make_shared<TutorialScreen>(session(), hint);
+        ASSERT_NO_FATAL_FAILURE(show_modal(*hint_screen_));
+    }
+    ASSERT_EQ(game_.top_screen(), hint_screen_.get());
+    const tovek::math::Dimensions2I size = hint_screen_->balloon()->dimensions();
+    // A point whose balloon, above it and ending 20 pixels right of it, lies inside the window
+    // over the thing: over the farm's thing its middle; on the board of orders, 10 pixels into
+    // the second order, so that the box covers the first order and a strip of the second, where
+    // opened to the right of its point it would cover the second order alone.
+    const Point2I middle(rect.left() + rect.width() / 2, rect.top() + rect.height() / 2);
+    const int y = std::min(std::max(middle.y + size.height / 2, size.height), 600);
+    const Point2I point =
+        thing == "the orders"
+            ? Point2I(orders[1].left() + 10 - 20, y)
+            : Point2I(std::min(std::max(middle.x + size.width / 2 - 20, size.width - 20), 800 - 20), y);
+    if (thing == "the orders") {
+        const tovek::math::Rect2 here(Point2I(point.x + 20 - size.width, point.y - size.height), size);
+        const tovek::math::Rect2 other_side(Point2I(point.x - 20, point.y - size.height), size);
+        ASSERT_GE(here.left(), 0);
+        ASSERT_LE(other_side.right(), 800);
+        ASSERT_GT(area_covered(here, orders), area_covered(other_side, orders));
+    }
+    game_screens_test::GameDriver::set_language_property(group, "baloon_pos",
+                                                         std::to_string(point.x) + "; " + std::to_string(point.y));
+    update(2);
+    const tovek::tandry::Tooltip& balloon = *hint_screen_->balloon();
+    EXPECT_FALSE(balloon.is_flipped_horizontal());
+    EXPECT_FALSE(balloon.is_flipped_vertical());
+    EXPECT_EQ(balloon.position(), Point2I(point.x + 20 - size.width, point.y - size.height));
+    EXPECT_EQ(hint_screen_->pointed_at(), point);
+    scripted_play::BalloonWatch balloons;
+    balloons.look(app());
+    ASSERT_EQ(balloons.seen().size(), 1u);
+    EXPECT_FALSE(balloons.seen().front().box.intersection(rect).is_empty())
+        << thing << " " << scripted_play::BalloonWatch::describe(rect) << " lies under the box "
+        << scripted_play::BalloonWatch::describe(balloons.seen().front().box);
+}
+
+INSTANTIATE_TEST_SUITE_P(Things, CoveringPlacement, ::testing::Values("a plant", "a button", "the orders"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             std::string name;
+                             for (const char c : std::string(info.param))
+                                 if (c != ' ')
+                                     name += c;
+                             return name;
+                         });
 
 // A camomile let go on a golden camomile's place goes back, and the note naming the wanted
 // flower is written under that order's card: over no price, away from the window's sides.

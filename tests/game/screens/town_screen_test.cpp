@@ -323,6 +323,15 @@ TEST_F(TownScreenTest, TheFarmBalloonComesAfterTenSecondsOnlyWithTheFarmOpen) {
                                  [&] { return town->balloon_countdown(); }, last));
     EXPECT_LT(last, 0.05f);
     EXPECT_FLOAT_EQ(town->balloon_countdown(), 10.0f);
+    // Opened downwards, it points at 30 pixels below the farm button's middle: its tail, 20
+    // pixels in from its right side, on its top edge.
+    const tovek::tandry::Tooltip& balloon = *town->zeda_balloon();
+    const tovek::math::Point2I button = town->to_zeda().absolute_position();
+    const tovek::math::Dimensions2I size = town->to_zeda().dimensions();
+    const tovek::math::Point2I point(button.x + size.width / 2, button.y + size.height / 2 + 30);
+    EXPECT_TRUE(balloon.is_flipped_vertical());
+    EXPECT_FALSE(balloon.is_flipped_horizontal());
+    EXPECT_EQ(balloon.position(), tovek::math::Point2I(point.x + 20 - balloon.dimensions().width, point.y));
 }
 
 TEST_F(TownScreenTest, TheTownsFrame) {
