@@ -156,10 +156,7 @@ void ShopControl::check_first_vegetation_balloon() {
     math::Point2I point;
     if (!ridges() || first_vegetation_done() || !ridges()->buy_vegetation_target(point))
         return;
-    // Plants the farm was given (the new farm's, the farmer's seedling) make it no first plant.
-    const char* text = farm_->planted().empty() ? "root/tutorial/@first_vegetation"
-                                                : "root/tutorial/@first_vegetation_more";
-    balloon = make_balloon(text, point, false);
+    balloon = make_balloon("root/tutorial/@first_vegetation", point, false);
     blink_timer_ = 0.0f;
 }
 
