@@ -382,10 +382,9 @@ std::shared_ptr<tandry::Control> ShopControl::make_buy_content(Lumo::Image* pict
 
 std::shared_ptr<tandry::Control> ShopControl::make_sell_content(Lumo::Image* picture, const std::wstring& title,
                                                                 const std::wstring& price_line,
-                                                                const std::wstring& description,
                                                                 std::function<void()> on_sell,
                                                                 std::function<void()> on_cancel) {
-    auto content = std::make_shared<SellShopVegetation>(picture, title, price_line, description);
+    auto content = std::make_shared<SellShopVegetation>(picture, title, price_line);
     content->set_sell_callback(std::move(on_sell));
     content->set_cancel_callback(std::move(on_cancel));
     return content;

@@ -97,8 +97,7 @@ public:
                                                       std::function<void()> on_buy,
                                                       std::function<void()> on_cancel) override;
     std::shared_ptr<tandry::Control> make_sell_content(Lumo::Image* picture, const std::wstring& title,
-                                                       const std::wstring& price_line, const std::wstring& description,
-                                                       std::function<void()> on_sell,
+                                                       const std::wstring& price_line, std::function<void()> on_sell,
                                                        std::function<void()> on_cancel) override;
     std::shared_ptr<VegetationChooser> make_vegetation_chooser(
         Zeda& farm, std::function<void(std::shared_ptr<Vegetation>)> on_choice, std::function<void()> on_close) override;
