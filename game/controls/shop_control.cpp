@@ -156,10 +156,7 @@ void ShopControl::check_first_vegetation_balloon() {
     math::Point2I point;
     if (!ridges() || first_vegetation_done() || !ridges()->buy_vegetation_target(point))
         return;
-    // Plants the farm was given (the new farm's, the farmer's seedling) make it no first plant.
-    const char* text = farm_->planted().empty() ? "root/tutorial/@first_vegetation"
-                                                : "root/tutorial/@first_vegetation_more";
-    balloon = make_balloon(text, point, false);
+    balloon = make_balloon("root/tutorial/@first_vegetation", point, false);
     blink_timer_ = 0.0f;
 }
 
@@ -385,10 +382,9 @@ std::shared_ptr<tandry::Control> ShopControl::make_buy_content(Lumo::Image* pict
 
 std::shared_ptr<tandry::Control> ShopControl::make_sell_content(Lumo::Image* picture, const std::wstring& title,
                                                                 const std::wstring& price_line,
-                                                                const std::wstring& description,
                                                                 std::function<void()> on_sell,
                                                                 std::function<void()> on_cancel) {
-    auto content = std::make_shared<SellShopVegetation>(picture, title, price_line, description);
+    auto content = std::make_shared<SellShopVegetation>(picture, title, price_line);
     content->set_sell_callback(std::move(on_sell));
     content->set_cancel_callback(std::move(on_cancel));
     return content;

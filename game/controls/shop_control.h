@@ -4,11 +4,12 @@
 // cursor; a press opens the item's popup (its own, or the standard buy popup), which grows out
 // of the click point and shrinks back into it when closed (0.15 s each, the shop's input
 // blocked meanwhile). A press on a part of an item that answers nothing (a box before the
-// first day, a full barrel) opens a note in the same popup that says why. Three tutorial balloons point at the first ridge to plant ("first" only on a farm where nothing grows), at the box of
-// products to sell and at the water barrels, one at a time in that order: a later one waits
-// until the one before has gone, so they never cover each other. The HUD's statistics bar and the day clock (in its
-// small form, showing the farm's weather) sit over the picture. The shop never takes an event:
-// other controls still get every one.
+// first day, a full barrel) opens a note in the same popup that says why. Three tutorial
+// balloons point at the empty ridge to plant until the first vegetation is bought, at the box
+// of products to sell and at the water barrels, one at a time in that order: a later one waits
+// until the one before has gone, so they never cover each other. The HUD's statistics bar and
+// the day clock (in its small form, showing the farm's weather) sit over the picture. The shop
+// never takes an event: other controls still get every one.
 //
 //     ShopControl shop(&screen_root, &farm, screens);
 //     shop.update(dt);                      // every frame
@@ -96,8 +97,7 @@ public:
                                                       std::function<void()> on_buy,
                                                       std::function<void()> on_cancel) override;
     std::shared_ptr<tandry::Control> make_sell_content(Lumo::Image* picture, const std::wstring& title,
-                                                       const std::wstring& price_line, const std::wstring& description,
-                                                       std::function<void()> on_sell,
+                                                       const std::wstring& price_line, std::function<void()> on_sell,
                                                        std::function<void()> on_cancel) override;
     std::shared_ptr<VegetationChooser> make_vegetation_chooser(
         Zeda& farm, std::function<void(std::shared_ptr<Vegetation>)> on_choice, std::function<void()> on_close) override;

@@ -140,12 +140,9 @@ void RidgesShopItem::open_sell_popup(ShopRidgeNode* node, const math::Point2I& p
     const std::wstring title = skin_text(std::string("root/item_names/@") + vegetation->name());
     const std::wstring line =
         price_text("root/shop_screen_zeda/sell_item_price/@text", node->price(), PriceDigits::plain);
-    // What the plant grows, so that a sale says what it gives up (the one kind that grows a
-    // rare flower among them).
-    const std::wstring about = skin_text(std::string("root/shop_screen_zeda/sell_desc/@") + vegetation->name());
     popup_ = std::make_shared<tandry::Tooltip>(popup_frame);
     popup_->set_content(host_->make_sell_content(
-        vegetation->image(), title, line, about, [this, vegetation] { sell_vegetation(vegetation); },
+        vegetation->image(), title, line, [this, vegetation] { sell_vegetation(vegetation); },
         [this] { close_popup(); }));
     show_popup(point, parent);
 }

@@ -102,11 +102,9 @@ public:
                                                               const std::wstring& description,
                                                               std::function<void()> on_buy,
                                                               std::function<void()> on_cancel) = 0;
-    // The content of the sale popup (Enter sells, Escape cancels); the description says what
-    // the vegetation is good for.
+    // The content of the sale popup (Enter sells, Escape cancels).
     virtual std::shared_ptr<tandry::Control> make_sell_content(Lumo::Image* picture, const std::wstring& title,
                                                                const std::wstring& price_line,
-                                                               const std::wstring& description,
                                                                std::function<void()> on_sell,
                                                                std::function<void()> on_cancel) = 0;
     // The farm's buyable vegetation with their prices; calls back only for one the money

@@ -14,6 +14,7 @@
 #include "tools/contentcheck/font_glyph_check.h"
 #include "tools/contentcheck/game_files.h"
 #include "tools/contentcheck/image_check.h"
+#include "tools/contentcheck/label_check.h"
 #include "tools/contentcheck/layout_check.h"
 #include "tools/contentcheck/level_up_check.h"
 #include "tools/contentcheck/manifest_check.h"
@@ -62,6 +63,7 @@ void CheckGameFolder(const std::string& folder, bool loose, GameFolderLists list
     Lumo::ResourceManager resources(nullptr);
     const bool read = CheckManifests(resources, sounds, findings);
     CheckRequired(lists.required, read ? &resources : nullptr, game, sounds, findings);
+    CheckWrittenLabels(game, findings);
     CheckCursors(layout.mainEntries, game.LanguagePropertiesFile(), findings);
     const Lumo::ResourceManager* declared = read ? &resources : nullptr;
     CheckFarmCrossReferences(layout.xmlEntries, declared, game, findings);

@@ -25,6 +25,9 @@ bool LoadedBy(const std::string& declared, const std::string& screen) {
 
 // The states a button plays a sound for, each in place of "%state%".
 const char* const kButtonStates[] = {"activated", "deactivated", "selected", "deselected"};
+// The looks a picture button of the skin reads below its path; without one of them it draws
+// nothing at all.
+const char* const kPictureButtonLooks[] = {"normal", "active", "downed", "disabled"};
 
 bool WholePair(const std::string& text) {
     const std::size_t cut = text.find_first_of(";,");
@@ -97,19 +100,33 @@ void CheckRequired(const std::string& requiredList, const Lumo::ResourceManager*
         const std::string& path = line.fields[1];
         const std::string& screen = line.fields[2];
         const std::string reader = " (read by " + screen + ")";
-        if (kind == "image" || kind == "font" || kind == "sound") {
-            if (!resources) continue;
-            const auto& map = kind == "image"  ? resources->GetImageMap()
-                              : kind == "font" ? resources->GetFontMap()
+        // An id of the resource lists, declared in the group the screen loads or one before it.
+        const auto declared = [&](const std::string& what, const std::string& id, const std::string& why) {
+            if (!resources)
+                return;
+            const auto& map = what == "image"  ? resources->GetImageMap()
+                              : what == "font" ? resources->GetFontMap()
                                                : resources->GetSoundMap();
-            const auto found = map.find(path);
+            const auto found = map.find(id);
             if (found == map.end())
-                findings.Add("xml\\resource.xml", 0, "V4", path, "no " + kind + " of this id is declared" + reader);
+                findings.Add("xml\\resource.xml", 0, "V4", id, "no " + what + " of this id is declared" + why + reader);
             else if (!LoadedBy(found->second->group, screen))
-                findings.Add("xml\\resource.xml", 0, "V4", path,
+                findings.Add("xml\\resource.xml", 0, "V4", id,
                              "declared in \"" + found->second->group + "\", which is not loaded by then" + reader);
+        };
+        if (kind == "image" || kind == "font" || kind == "sound") {
+            declared(kind, path, "");
+        } else if (kind == "looks") {
+            for (const char* look : kPictureButtonLooks)
+                declared("image", path + "/" + look,
+                         " (a picture button that misses one of its four looks draws none of them)");
         } else if (kind == "text") {
             if (!skin.text_exist(path)) findings.Add(ArchiveName(textFile), 0, "V6", path, "the text is missing" + reader);
+        } else if (kind == "label") {
+            if (!skin.text_exist(path + "/@label"))
+                findings.Add(
+                    ArchiveName(textFile), 0, "V6", path + "/@label",
+                    "the label is missing from the language's texts: the button would show this path" + reader);
         } else if (kind == "place" || kind == "box" || kind == "anim" || kind == "file") {
             std::vector<std::string> keys;
             if (kind == "place") keys = {"position"};

@@ -3,10 +3,14 @@
 // that reads it), checked against the game folder:
 // - V4 "image", "font", "sound": the id is declared in the resource lists, in the group the
 //   screen loads or in one loaded before it ("Loading", then "Common");
+// - V4 "looks": a picture button of the skin at the path: its four looks "/normal", "/active",
+//   "/downed" and "/disabled" are images declared as above (the button draws nothing when one
+//   is missing);
 // - V5 "place" (a position), "box" (a position and a size), "anim" (a play time), "file" (a
 //   "path" naming a file of the game as written): the main skin holds it, pairs as two whole
 //   numbers split by ';' or ',' ("10 20" would read as 10, 0);
-// - V6 "text": the language's text file holds the text;
+// - V6 "text": the language's text file holds the text; "label": it holds the label
+//   "<path>/@label" of a button (without it the button shows the path);
 // - V12 "sound_file" (a skin entry whose "path" names a sound, under the skin's data folder)
 //   and "button_sounds" (a text-button style of the language's property file whose
 //   "sound_path" names its sounds, "%state%" standing for each of the four button states):

@@ -11,8 +11,10 @@
 #include "game/shop/ridges_shop_item.h"
 #include "game/shop/water_storage_shop_item.h"
 #include "game/shop/well_shop_item.h"
+#include "game/zeda/vegetation.h"
 #include "tandry/base/startup_settings.h"
 #include "tandry/buttons/string_push_button.h"
+#include "tandry/controls/static_text.h"
 #include "tandry/controls/tooltip.h"
 #include "tandry/screens/screen_system.h"
 #include "tests/game/controls/shop_controls_test_support.h"
@@ -259,6 +261,36 @@ TEST(ShopControlTest, TheFirstVegetationBalloonPointsAtTheRidgeUntilTheMarkIsSet
     EXPECT_EQ(shop->balloon(ShopControl::water_balloon), nullptr);
 }
 
+TEST(ShopControlTest, TheFirstVegetationBalloonSaysItsOneTextWhateverGrowsOnTheFarm) {
+    // Plants the farm was given (a new farm's, a quest's seedling) change nothing: the balloon
+    // shows the one text until the first vegetation is bought.
+    const struct {
+        const char* what;
+        int planted;
+    } cases[] = {{"nothing grows", 0}, {"one plant grows", 1}, {"two plants grow", 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ShopControlWorld world;
+        world.world.game().reset_mark("first_vegetation");
+        tovek::tandry::skin()->set_text("root/tutorial/@first_vegetation", L"Plant a camomile here.");
+        for (const auto& ridge : world.world.farm().ridges())
+            if (ridge->vegetation())
+                ridge->remove_vegetation();
+        for (int i = 0; i < c.planted; ++i) {
+            auto plant = std::make_shared<tovek::harvora::Vegetation>();
+            plant->set_name("romashka");
+            ASSERT_TRUE(world.world.farm().plant_vegetation(plant));
+        }
+        ASSERT_EQ(world.world.farm().planted().size(), static_cast<std::size_t>(c.planted));
+        auto shop = world.make();
+        tovek::tandry::Tooltip* balloon = shop->balloon(ShopControl::first_vegetation_balloon);
+        ASSERT_NE(balloon, nullptr) << "an empty ridge is left to plant";
+        const auto* text = dynamic_cast<const tovek::tandry::StaticText*>(balloon->content());
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->text(), L"Plant a camomile here.");
+    }
+}
+
 TEST(ShopControlTest, AMirroredBalloonPastTheRightEdgeIsRebuilt) {
     // The balloon's text is N characters of 1 pixel: a balloon N wide, mirrored to stand right
     // of the ridge (20 pixels back), so that its right edge lies at the ridge's x - 20 + N.
@@ -279,10 +311,8 @@ TEST(ShopControlTest, AMirroredBalloonPastTheRightEdgeIsRebuilt) {
             auto probe = world.make();
             ASSERT_TRUE(probe->ridges()->buy_vegetation_target(target));
         }
-        // The farm's plants choose the text; both are as wide.
-        for (const char* text : {"root/tutorial/@first_vegetation", "root/tutorial/@first_vegetation_more"})
-            tovek::tandry::skin()->set_text(
-                text, std::wstring(static_cast<std::size_t>(c.right_edge + 20 - target.x), L'|'));
+        tovek::tandry::skin()->set_text("root/tutorial/@first_vegetation",
+                                        std::wstring(static_cast<std::size_t>(c.right_edge + 20 - target.x), L'|'));
         auto shop = world.make();
         tovek::tandry::Tooltip* balloon = shop->balloon(ShopControl::first_vegetation_balloon);
         ASSERT_NE(balloon, nullptr);

@@ -105,7 +105,7 @@ TEST(BuyShopItemControlTest, BuyButtonAppearsOnlyWithItsCallbackAndEnterFollowsI
 TEST(BuyShopItemControlTest, WantsCursorAndKeyPressesOnly) {
     PopupWorld world;
     BuyShopItemControl buy(nullptr, L"Rose", L"5", L"About");
-    SellShopVegetation sell(nullptr, L"Rose", L"5", L"Grows roses.");
+    SellShopVegetation sell(nullptr, L"Rose", L"5");
     ShopNoteControl note(L"Barrel", L"Full.");
     auto& input = world.feed().input();
     for (tovek::tandry::Control* popup : {static_cast<tovek::tandry::Control*>(&buy),
@@ -139,81 +139,78 @@ TEST(BuyShopItemControlTest, DrawsTheTextsYellowCentredOnTheirAnchors) {
     EXPECT_EQ(texts, expected);
 }
 
-TEST(SellShopVegetationTest, LaysOutAsTheBuyPopupAndSellsFromTheStart) {
-    // The larger fonts of the sale: the title, the price and what the plant grows share the
-    // buy popup's column (120 wide at x 100, wider for a wider title or price).
+TEST(SellShopVegetationTest, LaysOutItsNameAndPriceRightOfThePictureAndSellsFromTheStart) {
+    // The column starts 20 right of the picture box (x 10, 60 wide): at 90; it is as wide as
+    // the wider of the name and the price, each centred on its middle. The buttons ("Sell" 40
+    // and "Cancel" 60 wide, 11 high) stand 10 under the price line (anchor y 30, font 11 high).
     const struct {
         const char* name;
         std::wstring title, price;
-        int column;
+        int right;
     } cases[] = {
-        {"short texts keep the box's width", L"Rose", L"5", 120},
-        {"the title is the wider", std::wstring(15, L'S'), L"5", 150},
-        {"the price is the wider", L"Rose", std::wstring(15, L'P'), 150},
+        {"short texts", L"Rose", L"5", 90 + 40},
+        {"the name is the wider", std::wstring(15, L'S'), L"5", 90 + 150},
+        {"the price is the wider", L"Rose", std::wstring(15, L'P'), 90 + 150},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         PopupWorld world;
-        SellShopVegetation popup(nullptr, c.title, c.price, L"Grows roses.");
-        const int right = 100 + c.column;
-        EXPECT_EQ(popup.face().title_anchor(), Point2I(100 + c.column / 2, 10));
-        EXPECT_EQ(popup.face().price_anchor(), Point2I(100 + c.column / 2, 30));
-        EXPECT_EQ(popup.description().text(), L"Grows roses.");
-        EXPECT_EQ(popup.description().position(), Point2I(100, 50));
-        EXPECT_EQ(popup.description().dimensions().height, 11) << "one line";
-        // "Sell" 40 and "Cancel" 60 wide, 10 under the description's line.
-        EXPECT_EQ(popup.sell_button().position(), Point2I(right / 4 - 20, 61 + 10));
-        EXPECT_EQ(popup.cancel_button().position(), Point2I(right / 4 * 3 - 30, 61 + 10));
-        EXPECT_EQ(popup.dimensions(), Dimensions2I(right, 61 + 11 + 20));
+        SellShopVegetation popup(nullptr, c.title, c.price);
+        const int middle = 90 + (c.right - 90) / 2;
+        EXPECT_EQ(popup.face().title_anchor(), Point2I(middle, 10));
+        EXPECT_EQ(popup.face().price_anchor(), Point2I(middle, 30));
+        EXPECT_EQ(popup.sell_button().position(), Point2I(c.right / 4 - 20, 41 + 10));
+        EXPECT_EQ(popup.cancel_button().position(), Point2I(c.right / 4 * 3 - 30, 41 + 10));
+        EXPECT_EQ(popup.dimensions(), Dimensions2I(c.right, 41 + 11 + 20));
         EXPECT_TRUE(popup.sell_button().is_visible());
         EXPECT_TRUE(popup.sell_button().is_enabled());
     }
 }
 
-TEST(ItemPopupTest, ThePictureAndTheTextsLeaveBothButtonsFree) {
-    // A tall plant in a tall picture box beside one line of text: the buttons go under the
-    // picture, where nothing is drawn over them; beside a long text they go under the text.
+TEST(SellShopVegetationTest, DrawsThePictureNameAndPriceAndNoDescription) {
+    PopupWorld world;
+    auto* large = static_cast<test_support::RecordingFont*>(tovek::tandry::skin()->font("root/shop_large/font"));
+    auto* medium = static_cast<test_support::RecordingFont*>(tovek::tandry::skin()->font("root/shop_medium/font"));
+    auto* text = static_cast<test_support::RecordingFont*>(tovek::tandry::skin()->font("root/font/default_text"));
+    for (auto* font : {large, medium, text})
+        font->draws.clear();
+    SellShopVegetation popup(nullptr, L"Rose", L"Sell for 5");
+    Lumo::MemoryImage target;
+    target.CreateEmpty(400, 200);
+    Lumo::Graphics graphics(&target);
+    popup.on_draw(graphics);
+    // The column is 90 wide (the price: eight letters and two spaces) from x 90: both texts
+    // centred on 135.
+    const Lumo::Color yellow(255, 255, 0, 255);
+    EXPECT_EQ(large->draws, (std::vector<test_support::RecordingFont::Draw>{{L"Rose", 135 - 20, 10 + 8, yellow}}));
+    EXPECT_EQ(medium->draws,
+              (std::vector<test_support::RecordingFont::Draw>{{L"Sell for 5", 135 - 45, 30 + 8, yellow}}));
+    EXPECT_TRUE(text->draws.empty()) << "a sale has no description";
+}
+
+TEST(ItemPopupTest, APictureTallerThanTheTextsLeavesTheButtonsUnderTheTexts) {
+    // Both popups place their buttons by their texts alone: a picture box reaching below the
+    // texts does not move them (the sample's values keep its pictures above them).
     const struct {
-        const char* name;
         const char* box;
-        std::wstring description;
-        bool under_the_picture;
-    } cases[] = {
-        {"a picture taller than the texts", "60; 120", L"Grows roses.", true},
-        {"texts taller than the picture", "60; 40", L"aaaaa bbbbb ccccc ddddd eeeee fffff", false},
-    };
+    } cases[] = {{"60; 40"}, {"60; 120"}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(c.box);
         PopupWorld world;
         world.set("root/buy_shop_item_screen/image_rect", "dimensions", c.box);
         Lumo::MemoryImage plant;
         plant.CreateEmpty(50, 200);
-        SellShopVegetation sell(&plant, L"Rose", L"Sell for 7", c.description);
-        BuyShopItemControl buy(&plant, L"Rose", L"Buy for 7", c.description);
+        SellShopVegetation sell(&plant, L"Rose", L"Sell for 7");
+        BuyShopItemControl buy(&plant, L"Rose", L"Buy for 7", L"Grows roses.");
         buy.set_buy_callback([] {});
-        for (tovek::harvora::ItemPopup* popup : {static_cast<tovek::harvora::ItemPopup*>(&sell),
-                                                 static_cast<tovek::harvora::ItemPopup*>(&buy)}) {
-            const tovek::harvora::PopupItemFace& face = popup->face();
-            const int picture_bottom = face.drawn_picture_position().y + face.drawn_picture_size().height;
-            const int texts_bottom = popup->description().position().y + popup->description().dimensions().height;
-            ASSERT_EQ(picture_bottom > texts_bottom, c.under_the_picture);
-            const int buttons_y = std::max(picture_bottom, texts_bottom) + 10;
-            for (tovek::tandry::Control* button : {static_cast<tovek::tandry::Control*>(&popup->cancel_button()),
-                                                   static_cast<tovek::tandry::Control*>(popup == &sell
-                                                                                            ? &sell.sell_button()
-                                                                                            : &buy.buy_button())}) {
-                const Point2I at = button->position();
-                const Dimensions2I size = button->dimensions();
-                EXPECT_EQ(at.y, buttons_y);
-                const tovek::math::Rect2 place(at, size);
-                EXPECT_TRUE(place.intersection({face.drawn_picture_position(), face.drawn_picture_size()}).is_empty())
-                    << "the picture lies over a button";
-                EXPECT_TRUE(
-                    place.intersection({popup->description().position(), popup->description().dimensions()}).is_empty())
-                    << "the description lies over a button";
-                EXPECT_LE(at.y + size.height, popup->dimensions().height) << "inside the popup";
-            }
-        }
+        // The sale: 10 under its price line (30 + 11); the purchase: 10 under its description's
+        // one line (50 + 11).
+        EXPECT_EQ(sell.sell_button().position().y, 51);
+        EXPECT_EQ(sell.cancel_button().position().y, 51);
+        EXPECT_EQ(buy.buy_button().position().y, 71);
+        EXPECT_EQ(buy.cancel_button().position().y, 71);
+        EXPECT_EQ(sell.dimensions().height, 51 + 11 + 10);
+        EXPECT_EQ(buy.dimensions().height, 71 + 11 + 10);
     }
 }
 
@@ -262,7 +259,7 @@ TEST(ShopNoteControlTest, OkEnterAndEscapeCloseIt) {
 
 TEST(SellShopVegetationTest, EnterSellsAndEscapeCancels) {
     PopupWorld world;
-    SellShopVegetation popup(nullptr, L"Rose", L"5", L"Grows roses.");
+    SellShopVegetation popup(nullptr, L"Rose", L"5");
     int sold = 0;
     int cancelled = 0;
     EXPECT_TRUE(popup.on_event(world.key(13)).value) << "no callback yet: nothing to call";

@@ -261,18 +261,18 @@ TEST_F(FirstRunHintsTest, TheFirstEmptyBarrelsHintSaysWhatComesAfterIt) {
     EXPECT_EQ(water(), farm_->water_storage().level_capacity(0)) << "a barrel of water, as told";
 }
 
-// The shop's balloon over the ridge to plant: "first" only on a farm where nothing grows; beside
-// the new farm's camomile and the farmer's seedling, or one of them, it asks for one more.
-TEST_F(FirstRunHintsTest, TheShopsFirstPlantBalloonSpeaksOfThePlantsTheFarmHas) {
+// The shop's balloon over the ridge to plant has one text, which the sample words so that it is
+// true beside the new farm's camomile and the farmer's seedling, beside one of them, and on a
+// farm where nothing grows.
+TEST_F(FirstRunHintsTest, TheShopsFirstPlantBalloonHasOneTextWhateverTheFarmHas) {
     ASSERT_NO_FATAL_FAILURE(take_the_farm(1));
     const struct {
         const char* what;
         std::size_t planted;  // the plants left on the farm
-        const char* text;
     } cases[] = {
-        {"the new farm's camomile and the farmer's seedling", 2, "first_vegetation_more"},
-        {"one of them", 1, "first_vegetation_more"},
-        {"nothing grows", 0, "first_vegetation"},
+        {"the new farm's camomile and the farmer's seedling", 2},
+        {"one of them", 1},
+        {"nothing grows", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -284,7 +284,9 @@ TEST_F(FirstRunHintsTest, TheShopsFirstPlantBalloonSpeaksOfThePlantsTheFarmHas) 
         ASSERT_FALSE(shop.shop_control().first_vegetation_done());
         tovek::tandry::Tooltip* balloon = shop.shop_control().balloon(ShopControl::first_vegetation_balloon);
         ASSERT_NE(balloon, nullptr) << "no day before a plant is bought: the balloon shows the way";
-        EXPECT_EQ(balloon_text(*balloon), hint_text(c.text));
+        EXPECT_EQ(balloon_text(*balloon), hint_text("first_vegetation"));
+        EXPECT_EQ(hint_text("first_vegetation").find(L"first"), std::wstring::npos)
+            << "no first plant beside the ones the farm has";
         click_on(shop.to_town_button());
         ASSERT_TRUE(game_.run_until([&] { return town_on_top(); }, 100));
         settle();

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/display/Font.h"
 #include "game/base/options.h"
 #include "game/controls/buy_shop_item_control.h"
 #include "game/controls/buy_water_control.h"
@@ -41,6 +42,7 @@
 #include "game/shop/ridges_shop_item.h"
 #include "game/shop/shop_ridge_node.h"
 #include "game/shop/water_storage_shop_item.h"
+#include "game/shop/well_shop_item.h"
 #include "game/zeda/change_capacity_object.h"
 #include "tandry/buttons/string_push_button.h"
 #include "tandry/particles/particles_static.h"
@@ -476,54 +478,146 @@ TEST_F(ShopScreenZedaTest, OnTheFirstVisitTheBoxAndTheFullBarrelTellWhyAClickBuy
     EXPECT_EQ(game().money(), 60) << "a note costs nothing";
 }
 
-TEST_F(ShopScreenZedaTest, TheBushsSalePopupSaysWhatItGrowsAndLeavesSellFree) {
-    // The sample's tallest plant of Meadowbrook, a camomile bush, clicked on its ridge.
+// Where a popup's text is drawn: centred on its anchor, from the anchor's y down the font's
+// height.
+tovek::math::Rect2 text_place(const char* font, const std::wstring& text, const Point2I& anchor) {
+    Lumo::Font* drawn = tovek::tandry::skin()->font(font);
+    const int width = drawn->MeasureString(text);
+    return {Point2I(anchor.x - width / 2, anchor.y), tovek::math::Dimensions2I(width, drawn->GetHeight())};
+}
+
+// Nothing the popup draws lies over its buttons, which lie inside the popup.
+void expect_buttons_free(const tovek::tandry::Control& popup, std::initializer_list<const tovek::tandry::Control*> buttons,
+                         std::initializer_list<std::pair<const char*, tovek::math::Rect2>> drawn) {
+    for (const tovek::tandry::Control* button : buttons) {
+        const tovek::math::Rect2 place(button->position(), button->dimensions());
+        for (const auto& [what, rect] : drawn)
+            EXPECT_TRUE(place.intersection(rect).is_empty()) << what << " lies over a button";
+        EXPECT_GE(button->position().x, 0);
+        EXPECT_LE(button->position().x + button->dimensions().width, popup.dimensions().width);
+        EXPECT_LE(button->position().y + button->dimensions().height, popup.dimensions().height);
+    }
+}
+
+TEST_F(ShopScreenZedaTest, TheSalePopupOfEachPlantShowsItsNameAndPriceOverFreeButtons) {
+    // Each of the sample's plants clicked on its ridge: the name and price right of the
+    // picture, no description, the buttons 10 under the price line; the sample's picture box
+    // and price line keep the plant off the buttons.
     game().set_mark("first_vegetation");
     game().set_mark("shop_vegetation");
-    for (const auto& ridge : farm_->ridges())
-        ridge->remove_vegetation();
-    auto bush = std::make_shared<Vegetation>();
-    bush->set_name("romashka_big");
-    ASSERT_TRUE(farm_->plant_vegetation(bush));
+    ShopScreenZeda& shop = open_shop();
+    ShopControl& control = shop.shop_control();
+    Lumo::Font* price_font = tovek::tandry::skin()->font("root/shop_medium/font");
+    for (const char* kind : {"romashka", "romashka_big", "bluebell", "sunflower"}) {
+        SCOPED_TRACE(kind);
+        for (const auto& ridge : farm_->ridges())
+            ridge->remove_vegetation();
+        auto plant = std::make_shared<Vegetation>();
+        plant->set_name(kind);
+        ASSERT_TRUE(farm_->plant_vegetation(plant));
+        control.refresh();
+        auto* ridges = shop_item<tovek::harvora::RidgesShopItem>(control);
+        ASSERT_NE(ridges, nullptr);
+        ASSERT_NE(ridges->first_vegetation_node(), nullptr);
+        const Point2I centre = ridges->first_vegetation_node()->centre();
+        const Point2I at = control.absolute_position() + tovek::math::Vector2I(centre.x, centre.y);
+        game_.move_mouse(at.x, at.y);
+        game_.run(2);
+        game_.click(at.x, at.y);
+        game_.run(30);
+        ASSERT_NE(ridges->popup(), nullptr);
+        auto* sale = dynamic_cast<tovek::harvora::SellShopVegetation*>(ridges->popup()->content());
+        ASSERT_NE(sale, nullptr);
+        const tovek::harvora::PopupItemFace& face = sale->face();
+        EXPECT_EQ(face.title(), tovek::tandry::skin()->text(std::string("root/item_names/@") + kind));
+        const int column = face.picture_position().x + face.picture_box().width + 20;
+        EXPECT_GE(face.title_anchor().x, column) << "the texts stand right of the picture";
+        const int buttons_y = face.price_anchor().y + price_font->GetHeight() + 10;
+        EXPECT_EQ(sale->sell_button().position().y, buttons_y);
+        EXPECT_EQ(sale->cancel_button().position().y, buttons_y);
+        expect_buttons_free(*sale, {&sale->sell_button(), &sale->cancel_button()},
+                            {{"the plant", {face.drawn_picture_position(), face.drawn_picture_size()}},
+                             {"the name", text_place("root/shop_large/font", face.title(), face.title_anchor())},
+                             {"the price", text_place("root/shop_medium/font", face.price(), face.price_anchor())}});
+        click_centre(sale->cancel_button());
+        game_.run(20);
+        EXPECT_EQ(farm_->planted_ridge_count(), 1) << "cancelled: the plant stays";
+    }
+}
+
+TEST_F(ShopScreenZedaTest, EachBuyPopupShowsItsDescriptionOverFreeButtons) {
+    // The buy popups of the first farm's ridge, barrel, box and well: the buttons 10 under the
+    // description; the sample's picture box and lines keep the picture and texts off them.
+    for (const char* mark : {"first_vegetation", "shop_ridges", "shop_barrel", "shop_box", "shop_well"})
+        game().set_mark(mark);
+    // Their hints were read: no balloon over the shop takes the clicks.
+    for (const char* hint : {"new_ridge", "barrel", "box", "well"})
+        user().add_seen_hint(hint);
+    game().set_money(1000);
     ShopScreenZeda& shop = open_shop();
     ShopControl& control = shop.shop_control();
     auto* ridges = shop_item<tovek::harvora::RidgesShopItem>(control);
+    auto* barrels = shop_item<tovek::harvora::WaterStorageShopItem>(control);
+    auto* boxes = shop_item<tovek::harvora::ProductStorageShopItem>(control);
+    auto* well = shop_item<tovek::harvora::WellShopItem>(control);
     ASSERT_NE(ridges, nullptr);
-    ASSERT_NE(ridges->first_vegetation_node(), nullptr);
-    const Point2I plant = control.absolute_position() + tovek::math::Vector2I(ridges->first_vegetation_node()->centre().x,
-                                                                               ridges->first_vegetation_node()->centre().y);
-    game_.move_mouse(plant.x, plant.y);
-    game_.run(2);
-    game_.click(plant.x, plant.y);
-    game_.run(30);
-    ASSERT_NE(ridges->popup(), nullptr);
-    auto* sale = dynamic_cast<tovek::harvora::SellShopVegetation*>(ridges->popup()->content());
-    ASSERT_NE(sale, nullptr);
-    EXPECT_EQ(sale->face().title(), tovek::tandry::skin()->text("root/item_names/@romashka_big"));
-    EXPECT_EQ(sale->description().text(), tovek::tandry::skin()->text("root/shop_screen_zeda/sell_desc/@romashka_big"));
-    const auto lower = [](std::wstring text) {
-        for (wchar_t& c : text)
-            c = c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c;
-        return text;
+    ASSERT_NE(barrels, nullptr);
+    ASSERT_NE(boxes, nullptr);
+    ASSERT_NE(well, nullptr);
+    std::shared_ptr<tovek::tandry::Tooltip> ridge_frame;
+    const struct {
+        const char* what;
+        std::function<tovek::tandry::Tooltip*()> open;
+    } cases[] = {
+        {"ridge",
+         [&] {
+             ridges->open_ridge_popup({400, 300}, control);
+             // The ridges let their popup go when it closes.
+             ridge_frame = ridges->popup();
+             return ridge_frame.get();
+         }},
+        {"barrel",
+         [&] {
+             control.open_item_popup(*barrels, {400, 300});
+             return control.popup();
+         }},
+        {"box",
+         [&] {
+             control.open_item_popup(*boxes, {400, 300});
+             return control.popup();
+         }},
+        {"well",
+         [&] {
+             control.open_item_popup(*well, {400, 300});
+             return control.popup();
+         }},
     };
-    EXPECT_NE(lower(sale->description().text()).find(lower(tovek::tandry::skin()->text("root/item_names/@p_romashka_2"))),
-              std::wstring::npos)
-        << "the popup names the rare flower the bush alone grows";
-    // Nothing is drawn over either button: not the bush, not a text.
-    const tovek::harvora::PopupItemFace& face = sale->face();
-    for (const tovek::tandry::Control* button :
-         {static_cast<const tovek::tandry::Control*>(&sale->sell_button()),
-          static_cast<const tovek::tandry::Control*>(&sale->cancel_button())}) {
-        ASSERT_TRUE(button->is_visible());
-        const tovek::math::Rect2 place(button->position(), button->dimensions());
-        EXPECT_TRUE(place.intersection({face.drawn_picture_position(), face.drawn_picture_size()}).is_empty())
-            << "the bush lies over a button";
-        EXPECT_TRUE(place.intersection({sale->description().position(), sale->description().dimensions()}).is_empty())
-            << "a text lies over a button";
-        EXPECT_LE(button->position().y + button->dimensions().height, sale->dimensions().height);
+    Lumo::Font* title_font = tovek::tandry::skin()->font("root/font/default");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        tovek::tandry::Tooltip* frame = c.open();
+        ASSERT_NE(frame, nullptr);
+        game_.run(30);
+        auto* buy = dynamic_cast<tovek::harvora::BuyShopItemControl*>(frame->content());
+        ASSERT_NE(buy, nullptr);
+        ASSERT_TRUE(buy->buy_button().is_visible()) << "the money pays for it";
+        const tovek::harvora::PopupItemFace& face = buy->face();
+        tovek::tandry::TextSpot& about = buy->description();
+        EXPECT_FALSE(about.text().empty());
+        const int buttons_y = about.position().y + about.dimensions().height + 10;
+        EXPECT_EQ(buy->buy_button().position().y, buttons_y);
+        EXPECT_EQ(buy->cancel_button().position().y, buttons_y);
+        EXPECT_LE(face.title_anchor().y + title_font->GetHeight(), face.price_anchor().y) << "the title over the price";
+        EXPECT_LE(face.price_anchor().y + title_font->GetHeight(), about.position().y) << "the price over the description";
+        expect_buttons_free(*buy, {&buy->buy_button(), &buy->cancel_button()},
+                            {{"the picture", {face.drawn_picture_position(), face.drawn_picture_size()}},
+                             {"the title", text_place("root/font/default", face.title(), face.title_anchor())},
+                             {"the price", text_place("root/font/default", face.price(), face.price_anchor())},
+                             {"the description", {about.position(), about.dimensions()}}});
+        click_centre(buy->cancel_button());
+        game_.run(20);
+        EXPECT_EQ(frame->parent(), nullptr) << "cancelled";
     }
-    click_centre(sale->cancel_button());
-    EXPECT_EQ(farm_->planted_ridge_count(), 1) << "cancelled: the bush stays";
 }
 
 TEST_F(ShopScreenZedaTest, TheWaterPopupsChoicesAreButtonsEvenlySpaced) {

@@ -147,7 +147,6 @@ public:
     }
     std::shared_ptr<tovek::tandry::Control> make_sell_content(Lumo::Image* picture, const std::wstring& title,
                                                               const std::wstring& price_line,
-                                                              const std::wstring& description,
                                                               std::function<void()> on_sell,
                                                               std::function<void()> on_cancel) override {
         auto content = std::make_shared<FakeContent>();
@@ -155,7 +154,6 @@ public:
         content->picture = picture;
         content->title = title;
         content->price_line = price_line;
-        content->description = description;
         content->on_accept = std::move(on_sell);
         content->on_cancel = std::move(on_cancel);
         contents.push_back(content);

@@ -252,6 +252,11 @@ const char kManifest[] =
     "    <Image id=\"root/product_storage/x/storage\" path=\"images/logo\"/>\n"
     "    <Image id=\"root/product_storage/x/content\" path=\"images/logo\"/>\n"
     "    <Image id=\"root/product_storage/x/mask\" path=\"images/logo\"/>\n"
+    // A picture button's four looks.
+    "    <Image id=\"root/pic/normal\" path=\"images/logo\"/>\n"
+    "    <Image id=\"root/pic/active\" path=\"images/logo\"/>\n"
+    "    <Image id=\"root/pic/downed\" path=\"images/logo\"/>\n"
+    "    <Image id=\"root/pic/disabled\" path=\"images/logo\"/>\n"
     "  </Resources>\n"
     "</ResourceManifest>\n";
 const char kLanguageManifest[] =
@@ -318,9 +323,10 @@ struct Pack {
          "song_file root/tune root/options\nplaylist data/music/list.txt program\nemitter root/particles/spark Common\n"
          "background root/menu/backgroundA3D-image root/menu\nhint bug zeda_location_1\nplayed data/sounds/buttons/b_activated root/menu\n"
          "picture root/progresses/attack_bug/@image zeda_location_1\npicture root/progresses/attack_bug_strong/@image zeda_location_1\n"
-         "drawn root/tutorial/* FONT_SANS\ndrawn root/score/@points FONT_DIGITS\n"},
+         "drawn root/tutorial/* FONT_SANS\ndrawn root/score/@points FONT_DIGITS\nlooks root/pic Common\n"
+         "label root/button/play root/menu\n"},
         {"contrast.txt", "# no text of the pack is checked for its contrast but by the cases that list one\n"},
-        {"stage-xml/xml/en/en.xml", "\xEF\xBB\xBF<root>\n<app title=\"Caf\xC3\xA9\"/>\n<tutorial bug=\"Click the snail.\"/>\n<score points=\"11\"/>\n"
+        {"stage-xml/xml/en/en.xml", "\xEF\xBB\xBF<root>\n<app title=\"Caf\xC3\xA9\"/>\n<tutorial bug=\"Click the snail.\"/>\n<score points=\"11\"/><button><play label=\"Play\"/></button>\n"
                                     "<quests><location_1><quests><q header=\"Q\"><sub_quests><a header=\"A\"><dialog><phrase_1 text=\"P\"/>"
                                     "<question text=\"?\"><answer_1 text=\"!\"/></question></dialog></a><b header=\"B\"><dialog>"
                                     "<phrase_1 text=\"P\"/></dialog></b></sub_quests></q></quests></location_1>"
@@ -550,7 +556,9 @@ TEST(ContentcheckTest, EachFaultIsFoundWithFileLineAndId) {
         {"no_bom", [](Pack& p) { p.Set("stage-xml/xml/en/en.xml", "<root/>\n"); },
          "xml\\en\\en.xml:1: V2 en.xml: no UTF-8 byte-order mark\n"
          "xml\\en\\en.xml: V6 root/app/@title: the text is missing (read by root/menu)\n"
-         "xml\\en\\en.xml: V11 bug: the hint's text root/tutorial/@bug is missing (read by zeda_location_1)"},
+         "xml\\en\\en.xml: V11 bug: the hint's text root/tutorial/@bug is missing (read by zeda_location_1)\n"
+         "xml\\en\\en.xml: V6 root/button/play/@label: the label is missing from the language's texts: the button would "
+         "show this path (read by root/menu)"},
         {"beyond_latin1", [](Pack& p) { p.Replace("stage-xml/xml/en/en.xml", "Caf\xC3\xA9", "\xC4\x80"); },
          "xml\\en\\en.xml:2: V2 en.xml: character U+0100 is outside U+0020 to U+00FF"},
         {"euro", [](Pack& p) { p.Replace("stage-xml/xml/en/en.xml", "Caf\xC3\xA9", "\xE2\x82\xAC"); },
@@ -594,6 +602,17 @@ TEST(ContentcheckTest, EachFaultIsFoundWithFileLineAndId) {
          "xml\\en\\skin_en.xml: V5 root/bar/@play_time: missing (read by Loading)"},
         {"no_text", [](Pack& p) { p.Replace("stage-xml/xml/en/en.xml", "<app title", "<app name"); },
          "xml\\en\\en.xml: V6 root/app/@title: the text is missing (read by root/menu)"},
+        // A picture button without one of its looks; a button's label missing from the texts,
+        // and one written into the skin, where no button reads it.
+        {"look_missing", [](Pack& p) { p.Replace("stage-xml/xml/resource.xml", "    <Image id=\"root/pic/downed\" path=\"images/logo\"/>\n", ""); },
+         "xml\\resource.xml: V4 root/pic/downed: no image of this id is declared (a picture button that misses one of its four "
+         "looks draws none of them) (read by Common)"},
+        {"label_missing", [](Pack& p) { p.Replace("stage-xml/xml/en/en.xml", "<button><play label=\"Play\"/></button>", ""); },
+         "xml\\en\\en.xml: V6 root/button/play/@label: the label is missing from the language's texts: the button would "
+         "show this path (read by root/menu)"},
+        {"label_written", [](Pack& p) { p.Replace("stage-xml/xml/en/skin_en.xml", "dimensions=\"100, 30\"/>", "dimensions=\"100, 30\" label=\"Play\"/>"); },
+         "xml\\en\\skin_en.xml:3: V6 root/menu/play/@label: a label written here is shown by no button: a button's label is "
+         "the text root/menu/play/@label of xml/en/en.xml"},
         {"cursor_outside", [](Pack& p) { p.Replace("stage-xml/xml/properties_en.xml", "-4; -2", "4; -2"); },
          "xml\\properties_en.xml:12: V7 root/cursors/normal/@offset: \"4; -2\" does not put the hot spot inside the 32 x 32 picture (two whole numbers, each from -31 to 0)"},
         {"cursor_far", [](Pack& p) { p.Replace("stage-xml/xml/properties_en.xml", "-4; -2", "-4; -32"); },
