@@ -245,8 +245,8 @@ TEST_F(ProfileRoadTest, EscapeAndEnterOnWhoIsPlayingDoNothing) {
         game_.run(1);
         game_.press(c.key);
         game_.run(3);
-        EXPECT_EQ(game_.top_screen(), selection) << "the selection stays";
         EXPECT_FALSE(session().has_user()) << "no profile was made current";
+        ASSERT_EQ(game_.top_screen(), selection) << "the selection stays";
         EXPECT_EQ(selection->list().selected_index(), c.chosen_line) << "the chosen line is kept";
         EXPECT_EQ(selection->child_screen(), nullptr) << "nothing opened";
         while (game_.stack_size() > 1) {
