@@ -21,11 +21,6 @@ struct MovieRect {
     int height = 0;
 };
 
-struct MovieSize {
-    int width = 0;
-    int height = 0;
-};
-
 struct MovieEventArg {
     bool isString = false;
     std::string text;
@@ -56,9 +51,6 @@ public:
     virtual bool Play() = 0;
     virtual void Stop() = 0;
     virtual bool IsPlaying() = 0;
-    // The loaded movie's own picture size; 0 by 0 before a movie is loaded or when the player
-    // cannot tell.
-    virtual MovieSize PictureSize() { return {}; }
     // Where the movie lies in window coordinates.
     virtual void SetRect(const MovieRect& rect) = 0;
     // Draws the movie into ARGB pixels (rows `pitch` pixels apart), only inside `clip`.

@@ -89,8 +89,6 @@ public:
         if (events_ != nullptr) events_->OnMovieRepaint(rect_.width > 0 ? &rect_ : nullptr);
     }
 
-    MovieSize PictureSize() override { return video_ ? MovieSize{video_->width(), video_->height()} : MovieSize{}; }
-
     void SetRect(const MovieRect& rect) override { rect_ = rect; }
 
     void Render(std::uint32_t* argb, int width, int height, int pitch, const MovieRect& clip) override {

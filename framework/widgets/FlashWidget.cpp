@@ -60,11 +60,6 @@ void FlashWidget::StartMovie(const std::string& path)
     playState = kPlaying;
 }
 
-platform::MovieSize FlashWidget::MoviePictureSize() const
-{
-    return player_ != nullptr ? player_->PictureSize() : platform::MovieSize{};
-}
-
 void FlashWidget::HoldPlayback()
 {
     ++pauseCount;

@@ -48,8 +48,6 @@ public:
     // Why the movie StartMovie was given last cannot be played (naming the file); empty when it
     // loaded, or when there is no player.
     const std::string& LoadProblem() const { return loadProblem_; }
-    // The loaded movie's own size; 0 by 0 without a player or a movie it could load.
-    platform::MovieSize MoviePictureSize() const;
 
     int playState = kStopped;
     int id;

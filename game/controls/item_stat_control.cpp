@@ -138,9 +138,6 @@ ItemStatControl::ItemStatControl(tandry::Control* parent, Game& game)
     exp_button_->set_callback([this] { open_level_up(); });
     experience_picture_ = ResourceManager::instance().get_image("common", "data/game/level_up/exp_progress");
     experience_bar_->set_progress_image(experience_picture_.get());
-    // The bar's slot in the board is narrower than the level-up panel's bar: its own glass.
-    if (auto glass = ResourceManager::instance().get_image("common", "data/game/level_up/exp_glass"))
-        experience_bar_->set_glass_image(std::move(glass));
     bind_counter_style(*water_count_);
     bind_counter_style(*product_count_);
     bind_counter_style(*money_count_);

@@ -48,9 +48,8 @@ public:
     // Replaces the bar picture (not owned then; null draws no bar).
     void set_progress_image(Lumo::Image* image) { bar_ = image; }
     Lumo::Image* progress_image() const { return bar_; }
-    // The outline drawn over the bar at its place, in its own size; a bar of another size than
-    // the level-up panel's takes a glass of its size.
-    void set_glass_image(std::shared_ptr<Lumo::Image> image) { glass_ = std::move(image); }
+    // The outline drawn over the bar at its place, in its own size: the level-up panel's glass
+    // for every bar, the statistics bar's experience too.
     Lumo::Image* glass_image() const { return glass_.get(); }
     const Lumo::Color& progress_color() const { return progress_color_; }
     const Lumo::Color& next_progress_color() const { return next_progress_color_; }

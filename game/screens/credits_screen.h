@@ -3,7 +3,7 @@
 // across the window (over the picture "root/credits/background" of the resource group
 // "root/credits", black without one), each carried by a walking bug of the loading screen's bug types, at
 // most five at a time in rows that alternate their direction, in an endless loop; a back hint
-// and the publisher's text stay at the bottom. Escape or a click anywhere leaves; the screen is
+// and the publisher's text stay at the bottom. Escape leaves (nothing else does); the screen is
 // then destroyed and its bug pictures freed. The session holds the one credits screen.
 //
 // ComicsScreen is the first-start page of a game: a skinned picture with a description and an
@@ -59,8 +59,6 @@ public:
     void on_lose_top() override;
     void on_calculate() override;
     void on_escape() override;
-    // A mouse player leaves with a click, as the back text says.
-    void on_select_press() override { on_escape(); }
     void on_draw(Lumo::Graphics& graphics) override;
 
     const std::vector<std::wstring>& lines() const { return lines_; }

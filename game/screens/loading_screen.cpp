@@ -62,7 +62,6 @@ LoadingScreen::LoadingScreen(GameSession& session)
     progress_.play();
     progress_.set_position(main_skin.position("root/loading/progress"));
     loading_.resources = session.app()->resource_manager();
-    read_fill_time();
     text_.set_font(main_skin.font("root/loading/font"));
     text_.set_color(Lumo::Color(255, 255, 255, 255));
     make_snail();
@@ -72,13 +71,6 @@ LoadingScreen::LoadingScreen(GameSession& session)
 }
 
 LoadingScreen::~LoadingScreen() = default;
-
-void LoadingScreen::read_fill_time() {
-    // The seconds the bar takes at least to fill: the shown progress never rises faster, however
-    // quickly the group loads. Not a positive number: the default.
-    const float seconds = tandry::TandryPropertyHolder(loading_group, false).get_float("fill_time", default_fill_time);
-    fill_time_ = seconds > 0.0f ? seconds : default_fill_time;
-}
 
 void LoadingScreen::make_snail() {
     tandry::TandryPropertyHolder loading(loading_group, false);

@@ -3,8 +3,8 @@
 // thread, one entry per update, while a progress picture fills, a percentage text counts and a
 // bug (one of the language property "root/loading/bugs", "snail" by default) crawls from the
 // right edge to the left as the shown progress grows. The shown progress follows the real one
-// at no more than the whole bar in the language property "root/loading/fill_time" (seconds, 8
-// by default; a click catches it up); when it is full the main menu follows, and presses that
+// at no more than an eighth of the bar a second, so the bar takes at least 8 seconds to fill
+// (a click catches it up); when it is full the main menu follows, and presses that
 // reach the program before the menu's first frame is presented are dropped (a player's clicks
 // to skip the start never press a menu button). A group without entries counts as loaded. The picture behind it all is
 // "root/loading/background" of the resource group "root/loading" (black without one); it fades
@@ -52,7 +52,6 @@ public:
     float shown() const { return shown_; }
     float loaded() const { return loading_.loaded; }
     float alpha() const { return fade_.alpha(); }
-    float fill_time() const { return fill_time_; }
     tandry::AnimationSpot* snail() const { return snail_.get(); }
     const tandry::StringSpot& text() const { return text_; }
     const tandry::AnimationSpot& progress() const { return progress_; }
@@ -63,7 +62,6 @@ public:
     void on_draw(Lumo::Graphics& graphics) override;
 
 private:
-    void read_fill_time();
     void make_snail();
     void update_text();
     void draw_parts(Lumo::Graphics& graphics);
@@ -74,8 +72,7 @@ private:
     ScreenFade fade_;
     float shown_ = 0.0f;
     tandry::AnimationSpot progress_;
-    static constexpr float default_fill_time = 8.0f;
-    float fill_time_ = default_fill_time;
+    float fill_time_ = 8.0f;
     tandry::StringSpot text_;
     std::shared_ptr<tandry::AnimationSpot> snail_;
     std::shared_ptr<Lumo::MemoryImage> snail_image_;

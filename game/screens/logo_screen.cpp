@@ -2,13 +2,11 @@
 
 #include <memory>
 #include <string>
-#include <string_view>
 
 #include "framework/display/DDImage.h"
 #include "game/screens/loading_screen.h"
 #include "game/shell/app.h"
 #include "game/world/session.h"
-#include "platform/files.h"
 #include "tandry/screens/logo_fader_screen.h"
 #include "tandry/skin/skin.h"
 
@@ -17,9 +15,8 @@ namespace tovek::harvora {
 namespace {
 
 const char* const logo_screen_kind = "logo";
-const char* const developer_path = "root/logo/developer_large";
-const char* const logo_paths[] = {"root/logo/publisher_large", "root/logo/publisher2_large", developer_path};
-const char* const logo_movie_path = "root/logo/movie";
+const char* const logo_paths[] = {"root/logo/publisher_large", "root/logo/publisher2_large",
+                                  "root/logo/developer_large"};
 
 class LogoScreen : public tandry::LogoFaderScreen {
 public:
@@ -37,23 +34,15 @@ public:
             on_logos_finished(session_);
         });
         tandry::Skin* main_skin = tandry::skin();
-        // The movie is the developer's logo in motion: where it lies in the program's folder it
-        // takes the developer picture's turn, so the developer's logo shows once.
-        std::string movie;
-        const bool has_movie =
-            main_skin && main_skin->try_string_value(logo_movie_path, "path", movie) && platform::exists(movie);
-        // Each picture is read when its turn comes, not all of them before the first frame.
+        // Each picture is read when its turn comes, not all of them before the first frame; one
+        // that cannot be read is passed over.
         for (const char* path : logo_paths) {
             std::string file;
             if (!main_skin || !main_skin->try_string_value(path, "path", file))
                 continue;
-            if (has_movie && std::string_view(path) == developer_path)
-                continue;
             add_image_logo(
                 [&app, file]() -> std::shared_ptr<Lumo::Image> { return app.CreateImageFromFile(file, true); });
         }
-        if (has_movie)
-            add_logo(std::make_shared<tandry::FlashLogoFaderObject>(movie));
     }
 
     void on_lose_top() override {

@@ -1,10 +1,8 @@
 #pragma once
 // The program's first screen: the publisher's and the developer's logos ("path" values of
 // "root/logo/publisher_large", "root/logo/publisher2_large" and "root/logo/developer_large" in
-// the main skin), each faded in and out over the whole window. The logo movie
-// ("root/logo/movie", a file in the program's folder) is the developer's logo in motion: when
-// it is there it plays in the developer picture's place, so each logo shows once. A click or a
-// key skips them.
+// the main skin), each picture that loads faded in and out over the whole window, in that
+// order. A click or a key skips them.
 // Then the loading screen follows. The session holds the screen until it leaves the top or
 // the program ends.
 //

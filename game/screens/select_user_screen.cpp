@@ -135,27 +135,14 @@ void SelectUserScreen::fill_list() {
     for (const std::string& name : session_.users().names()) list_->add_line(widened(name));
 }
 
-int SelectUserScreen::last_user_line() {
-    const std::string last = session_.users().last_user();
-    for (int line = 0; line < list_->line_count(); ++line)
-        if (narrowed(list_->line_text(line)) == last) return line;
-    return -1;
-}
-
 void SelectUserScreen::select_last_user() {
-    const int line = last_user_line();
-    if (line < 0) return;
-    list_->set_selected_index(line);
-    if (tandry::ScrollBar* bar = list_->scroll_bar()) bar->SetValue(line);
-}
-
-void SelectUserScreen::on_escape() {
-    // The profile that was playing before the menu's change of player is the last user: Escape
-    // takes it back, whatever line the player had chosen. Without it (a first start whose last
-    // player is gone, or that profile deleted here) there is nothing to go back to.
-    if (last_user_line() < 0) return;
-    select_last_user();
-    on_ok();
+    const std::string last = session_.users().last_user();
+    for (int line = 0; line < list_->line_count(); ++line) {
+        if (narrowed(list_->line_text(line)) != last) continue;
+        list_->set_selected_index(line);
+        if (tandry::ScrollBar* bar = list_->scroll_bar()) bar->SetValue(line);
+        return;
+    }
 }
 
 void SelectUserScreen::on_ok() {

@@ -3,9 +3,8 @@
 // chosen one the session's current user, "new" opens the new-profile screen, "delete" asks and
 // then removes the chosen profile. Opened in auto-select mode (the main menu's first show) it
 // chooses by itself: the new-profile screen when there is no profile, else the only one or the
-// last used one. It closes only with a current user; there is no way out without one. Escape
-// is its cancel: it goes back with the profile that was playing (the last user), when that is
-// still listed.
+// last used one. It closes only with a current user, through ok (or a double click); it takes
+// neither Escape nor Enter, so there is no way out without choosing a profile.
 //
 //     auto select = std::make_shared<SelectUserScreen>(session, /*auto_select=*/true);
 //     app.zeda_screen_system().push_modal_screen(select.get());
@@ -33,7 +32,6 @@ public:
     // Ok and delete are enabled exactly while a line is selected.
     void on_calculate() override;
     void on_draw(Lumo::Graphics& graphics) override;
-    void on_escape() override;
     // The header's text is set once.
     bool draws_steadily() const override { return true; }
 
@@ -51,8 +49,6 @@ public:
 private:
     void fill_list();
     void select_last_user();
-    // The line of the last user; -1 when it is not listed.
-    int last_user_line();
     void open_new_user(bool first_user);
     void on_delete_answer(int answer);
     void bind_list_properties();

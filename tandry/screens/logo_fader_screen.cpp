@@ -129,11 +129,6 @@ bool FlashLogoFaderObject::prepare() {
         if (Lumo::gApplication)
             Lumo::gApplication->TellPlayer(text);
     }
-    // At its own size in the middle of the window: the movie's pixels as they were made, from
-    // its first frame on. One whose size is not known covers the window.
-    const platform::MovieSize own = impl_->flash.MoviePictureSize();
-    if (own.width > 0 && own.height > 0)
-        impl_->flash.Resize((size.width - own.width) / 2, (size.height - own.height) / 2, own.width, own.height);
     // The movie plays from the first time it is drawn, not from the update its turn came.
     impl_->flash.HoldPlayback();
     impl_->fader.Resize(0, 0, size.width, size.height);
@@ -148,10 +143,7 @@ void FlashLogoFaderObject::draw(Lumo::Graphics& graphics, float opacity) {
         impl_->flash.ReleasePlayback();
     }
     impl_->fader.opacity = opacity;
-    // The widget draws at its own origin; the screen's drawing is at the window's.
-    graphics.Translate(impl_->flash.x, impl_->flash.y);
     impl_->flash.Draw(&graphics);
-    graphics.Translate(-impl_->flash.x, -impl_->flash.y);
     impl_->fader.Draw(&graphics);
 }
 

@@ -54,11 +54,10 @@ private:
     Loader loader_;
 };
 
-// A movie played in a Flash widget at its own size in the middle of the window (over the
-// whole window when its size is not known), covered in black by the part of it that has not
-// faded in. The movie is opened at its turn in the queue (or its first drawing) and
-// starts playing when it is first drawn. A movie the player cannot play shows only the black
-// cover.
+// A movie played in a Flash widget over the whole window (the player draws it into the
+// widget's area), covered in black by the part of it that has not faded in. The movie is
+// opened at its turn in the queue (or its first drawing) and starts playing when it is first
+// drawn. A movie the player cannot play shows only the black cover.
 class FlashLogoFaderObject : public LogoFaderObject {
 public:
     explicit FlashLogoFaderObject(const std::string& movie_path);

@@ -3,8 +3,8 @@
 //     moviegen <picture> <out.ogv>
 //
 // The movie is 800 x 600 pixels, the game's window, 12 frames a second, 48 frames
-// (LogoFrames.h): the logo screen shows it at its own size, so the picture keeps its pixels and
-// its place. The picture is read with the game's own loaders; a larger one is shrunk to fit the
+// (LogoFrames.h): a movie widget of the window's size shows it pixel for pixel, so the picture
+// keeps its pixels and its place. The picture is read with the game's own loaders; a larger one is shrunk to fit the
 // frame. The encoder runs on one thread with a fixed stream number and no time in its headers,
 // so the same picture gives the same bytes on every build.
 #include <cstdio>

@@ -274,6 +274,30 @@ TEST_F(StatBarTest, TheDrawnExperienceBarShowsTheGamesFraction) {
     EXPECT_LT(bar.experience_bar().value(), 1.0f);
 }
 
+// The experience bar wears the level-up panel's glass: a glass picture of the test's own in
+// its place shows over the bar on the screen, and it is the very picture a skill's bar of
+// the level-up panel wears.
+TEST_F(StatBarTest, TheExperienceBarWearsTheLevelUpPanelsGlass) {
+    world_.picture_over_shipped("data/game/level_up/glass", 100, 16, 0xFFFF00FFu);
+    ItemStatControl& bar = make_bar();
+    draw();
+    const tovek::harvora::ProgressSpot& experience = bar.experience_bar();
+    const std::shared_ptr<Lumo::Image> glass =
+        tovek::harvora::ResourceManager::instance().get_image("common", "data/game/level_up/glass");
+    ASSERT_NE(glass, nullptr);
+    EXPECT_EQ(experience.glass_image(), glass.get());
+    const std::vector<std::uint32_t> frame = world_.driver().frame();
+    const Point2I at(bar.absolute_position().x + experience.position().x,
+                     bar.absolute_position().y + experience.position().y);
+    for (const Point2I& inside : {Point2I(1, 1), Point2I(50, 8), Point2I(98, 14)})
+        EXPECT_TRUE(field_controls_test::near_rgb(world_.driver().pixel(frame, at.x + inside.x, at.y + inside.y),
+                                                  0xFF00FFu))
+            << "at " << inside.x << "; " << inside.y << " of the bar";
+    tovek::harvora::LevelUpControl panel(&world_.session(), true);
+    ASSERT_FALSE(panel.selecters().empty());
+    EXPECT_EQ(panel.selecters().begin()->second->progress_spot().glass_image(), experience.glass_image());
+}
+
 // The bar's glass outline is drawn at the bar's place in its own size: that place is the
 // glass's size, so the outline lies on the bar, and it stays clear of the menu button.
 TEST_F(StatBarTest, TheExperienceBarsOutlineLiesOnTheBarBesideTheMenuButton) {

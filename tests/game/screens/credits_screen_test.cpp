@@ -1,6 +1,6 @@
 // The credits: the lines read from the skin keys, the batches of five with their rows and
-// directions, the next batch only after the whole batch has left, the loop, Escape or a click
-// leaving, and the comics page.
+// directions, the next batch only after the whole batch has left, the loop, Escape (and only
+// Escape) leaving, and the comics page.
 #include "game/screens/credits_screen.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +18,7 @@
 #include "tandry/spots/animation_spot.h"
 #include "tests/game/screens/readme_keys.h"
 #include "tests/game/screens/shipped_game_screens.h"
+#include "tests/support/demo_run.h"
 
 namespace {
 
@@ -148,26 +149,37 @@ TEST_F(CreditsScreenTest, EscapeLeavesAndTheScreenGoes) {
     EXPECT_EQ(session().held_screen("credits"), nullptr);
 }
 
-TEST_F(CreditsScreenTest, EscapeOrAClickLeavesTheCredits) {
-    readme_keys::expect_readme_row(readme_keys::escape_or_click_in_the_credits);
-    // Escape, and a click wherever it lands: on the empty sky, on the back text, on a line
-    // travelling across.
+TEST_F(CreditsScreenTest, OnlyEscapeLeavesTheCredits) {
+    readme_keys::expect_readme_row(readme_keys::escape_in_the_credits);
+    // Escape leaves; a click wherever it lands, the other mouse button, Enter or Space do not.
+    using game_screens_test::GameDriver;
     const struct {
         const char* what;
-        void (*act)(game_screens_test::GameDriver&, CreditsScreen&);
+        void (*act)(GameDriver&, CreditsScreen&);
+        bool leaves;
     } ways[] = {
-        {"Escape", [](game_screens_test::GameDriver& g, CreditsScreen&) { g.press(platform::vk::Escape); }},
-        {"a click on the sky", [](game_screens_test::GameDriver& g, CreditsScreen&) { g.click(20, 20); }},
+        {"Escape", [](GameDriver& g, CreditsScreen&) { g.press(platform::vk::Escape); }, true},
+        {"a click on the sky", [](GameDriver& g, CreditsScreen&) { g.click(20, 20); }, false},
         {"a click on the back text",
-         [](game_screens_test::GameDriver& g, CreditsScreen& s) {
+         [](GameDriver& g, CreditsScreen& s) {
              const tovek::math::Point2I at = s.back_text().position();
              g.click(at.x + s.back_text().dimensions().width / 2, at.y + 4);
-         }},
+         },
+         false},
         {"a click on a travelling line",
-         [](game_screens_test::GameDriver& g, CreditsScreen& s) {
+         [](GameDriver& g, CreditsScreen& s) {
              const tovek::math::Point2I at = s.chunks().front()->text.position();
              g.click(at.x + 10, at.y + 4);
-         }},
+         },
+         false},
+        {"a right click",
+         [](GameDriver& g, CreditsScreen&) {
+             test_support::PressButton(g.app(), 400, 300, true, platform::MouseButton::Right);
+             test_support::PressButton(g.app(), 400, 300, false, platform::MouseButton::Right);
+         },
+         false},
+        {"Enter", [](GameDriver& g, CreditsScreen&) { g.press(platform::vk::Return); }, false},
+        {"Space", [](GameDriver& g, CreditsScreen&) { g.press(platform::vk::Space); }, false},
     };
     for (const auto& way : ways) {
         SCOPED_TRACE(way.what);
@@ -182,8 +194,16 @@ TEST_F(CreditsScreenTest, EscapeOrAClickLeavesTheCredits) {
         ASSERT_LT(screen->chunks().front()->text.position().x, 700);
         way.act(game_, *screen);
         update(3);
-        EXPECT_EQ(shown(), nullptr) << "left and destroyed";
-        EXPECT_TRUE(only_first_screen());
+        if (way.leaves) {
+            EXPECT_EQ(shown(), nullptr) << "left and destroyed";
+            EXPECT_TRUE(only_first_screen());
+        } else {
+            EXPECT_EQ(shown(), screen) << "the credits stay";
+            EXPECT_EQ(screens().top_screen(), screen);
+            game_.press(platform::vk::Escape);
+            update(3);
+            EXPECT_EQ(shown(), nullptr) << "Escape leaves them still";
+        }
         release_credits_screen(session());
         update();
     }

@@ -49,10 +49,7 @@ protected:
 TEST_F(LoadingScreenTest, TheShownProgressFollowsTheLoadedAtAnEighthOfTheBarASecond) {
     start();
     GameDriver::set_language_property("root/loading", "bugs", "");
-    // A fill time of 8 s: the screen's own default, for a skin that names none.
-    GameDriver::set_language_property("root/loading", "fill_time", "8");
     show_loading_screen(game_.session());
-    ASSERT_EQ(loading()->fill_time(), 8.0f);
     ASSERT_NE(loading(), nullptr);
     const int total = game_.app().resource_manager()->total_count();
     ASSERT_GT(total, 10) << "the sample's group \"Common\"";
@@ -81,36 +78,36 @@ TEST_F(LoadingScreenTest, TheShownProgressFollowsTheLoadedAtAnEighthOfTheBarASec
     EXPECT_EQ(loading()->snail(), nullptr);
 }
 
-TEST_F(LoadingScreenTest, TheFillTimeComesFromTheSkinAndANumberBelowZeroOrNoneGivesTheDefault) {
-    start();
+TEST_F(LoadingScreenTest, TheBarFillsForAboutEightSecondsWhateverTheLanguageFileSays) {
+    // No click: the group loads in about a second, one entry an update, while the bar rises an
+    // eighth of its length a second; the menu follows when it is full. A "fill_time" in the
+    // loading screen's language properties changes nothing. Seconds of the game's clock, which
+    // the driver moves by hand (10 ms an update, and the screen's pauses).
     const struct {
-        const char* value;
-        float seconds;
-    } cases[] = {{"1.5", 1.5f}, {"3", 3.0f}, {"0", 8.0f}, {"-2", 8.0f}, {"soon", 8.0f}};
+        const char* what;
+        const char* fill_time;  // null: the sample's properties as shipped
+    } cases[] = {
+        {"the sample as shipped", nullptr},
+        {"a fill time of 1.5 s in the language file", "1.5"},
+        {"a fill time of 3 s in the language file", "3"},
+    };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.value);
-        GameDriver::set_language_property("root/loading", "fill_time", c.value);
-        show_loading_screen(game_.session());
-        ASSERT_NE(loading(), nullptr);
-        EXPECT_EQ(loading()->fill_time(), c.seconds);
-        release_loading_screen(game_.session());
-        game_.step();
+        SCOPED_TRACE(c.what);
+        GameDriver game;
+        DriverConfiguration configuration;
+        configuration.show_load_progress = true;
+        game.start(GameDriver::plain_base, configuration);
+        if (c.fill_time)
+            GameDriver::set_language_property("root/loading", "fill_time", c.fill_time);
+        const std::uint32_t shown_at = platform::tick_count();
+        show_loading_screen(game.session());
+        ASSERT_NE(game.session().held_screen("loading"), nullptr);
+        ASSERT_TRUE(game.run_until([&] { return game.session().held_screen("main_menu") != nullptr; }, 3000));
+        const std::uint32_t took = platform::tick_count() - shown_at;
+        EXPECT_GE(took, 8000u) << "the bar took " << took << " ms";
+        EXPECT_LE(took, 8000u * 13u / 10u) << "the bar took " << took << " ms";
+        game.stop();
     }
-}
-
-TEST_F(LoadingScreenTest, TheSamplesLoadingScreenGivesWayToTheMenuWithinThreeSeconds) {
-    // No click: the bar fills at the sample's pace and the group loads meanwhile. Seconds of the
-    // game's clock, which the driver moves by hand (10 ms an update, and the screen's pauses).
-    start();
-    const std::uint32_t shown_at = platform::tick_count();
-    show_loading_screen(game_.session());
-    ASSERT_NE(loading(), nullptr);
-    ASSERT_TRUE(game_.run_until([&] { return game_.session().held_screen("main_menu") != nullptr; }, 1000));
-    const std::uint32_t took = platform::tick_count() - shown_at;
-    game_.run(2);
-    EXPECT_EQ(loading(), nullptr) << "the menu took the top";
-    EXPECT_LE(took, 3000u) << "the sample's loading screen took " << took << " ms";
-    EXPECT_GE(took, 1000u) << "the bar is seen to fill";
 }
 
 TEST_F(LoadingScreenTest, AGroupWithoutEntriesIsLoaded) {

@@ -1,8 +1,8 @@
-// The logo screen at the program's start: the configured pictures that load and the logo
-// movie in the developer picture's place (each logo once), none at all, a click that skips
-// them and never reaches the menu, the movie playing from its turn at its own size and place,
-// the loading screen that follows, and the entry's choice of the first screen by
-// "debug/@show_load_progress".
+// The logo screen at the program's start: the configured pictures that load, in order (no
+// movie, whatever lies in the game folder), none at all, a click that skips them and never
+// reaches the menu, the logos' seconds counted in updates, the content's logo movie as the
+// developer picture, the loading screen that follows, and the entry's choice of the first
+// screen by "debug/@show_load_progress".
 #include "game/screens/logo_screen.h"
 
 #include <gtest/gtest.h>
@@ -18,12 +18,14 @@
 #include "framework/display/DDImage.h"
 #include "framework/display/Graphics.h"
 #include "framework/display/MemoryImage.h"
+#include "platform/files.h"
 #include "platform/theora_video.h"
 #include "game/base/user_list.h"
 #include "tandry/buttons/string_button.h"
 #include "tandry/controls/control.h"
 #include "tandry/screens/logo_fader_screen.h"
 #include "tandry/skin/skin.h"
+#include "tests/game/app/game_app_test_support.h"
 #include "tests/game/screens/game_driver.h"
 
 namespace {
@@ -42,74 +44,125 @@ protected:
     tovek::tandry::LogoFaderScreen* logos() {
         return dynamic_cast<tovek::tandry::LogoFaderScreen*>(game_.session().held_screen("logo"));
     }
-    // The logos the screen shows, stepped by hand with no time to any phase: each picture is
-    // read at its turn, and one that cannot be read is dropped unseen.
-    static std::size_t shown_logos(tovek::tandry::LogoFaderScreen& screen) { return shown_kinds(screen).size(); }
-    // The same, each logo named by its kind: "picture" or "movie".
-    static std::vector<std::string> shown_kinds(tovek::tandry::LogoFaderScreen& screen) {
+    // A logo as the screen showed it: a movie, or the colour of a picture in the window's middle.
+    struct ShownLogo {
+        bool movie = false;
+        std::uint32_t middle = 0;
+    };
+    // The logos the screen shows, stepped by hand with no time to any phase and drawn once
+    // shown: each picture is read at its turn, and one that cannot be read is dropped unseen.
+    static std::vector<ShownLogo> shown_logos(tovek::tandry::LogoFaderScreen& screen) {
         using tovek::tandry::LogoFaderScreen;
         screen.set_fade_time(0.0f);
         screen.set_show_time(0.0f);
-        std::vector<std::string> shown;
+        Lumo::MemoryImage window;
+        window.CreateEmpty(800, 600);
+        std::vector<ShownLogo> shown;
         for (int i = 0; i < 100 && screen.logo_count() > 0; ++i) {
             const int before = screen.phase();
             screen.on_calculate();
-            if (screen.phase() == LogoFaderScreen::showing && before != LogoFaderScreen::showing)
-                shown.push_back(dynamic_cast<const tovek::tandry::FlashLogoFaderObject*>(screen.front_logo())
-                                    ? "movie"
-                                    : "picture");
+            if (screen.phase() != LogoFaderScreen::showing || before == LogoFaderScreen::showing)
+                continue;
+            ShownLogo logo;
+            logo.movie = dynamic_cast<const tovek::tandry::FlashLogoFaderObject*>(screen.front_logo()) != nullptr;
+            Lumo::Graphics graphics(&window);
+            screen.on_draw(graphics);
+            logo.middle = window.GetBits()[300 * 800 + 400] & 0xFFFFFFu;
+            shown.push_back(logo);
         }
         return shown;
     }
-    // The pictures alone, without the logo movie.
-    static void without_movie() { GameDriver::set_language_property("root/logo/movie", "path", "movies/none.ogv"); }
+    // The channels of two colours differ by at most one level each: a picture drawn at full
+    // opacity through the blitter's colour, which takes 255 as 255 / 256.
+    static bool about_equal(std::uint32_t a, std::uint32_t b) {
+        for (int shift : {16, 8, 0})
+            if (std::abs(static_cast<int>((a >> shift) & 0xFFu) - static_cast<int>((b >> shift) & 0xFFu)) > 1)
+                return false;
+        return true;
+    }
+    // The same, each named "movie" or by its colour.
+    static std::vector<std::string> shown_colours(tovek::tandry::LogoFaderScreen& screen) {
+        std::vector<std::string> names;
+        for (const ShownLogo& logo : shown_logos(screen)) {
+            if (logo.movie)
+                names.push_back("movie");
+            else if (about_equal(logo.middle, 0xFF0000u))
+                names.push_back("red");
+            else if (about_equal(logo.middle, 0x00FF00u))
+                names.push_back("green");
+            else if (about_equal(logo.middle, 0x0000FFu))
+                names.push_back("blue");
+            else
+                names.push_back("other");
+        }
+        return names;
+    }
 
     GameDriver game_;
 };
 
-TEST_F(LogoScreenTest, EachLogoIsShownOnceTheMovieInTheDeveloperPicturesPlace) {
-    // The movie is the developer's logo: where it lies in the program's folder the developer
-    // picture is not shown as well; without it the picture is.
-    using Kinds = std::vector<std::string>;
-    struct PictureCase {
+TEST_F(LogoScreenTest, ThePicturesThatLoadAreShownInOrderAndNoMovie) {
+    // Three pictures of their own colours at the three skin paths; a path left out names a file
+    // that does not exist. The logo movie lies in the game folder and a skin entry names it:
+    // the logo screen plays no movie all the same.
+    game_.write_png("data/images/logo/red.png", game_app_test::solid(40, 30, 0xFFFF0000u));
+    game_.write_png("data/images/logo/green.png", game_app_test::solid(40, 30, 0xFF00FF00u));
+    game_.write_png("data/images/logo/blue.png", game_app_test::solid(40, 30, 0xFF0000FFu));
+    GameDriver::set_language_property("root/logo/movie", "path", "movies/logo.ogv");
+    using Shown = std::vector<std::string>;
+    const char* const missing = "data/images/logo/no_such.png";
+    const struct {
         const char* name;
         const char* publisher;
+        const char* publisher2;
         const char* developer;
-        const char* movie;
-        Kinds logos;
+        Shown logos;
+    } cases[] = {
+        {"all three, in the table's order", "data/images/logo/red.png", "data/images/logo/green.png",
+         "data/images/logo/blue.png", {"red", "green", "blue"}},
+        {"the second publisher's missing", "data/images/logo/red.png", missing, "data/images/logo/blue.png",
+         {"red", "blue"}},
+        {"only the developer picture", missing, missing, "data/images/logo/green.png", {"green"}},
+        {"nothing loads", missing, missing, missing, {}},
     };
-    const PictureCase cases[] = {
-        {"as shipped: the publisher, then the developer's movie", nullptr, nullptr, nullptr, {"picture", "movie"}},
-        {"without the movie: both pictures", nullptr, nullptr, "movies/none.ogv", {"picture", "picture"}},
-        {"only the developer and the movie", "data/images/logo/no_such.png", nullptr, nullptr, {"movie"}},
-        {"only the movie", "data/images/logo/no_such.png", "data/images/logo/none.png", nullptr, {"movie"}},
-        {"only the developer picture", "data/images/logo/no_such.png", nullptr, "movies/none.ogv", {"picture"}},
-        {"nothing loads", "data/images/logo/no_such.png", "data/images/logo/none.png", "movies/none.ogv", {}},
-    };
-    for (const PictureCase& c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.publisher)
-            GameDriver::set_language_property("root/logo/publisher_large", "path", c.publisher);
-        if (c.developer)
-            GameDriver::set_language_property("root/logo/developer_large", "path", c.developer);
-        if (c.movie)
-            GameDriver::set_language_property("root/logo/movie", "path", c.movie);
+        GameDriver::set_language_property("root/logo/publisher_large", "path", c.publisher);
+        GameDriver::set_language_property("root/logo/publisher2_large", "path", c.publisher2);
+        GameDriver::set_language_property("root/logo/developer_large", "path", c.developer);
         show_logo_screen(game_.session());
         ASSERT_NE(logos(), nullptr);
-        EXPECT_EQ(shown_kinds(*logos()), c.logos);
+        EXPECT_EQ(shown_colours(*logos()), c.logos);
         release_logo_screen(game_.session());
         game_.step();
-        // The next case starts from the shipped paths.
-        GameDriver::set_language_property("root/logo/publisher_large", "path", "data/images/logo/publisher_large.png");
-        GameDriver::set_language_property("root/logo/developer_large", "path", "data/images/logo/developer_large.png");
-        GameDriver::set_language_property("root/logo/movie", "path", "movies/logo.ogv");
+    }
+}
+
+TEST_F(LogoScreenTest, TheSampleShowsThePublisherThenTheDeveloperPicture) {
+    // The shipped skin names the two pictures, and the logo movie lies in the game folder.
+    ASSERT_TRUE(platform::exists(game_.game_folder() + "/movies/logo.ogv"));
+    std::vector<std::uint32_t> expected;
+    for (const char* path : {"root/logo/publisher_large", "root/logo/developer_large"}) {
+        std::string file;
+        ASSERT_TRUE(tovek::tandry::skin()->try_string_value(path, "path", file)) << path;
+        const std::unique_ptr<Lumo::DDImage> picture = game_.app().CreateImageFromFile(file, true);
+        ASSERT_NE(picture, nullptr) << file;
+        expected.push_back(picture->GetBits()[(picture->GetHeight() / 2) * picture->GetWidth() + picture->GetWidth() / 2]);
+    }
+    show_logo_screen(game_.session());
+    ASSERT_NE(logos(), nullptr);
+    const std::vector<ShownLogo> shown = shown_logos(*logos());
+    ASSERT_EQ(shown.size(), 2u);
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        EXPECT_FALSE(shown[i].movie) << "logo " << i;
+        EXPECT_TRUE(about_equal(shown[i].middle, expected[i])) << "logo " << i << ": " << std::hex << shown[i].middle
+                                                               << " for " << expected[i];
     }
 }
 
 TEST_F(LogoScreenTest, WithoutPicturesTheLoadingScreenFollowsAtOnce) {
     GameDriver::set_language_property("root/logo/publisher_large", "path", "no_such.png");
     GameDriver::set_language_property("root/logo/developer_large", "path", "no_such.png");
-    without_movie();
     show_logo_screen(game_.session());
     game_.run(3);
     EXPECT_NE(game_.top<LoadingScreen>(), nullptr);
@@ -136,7 +189,6 @@ TEST_F(LogoScreenTest, ThePicturesKeepTheirSecondsOfUpdatesWhateverTheFrameRate)
     // second update, which the count takes as one.
     Lumo::MemoryImage target;
     target.CreateEmpty(800, 600);
-    without_movie();
     std::vector<int> counts;
     for (const int updates_per_frame : {2, 5, 1 << 30}) {
         SCOPED_TRACE(updates_per_frame);
@@ -163,42 +215,6 @@ TEST_F(LogoScreenTest, ThePicturesKeepTheirSecondsOfUpdatesWhateverTheFrameRate)
         game_.run(2);
     }
     EXPECT_LE(*std::max_element(counts.begin(), counts.end()) - *std::min_element(counts.begin(), counts.end()), 1);
-}
-
-TEST_F(LogoScreenTest, TheMovieLogoPlaysFromItsTurnAtItsOwnRate) {
-    // The pictures shown first for 0.5 s each; the movie's time starts when its turn comes.
-    std::vector<std::uint32_t> movie_frame;
-    auto video = platform::TheoraVideo::open("movies/logo.ogv", nullptr);
-    ASSERT_NE(video, nullptr) << "the shipped movie lies in the program's folder";
-    show_logo_screen(game_.session());
-    tovek::tandry::LogoFaderScreen* screen = logos();
-    ASSERT_NE(screen, nullptr);
-    ASSERT_EQ(screen->logo_count(), 2u) << "the publisher's picture and the developer's movie";
-    screen->set_fade_time(0.5f);
-    screen->set_show_time(0.5f);
-    ASSERT_TRUE(game_.run_until([&] { return screen->logo_count() == 1; }));
-    // Fading in now: 0.5 s later the movie shows fully, at its frame of that time.
-    ASSERT_TRUE(game_.run_until([&] { return screen->phase() == tovek::tandry::LogoFaderScreen::showing; }));
-    game_.run(10);  // about 0.6 s into the movie: frame 7 lies from 583 to 666 ms
-    const std::vector<std::uint32_t> shown = game_.frame();
-    ASSERT_EQ(shown.size(), 800u * 600u);
-    for (int i = 0; i <= 7; ++i)
-        ASSERT_TRUE(video->next_frame(movie_frame));
-    // The movie at its own size in the middle of the window, pixel for pixel.
-    const int width = video->width();
-    const int height = video->height();
-    const int left = (800 - width) / 2;
-    const int top = (600 - height) / 2;
-    int matching = 0;
-    const int points[][2] = {{400, 300}, {200, 150}, {600, 450}, {300, 320}, {520, 260}};
-    for (const auto& point : points) {
-        const int x = std::clamp(point[0] - left, 0, width - 1);
-        const int y = std::clamp(point[1] - top, 0, height - 1);
-        const std::uint32_t expected = movie_frame[static_cast<std::size_t>(y) * width + x] & 0xFFFFFFu;
-        matching += game_.pixel(shown, left + x, top + y) == expected;
-    }
-    EXPECT_EQ(matching, 5) << "the window shows the movie's frame of its time";
-    ASSERT_TRUE(game_.run_until([&] { return game_.top<LoadingScreen>() != nullptr; }));
 }
 
 TEST_F(LogoScreenTest, TheMovieShowsTheDeveloperPictureInItsPlaceFromItsFirstFrame) {

@@ -47,11 +47,11 @@ inline constexpr KeyRow escape_at_an_unanswerable_question{
     "QuestDialogTest.AQuestionWithoutAnyAnswerIsLeftByEscapeWithoutActions"};
 inline constexpr KeyRow escape_or_enter_at_the_day_end{"Escape or Enter", "at the day's end", "leaves the farm",
                                                        "DayEndTest.TheButtonEscapeAndEnterLeaveTheFarm"};
-inline constexpr KeyRow escape_at_who_is_playing{
-    "Escape", "at \"Who is playing?\"", "goes back with the profile that was playing",
-    "ProfileRoadTest.EscapeOnWhoIsPlayingGoesBackWithTheProfileThatWasPlaying"};
-inline constexpr KeyRow escape_or_click_in_the_credits{"Escape or a click", "in the credits", "goes back",
-                                                       "CreditsScreenTest.EscapeOrAClickLeavesTheCredits"};
+inline constexpr KeyRow escape_or_enter_at_who_is_playing{
+    "Escape or Enter", "at \"Who is playing?\"", "nothing: OK or a double click on a name chooses who plays",
+    "ProfileRoadTest.EscapeAndEnterOnWhoIsPlayingDoNothing"};
+inline constexpr KeyRow escape_in_the_credits{"Escape", "in the credits", "goes back (a click does nothing)",
+                                              "CreditsScreenTest.OnlyEscapeLeavesTheCredits"};
 inline constexpr KeyRow alt_enter_anywhere{"Alt+Enter", "anywhere",
                                            "switches between a window and full screen, as the options do",
                                            "OptionsScreenTest.AltEnterSwitchesTheWindowAndTheFullScreenBoxFollows"};
@@ -65,8 +65,8 @@ inline constexpr const KeyRow* all_rows[] = {&space_on_the_farm,
                                              &escape_in_the_farm_shop,
                                              &escape_at_an_unanswerable_question,
                                              &escape_or_enter_at_the_day_end,
-                                             &escape_at_who_is_playing,
-                                             &escape_or_click_in_the_credits,
+                                             &escape_or_enter_at_who_is_playing,
+                                             &escape_in_the_credits,
                                              &alt_enter_anywhere};
 
 // A row of the README's table as written: its three cells.

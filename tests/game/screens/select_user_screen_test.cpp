@@ -1,7 +1,7 @@
 // The profile selection: choosing by itself on the menu's first show (no profile, one, several,
 // a last user that is gone), ok and delete enabled only with a selection, the delete question
-// and its answers, the choice made current in the session, and Escape going back with the
-// profile that was playing.
+// and its answers, the choice made current in the session, and Escape and Enter doing nothing
+// there.
 #include "game/screens/select_user_screen.h"
 
 #include <gtest/gtest.h>
@@ -209,18 +209,20 @@ TEST_F(ProfileRoadTest, TheFirstProfileIsTypedAndTheNextStartChoosesItUnseen) {
     EXPECT_EQ(session().user()->name(), "Ann");
 }
 
-TEST_F(ProfileRoadTest, EscapeOnWhoIsPlayingGoesBackWithTheProfileThatWasPlaying) {
-    readme_keys::expect_readme_row(readme_keys::escape_at_who_is_playing);
-    // The menu's change of player, then Escape: whatever line the player moved to, the profile
-    // that was playing comes back; once that profile is deleted there is none to go back to.
+TEST_F(ProfileRoadTest, EscapeAndEnterOnWhoIsPlayingDoNothing) {
+    readme_keys::expect_readme_row(readme_keys::escape_or_enter_at_who_is_playing);
+    // The menu's change of player, then a key: the selection takes neither Escape nor Enter,
+    // whether a line is chosen or not; only ok (or a double click) makes a profile current.
     const struct {
         const char* what;
-        int chosen_line;  // -1: none moved to
-        bool delete_the_player;
+        int key;
+        int chosen_line;  // -1: none chosen
     } cases[] = {
-        {"nothing chosen", -1, false},
-        {"another player's line chosen", 0, false},
-        {"the player deleted", -1, true},
+        {"Escape, the last player's line chosen", platform::vk::Escape, 1},
+        {"Escape, another player's line chosen", platform::vk::Escape, 0},
+        {"Escape, no line chosen", platform::vk::Escape, -1},
+        {"Enter, the last player's line chosen", platform::vk::Return, 1},
+        {"Enter, no line chosen", platform::vk::Return, -1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -238,28 +240,15 @@ TEST_F(ProfileRoadTest, EscapeOnWhoIsPlayingGoesBackWithTheProfileThatWasPlaying
         ASSERT_TRUE(game_.run_until([&] { return game_.top<SelectUserScreen>() != nullptr; }, 30));
         SelectUserScreen* selection = game_.top<SelectUserScreen>();
         ASSERT_FALSE(session().has_user());
-        if (c.chosen_line >= 0)
-            selection->list().set_selected_index(c.chosen_line);
-        if (c.delete_the_player) {
-            selection->on_delete();
-            game_.run(2);
-            auto* question = dynamic_cast<MessageScreen*>(selection->child_screen());
-            ASSERT_NE(question, nullptr);
-            question->answer(MessageScreen::yes);
-            ASSERT_TRUE(game_.run_until([&] { return game_.top_screen() == selection; }, 30));
-            selection->list().set_selected_index(0);
-        }
-        game_.press(platform::vk::Escape);
+        ASSERT_EQ(selection->list().line_count(), 2);
+        selection->list().set_selected_index(c.chosen_line);
+        game_.run(1);
+        game_.press(c.key);
         game_.run(3);
-        if (c.delete_the_player) {
-            EXPECT_EQ(game_.top_screen(), selection) << "no profile to go back to: the selection stays";
-            EXPECT_FALSE(session().has_user());
-        } else {
-            EXPECT_EQ(game_.top_screen(), menu.get()) << "Escape left the selection";
-            ASSERT_TRUE(session().has_user());
-            EXPECT_EQ(session().user()->name(), "Bo");
-            EXPECT_NE(menu->change_user_line(0).label().find(L"Bo"), std::wstring::npos) << "the menu greets Bo";
-        }
+        EXPECT_FALSE(session().has_user()) << "no profile was made current";
+        ASSERT_EQ(game_.top_screen(), selection) << "the selection stays";
+        EXPECT_EQ(selection->list().selected_index(), c.chosen_line) << "the chosen line is kept";
+        EXPECT_EQ(selection->child_screen(), nullptr) << "nothing opened";
         while (game_.stack_size() > 1) {
             screens().pop_screen();
             game_.run(1);

@@ -1,8 +1,9 @@
 // A whole in-house application on the headless window system: a logo sequence run by the
 // application's tick to its finished callback, then a screen with particles and an animation
 // spot. The frames match golden pictures at fixed seeds and clock times
-// (HARVORA_UPDATE_GOLDEN=1 rewrites them). Skipping by click, unskippable logos, and the
-// pictures of the tree and of the display's frame.
+// (HARVORA_UPDATE_GOLDEN=1 rewrites them). Skipping by click, unskippable logos, movie logos
+// over the whole window and refused ones, and the pictures of the tree and of the display's
+// frame.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -18,6 +19,7 @@
 #include "platform/clock.h"
 #include "platform/headless/headless_control.h"
 #include "platform/presentation.h"
+#include "platform/theora_video.h"
 #include "platform/virtual_keys.h"
 #include "tandry/spots/animation_spot.h"
 #include "tandry/app/app.h"
@@ -33,6 +35,7 @@
 #include "tandry/controls/static_controls.h"
 #include "tests/support/picture_files.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/test_movie.h"
 #include "tests/tandry/support/app_test_support.h"
 
 namespace {
@@ -334,6 +337,88 @@ TEST_F(FxApplication, FlashLogoWithoutAPlayerShowsItsCover) {
     expected.BlitImage(&cover, 0, 0, Lumo::Rect(0, 0, 160, 120), Lumo::Color(255, 255, 255, 191), 0);
     EXPECT_EQ(std::memcmp(drawn.GetBits(), expected.GetBits(), 160 * 120 * 4), 0);
     EXPECT_NE(drawn.GetBits()[0], 0xFFFFFFFFu);
+}
+
+// A movie logo is played over the whole window, whatever the movie's own size: the player
+// draws the movie into its widget's area, pixel by nearest pixel. The widget's picture is drawn
+// through the blitter's colour, which takes 255 as 255 / 256: a channel may lose one level.
+TEST_F(FxApplication, AMovieLogoCoversTheWholeWindowWhateverItsSize) {
+    const struct {
+        const char* what;
+        test_movie::MovieShape shape;
+    } movies[] = {
+        {"smaller than the window", {32, 24, 12, 1, 1, 47}},
+        {"of another shape", {64, 16, 12, 1, 1, 47}},
+        {"larger than the window", {320, 240, 12, 1, 1, 47}},
+    };
+    for (const auto& movie : movies) {
+        SCOPED_TRACE(movie.what);
+        const std::string path = temp_.file("movies/logo.ogv");
+        temp_.make_folder("movies");
+        ASSERT_TRUE(test_movie::make_movie(path, movie.shape));
+        auto video = platform::TheoraVideo::open(path, nullptr);
+        ASSERT_NE(video, nullptr);
+        std::vector<std::uint32_t> first;
+        ASSERT_TRUE(video->next_frame(first));
+        const int width = video->width();
+        const int height = video->height();
+
+        LogoFaderScreen logos(app_->screen_system());
+        logos.add_logo(std::make_shared<FlashLogoFaderObject>(path));
+        logos.set_fade_time(0.0f);
+        logos.set_show_time(10.0f);
+        logos.on_calculate();
+        ASSERT_EQ(logos.phase(), LogoFaderScreen::showing);
+        Lumo::MemoryImage canvas;
+        canvas.CreateEmpty(160, 120);
+        Lumo::Graphics graphics(&canvas);
+        logos.on_draw(graphics);
+        // The corners, the middle and points between: each the movie's pixel at that share of it.
+        const int points[][2] = {{0, 0}, {159, 0}, {0, 119}, {159, 119}, {80, 60}, {37, 91}, {121, 17}};
+        for (const auto& point : points) {
+            const int x = point[0];
+            const int y = point[1];
+            const std::uint32_t expected =
+                first[static_cast<std::size_t>(y * height / 120) * static_cast<std::size_t>(width) + x * width / 160];
+            const std::uint32_t drawn = canvas.GetBits()[y * 160 + x];
+            for (int shift : {16, 8, 0}) {
+                const int difference = static_cast<int>((expected >> shift) & 0xFFu) - static_cast<int>((drawn >> shift) & 0xFFu);
+                EXPECT_TRUE(difference == 0 || difference == 1)
+                    << "at " << x << "; " << y << std::hex << ": " << drawn << " for " << expected;
+            }
+        }
+    }
+}
+
+// A movie the player refuses is told with its reason, on standard error as well as in the
+// log, and keeps its turn in the queue: two hostile movies of a few kilobytes, a picture
+// of 4096 x 4096 pixels at 1000 frames a second (one coded frame and 3000 empty ones), and a
+// picture of 2048 x 2048 in a coded frame of 262144 x 2288, which the decoder would take
+// gigabytes and seconds a frame for.
+TEST_F(FxApplication, AMovieLogoThePlayerRefusesIsToldWithItsReason) {
+    const struct {
+        const char* name;
+        test_movie::MovieShape shape;
+        const char* reason;
+    } movies[] = {
+        {"too large and too fast", {4096, 4096, 1000, 1, 1, 3000},
+         "logo.ogv: its picture of 4096 x 4096 pixels is larger than the player shows"},
+        {"a coded frame far larger than its picture", {2048, 2048, 120, 1, 2, 0, 262144, 2288, 0, 0, true},
+         "logo.ogv: its coded frame of 262144 x 2288 pixels is larger than its picture of 2048 x 2048 needs"},
+    };
+    for (const auto& movie : movies) {
+        SCOPED_TRACE(movie.name);
+        temp_.make_folder("movies");
+        const std::string path = temp_.file("movies/logo.ogv");
+        ASSERT_TRUE(test_movie::make_movie(path, movie.shape));
+        FlashLogoFaderObject logo(path);
+        ::testing::internal::CaptureStderr();
+        EXPECT_TRUE(logo.prepare()) << "the logo keeps its turn";
+        const std::string told = ::testing::internal::GetCapturedStderr();
+        const std::size_t at = told.find("The logo movie cannot be played: ");
+        ASSERT_NE(at, std::string::npos) << told;
+        EXPECT_NE(told.find(movie.reason, at), std::string::npos) << told;
+    }
 }
 
 // Logos made from loaders read their pictures at their turn, not when queued; one whose
