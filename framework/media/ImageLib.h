@@ -50,10 +50,6 @@ extern std::atomic<std::uint32_t> AlphaImageColor;
 // "<path without extension>_" (every format): its blue channel becomes the picture's alpha
 // when the sizes agree; an alpha file without a picture gives an AlphaImageColor picture.
 ImagePtr LoadImageByName(std::string_view path, bool lookForAlpha);
-// The archive that holds the picture file of the name, tried in the order LoadImageByName
-// tries its files (its path as the archive was added); empty when the first file found lies
-// on disk, or none is found.
-std::string ImageArchiveOf(std::string_view path);
 
 // The most pixels a reader makes of one picture: the image cap unless lowered. A small file
 // may declare a huge picture; callers that read untrusted files in bulk (the fuzz targets)

@@ -85,16 +85,6 @@ std::pair<std::string, std::string_view> SplitExtension(std::string_view path) {
 
 }  // namespace
 
-std::string ImageArchiveOf(std::string_view path) {
-    const auto [base, extension] = SplitExtension(path);
-    for (const Reader& reader : kReaders) {
-        if (!extension.empty() && !SameExtension(extension, reader.extension)) continue;
-        const std::string file = base + reader.extension;
-        if (PakFileExists(file)) return PakArchiveOf(file);
-    }
-    return std::string();
-}
-
 ImagePtr LoadImageByName(std::string_view path, bool lookForAlpha) {
     const std::size_t separatorAt = path.find_last_of("\\/");
     const long separator = separatorAt == std::string_view::npos ? -1 : static_cast<long>(separatorAt);

@@ -5,7 +5,6 @@
 
 #include "framework/base/FormatString.h"
 #include "framework/media/MediaHost.h"
-#include "framework/media/PakFileFunctions.h"
 #include "framework/media/SoundManager.h"
 #include "framework/display/DDImage.h"
 #include "framework/display/Font.h"
@@ -23,15 +22,6 @@ namespace Lumo {
 namespace {
 
 std::string ImageFailure(const std::string& path) { return FormatToString("Failed to load image: %s", path.c_str()); }
-
-// The failure text of a picture that could not be read. One that lies in an archive names it:
-// a damaged archive is the likely cause, and the player can tell which file to restore.
-std::string UnreadImageFailure(const std::string& path)
-{
-    std::string text = ImageFailure(path);
-    if (const std::string archive = ImageArchiveOf(path); !archive.empty()) text += " (from " + archive + ")";
-    return text;
-}
 
 // The fonts of this library: system fonts, and image fonts from a strip or a descriptor.
 class MediaFontFactory final : public ResourceFontFactory {
@@ -302,7 +292,7 @@ bool ResourceManager::LoadImageEntry(ImageRes* record)
     SharedImageRef ref = host->AcquireSharedImage(record->path, record->variant, &created);
     AlphaImageColor = kDefaultAlphaImageColor;
     DDImage* image = ref.GetDDImage();
-    if (image == nullptr) return RecordError(UnreadImageFailure(record->path));
+    if (image == nullptr) return RecordError(ImageFailure(record->path));
     if (!TakeFromBudget(record, PixelBytes(image->GetWidth(), image->GetHeight()), ImageFailure(record->path)))
         return false;
     if (created) {
@@ -354,14 +344,14 @@ inline std::uint32_t WithAlpha(std::uint32_t pixel, std::uint32_t alphaPixel)
 bool ResourceManager::LoadAlphaImage(ImageRes* record, MemoryImage* image)
 {
     ImagePtr alpha = LoadImageByName(record->alphaImagePath, true);
-    if (!alpha) return RecordError(UnreadImageFailure(record->alphaImagePath));
+    if (!alpha) return RecordError(ImageFailure(record->alphaImagePath));
     if (alpha->GetWidth() != image->GetWidth() || alpha->GetHeight() != image->GetHeight())
         return RecordError(FormatToString("AlphaImage size mismatch between %s and %s", record->path.c_str(),
                                           record->alphaImagePath.c_str()));
     std::uint32_t* bits = image->GetBits();
     const std::uint32_t* alphaBits = alpha->GetBits();
     if (bits == nullptr || alphaBits == nullptr)
-        return RecordError(UnreadImageFailure(record->alphaImagePath));
+        return RecordError(ImageFailure(record->alphaImagePath));
     const std::size_t count = static_cast<std::size_t>(image->GetWidth()) * static_cast<std::size_t>(image->GetHeight());
     for (std::size_t i = 0; i < count; ++i) bits[i] = WithAlpha(bits[i], alphaBits[i]);
     image->MarkBitsChanged();
@@ -371,7 +361,7 @@ bool ResourceManager::LoadAlphaImage(ImageRes* record, MemoryImage* image)
 bool ResourceManager::LoadAlphaGridImage(ImageRes* record, MemoryImage* image)
 {
     ImagePtr grid = LoadImageByName(record->alphaGridPath, true);
-    if (!grid) return RecordError(UnreadImageFailure(record->alphaGridPath));
+    if (!grid) return RecordError(ImageFailure(record->alphaGridPath));
     // Records always have at least one row and column, so the cel size is defined.
     const int celWidth = image->GetWidth() / std::max(record->cols, 1);
     const int celHeight = image->GetHeight() / std::max(record->rows, 1);
@@ -381,7 +371,7 @@ bool ResourceManager::LoadAlphaGridImage(ImageRes* record, MemoryImage* image)
     std::uint32_t* bits = image->GetBits();
     const std::uint32_t* gridBits = grid->GetBits();
     if (bits == nullptr || gridBits == nullptr)
-        return RecordError(UnreadImageFailure(record->alphaGridPath));
+        return RecordError(ImageFailure(record->alphaGridPath));
     const int width = image->GetWidth();
     for (int r = 0; r < record->rows; ++r)
         for (int c = 0; c < record->cols; ++c)
@@ -457,7 +447,7 @@ bool ResourceManager::LoadFontEntry(FontRes* record)
                    !TakeFromBudget(record, PixelBytes(picture->GetWidth(), picture->GetHeight()), failure)) {
             return false;
         }
-        if (picture == nullptr) return RecordError(UnreadImageFailure(record->imagePath));
+        if (picture == nullptr) return RecordError(ImageFailure(record->imagePath));
         font = factory->CreateImageFontWithImage(picture, record->path);
         imageFont = true;
     } else {

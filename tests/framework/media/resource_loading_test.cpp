@@ -366,9 +366,9 @@ TEST_F(ResourceLoadingTest, FailuresAndTheirTexts)
     EXPECT_EQ(rm.LoadFont("undeclared"), nullptr);
 }
 
-// A picture that lies in an archive and cannot be read names the archive: the player is told
-// which file is damaged. One on disk is named alone.
-TEST_F(ResourceLoadingTest, APictureThatFailsInAnArchiveNamesTheArchive)
+// A picture that cannot be read fails with the path its entry names, whether it lies in an
+// archive or on disk, as an image, an alpha image or a font's glyph strip.
+TEST_F(ResourceLoadingTest, APictureThatCannotBeReadFailsWithItsPath)
 {
     Write("data.pak", media_test::BuiltArchive({{"img\\damaged.png", "\x89PNG\r\n\x1a\n not a picture"},
                                                 {"img\\alpha.png", "not a picture either"}}));
@@ -380,22 +380,19 @@ TEST_F(ResourceLoadingTest, APictureThatFailsInAnArchiveNamesTheArchive)
         const char* text;
     } cases[] = {
         {"<Resources id=\"g\"><Image path=\"img/damaged.png\" id=\"I\"/></Resources>",
-         "Failed to load image: img/damaged.png (from data.pak)"},
-        {"<Resources id=\"g\"><Image path=\"img/damaged\" id=\"I\"/></Resources>",
-         "Failed to load image: img/damaged (from data.pak)"},
+         "Failed to load image: img/damaged.png"},
+        {"<Resources id=\"g\"><Image path=\"img/damaged\" id=\"I\"/></Resources>", "Failed to load image: img/damaged"},
         {"<Resources id=\"g\"><Image path=\"img/tiles.png\" id=\"I\" alphaimage=\"img/alpha\"/></Resources>",
-         "Failed to load image: img/alpha (from data.pak)"},
+         "Failed to load image: img/alpha"},
         {"<Resources id=\"g\"><Image path=\"img/loose.png\" id=\"I\"/></Resources>", "Failed to load image: img/loose.png"},
         {"<Resources id=\"g\"><Font path=\"fonts/strip.txt\" id=\"F\" image=\"img/damaged\"/></Resources>",
-         "Failed to load image: img/damaged (from data.pak)"},
+         "Failed to load image: img/damaged"},
     };
     for (const auto& c : cases) {
         ResourceManager& rm = Read(c.group);
         EXPECT_FALSE(rm.LoadGroup("g")) << c.text;
         EXPECT_EQ(rm.GetLastErrorText(), c.text);
     }
-    EXPECT_EQ(Lumo::ImageArchiveOf("img/none"), "");
-    EXPECT_EQ(Lumo::ImageArchiveOf("img/tiles"), "") << "on disk";
 }
 
 // A font whose descriptor reports an error (in an archive or on disk) shows that error in the

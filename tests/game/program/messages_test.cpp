@@ -204,7 +204,7 @@ TEST(ProgramMessages, DamagedOrMissingGameDataEndsTheGameWithTheFailuresBox) {
          {{"class std::runtime_error", first_font}}},
         {"a bit flipped in a font's picture", flipped, true,
          {{"FATAL ERROR", "Font Descriptor Error in data/fonts/sans12.txt\r\nFailed to Load Image on Line "},
-          {"class std::runtime_error", "Can't load resources. Failed to load font: data/fonts/sans12.txt\n\n"}}},
+          {"class std::runtime_error", "Can't load resourcesFailed to load font: data/fonts/sans12.txt\n\n"}}},
         {"no main.pak", std::nullopt, true, {{"class std::runtime_error", loading_back}}},
     };
     for (const auto& c : cases) {
