@@ -60,5 +60,20 @@ export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp}"
 # Each test program is one CTest entry; a failing one prints its failing cases, and every
 # case's result is in $build/test-results/<program>.xml.
 rm -rf "$build/test-results"
+# The tests write only below the run's temporary folder (each entry's per-user folders are
+# made there, tests/support/own_home.sh). They run with an empty home of their own in it, the
+# per-user folder variables unset so that their defaults lie in that home too: whatever is
+# found there afterwards was written by a test that left its folders to the defaults, and
+# fails the run.
+test_home="$test_tmp/home"
+mkdir "$test_home"
+status=0
 # Entries without a timeout of their own (scripts) get ten minutes.
-TMPDIR="$test_tmp" ctest --test-dir "$build" --output-on-failure --timeout 600 -j "$jobs" "$@"
+env -u XDG_DATA_HOME -u XDG_CONFIG_HOME -u XDG_CACHE_HOME HOME="$test_home" TMPDIR="$test_tmp" \
+  ctest --test-dir "$build" --output-on-failure --timeout 600 -j "$jobs" "$@" || status=$?
+if [ -n "$(ls -A "$test_home")" ]; then
+  echo "test.sh: tests wrote into the home folder instead of their own folders under TMPDIR:" >&2
+  (cd "$test_home" && find . -mindepth 1 | sort | head -40) >&2
+  status=1
+fi
+exit "$status"

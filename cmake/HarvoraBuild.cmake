@@ -3,6 +3,9 @@ include_guard(GLOBAL)
 
 set(HARVORA_ROOT ${CMAKE_CURRENT_LIST_DIR}/..)
 get_filename_component(HARVORA_ROOT ${HARVORA_ROOT} ABSOLUTE)
+# Every test entry runs through it: its per-user folders (data, settings, cache) lie in a fresh
+# folder under the run's temporary folder, so no test writes into the home of whoever runs it.
+set(HARVORA_OWN_HOME ${HARVORA_ROOT}/tests/support/own_home.sh)
 
 if(HARVORA_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
@@ -221,7 +224,8 @@ function(harvora_test name)
   set(results ${CMAKE_BINARY_DIR}/test-results)
   set(rest)
   foreach(suite IN LISTS ARG_OWN_PROCESS)
-    add_test(NAME ${name}.${suite} COMMAND test_${name} --gtest_brief=1 --gtest_filter=${suite}.*
+    add_test(NAME ${name}.${suite} COMMAND ${HARVORA_OWN_HOME} $<TARGET_FILE:test_${name}> --gtest_brief=1
+                                           --gtest_filter=${suite}.*
                                            --gtest_output=xml:${results}/${name}.${suite}.xml)
     set_tests_properties(${name}.${suite} PROPERTIES ${props})
     set_tests_properties(${name}.${suite} PROPERTIES ENVIRONMENT "${environment}")
@@ -234,7 +238,8 @@ function(harvora_test name)
     set(filter --gtest_filter=-${rest})
   endif()
   if(NOT ARG_SHARDS OR ARG_SHARDS LESS 2)
-    add_test(NAME ${name} COMMAND test_${name} --gtest_brief=1 ${filter} --gtest_output=xml:${results}/${name}.xml)
+    add_test(NAME ${name} COMMAND ${HARVORA_OWN_HOME} $<TARGET_FILE:test_${name}> --gtest_brief=1 ${filter}
+                                  --gtest_output=xml:${results}/${name}.xml)
     set_tests_properties(${name} PROPERTIES ${props})
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}")
     harvora_test_cost(${name})
@@ -243,7 +248,8 @@ function(harvora_test name)
   math(EXPR last "${ARG_SHARDS} - 1")
   foreach(index RANGE ${last})
     set(entry ${name}.shard${index})
-    add_test(NAME ${entry} COMMAND test_${name} --gtest_brief=1 ${filter} --gtest_output=xml:${results}/${entry}.xml)
+    add_test(NAME ${entry} COMMAND ${HARVORA_OWN_HOME} $<TARGET_FILE:test_${name}> --gtest_brief=1 ${filter}
+                                   --gtest_output=xml:${results}/${entry}.xml)
     set_tests_properties(${entry} PROPERTIES ${props})
     set_tests_properties(${entry} PROPERTIES ENVIRONMENT
                          "${environment};GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${index}")
@@ -280,7 +286,7 @@ function(harvora_bench name)
   harvora_bench_smoke(${name} bench_${name} --benchmark_min_time=0)
 endfunction()
 
-# harvora_bench_smoke(<entry> <program> [argument...])
+# harvora_bench_smoke(<entry> <program target> [argument...])
 # A CTest entry, bench_smoke.<entry>, that runs a benchmark program of an optimised build once
 # with the arguments: it fails when the program crashes or ends non-zero (a benchmark that
 # reports an error, see bench/support/ratios.h), never on a time. Headless, as the tests are;
@@ -289,12 +295,10 @@ function(harvora_bench_smoke entry program)
   if(NOT HARVORA_BUILD_TESTS)
     return()
   endif()
-  add_test(NAME bench_smoke.${entry} COMMAND ${program} ${ARGN})
-  # The program's per-user folders (its log) in the build folder, one set per entry, not the
-  # user's own.
-  set(home ${CMAKE_BINARY_DIR}/bench_smoke/${entry})
+  # The program's per-user folders (its log) under the run's temporary folder, as a test's.
+  add_test(NAME bench_smoke.${entry} COMMAND ${HARVORA_OWN_HOME} $<TARGET_FILE:${program}> ${ARGN})
   set_tests_properties(bench_smoke.${entry} PROPERTIES
-                       ENVIRONMENT "HARVORA_HEADLESS=1;HARVORA_KEEP_FRAMES=1;HARVORA_BENCH_SMOKE=1;XDG_DATA_HOME=${home}/data;XDG_CONFIG_HOME=${home}/config;XDG_CACHE_HOME=${home}/cache"
+                       ENVIRONMENT "HARVORA_HEADLESS=1;HARVORA_KEEP_FRAMES=1;HARVORA_BENCH_SMOKE=1"
                        TIMEOUT 600 LABELS bench_smoke)
   harvora_test_cost(bench_smoke.${entry})
 endfunction()
@@ -314,7 +318,8 @@ function(harvora_fuzz name)
     target_link_libraries(fuzz_${name} PRIVATE ${ARG_LIBS})
     harvora_warnings(fuzz_${name})
     if(HARVORA_BUILD_TESTS)
-      add_test(NAME fuzz_replay.${name} COMMAND fuzz_${name} -runs=0 ${HARVORA_ROOT}/fuzz/corpus/${name})
+      add_test(NAME fuzz_replay.${name} COMMAND ${HARVORA_OWN_HOME} $<TARGET_FILE:fuzz_${name}> -runs=0
+                                            ${HARVORA_ROOT}/fuzz/corpus/${name})
       harvora_fuzz_replay_properties(${name})
     endif()
     return()
@@ -372,7 +377,8 @@ const std::span<const Target> kTargets(kList);
   foreach(name IN LISTS names)
     target_link_libraries(fuzz_replay PRIVATE fuzz_target_${name})
     if(HARVORA_BUILD_TESTS)
-      add_test(NAME fuzz_replay.${name} COMMAND fuzz_replay ${name} ${HARVORA_ROOT}/fuzz/corpus/${name})
+      add_test(NAME fuzz_replay.${name} COMMAND ${HARVORA_OWN_HOME} $<TARGET_FILE:fuzz_replay> ${name}
+                                            ${HARVORA_ROOT}/fuzz/corpus/${name})
       harvora_fuzz_replay_properties(${name})
     endif()
   endforeach()

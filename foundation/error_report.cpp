@@ -138,9 +138,7 @@ int report_error(const char* text, const char* caption, int buttons, const char*
 }
 
 int report_exception(const std::exception& exception, int buttons, const char* trailer) {
-    // The player reads the failure's text under a plain caption; its class name is in the log
-    // (report_failure) for whoever mends it.
-    return report_error(exception.what(), "Error", buttons, trailer);
+    return report_error(exception.what(), exception_class_name(exception), buttons, trailer);
 }
 
 int show_assertion_message(const SourceLocation& location, const char* text) {

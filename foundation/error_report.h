@@ -45,7 +45,8 @@ inline constexpr int report_answer_ignore = 4;
 // a file), then the trailer. Never throws; its own failures are logged and answered with 1.
 int report_error(const char* text, const char* caption, int buttons = report_ok,
                  const char* trailer = nullptr);
-// report_error() with the exception's what() as text under the caption "Error".
+// report_error() with the exception's what() as text and its class name as caption, in the
+// form exception_class_name() gives ("class std::runtime_error").
 int report_exception(const std::exception& exception, int buttons = report_ok,
                      const char* trailer = nullptr);
 

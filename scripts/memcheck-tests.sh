@@ -49,8 +49,12 @@ import json, shlex, sys
 out, tmp, timeout, suppressions, build = sys.argv[1:6]
 for test in json.load(sys.stdin)["tests"]:
     name = test["name"]
+    # An entry starts its program through tests/support/own_home.sh (per-user folders of its
+    # own): that stays in front, and memcheck runs the program.
+    home = test["command"][:1] if test["command"] and test["command"][0].endswith("/own_home.sh") else []
+    program = test["command"][len(home):]
     # Script checks (the layer check, the install checks) run interpreters, not our code.
-    if not test["command"] or not test["command"][0].startswith(build + "/"):
+    if not program or not program[0].startswith(build + "/"):
         print("memcheck-tests: %s runs no program of the build; left out" % name, file=sys.stderr)
         continue
     properties = {p["name"]: p["value"] for p in test.get("properties", [])}
@@ -59,7 +63,7 @@ for test in json.load(sys.stdin)["tests"]:
     memcheck = ["valgrind", "--tool=memcheck", "--track-origins=yes", "--undef-value-errors=yes",
                 "--leak-check=no", "--trace-children=no", "--child-silent-after-fork=yes", "--num-callers=40",
                 "--suppressions=" + suppressions, "--log-file=" + out + "/" + name + ".log"]
-    command = ["timeout", timeout, "env", "TMPDIR=" + tmp] + environment + memcheck + test["command"]
+    command = ["timeout", timeout, "env", "TMPDIR=" + tmp] + environment + home + memcheck + program
     with open(out + "/" + name + ".sh", "w") as script:
         script.write("cd %s || exit 1\n" % shlex.quote(folder))
         script.write("%s >%s 2>&1\n" % (shlex.join(command), shlex.quote(out + "/" + name + ".output")))

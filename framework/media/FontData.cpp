@@ -151,7 +151,7 @@ FontLayer& FontData::AppendLayer(const std::wstring& upperName, const FontLayer*
     return layer;
 }
 
-bool FontData::ReadDescriptorFile(MediaHost* application, const std::string& fileName, FontLoadProblem* problem)
+bool FontData::ReadDescriptorFile(MediaHost* application, const std::string& fileName)
 {
     if (loaded)
         return false;
@@ -159,9 +159,7 @@ bool FontData::ReadDescriptorFile(MediaHost* application, const std::string& fil
     statementText.clear();
     errorHeader = "Font Descriptor Error in " + fileName + "\r\n";
     sourceFile = fileName;
-    problem_ = problem;
     loaded = ReadDescriptor(fileName);
-    problem_ = nullptr;
     return true;
 }
 
@@ -224,7 +222,7 @@ bool FontData::ReadDescriptorWithImage(MemoryImage* stripImage, const std::strin
 
 bool FontData::ReportError(const std::wstring& text)
 {
-    if (app == nullptr && problem_ == nullptr)
+    if (app == nullptr)
         return false;
     std::string message = errorHeader + MessagePiece(text);
     if (!statementText.empty()) {
@@ -233,11 +231,6 @@ bool FontData::ReportError(const std::wstring& text)
         message += " on Line ";
         message += line;
         message += MessagePiece(statementText);
-    }
-    if (problem_ != nullptr) {
-        if (problem_->message.empty())
-            problem_->message = std::move(message);
-        return false;
     }
     app->ShowErrorBox(message);
     return false;
@@ -267,19 +260,13 @@ bool FontData::LoadLayerImage(FontLayer& layer, const std::wstring& fileName)
         AssignImageRef(layer.image, cached->second);
         return true;
     }
-    // The caller that keeps the problem learns which picture failed.
-    const auto failed = [this, &path] {
-        if (problem_ != nullptr && problem_->message.empty())
-            problem_->picture = path;
-        return ReportError(L"Failed to Load Image");
-    };
     if (app == nullptr)
-        return failed();
+        return ReportError(L"Failed to Load Image");
     bool created = false;
     SharedImageRef ref = app->AcquireSharedImage(path, std::string(), &created);
     MemoryImage* image = ref.GetImage();
     if (image == nullptr)
-        return failed();
+        return ReportError(L"Failed to Load Image");
     if (created)
         image->ConvertToPalette();
     AssignImageRef(layer.image, ref);

@@ -27,15 +27,6 @@ class FontData;
 // Makes `to` hold what `from` holds: its shared entry, or else its plain image.
 void AssignImageRef(SharedImageRef& to, const SharedImageRef& from);
 
-// Why a descriptor did not load, for a caller that reports the failed load itself: the first
-// error message as the error box would show it, and the picture the descriptor could not load
-// when that was the fault. Both empty when the descriptor reported nothing (a file that cannot
-// be opened reports nothing).
-struct FontLoadProblem {
-    std::string message;
-    std::string picture;
-};
-
 struct CharData {
     virtual ~CharData() = default;
 
@@ -98,16 +89,14 @@ public:
     void Release();
 
     // Runs a descriptor file. False (nothing changed) when already loaded; otherwise true,
-    // the outcome being `loaded`. With a problem given, the descriptor's errors are kept there
-    // instead of shown in the application's error box.
-    bool ReadDescriptorFile(MediaHost* application, const std::string& fileName,
-                            FontLoadProblem* problem = nullptr);
+    // the outcome being `loaded`. Its errors are shown in the application's error box.
+    bool ReadDescriptorFile(MediaHost* application, const std::string& fileName);
     // One layer from a glyph strip (borrowed: the caller keeps it alive) and a text file of
     // character widths read from disk.
     bool ReadDescriptorWithImage(MemoryImage* stripImage, const std::string& widthFile);
 
-    // Shows the text, with the file, line and statement, in the application's error box; while
-    // a descriptor file runs for a caller that keeps its problem, keeps the first one there.
+    // Shows the text, with the file, line and statement, in the application's error box (none
+    // without an application); always false.
     bool ReportError(const std::wstring& text) override;
     bool RunCommand(ListDataElement* statement) override;
 
@@ -130,9 +119,6 @@ public:
     std::vector<std::unique_ptr<MemoryImage>> ownedImages;
 
 private:
-    // Where ReportError keeps the errors while ReadDescriptorFile runs for such a caller.
-    FontLoadProblem* problem_ = nullptr;
-
     // The layer image from the cache or the application; false after "Failed to Load Image".
     bool LoadLayerImage(FontLayer& layer, const std::wstring& fileName);
     bool CommandDefine(const ListDataElement& args);

@@ -45,10 +45,10 @@ Rect ActiveFontLayer::SourceRect(wchar_t c) const
 
 ImageFont::ImageFont(FontData* data) : fontData(data) { fontData->AddRef(); }
 
-ImageFont::ImageFont(MediaHost* application, const std::string& descriptorFile, FontLoadProblem* problem)
+ImageFont::ImageFont(MediaHost* application, const std::string& descriptorFile)
     : ImageFont(new FontData)
 {
-    fontData->ReadDescriptorFile(application, descriptorFile, problem);
+    fontData->ReadDescriptorFile(application, descriptorFile);
     pointSize = fontData->defaultPointSize;
     BuildActiveLayers();
     layersValid = true;

@@ -15,7 +15,6 @@ namespace Lumo {
 
 struct CharData;
 class FontData;
-struct FontLoadProblem;
 class FontLayer;
 class MediaHost;
 class MemoryImage;
@@ -45,8 +44,8 @@ class ImageFont : public Font {
 public:
     // Reads the descriptor (layer images through the application). A descriptor that fails
     // leaves the font empty: no layers, metrics 0. Its errors are shown in the application's
-    // error box, or kept in the problem when one is given.
-    ImageFont(MediaHost* application, const std::string& descriptorFile, FontLoadProblem* problem = nullptr);
+    // error box.
+    ImageFont(MediaHost* application, const std::string& descriptorFile);
     // One layer from a glyph strip (kept alive by the caller) and a file of character widths.
     static std::unique_ptr<ImageFont> ImageFontWithImage(MemoryImage* strip, const std::string& widthFile);
     // One layer over a glyph image, loaded but with no character data and no active layers

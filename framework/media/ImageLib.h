@@ -50,12 +50,6 @@ extern std::atomic<std::uint32_t> AlphaImageColor;
 // "<path without extension>_" (every format): its blue channel becomes the picture's alpha
 // when the sizes agree; an alpha file without a picture gives an AlphaImageColor picture.
 ImagePtr LoadImageByName(std::string_view path, bool lookForAlpha);
-// The picture file of the name: the first of the files LoadImageByName tries that is there (in
-// an archive or on disk), with its extension; empty when none is.
-std::string ImageFileOf(std::string_view path);
-// The archive that holds the picture file of the name (its path as the archive was added);
-// empty when that file lies on disk, or none is found.
-std::string ImageArchiveOf(std::string_view path);
 
 // The most pixels a reader makes of one picture: the image cap unless lowered. A small file
 // may declare a huge picture; callers that read untrusted files in bulk (the fuzz targets)

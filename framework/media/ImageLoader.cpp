@@ -85,21 +85,6 @@ std::pair<std::string, std::string_view> SplitExtension(std::string_view path) {
 
 }  // namespace
 
-std::string ImageFileOf(std::string_view path) {
-    const auto [base, extension] = SplitExtension(path);
-    for (const Reader& reader : kReaders) {
-        if (!extension.empty() && !SameExtension(extension, reader.extension)) continue;
-        std::string file = base + reader.extension;
-        if (PakFileExists(file)) return file;
-    }
-    return std::string();
-}
-
-std::string ImageArchiveOf(std::string_view path) {
-    const std::string file = ImageFileOf(path);
-    return file.empty() ? std::string() : PakArchiveOf(file);
-}
-
 ImagePtr LoadImageByName(std::string_view path, bool lookForAlpha) {
     const std::size_t separatorAt = path.find_last_of("\\/");
     const long separator = separatorAt == std::string_view::npos ? -1 : static_cast<long>(separatorAt);

@@ -86,10 +86,4 @@ bool PakFileExists(std::string_view name) {
     return pak_disk::Exists(name);
 }
 
-std::string PakArchiveOf(std::string_view name) {
-    const PakFilePtr file = PakFOpen(name, "rb");
-    if (!file || file->entry == nullptr || file->entry->archive == nullptr) return std::string();
-    return file->entry->archive->path;
-}
-
 }  // namespace Lumo

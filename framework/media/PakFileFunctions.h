@@ -31,8 +31,5 @@ int PakUnGetC(int ch, PakFile* file);
 char* PakFGetS(char* buffer, int length, PakFile* file);
 int PakFEof(PakFile* file);
 bool PakFileExists(std::string_view name);
-// The archive (its path as it was added) whose entry the name opens; empty for a file on disk
-// or none.
-std::string PakArchiveOf(std::string_view name);
 
 }  // namespace Lumo

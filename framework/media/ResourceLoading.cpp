@@ -5,7 +5,6 @@
 
 #include "framework/base/FormatString.h"
 #include "framework/media/MediaHost.h"
-#include "framework/media/PakFileFunctions.h"
 #include "framework/media/SoundManager.h"
 #include "framework/display/DDImage.h"
 #include "framework/display/Font.h"
@@ -24,51 +23,6 @@ namespace {
 
 std::string ImageFailure(const std::string& path) { return FormatToString("Failed to load image: %s", path.c_str()); }
 
-// The file a picture's name stands for, with its extension; the name itself when no such file
-// is there.
-std::string PictureFile(const std::string& path)
-{
-    std::string file = ImageFileOf(path);
-    return file.empty() ? path : file;
-}
-
-// A descriptor's error message on one line: its line breaks become " / ".
-std::string OneLine(const std::string& message)
-{
-    std::string line;
-    bool inBreak = false;
-    for (const char c : message) {
-        if (c == '\r' || c == '\n') {
-            inBreak = true;
-            continue;
-        }
-        if (inBreak && !line.empty()) line += " / ";
-        inBreak = false;
-        line += c;
-    }
-    return line;
-}
-
-// The failure text of a picture that could not be read. One that lies in an archive names it:
-// a damaged archive is the likely cause, and the player can tell which file to restore.
-std::string UnreadImageFailure(const std::string& path)
-{
-    std::string text = ImageFailure(path);
-    if (const std::string archive = ImageArchiveOf(path); !archive.empty()) text += " (from " + archive + ")";
-    return text;
-}
-
-// The same for a font: its picture's archive, or its descriptor's, and what the descriptor
-// reported.
-std::string UnreadFontFailure(const ResourceManager::FontRes& record, const FontLoadProblem& problem)
-{
-    std::string text = FormatToString("Failed to load font: %s", record.path.c_str());
-    const std::string archive = record.imagePath.empty() ? PakArchiveOf(record.path) : ImageArchiveOf(record.imagePath);
-    if (!archive.empty()) text += " (from " + archive + ")";
-    if (!problem.message.empty()) text += ": " + OneLine(problem.message);
-    return text;
-}
-
 // The fonts of this library: system fonts, and image fonts from a strip or a descriptor.
 class MediaFontFactory final : public ResourceFontFactory {
 public:
@@ -82,9 +36,9 @@ public:
         return Loaded(ImageFont::ImageFontWithImage(strip, widthsPath));
     }
 
-    Font* CreateImageFont(const std::string& descriptorPath, FontLoadProblem& problem) override
+    Font* CreateImageFont(const std::string& descriptorPath) override
     {
-        return Loaded(std::make_unique<ImageFont>(GetMediaHost(), descriptorPath, &problem));
+        return Loaded(std::make_unique<ImageFont>(GetMediaHost(), descriptorPath));
     }
 
     void ApplyTags(Font* font, const std::vector<std::string>& tags) override
@@ -279,8 +233,7 @@ std::uint64_t ResourceManager::GetDecodedBytes() const
     return decodedBytes_;
 }
 
-bool ResourceManager::TakeFromBudget(BaseRes* record, std::uint64_t bytes, const std::string& failure,
-                                    const std::string& file)
+bool ResourceManager::TakeFromBudget(BaseRes* record, std::uint64_t bytes, const std::string& failure)
 {
     std::lock_guard lock(stateMutex_);
     ReturnToBudget(record);  // an entry loaded again counts once
@@ -288,8 +241,7 @@ bool ResourceManager::TakeFromBudget(BaseRes* record, std::uint64_t bytes, const
         return RecordError(FormatToString("%s (its %llu bytes would take the decoded pictures and sounds past their "
                                           "budget of %llu bytes)",
                                           failure.c_str(), static_cast<unsigned long long>(bytes),
-                                          static_cast<unsigned long long>(decodedBudget_)),
-                           file);
+                                          static_cast<unsigned long long>(decodedBudget_)));
     }
     decodedBytes_ += bytes;
     record->decodedBytes = bytes;
@@ -340,9 +292,8 @@ bool ResourceManager::LoadImageEntry(ImageRes* record)
     SharedImageRef ref = host->AcquireSharedImage(record->path, record->variant, &created);
     AlphaImageColor = kDefaultAlphaImageColor;
     DDImage* image = ref.GetDDImage();
-    if (image == nullptr) return RecordError(UnreadImageFailure(record->path), PictureFile(record->path));
-    if (!TakeFromBudget(record, PixelBytes(image->GetWidth(), image->GetHeight()), ImageFailure(record->path),
-                        PictureFile(record->path)))
+    if (image == nullptr) return RecordError(ImageFailure(record->path));
+    if (!TakeFromBudget(record, PixelBytes(image->GetWidth(), image->GetHeight()), ImageFailure(record->path)))
         return false;
     if (created) {
         if (!record->alphaImagePath.empty() && !LoadAlphaImage(record, image)) return false;
@@ -392,17 +343,15 @@ inline std::uint32_t WithAlpha(std::uint32_t pixel, std::uint32_t alphaPixel)
 
 bool ResourceManager::LoadAlphaImage(ImageRes* record, MemoryImage* image)
 {
-    const std::string alphaFile = PictureFile(record->alphaImagePath);
     ImagePtr alpha = LoadImageByName(record->alphaImagePath, true);
-    if (!alpha) return RecordError(UnreadImageFailure(record->alphaImagePath), alphaFile);
+    if (!alpha) return RecordError(ImageFailure(record->alphaImagePath));
     if (alpha->GetWidth() != image->GetWidth() || alpha->GetHeight() != image->GetHeight())
         return RecordError(FormatToString("AlphaImage size mismatch between %s and %s", record->path.c_str(),
-                                          record->alphaImagePath.c_str()),
-                           alphaFile);
+                                          record->alphaImagePath.c_str()));
     std::uint32_t* bits = image->GetBits();
     const std::uint32_t* alphaBits = alpha->GetBits();
     if (bits == nullptr || alphaBits == nullptr)
-        return RecordError(UnreadImageFailure(record->alphaImagePath), alphaFile);
+        return RecordError(ImageFailure(record->alphaImagePath));
     const std::size_t count = static_cast<std::size_t>(image->GetWidth()) * static_cast<std::size_t>(image->GetHeight());
     for (std::size_t i = 0; i < count; ++i) bits[i] = WithAlpha(bits[i], alphaBits[i]);
     image->MarkBitsChanged();
@@ -411,20 +360,18 @@ bool ResourceManager::LoadAlphaImage(ImageRes* record, MemoryImage* image)
 
 bool ResourceManager::LoadAlphaGridImage(ImageRes* record, MemoryImage* image)
 {
-    const std::string gridFile = PictureFile(record->alphaGridPath);
     ImagePtr grid = LoadImageByName(record->alphaGridPath, true);
-    if (!grid) return RecordError(UnreadImageFailure(record->alphaGridPath), gridFile);
+    if (!grid) return RecordError(ImageFailure(record->alphaGridPath));
     // Records always have at least one row and column, so the cel size is defined.
     const int celWidth = image->GetWidth() / std::max(record->cols, 1);
     const int celHeight = image->GetHeight() / std::max(record->rows, 1);
     if (grid->GetWidth() != celWidth || grid->GetHeight() != celHeight)
         return RecordError(FormatToString("GridAlphaImage size mismatch between %s and %s", record->path.c_str(),
-                                          record->alphaGridPath.c_str()),
-                           gridFile);
+                                          record->alphaGridPath.c_str()));
     std::uint32_t* bits = image->GetBits();
     const std::uint32_t* gridBits = grid->GetBits();
     if (bits == nullptr || gridBits == nullptr)
-        return RecordError(UnreadImageFailure(record->alphaGridPath), gridFile);
+        return RecordError(ImageFailure(record->alphaGridPath));
     const int width = image->GetWidth();
     for (int r = 0; r < record->rows; ++r)
         for (int c = 0; c < record->cols; ++c)
@@ -446,10 +393,10 @@ bool ResourceManager::LoadSoundEntry(SoundRes* record)
     const int id = manager->FindFreeSoundId();
     if (id < 0) return RecordError("Out of free sound ids");
     if (!manager->LoadSoundFile(static_cast<std::uint32_t>(id), record->path))
-        return RecordError(FormatToString("Failed to load sound: %s", record->path.c_str()), record->path);
+        return RecordError(FormatToString("Failed to load sound: %s", record->path.c_str()));
     const auto* sounds = dynamic_cast<const DSoundManager*>(manager);
     if (!TakeFromBudget(record, sounds != nullptr ? sounds->GetBufferSize(id) : 0,
-                        FormatToString("Failed to load sound: %s", record->path.c_str()), record->path)) {
+                        FormatToString("Failed to load sound: %s", record->path.c_str()))) {
         manager->FreeSound(id);
         return false;
     }
@@ -470,7 +417,6 @@ bool ResourceManager::LoadFontEntry(FontRes* record)
 {
     Font* font = nullptr;
     bool imageFont = false;
-    FontLoadProblem problem;
     ResourceFontFactory* factory = GetResourceFontFactory();
     const bool reference = !record->systemFont && record->imagePath.empty() && record->path.rfind("!ref:", 0) == 0;
     if (reference) {
@@ -487,34 +433,29 @@ bool ResourceManager::LoadFontEntry(FontRes* record)
             picture = record->fontImage;
         }
         const std::string failure = ImageFailure(record->imagePath);
-        const std::string stripFile = PictureFile(record->imagePath);
         if (picture == nullptr && GetMediaHost() != nullptr) {
             // Decoded outside the lock. A strip that another thread stored meanwhile is the one
             // every font of the record draws from; this one goes, as does one past the budget.
             std::unique_ptr<DDImage> loaded = GetMediaHost()->CreateImageFromFile(record->imagePath, true);
             if (loaded != nullptr &&
-                !TakeFromBudget(record, PixelBytes(loaded->GetWidth(), loaded->GetHeight()), failure, stripFile))
+                !TakeFromBudget(record, PixelBytes(loaded->GetWidth(), loaded->GetHeight()), failure))
                 return false;
             std::lock_guard lock(stateMutex_);
             if (record->fontImage == nullptr) record->fontImage = loaded.release();  // stays with the record, also when the font fails
             picture = record->fontImage;
         } else if (picture != nullptr &&
-                   !TakeFromBudget(record, PixelBytes(picture->GetWidth(), picture->GetHeight()), failure, stripFile)) {
+                   !TakeFromBudget(record, PixelBytes(picture->GetWidth(), picture->GetHeight()), failure)) {
             return false;
         }
-        if (picture == nullptr) return RecordError(UnreadImageFailure(record->imagePath), stripFile);
+        if (picture == nullptr) return RecordError(ImageFailure(record->imagePath));
         font = factory->CreateImageFontWithImage(picture, record->path);
         imageFont = true;
     } else {
-        font = factory->CreateImageFont(record->path, problem);
+        font = factory->CreateImageFont(record->path);
         imageFont = true;
     }
-    if (font == nullptr) {
-        if (reference || record->systemFont)
-            return RecordError(FormatToString("Failed to load font: %s", record->path.c_str()));
-        // The descriptor's picture when the descriptor could not load it, else the font's own file.
-        return RecordError(UnreadFontFailure(*record, problem), problem.picture.empty() ? record->path : problem.picture);
-    }
+    // A descriptor's own errors were shown in the application's error box as it ran.
+    if (font == nullptr) return RecordError(FormatToString("Failed to load font: %s", record->path.c_str()));
     // A "!ref:" copy of an image font is an image font too: its own tags select its layers
     // (a copy of the bold font with the tag of its shadow layer draws the shadow).
     if ((imageFont || reference) && !record->tags.empty()) factory->ApplyTags(font, SplitTags(record->tags));

@@ -59,24 +59,17 @@ std::string ResourceManager::GetLastErrorText() const {
     return errorText_;
 }
 
-std::string ResourceManager::GetFailedFile() const {
-    std::lock_guard lock(stateMutex_);
-    return failedFile_;
-}
-
 void ResourceManager::ClearError() {
     std::lock_guard lock(stateMutex_);
     hasError_ = false;
     errorText_.clear();
-    failedFile_.clear();
 }
 
-bool ResourceManager::RecordError(const std::string& text, const std::string& failedFile) {
+bool ResourceManager::RecordError(const std::string& text) {
     std::lock_guard lock(stateMutex_);
     if (hasError_) return false;
     hasError_ = true;
     errorText_ = text;
-    failedFile_ = failedFile;
     if (parser_) {
         if (parser_->GetCurrentLine() > 0) errorText_ += " on Line " + std::to_string(parser_->GetCurrentLine());
         if (!parser_->GetFileName().empty()) errorText_ += " in File '" + parser_->GetFileName() + "'";

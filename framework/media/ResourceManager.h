@@ -14,7 +14,7 @@
 // Reading keeps one record per id and kind, and the records of each group in declaration
 // order. Records are never removed: unloading keeps them, so every id stays declared until
 // the manager goes. The first error is kept (with the manifest's line and file while one is
-// read) until a group load clears it; with it, when a data file failed to load, that file.
+// read) until a group load clears it.
 //
 // Loading (ResourceLoading.cpp) turns records into images, sounds and fonts: a whole group,
 // or one record per call from a loading thread while the main thread looks resources up and
@@ -44,7 +44,6 @@ class DDImage;
 class Font;
 class ImageHost;
 class MemoryImage;
-struct FontLoadProblem;
 
 // What a throwing lookup raises; the text travels in `message`.
 class ResourceManagerException : public std::exception {
@@ -65,9 +64,9 @@ public:
     // An image font from a glyph strip (not taken) and the file of its character widths; null
     // when its font data did not load.
     virtual Font* CreateImageFontWithImage(DDImage* strip, const std::string& widthsPath) = 0;
-    // An image font from a descriptor file; null when its font data did not load, with what
-    // the descriptor reported in the problem (no error box).
-    virtual Font* CreateImageFont(const std::string& descriptorPath, FontLoadProblem& problem) = 0;
+    // An image font from a descriptor file (its errors shown in the application's error box);
+    // null when its font data did not load.
+    virtual Font* CreateImageFont(const std::string& descriptorPath) = 0;
     // For image fonts made above: adds the tags in order, then prepares the font's layers.
     virtual void ApplyTags(Font* font, const std::vector<std::string>& tags) = 0;
 };
@@ -162,13 +161,8 @@ public:
 
     bool HasError() const;
     std::string GetLastErrorText() const;
-    // The data file whose failure to load is the kept error (a picture with its extension when
-    // it was found, a font's descriptor, glyph strip or picture, a sound), as the manifest or
-    // the descriptor names it; empty when the error is not about a file, or there is none.
-    std::string GetFailedFile() const;
-    // Keeps the first error only, with the file whose failure it is (when it is about one);
-    // always false, so callers can return it.
-    bool RecordError(const std::string& text, const std::string& failedFile = std::string());
+    // Keeps the first error only; always false, so callers can return it.
+    bool RecordError(const std::string& text);
     // Forgets the kept error.
     void ClearError();
 
@@ -212,8 +206,8 @@ public:
     bool LoadAlphaImage(ImageRes* record, MemoryImage* image);
     bool LoadAlphaGridImage(ImageRes* record, MemoryImage* image);
     // Counts the bytes of a loaded entry against the budget; false (nothing counted) when
-    // they do not fit, with the error recorded as `failure` of the file and the budget named.
-    bool TakeFromBudget(BaseRes* record, std::uint64_t bytes, const std::string& failure, const std::string& file);
+    // they do not fit, with the error recorded as `failure` and the budget named.
+    bool TakeFromBudget(BaseRes* record, std::uint64_t bytes, const std::string& failure);
     // Gives back what the entry counted; before its resources are released.
     void ReturnToBudget(BaseRes* record);
 
@@ -240,7 +234,6 @@ protected:
     ResMap fonts_;
     std::unique_ptr<XMLParser> parser_;
     std::string errorText_;
-    std::string failedFile_;
     bool hasError_ = false;
     ImageHost* app_ = nullptr;
     std::string currentGroup_;

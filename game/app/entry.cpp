@@ -13,8 +13,6 @@
 #include "foundation/log_levels.h"
 #include "framework/app/crash/CrashCatcher.h"
 #include "framework/base/AppDataFolders.h"
-#include "framework/media/AppMedia.h"
-#include "game/app/damaged_data.h"
 #include "game/app/game_parts.h"
 #include "game/app/session_screens.h"
 #include "game/base/data_paths.h"
@@ -43,7 +41,6 @@
 #include "tandry/editor/layout_editor.h"
 #include "tandry/properties/property_manager_registry.h"
 #include "tandry/screens/basic_screen.h"
-#include "tandry/skin/resource_manager.h"
 #include "tandry/skin/skin.h"
 
 namespace tovek::harvora {
@@ -53,10 +50,6 @@ namespace {
 const char* const crash_window_program = "harvora-crash-window";
 const char* const app_data_subfolder = "\\Tovek\\Harvora\\";
 const char* const icon_file = "data/images/app_icon.png";
-// The archive the framework's start-up adds; what it found wrong with it is kept.
-const char* const main_archive = "main.pak";
-// The caption of the boxes that end the game.
-const char* const failure_caption = "Error";
 
 // The type of the exception being handled, readable.
 std::string current_exception_type() {
@@ -212,26 +205,15 @@ void GameEntry::guarded(App& app, Work work) {
         work();
         return;
     } catch (const std::exception& e) {
-        if (!report_damaged_data(app, e.what())) report_exception(e);
+        report_exception(e);
     } catch (...) {
-        const std::string text = "An exception of the type '" + current_exception_type() + "' ended the game.";
-        if (!report_damaged_data(app, text)) report_error(text.c_str(), failure_caption);
+        // Anything else thrown is shown the same way: its type names the box.
+        const std::string type = current_exception_type();
+        report_error(("An exception of the type '" + type + "' ended the game.").c_str(), type.c_str());
     }
     failed_ = true;
     // The pre-shutdown callbacks run and the settings are kept as after a normal end.
     app.Shutdown();
-}
-
-bool GameEntry::report_damaged_data(App& app, const std::string& failure) const {
-    // With the main archive damaged, whatever failed is most likely a file that was in it; a
-    // data file that failed to load is named itself. The player learns which file to blame and
-    // what to do; the failure goes to standard error and the log.
-    const std::string problem = damaged_data_problem(main_archive, Lumo::GetAppMedia(), app.resource_manager());
-    if (problem.empty()) return false;
-    app.ReportProblem("The game cannot go on: " + problem + " (" + failure + ")");
-    platform::show_message_box(failure_caption, problem + ".\n\nThe game cannot go on. Please install the game again.",
-                               platform::MessageBoxButtons::Ok, platform::MessageBoxIcon::Error);
-    return true;
 }
 
 void GameEntry::remove_stale_temporaries(App& app) {

@@ -52,9 +52,9 @@ public:
     // The whole program. Without "play.url" beside the program a box says the installation is
     // damaged and nothing else happens. An exception of any kind out of the property files,
     // the skins, the options, the first screen, the menu music or the main loop is shown in
-    // the error report box (with a damaged main archive, or a data file that failed to load, a
-    // box that names the file and says to install the game again), the whole shutdown runs
-    // and the result is 1; exceptions out of the application's initialisation pass on.
+    // the error report box (a standard exception's text under its class name, anything else
+    // under its type), the whole shutdown runs and the result is 1; exceptions out of the
+    // application's initialisation pass on.
     int run();
 
     // "play.url" lies in the program's folder; the box when it does not.
@@ -86,10 +86,6 @@ private:
     // Runs the work; an exception is reported, the application shut down and failed() set.
     template <class Work>
     void guarded(App& app, Work work);
-    // When the main archive was found damaged, or a file of the game's data failed to load:
-    // the box that names it and says to install the game again (the failure itself goes to
-    // standard error and the log), and true. False, with nothing shown, otherwise.
-    bool report_damaged_data(App& app, const std::string& failure) const;
     // The place where the in-house libraries that plug into the application are installed:
     // the live layout editor's hooks (tandry/editor) and the mesh-animation player (tandry/a3d).
     void install_library_hooks(App& app);

@@ -40,7 +40,7 @@ bool ResourceManager::load_next() {
         return true;
     }
     if (HasError()) {
-        const std::string message = "Can't load resources. " + GetLastErrorText();
+        const std::string message = "Can't load resources" + GetLastErrorText();
         throw_runtime_error(SourceLocation{"ResourceManager", 72, "tovek::tandry::ResourceManager::load_next"},
                             message.c_str());
     }

@@ -20,7 +20,7 @@ public:
     // Clears the recorded error and starts the group; the number of its entries.
     int start_group_load(const std::string& group);
     // Loads one entry; false once the group is complete (it is then marked loaded). A failed
-    // entry is reported and thrown ("Can't load resources. " and the manager's error text).
+    // entry is reported and thrown ("Can't load resources" followed directly by the manager's error text).
     // While resources load on demand the group is complete at once (nothing is loaded).
     bool load_next();
     int loaded_count() const { return loaded_.load(std::memory_order_relaxed); }

@@ -202,24 +202,32 @@ public:
     const char* class_name() const noexcept override { return "class tovek::harvora::LostMeadow"; }
 };
 
-// The player reads the failure's text under a plain caption, whatever the exception's class.
-TEST_F(MessageBoxes, ReportExceptionShowsTheTextUnderThePlainCaptionError) {
+// The box shows the failure's text under its class name, spelled as the logs and the saved
+// files spell class names.
+TEST_F(MessageBoxes, ReportExceptionShowsTheTextUnderTheClassName) {
     const struct {
         const char* what;
         std::function<void()> report;
+        const char* caption;
         const char* text;
     } cases[] = {
-        {"standard", [] { tovek::report_exception(std::domain_error("bad value")); }, "bad value"},
-        {"the library's", [] { tovek::report_exception(Exception("no factory")); }, "no factory"},
-        {"the game's", [] { tovek::report_exception(LostMeadow()); }, "the meadow is gone"},
-        {"without text", [] { tovek::report_exception(std::bad_alloc()); }, "std::bad_alloc"},
+        {"standard", [] { tovek::report_exception(std::domain_error("bad value")); }, "class std::domain_error",
+         "bad value"},
+        {"a runtime error", [] { tovek::report_exception(std::runtime_error("Can't load resources")); },
+         "class std::runtime_error", "Can't load resources"},
+        {"the library's", [] { tovek::report_exception(Exception("no factory")); }, "class tovek::Exception",
+         "no factory"},
+        {"the game's", [] { tovek::report_exception(LostMeadow()); }, "class tovek::harvora::LostMeadow",
+         "the meadow is gone"},
+        {"without text", [] { tovek::report_exception(std::bad_alloc()); }, "class std::bad_alloc", "std::bad_alloc"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         platform::clear_shown_message_boxes();
         c.report();
         ASSERT_EQ(shown().size(), 1u);
-        EXPECT_EQ(shown()[0].title, "Error");
+        EXPECT_EQ(shown()[0].title, c.caption);
+        EXPECT_EQ(shown()[0].icon, platform::MessageBoxIcon::Error);
         EXPECT_EQ(shown()[0].text.substr(0, std::strlen(c.text) + 2), std::string(c.text) + "\n\n");
     }
 }

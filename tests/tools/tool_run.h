@@ -23,7 +23,8 @@ inline std::string ShellQuoted(const std::string& text) {
     return quoted + "'";
 }
 
-// Runs tool with arguments; its standard output and error are kept in the temporary folder.
+// Runs tool with arguments; its standard output and error, and its log (the in-house library's,
+// in the per-user data folder), are kept in the temporary folder.
 inline ToolRun RunTool(const std::string& tool, const test_support::TempFolder& temp,
                        const std::vector<std::string>& arguments) {
     // Built by appending: GCC 12 misreads "text" + string and string + "text" as copies out
@@ -32,6 +33,8 @@ inline ToolRun RunTool(const std::string& tool, const test_support::TempFolder& 
     suppressions += "/tests/lsan.supp";
     std::string command = "LSAN_OPTIONS=suppressions=";
     command += ShellQuoted(suppressions);
+    command += " XDG_DATA_HOME=";
+    command += ShellQuoted(temp.file("tool-data"));
     command += ' ';
     command += ShellQuoted(tool);
     for (const std::string& argument : arguments) {

@@ -73,7 +73,7 @@ public:
     {
         return new TestFont("strip:" + widths);
     }
-    Lumo::Font* CreateImageFont(const std::string& path, Lumo::FontLoadProblem&) override
+    Lumo::Font* CreateImageFont(const std::string& path) override
     {
         return path.find("broken") != std::string::npos ? nullptr : new TestFont("image:" + path);
     }
@@ -312,35 +312,28 @@ TEST_F(ResourceLoadingTest, WithoutSoundSoundEntriesLoadSilently)
     EXPECT_FALSE(sounds_->HasBuffer(0));
 }
 
-// Each failure has its text, and names the data file at fault when it is about one.
+// Each failure has its text.
 TEST_F(ResourceLoadingTest, FailuresAndTheirTexts)
 {
     struct Case {
         const char* group;
         const char* text;
-        const char* file;
     } cases[] = {
-        {"<Resources id=\"g\"><Sound path=\"snd/missing\" id=\"S\"/></Resources>", "Failed to load sound: snd/missing",
-         "snd/missing"},
-        {"<Resources id=\"g\"><Image path=\"img/none.png\" id=\"I\"/></Resources>", "Failed to load image: img/none.png",
-         "img/none.png"},
+        {"<Resources id=\"g\"><Sound path=\"snd/missing\" id=\"S\"/></Resources>", "Failed to load sound: snd/missing"},
+        {"<Resources id=\"g\"><Image path=\"img/none.png\" id=\"I\"/></Resources>", "Failed to load image: img/none.png"},
         {"<Resources id=\"g\"><Image path=\"img/tiles.png\" id=\"I\" alphaimage=\"img/grid.png\"/></Resources>",
-         "AlphaImage size mismatch between img/tiles.png and img/grid.png", "img/grid.png"},
+         "AlphaImage size mismatch between img/tiles.png and img/grid.png"},
         {"<Resources id=\"g\"><Image path=\"img/tiles.png\" id=\"I\" rows=\"2\" cols=\"5\" alphagrid=\"img/big.png\"/></Resources>",
-         "GridAlphaImage size mismatch between img/tiles.png and img/big.png", "img/big.png"},
+         "GridAlphaImage size mismatch between img/tiles.png and img/big.png"},
         {"<Resources id=\"g\"><Font path=\"!ref:LATER\" id=\"F\"/><Font path=\"fonts/a.txt\" id=\"LATER\"/></Resources>",
-         "Ref font not found: LATER", ""},
-        {"<Resources id=\"g\"><Font path=\"fonts/broken.txt\" id=\"F\"/></Resources>", "Failed to load font: fonts/broken.txt",
-         "fonts/broken.txt"},
+         "Ref font not found: LATER"},
+        {"<Resources id=\"g\"><Font path=\"fonts/broken.txt\" id=\"F\"/></Resources>", "Failed to load font: fonts/broken.txt"},
     };
     for (const auto& c : cases) {
         ResourceManager& rm = Read(c.group);
         EXPECT_FALSE(rm.LoadGroup("g")) << c.text;
         EXPECT_EQ(rm.GetLastErrorText(), c.text);
-        EXPECT_EQ(rm.GetFailedFile(), c.file) << c.text;
         EXPECT_FALSE(rm.IsGroupLoaded("g"));
-        rm.BeginGroupLoad("g");
-        EXPECT_EQ(rm.GetFailedFile(), "") << "a group load clears the error with its file";
     }
     // Throwing lookups: their own text, or an earlier error's that is still pending.
     ResourceManager& rm = Read(kMenu);
@@ -373,51 +366,62 @@ TEST_F(ResourceLoadingTest, FailuresAndTheirTexts)
     EXPECT_EQ(rm.LoadFont("undeclared"), nullptr);
 }
 
-// A picture that lies in an archive and cannot be read names the archive: the player is told
-// which file is damaged (with its extension when it was named without). One on disk is named
-// alone. A font whose descriptor cannot load its picture shows no box of its own: what the
-// descriptor reported is the load's failure, which names that picture.
-TEST_F(ResourceLoadingTest, APictureThatFailsInAnArchiveNamesTheArchive)
+// A picture that cannot be read fails with the path its entry names, whether it lies in an
+// archive or on disk, as an image, an alpha image or a font's glyph strip.
+TEST_F(ResourceLoadingTest, APictureThatCannotBeReadFailsWithItsPath)
 {
     Write("data.pak", media_test::BuiltArchive({{"img\\damaged.png", "\x89PNG\r\n\x1a\n not a picture"},
-                                                {"img\\alpha.png", "not a picture either"},
-                                                {"fonts\\packed.txt", "CreateLayer Main; LayerSetImage Main none.png;"}}));
+                                                {"img\\alpha.png", "not a picture either"}}));
     Write("img/loose.png", "not a picture");
     Lumo::PakInterface reader;
     ASSERT_TRUE(reader.AddArchive("data.pak"));
     const struct {
         const char* group;
         const char* text;
-        const char* file;
     } cases[] = {
         {"<Resources id=\"g\"><Image path=\"img/damaged.png\" id=\"I\"/></Resources>",
-         "Failed to load image: img/damaged.png (from data.pak)", "img/damaged.png"},
-        {"<Resources id=\"g\"><Image path=\"img/damaged\" id=\"I\"/></Resources>",
-         "Failed to load image: img/damaged (from data.pak)", "img/damaged.png"},
+         "Failed to load image: img/damaged.png"},
+        {"<Resources id=\"g\"><Image path=\"img/damaged\" id=\"I\"/></Resources>", "Failed to load image: img/damaged"},
         {"<Resources id=\"g\"><Image path=\"img/tiles.png\" id=\"I\" alphaimage=\"img/alpha\"/></Resources>",
-         "Failed to load image: img/alpha (from data.pak)", "img/alpha.png"},
-        {"<Resources id=\"g\"><Image path=\"img/loose.png\" id=\"I\"/></Resources>", "Failed to load image: img/loose.png",
-         "img/loose.png"},
+         "Failed to load image: img/alpha"},
+        {"<Resources id=\"g\"><Image path=\"img/loose.png\" id=\"I\"/></Resources>", "Failed to load image: img/loose.png"},
         {"<Resources id=\"g\"><Font path=\"fonts/strip.txt\" id=\"F\" image=\"img/damaged\"/></Resources>",
-         "Failed to load image: img/damaged (from data.pak)", "img/damaged.png"},
-        {"<Resources id=\"g\"><Font path=\"fonts/packed.txt\" id=\"F\"/></Resources>",
-         "Failed to load font: fonts/packed.txt (from data.pak): Font Descriptor Error in fonts/packed.txt / Failed "
-         "to Load Image on Line 1: / LayerSetImage Main none.png",
-         "fonts/none.png"},
+         "Failed to load image: img/damaged"},
     };
-    Lumo::SetResourceFontFactory(nullptr);  // the library's own fonts
-    font_test::FontTestApp app;              // records the error boxes of descriptors
     for (const auto& c : cases) {
         ResourceManager& rm = Read(c.group);
         EXPECT_FALSE(rm.LoadGroup("g")) << c.text;
         EXPECT_EQ(rm.GetLastErrorText(), c.text);
-        EXPECT_EQ(rm.GetFailedFile(), c.file) << c.text;
     }
-    EXPECT_EQ(app.errors, std::vector<std::string>{}) << "no box besides the load's failure";
-    EXPECT_EQ(Lumo::ImageArchiveOf("img/none"), "");
-    EXPECT_EQ(Lumo::ImageArchiveOf("img/tiles"), "") << "on disk";
-    EXPECT_EQ(Lumo::ImageFileOf("img/damaged"), "img/damaged.png");
-    EXPECT_EQ(Lumo::ImageFileOf("img/none"), "");
+}
+
+// A font whose descriptor reports an error (in an archive or on disk) shows that error in the
+// application's error box, with the descriptor's file, line and statement, as the descriptor
+// runs; the load then fails with the font's own short text, which names the descriptor only.
+TEST_F(ResourceLoadingTest, AFontDescriptorsErrorIsShownInItsOwnBoxAndTheLoadFailsWithTheFontsText)
+{
+    Write("data.pak", media_test::BuiltArchive({{"fonts\\packed.txt", "CreateLayer Main; LayerSetImage Main none.png;"}}));
+    Write("fonts/unknown.txt", "CreateLayer Main;\nFoo;\n");
+    Lumo::PakInterface reader;
+    ASSERT_TRUE(reader.AddArchive("data.pak"));
+    const struct {
+        const char* path;
+        std::string box;
+    } cases[] = {
+        {"fonts/packed.txt",
+         "Font Descriptor Error in fonts/packed.txt\r\nFailed to Load Image on Line 1:\r\n\r\nLayerSetImage Main none.png"},
+        {"fonts/unknown.txt", "Font Descriptor Error in fonts/unknown.txt\r\nUnknown Command on Line 2:\r\n\r\nFoo"},
+    };
+    Lumo::SetResourceFontFactory(nullptr);  // the library's own fonts
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        font_test::FontTestApp app;  // records the error boxes
+        ResourceManager& rm = Read(std::string("<Resources id=\"g\"><Font path=\"") + c.path + "\" id=\"F\"/></Resources>");
+        EXPECT_FALSE(rm.LoadGroup("g"));
+        EXPECT_EQ(rm.GetLastErrorText(), std::string("Failed to load font: ") + c.path);
+        EXPECT_EQ(app.errors, std::vector<std::string>{c.box});
+        EXPECT_EQ(rm.GetFont("F"), nullptr);
+    }
 }
 
 TEST_F(ResourceLoadingTest, AlphaGridAndAlphaImage)

@@ -175,15 +175,19 @@ TEST_F(EntryTest, WithoutPlayUrlABoxSaysSoAndNothingElseHappens) {
 }
 
 TEST_F(EntryTest, AFailureOfAnyKindIsReportedAndTheWholeShutdownRuns) {
-    // The box's caption is the plain "Error", never the failure's type.
+    // A standard exception's box is captioned with its class name, anything else thrown with
+    // its type.
     const struct {
         const char* what;
         std::function<void(App&)> action;
+        const char* caption;
         const char* text;
     } cases[] = {
-        {"a standard exception", [](App&) { throw std::runtime_error("the meadow is gone"); }, "the meadow is gone"},
-        {"an integer", [](App&) { throw 42; }, "An exception of the type 'int' ended the game."},
-        {"a text", [](App&) { throw "plain text"; }, "An exception of the type 'char const*' ended the game."},
+        {"a standard exception", [](App&) { throw std::runtime_error("the meadow is gone"); },
+         "class std::runtime_error", "the meadow is gone"},
+        {"an integer", [](App&) { throw 42; }, "int", "An exception of the type 'int' ended the game."},
+        {"a text", [](App&) { throw "plain text"; }, "char const*",
+         "An exception of the type 'char const*' ended the game."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -200,8 +204,8 @@ TEST_F(EntryTest, AFailureOfAnyKindIsReportedAndTheWholeShutdownRuns) {
         EXPECT_TRUE(callback_ran) << "the pre-shutdown callbacks ran";
         const auto boxes = platform::shown_message_boxes();
         ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0].title, "Error");
-        EXPECT_NE(boxes[0].text.find(c.text), std::string::npos) << boxes[0].text;
+        EXPECT_EQ(boxes[0].title, c.caption);
+        EXPECT_EQ(boxes[0].text.rfind(std::string(c.text) + "\n\n", 0), 0u) << boxes[0].text;
         game_app_test::SandboxEnvironment::wipe();
         platform::set_current_directory(working_folder_);
     }

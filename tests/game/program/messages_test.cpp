@@ -1,10 +1,13 @@
 // What the program tells a player on standard error, one line each: a crash names its log and
-// dump, a damaged main.pak is named, a game file that cannot be loaded ends the game with one
-// box that names it, a second start says the program is already running.
+// dump, a damaged main.pak is named, a second start says the program is already running; and
+// the box of the failure that ends a game whose own data is damaged or missing.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,26 +39,6 @@ std::vector<std::string> lines_with(const std::string& output_file, const std::s
     for (const std::string& line : program_test::output_lines(output_file))
         if (line.find(text) != std::string::npos) found.push_back(line);
     return found;
-}
-
-// The captions of the boxes the program showed (headless, each is written out as
-// "[message box, <icon>] <caption>", its text, and the answer).
-std::vector<std::string> box_captions(const std::string& output_file) {
-    std::vector<std::string> captions;
-    for (const std::string& line : program_test::output_lines(output_file)) {
-        if (line.rfind("[message box", 0) != 0) continue;
-        const std::size_t end = line.find("] ");
-        captions.push_back(end == std::string::npos ? line : line.substr(end + 2));
-    }
-    return captions;
-}
-
-// The text of the first box the output shows, up to its answer.
-std::string first_box_text(const std::string& output) {
-    const std::size_t box = output.find("[message box");
-    if (box == std::string::npos) return std::string();
-    const std::size_t text = output.find('\n', box) + 1;
-    return output.substr(text, output.find("\n[answered", text) - text);
 }
 
 // The line names the log and the dump, and both are there: the dump reads back. (A copy of
@@ -130,109 +113,133 @@ TEST(ProgramMessages, ADamagedMainArchiveIsNamed) {
     }
 }
 
-// A main.pak emptied, cut in half or overwritten with zeros: whether the fonts of the first
-// skins (without the loading screen) or the loading screen's pictures (with it) are the first
-// to fail, the game ends with one box that names the archive and says to install the game
-// again, and exit code 1; it does not crash.
-TEST(ProgramMessages, ADamagedMainArchiveEndsTheGameWithABoxThatNamesIt) {
-    test_support::TempFolder temp("damaged-pak-box");
-    const std::string whole = program_test::whole_file(kGameFolder + "/main.pak");
-    ASSERT_GT(whole.size(), 1000u);
-    const struct {
-        const char* what;
-        std::string bytes;
-    } archives[] = {
-        {"emptied", ""},
-        {"cut in half", whole.substr(0, whole.size() / 2)},
-        {"zeroed", std::string(whole.size(), '\0')},
-    };
-    for (const auto& archive : archives) {
-        for (const bool load_progress : {false, true}) {
-            const std::string name = std::string(archive.what) + (load_progress ? " with" : " without") + " progress";
-            SCOPED_TRACE(name);
-            test_support::TempFolder home("damaged-pak-box-home");
-            const std::string folder = temp.make_folder(name);
-            temp.write(name + "/main.pak", archive.bytes);
-            // The application configuration's writable copy, read instead of the shipped one.
-            home.write("data/Tovek/Harvora/sample/config/config.cfg.xml",
-                       std::string("<root><app dt=\"0.01\"/><debug show_load_progress=\"") +
-                           (load_progress ? "true" : "false") + "\"/></root>\n");
-            program_test::Launch launch = launch_at(home, "output", folder);
-            program_test::Running program = program_test::start_program(launch);
-            const auto status = program.end_within(program_test::program_end_limit);
-            const std::string output = program_test::whole_file(launch.output);
-            EXPECT_TRUE(program_test::exited_with(status, 1)) << program_test::exit_text(status) << "\n" << output;
-            EXPECT_EQ(output.find("crashed"), std::string::npos) << output;
-            // One box, the archive's.
-            const std::size_t box = output.find("[message box, error] Error\nmain.pak ");
-            ASSERT_NE(box, std::string::npos) << output;
-            const std::string text = output.substr(box, output.find("[answered", box) - box);
-            EXPECT_NE(text.find("Please install the game again."), std::string::npos) << text;
-            std::size_t boxes = 0;
-            for (std::size_t at = output.find("[message box"); at != std::string::npos;
-                 at = output.find("[message box", at + 1))
-                ++boxes;
-            EXPECT_EQ(boxes, 1u) << output;
-            // Standard error has why, whatever the log keeps.
-            const std::vector<std::string> told = lines_with(launch.output, "Harvora: The game cannot go on: ");
-            ASSERT_EQ(told.size(), 1u) << output;
-            EXPECT_EQ(told[0].rfind("Harvora: The game cannot go on: main.pak is damaged: ", 0), 0u) << told[0];
-        }
+// The files of the player's per-user folders under a home (its settings and its data), by
+// their names relative to the home, with their bytes; the log's folder (every run writes its
+// own log) left out.
+std::map<std::string, std::string> player_files(const std::string& home) {
+    std::map<std::string, std::string> files;
+    for (const std::string& name : program_test::files_under(home)) {
+        const bool players = name.rfind("config/", 0) == 0 || name.rfind("data/", 0) == 0;
+        if (players && name.rfind("data/harvora/", 0) != 0) files[name] = program_test::whole_file(home + "/" + name);
     }
+    return files;
 }
 
-// A bit flipped in the data of a picture inside an archive whose directory is sound (a font's
-// glyphs, the first the loading screen needs after the logos), or an archive that is not there
-// at all (no logos: the loading screen fails at once): the game ends with one box, captioned
-// "Error", that names the file and says to install the game again, exit code 1, and says on
-// standard error what failed. No box comes before it (the font's own descriptor error is part
-// of the failure) and none is captioned with a type's name.
-TEST(ProgramMessages, AGameFileThatCannotBeLoadedEndsTheGameWithOneBoxThatNamesIt) {
-    test_support::TempFolder temp("unloadable-file");
-    const std::string whole = program_test::whole_file(kGameFolder + "/main.pak");
+// main.pak with one bit flipped where it stores the compressed pixels of a font's glyph
+// picture: in the fifth byte of the picture's first "IDAT" chunk's data. The archive's
+// directory stays sound.
+std::string archive_with_a_flipped_bit(const std::string& whole, const std::string& picture_name) {
+    Lumo::PakInterface reader;
+    EXPECT_TRUE(reader.AddArchive(kGameFolder + "/main.pak"));
+    const Lumo::PakFilePtr picture = reader.FOpen(picture_name, "rb");
+    EXPECT_TRUE(picture && picture->entry != nullptr);
+    if (!picture || picture->entry == nullptr) return whole;
+    std::string bytes(static_cast<std::size_t>(picture->entry->size), '\0');
+    EXPECT_EQ(reader.FRead(bytes.data(), 1, bytes.size(), picture.get()), bytes.size());
+    const std::size_t data = bytes.find("IDAT");
+    EXPECT_NE(data, std::string::npos);
     std::string flipped = whole;
-    {
-        // One bit flipped where the archive stores the glyph picture's compressed pixels: in
-        // the fifth byte of its first "IDAT" chunk's data.
-        Lumo::PakInterface reader;
-        ASSERT_TRUE(reader.AddArchive(kGameFolder + "/main.pak"));
-        const Lumo::PakFilePtr picture = reader.FOpen("data/fonts/sans12.png", "rb");
-        ASSERT_TRUE(picture && picture->entry != nullptr);
-        std::string bytes(static_cast<std::size_t>(picture->entry->size), '\0');
-        ASSERT_EQ(reader.FRead(bytes.data(), 1, bytes.size(), picture.get()), bytes.size());
-        const std::size_t data = bytes.find("IDAT");
-        ASSERT_NE(data, std::string::npos);
-        flipped[static_cast<std::size_t>(picture->entry->start) + data + 8] ^= 0x10;
+    flipped[static_cast<std::size_t>(picture->entry->start) + data + 8] ^= 0x10;
+    return flipped;
+}
+
+// A box the program showed: headless, each is written out as "[message box, <icon>]
+// <caption>", its text, and "[answered: ...]".
+struct ShownBox {
+    std::string caption;
+    std::string text;
+};
+
+std::vector<ShownBox> shown_boxes(const std::string& output) {
+    std::vector<ShownBox> boxes;
+    const std::string head = "[message box, error] ";
+    for (std::size_t at = output.find(head); at != std::string::npos; at = output.find(head, at + 1)) {
+        const std::size_t caption_end = output.find('\n', at);
+        const std::size_t text_end = output.find("\n[answered", caption_end);
+        if (caption_end == std::string::npos || text_end == std::string::npos) break;
+        boxes.push_back({output.substr(at + head.size(), caption_end - at - head.size()),
+                         output.substr(caption_end + 1, text_end - caption_end - 1)});
     }
+    return boxes;
+}
+
+// The game's own data fails it while a player's game is in the home (the first steps played
+// from their demo: a player with a saved game, the high scores, the options and the settings):
+// main.pak emptied, cut in half, overwritten with zeros, with one bit flipped in a font's glyph
+// picture, or missing; with the loading screen, and without it (the resources then load at
+// the start). The failure that ended the game is shown in the error report box, captioned
+// with its class name; a font descriptor that cannot load its picture shows its own error box
+// first. The game shuts down as after a normal end, with exit code 1: it does not crash, and
+// every file of the player's is still there, the profiles and the options as they were.
+TEST(ProgramMessages, DamagedOrMissingGameDataEndsTheGameWithTheFailuresBox) {
+    test_support::TempFolder temp("damaged-data");
+    const std::string played = temp.make_folder("played");
+    {
+        program_test::Launch launch = launch_at(temp, "played");
+        launch.home = played;
+        launch.arguments.push_back("-play");
+        launch.arguments.push_back(std::string("-demofile=") + HARVORA_TEST_FIXTURES + "/game/demos/first_steps.dmo");
+        program_test::Running program = program_test::start_program(launch);
+        ASSERT_TRUE(program_test::exited_with(program.end_within(program_test::program_end_limit), 0))
+            << program_test::whole_file(launch.output);
+    }
+    const std::map<std::string, std::string> before = player_files(played);
+    ASSERT_EQ(before.count("data/Tovek/Harvora/sample/profiles/0/adventure.game"), 1u) << "the player's saved game";
+
+    const std::string whole = program_test::whole_file(kGameFolder + "/main.pak");
+    ASSERT_GT(whole.size(), 1000u);
+    const std::string flipped = archive_with_a_flipped_bit(whole, "data/fonts/sans12.png");
+    const std::string loading_back = "Failed to load image: data/images/loading/background\n\n";
+    const std::string first_font = "Failed to load font: data/fonts/sans12.txt\n\n";
     const struct {
         const char* what;
-        const std::string* archive;  // none: no main.pak
-        const char* named;           // the start of the box's text
+        std::optional<std::string> archive;  // none: no main.pak
+        bool load_progress;
+        std::vector<ShownBox> boxes;  // each box's caption and the start of its text
     } cases[] = {
-        {"a bit flipped in a picture", &flipped, "data/fonts/sans12.png in main.pak cannot be loaded."},
-        {"no main.pak", nullptr, "data/"},
+        {"emptied", std::string(), true, {{"class std::runtime_error", loading_back}}},
+        {"cut in half", whole.substr(0, whole.size() / 2), true, {{"class std::runtime_error", loading_back}}},
+        {"zeroed", std::string(whole.size(), '\0'), true, {{"class std::runtime_error", loading_back}}},
+        {"zeroed, without the loading screen", std::string(whole.size(), '\0'), false,
+         {{"class std::runtime_error", first_font}}},
+        {"a bit flipped in a font's picture", flipped, true,
+         {{"FATAL ERROR", "Font Descriptor Error in data/fonts/sans12.txt\r\nFailed to Load Image on Line "},
+          {"class std::runtime_error", "Can't load resourcesFailed to load font: data/fonts/sans12.txt\n\n"}}},
+        {"no main.pak", std::nullopt, true, {{"class std::runtime_error", loading_back}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string folder = temp.make_folder(c.what);
-        if (c.archive != nullptr) temp.write(std::string(c.what) + "/main.pak", *c.archive);
-        test_support::TempFolder home("unloadable-file-home");
-        const program_test::Launch launch = launch_at(home, "output", folder);
+        if (c.archive) temp.write(std::string(c.what) + "/main.pak", *c.archive);
+        const std::string home = temp.make_folder(std::string(c.what) + " home");
+        std::filesystem::copy(played, home, std::filesystem::copy_options::recursive);
+        if (!c.load_progress) {
+            // The application configuration's writable copy (below the per-user data's product
+            // folder, under the shipped file's own path), read instead of the shipped one.
+            temp.write(std::string(c.what) + " home/data/Tovek/Harvora/sample" + kGameFolder + "/config/config.cfg.xml",
+                       "<root><app dt=\"0.01\"/><debug show_load_progress=\"false\"/></root>\n");
+        }
+        program_test::Launch launch = launch_at(temp, std::string(c.what) + " output", folder);
+        launch.home = home;
         program_test::Running program = program_test::start_program(launch);
         const auto status = program.end_within(program_test::program_end_limit);
         const std::string output = program_test::whole_file(launch.output);
         EXPECT_TRUE(program_test::exited_with(status, 1)) << program_test::exit_text(status) << "\n" << output;
-        EXPECT_EQ(box_captions(launch.output), std::vector<std::string>{"Error"}) << output;
-        const std::string text = first_box_text(output);
-        EXPECT_EQ(text.rfind(c.named, 0), 0u) << text;
-        if (c.archive == nullptr) {
-            EXPECT_NE(text.find(" cannot be loaded: main.pak is missing.\n\n"), std::string::npos) << text;
+        EXPECT_EQ(output.find("crashed"), std::string::npos) << output;
+        const std::vector<ShownBox> boxes = shown_boxes(output);
+        ASSERT_EQ(boxes.size(), c.boxes.size()) << output;
+        for (std::size_t i = 0; i < boxes.size(); ++i) {
+            EXPECT_EQ(boxes[i].caption, c.boxes[i].caption) << output;
+            EXPECT_EQ(boxes[i].text.rfind(c.boxes[i].text, 0), 0u) << boxes[i].text;
         }
-        EXPECT_NE(text.find("The game cannot go on. Please install the game again."), std::string::npos) << text;
-        const std::vector<std::string> told = lines_with(launch.output, "Harvora: The game cannot go on: ");
-        ASSERT_EQ(told.size(), 1u) << output;
-        const std::string problem = text.substr(0, text.find(".\n\n"));
-        EXPECT_EQ(told[0].rfind("Harvora: The game cannot go on: " + problem + " (", 0), 0u) << told[0];
+        const std::map<std::string, std::string> after = player_files(home);
+        for (const auto& [name, bytes] : before) {
+            ASSERT_EQ(after.count(name), 1u) << name << " is gone";
+            // The settings are saved at every end, their previous version kept as ".bak".
+            if (name.rfind("config/", 0) != 0) {
+                EXPECT_EQ(after.at(name), bytes) << name;
+            }
+        }
     }
 }
 

@@ -23,7 +23,7 @@ namespace program_test {
 
 struct Launch {
     std::string folder;                // the working folder (the game folder)
-    std::string home;                  // settings, data and the instance lock go below it
+    std::string home;                  // settings, data, caches and the instance lock go below it
     std::string output;                // standard output and error
     bool headless = true;
     std::string display;               // for a window
@@ -110,6 +110,7 @@ inline Running start_program(const Launch& launch) {
     }
     variables["XDG_CONFIG_HOME"] = launch.home + "/config";
     variables["XDG_DATA_HOME"] = launch.home + "/data";
+    variables["XDG_CACHE_HOME"] = launch.home + "/cache";
     variables["XDG_RUNTIME_DIR"] = launch.home + "/run";
     variables["HARVORA_STARTUP_TIMES"] = first_frame_file(launch);
     for (const auto& [name, value] : launch.more) variables[name] = value;

@@ -55,7 +55,7 @@ class FixedFontFactory : public Lumo::ResourceFontFactory {
 public:
     Lumo::Font* CreateSysFont(const std::string&, int, bool, bool, bool) override { return new widgettest::FixedFont(); }
     Lumo::Font* CreateImageFontWithImage(Lumo::DDImage*, const std::string&) override { return nullptr; }
-    Lumo::Font* CreateImageFont(const std::string&, Lumo::FontLoadProblem&) override { return nullptr; }
+    Lumo::Font* CreateImageFont(const std::string&) override { return nullptr; }
     void ApplyTags(Lumo::Font*, const std::vector<std::string>&) override {}
 };
 
