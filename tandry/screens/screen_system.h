@@ -9,6 +9,8 @@
 // shows the tooltip of the control under a resting cursor.
 //
 // Messages that arrive while screen requests are queued are dropped (key releases included).
+// A mouse button's message first brings the cursor to its own point (a move event, when the
+// snapshot's cursor stood elsewhere), so a press whose move was dropped still acts where it was.
 //
 //     ScreenSystem system(app.widgetManager.get(), resources);
 //     system.push_screen(&menu);
