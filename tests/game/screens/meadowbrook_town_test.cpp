@@ -35,6 +35,7 @@
 #include "tandry/config/config_values.h"
 #include "tandry/skin/skin.h"
 #include "tandry/spots/text_spot.h"
+#include "tests/game/screens/readme_keys.h"
 #include "tests/game/screens/shipped_game_screens.h"
 
 namespace {
@@ -255,6 +256,40 @@ TEST_F(MeadowbrookTownTest, AfterABouquetTheTownsBarShowsTheFlowersTheFarmerCoun
     update(2);
     EXPECT_EQ(shown_count(town_bar()), 5);
     EXPECT_TRUE(farmer_takes_camomiles()) << "the five the bar shows";
+}
+
+// The farmer asks for his five camomiles, with and without them in the boxes ("Here they are."
+// beside "Not yet.", or "Not yet." alone): Escape, as the README's keys say, does nothing there:
+// the talk stays at the question, nothing is given or paid. "Not yet." ends it.
+TEST_F(MeadowbrookTownTest, EscapeInTheFarmersTalkDoesNothing) {
+    readme_keys::expect_readme_row(readme_keys::escape_in_a_dialogue);
+    ASSERT_NO_FATAL_FAILURE(take_the_farm());
+    for (const int gathered : {0, 5}) {
+        SCOPED_TRACE(gathered);
+        add_camomiles(gathered);
+        update(2);
+        const int coins = game().money();
+        const int flowers = camomiles();
+        QuestDialogScreen& dialog = talk_to("farmer");
+        QuestDialogScreen::DialogPage& question = question_of(dialog);
+        EXPECT_EQ(question.text().text(), L"Have you brought the five camomiles?");
+        const std::vector<std::wstring> offered = answers(question);
+        ASSERT_FALSE(offered.empty());
+        EXPECT_EQ(offered.back(), L"» Not yet.");
+        EXPECT_EQ(offered.size(), gathered == 5 ? 2u : 1u);
+
+        game_.press(platform::vk::Escape);
+        update(40);
+        EXPECT_EQ(game_.top_screen(), &dialog) << "the talk goes on";
+        EXPECT_EQ(dialog.current_page(), &question);
+        EXPECT_EQ(answers(question), offered);
+        EXPECT_EQ(game().money(), coins);
+        EXPECT_EQ(camomiles(), flowers);
+
+        ASSERT_NO_FATAL_FAILURE(give_answer(question, offered.size() - 1));
+        EXPECT_TRUE(game_.run_until([&] { return town_on_top(); }, 100)) << "\"Not yet.\" ends it";
+        settle();
+    }
 }
 
 // Flowers laid into an order not yet full have left the boxes: the bar counts the boxes, as the
