@@ -109,16 +109,31 @@ void ScreenSystem::send(Arguments... arguments) {
     dispatch(event);
 }
 
+bool ScreenSystem::is_button_message(std::uint32_t message) {
+    return message >= msg::LButtonDown && message <= msg::MButtonUp;
+}
+
+void ScreenSystem::move_cursor_to(math::Point2I point) {
+    check_tooltip(point);
+    const math::Point2I old = input_.cursor_position();
+    input_.set_cursor_position(point);
+    send<PositionEvent>(math::Vector2I(old, point));
+}
+
 bool ScreenSystem::process_cursor_message(std::uint32_t message, std::int32_t wparam, std::int32_t lparam) {
-    switch (message) {
-    case msg::MouseMove: {
+    // A button message carries the point where the button went down or up. The cursor comes
+    // there first, as after a move (the framework's widgets see the press the same way): a press
+    // whose move never reached the screens (the window opened under a resting mouse, or the move
+    // came while a screen was on its way) acts where it happened.
+    if (is_button_message(message)) {
         const math::Point2I point = map_point(lparam);
-        check_tooltip(point);
-        const math::Point2I old = input_.cursor_position();
-        input_.set_cursor_position(point);
-        send<PositionEvent>(math::Vector2I(old, point));
-        return true;
+        if (point != input_.cursor_position())
+            move_cursor_to(point);
     }
+    switch (message) {
+    case msg::MouseMove:
+        move_cursor_to(map_point(lparam));
+        return true;
     case msg::NcMouseMove:
         check_tooltip(map_point(lparam));
         return true;

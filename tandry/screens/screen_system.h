@@ -9,6 +9,8 @@
 // shows the tooltip of the control under a resting cursor.
 //
 // Messages that arrive while screen requests are queued are dropped (key releases included).
+// A mouse button's message first brings the cursor to its own point (a move event, when the
+// snapshot's cursor stood elsewhere), so a press whose move was dropped still acts where it was.
 //
 //     ScreenSystem system(app.widgetManager.get(), resources);
 //     system.push_screen(&menu);
@@ -86,6 +88,9 @@ private:
     math::Point2I map_point(std::int32_t lparam) const;
     // The mouse's messages (true) and the keyboard's, each turned into its events.
     bool process_cursor_message(std::uint32_t message, std::int32_t wparam, std::int32_t lparam);
+    static bool is_button_message(std::uint32_t message);
+    // The snapshot's cursor moved to the point, the shown tooltip checked, the move dispatched.
+    void move_cursor_to(math::Point2I point);
     void process_keyboard_message(std::uint32_t message, std::int32_t wparam, std::int32_t lparam);
     // Dispatches a new event of the type on the snapshot, made with the arguments.
     template <class EventType, class... Arguments>

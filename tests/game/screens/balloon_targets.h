@@ -442,7 +442,7 @@ inline const std::vector<Entry>& table() {
         {"town_talker", "the town's quest giver", town_talker},
         {"\"Go to your farm", "the town's way to the farm", town_farm_way},
         {"\"Click this empty ridge", "the bed to plant", bed_to_plant},
-        {"\"Start the day", "the start button", start_button},
+        {"\"Ready to start", "the start button", start_button},
         {"start_day", "the start button", start_button},
         {"\"Your camomile opens a flower", "the first plant", first_plant},
         {"flower", "the flower", tutorial_flower},

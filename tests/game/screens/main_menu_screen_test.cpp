@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -268,17 +269,28 @@ TEST_F(MainMenuTest, ThePublisherLinkOpensOnlyAnHttpsAddress) {
     platform::set_shell_open_hook(nullptr);
 }
 
-TEST(MainMenuExit, ExitWithOnlyTheMenuEndsTheGame) {
-    GameDriver game;
-    game.start({}, DriverConfiguration{});
+// The game started without a profile, "Ann" made on the new-profile screen, and her main menu
+// up; the mouse moves with `moved_meanwhile` (given the point) just after her name was entered.
+MainMenuScreen* menu_of_a_new_profile(GameDriver& game, const std::function<void()>& moved_meanwhile = {}) {
     game.step();
     // Without a profile the selection opens the new-profile screen at once.
-    ASSERT_TRUE(game.run_until([&] { return game.top<NewUserScreen>() != nullptr; }, 60));
+    if (!game.run_until([&] { return game.top<NewUserScreen>() != nullptr; }, 60))
+        return nullptr;
     game.run(30);
     game.type_text("Ann");
     game.press(platform::vk::Return);
-    ASSERT_TRUE(game.run_until([&] { return game.top<MainMenuScreen>() != nullptr; }, 60));
-    auto* menu = game.top<MainMenuScreen>();
+    if (moved_meanwhile)
+        moved_meanwhile();
+    if (!game.run_until([&] { return game.top<MainMenuScreen>() != nullptr; }, 60))
+        return nullptr;
+    return game.top<MainMenuScreen>();
+}
+
+TEST(MainMenuExit, ExitWithOnlyTheMenuEndsTheGame) {
+    GameDriver game;
+    game.start({}, DriverConfiguration{});
+    auto* menu = menu_of_a_new_profile(game);
+    ASSERT_NE(menu, nullptr);
     EXPECT_EQ(game.stack_size(), 1u);
     ASSERT_TRUE(game.session().has_user());
     EXPECT_EQ(game.session().user()->name(), "Ann");
@@ -287,6 +299,44 @@ TEST(MainMenuExit, ExitWithOnlyTheMenuEndsTheGame) {
     game.click(at.x + 10, at.y + 10);
     game.run(3);
     EXPECT_TRUE(game.app().shutdown.load());
+}
+
+// The mouse rests over "Exit" and is pressed there without a move before: the window opened
+// under it, or its only move came while the menu was on its way (a screen coming drops the
+// input of that moment). The press itself says where it happened: "Exit" takes it, and the
+// game's cursor stands there.
+TEST(MainMenuExit, APressWithoutAMoveBeforeItActsWhereItHappened) {
+    const struct {
+        const char* what;
+        bool moved_while_coming;
+    } cases[] = {{"no move at all", false}, {"the move came with the menu on its way", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameDriver game;
+        game.start({}, DriverConfiguration{.custom_cursor = true});
+        // "Exit" of the shipped menu lies where it lay in the run before.
+        const tovek::math::Point2I exit = tovek::tandry::skin()->position("root/main_menu/exit");
+        const tovek::math::Dimensions2I size = tovek::tandry::skin()->dimensions("root/main_menu/exit");
+        const int x = exit.x + size.width / 2, y = exit.y + size.height / 2;
+        auto* menu = menu_of_a_new_profile(game, [&] {
+            if (c.moved_while_coming)
+                game.move_mouse(x, y);
+        });
+        ASSERT_NE(menu, nullptr);
+        game.run(3);
+        const tovek::math::Point2I at = menu->exit_button().absolute_position();
+        ASSERT_TRUE(x >= at.x && x < at.x + menu->exit_button().dimensions().width && y >= at.y &&
+                    y < at.y + menu->exit_button().dimensions().height)
+            << "the point lies on Exit";
+        EXPECT_NE(game.app().cursor_manager().position(), tovek::math::Point2I(x, y)) << "not known before the press";
+
+        test_support::PressButton(game.app(), x, y, true);
+        game.run(3);
+        EXPECT_EQ(game.app().cursor_manager().position(), tovek::math::Point2I(x, y)) << "the cursor goes there";
+        test_support::PressButton(game.app(), x, y, false);
+        game.run(3);
+        EXPECT_TRUE(game.app().shutdown.load());
+    }
 }
 
 }  // namespace

@@ -35,6 +35,7 @@
 #include "tandry/config/config_values.h"
 #include "tandry/skin/skin.h"
 #include "tandry/spots/text_spot.h"
+#include "tests/game/screens/readme_keys.h"
 #include "tests/game/screens/shipped_game_screens.h"
 
 namespace {
@@ -257,6 +258,40 @@ TEST_F(MeadowbrookTownTest, AfterABouquetTheTownsBarShowsTheFlowersTheFarmerCoun
     EXPECT_TRUE(farmer_takes_camomiles()) << "the five the bar shows";
 }
 
+// The farmer asks for his five camomiles, with and without them in the boxes ("Here they are."
+// beside "Not yet.", or "Not yet." alone): Escape, as the README's keys say, does nothing there:
+// the talk stays at the question, nothing is given or paid. "Not yet." ends it.
+TEST_F(MeadowbrookTownTest, EscapeInTheFarmersTalkDoesNothing) {
+    readme_keys::expect_readme_row(readme_keys::escape_in_a_dialogue);
+    ASSERT_NO_FATAL_FAILURE(take_the_farm());
+    for (const int gathered : {0, 5}) {
+        SCOPED_TRACE(gathered);
+        add_camomiles(gathered);
+        update(2);
+        const int coins = game().money();
+        const int flowers = camomiles();
+        QuestDialogScreen& dialog = talk_to("farmer");
+        QuestDialogScreen::DialogPage& question = question_of(dialog);
+        EXPECT_EQ(question.text().text(), L"Have you brought the five camomiles?");
+        const std::vector<std::wstring> offered = answers(question);
+        ASSERT_FALSE(offered.empty());
+        EXPECT_EQ(offered.back(), L"» Not yet.");
+        EXPECT_EQ(offered.size(), gathered == 5 ? 2u : 1u);
+
+        game_.press(platform::vk::Escape);
+        update(40);
+        EXPECT_EQ(game_.top_screen(), &dialog) << "the talk goes on";
+        EXPECT_EQ(dialog.current_page(), &question);
+        EXPECT_EQ(answers(question), offered);
+        EXPECT_EQ(game().money(), coins);
+        EXPECT_EQ(camomiles(), flowers);
+
+        ASSERT_NO_FATAL_FAILURE(give_answer(question, offered.size() - 1));
+        EXPECT_TRUE(game_.run_until([&] { return town_on_top(); }, 100)) << "\"Not yet.\" ends it";
+        settle();
+    }
+}
+
 // Flowers laid into an order not yet full have left the boxes: the bar counts the boxes, as the
 // farmer does. With the boxes full again, a flower taken out of the order stays in its slot and
 // a note says why: the boxes never hold more than they can.
@@ -299,9 +334,10 @@ TEST_F(MeadowbrookTownTest, FlowersInAnUnpaidOrderCountNeitherInTheBarNorForTheF
     EXPECT_EQ(town_bar().product_text(), L"6 / 6");
 }
 
-// An answer that acts is answered in turn: the farmer says that he planted the seedling; the
-// mayor, shown the coins saved, says that he hired the helper and that the coins stay the
-// player's (they do). Each reply is a page of its own, and its OK ends the talk.
+// An answer that acts is answered in turn: the farmer says that he planted the seedling, and,
+// given his five camomiles, what he paid for them; the mayor, shown the coins saved, says that
+// he hired the helper and that the coins stay the player's (they do). Each reply is a page of
+// its own, and its OK ends the talk.
 TEST_F(MeadowbrookTownTest, AnAnswerThatActsGetsAReplyThatSaysWhatItDid) {
     const struct {
         const char* what;
@@ -309,20 +345,21 @@ TEST_F(MeadowbrookTownTest, AnAnswerThatActsGetsAReplyThatSaysWhatItDid) {
         std::size_t answer;
         const wchar_t* told;
     } cases[] = {{"the farmer's seedling", "farmer", 1, L"planted a camomile seedling"},
+                 {"the farmer's coins for his camomiles", "farmer", 0, L"Here are the 50 coins I promised"},
                  {"the mayor's helper", "mayor", 0, L"Keep your coins: I have hired you the best helper"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string holder = c.holder;
-        if (holder == "mayor") {
-            // The farmer's camomiles delivered, the mayor's plan heard, 155 coins saved.
+        const std::string what = c.what;
+        if (what == "the farmer's coins for his camomiles") {
+            // The farm taken (with the seedling of the case before), five camomiles gathered.
             if (!game().zeda_enabled("location_1")) {
                 ASSERT_NO_FATAL_FAILURE(take_the_farm());
             }
             add_camomiles(5);
-            QuestDialogScreen& deliver = talk_to("farmer");
-            ASSERT_NO_FATAL_FAILURE(give_answer(question_of(deliver), 0));
-            ASSERT_TRUE(game_.run_until([&] { return town_on_top(); }, 100));
-            settle();
+        } else if (what == "the mayor's helper") {
+            // The farmer's camomiles delivered (the case before), the mayor's plan heard, 155
+            // coins saved.
+            ASSERT_TRUE(game().has_mark("shop_box")) << "the farmer has his camomiles";
             QuestDialogScreen& plan = talk_to("mayor");
             ASSERT_NO_FATAL_FAILURE(give_answer(question_of(plan), 0));
             ASSERT_TRUE(game_.run_until([&] { return town_on_top(); }, 100));
@@ -330,6 +367,8 @@ TEST_F(MeadowbrookTownTest, AnAnswerThatActsGetsAReplyThatSaysWhatItDid) {
             game().set_money(155);
         }
         const std::size_t plants = farm_->planted().size();
+        const int coins = game().money();
+        const int flowers = camomiles();
         QuestDialogScreen& dialog = talk_to(c.holder);
         QuestDialogScreen::DialogPage& question = question_of(dialog);
         ASSERT_GT(question.step_buttons().size(), c.answer) << "the answer is offered";
@@ -342,8 +381,11 @@ TEST_F(MeadowbrookTownTest, AnAnswerThatActsGetsAReplyThatSaysWhatItDid) {
         EXPECT_NE(reply->text().text().find(c.told), std::wstring::npos) << std::string(
             reply->text().text().begin(), reply->text().text().end());
         // What the reply says is what happened.
-        if (holder == "farmer") {
+        if (what == "the farmer's seedling") {
             EXPECT_EQ(farm_->planted().size(), plants + 1) << "the seedling stands on the farm";
+        } else if (what == "the farmer's coins for his camomiles") {
+            EXPECT_EQ(game().money(), coins + 50) << "the coins paid";
+            EXPECT_EQ(camomiles(), flowers - 5) << "the camomiles given";
         } else {
             EXPECT_NE(game().helper(), nullptr) << "the helper is hired";
             EXPECT_EQ(game().money(), 155) << "the coins stay the player's";

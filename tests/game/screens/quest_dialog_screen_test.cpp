@@ -23,7 +23,6 @@
 #include "tandry/screens/root_control.h"
 #include "tandry/spots/text_spot.h"
 #include "tests/game/screens/shipped_game_screens.h"
-#include "tests/game/screens/readme_keys.h"
 
 namespace {
 
@@ -303,7 +302,6 @@ TEST_F(QuestDialogTest, EscapeAndEnterDoNothingWhileAnAnswerIsOffered) {
 }
 
 TEST_F(QuestDialogTest, AQuestionWithoutAnyAnswerIsLeftByEscapeWithoutActions) {
-    readme_keys::expect_readme_row(readme_keys::escape_at_an_unanswerable_question);
     add_question(dialog(), L"Have you brought them?", {{L"Here they are.", "have_items", "pay"}});
     QuestDialogScreen& screen = open();
     EXPECT_TRUE(screen.root_page()->step_buttons().empty());

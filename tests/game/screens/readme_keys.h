@@ -42,9 +42,9 @@ inline constexpr KeyRow escape_in_the_game_menu{"Escape", "in the game menu", "g
                                                 "PlayMenusTest.TheMenuKeysAndButtons"};
 inline constexpr KeyRow escape_in_the_farm_shop{"Escape", "in the farm shop", "goes back to the town",
                                                 "ShopScreenZedaTest.EscapeAndTheToTownButtonLeaveTowardTheTown"};
-inline constexpr KeyRow escape_at_an_unanswerable_question{
-    "Escape", "at a question you cannot answer yet", "closes the dialogue",
-    "QuestDialogTest.AQuestionWithoutAnyAnswerIsLeftByEscapeWithoutActions"};
+inline constexpr KeyRow escape_in_a_dialogue{"Escape", "in a dialogue",
+                                            "does nothing: an answer or its \"OK\" ends the talk",
+                                            "MeadowbrookTownTest.EscapeInTheFarmersTalkDoesNothing"};
 inline constexpr KeyRow escape_or_enter_at_the_day_end{"Escape or Enter", "at the day's end", "leaves the farm",
                                                        "DayEndTest.TheButtonEscapeAndEnterLeaveTheFarm"};
 inline constexpr KeyRow escape_or_enter_at_who_is_playing{
@@ -63,7 +63,7 @@ inline constexpr const KeyRow* all_rows[] = {&space_on_the_farm,
                                              &escape_in_a_town,
                                              &escape_in_the_game_menu,
                                              &escape_in_the_farm_shop,
-                                             &escape_at_an_unanswerable_question,
+                                             &escape_in_a_dialogue,
                                              &escape_or_enter_at_the_day_end,
                                              &escape_or_enter_at_who_is_playing,
                                              &escape_in_the_credits,

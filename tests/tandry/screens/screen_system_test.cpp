@@ -1,6 +1,6 @@
 // The input dispatcher of the screen system: which controls receive an event and in what
-// order, the taker mark, the snapshot around each event, messages dropped while screen
-// requests wait, and the tooltip of a resting cursor.
+// order, the taker mark, the snapshot around each event, the point a button's message brings
+// the cursor to, messages dropped while screen requests wait, and the tooltip of a resting cursor.
 #include "tandry/screens/screen_system.h"
 
 #include <gtest/gtest.h>
@@ -191,6 +191,40 @@ TEST_F(ScreenInput, MessagesWhileScreenRequestsWaitAreDroppedKeyReleasesIncluded
     send(msg::KeyUp, 'K');
     EXPECT_EQ(take_log(), (std::vector<std::string>{"root key_release"}));
     EXPECT_FALSE(system_.input()->is_key_down('K'));
+}
+
+// A button's message carries its own point: the cursor comes there first, as after a move, so
+// a press whose move never arrived (a window opened under a resting mouse) acts where it was.
+// A button at the cursor's point adds no move; the wheel's point (screen coordinates) moves
+// nothing.
+TEST_F(ScreenInput, AButtonMessageBringsTheCursorToItsPointBeforeTheButtonsEvent) {
+    Listener root(&log_, "root");
+    manager_.AddChild(root.widget());
+    std::vector<std::string> seen;
+    root.on_receive = [&](const events::Event& event) {
+        const auto* cursor = dynamic_cast<const CursorEvent*>(&event);
+        std::string line = event_name(event);
+        if (cursor)
+            line += " at " + std::to_string(cursor->cursor_position().x) + "," +
+                    std::to_string(cursor->cursor_position().y);
+        if (const auto* move = dynamic_cast<const PositionEvent*>(&event))
+            line += " by " + std::to_string(move->offset().x) + "," + std::to_string(move->offset().y);
+        seen.push_back(line);
+    };
+    const auto at = [](int x, int y) { return static_cast<std::int32_t>(platform::make_lparam(x, y)); };
+    send(msg::LButtonDown, 0, at(40, 50));
+    send(msg::LButtonUp, 0, at(40, 50));
+    send(msg::MouseMove, 0, at(60, 70));
+    send(msg::RButtonDown, 0, at(60, 70));
+    send(msg::MButtonUp, 0, at(65, 75));
+    send(msg::LButtonDblClk, 0, at(20, 10));
+    send(msg::MouseWheel, static_cast<std::int32_t>(platform::make_wparam(0, 120)), at(300, 300));
+    EXPECT_EQ(seen, (std::vector<std::string>{"position at 40,50 by 40,50", "select_press at 40,50",
+                                              "select_release at 40,50", "position at 60,70 by 20,20",
+                                              "context_press at 60,70", "position at 65,75 by 5,5",
+                                              "middle_release at 65,75", "position at 20,10 by -45,-65",
+                                              "select_press at 20,10", "open at 20,10", "wheel at 20,10"}));
+    EXPECT_EQ(system_.input()->cursor_position(), Point2I(20, 10));
 }
 
 class TooltipHover : public ScreenInput {
