@@ -40,14 +40,14 @@ namespace {
 const char* const bouquets_root = "root/bouquets_screen";
 const char* const gift_product = "p_romashka_1";
 const int gift_count = 4;
-// How long a refused flower's note shows, in seconds.
-constexpr float refusal_seconds = 3.0f;
+// How long the boxes-full note shows, in seconds.
+constexpr float note_seconds = 3.0f;
 // A note lies this far under its order's card (below the board's edge) and keeps this far from
 // the window's sides.
 constexpr int note_gap = 16;
 constexpr int note_margin = 16;
 // The note's colour: a dark red that reads on the parchment.
-const Lumo::Color refusal_color(150, 40, 35, 255);
+const Lumo::Color note_color(150, 40, 35, 255);
 
 bool is_gift_flower(const BouquetItem* flower) {
     const auto* product = dynamic_cast<const ProductBouquetItem*>(flower);
@@ -256,41 +256,15 @@ void BouquetsScreen::show_flower_balloon(bool dragging) {
                                 at, BalloonFlips{});
 }
 
-void BouquetsScreen::refuse_at(const BouquetItem& carried, const math::Point2I& point) {
-    Zeda& farm = *zeda();
-    int best = BouquetItems::snap_distance;
-    const Bouquet* best_order = nullptr;
-    int best_slot = -1;
-    for (std::int32_t i = 0; i < farm.bouquet_order_count(); ++i) {
-        const Bouquet& order = farm.bouquet_order(i);
-        for (int j = 0; j < order.item_count(); ++j) {
-            const math::Point2I slot = order.slot_position(j);
-            const int distance = whole_distance(slot, point);
-            if (distance < best && !carried.is_same_kind(order.wanted_flower(j))) {
-                best = distance;
-                best_order = &order;
-                best_slot = j;
-            }
-        }
+void BouquetsScreen::show_boxes_full_note(const math::Point2I& slot) {
+    if (!boxes_full_note_) {
+        boxes_full_note_ = std::make_unique<tandry::StringSpot>();
+        boxes_full_note_->set_font(tandry::skin()->font("root/bouquets_shop/font"));
+        boxes_full_note_->set_color(note_color);
     }
-    if (!best_order)
-        return;
-    const auto* wanted = dynamic_cast<const ProductBouquetItem*>(&best_order->wanted_flower(best_slot));
-    const std::wstring name =
-        wanted ? tandry::skin()->text("root/item_names/@" + wanted->product_name()) : std::wstring();
-    show_note_over(tandry::skin()->text_substituted("root/bouquets_screen/@wrong_flower", {{L"%flower%", name}}),
-                   best_order->slot_position(best_slot));
-}
-
-void BouquetsScreen::show_note_over(const std::wstring& text, const math::Point2I& slot) {
-    if (!refusal_note_) {
-        refusal_note_ = std::make_unique<tandry::StringSpot>();
-        refusal_note_->set_font(tandry::skin()->font("root/bouquets_shop/font"));
-        refusal_note_->set_color(refusal_color);
-    }
-    refusal_note_->set_text(text);
-    const math::Dimensions2I size = refusal_note_->text_dimensions();
-    refusal_note_->set_dimensions(size);
+    boxes_full_note_->set_text(tandry::skin()->text("root/bouquets_screen/@boxes_full"));
+    const math::Dimensions2I size = boxes_full_note_->text_dimensions();
+    boxes_full_note_->set_dimensions(size);
     // Under the card of the order the slot belongs to, below the board, where it hides no price
     // and no place of an order; away from the window's sides. A slot outside every card keeps
     // the note over it, above the flower's picture.
@@ -305,14 +279,14 @@ void BouquetsScreen::show_note_over(const std::wstring& text, const math::Point2
         }
     const int x = std::clamp(anchor.x - size.width / 2, note_margin, std::max(note_margin, screen.width - note_margin - size.width));
     const int y = std::clamp(anchor.y, 0, std::max(0, screen.height - size.height));
-    refusal_note_->set_position(math::Point2I(x, y));
-    refusal_time_left_ = refusal_seconds;
+    boxes_full_note_->set_position(math::Point2I(x, y));
+    note_time_left_ = note_seconds;
 }
 
 void BouquetsScreen::on_calculate() {
     BasicScreen::on_calculate();
-    if (refusal_time_left_ > 0.0f)
-        refusal_time_left_ -= time_step_;
+    if (note_time_left_ > 0.0f)
+        note_time_left_ -= time_step_;
     if (!is_top_screen(*this))
         return;
     if (screens_.show_next_hint && screens_.show_next_hint(*game_session_, "bouquets"))
@@ -368,8 +342,8 @@ void BouquetsScreen::on_draw(Lumo::Graphics& graphics) {
     for (const auto* text : {screen_caption_.get(), shop_caption_.get(), basket_caption_.get(), orders_caption_.get()})
         text->spot()->draw(graphics);
     basket_->draw(graphics);
-    if (refusal_note())
-        refusal_note_->draw(graphics);
+    if (boxes_full_note())
+        boxes_full_note_->draw(graphics);
 }
 
 void BouquetsScreen::update_price_label(const Bouquet& order) {
@@ -444,7 +418,7 @@ tandry::EventResult BouquetsScreen::InputHandler::on_event(const tandry::events:
     } else if (dynamic_cast<const tandry::PositionEvent*>(&event)) {
         on_move(point, inside);
     } else if (dynamic_cast<const tandry::SelectReleaseEvent*>(&event) && inside) {
-        on_release(point);
+        on_release();
     }
     return false;
 }
@@ -490,16 +464,13 @@ void BouquetsScreen::InputHandler::on_move(const math::Point2I& point, bool insi
         basket_->snap_to_slot(best_order, best_slot);
 }
 
-void BouquetsScreen::InputHandler::on_release(const math::Point2I& point) {
-    // A flower let go over a slot that wants another kind goes back: the note says why.
-    if (!basket_->is_snapped() && basket_->carried())
-        screen_->refuse_at(*basket_->carried(), point);
+void BouquetsScreen::InputHandler::on_release() {
     const std::shared_ptr<BouquetItem> carried = basket_->carried();
     let_go();
     // A flower taken out of an order that full boxes cannot take back: back in its slot, and
     // the note says why.
     if (carried && basket_->last_drop_found_no_room())
-        screen_->show_note_over(tandry::skin()->text("root/bouquets_screen/@boxes_full"), carried->position());
+        screen_->show_boxes_full_note(carried->position());
     screen_->show_flower_balloon(false);
 }
 

@@ -6,10 +6,9 @@
 // ("p_romashka_1"): four hints tell what the screen is for, then a balloon points at the one
 // camomile of the basket that can be picked up, and while it is carried at the one slot of order 0
 // it can go into; the sell slots wait until the order is full. After the first full bouquet a
-// balloon points at the sell slots, and later one at the way back. A flower dropped on a slot
-// that wants another kind is refused with a short note over that slot, naming the flower the
-// slot wants; one taken out of an order while the boxes are full goes back into its slot, and
-// the note over it says that the boxes are full.
+// balloon points at the sell slots, and later one at the way back. A flower taken out of an
+// order while the boxes are full goes back into its slot, and a short note under the order's
+// card says that the boxes are full.
 //
 //     auto bouquets = std::make_shared<BouquetsScreen>(session);
 //     app.zeda_screen_system().push_modal_screen(bouquets.get());   // back and Escape pop it
@@ -57,7 +56,7 @@ public:
 
     private:
         void on_move(const math::Point2I& point, bool inside);
-        void on_release(const math::Point2I& point);
+        void on_release();
         // Lets the carried flower go: an order it completes is paid (or waits for its hint),
         // and one snapped into the tutorial's slot moves the tutorial on.
         void let_go();
@@ -101,21 +100,17 @@ public:
     tandry::Tooltip* sell_balloon() const { return sell_balloon_.get(); }
     tandry::Tooltip* back_balloon() const { return back_balloon_.get(); }
     const Bouquet* pending_order() const { return pending_order_; }
-    // The note of the last refused flower (or of the full boxes) while it shows; null before the
-    // first and after it went.
-    const tandry::StringSpot* refusal_note() const { return refusal_time_left_ > 0.0f ? refusal_note_.get() : nullptr; }
+    // The note that the boxes are full while it shows; null before the first and after it went.
+    const tandry::StringSpot* boxes_full_note() const { return note_time_left_ > 0.0f ? boxes_full_note_.get() : nullptr; }
 
 private:
     // The order the drop completed: paid now, or once the "full_bouquet" hint has been read.
     void on_order_completed(Bouquet& order);
     // A label per order, showing its price over it.
     void make_price_labels();
-    // A note over the slot whose wanted flower is not of the carried flower's kind, when the
-    // point lies within the snap distance of such a slot (the nearest).
-    void refuse_at(const BouquetItem& carried, const math::Point2I& point);
-    // The note with the text under the card of the order whose slot lies at the point (over the
+    // The note that the boxes are full under the card of the order whose slot lies at the point (over the
     // point when no card holds it), for a few seconds.
-    void show_note_over(const std::wstring& text, const math::Point2I& slot);
+    void show_boxes_full_note(const math::Point2I& slot);
     void set_sell_enabled(bool enabled);
     void refresh_sell_slots();
     bool has_seen(const std::string& hint) const;
@@ -147,8 +142,8 @@ private:
     std::shared_ptr<tandry::TandryPropertyHolder> balloon_props_;
     float back_hint_timer_ = 0.0f;
     Bouquet* pending_order_ = nullptr;
-    std::unique_ptr<tandry::StringSpot> refusal_note_;
-    float refusal_time_left_ = 0.0f;
+    std::unique_ptr<tandry::StringSpot> boxes_full_note_;
+    float note_time_left_ = 0.0f;
     InventoryManager* inventory_ = nullptr;
     int inventory_listener_id_ = -1;
 };

@@ -348,9 +348,9 @@ TEST_F(BouquetsScreenTest, AFlowerSnapsIntoItsSlotOnlyUnderThirtyPixels) {
     }
 }
 
-// A camomile let go on a golden camomile's slot goes back, and a note under that slot's order
-// names the flower it wants; one let go on the basket or snapped into its own kind's slot shows none.
-TEST_F(BouquetsScreenTest, AFlowerDroppedOnASlotOfAnotherKindIsRefusedWithANote) {
+// A camomile let go on a golden camomile's slot goes back to the basket, with nothing written;
+// one snapped into its own kind's slot stays there.
+TEST_F(BouquetsScreenTest, AFlowerDroppedOnASlotOfAnotherKindGoesBackToTheBasket) {
     for (const char* hint : {"bouquets", "full_bouquet", "bouquet_sell_showed"})
         user().add_seen_hint(hint);
     add_camomiles(1);
@@ -369,40 +369,16 @@ TEST_F(BouquetsScreenTest, AFlowerDroppedOnASlotOfAnotherKindIsRefusedWithANote)
         }
     ASSERT_NE(golden_order, nullptr) << "the sample's first farm asks for golden camomiles";
     ASSERT_EQ(screen->basket().flowers().size(), 1u);
-    const Point2I from = screen->basket().flowers().front()->position();
-    drag(from, from + tovek::math::Vector2I(5, 0));
-    EXPECT_EQ(screen->refusal_note(), nullptr) << "nothing to say about a flower laid back in the basket";
-
     const Point2I slot = golden_order->slot_position(golden_slot);
     drag(screen->basket().flowers().front()->position(), slot);
     EXPECT_EQ(golden_order->placed(golden_slot), nullptr);
     ASSERT_EQ(screen->basket().flowers().size(), 1u) << "the camomile is back in the basket";
-    const tovek::tandry::StringSpot* note = screen->refusal_note();
-    ASSERT_NE(note, nullptr) << "the refused flower is told why";
-    const std::wstring golden = tovek::tandry::skin()->text("root/item_names/@p_romashka_2");
-    EXPECT_NE(note->text().find(golden), std::wstring::npos) << "the note names the wanted flower";
-    EXPECT_EQ(note->text().find(L"%flower%"), std::wstring::npos);
-    // Under the card of the slot's order, where it hides no price and no place of an order,
-    // and wholly on the screen, away from its sides.
-    EXPECT_GE(note->position().y, golden_order->position().y + golden_order->size().height);
-    for (int i = 0; i < farm_->bouquet_order_count(); ++i) {
-        const Bouquet& order = farm_->bouquet_order(i);
-        EXPECT_TRUE(tovek::math::Rect2(note->position(), note->dimensions())
-                        .intersection(tovek::math::Rect2(order.position(), order.size()))
-                        .is_empty())
-            << "the note lies over order " << i;
-    }
-    EXPECT_GE(note->position().x, 16);
-    EXPECT_LE(note->position().x + note->dimensions().width, screen->dimensions().width - 16);
-    EXPECT_GE(note->position().y, 0);
-    // It goes after a few seconds.
-    game_.run(400);
-    EXPECT_EQ(screen->refusal_note(), nullptr);
+    EXPECT_EQ(screen->basket().carried(), nullptr);
+    EXPECT_EQ(screen->boxes_full_note(), nullptr) << "a flower that does not fit goes back unremarked";
 
-    // A camomile that snaps into a camomile's slot is no refusal.
     drag(screen->basket().flowers().front()->position(), farm_->bouquet_order(0).slot_position(0));
     EXPECT_NE(farm_->bouquet_order(0).placed(0), nullptr);
-    EXPECT_EQ(screen->refusal_note(), nullptr);
+    EXPECT_EQ(screen->boxes_full_note(), nullptr);
 }
 
 TEST_F(BouquetsScreenTest, AFullOrderIsPaidAtOnceOnceTheHintWasSeen) {

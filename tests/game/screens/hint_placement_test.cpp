@@ -326,9 +326,9 @@ INSTANTIATE_TEST_SUITE_P(Things, CoveringPlacement, ::testing::Values("a plant",
                              return name;
                          });
 
-// A camomile let go on a golden camomile's place goes back, and the note naming the wanted
-// flower is written under that order's card: over no price, away from the window's sides.
-TEST_F(HintPlacementTest, TheNoteOfARefusedFlowerLiesOverNoPriceAndAwayFromTheSides) {
+// A camomile dragged over the board onto every golden camomile's place goes back each time, and
+// no balloon of the screen lies over a price or a place on the way.
+TEST_F(HintPlacementTest, AFlowerDraggedOntoPlacesOfAnotherKindMeetsNoMisplacedBalloon) {
     auto camomile = std::make_shared<Product>();
     camomile->set_name("p_romashka_1");
     world().add_item(camomile);
@@ -363,7 +363,8 @@ TEST_F(HintPlacementTest, TheNoteOfARefusedFlowerLiesOverNoPriceAndAwayFromTheSi
             step(1);
             test_support::PressButton(app(), to.x, to.y, false);
             step(2);
-            ASSERT_NE(bouquets_->refusal_note(), nullptr) << "the refused flower is told why";
+            ASSERT_EQ(order.placed(j), nullptr);
+            ASSERT_EQ(bouquets_->basket().carried(), nullptr) << "the camomile went back to the basket";
         }
     }
     EXPECT_EQ(balloons.faults(), "") << balloons.listing();

@@ -322,8 +322,23 @@ TEST_F(MeadowbrookTownTest, FlowersInAnUnpaidOrderCountNeitherInTheBarNorForTheF
     drag(order.slot_position(0), basket);
     EXPECT_EQ(order.placed(0), laid) << "no room in the boxes: back into its slot";
     EXPECT_EQ(camomiles(), 6) << "the boxes hold no more than they can";
-    ASSERT_NE(flower_shop->refusal_note(), nullptr);
-    EXPECT_EQ(flower_shop->refusal_note()->text(), tovek::tandry::skin()->text("root/bouquets_screen/@boxes_full"));
+    const tovek::tandry::StringSpot* note = flower_shop->boxes_full_note();
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->text(), tovek::tandry::skin()->text("root/bouquets_screen/@boxes_full"));
+    // Under the card of the slot's order, where it hides no order, and wholly on the screen,
+    // away from its sides.
+    const tovek::math::Rect2 note_rect(note->position(), note->dimensions());
+    EXPECT_GE(note_rect.top(), order.position().y + order.size().height);
+    for (int i = 0; i < farm_->bouquet_order_count(); ++i) {
+        const Bouquet& other = farm_->bouquet_order(i);
+        EXPECT_TRUE(note_rect.intersection(tovek::math::Rect2(other.position(), other.size())).is_empty())
+            << "the note lies over order " << i;
+    }
+    EXPECT_GE(note_rect.left(), 16);
+    EXPECT_LE(note_rect.right(), flower_shop->dimensions().width - 16);
+    // It goes after a few seconds.
+    update(400);
+    EXPECT_EQ(flower_shop->boxes_full_note(), nullptr);
     // With room made, the same flower comes back out.
     farm_->remove_products(1);
     update(2);
