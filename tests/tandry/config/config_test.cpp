@@ -440,7 +440,7 @@ TEST(ConfigStore, AFailedSaveLeavesTheOldFile) {
     EXPECT_EQ(temp.read("c.cfg.xml"), "<root><a v=\"old\"/></root>");
     EXPECT_FALSE(temp.exists("c.cfg.xml.bak"));
 
-    temp.make_folder("c.cfg.xml.bak/blocker");  // the old file cannot become the backup
+    test_support::folder_that_stays(file + ".bak");  // the old file cannot become the backup
     EXPECT_FALSE(store.save(file));
     EXPECT_EQ(temp.read("c.cfg.xml"), "<root><a v=\"old\"/></root>");
     EXPECT_NE(store.save_problem().find("'" + file + ".bak'"), std::string::npos) << store.save_problem();
