@@ -1,8 +1,11 @@
 #include "game/base/player_files.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <exception>
+#include <optional>
 #include <ostream>
+#include <vector>
 
 #include "foundation/file_stream.h"
 #include "foundation/log.h"
@@ -17,18 +20,36 @@ namespace {
 // Said of a ".bak" read in a file's place when its reader names nothing in particular.
 const char* const backup_contents = "the file as it was saved the time before";
 
+// Whether the file can be read at all (platform::file_refusal): no pipe is waited on, and
+// nothing larger than any players' file is read.
+std::optional<std::string> refusal(const std::string& path) {
+    return platform::file_refusal(path, platform::user_file_limit);
+}
+
 // Why the file is damaged before its record is looked at: it holds only zero bytes, which no
-// writer of it ever wrote (a header-less file would read them as empty counts).
+// writer of it ever wrote (a header-less file would read them as empty counts). It is read in
+// pieces, and no further than a players' file can be.
 std::string zeroed_problem(const std::string& path) {
-    const auto bytes = platform::read_file(path);
-    if (!bytes || bytes->empty() || std::any_of(bytes->begin(), bytes->end(), [](std::uint8_t b) { return b != 0; }))
-        return std::string();
-    return "it holds only zero bytes";
+    platform::File file = platform::File::open_regular(path, platform::user_file_limit);
+    if (!file.valid()) return std::string();
+    std::vector<std::uint8_t> piece(64 * 1024);
+    std::uint64_t read = 0;
+    for (;;) {
+        const std::int64_t got = file.read(piece.data(), piece.size());
+        if (got < 0) return std::string();
+        if (got == 0) break;
+        const auto end = piece.begin() + got;
+        if (std::any_of(piece.begin(), end, [](std::uint8_t b) { return b != 0; })) return std::string();
+        read += static_cast<std::uint64_t>(got);
+        if (read > platform::user_file_limit) break;
+    }
+    return read == 0 ? std::string() : "it holds only zero bytes";
 }
 
 // Reads the file whole with the reader: empty when it read sound, else why it is damaged.
 std::string read_whole(const std::string& path, const std::function<bool(io::IFStream&)>& read) {
     try {
+        if (std::optional<std::string> refused = refusal(path); refused && !refused->empty()) return *refused;
         if (std::string problem = zeroed_problem(path); !problem.empty()) return problem;
         io::IFStream in(path, io::mode_in, io::default_exception_mask);
         const bool holds_nothing = read(in);
@@ -103,8 +124,9 @@ PlayerFiles::Read PlayerFiles::read_file(const std::string& path, const RecordRe
         tell_damaged_file(path, problem, kept, restore());
         return result;
     }
-    // The kept copy has no check beside it, so its record reads as far as it goes.
-    if (salvage && !kept.empty()) {
+    // The kept copy has no check beside it, so its record reads as far as it goes; one that is
+    // no regular file, or too large, is never read.
+    if (salvage && !kept.empty() && refusal(kept) == std::string()) {
         try {
             io::IFStream in(kept, io::mode_in, io::default_exception_mask);
             result.salvaged = salvage(in);
