@@ -28,6 +28,7 @@
 #include "tandry/base/writable_copy.h"
 #include "tandry/config/config_store.h"
 #include "tests/game/app/player_file_kinds.h"
+#include "tests/support/address_space_limit.h"
 #include "tests/support/bytes_read.h"
 #include "tests/support/recorded_message_boxes.h"
 #include "tests/support/temp_folder.h"
@@ -210,7 +211,12 @@ TEST_F(OddUserFilesTest, AFileThatIsNoFileOrTooLargeIsToldKeptAsideAndItsBackupR
             }
 
             const test_support::BytesRead reading;
-            const std::string read = file.load(told);
+            std::string read;
+            {
+                // A reader that read the device to its end would fail here, not exhaust the machine.
+                const test_support::AddressSpaceLimit room(std::uint64_t{1} << 30);
+                read = file.load(told);
+            }
             EXPECT_LE(reading.count(), platform::user_file_limit) << "nothing is read past the limit";
             EXPECT_EQ(read, first) << "its .bak is read in its place";
             EXPECT_NE(told.find(file.path + ".broken"), std::string::npos) << "told, and where it was kept: " << told;
