@@ -78,6 +78,13 @@ bool accepts(const std::vector<CheckEntry>& entries, const CheckEntry& entry) {
     return std::find(entries.begin(), entries.end(), entry) != entries.end();
 }
 
+// The length of the longest contents the entries accept.
+std::uint64_t longest(const std::vector<CheckEntry>& entries) {
+    std::uint64_t size = 0;
+    for (const CheckEntry& entry : entries) size = std::max(size, entry.size);
+    return size;
+}
+
 // The entry of an open file's bytes, read in pieces, but no more than one byte past `limit`
 // (the entry of a file that grew past it then has a size past it); nothing when a read fails.
 std::optional<CheckEntry> entry_of_open_file(File& file, std::uint64_t limit) {
@@ -107,9 +114,8 @@ enum class Accepted { NoFile, Yes, No };
 // read, and no file is read further than one byte past the longest; anything but a regular
 // file (a folder, a pipe, a device) is none of them.
 Accepted file_accepted(std::string_view path, const std::vector<CheckEntry>& entries) {
-    std::uint64_t longest = 0;
-    for (const CheckEntry& entry : entries) longest = std::max(longest, entry.size);
-    File file = File::open_regular(path, longest);
+    const std::uint64_t most = longest(entries);
+    File file = File::open_regular(path, most);
     if (!file.valid()) {
         const int error = last_error();
         return error == EINVAL || error == EFBIG ? Accepted::No : Accepted::NoFile;
@@ -119,7 +125,7 @@ Accepted file_accepted(std::string_view path, const std::vector<CheckEntry>& ent
             return entry.size == static_cast<std::uint64_t>(size);
         }))
         return Accepted::No;
-    const std::optional<CheckEntry> entry = entry_of_open_file(file, longest);
+    const std::optional<CheckEntry> entry = entry_of_open_file(file, most);
     if (!entry) return Accepted::NoFile;
     return accepts(entries, *entry) ? Accepted::Yes : Accepted::No;
 }
@@ -214,6 +220,11 @@ FileCheck verify_file_check(std::string_view path) {
     }
     if (detail::check_present(check_file)) return file_info(path) ? FileCheck::Unreadable : FileCheck::Unchecked;
     return verify_without_check(path);
+}
+
+std::uint64_t read_limit(std::string_view path, std::uint64_t unchecked) {
+    const auto entries = detail::read_check_entries(check_path(path));
+    return entries ? std::min(longest(*entries), unchecked) : unchecked;
 }
 
 bool is_damaged(FileCheck check) {

@@ -270,10 +270,13 @@ std::string SettingsStore::default_file(std::string_view company, std::string_vi
 
 namespace {
 
+// The most that is read of one of the settings' files (file_check.h).
+std::uint64_t settings_limit(const std::string& path) { return read_limit(path, user_file_limit); }
+
 // One of the settings' files, read without waiting and only while it is a regular file no
-// larger than a settings file can be (files.h).
+// larger than its check names or, without one, than a settings file can be (files.h).
 std::optional<std::vector<std::uint8_t>> read_settings_file(const std::string& path) {
-    return read_small_file(path, static_cast<std::size_t>(user_file_limit));
+    return read_small_file(path, static_cast<std::size_t>(settings_limit(path)));
 }
 
 // The ".bak" when it reads and its check does not say it is damaged.
@@ -297,9 +300,9 @@ SettingsStore::SettingsStore(std::string file) : file_(std::move(file)) {
     }
     if (!bytes) {
         // Nothing of it can be read (a pipe, a folder, a device in its place, or a file larger
-        // than any settings file): it goes aside whole, unread, and its ".bak" is read in its
-        // place when that is sound; else the settings start empty.
-        const std::string problem = refusal_text(file_, last_error(), user_file_limit);
+        // than its check names or any settings file can be): it goes aside whole, unread, and
+        // its ".bak" is read in its place when that is sound; else the settings start empty.
+        const std::string problem = refusal_text(file_, last_error(), settings_limit(file_));
         // An earlier damaged copy keeps its name: this one takes the next free one.
         const std::string broken = free_broken_name(file_);
         if (broken.empty() || !rename_file(file_, broken)) {

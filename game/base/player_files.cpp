@@ -11,6 +11,7 @@
 #include "foundation/log.h"
 #include "foundation/path.h"
 #include "game/base/damaged_file.h"
+#include "platform/file_check.h"
 #include "platform/files.h"
 
 namespace tovek::harvora {
@@ -20,28 +21,27 @@ namespace {
 // Said of a ".bak" read in a file's place when its reader names nothing in particular.
 const char* const backup_contents = "the file as it was saved the time before";
 
-// Whether the file can be read at all (platform::file_refusal): no pipe is waited on, and
-// nothing larger than any players' file is read.
-std::optional<std::string> refusal(const std::string& path) {
-    return platform::file_refusal(path, platform::user_file_limit);
-}
+// The most that is read of the file: the length its check names or, without one, what any
+// players' file can be (platform::read_limit). A longer one is refused unread, as is anything
+// that is no regular file (platform::file_refusal); no pipe is waited on.
+std::uint64_t read_limit(const std::string& path) { return platform::read_limit(path, platform::user_file_limit); }
 
 // Why the file is damaged before its record is looked at: it holds only zero bytes, which no
 // writer of it ever wrote (a header-less file would read them as empty counts). It is read in
-// pieces, and no further than a players' file can be.
-std::string zeroed_problem(const std::string& path) {
-    platform::File file = platform::File::open_regular(path, platform::user_file_limit);
+// pieces, and no further than one byte past `limit`.
+std::string zeroed_problem(const std::string& path, std::uint64_t limit) {
+    platform::File file = platform::File::open_regular(path, limit);
     if (!file.valid()) return std::string();
     std::vector<std::uint8_t> piece(64 * 1024);
     std::uint64_t read = 0;
-    for (;;) {
-        const std::int64_t got = file.read(piece.data(), piece.size());
+    while (read <= limit) {
+        const std::uint64_t wanted = std::min<std::uint64_t>(piece.size(), limit - read + 1);
+        const std::int64_t got = file.read(piece.data(), static_cast<std::size_t>(wanted));
         if (got < 0) return std::string();
         if (got == 0) break;
         const auto end = piece.begin() + got;
         if (std::any_of(piece.begin(), end, [](std::uint8_t b) { return b != 0; })) return std::string();
         read += static_cast<std::uint64_t>(got);
-        if (read > platform::user_file_limit) break;
     }
     return read == 0 ? std::string() : "it holds only zero bytes";
 }
@@ -49,8 +49,10 @@ std::string zeroed_problem(const std::string& path) {
 // Reads the file whole with the reader: empty when it read sound, else why it is damaged.
 std::string read_whole(const std::string& path, const std::function<bool(io::IFStream&)>& read) {
     try {
-        if (std::optional<std::string> refused = refusal(path); refused && !refused->empty()) return *refused;
-        if (std::string problem = zeroed_problem(path); !problem.empty()) return problem;
+        const std::uint64_t limit = read_limit(path);
+        const std::optional<std::string> refused = platform::file_refusal(path, limit);
+        if (refused && !refused->empty()) return *refused;
+        if (std::string problem = zeroed_problem(path, limit); !problem.empty()) return problem;
         io::IFStream in(path, io::mode_in, io::default_exception_mask);
         const bool holds_nothing = read(in);
         if (holds_nothing) {
@@ -126,7 +128,7 @@ PlayerFiles::Read PlayerFiles::read_file(const std::string& path, const RecordRe
     }
     // The kept copy has no check beside it, so its record reads as far as it goes; one that is
     // no regular file, or too large, is never read.
-    if (salvage && !kept.empty() && refusal(kept) == std::string()) {
+    if (salvage && !kept.empty() && platform::file_refusal(kept, read_limit(kept)) == std::string()) {
         try {
             io::IFStream in(kept, io::mode_in, io::default_exception_mask);
             result.salvaged = salvage(in);

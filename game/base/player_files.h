@@ -17,8 +17,9 @@
 // its check, its check is there but is none, its record does not read, it holds only zero bytes,
 // its record holds nothing while bytes follow it (an older file without the stream header is read
 // from its first byte, where zeros are valid counts), it is no regular file (a folder, a pipe, a
-// socket or a device in its place, none of which is waited on) or it is larger than any players'
-// file can be (platform::user_file_limit; it is not read) - is kept aside as ".broken", and its
+// socket or a device in its place, none of which is waited on) or it is longer than its check
+// names or, without one, than any players' file can be (platform::user_file_limit; it is not
+// read) - is kept aside as ".broken", and its
 // ".bak" is read in its place when that reads sound; what the damaged file gave before the damage
 // stays otherwise (or, for a reader that asks, what its kept copy still reads, check or not). The
 // player is told in a box each time. A file without a check is read as it is (older versions wrote

@@ -171,9 +171,10 @@ std::optional<DocumentRead> read_document(const std::string& path, Node& into) {
 }
 
 // Whether a file of the user's may be read at all (platform::file_refusal): no pipe is waited
-// on, and nothing larger than any configuration file is read.
+// on, and nothing larger than its check names or, without one, than any configuration file can
+// be is read.
 std::optional<std::string> refusal(const std::string& path) {
-    return platform::file_refusal(path, platform::user_file_limit);
+    return platform::file_refusal(path, platform::read_limit(path, platform::user_file_limit));
 }
 
 }  // namespace

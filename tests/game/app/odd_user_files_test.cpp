@@ -1,8 +1,9 @@
 // The user's files that are not what they seem, read through the program's own readers: the
 // settings, the options, and the players' files (the saved game, the high scores, the user
-// list, a profile). In the place of each lies a pipe, a folder, a socket, a device or a sparse
-// file of 2 GiB. None is waited on or read past the limit of such a file: each is told, kept
-// aside, and its ".bak" read in its place; the next save works and leaves a ".bak" that reads.
+// list, a profile). In the place of each lies a pipe, a folder, a socket, a device, a sparse
+// file of 2 GiB, or the file grown past what its check names. None is waited on or read past
+// what it can be: each is told, kept aside, and its ".bak" read in its place; the next save
+// works and leaves a ".bak" that reads.
 // A ".bak" that is no file is kept aside by the next save; and a settings file from before
 // checks, damaged, never becomes its own ".bak".
 #include <sys/socket.h>
@@ -48,20 +49,26 @@ struct UserFile {
 };
 
 // What lies in a file's place instead of it; false when this system cannot make one there.
+// What was there is gone first (or, where said, grown).
 struct OddThing {
     const char* name;
     std::function<bool(const std::string& path)> make;
 };
 
-bool make_pipe(const std::string& path) { return ::mkfifo(path.c_str(), 0600) == 0; }
+bool make_pipe(const std::string& path) {
+    std::filesystem::remove(path);
+    return ::mkfifo(path.c_str(), 0600) == 0;
+}
 
 bool make_folder(const std::string& path) {
+    std::filesystem::remove(path);
     std::filesystem::create_directories(path + "/inside");
     return true;
 }
 
 // A socket file is made by binding a socket to its name; the file stays after the socket goes.
 bool make_socket(const std::string& path) {
+    std::filesystem::remove(path);
     sockaddr_un address{};
     if (path.size() >= sizeof address.sun_path) return false;
     address.sun_family = AF_UNIX;
@@ -75,6 +82,7 @@ bool make_socket(const std::string& path) {
 
 // A device that never ends: every read of it gives bytes.
 bool link_to_device(const std::string& path) {
+    std::filesystem::remove(path);
     std::filesystem::create_symlink("/dev/zero", path);
     return true;
 }
@@ -86,12 +94,26 @@ bool make_sparse_file(const std::string& path) {
     return true;
 }
 
+// The file as it was saved, and 8 MiB of zeros after it (taking no room): longer than its
+// check names, though not than a file without a check may be.
+constexpr std::uintmax_t grown_by = std::uintmax_t{8} << 20;
+bool grow_file(const std::string& path) {
+    std::filesystem::resize_file(path, std::filesystem::file_size(path) + grown_by);
+    return true;
+}
+
+// More than any of these readers needs to read of the sound files beside the odd one (the
+// largest, a saved game, holds some ten kilobytes), less than any odd one gives a reader that
+// reads a piece of it past what the file can be.
+constexpr std::uint64_t most_read = std::uint64_t{32} << 10;
+
 const OddThing odd_things[] = {
     {"a pipe", make_pipe},
     {"a folder", make_folder},
     {"a socket", make_socket},
     {"a device", link_to_device},
     {"a sparse file of 2 GiB", make_sparse_file},
+    {"its contents and 8 MiB more", grow_file},
 };
 
 // Whether anything lies at the path, a link or a pipe as well as a file.
@@ -204,7 +226,6 @@ TEST_F(OddUserFilesTest, AFileThatIsNoFileOrTooLargeIsToldKeptAsideAndItsBackupR
             ASSERT_TRUE(told.empty()) << told;
             file.save(2);
             ASSERT_NE(file.load(told), first);
-            std::filesystem::remove(file.path);
             if (!odd.make(file.path)) {
                 std::printf("(%s cannot be made here: not tried)\n", odd.name);
                 continue;
@@ -217,7 +238,7 @@ TEST_F(OddUserFilesTest, AFileThatIsNoFileOrTooLargeIsToldKeptAsideAndItsBackupR
                 const test_support::AddressSpaceLimit room(std::uint64_t{1} << 30);
                 read = file.load(told);
             }
-            EXPECT_LE(reading.count(), platform::user_file_limit) << "nothing is read past the limit";
+            EXPECT_LE(reading.count(), most_read) << "nothing is read past what the file can be";
             EXPECT_EQ(read, first) << "its .bak is read in its place";
             EXPECT_NE(told.find(file.path + ".broken"), std::string::npos) << "told, and where it was kept: " << told;
             EXPECT_TRUE(lies_there(file.path + ".broken")) << "kept aside as it was";
@@ -244,7 +265,6 @@ TEST_F(OddUserFilesTest, ABackupThatIsNoFileIsKeptAsideByTheNextSave) {
             file.save(1);
             file.save(2);
             const std::string backup = file.path + ".bak";
-            std::filesystem::remove(backup);
             ASSERT_TRUE(odd.make(backup));
             std::string told;
             const std::string second = file.load(told);
