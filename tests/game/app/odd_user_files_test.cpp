@@ -31,6 +31,7 @@
 #include "tests/game/app/player_file_kinds.h"
 #include "tests/support/address_space_limit.h"
 #include "tests/support/bytes_read.h"
+#include "tests/support/peak_resident.h"
 #include "tests/support/recorded_message_boxes.h"
 #include "tests/support/temp_folder.h"
 
@@ -106,6 +107,9 @@ bool grow_file(const std::string& path) {
 // largest, a saved game, holds some ten kilobytes), less than any odd one gives a reader that
 // reads a piece of it past what the file can be.
 constexpr std::uint64_t most_read = std::uint64_t{32} << 10;
+
+// Far more memory than reading the sound files takes, far less than any odd one would.
+constexpr std::uint64_t most_held = std::uint64_t{100} << 20;
 
 const OddThing odd_things[] = {
     {"a pipe", make_pipe},
@@ -232,6 +236,7 @@ TEST_F(OddUserFilesTest, AFileThatIsNoFileOrTooLargeIsToldKeptAsideAndItsBackupR
             }
 
             const test_support::BytesRead reading;
+            const test_support::PeakResident memory;
             std::string read;
             {
                 // A reader that read the device to its end would fail here, not exhaust the machine.
@@ -239,6 +244,7 @@ TEST_F(OddUserFilesTest, AFileThatIsNoFileOrTooLargeIsToldKeptAsideAndItsBackupR
                 read = file.load(told);
             }
             EXPECT_LE(reading.count(), most_read) << "nothing is read past what the file can be";
+            EXPECT_LT(memory.growth(), most_held) << "nothing of it is taken into memory";
             EXPECT_EQ(read, first) << "its .bak is read in its place";
             EXPECT_NE(told.find(file.path + ".broken"), std::string::npos) << "told, and where it was kept: " << told;
             EXPECT_TRUE(lies_there(file.path + ".broken")) << "kept aside as it was";
