@@ -302,7 +302,9 @@ SettingsStore::SettingsStore(std::string file) : file_(std::move(file)) {
         // Nothing of it can be read (a pipe, a folder, a device in its place, or a file larger
         // than its check names or any settings file can be): it goes aside whole, unread, and
         // its ".bak" is read in its place when that is sound; else the settings start empty.
-        const std::string problem = refusal_text(file_, last_error(), settings_limit(file_));
+        // The error is taken first: finding the limit reads the check, which sets its own.
+        const int error = last_error();
+        const std::string problem = refusal_text(file_, error, settings_limit(file_));
         // An earlier damaged copy keeps its name: this one takes the next free one.
         const std::string broken = free_broken_name(file_);
         if (broken.empty() || !rename_file(file_, broken)) {

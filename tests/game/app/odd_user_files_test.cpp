@@ -50,11 +50,18 @@ struct UserFile {
 };
 
 // What lies in a file's place instead of it; false when this system cannot make one there.
-// What was there is gone first (or, where said, grown).
+// What was there is gone first (or, where said, grown). `reason` is why the player is told it
+// is damaged, given the length the file had as it was saved.
 struct OddThing {
     const char* name;
     std::function<bool(const std::string& path)> make;
+    std::function<std::string(std::uintmax_t saved_length)> reason;
 };
+
+// The reason, whatever the file's length.
+std::function<std::string(std::uintmax_t)> always(const std::string& reason) {
+    return [reason](std::uintmax_t) { return reason; };
+}
 
 bool make_pipe(const std::string& path) {
     std::filesystem::remove(path);
@@ -103,6 +110,17 @@ bool grow_file(const std::string& path) {
     return true;
 }
 
+// The same, its check gone (as a file from before checks).
+bool make_sparse_file_without_check(const std::string& path) {
+    std::filesystem::remove(platform::check_path(path));
+    return make_sparse_file(path);
+}
+
+// The reason of a file longer than its check names.
+std::string longer_than_saved(std::uintmax_t saved_length) {
+    return "it is larger than " + std::to_string(saved_length) + " bytes";
+}
+
 // More than any of these readers needs to read of the sound files beside the odd one (the
 // largest, a saved game, holds some ten kilobytes), less than any odd one gives a reader that
 // reads a piece of it past what the file can be.
@@ -112,12 +130,16 @@ constexpr std::uint64_t most_read = std::uint64_t{32} << 10;
 constexpr std::uint64_t most_held = std::uint64_t{100} << 20;
 
 const OddThing odd_things[] = {
-    {"a pipe", make_pipe},
-    {"a folder", make_folder},
-    {"a socket", make_socket},
-    {"a device", link_to_device},
-    {"a sparse file of 2 GiB", make_sparse_file},
-    {"its contents and 8 MiB more", grow_file},
+    {"a pipe", make_pipe, always("it is a pipe, not a file")},
+    {"a folder", make_folder, always("it is a folder, not a file")},
+    {"a socket", make_socket, always("it is a socket, not a file")},
+    {"a device", link_to_device, always("it is a device, not a file")},
+    // Its check names its length: no more than that is read.
+    {"a sparse file of 2 GiB", make_sparse_file, longer_than_saved},
+    {"its contents and 8 MiB more", grow_file, longer_than_saved},
+    // Without a check, no more than any such file can be.
+    {"a sparse file of 2 GiB without its check", make_sparse_file_without_check,
+     always("it is larger than 16777216 bytes")},
 };
 
 // Whether anything lies at the path, a link or a pipe as well as a file.
@@ -230,6 +252,7 @@ TEST_F(OddUserFilesTest, AFileThatIsNoFileOrTooLargeIsToldKeptAsideAndItsBackupR
             ASSERT_TRUE(told.empty()) << told;
             file.save(2);
             ASSERT_NE(file.load(told), first);
+            const std::uintmax_t saved_length = std::filesystem::file_size(file.path);
             if (!odd.make(file.path)) {
                 std::printf("(%s cannot be made here: not tried)\n", odd.name);
                 continue;
@@ -247,6 +270,7 @@ TEST_F(OddUserFilesTest, AFileThatIsNoFileOrTooLargeIsToldKeptAsideAndItsBackupR
             EXPECT_LT(memory.growth(), most_held) << "nothing of it is taken into memory";
             EXPECT_EQ(read, first) << "its .bak is read in its place";
             EXPECT_NE(told.find(file.path + ".broken"), std::string::npos) << "told, and where it was kept: " << told;
+            EXPECT_NE(told.find(odd.reason(saved_length)), std::string::npos) << "told why: " << told;
             EXPECT_TRUE(lies_there(file.path + ".broken")) << "kept aside as it was";
 
             // The next save works and leaves a .bak that reads; the run after reads the file.
@@ -263,7 +287,7 @@ TEST_F(OddUserFilesTest, AFileThatIsNoFileOrTooLargeIsToldKeptAsideAndItsBackupR
 // A ".bak" that is a folder or a pipe fails no save: the next save keeps it aside and makes the
 // file before it the ".bak", as it does with a file.
 TEST_F(OddUserFilesTest, ABackupThatIsNoFileIsKeptAsideByTheNextSave) {
-    const OddThing odd_backups[] = {{"a folder", make_folder}, {"a pipe", make_pipe}};
+    const OddThing odd_backups[] = {odd_things[1], odd_things[0]};  // a folder, a pipe
     for (const UserFile& file : user_files()) {
         for (const OddThing& odd : odd_backups) {
             SCOPED_TRACE(file.name + ", its .bak " + odd.name);
