@@ -78,37 +78,54 @@ bool accepts(const std::vector<CheckEntry>& entries, const CheckEntry& entry) {
     return std::find(entries.begin(), entries.end(), entry) != entries.end();
 }
 
-// The entry of an open file's bytes, read in pieces; nothing when a read fails.
-std::optional<CheckEntry> entry_of_open_file(File& file) {
+// The length of the longest contents the entries accept.
+std::uint64_t longest(const std::vector<CheckEntry>& entries) {
+    std::uint64_t size = 0;
+    for (const CheckEntry& entry : entries) size = std::max(size, entry.size);
+    return size;
+}
+
+// The entry of an open file's bytes, read in pieces, but no more than one byte past `limit`
+// (the entry of a file that grew past it then has a size past it); nothing when a read fails.
+std::optional<CheckEntry> entry_of_open_file(File& file, std::uint64_t limit) {
     std::vector<std::uint8_t> piece(64 * 1024);
     CheckEntry entry;
-    for (;;) {
-        const std::int64_t got = file.read(piece.data(), piece.size());
+    while (entry.size <= limit) {
+        const std::uint64_t wanted = std::min<std::uint64_t>(piece.size(), limit - entry.size + 1);
+        const std::int64_t got = file.read(piece.data(), static_cast<std::size_t>(wanted));
         if (got < 0) return std::nullopt;
-        if (got == 0) return entry;
+        if (got == 0) break;
         entry.crc = crc32_of(entry.crc, piece.data(), static_cast<std::size_t>(got));
         entry.size += static_cast<std::uint64_t>(got);
     }
+    return entry;
 }
 
+// Only a regular file is read, never waiting on a pipe or a device.
 std::optional<CheckEntry> entry_of_file(std::string_view path) {
-    File file = File::open(path, Access::Read, Disposition::OpenExisting);
+    File file = File::open_regular(path);
     if (!file.valid()) return std::nullopt;
-    return entry_of_open_file(file);
+    return entry_of_open_file(file, std::numeric_limits<std::uint64_t>::max() - 1);
 }
 
 enum class Accepted { NoFile, Yes, No };
 
-// Whether the file's bytes are one of the entries. A file of a size none of them has is not read.
+// Whether the file's bytes are one of the entries. A file of a size none of them has is not
+// read, and no file is read further than one byte past the longest; anything but a regular
+// file (a folder, a pipe, a device) is none of them.
 Accepted file_accepted(std::string_view path, const std::vector<CheckEntry>& entries) {
-    File file = File::open(path, Access::Read, Disposition::OpenExisting);
-    if (!file.valid()) return Accepted::NoFile;
+    const std::uint64_t most = longest(entries);
+    File file = File::open_regular(path, most);
+    if (!file.valid()) {
+        const int error = last_error();
+        return error == EINVAL || error == EFBIG ? Accepted::No : Accepted::NoFile;
+    }
     const std::int64_t size = file.size();
     if (size >= 0 && std::none_of(entries.begin(), entries.end(), [&](const CheckEntry& entry) {
             return entry.size == static_cast<std::uint64_t>(size);
         }))
         return Accepted::No;
-    const std::optional<CheckEntry> entry = entry_of_open_file(file);
+    const std::optional<CheckEntry> entry = entry_of_open_file(file, most);
     if (!entry) return Accepted::NoFile;
     return accepts(entries, *entry) ? Accepted::Yes : Accepted::No;
 }
@@ -203,6 +220,11 @@ FileCheck verify_file_check(std::string_view path) {
     }
     if (detail::check_present(check_file)) return file_info(path) ? FileCheck::Unreadable : FileCheck::Unchecked;
     return verify_without_check(path);
+}
+
+std::uint64_t read_limit(std::string_view path, std::uint64_t unchecked) {
+    const auto entries = detail::read_check_entries(check_path(path));
+    return entries ? std::min(longest(*entries), unchecked) : unchecked;
 }
 
 bool is_damaged(FileCheck check) {

@@ -47,6 +47,11 @@ enum class FileCheck {
 // gives Unchecked. The file is read only when its size is one its check accepts.
 FileCheck verify_file_check(std::string_view path);
 
+// The most a reader reads of the file: the length of the longest contents its check accepts
+// (a longer file is none of them), or `unchecked` when no check lies beside it, whichever is
+// less.
+std::uint64_t read_limit(std::string_view path, std::uint64_t unchecked);
+
 // Whether a check result says the file is damaged (Mismatch, Unreadable or Lost).
 bool is_damaged(FileCheck check);
 

@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -69,7 +71,9 @@ File File::open(std::string_view path, Access access, Disposition disposition) {
     }
     File file;
     const std::string system_path = to_system_path(path);
-    int fd = retry_on_interrupt([&] { return ::open(system_path.c_str(), flags, 0666); });
+    // A pipe opened for reading would wait for a writer, and some devices for their line: the
+    // open never waits, and the reads that follow wait as they would have.
+    int fd = retry_on_interrupt([&] { return ::open(system_path.c_str(), flags | O_NONBLOCK | O_NOCTTY, 0666); });
     if (fd < 0) {
         set_last_error(errno);
         return file;
@@ -81,6 +85,37 @@ File File::open(std::string_view path, Access access, Disposition disposition) {
         set_last_error(EISDIR);
         return file;
     }
+    if (const int status = ::fcntl(fd, F_GETFL); status != -1) ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+    file.fd_ = fd;
+    file.owned_ = true;
+    return file;
+}
+
+File File::open_regular(std::string_view path, std::uint64_t limit) {
+    const std::string system_path = to_system_path(path);
+    File file;
+    const int fd =
+        retry_on_interrupt([&] { return ::open(system_path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); });
+    struct stat info {};
+    if (fd < 0) {
+        // A socket cannot be opened at all (ENXIO): as anything else that is no file, it is refused.
+        const int error = errno;
+        set_last_error(::stat(system_path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) ? EINVAL : error);
+        return file;
+    }
+    int error = 0;
+    if (::fstat(fd, &info) != 0)
+        error = errno;
+    else if (!S_ISREG(info.st_mode))
+        error = EINVAL;
+    else if (static_cast<std::uint64_t>(info.st_size) > limit)
+        error = EFBIG;
+    if (error != 0) {
+        ::close(fd);
+        set_last_error(error);
+        return file;
+    }
+    if (const int status = ::fcntl(fd, F_GETFL); status != -1) ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
     file.fd_ = fd;
     file.owned_ = true;
     return file;
@@ -368,40 +403,48 @@ std::optional<std::vector<std::uint8_t>> read_file(std::string_view path) {
 }
 
 std::optional<std::vector<std::uint8_t>> read_small_file(std::string_view path, std::size_t limit) {
-    const std::string system_path = to_system_path(path);
-    // Opening a pipe for reading would wait for a writer: it opens without waiting, and is
-    // refused once it is seen to be no regular file.
-    const int fd = retry_on_interrupt(
-        [&] { return ::open(system_path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); });
-    if (fd < 0) {
-        set_last_error(errno);
+    File file = File::open_regular(path, limit);
+    if (!file.valid()) return std::nullopt;
+    // The file may grow while it is read: one byte past the limit tells that it is too large.
+    // Room is made as the bytes come, so a limit far above the file costs nothing.
+    const std::int64_t size = file.size();
+    const std::size_t most = limit == SIZE_MAX ? limit : limit + 1;
+    std::vector<std::uint8_t> bytes;
+    std::size_t capacity = std::min<std::size_t>(size > 0 ? static_cast<std::size_t>(size) + 1 : 4096, most);
+    for (;;) {
+        const std::size_t used = bytes.size();
+        if (used == most) break;
+        if (capacity <= used) capacity = std::min(most, used < most / 2 ? used * 2 : most);
+        bytes.resize(capacity);
+        const std::int64_t got = file.read(bytes.data() + used, capacity - used);
+        if (got < 0) return std::nullopt;
+        bytes.resize(used + static_cast<std::size_t>(got));
+        if (got == 0) break;
+    }
+    if (bytes.size() > limit) {
+        set_last_error(EFBIG);
         return std::nullopt;
     }
-    int error = 0;
-    std::vector<std::uint8_t> bytes(limit + 1);
-    std::size_t used = 0;
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) {
-        error = errno;
-    } else if (!S_ISREG(info.st_mode)) {
-        error = EINVAL;
-    } else {
-        // The file may grow while it is read: one byte past the limit tells that it is too large.
-        while (used < bytes.size()) {
-            const ssize_t got = retry_on_interrupt([&] { return ::read(fd, bytes.data() + used, bytes.size() - used); });
-            if (got < 0) error = errno;
-            if (got <= 0) break;
-            used += static_cast<std::size_t>(got);
-        }
-        if (error == 0 && used > limit) error = EFBIG;
-    }
-    ::close(fd);
-    if (error != 0) {
-        set_last_error(error);
-        return std::nullopt;
-    }
-    bytes.resize(used);
     return bytes;
+}
+
+std::string refusal_text(std::string_view path, int error, std::uint64_t limit) {
+    if (error == EFBIG) return "it is larger than " + std::to_string(limit) + " bytes, more than such a file can be";
+    if (error != EINVAL) return "it cannot be read: " + error_text(error);
+    struct stat info {};
+    if (::stat(to_system_path(path).c_str(), &info) != 0) return "it is no regular file";
+    if (S_ISDIR(info.st_mode)) return "it is a folder, not a file";
+    if (S_ISFIFO(info.st_mode)) return "it is a pipe, not a file";
+    if (S_ISSOCK(info.st_mode)) return "it is a socket, not a file";
+    if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) return "it is a device, not a file";
+    return "it is no regular file";
+}
+
+std::optional<std::string> file_refusal(std::string_view path, std::uint64_t limit) {
+    if (File::open_regular(path, limit).valid()) return std::string();
+    const int error = last_error();
+    if (error == ENOENT || error == ENOTDIR) return std::nullopt;
+    return refusal_text(path, error, limit);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -33,7 +33,14 @@ public:
     File(const File&) = delete;
     File& operator=(const File&) = delete;
 
+    // Opening never waits: a pipe without a writer, or a device, opens at once (its reads may
+    // then find nothing).
     static File open(std::string_view path, Access access, Disposition disposition);
+    // Opens a file of the user's for reading, without waiting, only while it is a regular file
+    // of at most `limit` bytes: invalid when it is missing or cannot be opened, is no regular
+    // file (last_error() EINVAL: a folder, a pipe, a socket or a device, also behind a link)
+    // or is larger (EFBIG).
+    static File open_regular(std::string_view path, std::uint64_t limit = UINT64_MAX);
     // Wraps a descriptor the caller keeps owning (close() only forgets it).
     static File attach(int descriptor);
 
@@ -190,9 +197,23 @@ std::optional<std::vector<std::uint8_t>> read_file(std::string_view path);
 
 // Reads a whole regular file of at most `limit` bytes, reading no more than one byte past the
 // limit: nothing when it is missing or cannot be read, is no regular file (last_error()
-// EINVAL: a folder, a pipe or a device, which is never waited on) or is larger (EFBIG). For
-// small files of the program's own, whose size a stranger may have set.
+// EINVAL: a folder, a pipe, a socket or a device, which is never waited on) or is larger
+// (EFBIG). For files of the program's own, whose size a stranger may have set.
 std::optional<std::vector<std::uint8_t>> read_small_file(std::string_view path, std::size_t limit);
+
+// The most that is read of a file of the user's whose length no check names (the settings, the
+// options, the players' files, their ".bak"s): far above any of them the program writes, whose
+// largest, a saved game, holds some ten kilobytes. A larger one is damage and is not read.
+constexpr std::uint64_t user_file_limit = std::uint64_t{16} << 20;
+
+// Why open_regular() or read_small_file() refused the file, for the messages that tell of it:
+// "it is a pipe, not a file", "it is larger than 16777216 bytes", else the system's text.
+std::string refusal_text(std::string_view path, int error, std::uint64_t limit);
+
+// Whether a reader may open the file, found without reading it or waiting on it: empty when
+// it is a regular file of at most `limit` bytes, refusal_text() when it is not or cannot be
+// opened, nothing when it is missing.
+std::optional<std::string> file_refusal(std::string_view path, std::uint64_t limit);
 
 // A read-only memory mapping of a whole file.
 class MappedFile {

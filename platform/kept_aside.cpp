@@ -1,6 +1,7 @@
 #include "platform/kept_aside.h"
 
 #include <cerrno>
+#include <optional>
 
 #include "platform/error.h"
 #include "platform/files.h"
@@ -23,6 +24,13 @@ std::string free_broken_name(std::string_view path) {
     }
     set_last_error(EEXIST);
     return std::string();
+}
+
+bool keep_aside_unless_file(std::string_view path) {
+    const std::optional<FileInfo> info = file_info(path);
+    if (!info || info->is_regular || info->is_symlink) return true;
+    const std::string kept = free_broken_name(path);
+    return !kept.empty() && rename_file(path, kept);
 }
 
 }  // namespace platform

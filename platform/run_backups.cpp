@@ -8,4 +8,6 @@ Backup RunBackups::backup_for(std::string_view path) const {
 
 void RunBackups::saved(std::string_view path) { saved_.insert(to_system_path(path)); }
 
+void RunBackups::keep(std::string_view path) { saved_.insert(to_system_path(path)); }
+
 }  // namespace platform

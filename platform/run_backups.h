@@ -22,6 +22,9 @@ public:
     Backup backup_for(std::string_view path) const;
     // After a save of the file that worked.
     void saved(std::string_view path);
+    // The file there now is damaged and must never become the ".bak": the run's saves of it
+    // keep the ".bak" there (or none).
+    void keep(std::string_view path);
 
 private:
     std::set<std::string> saved_;  // system paths

@@ -268,52 +268,127 @@ std::string SettingsStore::default_file(std::string_view company, std::string_vi
     return config_home() + "/" + std::string(company) + "/" + std::string(product) + "/settings.ini";
 }
 
+namespace {
+
+// The most that is read of one of the settings' files (file_check.h).
+std::uint64_t settings_limit(const std::string& path) { return read_limit(path, user_file_limit); }
+
+// One of the settings' files, read without waiting and only while it is a regular file no
+// larger than its check names or, without one, than a settings file can be (files.h).
+std::optional<std::vector<std::uint8_t>> read_settings_file(const std::string& path) {
+    return read_small_file(path, static_cast<std::size_t>(settings_limit(path)));
+}
+
+// The ".bak" when it reads and its check does not say it is damaged.
+std::optional<std::vector<std::uint8_t>> read_sound_backup(const std::string& backup) {
+    auto bytes = read_settings_file(backup);
+    if (!bytes || is_damaged(verify_file_check(backup))) return std::nullopt;
+    return bytes;
+}
+
+}  // namespace
+
 SettingsStore::SettingsStore(std::string file) : file_(std::move(file)) {
-    auto bytes = read_file(file_);
+    const std::string backup = file_ + ".bak";
+    auto bytes = read_settings_file(file_);
     bool from_backup = false;
-    if (!bytes && last_error() == ENOENT) {
+    if (!bytes && (last_error() == ENOENT || last_error() == ENOTDIR)) {
         // A save cut short where the file system has no hard links leaves only the ".bak".
-        bytes = read_file(file_ + ".bak");
-        from_backup = bytes.has_value();
-        if (!bytes) set_last_error(ENOENT);
+        bytes = read_settings_file(backup);
+        if (!bytes) return;  // no settings yet
+        from_backup = true;
     }
+    if (!bytes) {
+        // Nothing of it can be read (a pipe, a folder, a device in its place, or a file larger
+        // than its check names or any settings file can be): it goes aside whole, unread, and
+        // its ".bak" is read in its place when that is sound; else the settings start empty.
+        // The error is taken first: finding the limit reads the check, which sets its own.
+        const int error = last_error();
+        const std::string problem = refusal_text(file_, error, settings_limit(file_));
+        // An earlier damaged copy keeps its name: this one takes the next free one.
+        const std::string broken = free_broken_name(file_);
+        if (broken.empty() || !rename_file(file_, broken)) {
+            load_warning_ = "The settings file \"" + file_ + "\" is damaged (" + problem +
+                            ") and could not be moved aside (" + error_text(last_error()) +
+                            "); the settings start empty.";
+            return;
+        }
+        load_warning_ = "The settings file \"" + file_ + "\" is damaged (" + problem + "); it was moved to \"" +
+                        broken + "\" and ";
+        const auto backup_bytes = read_sound_backup(backup);
+        if (!backup_bytes) {
+            load_warning_ += "the settings start empty.";
+            return;
+        }
+        const LinesRead read = read_lines(*backup_bytes);
+        const std::string without = read.damaged_lines > 0 ? " without its damaged lines (" + read.problem() + ")" : "";
+        load_warning_ += "the settings were read from \"" + backup + "\"" + without +
+                         (save() ? std::string(".") : "; they could not be written back (" + save_problem_ + ").");
+        return;
+    }
+
     // A file that its check says is not what was written is kept aside whole and its ".bak" read
     // in its place when that is sound: a cut at a line end or a flip inside a name reads as
     // settings, only not the ones that were saved.
     std::string check_problem;
     bool restored = false;
-    if (bytes && !from_backup) {
+    if (!from_backup) {
         if (const FileCheck check = verify_file_check(file_); is_damaged(check)) {
             check_problem = damage_text(check);
-            const std::string backup = file_ + ".bak";
-            if (auto backup_bytes = read_file(backup); backup_bytes && !is_damaged(verify_file_check(backup))) {
+            if (auto backup_bytes = read_sound_backup(backup)) {
                 bytes = std::move(backup_bytes);
                 restored = true;
             }
         }
     }
-    if (!bytes) {
-        if (last_error() == ENOENT || last_error() == ENOTDIR) return;  // no settings yet
-        // Nothing of it can be read: it goes aside whole and the settings start empty.
-        const std::string problem = "cannot be read: " + error_text(last_error());
-        // An earlier damaged copy keeps its name: this one takes the next free one.
-        const std::string broken = free_broken_name(file_);
-        if (!broken.empty() && rename_file(file_, broken)) {
-            load_warning_ = "The settings file \"" + file_ + "\" is damaged (" + problem + "); it was moved to \"" +
-                            broken + "\" and the settings start empty.";
-        } else {
-            load_warning_ = "The settings file \"" + file_ + "\" is damaged (" + problem +
-                            ") and could not be moved aside (" + error_text(last_error()) +
-                            "); the settings start empty.";
-        }
+
+    const LinesRead read = read_lines(*bytes);
+    std::string problem = read.problem();
+    if (from_backup) {
+        // The ".bak" stays as it is; the file is there again.
+        const std::string without = read.damaged_lines > 0 ? " without its damaged lines (" + problem + ")" : "";
+        load_warning_ = "The settings file \"" + file_ + "\" was missing; the settings were read from \"" + backup +
+                        "\"" + without + ".";
+        save();
         return;
     }
+    if (read.damaged_lines == 0 && check_problem.empty()) return;
+    // What the settings now are, and the damage told.
+    std::string used = "the readable settings";
+    if (restored) {
+        used = "the settings read from \"" + backup + "\"" +
+               (read.damaged_lines > 0 ? " without its damaged lines (" + problem + ")" : std::string());
+    }
+    if (!check_problem.empty()) {
+        problem = check_problem;
+        if (!restored && read.damaged_lines > 0) used += " (" + read.first_problem + ")";
+    }
 
+    // The damaged file is kept as it was; the settings file is rewritten with what was read.
+    // Should either step fail, the damaged file stays where it is and loses nothing.
+    const std::string broken = free_broken_name(file_);
+    if (broken.empty() || !copy_file(file_, broken, false)) {
+        load_warning_ = "The settings file \"" + file_ + "\" is damaged (" + problem +
+                        ") and could not be copied aside (" + error_text(last_error()) + "); " + used + " are used.";
+    } else if (!save_over_damaged_file()) {
+        load_warning_ = "The settings file \"" + file_ + "\" is damaged (" + problem + "); it was copied to \"" +
+                        broken + "\" but could not be rewritten (" + save_problem_ + "); " + used + " are used.";
+    } else {
+        load_warning_ = "The settings file \"" + file_ + "\" is damaged (" + problem + "); it was copied to \"" +
+                        broken + "\" and rewritten with " + used + ".";
+    }
+}
+
+std::string SettingsStore::LinesRead::problem() const {
+    if (damaged_lines <= 1) return first_problem;
+    return first_problem + "; " + std::to_string(damaged_lines) + " damaged lines in all";
+}
+
+SettingsStore::LinesRead SettingsStore::read_lines(const std::vector<std::uint8_t>& bytes) {
     // A damaged line costs only itself (a damaged key path also the values under it): every
     // other value is kept.
-    std::string first_problem;
-    std::size_t damaged_lines = 0;
-    std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+    LinesRead read;
+    std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     // An editor may have put a UTF-8 byte-order mark in front of the first line.
     if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
     Key* current = nullptr;
@@ -356,44 +431,24 @@ SettingsStore::SettingsStore(std::string file) : file_(std::move(file)) {
             }
         }
         if (problem.empty()) continue;
-        ++damaged_lines;
-        if (first_problem.empty()) first_problem = "line " + std::to_string(line_number) + ": " + problem;
+        ++read.damaged_lines;
+        if (read.first_problem.empty()) read.first_problem = "line " + std::to_string(line_number) + ": " + problem;
     }
-    std::string problem = first_problem;
-    if (damaged_lines > 1) problem += "; " + std::to_string(damaged_lines) + " damaged lines in all";
-    if (from_backup) {
-        // The ".bak" stays as it is; the file is there again.
-        load_warning_ = "The settings file \"" + file_ + "\" was missing; the settings were read from \"" + file_ +
-                        ".bak\"" + (damaged_lines > 0 ? " without its damaged lines (" + problem + ")" : std::string()) +
-                        ".";
-        save();
-        return;
-    }
-    if (damaged_lines == 0 && check_problem.empty()) return;
-    // What the settings now are, and the damage told.
-    std::string used = "the readable settings";
-    if (restored) {
-        used = "the settings read from \"" + file_ + ".bak\"" +
-               (damaged_lines > 0 ? " without its damaged lines (" + problem + ")" : std::string());
-    }
-    if (!check_problem.empty()) {
-        problem = check_problem;
-        if (!restored && damaged_lines > 0) used += " (" + first_problem + ")";
-    }
+    return read;
+}
 
-    // The damaged file is kept as it was; the settings file is rewritten with what was read.
-    // Should either step fail, the damaged file stays where it is and loses nothing.
-    const std::string broken = free_broken_name(file_);
-    if (broken.empty() || !copy_file(file_, broken, false)) {
-        load_warning_ = "The settings file \"" + file_ + "\" is damaged (" + problem +
-                        ") and could not be copied aside (" + error_text(last_error()) + "); " + used + " are used.";
-    } else if (!save()) {
-        load_warning_ = "The settings file \"" + file_ + "\" is damaged (" + problem + "); it was copied to \"" +
-                        broken + "\" but could not be rewritten (" + save_problem_ + "); " + used + " are used.";
-    } else {
-        load_warning_ = "The settings file \"" + file_ + "\" is damaged (" + problem + "); it was copied to \"" +
-                        broken + "\" and rewritten with " + used + ".";
-    }
+bool SettingsStore::save_over_damaged_file() {
+    // The damaged file never becomes the ".bak", neither now nor by a later save of the run:
+    // a ".bak" there stays; where none lies (a file from before checks, say), the settings as
+    // rewritten become the ".bak" too, with its check, so that the ".bak" always reads.
+    backups_.keep(file_);
+    if (!save()) return false;
+    // The file itself is saved: a ".bak" that cannot be written now is written by the next
+    // run's first save.
+    const std::string backup = file_ + ".bak";
+    if (keep_aside_unless_file(backup) && !exists(backup))
+        write_file_atomic(backup, text(), Backup::Keep, Check::Write);
+    return true;
 }
 
 bool SettingsStore::key_exists(std::string_view key) const {
@@ -527,7 +582,7 @@ bool SettingsStore::save_change() {
     return save();
 }
 
-bool SettingsStore::save() {
+std::string SettingsStore::text() const {
     std::string text =
         "; Settings of the program. One [key path] per key, then one line per value:\n"
         ";   \"name\"=dword:0000002a | string:\"text\" | binary:0a1b | none:... | hex(<type>):...\n"
@@ -537,9 +592,13 @@ bool SettingsStore::save() {
         append_section(text, entry.spelling);
         for (const auto& [folded_name, named] : entry.values) append_value(text, named.first, named.second);
     }
+    return text;
+}
+
+bool SettingsStore::save() {
     const std::string folder = posix::parent_folder(to_system_path(file_));
     std::string failed_path = folder;
-    if (!make_directories(folder) || !write_file_atomic(file_, text, backups_, Check::Write, &failed_path)) {
+    if (!make_directories(folder) || !write_file_atomic(file_, text(), backups_, Check::Write, &failed_path)) {
         const int error = last_error();
         save_problem_ = error_text(error, failed_path);
         set_last_error(error);

@@ -12,10 +12,13 @@
 // same way and rewritten with the settings of its ".bak" when that is sound, else with its
 // own readable values. A file written without a check (by an older version) is read as it
 // is, unless its ".bak" has a sound check: then it lost its own, and is damaged like one its
-// check refuses. A file that cannot be read at all is
-// moved aside the same way and the store starts empty. A missing file whose ".bak" is there
-// (a save cut short where the file system has no hard links) is read from the ".bak" and
-// written anew, and the warning text says so.
+// check refuses. A file that cannot be read at all (a folder, a pipe, a socket or a
+// device in its place, none of which is waited on, or a file larger than any settings file,
+// which is not read) is moved aside the same way, and its ".bak" read in its place when that
+// is sound; else the store starts empty. A damaged file never becomes the ".bak": the ".bak"
+// there stays, and where there is none the rewritten file becomes it too. A missing file
+// whose ".bak" is there (a save cut short where the file system has no hard links) is read
+// from the ".bak" and written anew, and the warning text says so.
 //
 // The file is plain ASCII text, one section per key and one line per value:
 //
@@ -93,9 +96,23 @@ public:
     bool set_string(std::string_view key, std::string_view name, std::string_view value);
 
 private:
+    // What reading the lines of a file found damaged.
+    struct LinesRead {
+        std::string first_problem;  // "line 3: bad key path"
+        std::size_t damaged_lines = 0;
+        // The first problem, and how many lines were damaged when more than one was.
+        std::string problem() const;
+    };
+
+    // Reads the values of the file's lines into the store, skipping damaged lines.
+    LinesRead read_lines(const std::vector<std::uint8_t>& bytes);
+    // The file's whole text.
+    std::string text() const;
     // Writes the file, or in a batch only notes that it must be written.
     bool save_change();
     bool save();
+    // Writes the file over a damaged one that was copied aside.
+    bool save_over_damaged_file();
 
     std::string file_;
     std::string load_warning_;

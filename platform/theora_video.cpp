@@ -4,9 +4,11 @@
 #include <theora/theoradec.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <limits>
 
+#include "platform/error.h"
 #include "platform/files.h"
 
 namespace platform {
@@ -210,9 +212,12 @@ TheoraVideo::TheoraVideo(std::unique_ptr<State> state) : state_(std::move(state)
 TheoraVideo::~TheoraVideo() = default;
 
 std::unique_ptr<TheoraVideo> TheoraVideo::open(const std::string& path, std::string* whyNot) {
-    auto bytes = read_file(path);
+    auto bytes = read_small_file(path, kMaxMovieBytes);
     if (!bytes) {
-        if (whyNot) *whyNot = "the file cannot be read";
+        const int error = last_error();
+        if (whyNot)
+            *whyNot = error == EINVAL || error == EFBIG ? refusal_text(path, error, kMaxMovieBytes)
+                                                        : std::string("the file cannot be read");
         return nullptr;
     }
     return from_bytes(std::move(*bytes), whyNot);

@@ -7,7 +7,9 @@
 // larger than its picture needs (max_coded_side) or its rate above kMaxMovieRate frames a
 // second: a hostile header must not make each frame cost seconds and gigabytes, or ask for a
 // thousand frames a second. All of it is told by the stream's first header, before anything is
-// decoded.
+// decoded. A file larger than kMaxMovieBytes, or that is no regular file (a pipe, a device), is
+// refused before anything of it is read.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -17,6 +19,9 @@ namespace platform {
 
 inline constexpr std::uint32_t kMaxMovieSide = 2048;
 inline constexpr std::uint32_t kMaxMovieRate = 120;
+// Far above any logo movie: the sample's own is some fifty kilobytes, and the movie is held in
+// memory whole while it plays.
+inline constexpr std::size_t kMaxMovieBytes = std::size_t{64} << 20;
 
 // The largest side of the coded frame around a picture side: the decoder's memory and its work
 // on each frame follow the coded frame, which the header may make up to a million pixels wide

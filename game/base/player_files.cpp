@@ -1,13 +1,17 @@
 #include "game/base/player_files.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <exception>
+#include <optional>
 #include <ostream>
+#include <vector>
 
 #include "foundation/file_stream.h"
 #include "foundation/log.h"
 #include "foundation/path.h"
 #include "game/base/damaged_file.h"
+#include "platform/file_check.h"
 #include "platform/files.h"
 
 namespace tovek::harvora {
@@ -17,19 +21,38 @@ namespace {
 // Said of a ".bak" read in a file's place when its reader names nothing in particular.
 const char* const backup_contents = "the file as it was saved the time before";
 
+// The most that is read of the file: the length its check names or, without one, what any
+// players' file can be (platform::read_limit). A longer one is refused unread, as is anything
+// that is no regular file (platform::file_refusal); no pipe is waited on.
+std::uint64_t read_limit(const std::string& path) { return platform::read_limit(path, platform::user_file_limit); }
+
 // Why the file is damaged before its record is looked at: it holds only zero bytes, which no
-// writer of it ever wrote (a header-less file would read them as empty counts).
-std::string zeroed_problem(const std::string& path) {
-    const auto bytes = platform::read_file(path);
-    if (!bytes || bytes->empty() || std::any_of(bytes->begin(), bytes->end(), [](std::uint8_t b) { return b != 0; }))
-        return std::string();
-    return "it holds only zero bytes";
+// writer of it ever wrote (a header-less file would read them as empty counts). It is read in
+// pieces, and no further than one byte past `limit`.
+std::string zeroed_problem(const std::string& path, std::uint64_t limit) {
+    platform::File file = platform::File::open_regular(path, limit);
+    if (!file.valid()) return std::string();
+    std::vector<std::uint8_t> piece(64 * 1024);
+    std::uint64_t read = 0;
+    while (read <= limit) {
+        const std::uint64_t wanted = std::min<std::uint64_t>(piece.size(), limit - read + 1);
+        const std::int64_t got = file.read(piece.data(), static_cast<std::size_t>(wanted));
+        if (got < 0) return std::string();
+        if (got == 0) break;
+        const auto end = piece.begin() + got;
+        if (std::any_of(piece.begin(), end, [](std::uint8_t b) { return b != 0; })) return std::string();
+        read += static_cast<std::uint64_t>(got);
+    }
+    return read == 0 ? std::string() : "it holds only zero bytes";
 }
 
 // Reads the file whole with the reader: empty when it read sound, else why it is damaged.
 std::string read_whole(const std::string& path, const std::function<bool(io::IFStream&)>& read) {
     try {
-        if (std::string problem = zeroed_problem(path); !problem.empty()) return problem;
+        const std::uint64_t limit = read_limit(path);
+        const std::optional<std::string> refused = platform::file_refusal(path, limit);
+        if (refused && !refused->empty()) return *refused;
+        if (std::string problem = zeroed_problem(path, limit); !problem.empty()) return problem;
         io::IFStream in(path, io::mode_in, io::default_exception_mask);
         const bool holds_nothing = read(in);
         if (holds_nothing) {
@@ -103,8 +126,9 @@ PlayerFiles::Read PlayerFiles::read_file(const std::string& path, const RecordRe
         tell_damaged_file(path, problem, kept, restore());
         return result;
     }
-    // The kept copy has no check beside it, so its record reads as far as it goes.
-    if (salvage && !kept.empty()) {
+    // The kept copy has no check beside it, so its record reads as far as it goes; one that is
+    // no regular file, or too large, is never read.
+    if (salvage && !kept.empty() && platform::file_refusal(kept, read_limit(kept)) == std::string()) {
         try {
             io::IFStream in(kept, io::mode_in, io::default_exception_mask);
             result.salvaged = salvage(in);

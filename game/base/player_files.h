@@ -12,17 +12,20 @@
 //         return into.empty();          // whether the record holds nothing
 //     });
 //
-// A read takes the file. A file that is missing while its ".bak" is there (a save cut short
-// where the file system has no hard links) is read from the ".bak". A damaged file - it does
-// not match its check, its check is there but is none, its record does not read, it holds only zero bytes, or its record holds
-// nothing while bytes follow it (an older file without the stream header is read from its first
-// byte, where zeros are valid counts) - is kept aside as ".broken", and its ".bak" is read in
-// its place when that reads sound; what the damaged file gave before the damage stays
-// otherwise (or, for a reader that asks, what its kept copy still reads, check or not). The
-// player is told in a box each time. A file without a check is read as it is (older versions
-// wrote none), unless its ".bak" has a sound one: then it lost its check and is damaged too
-// (platform/file_check.h). A file that cannot be saved is told once, with the path that could
-// not be written, until a save of it works again.
+// A read takes the file. A file that is missing while its ".bak" is there (a save cut short where
+// the file system has no hard links) is read from the ".bak". A damaged file - it does not match
+// its check, its check is there but is none, its record does not read, it holds only zero bytes,
+// its record holds nothing while bytes follow it (an older file without the stream header is read
+// from its first byte, where zeros are valid counts), it is no regular file (a folder, a pipe, a
+// socket or a device in its place, none of which is waited on) or it is longer than its check
+// names or, without one, than any players' file can be (platform::user_file_limit; it is not
+// read) - is kept aside as ".broken", and its
+// ".bak" is read in its place when that reads sound; what the damaged file gave before the damage
+// stays otherwise (or, for a reader that asks, what its kept copy still reads, check or not). The
+// player is told in a box each time. A file without a check is read as it is (older versions wrote
+// none), unless its ".bak" has a sound one: then it lost its check and is damaged too
+// (platform/file_check.h). A file that cannot be saved is told once, with the path that could not
+// be written, until a save of it works again.
 #include <functional>
 #include <set>
 #include <string>

@@ -172,11 +172,14 @@ void App::Initialize() {
         error_log.default_stream() << "Cannot load user configuration file" << std::endl;
     if (!damage.empty()) {
         const std::string file = platform::to_system_path(writable_copy_path(user_config_path()));
-        const std::string options = user_config().restored_from_backup()
-                                        ? "the options were read from its backup \"" + file + ".bak\""
-                                        : std::string("the options start from their defaults");
+        // A file cut short by a syntax error keeps the options read before it.
+        const std::string options =
+            user_config().restored_from_backup() ? "the options were read from its backup \"" + file + ".bak\""
+            : own_file_read && !user_config().empty()
+                ? std::string("the options read before the damage were kept and the others start from their defaults")
+                : std::string("the options start from their defaults");
         tell_about_file(productName,
-                        "The options file \"" + file + "\" is damaged and cannot be read (" + damage + ").\n\n" +
+                        "The options file \"" + file + "\" is damaged (" + damage + ").\n\n" +
                             (kept.empty() ? "It could not be moved aside and stays where it is; " + options +
                                                 " and are not saved over it."
                                           : "It was kept as \"" + platform::to_system_path(kept) + "\", and " +

@@ -137,11 +137,18 @@ void write_element(std::string& out, const WrittenElement& element, int depth) {
 
 namespace {
 
-// What reading one document found wrong ("line 3: ..."); empty when it read whole, nothing
-// when it cannot be opened. Keys leave the root element out: its own attributes go under its
-// name, the elements inside it under their path below it.
+// What reading one document found.
+struct DocumentRead {
+    // What was wrong ("line 3: ..."); empty when it read whole.
+    std::string problem;
+    // The elements read before the problem stay (a document nested too deep keeps none).
+    bool kept_elements = true;
+};
+
+// Reads one document; nothing when it cannot be opened. Keys leave the root element out: its
+// own attributes go under its name, the elements inside it under their path below it.
 template <class Node>
-std::optional<std::string> read_document(const std::string& path, Node& into) {
+std::optional<DocumentRead> read_document(const std::string& path, Node& into) {
     Lumo::XMLParser parser;
     if (!parser.OpenFile(path)) return std::nullopt;
     ElementPathNodes<std::vector<ConfigStore::Pair>> path_nodes(into, true);
@@ -153,10 +160,21 @@ std::optional<std::string> read_document(const std::string& path, Node& into) {
         for (const auto& [name, value] : element.attributes) pairs.emplace_back(narrow_text(name), narrow_text(value));
     }
     log_xml_warnings(parser);
-    if (!parser.HasFailed()) return std::string();
+    if (!parser.HasFailed()) return DocumentRead{};
+    DocumentRead read{"line " + std::to_string(parser.GetCurrentLine()) + ": " + narrow_text(parser.GetErrorText())};
     // Nothing of a document nested that deep was written by the program.
-    if (parser.HasFailedOnDepth()) into.children.clear();
-    return "line " + std::to_string(parser.GetCurrentLine()) + ": " + narrow_text(parser.GetErrorText());
+    if (parser.HasFailedOnDepth()) {
+        into.children.clear();
+        read.kept_elements = false;
+    }
+    return read;
+}
+
+// Whether a file of the user's may be read at all (platform::file_refusal): no pipe is waited
+// on, and nothing larger than its check names or, without one, than any configuration file can
+// be is read.
+std::optional<std::string> refusal(const std::string& path) {
+    return platform::file_refusal(path, platform::read_limit(path, platform::user_file_limit));
 }
 
 }  // namespace
@@ -179,15 +197,25 @@ bool ConfigStore::load(const std::string& file_name) {
         error_log.default_stream() << "Configuration '" << copy << "' is missing: its backup is read" << std::endl;
     }
     const bool reads_copy = !copy.empty() && platform::to_system_path(copy) == platform::to_system_path(loaded_path_);
-    // A file whose check says it is not what was written is not read at all: a flip inside a
-    // name would quietly turn a value back to its default.
+    // A file of the user's that is no regular file, or larger than any configuration file, is
+    // not read at all; nor is a file whose check says it is not what was written: a flip
+    // inside a name would quietly turn a value back to its default. A syntax error leaves the
+    // elements read before it.
     std::string problem;
-    if (const platform::FileCheck check = platform::verify_file_check(loaded_path_); platform::is_damaged(check)) {
+    bool kept_elements = false;
+    const std::optional<std::string> refused =
+        reads_copy || from_backup ? refusal(loaded_path_) : std::optional<std::string>(std::string());
+    if (!refused) return false;
+    if (!refused->empty()) {
+        problem = *refused;
+    } else if (const platform::FileCheck check = platform::verify_file_check(loaded_path_);
+               platform::is_damaged(check)) {
         problem = platform::damage_text(check);
     } else {
-        const std::optional<std::string> read = read_document(loaded_path_, elements_);
+        const std::optional<DocumentRead> read = read_document(loaded_path_, elements_);
         if (!read) return false;
-        problem = *read;
+        problem = read->problem;
+        kept_elements = read->kept_elements;
     }
     if (problem.empty()) {
         // Read from the backup, the store holds what the copy itself does not yet.
@@ -195,17 +223,18 @@ bool ConfigStore::load(const std::string& file_name) {
         return true;
     }
     error_log.default_stream() << "Configuration '" << loaded_path_ << "' " << problem << std::endl;
-    if (!reads_copy) return false;
+    if (!reads_copy) return kept_elements;
     keep_damaged_copy(problem);
     // The copy as it was saved the time before stands in for it, when that is sound; else the
     // elements read before the damage stay.
     const std::string backup = copy + ".bak";
-    if (!platform::exists(backup) || platform::is_damaged(platform::verify_file_check(backup))) return false;
+    if (refusal(backup) != std::string() || platform::is_damaged(platform::verify_file_check(backup)))
+        return kept_elements;
     Node restored;
-    if (const std::optional<std::string> read = read_document(backup, restored); !read || !read->empty()) {
+    if (const std::optional<DocumentRead> read = read_document(backup, restored); !read || !read->problem.empty()) {
         error_log.default_stream() << "Configuration '" << backup << "' cannot be read in place of its file"
-                                   << (read ? ": " + *read : std::string()) << std::endl;
-        return false;
+                                   << (read ? ": " + read->problem : std::string()) << std::endl;
+        return kept_elements;
     }
     elements_ = std::move(restored);
     loaded_path_ = backup;

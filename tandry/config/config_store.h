@@ -5,16 +5,16 @@
 // the file lacks the key, and read their value from it.
 //
 // Files are data files: load() reads the writable copy when there is one, else the named file;
-// save() writes only the writable copy (writable_copy.h), with its check beside it when the
-// store is made so (platform/file_check.h). A writable copy that does not parse, or that its
-// check says is damaged, is moved aside as ".broken" (foundation/broken_file.h) when it is
-// read, and its ".bak" is read in its place when that is sound; a missing copy whose ".bak"
-// is there (a save cut short where the file system has no hard links) is read from the
-// ".bak". Either way the store counts as changed so that the copy is written again. However
-// often the store saves the copy, its ".bak" stays the copy as the last load found it
-// (platform/run_backups.h). Values
-// are held in a tree by element path, so reading and writing a file take time in proportion
-// to its size.
+// save() writes only the writable copy (writable_copy.h), with its check beside it when the store
+// is made so (platform/file_check.h). A writable copy that does not parse, that its check says is
+// damaged, or that is no regular file or is larger than one can be, is moved aside as ".broken"
+// (foundation/broken_file.h) when it is read, and its ".bak" is read in its place when that is
+// sound (else what was read before a syntax error stays); a missing copy whose ".bak" is there (a
+// save cut short where the file system has no hard links) is read from the ".bak". Either way the
+// store counts as changed so that the copy is written again. However often the store saves the
+// copy, its ".bak" stays the copy as the last load found it (platform/run_backups.h). Values are
+// held in a tree by element path, so reading and writing a file take time in proportion to its
+// size.
 #include <cstddef>
 #include <functional>
 #include <optional>
@@ -43,11 +43,14 @@ public:
     ConfigStore(const ConfigStore&) = delete;
     ConfigStore& operator=(const ConfigStore&) = delete;
 
-    // Clears the elements (not the registered values) and reads the file. False when it cannot
-    // be opened, or did not parse (it is logged with its file and line): the elements read
-    // before a syntax error stay, a document nested too deep leaves none. A writable copy that
-    // did not parse or failed its check is moved aside as ".broken" (when it cannot be, no save
-    // replaces it); true when its sound ".bak" was read in its place.
+    // Clears the elements (not the registered values) and reads the file. A syntax error
+    // leaves the elements read before it (logged with the file and line; true). False when it
+    // cannot be opened or is not read at all: a writable copy that is no regular file (a
+    // folder, a pipe, a device, none of which is waited on) or larger than any configuration
+    // file (platform::user_file_limit), a file its check says is damaged, a document nested
+    // too deep (its elements dropped). A writable copy that did not parse, failed its check or
+    // was not read is moved aside as ".broken" (when it cannot be, no save replaces it); true
+    // when its sound ".bak" was read in its place.
     bool load(const std::string& file_name);
     // Writes the elements to the file's writable copy, replacing it only when the whole text
     // was written; false on failure (the old file kept) or while no writable root is set.

@@ -1,9 +1,13 @@
 // The logo movie of the content (made by moviegen from the developer logo) as the movie player
 // of the Linux build plays it: an Ogg Theora file of 48 frames at 12 a second, played in the
 // movie widget at its own rate on the platform clock to its end, its middle frame against a
-// golden picture; its load events, the pause that holds its time, and the files it refuses.
+// golden picture; its load events, the pause that holds its time, and the files it refuses
+// (a pipe never waited on, a file of a gibibyte never read).
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +19,7 @@
 #include "platform/files.h"
 #include "platform/movie.h"
 #include "platform/theora_video.h"
+#include "tests/support/bytes_read.h"
 #include "tests/support/picture_files.h"
 #include "tests/support/temp_folder.h"
 
@@ -199,6 +204,11 @@ TEST_F(LogoMovie, AFileThePlayerCannotPlayIsRefusedWithTheReason)
     ASSERT_TRUE(movie.has_value());
     std::string damaged(movie->begin(), movie->end());
     damaged.replace(damaged.find("theora"), 6, "xxxxxx");
+    // The movie, then a gibibyte of zeros that takes no room on the disk.
+    const std::string huge = folder.write("huge.ogv", damaged);
+    std::filesystem::resize_file(huge, std::uintmax_t{1} << 30);
+    const std::string pipe = folder.file("pipe.ogv");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     const struct {
         const char* name;
         std::string path;
@@ -209,12 +219,16 @@ TEST_F(LogoMovie, AFileThePlayerCannotPlayIsRefusedWithTheReason)
         {"an Ogg file without video", folder.write("damaged.ogv", damaged), "no Theora video stream in it"},
         {"cut off in its headers", folder.write("short.ogv", std::string(movie->begin(), movie->begin() + 200)),
          "its video headers break off"},
+        {"a gibibyte", huge, "it is larger than 67108864 bytes"},
+        {"a pipe", pipe, "it is a pipe, not a file"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         RecordingEvents events;
         std::unique_ptr<platform::MoviePlayer> player = platform::create_movie_player(&events, nullptr);
+        const test_support::BytesRead reading;
         EXPECT_FALSE(player->Load(c.path));
+        EXPECT_LE(reading.count(), platform::kMaxMovieBytes) << "nothing is read past the limit";
         EXPECT_NE(player->LoadProblem().find(c.reason), std::string::npos) << player->LoadProblem();
         EXPECT_FALSE(player->Play());
         EXPECT_FALSE(player->IsPlaying());

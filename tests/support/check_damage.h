@@ -1,6 +1,6 @@
 #pragma once
 // What the tests of checked files (platform/file_check.h) do to a check or to the text of its
-// file, for their tables of damage. Header-only and independent of the program's own
+// file, for their tables of damage, and to the files beside it. Header-only and independent of the program's own
 // libraries:
 //
 //     {"its check a folder", test_support::same_text, test_support::folder_in_place}
@@ -25,6 +25,14 @@ inline void check_removed(const std::string& check) { std::filesystem::remove(ch
 inline void folder_in_place(const std::string& check) {
     std::filesystem::remove(check);
     std::filesystem::create_directory(check);
+}
+
+// A folder at the path that cannot be kept aside, since every name for it is taken: a save
+// that must replace what lies there fails.
+inline void folder_that_stays(const std::string& path) {
+    std::filesystem::create_directories(path + "/blocker");
+    std::filesystem::create_directory(path + ".broken");
+    for (int n = 2; n <= 1000; ++n) std::filesystem::create_directory(path + ".broken." + std::to_string(n));
 }
 
 }  // namespace test_support

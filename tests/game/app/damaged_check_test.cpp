@@ -13,14 +13,10 @@
 #include <random>
 #include <string>
 
-#include "game/base/data_paths.h"
-#include "game/base/high_scores.h"
 #include "game/base/user_list.h"
-#include "game/world/game.h"
-#include "game/world/save_slot.h"
 #include "platform/file_check.h"
 #include "platform/message_box.h"
-#include "tests/game/app/game_world_fixtures.h"
+#include "tests/game/app/player_file_kinds.h"
 #include "tests/support/check_damage.h"
 #include "tests/support/recorded_message_boxes.h"
 #include "tests/support/temp_folder.h"
@@ -30,97 +26,13 @@ namespace {
 using namespace tovek::harvora;
 using platform::FileCheck;
 
-// What one kind of file is: where it lies, how the game saves it (the `generation`-th time) and
-// reads it back (what it read, as text), and a flip of one bit that its record still reads.
-struct Kind {
-    const char* name;
-    std::string file;  // below the folder of the players' files
-    std::function<void(int generation)> save;
-    std::function<std::string()> load;
-    std::string flipped_text;  // bytes of the last save, found in the file and a bit of them flipped
-};
-
 class DamagedCheckTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        data_.write("xml/language_id.xml", "<language lang=\"en\"/>");
-        data_.write("xml/en/default_scores_en.xml", "<root><scores><adventure/></scores></root>");
-    }
+    std::string path(const PlayerFileKind& kind) const { return kinds_.path(kind); }
 
-    std::string path(const Kind& kind) const { return root_.file(kind.file); }
-
-    Kind saved_game() {
-        const std::string folder = root_.file("profiles/0");
-        return {"saved game", "profiles/0/adventure.game",
-                [this, folder](int generation) {
-                    if (!slot_ || !slot_->game()) {
-                        slot_ = std::make_unique<SaveSlot>(folder, game_world_test::fake_parts(&journal_, data_.common()));
-                        slot_->new_game("adventure");
-                    }
-                    slot_->game()->set_money(1000 + generation);
-                    ASSERT_TRUE(slot_->save());
-                },
-                [this, folder] {
-                    slot_ = std::make_unique<SaveSlot>(folder, game_world_test::fake_parts(&journal_, data_.common()));
-                    return slot_->load("adventure") ? std::to_string(slot_->game()->money()) : std::string("(none)");
-                },
-                game_world_test::Bytes().i32(1002).str()};
-    }
-
-    Kind high_scores() {
-        return {"high scores", "profiles/adventure.hs",
-                [this](int generation) {
-                    HighScoreTable table(paths_);
-                    table.load("adventure");
-                    table.insert({"Row" + std::to_string(generation), generation, 10, false});
-                },
-                [this] {
-                    HighScoreTable table(paths_);
-                    table.load("adventure");
-                    std::string rows;
-                    for (const HighScoreEntry& row : table.entries()) rows += row.name + ";";
-                    return rows;
-                },
-                "Row2"};
-    }
-
-    Kind user_list() {
-        return {"user list", "profiles/users.id",
-                [this](int generation) { UserList(paths_).create_user("User" + std::to_string(generation)); },
-                [this] {
-                    const UserList users(paths_);
-                    std::string names;
-                    for (const auto& [name, folder] : users.entries()) names += name + ";";
-                    return names;
-                },
-                "User2"};
-    }
-
-    Kind profile() {
-        return {"profile", "profiles/0/user.dat",
-                [this](int generation) {
-                    UserList users(paths_);
-                    if (users.names().count("Ann") == 0) users.create_user("Ann");
-                    User ann("Ann", "0");
-                    ann.add_seen_hint("hint" + std::to_string(generation));
-                    ASSERT_TRUE(users.save_user(ann));
-                },
-                [this] {
-                    UserList users(paths_);
-                    const auto ann = users.load_user("Ann");
-                    std::string hints;
-                    for (const std::string& hint : ann->seen_hints()) hints += hint + ";";
-                    return hints;
-                },
-                "hint2"};
-    }
-
-    game_world_test::DataFolder data_;
-    game_world_test::Journal journal_;
-    test_support::TempFolder root_{"harvora-checks"};
-    DataPaths paths_{[root = root_.path()] { return root; }};
+    PlayerFileKinds kinds_;
+    const test_support::TempFolder& root_ = kinds_.root();
     test_support::RecordedMessageBoxes boxes_;
-    std::unique_ptr<SaveSlot> slot_;
 };
 
 // Overwrites the file with as many random bytes as it holds.
@@ -145,12 +57,11 @@ TEST_F(DamagedCheckTest, ADamagedOrLostCheckIsToldAndTheNextSaveWorks) {
         {"check removed", test_support::check_removed},
         {"check a folder", test_support::folder_in_place},
     };
-    const Kind kinds[] = {saved_game(), high_scores(), user_list(), profile()};
-    for (const Kind& kind : kinds) {
+    for (const PlayerFileKind& kind : kinds_.all()) {
         for (const auto& variant : variants) {
             SCOPED_TRACE(std::string(kind.name) + ", " + variant.what);
             std::filesystem::remove_all(root_.file("profiles"));
-            slot_.reset();
+            kinds_.forget_game();
             const std::string file = path(kind);
 
             kind.save(1);
@@ -161,7 +72,7 @@ TEST_F(DamagedCheckTest, ADamagedOrLostCheckIsToldAndTheNextSaveWorks) {
             ASSERT_EQ(platform::verify_file_check(file + ".bak"), FileCheck::Sound);
 
             std::string damaged = root_.read(kind.file);
-            const std::size_t at = damaged.find(kind.flipped_text);
+            const std::size_t at = damaged.find(kind.second_save_text);
             ASSERT_NE(at, std::string::npos);
             damaged[at] ^= 0x20;  // a letter's case, a number's bit: the record still reads
             root_.write(kind.file, damaged);
@@ -192,11 +103,10 @@ TEST_F(DamagedCheckTest, ADamagedOrLostCheckIsToldAndTheNextSaveWorks) {
 
 // A files from before checks, with no check beside it or its ".bak", is read as it is.
 TEST_F(DamagedCheckTest, AFileFromBeforeChecksIsReadAsItIs) {
-    const Kind kinds[] = {saved_game(), high_scores(), user_list(), profile()};
-    for (const Kind& kind : kinds) {
+    for (const PlayerFileKind& kind : kinds_.all()) {
         SCOPED_TRACE(kind.name);
         std::filesystem::remove_all(root_.file("profiles"));
-        slot_.reset();
+        kinds_.forget_game();
         const std::string file = path(kind);
         kind.save(1);
         kind.save(2);
@@ -212,16 +122,14 @@ TEST_F(DamagedCheckTest, AFileFromBeforeChecksIsReadAsItIs) {
 // A save that fails is told with the path that could not be written: here the check, a folder
 // that cannot be kept aside since every name for it is taken.
 TEST_F(DamagedCheckTest, AFailedSaveNamesThePathThatCouldNotBeWritten) {
-    const Kind kind = profile();
+    const PlayerFileKind kind = kinds_.profile();
     kind.save(1);
     const std::string check = path(kind) + ".check";
     std::filesystem::remove(check);
-    std::filesystem::create_directory(check);
-    std::filesystem::create_directory(check + ".broken");
-    for (int n = 2; n <= 1000; ++n) std::filesystem::create_directory(check + ".broken." + std::to_string(n));
+    test_support::folder_that_stays(check);
     platform::clear_shown_message_boxes();
 
-    UserList users(paths_);
+    UserList users(kinds_.paths());
     User ann("Ann", "0");
     EXPECT_FALSE(users.save_user(ann));
     ASSERT_EQ(platform::shown_message_boxes().size(), 1u);

@@ -1,12 +1,15 @@
 // The files a player keeps across runs: after a second run, the backup beside the settings
-// file is the file the first run left; a start removes the temporary files that saves of
-// ended runs left behind; and a run leaves a log as the README's table of files says.
+// file is the file the first run left; a pipe in the place of the settings file holds up no
+// start; a start removes the temporary files that saves of ended runs left behind; and a run
+// leaves a log as the README's table of files says.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -41,6 +44,25 @@ TEST(SettingsBackup, TheSecondRunsBackupIsTheFirstRunsFile) {
     ASSERT_NE(first.find("\"InProgress\"=dword:00000000"), std::string::npos) << first;
     ASSERT_NO_FATAL_FAILURE(run_once(temp));
     EXPECT_EQ(program_test::whole_file(settings + ".bak"), first);
+}
+
+// A pipe in the place of the settings file never holds up the start, which would wait in its
+// opening for a writer that never comes: it is told on standard error and kept aside, and the
+// game reaches its first frame and writes a settings file of its own.
+TEST(SettingsBackup, APipeAsTheSettingsFileIsToldAndTheGameStarts) {
+    test_support::TempFolder temp("settings-pipe");
+    const std::string settings = temp.path() + "/config/Tovek/Harvora/settings.ini";
+    std::filesystem::create_directories(std::filesystem::path(settings).parent_path());
+    ASSERT_EQ(::mkfifo(settings.c_str(), 0600), 0);
+    ASSERT_NO_FATAL_FAILURE(run_once(temp));
+    const std::string output = program_test::whole_file(temp.file("output.txt"));
+    EXPECT_NE(output.find("The settings file \"" + settings + "\" is damaged (it is a pipe, not a file)"),
+              std::string::npos)
+        << output;
+    struct stat kept {};
+    ASSERT_EQ(::lstat((settings + ".broken").c_str(), &kept), 0);
+    EXPECT_TRUE(S_ISFIFO(kept.st_mode)) << "the pipe is kept aside as it was";
+    EXPECT_NE(program_test::whole_file(settings).find("\"InProgress\"=dword:00000000"), std::string::npos);
 }
 
 // Saves cut short by a kill leave "<file>.tmp-<process>-<n>" beside the file they were to

@@ -320,6 +320,35 @@ TEST_F(InHouseApp, TheUsersOptionsFileIsToldWhenDamagedOrNotSaved) {
     EXPECT_EQ(temp_.read(copy), rewritten) << "the old file stays";
 }
 
+// An options file cut short by a syntax error keeps the options read before it; the others
+// start from their defaults, the damaged file is kept aside and the player told, and the file
+// is written anew with what the options now are.
+TEST_F(InHouseApp, TheOptionsReadBeforeASyntaxErrorStay) {
+    test_support::RecordedMessageBoxes boxes;
+    auto probe = std::make_unique<HarnessApp>();
+    const std::string copy = writable_copy_path(probe->user_config_path());
+    probe.reset();
+    tovek::create_file_directories(copy);
+    const std::string damaged = R"(<root><options music_volume="40" full_screen="false"/><options sound_volume=)";
+    ASSERT_TRUE(platform::write_file_atomic(copy, damaged));
+    start("");
+    EXPECT_EQ(option_music_volume().get(), 40) << "read before the damage";
+    EXPECT_FALSE(option_full_screen().get());
+    EXPECT_EQ(option_sound_volume().get(), 100) << "missing: its default";
+    ASSERT_EQ(platform::shown_message_boxes().size(), 1u);
+    const std::string told = platform::shown_message_boxes()[0].text;
+    EXPECT_NE(told.find("\"" + platform::to_system_path(copy) + "\" is damaged"), std::string::npos) << told;
+    EXPECT_NE(told.find(".broken\", and the options read before the damage were kept and the others start from their "
+                        "defaults"),
+              std::string::npos)
+        << told;
+    EXPECT_EQ(temp_.read(copy + ".broken"), damaged);
+    const std::string rewritten = temp_.read(copy);
+    EXPECT_NE(rewritten.find(R"(music_volume="40")"), std::string::npos) << rewritten;
+    EXPECT_NE(rewritten.find(R"(sound_volume="100")"), std::string::npos) << rewritten;
+    app_.reset();
+}
+
 // The options file is written with its check: a flip inside a name reads as a document, but
 // not the one that was saved; nor is a name changed by hand whose check was removed while the
 // ".bak" keeps its own. It is told, kept aside, and the options of its ".bak" (the run before)

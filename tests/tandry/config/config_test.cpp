@@ -310,7 +310,7 @@ TEST(ConfigStore, ADamagedFileIsKeptAsBrokenBeforeItIsWrittenAgain) {
     const std::string damaged = "<root><app a=\"1\"/><debug b=\"2\"></root>";
     const std::string file = temp.write("user.cfg.xml", damaged);
     ConfigStore store;
-    EXPECT_FALSE(store.load(file));
+    EXPECT_TRUE(store.load(file)) << "read up to its syntax error";
     EXPECT_EQ(store.text("app/@a"), "1") << "what was read before the damage stays";
     ASSERT_TRUE(store.save(file));
     EXPECT_EQ(temp.read("user.cfg.xml.broken"), damaged);
@@ -440,7 +440,7 @@ TEST(ConfigStore, AFailedSaveLeavesTheOldFile) {
     EXPECT_EQ(temp.read("c.cfg.xml"), "<root><a v=\"old\"/></root>");
     EXPECT_FALSE(temp.exists("c.cfg.xml.bak"));
 
-    temp.make_folder("c.cfg.xml.bak/blocker");  // the old file cannot become the backup
+    test_support::folder_that_stays(file + ".bak");  // the old file cannot become the backup
     EXPECT_FALSE(store.save(file));
     EXPECT_EQ(temp.read("c.cfg.xml"), "<root><a v=\"old\"/></root>");
     EXPECT_NE(store.save_problem().find("'" + file + ".bak'"), std::string::npos) << store.save_problem();
@@ -755,7 +755,7 @@ TEST(ConfigStore, ADamagedUserFileIsKeptWhenTheStoreFallsBackToAnotherFile) {
     const std::string user_file = temp.write("user/config/app_user.cfg.xml", damaged);
     const std::string shipped = temp.write("data/config/app_user.cfg.xml", "<root><options music_volume=\"50\"/></root>");
     ConfigStore store;
-    EXPECT_FALSE(store.load(user_file));
+    EXPECT_TRUE(store.load(user_file)) << "read up to its syntax error";
     ASSERT_TRUE(store.load(shipped)) << "the shipped defaults";
     ASSERT_TRUE(store.save(user_file));
     EXPECT_EQ(temp.read("user/config/app_user.cfg.xml.broken"), damaged) << "the user's damaged file is not lost";

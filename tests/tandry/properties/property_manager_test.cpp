@@ -11,6 +11,7 @@
 #include "platform/message_box.h"
 #include "tandry/properties/tandry_property_manager.h"
 #include "tandry/base/writable_copy.h"
+#include "tests/support/check_damage.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/recorded_message_boxes.h"
 #include "tests/support/temp_folder.h"
@@ -258,7 +259,7 @@ TEST(TandryPropertyManager, FailedSavesLeaveTheFileAndItsBackup) {
 
     // The old file cannot become the backup: the rename fails.
     platform::remove_file(temp.file("p.xml.bak"));
-    temp.make_folder("p.xml.bak/blocker");
+    test_support::folder_that_stays(temp.file("p.xml.bak"));
     EXPECT_FALSE(manager.save_if_modified());
     EXPECT_EQ(temp.read("p.xml"), old_file);
     platform::remove_tree(temp.file("p.xml.bak"));

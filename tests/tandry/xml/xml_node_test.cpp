@@ -5,6 +5,7 @@
 #include <string>
 
 #include "tandry/xml/xml_node.h"
+#include "tests/support/check_damage.h"
 #include "tests/support/temp_folder.h"
 #include "tests/tandry/support/tandry_test_support.h"
 
@@ -186,7 +187,7 @@ TEST(XmlNode, SyntaxErrorsAndDeepNestingFailButKeepWhatWasRead) {
 TEST(XmlNode, AFailedSaveLeavesTheOldFile) {
     test_support::TempFolder temp;
     const std::string file = temp.write("keep.xml", "<old/>");
-    temp.make_folder("keep.xml.bak/blocker");  // the old file cannot become the backup
+    test_support::folder_that_stays(file + ".bak");  // the old file cannot become the backup
     XmlNodeReader reader = load(temp, "<new/>");
     EXPECT_FALSE(reader.save(file));
     EXPECT_EQ(temp.read("keep.xml"), "<old/>");

@@ -1,0 +1,343 @@
+// The user's files that are not what they seem, read through the program's own readers: the
+// settings, the options, and the players' files (the saved game, the high scores, the user
+// list, a profile). In the place of each lies a pipe, a folder, a socket, a device, a sparse
+// file of 2 GiB, or the file grown past what its check names. None is waited on or read past
+// what it can be: each is told, kept aside, and its ".bak" read in its place; the next save
+// works and leaves a ".bak" that reads.
+// A ".bak" that is no file is kept aside by the next save; and a settings file from before
+// checks, damaged, never becomes its own ".bak".
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/file_check.h"
+#include "platform/files.h"
+#include "platform/message_box.h"
+#include "platform/settings.h"
+#include "tandry/base/writable_copy.h"
+#include "tandry/config/config_store.h"
+#include "tests/game/app/player_file_kinds.h"
+#include "tests/support/address_space_limit.h"
+#include "tests/support/bytes_read.h"
+#include "tests/support/peak_resident.h"
+#include "tests/support/recorded_message_boxes.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+const char* const settings_key = "SOFTWARE\\Tovek\\Harvora";
+
+// One of the user's files: where it lies, how the program saves it (the `generation`-th time,
+// as a run of its own) and reads it back (what it read, as text; `told` gets what the player is
+// told of it).
+struct UserFile {
+    std::string name;
+    std::string path;
+    std::function<void(int generation)> save;
+    std::function<std::string(std::string& told)> load;
+};
+
+// What lies in a file's place instead of it; false when this system cannot make one there.
+// What was there is gone first (or, where said, grown). `reason` is why the player is told it
+// is damaged, given the length the file had as it was saved.
+struct OddThing {
+    const char* name;
+    std::function<bool(const std::string& path)> make;
+    std::function<std::string(std::uintmax_t saved_length)> reason;
+};
+
+// The reason, whatever the file's length.
+std::function<std::string(std::uintmax_t)> always(const std::string& reason) {
+    return [reason](std::uintmax_t) { return reason; };
+}
+
+bool make_pipe(const std::string& path) {
+    std::filesystem::remove(path);
+    return ::mkfifo(path.c_str(), 0600) == 0;
+}
+
+bool make_folder(const std::string& path) {
+    std::filesystem::remove(path);
+    std::filesystem::create_directories(path + "/inside");
+    return true;
+}
+
+// A socket file is made by binding a socket to its name; the file stays after the socket goes.
+bool make_socket(const std::string& path) {
+    std::filesystem::remove(path);
+    sockaddr_un address{};
+    if (path.size() >= sizeof address.sun_path) return false;
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    if (fd < 0) return false;
+    const bool bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return bound;
+}
+
+// A device that never ends: every read of it gives bytes.
+bool link_to_device(const std::string& path) {
+    std::filesystem::remove(path);
+    std::filesystem::create_symlink("/dev/zero", path);
+    return true;
+}
+
+// Two gibibytes of zeros that take no room on the disk.
+bool make_sparse_file(const std::string& path) {
+    { std::ofstream(path, std::ios::binary | std::ios::trunc); }
+    std::filesystem::resize_file(path, std::uintmax_t{2} << 30);
+    return true;
+}
+
+// The file as it was saved, and 8 MiB of zeros after it (taking no room): longer than its
+// check names, though not than a file without a check may be.
+constexpr std::uintmax_t grown_by = std::uintmax_t{8} << 20;
+bool grow_file(const std::string& path) {
+    std::filesystem::resize_file(path, std::filesystem::file_size(path) + grown_by);
+    return true;
+}
+
+// The same, its check gone (as a file from before checks).
+bool make_sparse_file_without_check(const std::string& path) {
+    std::filesystem::remove(platform::check_path(path));
+    return make_sparse_file(path);
+}
+
+// The reason of a file longer than its check names.
+std::string longer_than_saved(std::uintmax_t saved_length) {
+    return "it is larger than " + std::to_string(saved_length) + " bytes";
+}
+
+// More than any of these readers needs to read of the sound files beside the odd one (the
+// largest, a saved game, holds some ten kilobytes), less than any odd one gives a reader that
+// reads a piece of it past what the file can be.
+constexpr std::uint64_t most_read = std::uint64_t{32} << 10;
+
+// Far more memory than reading the sound files takes, far less than any odd one would.
+constexpr std::uint64_t most_held = std::uint64_t{100} << 20;
+
+const OddThing odd_things[] = {
+    {"a pipe", make_pipe, always("it is a pipe, not a file")},
+    {"a folder", make_folder, always("it is a folder, not a file")},
+    {"a socket", make_socket, always("it is a socket, not a file")},
+    {"a device", link_to_device, always("it is a device, not a file")},
+    // Its check names its length: no more than that is read.
+    {"a sparse file of 2 GiB", make_sparse_file, longer_than_saved},
+    {"its contents and 8 MiB more", grow_file, longer_than_saved},
+    // Without a check, no more than any such file can be.
+    {"a sparse file of 2 GiB without its check", make_sparse_file_without_check,
+     always("it is larger than 16777216 bytes")},
+};
+
+// Whether anything lies at the path, a link or a pipe as well as a file.
+bool lies_there(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0;
+}
+
+// Whether the file reads as a settings, options or players' file can: a regular file, read
+// without waiting and within the limit, that its check does not call damaged.
+bool reads(const std::string& path) {
+    return platform::read_small_file(path, platform::user_file_limit) &&
+           !platform::is_damaged(platform::verify_file_check(path));
+}
+
+std::string shown_boxes() {
+    std::string text;
+    for (const platform::MessageBoxRequest& box : platform::shown_message_boxes()) text += box.text + "\n";
+    return text;
+}
+
+class OddUserFilesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previous_root_ = tovek::tandry::writable_root();
+        tovek::tandry::set_writable_root(folder_.file("user"));
+    }
+    void TearDown() override { tovek::tandry::set_writable_root(previous_root_); }
+
+    UserFile settings() {
+        const std::string path = folder_.file("config/settings.ini");
+        return {"settings", path,
+                [path](int generation) {
+                    platform::SettingsStore store(path);
+                    ASSERT_TRUE(store.set_dword(settings_key, "MusicVolume", static_cast<std::uint32_t>(generation)))
+                        << store.save_problem();
+                },
+                [path](std::string& told) {
+                    const platform::SettingsStore store(path);
+                    told = store.load_warning();
+                    const auto volume = store.get_dword(settings_key, "MusicVolume");
+                    return volume ? std::to_string(*volume) : std::string("(none)");
+                }};
+    }
+
+    UserFile options() {
+        const std::string path = folder_.file("user/config/config_user.cfg.xml");
+        return {"options", path,
+                [path](int generation) {
+                    tovek::tandry::ConfigStore store(platform::Check::Write);
+                    store.load(path);
+                    store.set_text("options/@music_volume", std::to_string(generation));
+                    ASSERT_TRUE(store.save(path)) << store.save_problem();
+                },
+                [path](std::string& told) {
+                    tovek::tandry::ConfigStore store(platform::Check::Write);
+                    store.load(path);
+                    // What the application tells the player of the options file.
+                    told = store.damage().empty() ? std::string()
+                                                  : store.damage() + "; kept as \"" + store.damaged_copy_kept() + "\"";
+                    return store.text("options/@music_volume").value_or("(none)");
+                }};
+    }
+
+    UserFile player_file(const PlayerFileKind& kind) {
+        PlayerFileKinds& kinds = players_;
+        return {kind.name, players_.path(kind),
+                [kind](int generation) {
+                    platform::clear_shown_message_boxes();
+                    kind.save(generation);
+                    EXPECT_TRUE(platform::shown_message_boxes().empty()) << shown_boxes();
+                },
+                [kind, &kinds](std::string& told) {
+                    kinds.forget_game();
+                    platform::clear_shown_message_boxes();
+                    const std::string read = kind.load();
+                    told = shown_boxes();
+                    return read;
+                }};
+    }
+
+    std::vector<UserFile> user_files() {
+        std::vector<UserFile> files{settings(), options()};
+        for (const PlayerFileKind& kind : players_.all()) files.push_back(player_file(kind));
+        return files;
+    }
+
+    // Every file of a test before: the players' files, the settings and the options.
+    void remove_files() {
+        std::filesystem::remove_all(players_.root().file("profiles"));
+        std::filesystem::remove_all(folder_.file("config"));
+        std::filesystem::remove_all(folder_.file("user"));
+        players_.forget_game();
+    }
+
+    test_support::TempFolder folder_{"harvora-odd-files"};
+    PlayerFileKinds players_;
+    test_support::RecordedMessageBoxes boxes_;
+    std::string previous_root_;
+};
+
+TEST_F(OddUserFilesTest, AFileThatIsNoFileOrTooLargeIsToldKeptAsideAndItsBackupRead) {
+    for (const UserFile& file : user_files()) {
+        for (const OddThing& odd : odd_things) {
+            SCOPED_TRACE(file.name + ", " + odd.name);
+            remove_files();
+            file.save(1);
+            std::string told;
+            const std::string first = file.load(told);
+            ASSERT_TRUE(told.empty()) << told;
+            file.save(2);
+            ASSERT_NE(file.load(told), first);
+            const std::uintmax_t saved_length = std::filesystem::file_size(file.path);
+            if (!odd.make(file.path)) {
+                std::printf("(%s cannot be made here: not tried)\n", odd.name);
+                continue;
+            }
+
+            const test_support::BytesRead reading;
+            const test_support::PeakResident memory;
+            std::string read;
+            {
+                // A reader that read the device to its end would fail here, not exhaust the machine.
+                const test_support::AddressSpaceLimit room(std::uint64_t{1} << 30);
+                read = file.load(told);
+            }
+            EXPECT_LE(reading.count(), most_read) << "nothing is read past what the file can be";
+            EXPECT_LT(memory.growth(), most_held) << "nothing of it is taken into memory";
+            EXPECT_EQ(read, first) << "its .bak is read in its place";
+            EXPECT_NE(told.find(file.path + ".broken"), std::string::npos) << "told, and where it was kept: " << told;
+            EXPECT_NE(told.find(odd.reason(saved_length)), std::string::npos) << "told why: " << told;
+            EXPECT_TRUE(lies_there(file.path + ".broken")) << "kept aside as it was";
+
+            // The next save works and leaves a .bak that reads; the run after reads the file.
+            file.save(3);
+            EXPECT_TRUE(reads(file.path)) << "the file is there again";
+            EXPECT_TRUE(reads(file.path + ".bak")) << "its .bak reads";
+            told.clear();
+            EXPECT_NE(file.load(told), first);
+            EXPECT_TRUE(told.empty()) << told;
+        }
+    }
+}
+
+// A ".bak" that is a folder or a pipe fails no save: the next save keeps it aside and makes the
+// file before it the ".bak", as it does with a file.
+TEST_F(OddUserFilesTest, ABackupThatIsNoFileIsKeptAsideByTheNextSave) {
+    const OddThing odd_backups[] = {odd_things[1], odd_things[0]};  // a folder, a pipe
+    for (const UserFile& file : user_files()) {
+        for (const OddThing& odd : odd_backups) {
+            SCOPED_TRACE(file.name + ", its .bak " + odd.name);
+            remove_files();
+            file.save(1);
+            file.save(2);
+            const std::string backup = file.path + ".bak";
+            ASSERT_TRUE(odd.make(backup));
+            std::string told;
+            const std::string second = file.load(told);
+            EXPECT_TRUE(told.empty()) << "the file itself is sound: " << told;
+            const std::string before = folder_.read(file.path);
+
+            file.save(3);
+            EXPECT_TRUE(lies_there(backup + ".broken")) << "what lay there is kept aside";
+            EXPECT_TRUE(reads(backup));
+            EXPECT_EQ(folder_.read(backup), before) << "the file before the save is its .bak";
+            EXPECT_NE(file.load(told), second) << "the save reached the file";
+            EXPECT_TRUE(told.empty()) << told;
+        }
+    }
+}
+
+// A settings file from before checks (no check beside it, no ".bak") whose line no longer
+// parses is told, kept aside and rewritten with its readable values; its damaged bytes never
+// become the ".bak", which is the rewritten file and reads without damage.
+TEST_F(OddUserFilesTest, ADamagedSettingsFileFromBeforeChecksNeverBecomesItsBackup) {
+    const UserFile file = settings();
+    const std::string damaged = std::string("[") + settings_key + "]\n\"MusicVolume\"=dword:00000028\nbroken line\n";
+    folder_.write("config/settings.ini", damaged);
+    std::string told;
+    EXPECT_EQ(file.load(told), "40");
+    EXPECT_NE(told.find(file.path + ".broken"), std::string::npos) << told;
+    EXPECT_EQ(folder_.read(file.path + ".broken"), damaged);
+    const std::string rewritten = folder_.read(file.path);
+    EXPECT_EQ(rewritten.find("broken line"), std::string::npos) << rewritten;
+    ASSERT_TRUE(lies_there(file.path + ".bak"));
+    EXPECT_EQ(folder_.read(file.path + ".bak"), rewritten) << "the .bak is the rewritten file";
+    EXPECT_EQ(platform::verify_file_check(file.path + ".bak"), platform::FileCheck::Sound);
+
+    // The next run's save keeps the readable file as its .bak, and reads without damage.
+    file.save(50);
+    EXPECT_EQ(folder_.read(file.path + ".bak"), rewritten);
+    told.clear();
+    EXPECT_EQ(file.load(told), "50");
+    EXPECT_TRUE(told.empty()) << told;
+    std::filesystem::copy_file(file.path + ".bak", folder_.make_folder("alone") + "/settings.ini");
+    const platform::SettingsStore backup_alone(folder_.file("alone/settings.ini"));
+    EXPECT_TRUE(backup_alone.load_warning().empty()) << backup_alone.load_warning();
+    EXPECT_EQ(backup_alone.get_dword(settings_key, "MusicVolume"), 40u);
+}
+
+}  // namespace
