@@ -181,8 +181,7 @@ void GameScreen::on_calculate() {
         open_game_menu();
         return;
     }
-    if (game_->tutorial().show_next_hint(*session_, "zeda_" + zeda_->location_name(),
-                                         [this](const std::string& hint) { return zeda_->hint_target(hint); }))
+    if (game_->tutorial().show_next_hint(*session_, "zeda_" + zeda_->location_name()))
         return;
     if (game_->skill_points() <= 0) {
         update_skill_ups(time_step_);

@@ -140,7 +140,7 @@ void read_game(io::IStream& in, Game& game) {
         helper->read(in);
         if (in.failed()) return;
         game.helper_ = std::move(helper);
-        if (game.location_.in_zeda) game.helper_->enter_zeda(*game.current_zeda());
+        if (game.location_.in_zeda) game.helper_->rejoin_zeda(*game.current_zeda());
     }
     game.item_creator_.load(game.holder_);
     for (const auto& [name, count] : game.bug_items_remaining_)

@@ -123,8 +123,11 @@ class HelperSite {
 public:
     virtual ~HelperSite() = default;
 
-    // Starts working on the farm (keeping the place read from its record).
+    // Starts working on the farm the player arrives at: placed on a random free cell.
     virtual void enter_zeda(ZedaSite& zeda) = 0;
+    // Goes on working on the farm a game was saved on, read with it: it stands where its
+    // record says and keeps the cell the farm's saved way map holds for it.
+    virtual void rejoin_zeda(ZedaSite& zeda) = 0;
     // Frees its cell and drops its task.
     virtual void leave_zeda() = 0;
     virtual void write(io::OStream& out) const = 0;

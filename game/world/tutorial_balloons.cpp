@@ -14,7 +14,7 @@ TutorialBalloons::TutorialBalloons(BalloonMaker make_balloon) : make_balloon_(st
 
 TutorialBalloons::~TutorialBalloons() = default;
 
-bool TutorialBalloons::show_next_hint(GameSession& session, const std::string& context, const HintLocator& locate) {
+bool TutorialBalloons::show_next_hint(GameSession& session, const std::string& context) {
     current_.reset();
     const auto found = queues_.find(context);
     if (found == queues_.end() || !make_balloon_)
@@ -24,27 +24,22 @@ bool TutorialBalloons::show_next_hint(GameSession& session, const std::string& c
     while (!shown && !queue.empty()) {
         const std::string hint = std::move(queue.front());
         queue.pop_front();
-        shown = show_hint(session, context, hint, locate);
+        shown = show_hint(session, context, hint);
     }
     if (queue.empty())
         queues_.erase(found);
     return shown;
 }
 
-bool TutorialBalloons::show_hint(GameSession& session, const std::string& context, const std::string& hint,
-                                 const HintLocator& locate) {
+bool TutorialBalloons::show_hint(GameSession& session, const std::string& context, const std::string& hint) {
     User* user = session.user();
     // Without a player there is nobody to remember the hint for.
     if (!user || user->has_seen_hint(hint) || current_ || !make_balloon_)
         return false;
     user->add_seen_hint(hint);
     current_ = make_balloon_(session, hint);
-    // A hint may wait long after it was queued (on another farm's day, over a day's end): a
-    // thing that moves meanwhile is pointed at where it stands now.
     math::Point2I position{0, 0};
-    if (const std::optional<math::Point2I> now = locate ? locate(hint) : std::nullopt)
-        current_->set_hint_position(*now);
-    else if (!context.empty() && hint_position(context, hint, position))
+    if (!context.empty() && hint_position(context, hint, position))
         current_->set_hint_position(position);
     current_->show();
     return true;

@@ -19,7 +19,6 @@
 #include <list>
 #include <map>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "foundation/math_types.h"
@@ -67,22 +66,16 @@ public:
     TutorialBalloons(const TutorialBalloons&) = delete;
     TutorialBalloons& operator=(const TutorialBalloons&) = delete;
 
-    // Where the thing a hint points at stands now, for a thing that moves on while its hint
-    // waits (the helper, a bug); nothing when the stored position serves.
-    using HintLocator = std::function<std::optional<math::Point2I>(const std::string& hint)>;
-
     // Destroys the balloon shown last (it has popped itself), then shows the first hint of the
     // context's queue that the user has not seen, dropping the seen ones before it. Whether a
     // balloon is now shown; false for a context without a queue, and (the queue untouched)
     // without a balloon maker.
-    bool show_next_hint(GameSession& session, const std::string& context, const HintLocator& locate = {});
+    bool show_next_hint(GameSession& session, const std::string& context);
     // Shows the hint unless the user has seen it, there is no user, no balloon maker or a
-    // balloon is held: the
-    // hint is marked seen first, the balloon moved by where `locate` finds the hint's thing now,
-    // else by the hint's position in the context (none is looked up for an empty context), and
-    // pushed modally. Whether it was shown.
-    bool show_hint(GameSession& session, const std::string& context, const std::string& hint,
-                   const HintLocator& locate = {});
+    // balloon is held: the hint is marked seen first, the balloon moved by the position stored
+    // for the hint in the context when it was queued (none is looked up for an empty context),
+    // and pushed modally. Whether it was shown.
+    bool show_hint(GameSession& session, const std::string& context, const std::string& hint);
     // The balloon shown last; null when none.
     TutorialBalloon* current() const { return current_.get(); }
 

@@ -215,18 +215,23 @@ void Helper::load_properties() {
     holder.get_int("click_radius", 25, properties::make_value_updater(&click_radius_));
 }
 
-void Helper::enter_zeda(ZedaSite& site) {
+Zeda& Helper::join(ZedaSite& site) {
     auto* farm = dynamic_cast<Zeda*>(&site);
     if (!farm)
         throw Exception("The helper can only work on a farm field.");
     farm_ = farm;
-    on_field_ = false;
-    if (keep_place_) {
-        keep_place_ = false;
-        on_field_ = true;
-        return;
+    return *farm;
+}
+
+void Helper::show_standing() {
+    if (tandry::AnimationSpot* spot = current_spot()) {
+        spot->calculate(0.0f);
+        centre_spot_on(*spot, position_);
     }
-    const WayMap& map = farm_->way_map();
+}
+
+void Helper::enter_zeda(ZedaSite& site) {
+    const WayMap& map = join(site).way_map();
     for (int attempt = 0; attempt < placing_tries && map.columns() > 0 && map.rows() > 0; ++attempt) {
         const WayCell cell = random_cell(map);
         if (!map.is_passable(cell))
@@ -234,13 +239,14 @@ void Helper::enter_zeda(ZedaSite& site) {
         const math::Point2I point = map.cell_to_point(cell);
         position_ = math::Point2F(static_cast<float>(point.x), static_cast<float>(point.y));
         occupy();
-        if (tandry::AnimationSpot* spot = current_spot()) {
-            spot->calculate(0.0f);
-            centre_spot_on(*spot, position_);
-        }
-        on_field_ = true;
+        show_standing();
         break;
     }
+}
+
+void Helper::rejoin_zeda(ZedaSite& site) {
+    join(site);
+    show_standing();
 }
 
 void Helper::leave_zeda() {
@@ -248,7 +254,6 @@ void Helper::leave_zeda() {
     occupant_ = -1;
     chooser_.clear_target();
     farm_ = nullptr;
-    on_field_ = false;
 }
 
 void Helper::update(float dt) {
@@ -353,8 +358,6 @@ void Helper::read(io::IStream& in) {
     position_ = math::Point2F(x, y);
     occupant_ = occupant;
     direction_ = direction >= 0 && direction < direction_count ? direction : 1;
-    // Saved before it ever entered a farm: it has no place to keep.
-    keep_place_ = occupant >= 0 || x != 0.0f || y != 0.0f;
     load_animations();
 }
 

@@ -106,12 +106,11 @@ public:
 
     void load_animations();
 
-    // HelperSite. Entering places it on a random passable cell (up to 20 draws; none: it
-    // stands nowhere on the field and blocks nothing), except the first time after its record
-    // was read: then it keeps the saved place and occupant. A record of a helper that stood
-    // nowhere (hired between two days and saved before it entered a farm: place (0, 0), no
-    // occupant) keeps no place. A farm that is no Zeda raises an Exception.
+    // HelperSite. Entering places it on a random passable cell (up to 20 draws; none: it keeps
+    // its position and blocks nothing). Rejoining the farm a game was saved on keeps the place
+    // and the occupant its record holds. A farm that is no Zeda raises an Exception.
     void enter_zeda(ZedaSite& farm) override;
+    void rejoin_zeda(ZedaSite& farm) override;
     void leave_zeda() override;
     void write(io::OStream& out) const override;
     // Refuses a version newer than 0 and a position that is not finite (the stream fails and
@@ -139,9 +138,6 @@ public:
     void release();
 
     Zeda* zeda() const { return farm_; }
-    // Whether it stands on the field of its farm: placed on entering, or on the place its record
-    // kept. What points at the helper waits for this.
-    bool on_field() const { return farm_ != nullptr && on_field_; }
     const math::Point2F& position() const { return position_; }
     int direction() const { return direction_; }
     std::int32_t occupant() const { return occupant_; }
@@ -160,6 +156,10 @@ public:
 
 private:
     void walk(float dt);
+    // The farm it works on from now.
+    Zeda& join(ZedaSite& site);
+    // Its current picture centred on its position.
+    void show_standing();
     void load_properties();
 
     Zeda* farm_ = nullptr;
@@ -179,8 +179,6 @@ private:
     math::Point2F position_{0.0f, 0.0f};
     int direction_ = 1;
     std::int32_t occupant_ = -1;
-    bool keep_place_ = false;
-    bool on_field_ = false;
     BugAnimationSet move_set_;
     BugAnimationSet stand_set_;
     std::int32_t click_radius_ = 25;

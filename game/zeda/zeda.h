@@ -234,13 +234,8 @@ public:
     Bug* bug_at(const math::Point2I& point) const;
     // The game's helper when it works on this farm; null otherwise.
     Helper* helper() const;
-    // Where the thing of a tutorial hint that moves about the farm stands now: the helper for
-    // "helper" while it stands on this field; for "bug" the bug that queued the hint while it lives on
-    // this farm, else the first other living bug here; nothing otherwise.
-    std::optional<math::Point2I> hint_target(const std::string& hint) const;
-    // Queues the "bug" hint of this farm's context for the bug, remembered (weakly) as the one
-    // the hint points at, with the position hint_target finds (the bug's own place when the
-    // farm has no living bug); a later bug's call takes the hint over.
+    // Queues the "bug" hint of this farm's context, its balloon pointing where the bug stands
+    // now; a later bug's call moves the balloon to that bug.
     void queue_bug_hint(const Bug& bug);
     // The context press: the helper drops its task and is whistled to (at most once a second).
     void whistle_to_helper(const math::Point2I& point);
@@ -320,8 +315,6 @@ private:
     std::vector<std::vector<std::string>> bouquet_set_;
     std::int32_t bouquet_counter_ = 0;
     bool bug_hint_shown_ = false;
-    // The bug whose hint waits or shows; held weakly, it dies with the farm's list.
-    std::weak_ptr<Bug> hint_bug_;
     bool bouquet_entries_add_orders_ = true;
     // Last, so their updaters go before what they write to.
     std::vector<std::shared_ptr<tandry::TandryPropertyHolder>> bouquet_entry_holders_;

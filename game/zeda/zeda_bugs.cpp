@@ -68,36 +68,11 @@ Helper* Zeda::helper() const {
     return helper && helper->zeda() == this ? helper : nullptr;
 }
 
-std::optional<math::Point2I> Zeda::hint_target(const std::string& hint) const {
-    if (hint == "helper") {
-        // Until it stands on the field there is nothing to point at.
-        if (const Helper* hand = helper(); hand && hand->on_field())
-            return rounded_point(hand->position());
-    } else if (hint == "bug") {
-        // The remembered bug may be dead yet still listed (killed since the last update), or
-        // held elsewhere after the farm dropped it.
-        const std::shared_ptr<Bug> remembered = hint_bug_.lock();
-        const auto living = [](const std::shared_ptr<Bug>& bug) { return !bug->is_dead(); };
-        auto found = std::find(bugs_.begin(), bugs_.end(), remembered);
-        if (found == bugs_.end() || !living(*found))
-            found = std::find_if(bugs_.begin(), bugs_.end(), living);
-        if (found != bugs_.end())
-            return rounded_point((*found)->position());
-    }
-    return std::nullopt;
-}
-
 void Zeda::queue_bug_hint(const Bug& bug) {
-    const auto found =
-        std::find_if(bugs_.begin(), bugs_.end(), [&](const std::shared_ptr<Bug>& held) { return held.get() == &bug; });
-    if (found != bugs_.end())
-        hint_bug_ = *found;
-    else
-        hint_bug_.reset();
     TutorialBalloons& tutorial = game_.tutorial();
     const std::string context = "zeda_" + location_name();
     tutorial.queue_hint(context, "bug");
-    tutorial.set_hint_position(context, "bug", hint_target("bug").value_or(rounded_point(bug.position())));
+    tutorial.set_hint_position(context, "bug", rounded_point(bug.position()));
 }
 
 void Zeda::whistle_to_helper(const math::Point2I&) {

@@ -27,11 +27,10 @@ void Zeda::update(float dt) {
         tandry::play_sound("data/sounds/day_start", false);
         day_start_sound_armed_ = false;
     }
-    // The helper's hint belongs to the first location's context, wherever the farm is.
-    const std::optional<math::Point2I> helper_at = hint_target("helper");
-    if (helper_at && game_.tutorial().queue_hint("zeda_location_1", "helper")) {
-        game_.tutorial().set_hint_position("zeda_location_1", "helper", *helper_at);
-    }
+    // The helper's hint belongs to the first location's context, wherever the farm is; its
+    // balloon points where the helper stood when it was queued.
+    if (hand && game_.tutorial().queue_hint("zeda_location_1", "helper"))
+        game_.tutorial().set_hint_position("zeda_location_1", "helper", rounded_point(hand->position()));
 }
 
 void Zeda::update_field(float dt) {

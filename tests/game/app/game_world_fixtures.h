@@ -205,6 +205,10 @@ public:
         farm = zeda.location_name();
         if (journal_) journal_->push_back("helper enters " + farm);
     }
+    void rejoin_zeda(tovek::harvora::ZedaSite& zeda) override {
+        farm = zeda.location_name();
+        if (journal_) journal_->push_back("helper rejoins " + farm);
+    }
     void leave_zeda() override {
         farm.clear();
         if (journal_) journal_->push_back("helper leaves");

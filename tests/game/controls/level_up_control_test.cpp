@@ -114,6 +114,7 @@ TEST_F(LevelUpControlTest, HelperSkillsNeedAHelperWhenSpending) {
 class IdleHelper : public tovek::harvora::HelperSite {
 public:
     void enter_zeda(tovek::harvora::ZedaSite&) override {}
+    void rejoin_zeda(tovek::harvora::ZedaSite&) override {}
     void leave_zeda() override {}
     void write(tovek::io::OStream&) const override {}
     void read(tovek::io::IStream&) override {}

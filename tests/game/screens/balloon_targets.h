@@ -200,11 +200,12 @@ inline Found tutorial_flower(const BalloonView& view) {
 
 inline Found hint_bug(const BalloonView& view) {
     tovek::harvora::Zeda* farm = farm_of(view);
-    const std::optional<Point2I> at = farm ? farm->hint_target("bug") : std::nullopt;
-    if (!at)
+    // The balloon points where the bug stood when its hint was queued.
+    Point2I at;
+    if (!farm || !farm->game().tutorial().hint_position("zeda_" + farm->location_name(), "bug", at))
         return std::nullopt;
     for (const auto& bug : farm->bugs())
-        if (!bug->is_dead() && tovek::harvora::rounded_point(bug->position()) == *at)
+        if (!bug->is_dead() && tovek::harvora::rounded_point(bug->position()) == at)
             return spot_rect(bug->current_spot());
     return std::nullopt;
 }
@@ -212,7 +213,13 @@ inline Found hint_bug(const BalloonView& view) {
 inline Found farm_helper(const BalloonView& view) {
     tovek::harvora::Zeda* farm = farm_of(view);
     tovek::harvora::Helper* helper = farm ? farm->helper() : nullptr;
-    return helper ? spot_rect(helper->current_spot()) : std::nullopt;
+    tovek::tandry::AnimationSpot* spot = helper ? helper->current_spot() : nullptr;
+    if (!spot)
+        return std::nullopt;
+    // The balloon points where the helper stood when its hint was queued (on whichever farm):
+    // the helper's picture as it stood there.
+    const std::optional<Point2I> at = view.hint ? view.hint->hint_position() : std::nullopt;
+    return at ? centred(*at, spot->dimensions()) : spot_rect(spot);
 }
 
 inline Found farm_well(const BalloonView& view) {

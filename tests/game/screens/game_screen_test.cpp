@@ -257,10 +257,10 @@ TEST_F(GameScreenTest, AHintOfTheFarmsContextComesFirstAndStopsTheFarm) {
     EXPECT_EQ(farm().time_left(), frozen);
 }
 
-// The helper's hint may wait after it was queued: queued on another farm (its context is the
-// first farm's) or on a day's last tick, it shows when the helper stands elsewhere. It points
-// where the helper is when it shows.
-TEST_F(GameScreenTest, TheHelpersHintPointsWhereTheHelperStandsWhenItShows) {
+// The helper's hint points where the helper stood when the farm queued it, as every hint of a
+// thing that stays where it is keeps the place it was queued with; the helper may have walked
+// on meanwhile.
+TEST_F(GameScreenTest, TheHelpersHintPointsWhereTheHelperStoodWhenItWasQueued) {
     open_farm();
     hire_helper(world(), "enable_helper");
     ASSERT_NE(world().helper(), nullptr);
@@ -272,30 +272,25 @@ TEST_F(GameScreenTest, TheHelpersHintPointsWhereTheHelperStandsWhenItShows) {
     user().remove_seen_hint("helper");
     world().tutorial().queue_hint("zeda_location_1", "helper");
     world().tutorial().set_hint_position("zeda_location_1", "helper", then);
-    ASSERT_NO_FATAL_FAILURE(expect_hint_shown_at("helper", now));
+    ASSERT_NO_FATAL_FAILURE(expect_hint_shown_at("helper", then));
 
-    // A hint of a thing that stays where it is keeps the place it was queued with.
     user().remove_seen_hint("water");
     world().tutorial().queue_hint("zeda_location_1", "water");
     world().tutorial().set_hint_position("zeda_location_1", "water", then);
     expect_hint_shown_at("water", then);
 }
 
-// A bug's hint may wait after it was queued (a balloon or a screen over the farm): it points,
-// when it shows, at the bug that queued it while that one lives on the farm, else at another
-// living bug, else where it was queued. A bug killed by the click of the step that queued its
-// hint still lies on the farm until the farm's next update.
-TEST_F(GameScreenTest, TheBugsHintPointsAtALivingBugWhenItShows) {
+// A bug's hint may wait after it was queued (a balloon or a screen over the farm): when it
+// shows, its balloon points where the bug stood when the hint was queued, whether the bug has
+// walked on or died meanwhile.
+TEST_F(GameScreenTest, TheBugsHintPointsWhereTheBugStoodWhenItWasQueued) {
     open_farm();
     // No wave brings a bug the cases do not know of.
     farm().bug_arriver().set_pests_key("no_waves_here");
-    enum class Then { walks, dies, all_die };
     const struct {
         const char* what;
-        Then then;
-    } cases[] = {{"the bug walks on", Then::walks},
-                 {"the bug dies, another lives", Then::dies},
-                 {"no bug is left", Then::all_die}};
+        bool dies;
+    } cases[] = {{"the bug walks on", false}, {"the bug dies", true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         farm().start_day();
@@ -303,7 +298,6 @@ TEST_F(GameScreenTest, TheBugsHintPointsAtALivingBugWhenItShows) {
         ASSERT_TRUE(farm().spawn_bug("snail", Point2I(300, 420)));
         ASSERT_TRUE(farm().spawn_bug("snail", Point2I(600, 420)));
         // The later bug queues: the farm's first bug is not the one pointed at by chance.
-        const std::shared_ptr<Bug> other = farm().bugs().front();
         const std::shared_ptr<Bug> queuing = farm().bugs().back();
         user().remove_seen_hint("bug");
         queuing->queue_hint();
@@ -315,18 +309,11 @@ TEST_F(GameScreenTest, TheBugsHintPointsAtALivingBugWhenItShows) {
         for (int step = 0; step < 100; ++step)
             farm().update(0.01f);
         ASSERT_NE(rounded_point(queuing->position()), queued_at) << "the bug walked";
-        Point2I expected = rounded_point(queuing->position());
-        if (c.then != Then::walks) {
+        if (c.dies) {
             queuing->hit(1000.0f);
             ASSERT_TRUE(queuing->is_dead());
-            expected = rounded_point(other->position());
         }
-        if (c.then == Then::all_die) {
-            other->hit(1000.0f);
-            ASSERT_TRUE(other->is_dead());
-            expected = queued_at;
-        }
-        ASSERT_NO_FATAL_FAILURE(expect_hint_shown_at("bug", expected));
+        ASSERT_NO_FATAL_FAILURE(expect_hint_shown_at("bug", queued_at));
     }
 }
 

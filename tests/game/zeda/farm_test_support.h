@@ -142,6 +142,7 @@ public:
             return std::make_unique<tovek::harvora::FarmRewards>(game);
         };
         if (adjust_parts) adjust_parts(parts);
+        parts_ = parts;
         game_ = std::make_unique<tovek::harvora::Game>("adventure", parts);
         game_->set_location_name("location_1");
         game_->enter_zeda();
@@ -151,11 +152,14 @@ public:
     tovek::harvora::Zeda& farm() { return *std::static_pointer_cast<tovek::harvora::Zeda>(game_->current_zeda()); }
     field_test::FieldWorld& skin() { return skin_; }
     game_world_test::DataFolder& data() { return data_; }
+    // The parts the game was made of, for more games of the same world (a save slot's).
+    const tovek::harvora::GameParts& parts() const { return parts_; }
 
 private:
     field_test::FieldWorld skin_;
     game_world_test::DataFolder data_;
     game_world_test::Journal journal_;
+    tovek::harvora::GameParts parts_;
     std::unique_ptr<tovek::harvora::Game> game_;
 };
 

@@ -10,11 +10,14 @@
 
 #include "foundation/game_random.h"
 #include "game/world/events_broadcaster.h"
+#include "game/world/save_slot.h"
+#include "game/zeda/path_walk.h"
 #include "game/zeda/product.h"
 #include "game/zeda/ridge.h"
 #include "game/zeda/vegetation.h"
 #include "platform/clock.h"
 #include "tests/game/zeda/bug_test_support.h"
+#include "tests/support/temp_folder.h"
 #include "tests/tandry/support/sound_test_support.h"
 
 namespace {
@@ -169,7 +172,7 @@ TEST_F(HelperTest, OfTwoRidgesAtEqualDistanceTheFirstInTheFarmsListIsTheCandidat
     const std::string record = field_test::Bytes().i32(0).f32(static_cast<float>(middle)).f32(450.0f).i32(-1).i32(1);
     helper_->leave_zeda();
     ASSERT_EQ(field_test::read_failure(record, [&](tovek::io::IStream& in) { helper_->read(in); }), "");
-    helper_->enter_zeda(farm());
+    helper_->rejoin_zeda(farm());
     ASSERT_EQ(helper_->position().x, static_cast<float>(middle));
     run_helper(1);
     ASSERT_EQ(helper_->task_chooser().current_kind(), tovek::harvora::helper_task_product);
@@ -195,22 +198,109 @@ TEST_F(HelperTest, AFullProductStorageMakesNoProductACandidate) {
     }
 }
 
-TEST_F(HelperTest, ARestoredHelperKeepsItsPlaceOnceAndIsPlacedAnewLater) {
-    const std::string record = field_test::Bytes().i32(0).f32(250.0f).f32(450.0f).i32(-1).i32(9);
-    auto loaded = std::make_shared<Helper>([this](const std::string& id) { return world_->shelf().load(id); });
-    ASSERT_EQ(field_test::read_failure(record, [&](tovek::io::IStream& in) { loaded->read(in); }), "");
-    EXPECT_EQ(loaded->direction(), 1) << "a direction outside the sets becomes right";
-    loaded->enter_zeda(farm());
-    EXPECT_EQ(loaded->position(), Point2F(250.0f, 450.0f));
-    loaded->leave_zeda();
-    loaded->enter_zeda(farm());
-    EXPECT_GE(loaded->occupant(), 0) << "placed anew";
-    const std::string written = field_test::written([&](tovek::io::OStream& out) { loaded->write(out); });
-    EXPECT_EQ(written.size(), 20u);
+// A game read on its farm puts the helper back where it stood; every farm entered (the next
+// day's, another farm's) places it on a random free cell.
+TEST_F(HelperTest, ARecordsPlaceIsKeptOnlyOnTheFarmItWasSavedOn) {
+    // Between two cells, where a walk stops: no placing puts the helper there.
+    const Point2F saved(253.5f, 447.25f);
+    const std::string record = field_test::Bytes().i32(0).f32(saved.x).f32(saved.y).i32(-1).i32(9);
+    const struct {
+        const char* way;
+        bool rejoin;
+    } ways[] = {{"back on the farm it was saved on", true}, {"entering a farm", false}};
+    for (const auto& w : ways) {
+        SCOPED_TRACE(w.way);
+        auto loaded = std::make_shared<Helper>([this](const std::string& id) { return world_->shelf().load(id); });
+        ASSERT_EQ(field_test::read_failure(record, [&](tovek::io::IStream& in) { loaded->read(in); }), "");
+        EXPECT_EQ(loaded->direction(), 1) << "a direction outside the sets becomes right";
+        if (w.rejoin)
+            loaded->rejoin_zeda(farm());
+        else
+            loaded->enter_zeda(farm());
+        EXPECT_EQ(loaded->zeda(), &farm());
+        if (w.rejoin) {
+            EXPECT_EQ(loaded->position(), saved);
+            EXPECT_EQ(loaded->occupant(), -1) << "the cell of the saved way map";
+        } else {
+            EXPECT_NE(loaded->position(), saved) << "placed anew";
+            const auto& map = farm().way_map();
+            const Point2I at(static_cast<int>(loaded->position().x), static_cast<int>(loaded->position().y));
+            EXPECT_EQ(map.cell_to_point(map.node_at(at)), at) << "on a cell";
+            EXPECT_GE(loaded->occupant(), 0);
+        }
+        const std::string written = field_test::written([&](tovek::io::OStream& out) { loaded->write(out); });
+        EXPECT_EQ(written.size(), 20u);
+    }
 
+    auto loaded = std::make_shared<Helper>([this](const std::string& id) { return world_->shelf().load(id); });
     const std::string failure = field_test::read_failure(field_test::Bytes().i32(1).f32(0).f32(0).i32(0).i32(0),
                                                          [&](tovek::io::IStream& in) { loaded->read(in); });
     EXPECT_TRUE(field_test::contains(failure, "unsupported version")) << failure;
+}
+
+// The helper of a game saved on its farm and of one saved between two days (the day over, the
+// farm left), each read back through the save slot: the first stands where it stood and keeps
+// its cell; the second is placed anew on the farm of the next day, and the hint the farm then
+// queues for it points where it stands there.
+TEST_F(HelperTest, ThroughTheSaveTheHelperKeepsItsPlaceOnlyInAGameSavedOnItsFarm) {
+    test_support::TempFolder saves("harvora-helper-saves");
+    tovek::harvora::GameParts parts = world_->world().parts();
+    const auto make_helper = [this] {
+        return std::make_shared<Helper>([this](const std::string& id) { return world_->shelf().load(id); });
+    };
+    parts.make_helper_for_loading = [make_helper](tovek::harvora::Game&) { return make_helper(); };
+    for (const bool on_farm : {true, false}) {
+        SCOPED_TRACE(on_farm ? "saved on the farm" : "saved between two days");
+        tovek::harvora::SaveSlot slot(saves.path(), parts);
+        slot.new_game("adventure");
+        tovek::harvora::Game& game = *slot.game();
+        game.set_location_name("location_1");
+        auto hand = make_helper();
+        game.set_helper(hand);
+        auto& field = static_cast<tovek::harvora::Zeda&>(*game.enter_zeda());
+        field.start_day();
+        // Until it stops between two cells, where no placing puts it.
+        const auto on_cell = [&field](const Point2F& at) {
+            const Point2I point(static_cast<int>(at.x), static_cast<int>(at.y));
+            return at == Point2F(static_cast<float>(point.x), static_cast<float>(point.y)) &&
+                   field.way_map().cell_to_point(field.way_map().node_at(point)) == point;
+        };
+        // The helper walks alone: the farm queues no hint for it in this game.
+        for (int i = 0; i < 1000 && on_cell(hand->position()); ++i) {
+            clock_.advance_ms(10);
+            hand->update(0.01f);
+        }
+        const Point2F stood = hand->position();
+        ASSERT_FALSE(on_cell(stood));
+        const std::int32_t cell = hand->occupant();
+        if (!on_farm)
+            game.leave_zeda();
+        ASSERT_TRUE(slot.save());
+
+        tovek::harvora::SaveSlot other(saves.path(), parts);
+        ASSERT_TRUE(other.load("adventure"));
+        tovek::harvora::Game& loaded = *other.game();
+        auto* back = dynamic_cast<Helper*>(loaded.helper());
+        ASSERT_NE(back, nullptr);
+        if (on_farm) {
+            EXPECT_EQ(back->zeda(), loaded.current_zeda().get());
+            EXPECT_EQ(back->position(), stood);
+            EXPECT_EQ(back->occupant(), cell);
+            continue;
+        }
+        EXPECT_EQ(back->zeda(), nullptr) << "on no farm between two days";
+        auto& next = static_cast<tovek::harvora::Zeda&>(*loaded.enter_zeda());
+        EXPECT_EQ(back->zeda(), &next);
+        EXPECT_NE(back->position(), stood) << "placed anew on the next day's farm";
+        EXPECT_TRUE(on_cell(back->position()));
+        EXPECT_GE(back->occupant(), 0);
+        next.start_day();
+        next.update(0.01f);
+        const Point2F placed = back->position();
+        Point2I pointed;
+        ASSERT_TRUE(loaded.tutorial().hint_position("zeda_location_1", "helper", pointed));
+        EXPECT_EQ(pointed, tovek::harvora::rounded_point(placed)) << "the hint points where the helper stands";
+    }
 }
 
 TEST_F(HelperTest, TheFarmUpdatesDrawsAndHintsItsHelper) {
@@ -332,7 +422,7 @@ TEST_F(HelperTest, FiveHitsKillABugOfFiveLifeAndTheLastGivesItsExperience) {
     helper_->leave_zeda();
     const std::string record = field_test::Bytes().i32(0).f32(575.0f).f32(300.0f).i32(-1).i32(1);
     ASSERT_EQ(field_test::read_failure(record, [&](tovek::io::IStream& in) { helper_->read(in); }), "");
-    helper_->enter_zeda(farm());
+    helper_->rejoin_zeda(farm());
     int now = 0;
     HitTimes journal(now);
     world_->game().events().add_listener(&journal);
