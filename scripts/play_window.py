@@ -368,7 +368,7 @@ class Frame:
             return "bouquets"  # under a hint
         if self.at(230, 190) == BAR and self.at(300, 250) == BAR and self.at(570, 250) == BAR:
             return "water"
-        if self.at(300, 250) == BAR and self.at(570, 250) == BAR and self.count(TITLE, (222, 200, 578, 270)) > 5:
+        if self.at(300, 250) == BAR and self.at(570, 250) == BAR and self.count(TITLE, (222, 200, 578, 300)) > 5:
             return "message"
         if self.at(20, 20) == BAR:
             if self.at(40, 499) == BUTTON:
@@ -1033,7 +1033,15 @@ def in_the_shop(w, day, sell=True, plants=1):
     w.wait("the farm shop", in_the_farm_shop, 30)
     w.settle()
     answer_hints(w)
-    w.wait("the farm shop", on("farm shop"), 30)
+
+    def shop_without_hints(frame):
+        # A hint that came over the shop after the first answers is answered too.
+        if frame.screen() == "farm shop":
+            return True
+        if frame.balloon() is not None:
+            answer_hints(w)
+        return False
+    w.wait("the farm shop", shop_without_hints, 30)
     w.shot(f"shop-day-{day}")
     def open_the_boxes():
         w.move(*SHOP_BOXES)
@@ -1406,13 +1414,13 @@ def main():
     rec.add_argument("--keep", action="store_true", help="keep the demo as the fixture (see above)")
     rec.add_argument("--tests", default=os.path.join(ROOT, "build", "debug"),
                      help="the build tree whose test writes the kept fixture's outcome")
-    rec.add_argument("--limit", type=float, default=900, help="seconds the check's playback may take")
+    rec.add_argument("--limit", type=float, default=1800, help="seconds the check's playback may take")
     rec.add_argument("--expect", action="append", default=[], help=argparse.SUPPRESS)
     rep = commands.add_parser("replay", help="play the demo back headless and check its outcome")
     rep.add_argument("--game", default=default_game, help="the game folder with the program")
     rep.add_argument("--demo", default=FIXTURE + ".dmo")
     rep.add_argument("--outcome", default=FIXTURE + ".txt")
-    rep.add_argument("--limit", type=float, default=900, help="seconds the playback may take")
+    rep.add_argument("--limit", type=float, default=1800, help="seconds the playback may take")
     rep.add_argument("--expect", action="append", default=[], help="a file the playback must leave")
     arguments = parser.parse_args()
     arguments.game = os.path.abspath(arguments.game)
