@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstdint>
 
+#include "foundation/exception.h"
 #include "foundation/file.h"
 #include "foundation/file_buf.h"
 #include "foundation/path.h"
@@ -68,11 +69,9 @@ public:
         case '+':
         case '-':
             skip_blanks();
-            if (peek() == '=') {
-                // "+=" and "-=" have no meaning: skipped like any unknown token.
-                get();
-                return Token(TokenType::Unknown);
-            }
+            // "+=" and "-=" are reserved and have no meaning yet: the reading ends there, with
+            // the tokens before them applied.
+            if (peek() == '=') throw_exception("NOT IMPLEMENTED");
             return Token(TokenType::Level, value_after_sign(static_cast<char>(c)));
         default:
             return Token(TokenType::Unknown);

@@ -16,7 +16,9 @@
 
 namespace tovek {
 
-// Reads the filter text and applies every token to the table. Unknown characters are ignored.
+// Reads the filter text and applies every token to the table. Unknown characters are ignored;
+// "+=" or "-=" ends the reading with Exception "NOT IMPLEMENTED", which goes out through
+// read_log_filter_file() and the opening of the message that started the reading.
 void apply_log_filter(std::istream& in, LogLevelTable& table);
 
 // "<module>.log.ini" ("_tovek.log.ini" when the module path cannot be had).
@@ -24,7 +26,8 @@ std::string log_filter_file_name();
 
 // Reads the process's filter file once, through the writable-location search for reading (the
 // program's folder, then the log's folder under the application data), with the logging
-// of the reading thread suspended meanwhile. A missing file changes nothing.
+// of the reading thread suspended meanwhile. A missing file changes nothing. An exception
+// of the reading leaves the suspension and the lock as they were before it.
 void read_log_filter_file();
 
 }  // namespace tovek

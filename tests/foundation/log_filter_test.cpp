@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/exception.h"
 #include "foundation/log_filter.h"
 #include "foundation/log_levels.h"
 
@@ -98,9 +99,6 @@ const FilterCase filter_cases[] = {
     {"a quoted name also ends at a bracket, eating one more character", "[!] +* [\"tovek.io] e-4",
      {{"tovek.io", log_warning, 3, true}, {"tovek.io", log_warning, 4, false}}},
     {"quoted names with blanks", "[!] +* [ 'tovek.io' ] e-4", {{"tovek.io", log_error, 4, false}, {"tovek.io", log_info, 4, true}}},
-    {"plus-equals is skipped like an unknown token", "[!] +* [tovek.io] += 3 e-4 -= w-2",
-     {{"tovek.io", log_error, 3, true}, {"tovek.io", log_error, 4, false}, {"tovek.io", log_warning, 1, true},
-      {"tovek.io", log_warning, 2, false}}},
     {"huge negative levels saturate", "[!] +* [tovek.io] e-99999999999 w-2147483648",
      {{"tovek.io", log_error, 0, false}, {"tovek.io", log_error, -1, true}, {"tovek.io", log_warning, -1, true},
       {"tovek.io", log_warning, 0, false}, {"tovek.io", log_info, INT_MAX, true}}},
@@ -110,6 +108,42 @@ const FilterCase filter_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Texts, LogFilterTest, ::testing::ValuesIn(filter_cases));
+
+// "+=" and "-=" end the reading with an exception; what came before them stays applied and
+// nothing after them is read.
+struct UnreadCase {
+    const char* label;
+    const char* text;
+};
+
+std::ostream& operator<<(std::ostream& out, const UnreadCase& c) { return out << c.label; }
+
+class LogFilterEndTest : public ::testing::TestWithParam<UnreadCase> {};
+
+TEST_P(LogFilterEndTest, PlusOrMinusEqualsEndsTheReading) {
+    LogLevelTable table;
+    prepare(table);
+    std::istringstream in(GetParam().text);
+    try {
+        tovek::apply_log_filter(in, table);
+        ADD_FAILURE() << "the reading went on";
+    } catch (const tovek::Exception& failure) {
+        EXPECT_STREQ(failure.what(), "NOT IMPLEMENTED");
+    }
+    EXPECT_TRUE(channel_allows(table, "tovek.io", log_error, 3));
+    EXPECT_FALSE(channel_allows(table, "tovek.io", log_error, 4));
+    // The lines after the token were not applied.
+    EXPECT_TRUE(channel_allows(table, "tovek.io", log_warning, 1000));
+    EXPECT_FALSE(channel_allows(table, nullptr, log_info, 0));
+}
+
+const UnreadCase unread_cases[] = {
+    {"plus equals", "[!] +* [tovek.io] e-4 += 3 w-2 [*] +*"},
+    {"minus equals", "[!] +* [tovek.io] e-4 -= w-2 [*] +*"},
+    {"blanks between", "[!] +* [tovek.io] e-4 w + \n\t= 2 [*] +*"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Texts, LogFilterEndTest, ::testing::ValuesIn(unread_cases));
 
 TEST(LogFilterNames, EscapesInSectionNames) {
     LogLevelTable table;
