@@ -147,14 +147,18 @@ public:
     PropertyManager(const PropertyManager&) = delete;
     PropertyManager& operator=(const PropertyManager&) = delete;
 
-    // Reads the file into the manager; false when it could not be read. The binary form.
+    // Reads the file into the manager; false when it is damaged (it is then kept beside as
+    // ".broken" and the manager is left empty). A file that cannot be opened, a missing one
+    // among them, raises the file stream's open error (io::Failure naming the file), which
+    // passes on through open(). The binary form.
     virtual bool load(const std::string& file_name);
     // Writes every group to the file, replacing it only when the whole text was written;
     // false (the old file kept) on failure. The binary form.
     virtual bool save(const std::string& file_name);
 
     // Stores the file name, drops all groups, loads the file and clears the modified flag.
-    // Holders must not be bound yet. The result of load().
+    // Holders must not be bound yet. The result of load(); what load() raises passes on, the
+    // file name stored and the modified flag as it was.
     bool open(const std::string& file_name);
     // Saves through save() when saving is not suppressed, the manager is modified and has a
     // file name. The flag is cleared only by a save that worked. False when a save failed.

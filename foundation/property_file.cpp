@@ -21,18 +21,11 @@ constexpr std::int64_t min_property_bytes = 8;
 }  // namespace
 
 bool PropertyManager::load(const std::string& file_name) {
-    if (file_name.empty() || !file_exists(file_name)) return false;
-    bool damaged = false;
+    io::IFStream in;
     try {
-        io::IFStream in;
-        in.open(file_name, io::mode_in, 0);
-        if (!in.is_open()) {
-            io_warning_log.default_stream() << "The property file '" << file_name << "' cannot be opened" << std::endl;
-            return false;
-        }
-        damaged = true;
-        if (in.failed()) throw io::Failure("the stream header cannot be read");
-        in.exceptions(io::default_exception_mask);
+        // A file that cannot be opened raises the stream's open error, naming the file, out to
+        // the caller; everything after the opening is the file's own damage.
+        in.open(file_name, io::mode_in, io::default_exception_mask);
         std::int32_t reserved = 0;
         std::int32_t group_count = 0;
         in >> reserved >> group_count;
@@ -59,7 +52,8 @@ bool PropertyManager::load(const std::string& file_name) {
         return true;
     } catch (const std::exception& e) {
         drop_groups();
-        if (!damaged) throw;
+        if (!in.is_open()) throw;
+        in.close();
         error_log.default_stream() << "The property file '" << file_name << "' cannot be read: " << e.what()
                                    << std::endl;
     }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/object_stream.h"
 #include "foundation/property.h"
 #include "foundation/property_holder.h"
 #include "tests/foundation/foundation_test_support.h"
@@ -160,7 +161,8 @@ TEST(PropertiesModel, ModifiedFlagPerOperation) {
              m.find_properties("g")->find_property("k");
          },
          false},
-        {"open", [](PropertyManager& m) { m.open(""); }, false},
+        {"open of a file that cannot be opened",
+         [](PropertyManager& m) { EXPECT_THROW(m.open(""), tovek::io::Failure); }, false},
     };
     for (const Case& c : cases) {
         PropertyManager manager;

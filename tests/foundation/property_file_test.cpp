@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "foundation/object_stream.h"
 #include "foundation/property.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/temp_folder.h"
@@ -108,9 +109,38 @@ TEST(PropertyFile, ADamagedFileIsKeptAsBrokenAndLoadsNothing) {
         EXPECT_FALSE(temp.exists("p.bin"));
         EXPECT_EQ(temp.read("p.bin.broken"), bytes);
     }
-    PropertyManager missing;
-    EXPECT_FALSE(missing.open("/nonexistent/folder/p.bin"));
-    EXPECT_TRUE(missing.groups().empty());
+}
+
+// A file that cannot be opened is no damaged file: the stream's open error, naming the file,
+// goes out of load() and open() to the caller, and nothing is made or moved on the disk.
+TEST(PropertyFile, AFileThatCannotBeOpenedRaisesTheOpenError) {
+    test_support::TempFolder temp;
+    temp.write("folder/inside.txt", "x");
+    const std::string names[] = {
+        temp.file("missing.bin"),
+        temp.file("no/such/folder/p.bin"),
+        temp.file("folder"),
+    };
+    for (const std::string& name : names) {
+        PropertyManager manager;
+        add(*manager.create_properties("before"), "k", "v");
+        manager.set_modified(false);
+        try {
+            manager.open(name);
+            ADD_FAILURE() << name << " opened";
+        } catch (const tovek::io::Failure& failure) {
+            EXPECT_NE(std::string(failure.what()).find(name), std::string::npos) << failure.what();
+        }
+        EXPECT_EQ(manager.file_name(), name);
+        EXPECT_TRUE(manager.groups().empty()) << name;
+        EXPECT_FALSE(manager.modified()) << name;
+        EXPECT_THROW(manager.load(name), tovek::io::Failure) << name;
+    }
+    EXPECT_FALSE(temp.exists("missing.bin"));
+    EXPECT_FALSE(temp.exists("missing.bin.broken"));
+    EXPECT_FALSE(temp.exists("no"));
+    EXPECT_EQ(temp.read("folder/inside.txt"), "x");
+    EXPECT_FALSE(temp.exists("folder.broken"));
 }
 
 TEST(PropertyFile, FailedSavesKeepTheOldFileAndTheModifiedFlag) {
@@ -153,13 +183,13 @@ TEST(PropertyFile, TheDestructorSavesAModifiedManagerUnlessSuppressedOrNameless)
     test_support::TempFolder temp;
     {
         PropertyManager manager;
-        manager.open(temp.file("saved.bin"));
+        EXPECT_THROW(manager.open(temp.file("saved.bin")), tovek::io::Failure) << "there is no file yet";
         add(*manager.create_properties("g"), "k", "v");
     }
     EXPECT_TRUE(temp.exists("saved.bin"));
     {
         PropertyManager manager;
-        manager.open(temp.file("suppressed.bin"));
+        EXPECT_THROW(manager.open(temp.file("suppressed.bin")), tovek::io::Failure);
         manager.suppress_saving();
         add(*manager.create_properties("g"), "k", "v");
         EXPECT_TRUE(manager.save_if_modified());
