@@ -268,10 +268,12 @@ void Dialog::OnOrderChanged()
 {
     if (manager == nullptr)
         return;
-    if (firstButton != nullptr && firstButton->parent == manager)
-        manager->MoveInFrontOf(firstButton, this);
-    if (secondButton != nullptr && secondButton->parent == manager)
-        manager->MoveInFrontOf(secondButton, firstButton != nullptr ? static_cast<Widget*>(firstButton) : this);
+    // Each button in turn goes directly in front of the dialog, so the second ends between
+    // the dialog and the first.
+    for (DialogButton* button : {firstButton, secondButton}) {
+        if (button != nullptr && button->parent == manager)
+            manager->MoveInFrontOf(button, this);
+    }
 }
 
 void Dialog::SetColor(int index, const Color& color)

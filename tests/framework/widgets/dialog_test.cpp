@@ -145,8 +145,8 @@ TEST_F(DialogTest, ButtonsAreTopLevelWidgetsKeptDirectlyAboveTheDialog)
     std::vector<Lumo::Widget*> order(children.begin(), children.end());
     ASSERT_EQ(order.size(), 4u);
     EXPECT_EQ(order[1], dialog.get());
-    EXPECT_EQ(order[2], dialog->firstButton);
-    EXPECT_EQ(order[3], dialog->secondButton);
+    EXPECT_EQ(order[2], dialog->secondButton);
+    EXPECT_EQ(order[3], dialog->firstButton);
 
     manager->RemoveChild(dialog.get());
     EXPECT_EQ(dialog->firstButton->parent, nullptr);
