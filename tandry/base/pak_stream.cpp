@@ -15,7 +15,8 @@ void PakIFStreamBuf::close() { file_.reset(); }
 std::streamsize PakIFStreamBuf::xsgetn(char* buffer, std::streamsize count) {
     if (!file_ || count <= 0)
         return 0;
-    return static_cast<std::streamsize>(Lumo::PakFRead(buffer, 1, static_cast<std::size_t>(count), file_.get()));
+    // One block of the whole count: a short read consumes what was left and yields nothing.
+    return Lumo::PakFRead(buffer, static_cast<std::size_t>(count), 1, file_.get()) == 1 ? count : 0;
 }
 
 PakIFStreamBuf::pos_type PakIFStreamBuf::seekoff(off_type offset, std::ios_base::seekdir direction,

@@ -28,7 +28,8 @@ public:
     void close();
 
 protected:
-    // The bytes read; a short read stops at the end of the file.
+    // count when the whole count was read as one block, else 0; a short read still consumes
+    // the bytes that were left.
     std::streamsize xsgetn(char* buffer, std::streamsize count) override;
     pos_type seekoff(off_type offset, std::ios_base::seekdir direction, std::ios_base::openmode mode) override;
     // A seek from the beginning, so streams that rewind to a remembered position work.

@@ -70,9 +70,12 @@ TEST(PakStream, BufferSeeksAndShortReads) {
     EXPECT_EQ(buffer.seekoff(0, std::ios_base::end, std::ios_base::in), std::streampos(10));
     EXPECT_EQ(buffer.seekoff(4, std::ios_base::beg, std::ios_base::in), std::streampos(4));
     char data[10] = {};
-    EXPECT_EQ(buffer.xsgetn(data, 10), 6);  // only six bytes are left
-    EXPECT_EQ(std::string(data, 6), "efghij");
+    EXPECT_EQ(buffer.xsgetn(data, 3), 3);
+    EXPECT_EQ(std::string(data, 3), "efg");
+    // Only three bytes are left: a read of four yields nothing and still goes to the end.
+    EXPECT_EQ(buffer.xsgetn(data, 4), 0);
     EXPECT_EQ(buffer.seekoff(0, std::ios_base::cur, std::ios_base::in), std::streampos(10));
+    EXPECT_EQ(buffer.xsgetn(data, 1), 0);
     EXPECT_EQ(buffer.pubseekpos(2), std::streampos(2));
     EXPECT_EQ(buffer.sgetc(), std::char_traits<char>::eof());  // no single-character reads
     buffer.close();
