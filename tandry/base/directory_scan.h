@@ -27,7 +27,7 @@ private:
     std::vector<platform::DirectoryEntry> entries_;  // the accepted ones, sorted by name
 };
 
-// Whether a file on disk or in a mounted archive matches the path; a path without an
+// Whether a file on disk matches the path (the archives are not searched); a path without an
 // extension matches any.
 bool has_matching_files(const std::string& path);
 // Whether the path opens for reading through the archive reader (archive first, then disk).

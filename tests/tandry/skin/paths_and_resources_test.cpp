@@ -89,8 +89,6 @@ TEST(DirectoryScan, FilesMatchingAPathWithOrWithoutExtension) {
     EXPECT_EQ(folders, 1);
 }
 
-// A mounted archive's files match too, so the language form of a path without an extension is
-// found where only an archive holds it.
 class ArchiveScan : public tandry_test::FreshStateTest {
 protected:
     void SetUp() override {
@@ -111,30 +109,41 @@ protected:
     std::string old_directory_;
 };
 
-TEST_F(ArchiveScan, FilesOfAMountedArchiveMatch) {
-    {
-        Lumo::PakInterface reader;
-        ASSERT_EQ(Lumo::LookupPakInterface(), &reader);
-        ASSERT_TRUE(reader.AddArchive("main.pak"));
-        struct Case {
-            const char* path;
-            bool matches;
-        };
-        const Case cases[] = {
-            {"data/ru/sounds/click", true},      {"Data\\RU\\Sounds\\Click", true}, {"data/ru/sounds/click.ogg", true},
-            {"data/ru/sounds/click.wav", false}, {"data/ru/sounds/clicker", false},   {"data/ru/sounds/cli", false},
-            {"data/ru/sounds/folder", false},
-        };
-        for (const Case& c : cases)
-            EXPECT_EQ(has_matching_files(c.path), c.matches) << c.path;
+// Only the disk is searched for matching files: a mounted archive's files do not match, so the
+// language form of a path without an extension that only an archive holds is not taken, while
+// a path naming it with its extension is found by opening it through the archive.
+TEST_F(ArchiveScan, OnlyTheDiskIsSearchedForMatchingFiles) {
+    temp_.write("data/ru/sounds/loose.wav", "x");
+    Lumo::PakInterface reader;
+    ASSERT_EQ(Lumo::LookupPakInterface(), &reader);
+    ASSERT_TRUE(reader.AddArchive("main.pak"));
+    struct Case {
+        const char* path;
+        bool matches;
+    };
+    const Case cases[] = {
+        {"data/ru/sounds/click", false},   {"Data\\RU\\Sounds\\Click", false}, {"data/ru/sounds/click.ogg", false},
+        {"data/ru/sounds/folder", false},  {"data/ru/sounds/loose", true},      {"data/ru/sounds/loose.wav", true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(has_matching_files(c.path), c.matches) << c.path;
 
-        set_language("ru");
+    set_language("ru");
+    struct Preference {
+        const char* path;
+        const char* preferred;
+    };
+    const Preference preferences[] = {
+        {"data/sounds/click", "data/sounds/click"},
+        {"data/sounds/click.ogg", "data/ru/sounds/click.ogg"},
+        {"data/sounds/loose", "data/ru/sounds/loose"},
+    };
+    for (const Preference& p : preferences) {
         Lumo::ResourceManager::SoundRes record;
-        record.path = "data/sounds/click";
+        record.path = p.path;
         prefer_language_file(record);
-        EXPECT_EQ(record.path, "data/ru/sounds/click");
+        EXPECT_EQ(record.path, p.preferred) << p.path;
     }
-    EXPECT_FALSE(has_matching_files("data/ru/sounds/click")) << "without the archive";
 }
 
 // Font descriptors are read as the other resources are: from the archives first, then from
