@@ -55,9 +55,10 @@ Tooltip::Tooltip(const std::string& skin_path, std::shared_ptr<Control> content)
 }
 
 Tooltip::~Tooltip() {
-    // Only this tooltip's own popup is closed; another popup stays.
-    if (is_shown())
-        widget()->manager->ClearPopupCommandTarget();
+    // A tooltip that goes while it is in a widget manager's tree closes that manager's popup,
+    // whether or not the popup is this tooltip.
+    if (Lumo::WidgetManager* manager = widget()->manager)
+        manager->ClearPopupCommandTarget();
 }
 
 void Tooltip::set_content(std::shared_ptr<Control> content) {

@@ -23,7 +23,8 @@ class Tooltip : public Control {
 public:
     explicit Tooltip(const std::string& skin_path);
     Tooltip(const std::string& skin_path, std::shared_ptr<Control> content);
-    // A tooltip that is showing is taken out of its widget manager first.
+    // A tooltip whose widget is in a widget manager's tree clears that manager's popup first
+    // (the popup is taken out of the tree), be it this tooltip or another widget.
     ~Tooltip() override;
 
     // Adds the content as a child and lays the tooltip out around it.

@@ -170,7 +170,7 @@ TEST_F(TooltipTest, TipOffsetFollowsTheFlips) {
     EXPECT_EQ(tip.offset(), Point2I(3, 4));
 }
 
-TEST_F(TooltipTest, DestroyingAShownTooltipClosesItsPopupOnly) {
+TEST_F(TooltipTest, DestroyingATooltipInATreeClosesItsManagersPopup) {
     Lumo::WidgetManager manager(nullptr);
     auto shown = std::make_unique<Tooltip>("root/small");
     EXPECT_FALSE(shown->is_shown());
@@ -180,13 +180,23 @@ TEST_F(TooltipTest, DestroyingAShownTooltipClosesItsPopupOnly) {
     EXPECT_EQ(manager.popupWidget, nullptr);
     EXPECT_TRUE(manager.GetChildren().empty());
 
+    // A tooltip in no tree leaves the popup alone.
     Tooltip other("root/small");
     {
         Tooltip unrelated("root/small");
         manager.SetPopupCommandTarget(other.widget());
     }
-    EXPECT_TRUE(other.is_shown()) << "another tooltip going does not close this one";
-    manager.ClearPopupCommandTarget();
+    EXPECT_TRUE(other.is_shown()) << "a tooltip in no tree does not close the popup";
+
+    // One in the tree closes the popup, though the popup is another tooltip.
+    {
+        Tooltip placed("root/small");
+        manager.AddChild(placed.widget());
+        EXPECT_TRUE(other.is_shown());
+    }
+    EXPECT_FALSE(other.is_shown());
+    EXPECT_EQ(manager.popupWidget, nullptr);
+    EXPECT_TRUE(manager.GetChildren().empty());
 }
 
 TEST(TooltipMirror, RowsAndColumnsReversedInPlace) {
