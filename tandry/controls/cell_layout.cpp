@@ -4,13 +4,10 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <optional>
 
 #include "foundation/helpers.h"
 #include "foundation/log.h"
 #include "framework/display/Graphics.h"
-#include "framework/media/PakFileFunctions.h"
-#include "platform/files.h"
 #include "tandry/base/library_state.h"
 #include "tandry/controls/control.h"
 #include "tandry/spots/spot.h"
@@ -26,55 +23,17 @@ constexpr std::int64_t coordinate_limit = std::int64_t{1} << 30;
 
 int held(std::int64_t value) { return static_cast<int>(std::clamp(value, -coordinate_limit, coordinate_limit)); }
 
-// What tells that a layout file changed. The parser reads an archive's entry before a file on
-// disk; an entry does not change while its archive is mounted, a file on disk changes its size
-// or its modification time.
-struct FileStamp {
-    bool in_archive = false;
-    bool on_disk = false;
-    std::uint64_t size = 0;
-    std::int64_t seconds = 0;
-    std::int64_t nanoseconds = 0;
-    bool operator==(const FileStamp&) const = default;
-};
-
-FileStamp stamp_of(const std::string& file_path) {
-    FileStamp stamp;
-    if (Lumo::PakInterfaceBase* archives = Lumo::LookupPakInterface(); archives && archives->IsInArchive(file_path)) {
-        stamp.in_archive = true;
-        return stamp;
-    }
-    const std::optional<std::string> on_disk = platform::resolve_data_path(file_path);
-    const std::optional<platform::FileInfo> info = on_disk ? platform::file_info(*on_disk) : std::nullopt;
-    if (info) {
-        stamp.on_disk = true;
-        stamp.size = info->size;
-        stamp.seconds = info->modified_time;
-        stamp.nanoseconds = info->modified_nanoseconds;
-    }
-    return stamp;
-}
-
-struct ParsedFile {
-    FileStamp stamp;
-    std::unique_ptr<xml::XmlNodeReader> document;
-};
-
 struct ParsedFiles {
-    std::map<std::string, ParsedFile> files;
+    std::map<std::string, std::unique_ptr<xml::XmlNodeReader>> files;
 };
 
-std::map<std::string, ParsedFile>& parsed_files() { return LibraryState::in_use().part<ParsedFiles>().files; }
-
-// Each file is parsed once, and again after it changed.
+// Each file is parsed once per run, on its first layout; later layouts of the same path use
+// that document, whatever became of the file since.
 const xml::XmlNodeReader& cached_document(const std::string& file_path) {
-    ParsedFile& parsed = parsed_files()[file_path];
-    const FileStamp stamp = stamp_of(file_path);
-    if (!parsed.document || !(parsed.stamp == stamp)) {
-        parsed.document = std::make_unique<xml::XmlNodeReader>(file_path);
-        parsed.stamp = stamp;
-    }
-    return *parsed.document;
+    std::unique_ptr<xml::XmlNodeReader>& document = LibraryState::in_use().part<ParsedFiles>().files[file_path];
+    if (!document)
+        document = std::make_unique<xml::XmlNodeReader>(file_path);
+    return *document;
 }
 
 template <class FormatT>

@@ -40,9 +40,9 @@ class XmlNodeReader;
 
 class CellLayout {
 public:
-    // Reads the layout at the node path of the file; the file is parsed once, and again when it
-    // has changed since (its size or modification time). A missing node, or one without rows,
-    // gives an empty layout.
+    // Reads the layout at the node path of the file; each file is parsed once per run and its
+    // document kept, so a file changed or removed later is not read again. A missing node, or
+    // one without rows, gives an empty layout.
     CellLayout(const std::string& file_path, const std::string& node_path);
     // The same from a document already read; the source name is what log lines call it.
     CellLayout(const xml::XmlNodeReader& document, const std::string& node_path, const std::string& source_name);

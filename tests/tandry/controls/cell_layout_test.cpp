@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "framework/display/Graphics.h"
@@ -237,9 +238,9 @@ TEST_F(CellLayoutTest, TheDestructorArrangesAndTheOutlineIsDrawn) {
     EXPECT_EQ(canvas.GetBits()[2 * 8 + 2], 0u);
 }
 
-// A file is parsed once; a file that changed since (size or modification time) is parsed
-// again, so an edited layout shows without a restart.
-TEST_F(CellLayoutTest, AChangedFileIsReadAgain) {
+// Each file is parsed once per run: a later layout of the same path reads the document of the
+// first, though the file has changed (its size, its time or both) or is gone since.
+TEST_F(CellLayoutTest, EachFileIsParsedOncePerRun) {
     using Clock = std::filesystem::file_time_type;
     // Known cells sit at the table's position, unknown ones at (0, 0).
     const std::string one_row = R"(<root><table position="3; 4"><row><cell cn="a"/></row></table></root>)";
@@ -250,16 +251,15 @@ TEST_F(CellLayoutTest, AChangedFileIsReadAgain) {
     const std::string same_size = R"(<root><table position="3; 4"><row><cell cn="z"/></row></table></root>)";
     struct Case {
         const char* what;
-        std::string text;
-        int time_shift_seconds;  // the new file's modification time against the first one's
-        int rows, columns;
-        const char* cell;  // a cell the layout must know
+        std::optional<std::string> text;  // none: the file is removed
+        int time_shift_seconds;           // the new file's modification time against the first one's
     };
     const Case cases[] = {
-        {"a new size", two_rows, 0, 2, 1, "b"},
-        {"a new size and time", one_cell_more, 5, 1, 2, "b"},
-        {"the same size, a later time", same_size, 7, 1, 1, "z"},
-        {"the same size and time: the parsed document is kept", same_size, 0, 1, 1, "a"},
+        {"a new size", two_rows, 0},
+        {"a new size and time", one_cell_more, 5},
+        {"the same size, a later time", same_size, 7},
+        {"the same size and time", same_size, 0},
+        {"the file removed", std::nullopt, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -267,20 +267,19 @@ TEST_F(CellLayoutTest, AChangedFileIsReadAgain) {
         const std::string file = temp_.write(name, one_row);
         const Clock first_time = std::filesystem::last_write_time(file);
         ASSERT_EQ(CellLayout(file, "root/table").row_count(), 1);
-        temp_.write(name, c.text);
-        std::filesystem::last_write_time(file, first_time + std::chrono::seconds(c.time_shift_seconds));
+        if (c.text) {
+            temp_.write(name, *c.text);
+            std::filesystem::last_write_time(file, first_time + std::chrono::seconds(c.time_shift_seconds));
+        } else {
+            std::filesystem::remove(file);
+        }
         const CellLayout layout(file, "root/table");
-        EXPECT_EQ(layout.row_count(), c.rows);
-        EXPECT_EQ(layout.column_count(), c.columns);
-        EXPECT_EQ(layout.cell_rect(c.cell).top_left, Point2I(3, 4)) << c.cell;
+        EXPECT_EQ(layout.row_count(), 1);
+        EXPECT_EQ(layout.column_count(), 1);
+        EXPECT_EQ(layout.cell_rect("a").top_left, Point2I(3, 4));
+        EXPECT_EQ(layout.cell_rect("b").top_left, Point2I(0, 0));
+        EXPECT_EQ(layout.cell_rect("z").top_left, Point2I(0, 0));
     }
-}
-
-TEST_F(CellLayoutTest, AFileGoneAfterItsFirstReadGivesAnEmptyLayout) {
-    const std::string file = layout_file(R"(<table><row><cell cn="a"/></row></table>)");
-    ASSERT_EQ(CellLayout(file, "root/table").row_count(), 1);
-    std::filesystem::remove(file);
-    EXPECT_EQ(CellLayout(file, "root/table").row_count(), 0);
 }
 
 }  // namespace
