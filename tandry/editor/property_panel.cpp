@@ -318,14 +318,20 @@ void PropertyPanel::remove_selected_name() {
     const PropertyGroups selection = list_.selection();
     if (!callback_ || selection.empty()) return;
     const std::string name = selection.front()->name();
-    // A group in use is refused by the callback, with its message; anything else is asked.
+    // The callback removes whatever it is given, holders or not: the panel keeps a group in use
+    // on the screen and says so; anything else is asked.
     bool in_use = false;
     for (const properties::PropertiesPtr& group : selection) {
         in_use = in_use || (group->name() == name && callback_->has_holders(*group));
     }
-    if (!in_use && platform::show_message_box("Properties", "Remove the group '" + name + "' from the property files?",
-                                              platform::MessageBoxButtons::YesNo,
-                                              platform::MessageBoxIcon::Question) != platform::MessageBoxResult::Yes)
+    if (in_use) {
+        platform::show_message_box("Properties", "The group '" + name + "' is in use on the screen and is not removed",
+                                   platform::MessageBoxButtons::Ok, platform::MessageBoxIcon::Warning);
+        return;
+    }
+    if (platform::show_message_box("Properties", "Remove the group '" + name + "' from the property files?",
+                                   platform::MessageBoxButtons::YesNo,
+                                   platform::MessageBoxIcon::Question) != platform::MessageBoxResult::Yes)
         return;
     callback_->remove_groups(name);
 }

@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "foundation/log.h"
 #include "foundation/property_holder.h"
-#include "platform/message_box.h"
 #include "tandry/properties/property_manager_registry.h"
 
 namespace tovek::tandry {
@@ -22,11 +20,6 @@ std::vector<std::shared_ptr<TandryPropertyManager>> registered_managers() {
 }
 
 bool begins_with(const std::string& name, const std::string& prefix) { return name.compare(0, prefix.size(), prefix) == 0; }
-
-void refuse(const std::string& text) {
-    warning_log.default_stream() << text << std::endl;
-    platform::show_message_box("Properties", text, platform::MessageBoxButtons::Ok, platform::MessageBoxIcon::Warning);
-}
 
 }  // namespace
 
@@ -101,23 +94,11 @@ void PropertyWndCallback::copy_groups(const std::string& source_prefix, const st
         if (!target_manager && entry.manager != language && begins_with(group->name(), target_prefix))
             target_manager = entry.manager;
     }
-    if (sources.empty()) return;
-    if (!target_manager) {
-        refuse("No group outside the language properties begins with '" + target_prefix + "': nothing is copied");
-        return;
-    }
-    std::vector<std::string> names;
+    if (!target_manager) return;
     for (const auto& [source, manager] : sources) {
-        names.push_back(target_prefix + source->name().substr(source_prefix.size()));
-        if (!is_writable_group_name(names.back())) {
-            refuse("The group name '" + names.back() + "' cannot stand in the property file: nothing is copied");
-            return;
-        }
-    }
-    for (std::size_t i = 0; i < sources.size(); ++i) {
-        const auto& [source, manager] = sources[i];
+        const std::string name = target_prefix + source->name().substr(source_prefix.size());
         properties::PropertyManager& destination = manager == language ? *language : *target_manager;
-        properties::PropertyHolder holder(destination, names[i]);
+        properties::PropertyHolder holder(destination, name);
         if (!holder.properties()) continue;
         // Copying a group into itself must not walk a list that changes under it.
         const std::vector<properties::PropertyPtr> keys = source->property_list();
@@ -133,13 +114,6 @@ void PropertyWndCallback::copy_groups(const std::string& source_prefix, const st
 void PropertyWndCallback::remove_groups(const std::string& group_name) {
     drop_stale_groups();
     const std::vector<std::shared_ptr<TandryPropertyManager>> managers = registered_managers();
-    for (const std::shared_ptr<TandryPropertyManager>& manager : managers) {
-        const Properties* group = manager->find_properties(group_name);
-        if (group && has_holders(*group)) {
-            refuse("The group '" + group_name + "' is in use on the screen and is not removed");
-            return;
-        }
-    }
     std::vector<std::weak_ptr<Properties>> dropped;
     const auto named = std::remove_if(groups_.begin(), groups_.end(), [&](const Entry& entry) {
         const PropertiesPtr group = entry.group.lock();

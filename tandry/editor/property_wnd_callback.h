@@ -35,9 +35,13 @@ public:
     bool has_holders(const properties::Properties& group) override;
     PropertyKeyExtension* key_extension(const std::string& group_name, const std::string& key) override;
     void set_value(properties::Property& property, const std::string& value) override;
-    // Refuses, with a message, a target name that cannot stand in the property file.
+    // Copies every listed group whose name begins with the source prefix to the target prefix:
+    // a language group into the language manager, any other into the manager of the first
+    // listed group outside the language manager that begins with the target prefix. Without
+    // such a group nothing is copied.
     void copy_groups(const std::string& source_prefix, const std::string& target_prefix) override;
-    // Refuses, with a message, while a group of that name has holders.
+    // Takes the groups of that name from the list and from every manager; the holders bound to
+    // them are unbound.
     void remove_groups(const std::string& group_name) override;
     // In id order: the common manager before the language manager.
     void save_all() override;

@@ -3,6 +3,7 @@
 // behind its back.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdexcept>
 
 #include "platform/files.h"
@@ -127,9 +128,11 @@ struct CopyCase {
     std::string target;
     // manager, group, key, value expected afterwards
     std::vector<std::tuple<const char*, std::string, std::string, std::string>> values;
-    bool refused;
+    int new_groups;
 };
 
+// No copy asks anything or shows a message: without a target manager nothing happens, and a
+// target name is taken as it comes (the save leaves out what cannot stand in the file).
 TEST_F(CallbackTest, CopyingGroupsByPrefix) {
     common().create_properties("root/x y");
     const CopyCase cases[] = {
@@ -138,15 +141,15 @@ TEST_F(CallbackTest, CopyingGroupsByPrefix) {
          {{"common", "root/shop/play", "position", "1; 2"}, {"common", "root/shop/play", "size", "3"},
           {"lang", "root/shop/play", "label", "Play"}, {"lang", "root/shop/quit", "label", "Quit"},
           {"common", "root/shop/quit", "label", "<none>"}, {"lang", "root/shop/play", "position", "<none>"}},
-         false},
+         3},
         {"a target found only in the language manager copies nothing", "root/shop/", "root/menu/q",
-         {{"lang", "root/menu/qold", "label", "<none>"}, {"common", "root/menu/qold", "x", "<none>"}}, true},
+         {{"lang", "root/menu/qold", "label", "<none>"}, {"common", "root/menu/qold", "x", "<none>"}}, 0},
         {"a source matching nothing changes nothing", "root/none/", "root/shop/",
-         {{"common", "root/shop/old", "x", "1"}}, false},
-        {"a target name that cannot stand in the file is refused", "root/menu/", "root/x y",
-         {{"common", "root/x yplay", "position", "<none>"}, {"lang", "root/x yquit", "label", "<none>"}}, true},
-        {"an empty last part is refused", "root/menu/play", "root/shop/",
-         {{"common", "root/shop/", "position", "<none>"}}, true},
+         {{"common", "root/shop/old", "x", "1"}}, 0},
+        {"a target name with a blank is copied", "root/menu/", "root/x y",
+         {{"common", "root/x yplay", "position", "1; 2"}, {"lang", "root/x yquit", "label", "Quit"}}, 3},
+        {"an empty last part is copied", "root/menu/play", "root/shop/",
+         {{"common", "root/shop/", "position", "1; 2"}, {"lang", "root/shop/", "label", "Play"}}, 2},
     };
     for (const CopyCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -161,10 +164,8 @@ TEST_F(CallbackTest, CopyingGroupsByPrefix) {
                             group, key),
                       expected);
         }
-        EXPECT_EQ(platform::shown_message_boxes().size(), c.refused ? 1u : 0u);
-        if (c.refused) {
-            EXPECT_EQ(callback.group_count(), before);
-        }
+        EXPECT_TRUE(platform::shown_message_boxes().empty());
+        EXPECT_EQ(callback.group_count(), before + c.new_groups);
     }
 }
 
@@ -191,7 +192,7 @@ TEST_F(CallbackTest, CopyingIntoAnExistingGroupOverwritesTheSourcesKeysOnly) {
         << "only a value that changed is told";
 }
 
-TEST_F(CallbackTest, RemovingAGroupByNameTakesItFromBothManagersUnlessItHasHolders) {
+TEST_F(CallbackTest, RemovingAGroupByNameTakesItFromBothManagersAndUnbindsItsHolders) {
     test_support::RecordedMessageBoxes boxes;
     RecordingWindow window;
     PropertyWndCallback callback;
@@ -206,17 +207,24 @@ TEST_F(CallbackTest, RemovingAGroupByNameTakesItFromBothManagersUnlessItHasHolde
     EXPECT_TRUE(lang().modified());
     EXPECT_EQ(callback.group_count(), 3);
 
-    // A group in use on the screen stays, with a message.
-    PropertyHolder in_use(lang(), "root/shop/old");
+    // A group in use on the screen goes as well: its holders are unbound and keep their
+    // defaults, and their going changes no count.
+    auto in_use = std::make_unique<PropertyHolder>(lang(), "root/shop/old");
+    ASSERT_TRUE(callback.has_holders(*in_use->properties()));
     window.log.clear();
     callback.remove_groups("root/shop/old");
-    EXPECT_NE(lang().find_properties("root/shop/old"), nullptr);
-    EXPECT_NE(common().find_properties("root/shop/old"), nullptr);
-    ASSERT_EQ(platform::shown_message_boxes().size(), 1u);
-    EXPECT_NE(platform::shown_message_boxes()[0].text.find("root/shop/old"), std::string::npos);
-    EXPECT_EQ(window.log, Lines{});
+    EXPECT_EQ(lang().find_properties("root/shop/old"), nullptr);
+    EXPECT_EQ(common().find_properties("root/shop/old"), nullptr);
+    EXPECT_EQ(in_use->properties(), nullptr);
+    EXPECT_EQ(in_use->get_string("label", "default"), "default");
+    EXPECT_EQ(window.log, (Lines{"group_removed root/shop/old", "group_removed root/shop/old"}));
+    EXPECT_EQ(callback.group_count(), 1);
+    window.log.clear();
+    in_use.reset();
+    EXPECT_EQ(window.log, (Lines{"holder_removed "}));
+    EXPECT_TRUE(platform::shown_message_boxes().empty());
     callback.remove_groups("root/nothing");
-    EXPECT_EQ(callback.group_count(), 3);
+    EXPECT_EQ(callback.group_count(), 1);
 }
 
 TEST_F(CallbackTest, AHolderUnboundByTheManagerChangesNoCountWhenItGoes) {
