@@ -175,6 +175,12 @@ function(harvora_test name)
   endif()
   add_executable(test_${name} ${sources} ${ARG_SOURCES})
   target_link_libraries(test_${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
+  # The programs above the rasteriser start as the game does: its drawing variants filled
+  # before the first case. The rasteriser's own tests fill and empty the table themselves.
+  if(TARGET harvora_framework_raster AND NOT name MATCHES "^(foundation|platform|framework_raster)$")
+    target_sources(test_${name} PRIVATE ${HARVORA_ROOT}/tests/support/triangle_table_at_start.cpp)
+    target_link_libraries(test_${name} PRIVATE harvora_framework_raster)
+  endif()
   target_compile_definitions(test_${name} PRIVATE HARVORA_TEST_FIXTURES="${HARVORA_ROOT}/tests/fixtures"
                                                   HARVORA_SOURCE_ROOT="${HARVORA_ROOT}" _REENTRANT)
   # Every test program includes the one GoogleTest header compiled once for all of them.

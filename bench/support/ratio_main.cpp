@@ -1,5 +1,5 @@
-// The main of every benchmark program: Google Benchmark's console output, then the table of
-// ratios (see ratios.h).
+// The main of every benchmark program: the rasteriser's drawing variants filled as at the
+// program's start, Google Benchmark's console output, then the table of ratios (see ratios.h).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bench/support/ratios.h"
+#include "framework/raster/TriangleDrawTable.h"
 
 namespace benchsupport {
 
@@ -153,6 +154,8 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
+    // As the program starts: the software rasteriser's drawing variants filled first.
+    Lumo::InitTriangleDrawTable();
     benchsupport::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

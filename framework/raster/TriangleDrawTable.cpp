@@ -38,9 +38,8 @@ DrawTable BuildTriangleDrawTable()
 
 }  // namespace
 
-// Filled while the program loads, before main() runs: the variant lists it reads are
-// function-local statics, made on their first call here.
-std::array<TriangleDrawFn, 128> gTriangleDrawTable = BuildTriangleDrawTable();
+// Empty until InitTriangleDrawTable() runs at start-up.
+std::array<TriangleDrawFn, 128> gTriangleDrawTable{};
 
 void InitTriangleDrawTable() { gTriangleDrawTable = BuildTriangleDrawTable(); }
 

@@ -7,11 +7,12 @@
 namespace Lumo {
 
 // The 128 drawing variants, indexed by the option bits (Bilinear | Tint | VertexColor |
-// Blend | Textured) plus the destination's format group. Filled before main() runs; a
-// triangle drawn while its entry is empty (a test may empty entries) draws nothing.
+// Blend | Textured) plus the destination's format group. Empty when the program starts; a
+// triangle drawn while its entry is empty draws nothing.
 extern std::array<TriangleDrawFn, 128> gTriangleDrawTable;
 
-// Stores every entry again, with the values the table starts with.
+// Stores every entry. The program calls it once at start-up, after its main window exists and
+// before the first screen; calling it again stores the same values.
 void InitTriangleDrawTable();
 
 // The format group of a destination format code (0x8888, 0x888, 0x565 or 0x555), or -1

@@ -8,6 +8,7 @@
 
 #include "framework/display/Graphics.h"
 #include "framework/display/MemoryImage.h"
+#include "framework/raster/TriangleDrawTable.h"
 #include "fuzz/media_fuzz_file.h"
 #include "fuzz/quiet_log.h"
 #include "tandry/a3d/a3d_file.h"
@@ -45,6 +46,8 @@ void exercise(const std::shared_ptr<a3d::Animation>& animation) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz_support::quiet_log();
+    // The meshes are drawn with the variants the program fills at its start.
+    Lumo::InitTriangleDrawTable();
     const media_fuzz::Scratch& scratch = media_fuzz::scratch();
     const std::string path = scratch.Write("input.a3d", data, size);
     if (const auto animation = a3d::load_a3d_animation(path, a3d::report_nothing)) {

@@ -13,6 +13,7 @@
 #include "foundation/log_levels.h"
 #include "framework/app/crash/CrashCatcher.h"
 #include "framework/base/AppDataFolders.h"
+#include "framework/raster/TriangleDrawTable.h"
 #include "game/app/game_parts.h"
 #include "game/app/session_screens.h"
 #include "game/base/data_paths.h"
@@ -168,6 +169,8 @@ void GameEntry::start(App& app) {
     });
     if (failed_) return;
     step("session");
+    // The software rasteriser's drawing variants, before the session and its first screen draw.
+    Lumo::InitTriangleDrawTable();
     register_game_starters();
     session_ = std::make_unique<GameSession>(app, default_session_screens(), default_game_parts());
     guarded(app, [&] {

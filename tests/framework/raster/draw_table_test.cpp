@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "framework/raster/TriangleRasterizer.h"
@@ -12,15 +13,30 @@ namespace {
 
 using raster_test::DrawTableScope;
 
-// Nobody has to fill the table: it is complete when the program starts, with the values a
-// refill stores.
-TEST(TriangleDrawTable, IsCompleteWithoutBeingFilled)
+// The table as the process starts (a suite of its own process, so no other case has filled it
+// before): empty, a draw changes no pixel, and only InitTriangleDrawTable() fills it.
+TEST(TriangleDrawTableAtStart, IsEmptyUntilFilled)
 {
-    const auto atStart = gTriangleDrawTable;
-    for (TriangleDrawFn entry : atStart)
+    for (TriangleDrawFn entry : gTriangleDrawTable)
+        ASSERT_EQ(entry, nullptr);
+    const TriVertex strip[4] = {{0, 0, 0, 0, 0xFFFFFFFFu}, {8, 0, 1, 0, 0xFFFFFFFFu}, {0, 8, 0, 1, 0xFFFFFFFFu},
+                                {8, 8, 1, 1, 0xFFFFFFFFu}};
+    auto draw = [&strip] {
+        raster_test::Canvas32 canvas(8, 8, 0x12345678u);
+        RasterizeTriangleStrip(strip, 4, nullptr, TriSpanColor{}, 0, RasterClip{0, 0, 8, 8},
+                               RasterTarget{canvas.data(), canvas.pitch(), kFormatCodeArgb8888}, false, true);
+        return canvas.pixels;
+    };
+    for (uint32_t pixel : draw())
+        ASSERT_EQ(pixel, 0x12345678u);
+
+    InitTriangleDrawTable();
+    for (TriangleDrawFn entry : gTriangleDrawTable)
         ASSERT_NE(entry, nullptr);
-    DrawTableScope scope;
-    EXPECT_EQ(gTriangleDrawTable, atStart);
+    const auto drawn = draw();
+    EXPECT_EQ(std::count(drawn.begin(), drawn.end(), 0xFFFFFFFFu), 49)
+        << "the square drawn white, bar its last row and column";
+    gTriangleDrawTable.fill(nullptr);
 }
 
 TEST(TriangleDrawTable, EveryEntryIsFilledWithSeventyTwoDistinctVariants)
