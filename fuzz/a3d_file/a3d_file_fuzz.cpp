@@ -1,11 +1,12 @@
 // Fuzz target for ".a3d" mesh-animation files, with every class such files name registered.
-// Whatever the bytes, the loader must not crash and either refuses the file or gives an
-// animation that can be drawn at any time, measured, and written out as a file that loads
+// Whatever the bytes, the loader must not crash and either raises the library's exception or
+// gives an animation that can be drawn at any time, measured, and written out as a file that loads
 // again.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include "foundation/exception.h"
 #include "framework/display/Graphics.h"
 #include "framework/display/MemoryImage.h"
 #include "framework/raster/TriangleDrawTable.h"
@@ -50,7 +51,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Lumo::InitTriangleDrawTable();
     const media_fuzz::Scratch& scratch = media_fuzz::scratch();
     const std::string path = scratch.Write("input.a3d", data, size);
-    if (const auto animation = a3d::load_a3d_animation(path, a3d::report_nothing)) {
+    std::shared_ptr<a3d::Animation> animation;
+    try {
+        animation = a3d::load_a3d_animation(path, a3d::report_nothing);
+    } catch (const tovek::Exception&) {
+        // A file that does not read; its failure is the caller's.
+    }
+    if (animation) {
         exercise(animation);
         const std::string again = scratch.folder() + "/again.a3d";
         a3d::save_a3d_animation(*animation, again);

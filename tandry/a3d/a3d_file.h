@@ -10,8 +10,8 @@
 // (cut short, a class without a factory, data out of place) or whose data would draw out of
 // bounds (an index outside its vertices or frames, a frame key outside the frames, a morph
 // with indices but no keys, a key time or a matrix that is not finite, a base matrix with a
-// row of zeros) gives nothing too, with one error line on "animationA3d" naming the file and
-// the reason.
+// row of zeros) raises its failure to the caller: io::Failure (naming the file and the
+// reason), or the factory's exception.
 #include <memory>
 #include <string>
 
@@ -21,8 +21,8 @@ namespace tovek::tandry::a3d {
 
 class Animation;
 
-// The animation of the file, or empty; report_mode (texture_cache.h) says how missing
-// textures are reported.
+// The animation of the file, or empty when the file is missing or does not open; raises when it
+// does not read (above). report_mode (texture_cache.h) says how missing textures are reported.
 std::shared_ptr<Animation> load_a3d_animation(const std::string& path, int report_mode);
 
 // Writes the animation as an ".a3d" file (making its folders), replacing the file only once

@@ -3,6 +3,5 @@
 namespace tovek::tandry::a3d {
 
 const LogChannel a3d_info_log("animationA3d", 4, 0);
-const LogChannel a3d_error_log("animationA3d", 1, 0);
 
 }  // namespace tovek::tandry::a3d

@@ -5,6 +5,5 @@
 namespace tovek::tandry::a3d {
 
 extern const LogChannel a3d_info_log;   // textures not found (report mode 0)
-extern const LogChannel a3d_error_log;  // files that do not load
 
 }  // namespace tovek::tandry::a3d

@@ -6,12 +6,7 @@ namespace tovek::tandry::a3d {
 
 void AnimationRender::draw(Lumo::Graphics& graphics) {
     if (!animation_) return;
-    const math::Matrix4F m = matrix();
-    // While changes are taken, the screen shows the picture they keep.
-    if (animation_.get() == changes_of_ &&
-        changes_.draw_kept(graphics, *animation_, time_, m, colour_, draw_mode_, mode_filter_))
-        return;
-    animation_->render(graphics, m, time_, colour_.red, colour_.green, colour_.blue, colour_.alpha, draw_mode_,
+    animation_->render(graphics, matrix(), time_, colour_.red, colour_.green, colour_.blue, colour_.alpha, draw_mode_,
                        mode_filter_);
 }
 

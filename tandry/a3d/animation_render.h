@@ -29,9 +29,7 @@ class Animation;
 
 class AnimationRender {
 public:
-    // Draws the animation at its time through the wrapper matrix; nothing without one. Right
-    // after take_changes(), with nothing changed since, the picture it kept is drawn (chunks
-    // that only drifted where they were when last told).
+    // Draws the animation at its time through the wrapper matrix; nothing without one.
     void draw(Lumo::Graphics& graphics);
 
     void add_time(float seconds) { time_ += seconds; }
@@ -86,8 +84,7 @@ public:
     bool is_finished() const;
     // Where what draw() draws now differs from what it drew at the last call (the first call,
     // and one after the animation changed, give `whole`), in the coordinates drawn into.
-    // A chunk that only drifted by less than a step from where it was last reported stays
-    // there (PictureChanges).
+    // Redrawing only there gives the picture draw() draws now (PictureChanges).
     PictureChange take_changes(std::vector<Lumo::Rect>& areas);
 
 private:

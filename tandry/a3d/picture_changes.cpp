@@ -5,8 +5,6 @@
 #include <cstring>
 #include <utility>
 
-#include "framework/display/Graphics.h"
-#include "framework/display/Image.h"
 #include "tandry/a3d/animation.h"
 #include "tandry/a3d/material.h"
 
@@ -87,35 +85,11 @@ bool PictureChanges::make(Animation& animation, float time, Picture& picture) {
     return true;
 }
 
-bool PictureChanges::drifted_chunk(const Picture& a, const Chunk& x, const Picture& b, const Chunk& y) {
-    if (x.texture != y.texture || !(std::fabs(x.alpha - y.alpha) * 255.0f < 1.0f) || x.draw_mode != y.draw_mode ||
-        x.count != y.count)
-        return false;
-    const float texels_u = x.texture ? static_cast<float>(x.texture->GetWidth()) : 1.0f;
-    const float texels_v = x.texture ? static_cast<float>(x.texture->GetHeight()) : 1.0f;
-    for (std::size_t i = 0; i < x.count; ++i) {
-        const Lumo::TriVertex& p = a.vertices[x.first + i];
-        const Lumo::TriVertex& q = b.vertices[y.first + i];
-        if (p.color != q.color || !(std::fabs(p.x - q.x) < 1.0f) || !(std::fabs(p.y - q.y) < 1.0f) ||
-            !(std::fabs(p.u - q.u) * texels_u < 1.0f) || !(std::fabs(p.v - q.v) * texels_v < 1.0f))
-            return false;
-    }
-    return true;
-}
-
 bool PictureChanges::same_chunk(const Picture& a, const Chunk& x, const Picture& b, const Chunk& y) {
     if (x.texture != y.texture || x.alpha != y.alpha || x.draw_mode != y.draw_mode || x.count != y.count) return false;
     // Compared as stored: a vertex drawn the same is stored the same.
     return x.count == 0 ||
            std::memcmp(&a.vertices[x.first], &b.vertices[y.first], x.count * sizeof(Lumo::TriVertex)) == 0;
-}
-
-void PictureChanges::append_chunk(Picture& to, const Picture& from, const Chunk& chunk) {
-    Chunk copy = chunk;
-    copy.first = to.vertices.size();
-    to.vertices.insert(to.vertices.end(), from.vertices.begin() + static_cast<std::ptrdiff_t>(chunk.first),
-                       from.vertices.begin() + static_cast<std::ptrdiff_t>(chunk.first + chunk.count));
-    to.chunks.push_back(copy);
 }
 
 PictureChange PictureChanges::take(Animation& animation, float time, const math::Matrix4F& matrix,
@@ -127,74 +101,29 @@ PictureChange PictureChanges::take(Animation& animation, float time, const math:
         forget();
         return PictureChange::whole;
     }
-    taken_time_ = time;
-    taken_settings_ = next_.settings;
     const auto add_both = [&](const Chunk* before, const Chunk* after) {
         Lumo::Rect area;
         if (before) add(area, before->box);
         if (after) add(area, after->box);
         if (!is_empty(area)) areas.push_back(area);
     };
-    const Picture& old = kept_picture_;
-    const Picture& now = next_;
     if (!kept_) {
         std::swap(kept_picture_, next_);
         kept_ = true;
         return PictureChange::whole;
     }
+    const Picture& old = kept_picture_;
+    const Picture& now = next_;
     if (!(old.settings == now.settings) || old.chunks.size() != now.chunks.size()) {
         for (std::size_t i = 0; i < std::max(old.chunks.size(), now.chunks.size()); ++i)
             add_both(i < old.chunks.size() ? &old.chunks[i] : nullptr, i < now.chunks.size() ? &now.chunks[i] : nullptr);
-        std::swap(kept_picture_, next_);
-        return areas.empty() ? PictureChange::none : PictureChange::areas;
-    }
-    // Chunk by chunk: the kept one stays where the new one only drifted from it.
-    merged_.chunks.clear();
-    merged_.vertices.clear();
-    merged_.settings = now.settings;
-    bool taken_any = false;
-    for (std::size_t i = 0; i < now.chunks.size(); ++i) {
-        const Chunk& before = old.chunks[i];
-        const Chunk& after = now.chunks[i];
-        const bool stays = same_chunk(old, before, now, after) || drifted_chunk(old, before, now, after);
-        if (!stays) {
-            add_both(&before, &after);
-            taken_any = true;
+    } else {
+        for (std::size_t i = 0; i < now.chunks.size(); ++i) {
+            if (!same_chunk(old, old.chunks[i], now, now.chunks[i])) add_both(&old.chunks[i], &now.chunks[i]);
         }
-        append_chunk(merged_, stays ? old : now, stays ? before : after);
     }
-    if (!taken_any) return PictureChange::none;
-    std::swap(kept_picture_, merged_);
+    std::swap(kept_picture_, next_);
     return areas.empty() ? PictureChange::none : PictureChange::areas;
-}
-
-bool PictureChanges::draw_kept(Lumo::Graphics& graphics, Animation& animation, float time,
-                               const math::Matrix4F& matrix, const Lumo::Color& colour, int draw_mode,
-                               int mode_filter) {
-    if (!kept_ || time != taken_time_ || !(settings_of(matrix, colour, draw_mode, mode_filter) == taken_settings_))
-        return false;
-    // A texture replaced since (and perhaps freed) is not drawn from the picture kept.
-    animation.get_render_chunks(time);
-    const auto chunks = animation.chunks();
-    if (chunks.size() != kept_picture_.chunks.size()) return false;
-    for (std::size_t i = 0; i < chunks.size(); ++i) {
-        if (chunks[i].second->material->texture() != kept_picture_.chunks[i].texture) return false;
-    }
-    const bool tint = graphics.GetTintImages();
-    const int old_mode = graphics.GetDrawMode();
-    graphics.SetTintImages(true);
-    for (const Chunk& chunk : kept_picture_.chunks) {
-        const int triangles = static_cast<int>(chunk.count / 3);
-        if (!Animation::prepare_chunk(graphics, triangles, chunk.texture, chunk.alpha, chunk.draw_mode, colour.red,
-                                      colour.green, colour.blue, colour.alpha, draw_mode, mode_filter))
-            continue;
-        graphics.DrawTrianglesTex(const_cast<Lumo::Image*>(chunk.texture),
-                                  reinterpret_cast<const Lumo::TriVertex(*)[3]>(kept_picture_.vertices.data() + chunk.first),
-                                  triangles);
-    }
-    graphics.SetTintImages(tint);
-    graphics.SetDrawMode(old_mode);
-    return true;
 }
 
 }  // namespace tovek::tandry::a3d

@@ -18,8 +18,9 @@ class AnimationRender;  // the drawing wrapper that screens keep
 class MeshAnimationLoader {
 public:
     virtual ~MeshAnimationLoader() = default;
-    // The animation of the file, empty when it cannot be opened or read. The texture mode is
-    // handed on to the loading of the materials' textures.
+    // The animation of the file, empty when it is missing or cannot be opened; a file that does
+    // not read raises its failure to the caller. The texture mode is handed on to the loading
+    // of the materials' textures.
     virtual std::shared_ptr<a3d::Animation> load(const std::string& path, int texture_mode) = 0;
     // A new drawing wrapper holding the animation (none when the pointer is empty).
     virtual std::shared_ptr<a3d::AnimationRender> make_render(std::shared_ptr<a3d::Animation> animation) = 0;

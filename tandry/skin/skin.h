@@ -140,12 +140,13 @@ public:
                                                              const std::map<std::string, std::string>& substitutions,
                                                              bool no_cache = false);
 
-    // The mesh animation file at the path (cached unless no_cache); empty when it cannot be
-    // loaded.
+    // The mesh animation file at the path (cached unless no_cache); empty when it is missing or
+    // cannot be opened. A file that does not read raises its failure (nothing is cached).
     std::shared_ptr<a3d::Animation> shared_a3d_animation(const std::string& path, bool no_cache = false);
     // A new drawing wrapper of the animation named by the "path" value of the skin path (not
-    // cached); it holds no animation when the value is empty or the file does not load. Null
-    // only when no mesh-animation library is installed.
+    // cached); it holds no animation when the value is empty or the file is missing or cannot be
+    // opened, and a file that does not read raises its failure. Null only when no
+    // mesh-animation library is installed.
     std::shared_ptr<a3d::AnimationRender> load_a3d_from_path(const std::string& path);
     std::shared_ptr<a3d::AnimationRender> load_a3d_from_path_substituted(
         const std::string& path, const std::map<std::string, std::string>& substitutions);

@@ -1,5 +1,6 @@
 #include "tools/contentcheck/binary_check.h"
 
+#include "foundation/exception.h"
 #include "framework/media/ImageLib.h"
 #include "tandry/a3d/a3d_file.h"
 #include "tandry/a3d/animation.h"
@@ -67,9 +68,14 @@ std::vector<std::string> MeshAnimationFaults(const std::string& path) {
     std::string bytes;
     if (!ReadGameFile(path, bytes)) return {"is not a file of the game"};
     const InstalledPlayer player;
-    const std::shared_ptr<tovek::tandry::a3d::Animation> animation =
-        tovek::tandry::load_a3d_animation(path, tovek::tandry::a3d::report_nothing);
-    if (!animation) return {"does not load with the game's mesh-animation loader (damaged, or data it refuses to draw)"};
+    const char* const refused = "does not load with the game's mesh-animation loader (damaged, or data it refuses to draw)";
+    std::shared_ptr<tovek::tandry::a3d::Animation> animation;
+    try {
+        animation = tovek::tandry::load_a3d_animation(path, tovek::tandry::a3d::report_nothing);
+    } catch (const tovek::Exception&) {
+        return {refused};
+    }
+    if (!animation) return {refused};
     // Each texture as the skin finds it for the texture cache: named by the file's folder and
     // the texture's name without its extension, in its language form first, then plain.
     const std::string folder = tovek::tandry::a3d::a3d_texture_folder(path);

@@ -1,5 +1,5 @@
 // ".a3d" files through the loader: folders, the texture cache and its counts, the report
-// modes of missing textures, archives and disk, and damaged files, each refused with one line.
+// modes of missing textures, archives and disk, and damaged files, whose failures reach the caller.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +10,8 @@
 #include <sstream>
 #include <string>
 
+#include "foundation/exception.h"
+#include "foundation/object_stream.h"
 #include "framework/media/PakInterface.h"
 #include "tandry/a3d/a3d_file.h"
 #include "tandry/a3d/animation.h"
@@ -266,7 +268,7 @@ std::string target_object_file() {
         .i32(0);
 }
 
-TEST_F(A3dFiles, DamagedFilesAreRefusedWithOneLineNamingTheFileAndTheReason) {
+TEST_F(A3dFiles, DamagedFilesRaiseTheirFailureToTheCaller) {
     Sandbox sandbox;
     const float not_a_number = std::numeric_limits<float>::quiet_NaN();
     std::string unknown_class = scene_bytes(sandbox);
@@ -277,9 +279,9 @@ TEST_F(A3dFiles, DamagedFilesAreRefusedWithOneLineNamingTheFileAndTheReason) {
     const struct {
         const char* name;
         std::string bytes;
-        const char* reason;  // in the log line
+        const char* reason;  // in the failure's text, after the file's name; null: the stream's own
     } cases[] = {
-        {"a class without a factory", unknown_class, "class without a factory"},
+        {"a class without a factory", unknown_class, nullptr},
         {"a mesh index beyond the vertices",
          damaged_scene(sandbox, [](a3d::Animation& a) { node(a, 0).static_mesh.indices.push_back(4); }),
          "node 0: a mesh index lies outside its vertices"},
@@ -339,34 +341,35 @@ TEST_F(A3dFiles, DamagedFilesAreRefusedWithOneLineNamingTheFileAndTheReason) {
                            a.named_transformations()["hand"] = hand;
                        }),
          "transformation \"hand\": a base matrix has a row of zeros"},
-        {"a real object as a controller's target", target_object_file(), "its data is damaged"},
-        {"an empty file", std::string(), "the file ends early"},
+        {"a real object as a controller's target", target_object_file(), nullptr},
+        {"an empty file", std::string(), nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         sandbox.temp.write("data/bad.a3d", c.bytes);
-        const tandry_test::LogCapture log;
-        EXPECT_FALSE(a3d::load_a3d_animation("data/bad.a3d", a3d::report_in_box));
-        const std::vector<std::string> lines = a3d_lines(log.text());
-        ASSERT_EQ(lines.size(), 1u);
-        EXPECT_NE(lines[0].find("data/bad.a3d"), std::string::npos) << lines[0];
-        EXPECT_NE(lines[0].find(c.reason), std::string::npos) << lines[0];
+        try {
+            a3d::load_a3d_animation("data/bad.a3d", a3d::report_in_box);
+            ADD_FAILURE() << "loaded";
+        } catch (const tovek::Exception& failure) {
+            const std::string text = failure.what();
+            if (c.reason) {
+                EXPECT_NE(text.find("data/bad.a3d"), std::string::npos) << text;
+                EXPECT_NE(text.find(c.reason), std::string::npos) << text;
+            }
+        }
         EXPECT_EQ(a3d::a3d_texture_cache().size(), 0u) << "nothing was loaded for it";
     }
 }
 
-TEST_F(A3dFiles, AFileCutAnywhereIsRefusedWithOneLineEach) {
+TEST_F(A3dFiles, AFileCutAnywhereRaisesTheStreamsFailure) {
     Sandbox sandbox;
     const std::string whole = scene_bytes(sandbox);
-    int cuts = 0;
-    const tandry_test::LogCapture log;
     // Every 13th length cuts somewhere inside every kind of record of the scene.
     for (std::size_t length = 0; length < whole.size(); length += 13) {
         sandbox.temp.write("data/cut.a3d", whole.substr(0, length));
-        EXPECT_FALSE(a3d::load_a3d_animation("data/cut.a3d", a3d::report_nothing)) << "cut at " << length;
-        ++cuts;
+        EXPECT_THROW(a3d::load_a3d_animation("data/cut.a3d", a3d::report_nothing), tovek::io::Failure)
+            << "cut at " << length;
     }
-    EXPECT_EQ(a3d_lines(log.text()).size(), static_cast<std::size_t>(cuts));
     sandbox.temp.write("data/cut.a3d", whole);
     EXPECT_TRUE(a3d::load_a3d_animation("data/cut.a3d", a3d::report_nothing));
 }

@@ -453,15 +453,15 @@ TEST(AnimationPictureChanges, AnotherAnimationNoneOrAMovedRenderCountAsChanges) 
     EXPECT_GE(areas[0].x + areas[0].width, 30 + 6);
 }
 
-// A picture that only drifted from the one last reported (each corner less than a pixel, its
-// alpha less than one of 255 levels) counts as unchanged; once the drift adds up to a whole step
-// it is a change, and its areas hold every pixel that differs from the picture last reported.
-TEST(AnimationPictureChanges, ADriftSmallerThanAStepWaitsUntilItIsAWholeOne) {
+// A chunk that moved or faded by less than a step (a fraction of a pixel, of an alpha level) is
+// a change like any other: its boxes are told at once, the still square's are not, and redrawing
+// only there, update after update, gives the animation's picture at its time, pixel for pixel.
+// Another chunk changing meanwhile adds its own boxes.
+TEST(AnimationPictureChanges, AChangeOfLessThanAStepIsToldAndDrawnAtItsTime) {
     const struct {
         const char* name;
         void (*animate)(a3d::AnimationNode& node);
-        float waiting[3];  // times whose pictures drifted less than a step from time 0
-        float changed;     // the first time a whole step away
+        float times[3];  // each less than a step on from the one before
     } cases[] = {
         {"moving right by a pixel a second",
          [](a3d::AnimationNode& node) {
@@ -469,8 +469,7 @@ TEST(AnimationPictureChanges, ADriftSmallerThanAStepWaitsUntilItIsAWholeOne) {
                  {{0.0f, Vector3F(20.5f, -20.5f, -1.0f)}, {10.0f, Vector3F(30.5f, -20.5f, -1.0f)}}));
              node.transformation.take_span_of_keys();
          },
-         {0.3f, 0.6f, 0.9f},
-         1.2f},
+         {0.3f, 0.6f, 0.9f}},
         {"fading by a level of 255 every 0.4 seconds",
          [](a3d::AnimationNode& node) {
              Ptr<a3d::AlphaController> fade(new a3d::AlphaController);
@@ -478,106 +477,55 @@ TEST(AnimationPictureChanges, ADriftSmallerThanAStepWaitsUntilItIsAWholeOne) {
              fade->take_span_of_keys();
              node.material.add_controller(fade);
          },
-         {0.1f, 0.2f, 0.3f},
-         0.5f},
+         {0.1f, 0.2f, 0.3f}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto animation = std::make_shared<a3d::Animation>();
-        square(*animation, 54, 8, 3, 0, solid(0xFFFFFF00u));
+        a3d::AnimationNode& still = square(*animation, 54, 8, 3, 0, solid(0xFFFFFF00u));
         c.animate(square(*animation, 20, 20, 6, -1, solid(0xFFFF0000u)));
         a3d::AnimationRender render;
         render.set_animation(animation);
+        // What the animation renders at the time on a fresh canvas.
+        const auto live = [&](float time) {
+            Canvas canvas;
+            draw(*animation, canvas, time);
+            return canvas.pixels();
+        };
+        const auto redraw = [&](Canvas& screen, const std::vector<Lumo::Rect>& areas) {
+            for (const Lumo::Rect& area : areas) {
+                Lumo::Graphics graphics(&screen.image);
+                graphics.SetColor(Lumo::Color(0, 0, 0));
+                graphics.FillRect(area);
+                graphics.SetRegion(area);
+                render.draw(graphics);
+            }
+        };
         std::vector<Lumo::Rect> areas;
-        EXPECT_EQ(render.take_changes(areas), a3d::PictureChange::whole);
-        Canvas kept;
-        draw(*animation, kept, 0.0f);
-        for (const float time : c.waiting) {
-            SCOPED_TRACE(time);
-            render.set_time(time);
-            EXPECT_EQ(render.take_changes(areas), a3d::PictureChange::none);
-            EXPECT_TRUE(areas.empty());
-        }
-        render.set_time(c.changed);
-        ASSERT_EQ(render.take_changes(areas), a3d::PictureChange::areas);
-        ASSERT_EQ(areas.size(), 1u) << "the drifting square; the still one is left out";
-        Canvas now;
-        draw(*animation, now, c.changed);
-        const std::vector<std::uint32_t> after(now.image.GetBits(), now.image.GetBits() + 64 * 64);
-        EXPECT_NE(after, std::vector<std::uint32_t>(kept.image.GetBits(), kept.image.GetBits() + 64 * 64));
+        ASSERT_EQ(render.take_changes(areas), a3d::PictureChange::whole);
+        Canvas screen;
         {
-            Lumo::Graphics graphics(&kept.image);
-            graphics.SetColor(Lumo::Color(0, 0, 0));
-            graphics.FillRect(areas[0]);
-            graphics.SetRegion(areas[0]);
+            Lumo::Graphics graphics(&screen.image);
             render.draw(graphics);
         }
-        EXPECT_EQ(std::vector<std::uint32_t>(kept.image.GetBits(), kept.image.GetBits() + 64 * 64), after)
-            << "redrawn in its areas over the picture of time 0";
-        // The next comparison starts from the picture now reported.
-        render.set_time(c.changed + c.waiting[0]);
-        EXPECT_EQ(render.take_changes(areas), a3d::PictureChange::none);
+        for (const float time : c.times) {
+            SCOPED_TRACE(time);
+            render.set_time(time);
+            ASSERT_EQ(render.take_changes(areas), a3d::PictureChange::areas);
+            ASSERT_EQ(areas.size(), 1u) << "the changing square; the still one is left out";
+            EXPECT_LT(areas[0].x + areas[0].width, 54 - 3) << "the still square lies outside";
+            redraw(screen, areas);
+            EXPECT_EQ(screen.pixels(), live(time));
+        }
+        still.material.replace_texture("square.png", solid(0xFF00FF00u));
+        const float last = c.times[2] + 0.05f;
+        render.set_time(last);
+        ASSERT_EQ(render.take_changes(areas), a3d::PictureChange::areas);
+        EXPECT_EQ(areas.size(), 2u) << "both squares";
+        redraw(screen, areas);
+        EXPECT_EQ(screen.pixels(), live(last));
+        EXPECT_EQ(render.take_changes(areas), a3d::PictureChange::none) << "the same picture again";
     }
-}
-
-// A chunk that drifted less than a step stays where it was while another chunk changes: only
-// the changed chunk's boxes are told, and redrawing there gives what a whole draw gives, the
-// drifting square still at its old place; its drift is told once it adds up to a step.
-TEST(AnimationPictureChanges, ADriftingChunkStaysWhereItWasWhileAnotherChanges) {
-    auto animation = std::make_shared<a3d::Animation>();
-    a3d::AnimationNode& changer = square(*animation, 54, 8, 3, 0, solid(0xFFFFFF00u));
-    a3d::AnimationNode& drifter = square(*animation, 20, 20, 6, -1, solid(0xFFFF0000u));
-    drifter.transformation.set_position_keys(a3d_build::keys<g::LinearVectorKeys>(
-        {{0.0f, Vector3F(20.5f, -20.5f, -1.0f)}, {10.0f, Vector3F(30.5f, -20.5f, -1.0f)}}));
-    drifter.transformation.take_span_of_keys();
-    a3d::AnimationRender render;
-    render.set_animation(animation);
-    // What the render draws, and what the animation renders at the time, on fresh canvases.
-    const auto by_render = [&] {
-        Canvas canvas;
-        Lumo::Graphics graphics(&canvas.image);
-        render.draw(graphics);
-        return canvas.pixels();
-    };
-    const auto live = [&](float time) {
-        Canvas canvas;
-        draw(*animation, canvas, time);
-        return canvas.pixels();
-    };
-    std::vector<Lumo::Rect> areas;
-    ASSERT_EQ(render.take_changes(areas), a3d::PictureChange::whole);
-    Canvas screen;
-    {
-        Lumo::Graphics graphics(&screen.image);
-        render.draw(graphics);
-    }
-    ASSERT_EQ(screen.pixels(), live(0.0f));
-
-    changer.material.replace_texture("square.png", solid(0xFF00FF00u));
-    render.set_time(0.5f);
-    ASSERT_EQ(render.take_changes(areas), a3d::PictureChange::areas);
-    ASSERT_EQ(areas.size(), 1u) << "the square that changed; the drifting one stays";
-    EXPECT_GE(areas[0].x, 20 + 6 + 1) << "the drifting square is left out";
-    const std::vector<std::uint32_t> whole = by_render();
-    EXPECT_NE(whole, live(0.5f)) << "the drifting square is drawn where it was, not half a pixel on";
-    {
-        Lumo::Graphics graphics(&screen.image);
-        graphics.SetColor(Lumo::Color(0, 0, 0));
-        graphics.FillRect(areas[0]);
-        graphics.SetRegion(areas[0]);
-        render.draw(graphics);
-    }
-    EXPECT_EQ(screen.pixels(), whole) << "redrawn in its areas: the whole draw's picture";
-
-    // A whole step on, the drifting square is told and drawn where it is.
-    render.set_time(1.2f);
-    ASSERT_EQ(render.take_changes(areas), a3d::PictureChange::areas);
-    ASSERT_EQ(areas.size(), 1u);
-    EXPECT_LE(areas[0].x, 20 - 6);
-    EXPECT_EQ(by_render(), live(1.2f));
-    // Not taken since the time moved on: drawn as the animation renders it.
-    render.set_time(1.7f);
-    EXPECT_EQ(by_render(), live(1.7f));
 }
 
 // --- the record ---

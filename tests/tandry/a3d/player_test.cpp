@@ -236,6 +236,42 @@ TEST_F(PlayerScreens, ASteadyScreenRedrawsWhereItsBackgroundMovedAsAWholeRedrawD
     manager_.screenImage = nullptr;
 }
 
+// While the background turns, fades and scrolls by less than a pixel an update, every frame is
+// the animation rendered at the background's time, pixel for pixel, partial redraws and all.
+TEST_F(PlayerScreens, EveryFrameShowsTheBackgroundAtItsTime) {
+    const InstalledPlayer player;
+    Lumo::MemoryImage screen_image;
+    screen_image.CreateEmpty(800, 600);
+    manager_.screenImage = &screen_image;
+    manager_.partialRedraws = true;
+    tandry::StaticFillRect ground{std::string()};
+    ground.set_rect(Lumo::Rect(0, 0, 800, 600));
+    ground.set_color(Lumo::Color(0, 0, 0));
+    manager_.AddChild(ground.widget());
+    SteadyScreen screen(&system_, "root/menu");
+    system_.push_screen(&screen);
+    system_.calculate();
+    ASSERT_TRUE(screen.control()->has_a3d_background());
+    const a3d::AnimationRender& render = *screen.control()->a3d_background();
+    int partial = 0;
+    for (int update = 0; update < 12; ++update) {
+        SCOPED_TRACE(update);
+        manager_.UpdateAllWidgets();
+        manager_.DrawWidgetTree();
+        partial += manager_.lastDrawPartial ? 1 : 0;
+        Lumo::MemoryImage live;
+        const std::vector<std::uint32_t> black(800 * 600, 0xFF000000u);
+        live.SetBits(black.data(), 800, 600);
+        Lumo::Graphics graphics(&live);
+        render.animation()->render(graphics, render.matrix(), render.time(), 255, 255, 255, 255, -1, -1);
+        ASSERT_TRUE(std::equal(live.GetBits(), live.GetBits() + 800 * 600, screen_image.GetBits()))
+            << "at " << render.time() << " s";
+    }
+    EXPECT_GT(partial, 0) << "redrawn where the background changed";
+    manager_.RemoveChild(ground.widget());
+    manager_.screenImage = nullptr;
+}
+
 // In 3-D mode the triangles go to the renderer: one draw of the chunk's two triangles at their
 // screen positions, with the texture of the material.
 TEST(PlayerRenderer, TrianglesReachTheRendererIn3DMode) {
