@@ -203,11 +203,10 @@ void StorageShopItem::on_mouse_move(const math::Point2I& point) {
 }
 
 void StorageShopItem::on_deselected() {
+    // The flag and the hovered level stay as the last move left them: coming back straight onto
+    // the next level finds the flag still set and does not fade it in again.
     if (next_hovered_)
         fade_.fade_out();
-    // The cursor has left the item: coming back onto the next level fades it in again.
-    next_hovered_ = false;
-    hovered_ = nullptr;
 }
 
 void StorageShopItem::buy() {

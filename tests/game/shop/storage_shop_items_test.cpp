@@ -168,13 +168,30 @@ TEST_F(WaterShopTest, TheNextBarrelFillsUnderTheCursorAndFadesBackWhenLeft) {
     EXPECT_FLOAT_EQ(shop.item->fade().value(), 1.0f);
     EXPECT_FLOAT_EQ(shop.item->next_picture()->progress(), 1.0f);
     shop.list.move_cursor({10, 10});
-    EXPECT_FALSE(shop.item->next_hovered());
-    for (int i = 0; i < 50; ++i)
+    EXPECT_TRUE(shop.item->next_hovered()) << "leaving the item fades it out and keeps the flag";
+    for (int i = 0; i < 60; ++i)
         shop.list.update(0.01f);
     EXPECT_FLOAT_EQ(shop.item->fade().value(), 0.5f);
     EXPECT_NEAR(shop.item->next_picture()->progress(), 0.0f, 1e-5f);
     shop.list.move_cursor(on_next_barrel);
-    EXPECT_TRUE(shop.item->fade().active()) << "coming back fades in again";
+    EXPECT_FALSE(shop.item->fade().active()) << "the kept flag: coming straight back starts no fade in";
+    EXPECT_FLOAT_EQ(shop.item->fade().value(), 0.5f);
+    shop.list.move_cursor(on_first_barrel);
+    shop.list.move_cursor(on_next_barrel);
+    EXPECT_TRUE(shop.item->fade().active()) << "a move off the next barrel within the item clears the flag";
+}
+
+TEST(ProductShopTest, LeavingTheBoxesKeepsTheNextBoxFlag) {
+    ShopWorld world;
+    OneItemShop<ProductStorageShopItem> shop(world, "product_storage");
+    shop.list.move_cursor(on_next_box);
+    EXPECT_TRUE(shop.item->fade().active());
+    shop.list.move_cursor({10, 10});
+    EXPECT_TRUE(shop.item->next_hovered());
+    for (int i = 0; i < 60; ++i)
+        shop.list.update(0.01f);
+    shop.list.move_cursor(on_next_box);
+    EXPECT_FALSE(shop.item->fade().active()) << "no fade in while the flag is still set";
 }
 
 TEST(WaterShopPriceTest, TheBarrelGroupWritesPlainDigitsAndThePopupTheDelimiter) {
