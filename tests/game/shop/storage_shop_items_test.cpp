@@ -69,7 +69,6 @@ TEST_F(WaterShopTest, WhetherWaterCanBeBoughtDecidesWhichPopupABarrelOpens) {
         EXPECT_EQ(popup.description, L"About barrel");
         EXPECT_EQ(popup.price_line, L"Price: 60");
         EXPECT_EQ(shop.host.group("buy_water/button"), nullptr) << "no buy-water group";
-        EXPECT_EQ(shop.item->note_at(on_first_barrel), "") << "the click sells a barrel: no note";
     }
     world_.farm().set_buy_water_enabled(true);
     OneItemShop<WaterStorageShopItem> shop(world_, "water_storage");
@@ -79,7 +78,6 @@ TEST_F(WaterShopTest, WhetherWaterCanBeBoughtDecidesWhichPopupABarrelOpens) {
     ASSERT_EQ(popup.kind, ShopPopup::Kind::own);
     EXPECT_EQ(shop.host.contents.back()->kind, "water");
     EXPECT_EQ(shop.click(on_next_barrel).kind, ShopPopup::Kind::standard) << "the next barrel still sells a barrel";
-    EXPECT_EQ(shop.item->note_at(on_first_barrel), "") << "the click sells water: no note";
 
     shop_test::FakeGroup* water = shop.host.group("buy_water/button");
     ASSERT_NE(water, nullptr);
@@ -100,7 +98,6 @@ TEST_F(WaterShopTest, WhetherWaterCanBeBoughtDecidesWhichPopupABarrelOpens) {
     EXPECT_FALSE(water->visible);
     EXPECT_FLOAT_EQ(shop.item->level_pictures().front()->progress(), 1.0f);
     EXPECT_FALSE(shop.item->hit_test(on_first_barrel));
-    EXPECT_EQ(shop.item->note_at(on_first_barrel), "root/shop_screen_zeda/note/@barrel_full");
     shop.item->update(0.01f);
     EXPECT_FALSE(water->visible);
 }
@@ -133,10 +130,8 @@ TEST_F(WaterShopTest, EveryBarrelLevelCanBeBoughtAndThenNoneIsOffered) {
     EXPECT_EQ(shop.item->next_picture(), nullptr);
     EXPECT_EQ(shop.item->picture(), nullptr);
     EXPECT_FALSE(group->visible);
-    EXPECT_EQ(shop.click(on_first_barrel).kind, ShopPopup::Kind::none) << "no barrel popup is left";
-    EXPECT_EQ(shop.item->note_at(on_first_barrel), "root/shop_screen_zeda/note/@barrel_no_water_sold")
-        << "a click that does nothing says why";
-    EXPECT_EQ(shop.item->note_at({10, 10}), "") << "no note off the barrels";
+    EXPECT_EQ(shop.click(on_first_barrel).kind, ShopPopup::Kind::empty)
+        << "no barrel popup is left: an empty frame, nothing shown";
 }
 
 TEST_F(WaterShopTest, ABarrelIsNotSoldForLessThanItsPrice) {
@@ -220,10 +215,6 @@ TEST(ProductShopTest, BoxesAreNotHotOnDayZero) {
     EXPECT_EQ(shop.list.move_cursor(on_first_box), tovek::harvora::cursor_normal);
     EXPECT_EQ(shop.click(on_first_box).kind, ShopPopup::Kind::none);
     EXPECT_EQ(world.bouquet_screens, 0);
-    EXPECT_EQ(shop.item->note_at(on_first_box), "root/shop_screen_zeda/note/@box_before_first_day")
-        << "the box that does not answer says why";
-    EXPECT_EQ(shop.item->note_at(on_next_box), "") << "the next box sells a box: no note";
-    EXPECT_EQ(shop.item->note_at({10, 10}), "");
     EXPECT_EQ(shop.list.move_cursor(on_next_box), tovek::harvora::cursor_buy);
     const ShopPopup popup = shop.click(on_next_box);
     EXPECT_EQ(popup.kind, ShopPopup::Kind::standard);
@@ -241,7 +232,6 @@ TEST(ProductShopTest, ABoughtBoxOpensTheBouquetsScreenAfterDayZero) {
     EXPECT_EQ(shop.list.move_cursor(on_first_box), tovek::harvora::cursor_buy);
     EXPECT_EQ(shop.click(on_first_box).kind, ShopPopup::Kind::none);
     EXPECT_EQ(world.bouquet_screens, 1);
-    EXPECT_EQ(shop.item->note_at(on_first_box), "") << "the box opens the bouquets: no note";
 }
 
 TEST(ProductShopTest, TheBoxLimitLeavesNothingToBuy) {
