@@ -179,15 +179,15 @@ bool AtomicFileWriter::commit() {
     // Only a regular file becomes the ".bak" (a link to one too); a pipe or a device in the
     // file's place, which a reader could not move aside, is no contents to keep.
     bool replace_backup = backup_ == Backup::Replace && old_exists && (S_ISREG(old.st_mode) || S_ISLNK(old.st_mode));
-    if (check_ == Check::Write) {
-        if (replace_backup) replace_backup = old_file_may_become_backup(system_path);
-        if (!write_checks(system_path, backup_path, old_exists, replace_backup)) return give_up(last_error(), system_path);
-    }
+    if (check_ == Check::Write && replace_backup) replace_backup = old_file_may_become_backup(system_path);
+    // A ".bak" that could not stand in for its file (no file but a folder, a pipe, a device or
+    // a link; unreadable; damaged) is kept aside first rather than deleted: it may be the last
+    // copy of what the player had, and a folder of that name no save could replace.
+    if (replace_backup && !keep_aside_unless_sound_file(backup_path)) return give_up(last_error(), backup_path);
+    if (check_ == Check::Write && !write_checks(system_path, backup_path, old_exists, replace_backup))
+        return give_up(last_error(), system_path);
     bool moved_aside = false;
     if (replace_backup) {
-        // A ".bak" that is no file (a folder, a pipe, a device), which no reader reads and a
-        // folder of which no save could replace, is kept aside first.
-        if (!keep_aside_unless_file(backup_path)) return give_up(last_error(), backup_path);
         if (::unlink(backup_path.c_str()) != 0 && errno != ENOENT) return give_up(errno, backup_path);
         // A hard link keeps the old file at its name until the rename replaces it; where the
         // file system has none, the old file moves aside and comes back if the rename fails.

@@ -279,11 +279,31 @@ std::optional<std::vector<std::uint8_t>> read_settings_file(const std::string& p
     return read_small_file(path, static_cast<std::size_t>(settings_limit(path)));
 }
 
-// The ".bak" when it reads and its check does not say it is damaged.
-std::optional<std::vector<std::uint8_t>> read_sound_backup(const std::string& backup) {
+// The ".bak" when it reads and its check does not say it is damaged; else `problem` says why
+// not (empty when there is none).
+std::optional<std::vector<std::uint8_t>> read_sound_backup(const std::string& backup, std::string& problem) {
     auto bytes = read_settings_file(backup);
-    if (!bytes || is_damaged(verify_file_check(backup))) return std::nullopt;
+    if (!bytes) {
+        const int error = last_error();
+        if (error != ENOENT && error != ENOTDIR) problem = refusal_text(backup, error, settings_limit(backup));
+        return std::nullopt;
+    }
+    if (const FileCheck check = verify_file_check(backup); is_damaged(check)) {
+        problem = damage_text(check);
+        return std::nullopt;
+    }
     return bytes;
+}
+
+// A ".bak" that could not be read in its file's place is kept aside as the damaged file is, so
+// that no later save deletes it: it may be the last copy of the settings the user had. The
+// sentence that tells of it (starting with a space).
+std::string keep_unread_backup(const std::string& backup, const std::string& problem) {
+    const std::string kept = free_broken_name(backup);
+    std::string said = " Its backup \"" + backup + "\" cannot be read either (" + problem + ")";
+    if (kept.empty() || !rename_file(backup, kept))
+        return said + " and could not be moved aside (" + error_text(last_error()) + ").";
+    return said + "; it was moved to \"" + kept + "\".";
 }
 
 }  // namespace
@@ -295,7 +315,14 @@ SettingsStore::SettingsStore(std::string file) : file_(std::move(file)) {
     if (!bytes && (last_error() == ENOENT || last_error() == ENOTDIR)) {
         // A save cut short where the file system has no hard links leaves only the ".bak".
         bytes = read_settings_file(backup);
-        if (!bytes) return;  // no settings yet
+        if (!bytes) {
+            // No settings yet, unless a ".bak" lies there that cannot be read.
+            const int error = last_error();
+            if (error != ENOENT && error != ENOTDIR)
+                load_warning_ = "The settings file \"" + file_ + "\" is missing, and the settings start empty." +
+                                keep_unread_backup(backup, refusal_text(backup, error, settings_limit(backup)));
+            return;
+        }
         from_backup = true;
     }
     if (!bytes) {
@@ -315,9 +342,11 @@ SettingsStore::SettingsStore(std::string file) : file_(std::move(file)) {
         }
         load_warning_ = "The settings file \"" + file_ + "\" is damaged (" + problem + "); it was moved to \"" +
                         broken + "\" and ";
-        const auto backup_bytes = read_sound_backup(backup);
+        std::string backup_problem;
+        const auto backup_bytes = read_sound_backup(backup, backup_problem);
         if (!backup_bytes) {
             load_warning_ += "the settings start empty.";
+            if (!backup_problem.empty()) load_warning_ += keep_unread_backup(backup, backup_problem);
             return;
         }
         const LinesRead read = read_lines(*backup_bytes);
@@ -332,10 +361,11 @@ SettingsStore::SettingsStore(std::string file) : file_(std::move(file)) {
     // settings, only not the ones that were saved.
     std::string check_problem;
     bool restored = false;
+    std::string backup_problem;
     if (!from_backup) {
         if (const FileCheck check = verify_file_check(file_); is_damaged(check)) {
             check_problem = damage_text(check);
-            if (auto backup_bytes = read_sound_backup(backup)) {
+            if (auto backup_bytes = read_sound_backup(backup, backup_problem)) {
                 bytes = std::move(backup_bytes);
                 restored = true;
             }
@@ -366,6 +396,7 @@ SettingsStore::SettingsStore(std::string file) : file_(std::move(file)) {
 
     // The damaged file is kept as it was; the settings file is rewritten with what was read.
     // Should either step fail, the damaged file stays where it is and loses nothing.
+    const std::string backup_kept = backup_problem.empty() ? std::string() : keep_unread_backup(backup, backup_problem);
     const std::string broken = free_broken_name(file_);
     if (broken.empty() || !copy_file(file_, broken, false)) {
         load_warning_ = "The settings file \"" + file_ + "\" is damaged (" + problem +
@@ -377,6 +408,7 @@ SettingsStore::SettingsStore(std::string file) : file_(std::move(file)) {
         load_warning_ = "The settings file \"" + file_ + "\" is damaged (" + problem + "); it was copied to \"" +
                         broken + "\" and rewritten with " + used + ".";
     }
+    load_warning_ += backup_kept;
 }
 
 std::string SettingsStore::LinesRead::problem() const {
@@ -446,7 +478,7 @@ bool SettingsStore::save_over_damaged_file() {
     // The file itself is saved: a ".bak" that cannot be written now is written by the next
     // run's first save.
     const std::string backup = file_ + ".bak";
-    if (keep_aside_unless_file(backup) && !exists(backup))
+    if (keep_aside_unless_sound_file(backup) && !exists(backup))
         write_file_atomic(backup, text(), Backup::Keep, Check::Write);
     return true;
 }

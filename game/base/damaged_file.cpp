@@ -27,7 +27,7 @@ std::string restored_sentence(const std::string& path, const std::string& restor
 }
 
 std::string box_text(const std::string& path, const std::string& problem, const std::string& kept,
-                     const std::string& restored, bool salvaged) {
+                     const std::string& restored, bool salvaged, const std::string& backup_kept) {
     std::string text;
     if (tandry::Skin* main_skin = tandry::skin(); main_skin != nullptr && main_skin->text_exist(damaged_text_path)) {
         // The skin's text is wide; the file names are the system's own bytes and go in as they are.
@@ -48,6 +48,7 @@ std::string box_text(const std::string& path, const std::string& problem, const 
             text += "It was kept as \"" + kept + "\".";
     }
     if (!restored.empty()) text += "\n\n" + restored_sentence(path, restored);
+    if (!backup_kept.empty()) text += "\n\n" + backup_kept;
     return text;
 }
 
@@ -60,10 +61,27 @@ std::string keep_damaged_file(const std::string& path, const std::string& proble
 }
 
 void tell_damaged_file(const std::string& path, const std::string& problem, const std::string& kept,
-                       const std::string& restored, bool salvaged) {
+                       const std::string& restored, bool salvaged, const std::string& backup_kept) {
     // The player is shown the paths as the system names them.
     tell_about_file(box_title, box_text(platform::to_system_path(path), problem, platform::to_system_path(kept),
-                                        restored, salvaged));
+                                        restored, salvaged, backup_kept));
+}
+
+std::string keep_unread_backup(const std::string& path, const std::string& problem) {
+    const std::string backup = path + ".bak";
+    error_log.default_stream() << "The backup '" << platform::to_system_path(backup)
+                               << "' cannot be read in place of its file: " << problem << std::endl;
+    const std::string kept = move_aside(backup);
+    std::string text = "Its backup \"" + platform::to_system_path(backup) + "\" cannot be read in its place either";
+    if (!problem.empty()) text += " (" + problem + ")";
+    return text + (kept.empty() ? std::string(": it could not be moved aside and stays where it is.")
+                                : ": it was kept as \"" + platform::to_system_path(kept) + "\".");
+}
+
+void tell_missing_file(const std::string& path, const std::string& backup_kept) {
+    tell_about_file(box_title, "The file \"" + platform::to_system_path(path) +
+                                   "\" is missing, and the game goes on without it.\n\n" +
+                                   backup_kept);
 }
 
 std::string report_damaged_file(const std::string& path, const std::string& problem) {

@@ -54,7 +54,14 @@ std::string read_whole(const std::string& path, const std::function<bool(io::IFS
         if (refused && !refused->empty()) return *refused;
         if (std::string problem = zeroed_problem(path, limit); !problem.empty()) return problem;
         io::IFStream in(path, io::mode_in, io::default_exception_mask);
-        const bool holds_nothing = read(in);
+        bool holds_nothing = false;
+        try {
+            holds_nothing = read(in);
+        } catch (const std::exception&) {
+            // A file cut short is told as such, not as a failing disk.
+            if ((in.state() & io::state_eof) != 0) return "it ends before its record does";
+            throw;
+        }
         if (holds_nothing) {
             if (const std::int64_t left = in.bytes_left(); left > 0)
                 return "its record holds nothing, yet " + std::to_string(left) + " more bytes follow";
@@ -101,18 +108,23 @@ PlayerFiles::Read PlayerFiles::read_file(const std::string& path, const RecordRe
         const std::string what = take_backup();
         return what.empty() ? std::string(backup_contents) : what;
     };
+    // Why a ".bak" that lies there could not be read in the file's place.
+    std::string backup_problem;
     const auto backup_sound = [&] {
         if (!platform::exists(backup)) return false;
-        const std::string problem = read_whole(backup, read_backup);
-        if (problem.empty()) return true;
-        // A damaged ".bak" is left as it is: the next save replaces it.
-        error_log.default_stream() << "The backup '" << platform::to_system_path(backup)
-                                   << "' cannot be read in place of its file: " << problem << std::endl;
-        return false;
+        backup_problem = read_whole(backup, read_backup);
+        return backup_problem.empty();
+    };
+    // Such a ".bak" is kept aside, never left for the next save to delete.
+    const auto backup_kept = [&] {
+        return backup_problem.empty() ? std::string() : keep_unread_backup(path, backup_problem);
     };
 
     if (!platform::exists(path)) {
-        if (backup_sound()) tell_restored_file(path, restore());
+        if (backup_sound())
+            tell_restored_file(path, restore());
+        else if (!backup_problem.empty())
+            tell_missing_file(path, backup_kept());
         return result;
     }
     const std::string problem = read_whole(path, read_target);
@@ -137,7 +149,7 @@ PlayerFiles::Read PlayerFiles::read_file(const std::string& path, const RecordRe
                                        << "' could be read: " << e.what() << std::endl;
         }
     }
-    tell_damaged_file(path, problem, kept, std::string(), result.salvaged);
+    tell_damaged_file(path, problem, kept, std::string(), result.salvaged, backup_kept());
     return result;
 }
 

@@ -84,6 +84,8 @@ struct UserList::State {
     std::set<std::string> names;
     std::int32_t next_folder = 0;
     std::string last_user;
+    // Whether the last-user file was read (once a run, as every player's file is).
+    bool last_user_read = false;
 
     // The numbered folders in the profiles folder, by number.
     std::vector<std::string> folders_on_disk() const {
@@ -105,16 +107,27 @@ struct UserList::State {
         return folders.empty() ? 0 : folder_number(folders.back()) + 1;
     }
 
-    // Reads the last-user file: the name, or "" when there is none.
+    bool write_last_user() {
+        return files.write(paths.last_user_file_path(), [&](io::OFStream& out) { out << last_user; });
+    }
+
+    // The name the last-user file gives, or "" when there is none: read once, the first time it
+    // is asked for, after which the run's own choice stands for it.
     std::string read_last_user() {
+        if (last_user_read) return last_user;
+        last_user_read = true;
         std::string name;
-        files.read(paths.last_user_file_path(), name, [](io::IFStream& in, std::string& into) {
-            // A name cut short is no name.
-            std::string read;
-            in >> read;
-            into = read;
-            return into.empty();
-        });
+        const PlayerFiles::Read read =
+            files.read(paths.last_user_file_path(), name, [](io::IFStream& in, std::string& into) {
+                // A name cut short is no name.
+                std::string read;
+                in >> read;
+                into = read;
+                return into.empty();
+            });
+        last_user = name;
+        // A name read from the ".bak" is written back, so the next start finds the file.
+        if (read.restored) write_last_user();
         return name;
     }
 
@@ -187,7 +200,13 @@ struct UserList::State {
     }
 };
 
-UserList::UserList(DataPaths& paths) : state_(std::make_unique<State>(paths)) { load_list(); }
+UserList::UserList(DataPaths& paths) : state_(std::make_unique<State>(paths)) {
+    load_list();
+    // The last-user file is read at the start as every other player's file is, however many
+    // players there are: what lies in its place is told and kept aside now, not renamed over
+    // or failing every save at the end.
+    state_->read_last_user();
+}
 
 UserList::~UserList() = default;
 
@@ -230,15 +249,14 @@ const std::vector<std::pair<std::string, std::string>>& UserList::entries() cons
 std::int32_t UserList::next_folder() const { return state_->next_folder; }
 
 std::string UserList::last_user() {
-    State& s = *state_;
-    s.last_user = s.read_last_user();
-    return s.last_user;
+    return state_->read_last_user();
 }
 
 bool UserList::set_last_user(const std::string& name) {
     State& s = *state_;
     s.last_user = name;
-    return s.files.write(s.paths.last_user_file_path(), [&](io::OFStream& out) { out << name; });
+    s.last_user_read = true;
+    return s.write_last_user();
 }
 
 std::shared_ptr<User> UserList::load_user(const std::string& name) {

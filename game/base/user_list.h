@@ -87,7 +87,8 @@ public:
     const std::vector<std::pair<std::string, std::string>>& entries() const;
     std::int32_t next_folder() const;
 
-    // The name in last_logged_user.dat ("" without one).
+    // The name in last_logged_user.dat ("" without one), which the list reads when it is made,
+    // whatever the number of players; after set_last_user(), the name stored.
     std::string last_user();
     // Stores the name and writes last_logged_user.dat; false when the write fails.
     bool set_last_user(const std::string& name);

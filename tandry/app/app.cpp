@@ -33,6 +33,15 @@ namespace msg = platform::msg;
 
 namespace {
 
+// What the box about the damaged options says of their ".bak" that could not be read in their
+// place either (nothing when none lay there).
+std::string backup_sentence(const std::string& backup, const std::string& damage, const std::string& kept) {
+    if (damage.empty()) return std::string();
+    return "\n\nIts backup \"" + backup + "\" cannot be read in its place either (" + damage + "): " +
+           (kept.empty() ? std::string("it could not be moved aside and stays where it is.")
+                         : "it was kept as \"" + platform::to_system_path(kept) + "\".");
+}
+
 // A slow frame catches up at most this many steps; the rest of its time is dropped.
 constexpr std::int64_t max_steps_per_tick = 5;
 // An application left in the background this long gives the processor away each update.
@@ -157,10 +166,36 @@ void App::ReportProblem(const std::string& text) {
 }
 
 void App::Initialize() {
-    if (!app_config().load(app_config_path()))
+    // The writable copy of the application configuration holds what the shipped file lacked
+    // when it was saved (every default, when that file was damaged): it stands only for the
+    // shipped file it was made from. Once that file changes (mended, reinstalled, updated) the
+    // copy is kept aside and the shipped file read, which no longer hides behind it.
+    const std::string config_copy = writable_copy_path(app_config_path());
+    if (!copy_stands_for_data_file(app_config_path())) {
+        const std::string kept = move_aside(config_copy);
+        error_log.default_stream() << "The configuration '" << platform::to_system_path(config_copy)
+                                   << "' was made from another '" << platform::to_system_path(app_config_path())
+                                   << "'; " << (kept.empty() ? "it could not be moved aside" : "it was kept as '" + kept + "'")
+                                   << std::endl;
+    }
+    const bool reads_shipped_config = config_copy.empty() || !platform::exists(config_copy);
+    const bool config_loaded = app_config().load(app_config_path());
+    if (!config_loaded)
         error_log.default_stream() << "Cannot load application configuration file" << std::endl;
-    if (app_config().load_values())
-        app_config().save(app_config_path());
+    // A damaged game file is told as a player's is (a missing one is no damage): one that does
+    // not read, or holds no setting at all, as an emptied one.
+    const bool config_empty = config_loaded && app_config().empty();
+    if (reads_shipped_config && (!config_loaded || config_empty || !app_config().read_problem().empty()) &&
+        platform::exists(app_config_path())) {
+        const std::string problem = config_empty ? std::string("it holds no settings") : app_config().read_problem();
+        tell_about_file(productName, "The configuration file \"" + platform::to_system_path(app_config_path()) +
+                                         "\" is damaged and cannot be read" +
+                                         (problem.empty() ? std::string() : " (" + problem + ")") +
+                                         ".\n\nThe game goes on with the default settings for what it could not "
+                                         "read. Install the game again to mend it.");
+    }
+    if (app_config().load_values() && app_config().save(app_config_path()))
+        record_copy_source(app_config_path());
     Lumo::GetCrashCatcher().reportServer = config_report_server();
 
     // The user's own file is written again only when it lacks what the program holds: it is
@@ -183,7 +218,9 @@ void App::Initialize() {
                             (kept.empty() ? "It could not be moved aside and stays where it is; " + options +
                                                 " and are not saved over it."
                                           : "It was kept as \"" + platform::to_system_path(kept) + "\", and " +
-                                                options + "."));
+                                                options + ".") +
+                            backup_sentence(file + ".bak", user_config().backup_damage(),
+                                            user_config().damaged_backup_kept()));
     }
     user_config().load_values();
     user_config_loaded_ = true;

@@ -1,5 +1,9 @@
 #include "tandry/base/writable_copy.h"
 
+#include <optional>
+#include <vector>
+
+#include "platform/file_check.h"
 #include "platform/files.h"
 #include "tandry/base/library_state.h"
 
@@ -14,6 +18,16 @@ struct WritableRoot {
 std::string& root_text() { return LibraryState::in_use().part<WritableRoot>().text; }
 
 bool is_path_separator(char c) { return c == '/' || c == '\\'; }
+
+// The record of what the data file is now: its entry (that of no bytes when it is missing or
+// cannot be read, as for an emptied one: neither holds any value).
+std::vector<platform::CheckEntry> data_file_entries(std::string_view data_file) {
+    const auto bytes = platform::read_small_file(data_file, platform::user_file_limit);
+    if (!bytes) return {platform::CheckEntry{}};
+    return {platform::check_entry_of(bytes->data(), bytes->size())};
+}
+
+std::string source_record_path(std::string_view copy) { return std::string(copy) + ".source"; }
 
 }  // namespace
 
@@ -51,6 +65,23 @@ std::string readable_path(std::string_view data_file) {
     const std::string copy = writable_copy_path(data_file);
     if (!copy.empty() && platform::exists(copy)) return copy;
     return std::string(data_file);
+}
+
+bool record_copy_source(std::string_view data_file) {
+    const std::string copy = writable_copy_path(data_file);
+    if (copy.empty() || platform::to_system_path(copy) == platform::to_system_path(data_file)) return true;
+    return platform::detail::write_check_entries(source_record_path(copy), data_file_entries(data_file));
+}
+
+bool copy_stands_for_data_file(std::string_view data_file) {
+    const std::string copy = writable_copy_path(data_file);
+    if (copy.empty() || platform::to_system_path(copy) == platform::to_system_path(data_file) ||
+        !platform::exists(copy))
+        return true;
+    const std::string record = source_record_path(copy);
+    if (!platform::detail::check_present(record)) return true;
+    const std::optional<std::vector<platform::CheckEntry>> made_from = platform::detail::read_check_entries(record);
+    return made_from && *made_from == data_file_entries(data_file);
 }
 
 }  // namespace tovek::tandry

@@ -18,4 +18,15 @@ std::string writable_copy_path(std::string_view data_file);
 // The copy when it exists, else the data file itself.
 std::string readable_path(std::string_view data_file);
 
+// For a copy that stands only for the data file it was made from (the application's
+// configuration, whose defaults a damaged shipped file leaves in the copy): beside the copy,
+// "<copy>.source" names the length and CRC-32 of the data file as it was when the copy was
+// saved (platform/file_check.h's form; no line when there was none). Written after each save
+// of the copy; false when it could not be.
+bool record_copy_source(std::string_view data_file);
+// Whether the copy stands for the data file as it is now: the data file is the one its record
+// names, or no record lies beside the copy (one from before records, or made by hand, stands as
+// it is). True without a copy.
+bool copy_stands_for_data_file(std::string_view data_file);
+
 }  // namespace tovek::tandry

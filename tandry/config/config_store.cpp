@@ -188,6 +188,9 @@ bool ConfigStore::load(const std::string& file_name) {
     backups_ = platform::RunBackups();  // the ".bak" as this load finds it
     damage_.clear();
     damaged_copy_kept_.clear();
+    read_problem_.clear();
+    backup_damage_.clear();
+    damaged_backup_kept_.clear();
     restored_from_backup_ = false;
     // A save cut short where the file system has no hard links leaves the copy's ".bak" alone.
     const std::string copy = writable_copy_path(file_name);
@@ -223,17 +226,30 @@ bool ConfigStore::load(const std::string& file_name) {
         return true;
     }
     error_log.default_stream() << "Configuration '" << loaded_path_ << "' " << problem << std::endl;
+    read_problem_ = problem;
     if (!reads_copy) return kept_elements;
     keep_damaged_copy(problem);
     // The copy as it was saved the time before stands in for it, when that is sound; else the
     // elements read before the damage stay.
+    // A ".bak" that lies there but cannot be read is kept aside like the copy: the next save
+    // would otherwise delete it, and it may be the last copy of the player's options.
     const std::string backup = copy + ".bak";
-    if (refusal(backup) != std::string() || platform::is_damaged(platform::verify_file_check(backup)))
-        return kept_elements;
+    const std::optional<std::string> backup_refused = refusal(backup);
+    if (!backup_refused) return kept_elements;
     Node restored;
-    if (const std::optional<DocumentRead> read = read_document(backup, restored); !read || !read->problem.empty()) {
-        error_log.default_stream() << "Configuration '" << backup << "' cannot be read in place of its file"
-                                   << (read ? ": " + read->problem : std::string()) << std::endl;
+    if (!backup_refused->empty()) {
+        backup_damage_ = *backup_refused;
+    } else if (const platform::FileCheck check = platform::verify_file_check(backup); platform::is_damaged(check)) {
+        backup_damage_ = platform::damage_text(check);
+    } else if (const std::optional<DocumentRead> read = read_document(backup, restored); !read) {
+        backup_damage_ = "it cannot be opened";
+    } else {
+        backup_damage_ = read->problem;
+    }
+    if (!backup_damage_.empty()) {
+        error_log.default_stream() << "Configuration '" << backup << "' cannot be read in place of its file: "
+                                   << backup_damage_ << std::endl;
+        damaged_backup_kept_ = move_aside(backup);
         return kept_elements;
     }
     elements_ = std::move(restored);

@@ -9,7 +9,8 @@
 // is made so (platform/file_check.h). A writable copy that does not parse, that its check says is
 // damaged, or that is no regular file or is larger than one can be, is moved aside as ".broken"
 // (foundation/broken_file.h) when it is read, and its ".bak" is read in its place when that is
-// sound (else what was read before a syntax error stays); a missing copy whose ".bak" is there (a
+// sound (else what was read before a syntax error stays, and a ".bak" that lies there is moved
+// aside too, so that no save deletes it); a missing copy whose ".bak" is there (a
 // save cut short where the file system has no hard links) is read from the ".bak". Either way the
 // store counts as changed so that the copy is written again. However often the store saves the
 // copy, its ".bak" stays the copy as the last load found it (platform/run_backups.h). Values are
@@ -65,9 +66,17 @@ public:
     // and the name it was kept under (empty when it could not be moved aside); both empty
     // when the load found no damage.
     const std::string& damage() const { return damage_; }
+    // What the last load found wrong with the file it read, the copy or the data file itself
+    // ("line 3: ..."); empty when it found nothing wrong or could not open it.
+    const std::string& read_problem() const { return read_problem_; }
     const std::string& damaged_copy_kept() const { return damaged_copy_kept_; }
     // Whether the last load read the damaged copy's ".bak" in its place.
     bool restored_from_backup() const { return restored_from_backup_; }
+    // Why the damaged copy's ".bak", which lay there, could not be read in its place either, and
+    // the name it was then kept under, as the copy is (empty when it could not be moved aside);
+    // both empty when the last load found no such ".bak".
+    const std::string& backup_damage() const { return backup_damage_; }
+    const std::string& damaged_backup_kept() const { return damaged_backup_kept_; }
     // Why the last save failed, with the path that could not be written; empty after one that
     // worked.
     const std::string& save_problem() const { return save_problem_; }
@@ -139,6 +148,9 @@ private:
     std::string refused_target_;  // a damaged copy that could not be moved aside: never replaced
     std::string damage_;
     std::string damaged_copy_kept_;
+    std::string read_problem_;
+    std::string backup_damage_;
+    std::string damaged_backup_kept_;
     std::string save_problem_;
     bool restored_from_backup_ = false;
     bool changed_ = false;

@@ -4,8 +4,10 @@
 // file of 2 GiB, or the file grown past what its check names. None is waited on or read past
 // what it can be: each is told, kept aside, and its ".bak" read in its place; the next save
 // works and leaves a ".bak" that reads.
-// A ".bak" that is no file is kept aside by the next save; and a settings file from before
-// checks, damaged, never becomes its own ".bak".
+// The last player's file is read when the list of players is, however many players there are.
+// A ".bak" that could not stand in for its file (no file, a link, damaged, unreadable) is kept
+// aside, never deleted: by the next save, or at once, and told, when the file itself is damaged;
+// and a settings file from before checks, damaged, never becomes its own ".bak".
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -22,6 +24,8 @@
 #include <string>
 #include <vector>
 
+#include "game/base/data_paths.h"
+#include "game/base/user_list.h"
 #include "platform/file_check.h"
 #include "platform/files.h"
 #include "platform/message_box.h"
@@ -148,6 +152,67 @@ bool lies_there(const std::string& path) {
     return ::lstat(path.c_str(), &info) == 0;
 }
 
+// One bit flipped in the middle of the file.
+bool flip_a_bit(const std::string& path) {
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    const auto middle = static_cast<std::streamoff>(std::filesystem::file_size(path) / 2);
+    char byte = 0;
+    file.seekg(middle);
+    file.get(byte);
+    file.seekp(middle);
+    file.put(static_cast<char>(byte ^ 0x04));
+    return static_cast<bool>(file);
+}
+
+// A sound file no one may read (as a restore with the wrong owner leaves it); root reads it all
+// the same, so it cannot be made for root.
+bool make_unreadable(const std::string& path) {
+    if (::geteuid() == 0) return false;
+    std::filesystem::permissions(path, std::filesystem::perms::none);
+    return true;
+}
+
+// A symbolic link to a copy of what lay there, kept elsewhere.
+bool link_to_a_copy(const std::string& path) {
+    const std::string copy = path + "-elsewhere";
+    std::filesystem::copy_file(path, copy);
+    std::filesystem::remove(path);
+    std::filesystem::create_symlink(copy, path);
+    return true;
+}
+
+// What lies at the path, to tell whether it was kept as it was: a link's target, a folder's
+// kind, a file's bytes (read by a process of any owner).
+std::string what_lies(const std::string& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) return "(nothing)";
+    if (S_ISLNK(info.st_mode)) return "a link to " + std::filesystem::read_symlink(path).string();
+    if (S_ISDIR(info.st_mode)) return "a folder";
+    if (S_ISFIFO(info.st_mode)) return "a pipe";
+    const auto perms = std::filesystem::status(path).permissions();
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read, std::filesystem::perm_options::add);
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::filesystem::permissions(path, perms);
+    return bytes;
+}
+
+// What can lie in a ".bak"'s place that cannot stand in for its file, and whether a reader
+// reads it (a link to a sound copy reads as the file it points to).
+struct OddBackup {
+    const char* name;
+    std::function<bool(const std::string& path)> make;
+    bool reads;
+};
+
+const OddBackup odd_backups[] = {
+    {"a folder", make_folder, false},
+    {"a pipe", make_pipe, false},
+    {"damaged", flip_a_bit, false},
+    {"unreadable", make_unreadable, false},
+    {"a link", link_to_a_copy, true},
+};
+
 // Whether the file reads as a settings, options or players' file can: a regular file, read
 // without waiting and within the limit, that its check does not call damaged.
 bool reads(const std::string& path) {
@@ -200,6 +265,9 @@ protected:
                     // What the application tells the player of the options file.
                     told = store.damage().empty() ? std::string()
                                                   : store.damage() + "; kept as \"" + store.damaged_copy_kept() + "\"";
+                    if (!store.backup_damage().empty())
+                        told += "; its backup " + store.backup_damage() + ", kept as \"" +
+                                store.damaged_backup_kept() + "\"";
                     return store.text("options/@music_volume").value_or("(none)");
                 }};
     }
@@ -221,9 +289,32 @@ protected:
                 }};
     }
 
+    // The last player's file, beside a list of one player: it is read when the list is, before
+    // anyone asks whose it is.
+    UserFile last_player() {
+        tovek::harvora::DataPaths& paths = players_.paths();
+        return {"last player", platform::to_system_path(paths.last_user_file_path()),
+                [&paths](int generation) {
+                    platform::clear_shown_message_boxes();
+                    tovek::harvora::UserList users(paths);
+                    if (users.names().empty()) users.create_user("Ann");
+                    ASSERT_TRUE(users.set_last_user("Ann" + std::to_string(generation)));
+                    EXPECT_TRUE(platform::shown_message_boxes().empty()) << shown_boxes();
+                },
+                [&paths](std::string& told) {
+                    platform::clear_shown_message_boxes();
+                    tovek::harvora::UserList users(paths);
+                    told = shown_boxes();
+                    EXPECT_EQ(users.names().size(), 1u);
+                    const std::string last = users.last_user();
+                    return last.empty() ? std::string("(none)") : last;
+                }};
+    }
+
     std::vector<UserFile> user_files() {
         std::vector<UserFile> files{settings(), options()};
         for (const PlayerFileKind& kind : players_.all()) files.push_back(player_file(kind));
+        files.push_back(last_player());
         return files;
     }
 
@@ -284,28 +375,69 @@ TEST_F(OddUserFilesTest, AFileThatIsNoFileOrTooLargeIsToldKeptAsideAndItsBackupR
     }
 }
 
-// A ".bak" that is a folder or a pipe fails no save: the next save keeps it aside and makes the
-// file before it the ".bak", as it does with a file.
-TEST_F(OddUserFilesTest, ABackupThatIsNoFileIsKeptAsideByTheNextSave) {
-    const OddThing odd_backups[] = {odd_things[1], odd_things[0]};  // a folder, a pipe
+// A ".bak" that could not stand in for its file (a folder, a pipe, a link, a damaged or an
+// unreadable file) fails no save and is not deleted by it: the next save keeps it aside as it
+// was and makes the file before it the ".bak", as it does with a file.
+TEST_F(OddUserFilesTest, ABackupThatCannotStandInForItsFileIsKeptAsideByTheNextSave) {
     for (const UserFile& file : user_files()) {
-        for (const OddThing& odd : odd_backups) {
+        for (const OddBackup& odd : odd_backups) {
             SCOPED_TRACE(file.name + ", its .bak " + odd.name);
             remove_files();
             file.save(1);
             file.save(2);
             const std::string backup = file.path + ".bak";
-            ASSERT_TRUE(odd.make(backup));
+            if (!odd.make(backup)) {
+                std::printf("(a .bak %s cannot be made here: not tried)\n", odd.name);
+                continue;
+            }
+            const std::string odd_one = what_lies(backup);
             std::string told;
             const std::string second = file.load(told);
             EXPECT_TRUE(told.empty()) << "the file itself is sound: " << told;
             const std::string before = folder_.read(file.path);
 
             file.save(3);
-            EXPECT_TRUE(lies_there(backup + ".broken")) << "what lay there is kept aside";
+            EXPECT_EQ(what_lies(backup + ".broken"), odd_one) << "what lay there is kept aside as it was";
             EXPECT_TRUE(reads(backup));
             EXPECT_EQ(folder_.read(backup), before) << "the file before the save is its .bak";
             EXPECT_NE(file.load(told), second) << "the save reached the file";
+            EXPECT_TRUE(told.empty()) << told;
+        }
+    }
+}
+
+// A damaged file whose ".bak" cannot be read in its place either: the ".bak" is kept aside at
+// once, as it was, and the player is told where; no save of the run, nor of the next, deletes
+// it (it may be the last copy of what the player had), and each works.
+TEST_F(OddUserFilesTest, ABackupThatCannotBeReadInPlaceOfADamagedFileIsKeptAsideAndTold) {
+    for (const UserFile& file : user_files()) {
+        for (const OddBackup& odd : odd_backups) {
+            if (odd.reads) continue;
+            SCOPED_TRACE(file.name + ", damaged, its .bak " + odd.name);
+            remove_files();
+            file.save(1);
+            file.save(2);
+            const std::string backup = file.path + ".bak";
+            if (!odd.make(backup)) {
+                std::printf("(a .bak %s cannot be made here: not tried)\n", odd.name);
+                continue;
+            }
+            const std::string odd_one = what_lies(backup);
+            ASSERT_TRUE(flip_a_bit(file.path));
+            std::string told;
+            file.load(told);
+            EXPECT_NE(told.find(file.path + ".broken"), std::string::npos) << "the file is told: " << told;
+            EXPECT_NE(told.find(backup + ".broken"), std::string::npos) << "and where its .bak was kept: " << told;
+            EXPECT_EQ(what_lies(backup + ".broken"), odd_one) << "kept aside as it was";
+
+            file.save(3);
+            file.save(4);
+            EXPECT_EQ(what_lies(backup + ".broken"), odd_one) << "no save deletes it";
+            EXPECT_FALSE(lies_there(backup + ".broken.2"));
+            EXPECT_TRUE(reads(file.path));
+            EXPECT_TRUE(reads(backup));
+            told.clear();
+            EXPECT_NE(file.load(told), "(none)");
             EXPECT_TRUE(told.empty()) << told;
         }
     }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -218,6 +219,37 @@ TEST_F(UserListTest, ADamagedLastUserFileIsKeptAsideAndGivesNoName) {
     EXPECT_EQ(platform::shown_message_boxes().size(), 1u);
     EXPECT_TRUE(users.set_last_user("Ann"));
     EXPECT_EQ(users.last_user(), "Ann");
+}
+
+// A player's file cut short (written without a check, as older versions did) is told as a file
+// that ends before its record does, not as a failing disk.
+TEST_F(UserListTest, AFileCutShortIsToldAsEndingBeforeItsRecordDoes) {
+    for (const char* name : {"0/user.dat", "users.id", "last_logged_user.dat"}) {
+        SCOPED_TRACE(name);
+        test_support::TempFolder root("harvora-users-cut");
+        DataPaths paths([folder = root.path()] { return folder; });
+        {
+            UserList writer(paths);
+            const auto ann = writer.create_user("Ann");
+            ann->add_seen_hint("shop");
+            ASSERT_TRUE(writer.save_user(*ann));
+            ASSERT_TRUE(writer.set_last_user("Ann"));
+        }
+        const std::string path = "profiles/" + std::string(name);
+        for (const char* beside : {".check", ".bak", ".bak.check"}) std::filesystem::remove(root.file(path + beside));
+        const std::string whole = root.read(path);
+        root.write(path, whole.substr(0, whole.size() - 2));
+        platform::clear_shown_message_boxes();
+
+        UserList users(paths);
+        users.load_user("Ann");
+        const std::vector<std::string> texts = box_texts();
+        const auto told = std::find_if(texts.begin(), texts.end(),
+                                       [&](const std::string& t) { return has(t, std::string(name) + "\""); });
+        ASSERT_NE(told, texts.end()) << "the file is told";
+        EXPECT_TRUE(has(*told, "(it ends before its record does)")) << *told;
+        EXPECT_FALSE(has(*told, "i/o error")) << *told;
+    }
 }
 
 TEST_F(UserListTest, FailedWritesAreReportedAndKeepTheOldFiles) {

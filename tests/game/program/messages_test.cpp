@@ -170,7 +170,8 @@ std::vector<ShownBox> shown_boxes(const std::string& output) {
 // the start). The failure that ended the game is shown in the error report box, captioned
 // with its class name; a font descriptor that cannot load its picture shows its own error box
 // first. The game shuts down as after a normal end, with exit code 1: it does not crash, and
-// every file of the player's is still there, the profiles and the options as they were.
+// every file of the player's is still there, the profiles and the options as they were. The
+// failure is in the log and on standard error too.
 TEST(ProgramMessages, DamagedOrMissingGameDataEndsTheGameWithTheFailuresBox) {
     test_support::TempFolder temp("damaged-data");
     const std::string played = temp.make_folder("played");
@@ -232,6 +233,17 @@ TEST(ProgramMessages, DamagedOrMissingGameDataEndsTheGameWithTheFailuresBox) {
             EXPECT_EQ(boxes[i].caption, c.boxes[i].caption) << output;
             EXPECT_EQ(boxes[i].text.rfind(c.boxes[i].text, 0), 0u) << boxes[i].text;
         }
+        // The failure that ended the game is in the log, whatever was loading when it came, and
+        // on a line of its own on standard error (a box in a window shows nothing there); the
+        // box's recent log entries show it.
+        const ShownBox& ended = boxes.back();
+        const std::string failure = ended.text.substr(0, ended.text.find("\n\n"));
+        const std::string log = program_test::whole_file(home + "/data/harvora/harvora.log");
+        EXPECT_NE(log.find(failure), std::string::npos) << "the log has it: " << log;
+        const std::size_t recent = ended.text.find("Recent log entries");
+        ASSERT_NE(recent, std::string::npos) << ended.text;
+        EXPECT_NE(ended.text.find(failure, recent), std::string::npos) << ended.text;
+        EXPECT_EQ(lines_with(launch.output, "Harvora: " + failure).size(), 1u) << output;
         const std::map<std::string, std::string> after = player_files(home);
         for (const auto& [name, bytes] : before) {
             ASSERT_EQ(after.count(name), 1u) << name << " is gone";

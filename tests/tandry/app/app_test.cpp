@@ -98,6 +98,22 @@ protected:
         return *app_;
     }
     void pump() { platform::pump_messages(); }
+    // Starts the application as start() does, but with the configuration its game folder ships
+    // ("game/config/config.cfg.xml"), of which no copy is made beforehand.
+    HarnessApp& start_shipped() {
+        app_ = std::make_unique<HarnessApp>();
+        HarnessApp& app = *app_;
+        app.set_config_folder(temp_.path() + "/game/");
+        app.commandLineParsed = true;
+        app.want3D = false;
+        app.width = app.preferredWidth = 320;
+        app.height = app.preferredHeight = 240;
+        app.productName = "TandryAppTest";
+        app.changeDirTo = temp_.path();
+        app.Initialize();
+        EXPECT_TRUE(app.initialized);
+        return app;
+    }
 
     EditorProbe editor_;
     std::unique_ptr<HarnessApp> app_;
@@ -402,6 +418,34 @@ TEST_F(InHouseApp, TheUsersOptionsFileThatFailsItsCheckIsToldAndItsBackupRead) {
         EXPECT_EQ(temp_.read(copy + ".bak"), sound_backup) << "the last copy from before the run";
         EXPECT_EQ(temp_.read(copy + ".broken"), damaged);
     }
+}
+
+// A damaged configuration in the game folder is told, and the copy that then keeps the defaults
+// stands only for the file it was made from: once the game's file is mended, the copy is kept
+// aside and the game's file read; a copy made from the mended file stands for it.
+TEST_F(InHouseApp, AConfigurationCopyStandsOnlyForTheShippedFileItWasMadeFrom) {
+    test_support::RecordedMessageBoxes boxes;
+    const std::string shipped = temp_.write("game/config/config.cfg.xml", "");
+
+    EXPECT_EQ(start_shipped().update_step_ms(), 32);
+    const std::string copy = platform::to_system_path(writable_copy_path(app_->app_config_path()));
+    ASSERT_EQ(platform::shown_message_boxes().size(), 1u);
+    const std::string told = platform::shown_message_boxes()[0].text;
+    EXPECT_NE(told.find("\"" + shipped + "\" is damaged"), std::string::npos) << told;
+    ASSERT_TRUE(platform::exists(copy)) << "the defaults are kept in the copy";
+    const std::string made_from_emptied = temp_.read(copy);
+    app_.reset();
+
+    temp_.write("game/config/config.cfg.xml", "<root><app dt=\"0.01\"/></root>");
+    platform::clear_shown_message_boxes();
+    EXPECT_EQ(start_shipped().update_step_ms(), 10) << "the mended file is read";
+    EXPECT_TRUE(platform::shown_message_boxes().empty());
+    EXPECT_EQ(temp_.read(copy + ".broken"), made_from_emptied) << "the copy of the emptied file is kept aside";
+    app_.reset();
+
+    EXPECT_EQ(start_shipped().update_step_ms(), 10);
+    EXPECT_FALSE(platform::exists(copy + ".broken.2")) << "a copy of the mended file stands for it";
+    app_.reset();
 }
 
 }  // namespace
