@@ -149,17 +149,13 @@ bool App::RunOneUpdate() {
     // runs many updates a frame.
     if (!DemoRunning())
         music_.update();
-    const bool result = tandry::App::RunOneUpdate();
-    // A song held over the start is read once the first frame is out.
-    music_.release_reading();
-    return result;
+    return tandry::App::RunOneUpdate();
 }
 
 void App::UpdateOnce() {
     if (DemoRunning())
         music_.update();
     tandry::App::UpdateOnce();
-    music_.release_reading();
 }
 
 bool App::should_quit() { return screens_.empty() && screens_.requests_empty(); }

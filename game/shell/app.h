@@ -77,7 +77,6 @@ public:
     // image again, so the next frame starts without it.
     void RedrawScreen(const Lumo::Rect* area) override;
     // The music player moves on before each frame's tick; under a demo with each update.
-    // After the first, a song whose reading was held (over the start) is read.
     bool RunOneUpdate() override;
     void UpdateOnce() override;
     void CreateMainWindow() override;
