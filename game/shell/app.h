@@ -86,6 +86,9 @@ public:
 
 private:
     void apply_icon();
+    // Whether the data tells the publisher's folder, in which the player's files lie: its
+    // selection file was read, or the data archive was read and holds none.
+    bool player_folder_known(bool data_archive_read);
 
     DataPaths paths_;
     // Before the cursors and screens that take pictures from it; it goes after them.

@@ -199,8 +199,10 @@ void App::Initialize() {
     TandryVisualHoldersManager::set_instance(config_use_visual_property_holders() ? &visual_holders_ : nullptr);
     registry_.add(common_property_manager_id, properties_path_);
     registry_.add(lang_property_manager_id, language_properties_path_);
+    // Decoded sounds are kept only where the program may write (the program's own folder never
+    // is); without a writable root nothing is cached.
     if (auto* sound = dynamic_cast<Lumo::DSoundManager*>(soundManager.get()))
-        sound->SetCacheFolder(user_file_path("cached"));
+        sound->SetCacheFolder(writable_copy_path(user_file_path("cached")));
 }
 
 void App::save_user_config() {
