@@ -1,6 +1,6 @@
 // Fuzz target for the play list's read loop: the input is a play list file. A list that loads
-// holds non-empty lines without line ends, no more text than the file and the size cap; a list
-// refused leaves the one before.
+// holds lines without line feeds, none longer than a line is read, no more text than the file
+// and the size cap; a list refused leaves the one before.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -23,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     std::size_t total = 0;
     for (const std::string& line : player.songs()) {
-        media_fuzz::Check(!line.empty() && line.find('\n') == std::string::npos && line.back() != '\r', "lines are whole");
+        media_fuzz::Check(line.find('\n') == std::string::npos && line.size() <= MusicPlayer::max_playlist_line,
+                          "lines are whole");
         total += line.size();
     }
     media_fuzz::Check(total <= size && total <= MusicPlayer::max_playlist_bytes, "no more text than the file and the cap");

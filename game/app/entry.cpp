@@ -206,8 +206,6 @@ void GameEntry::start(App& app) {
             show_main_menu(*session_);
         }
         step("menu_music");
-        // The first song is chosen now and read after the first frame (App::RunOneUpdate).
-        app.music_player().hold_reading();
         if (app.music_player().load_playlist(menu_play_list_path()))
             app.music_player().play();
         else

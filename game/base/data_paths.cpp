@@ -31,12 +31,14 @@ DataPaths::DataPaths() : DataPaths([] { return Lumo::AppDataFolderPath(); }) {}
 
 DataPaths::DataPaths(RootSource root) : root_(std::move(root)) {}
 
-const std::string& DataPaths::read_cached(std::string& cache, std::string& refused, const char* file,
+const std::string& DataPaths::read_cached(std::string& cache, std::string& refused, bool& read, const char* file,
                                           const char* key, const char* what) {
     if (!cache.empty()) return cache;
     const std::string path = data_folder() + file;
     tandry::XmlValueMap values;
     if (!values.load(path)) return cache;
+    // A file that holds no such attribute (garbled, or another document) tells nothing.
+    read = read || values.contains(key);
     const std::string text = values.value(key);
     if (is_safe_folder_name(text)) {
         cache = text;
@@ -50,11 +52,18 @@ const std::string& DataPaths::read_cached(std::string& cache, std::string& refus
 }
 
 const std::string& DataPaths::language_id() {
-    return read_cached(language_, language_refused_, "/language_id.xml", "language/@lang", "language id");
+    return read_cached(language_, language_refused_, language_read_, "/language_id.xml", "language/@lang",
+                       "language id");
 }
 
 const std::string& DataPaths::publisher_folder() {
-    return read_cached(publisher_, publisher_refused_, "/publisher.xml", "path/@folder", "publisher folder");
+    return read_cached(publisher_, publisher_refused_, publisher_read_, "/publisher.xml", "path/@folder",
+                       "publisher folder");
+}
+
+bool DataPaths::publisher_file_read() {
+    publisher_folder();
+    return publisher_read_;
 }
 
 std::string DataPaths::language_folder() { return data_folder() + "/" + language_id() + "/"; }

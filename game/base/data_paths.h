@@ -48,6 +48,9 @@ public:
     // "xml/publisher.xml": read until a usable text is found, then kept for the process.
     const std::string& language_id();
     const std::string& publisher_folder();
+    // Whether "xml/publisher.xml" has been read with its attribute (publisher_folder() tries it
+    // when needed), whatever folder that names: a usable one, or none.
+    bool publisher_file_read();
 
     // "xml/<language>/", its skin "xml/<language>/skin_<language>.xml", its text file
     // "xml/<language>/<language>.xml" and its default scores
@@ -80,14 +83,16 @@ public:
 
 private:
     // Reads an attribute of a selection file into the cache unless it holds a usable text.
-    const std::string& read_cached(std::string& cache, std::string& refused, const char* file, const char* key,
-                                   const char* what);
+    const std::string& read_cached(std::string& cache, std::string& refused, bool& read, const char* file,
+                                   const char* key, const char* what);
 
     RootSource root_;
     std::string language_;
     std::string language_refused_;
+    bool language_read_ = false;
     std::string publisher_;
     std::string publisher_refused_;
+    bool publisher_read_ = false;
     std::string profiles_;
     std::string old_profiles_;
 };

@@ -7,6 +7,7 @@
 #include "framework/display/DDImage.h"
 #include "framework/display/Graphics.h"
 #include "framework/media/AppMedia.h"
+#include "framework/media/PakFileFunctions.h"
 #include "framework/widgets/WidgetManager.h"
 #include "game/base/game_folder.h"
 #include "game/base/options.h"
@@ -40,8 +41,10 @@ App::App(const std::string& program_folder)
     set_config_folder(folder);
     if (!platform::set_current_directory(folder))
         warning_log.default_stream() << "The program's folder '" << folder << "' cannot be entered" << std::endl;
+    bool data_archive_read = false;
     if (Lumo::AppMedia* media = Lumo::GetAppMedia()) {
-        if (!media->AddArchive(folder + "/xml.pak"))
+        data_archive_read = media->AddArchive(folder + "/xml.pak");
+        if (!data_archive_read)
             warning_log.default_stream() << "The archive '" << folder << "/xml.pak' cannot be read" << std::endl;
     }
     companyName = "Tovek";
@@ -53,10 +56,25 @@ App::App(const std::string& program_folder)
     height = 600;
     vsyncUpdates = true;
     want3D = true;
-    tandry::set_path_postfix(path_postfix_for(*this, paths_.publisher_folder()));
     // The user's configuration and the copies of data files are written below the user's
-    // product folder only; the program's own folder is never written.
+    // product folder only; the program's own folder is never written. That folder is the
+    // publisher's: while the data cannot tell it (its selection file, or the archive that
+    // should hold it, cannot be read) there is no product folder and nothing is written, for a
+    // file written elsewhere would never be read by a start with sound data.
+    if (!player_folder_known(data_archive_read)) {
+        warning_log.default_stream() << "The publisher's folder cannot be read from the data: the options and "
+                                        "the copies of data files are not saved"
+                                     << std::endl;
+        return;
+    }
+    tandry::set_path_postfix(path_postfix_for(*this, paths_.publisher_folder()));
     tandry::set_writable_root(tandry::product_folder());
+}
+
+bool App::player_folder_known(bool data_archive_read) {
+    if (paths_.publisher_file_read()) return true;
+    // No selection file in data that was read whole: the data names no publisher.
+    return data_archive_read && !Lumo::PakFileExists(data_folder() + "/publisher.xml");
 }
 
 App::~App() {
@@ -149,17 +167,13 @@ bool App::RunOneUpdate() {
     // runs many updates a frame.
     if (!DemoRunning())
         music_.update();
-    const bool result = tandry::App::RunOneUpdate();
-    // A song held over the start is read once the first frame is out.
-    music_.release_reading();
-    return result;
+    return tandry::App::RunOneUpdate();
 }
 
 void App::UpdateOnce() {
     if (DemoRunning())
         music_.update();
     tandry::App::UpdateOnce();
-    music_.release_reading();
 }
 
 bool App::should_quit() { return screens_.empty() && screens_.requests_empty(); }

@@ -77,7 +77,6 @@ public:
     // image again, so the next frame starts without it.
     void RedrawScreen(const Lumo::Rect* area) override;
     // The music player moves on before each frame's tick; under a demo with each update.
-    // After the first, a song whose reading was held (over the start) is read.
     bool RunOneUpdate() override;
     void UpdateOnce() override;
     void CreateMainWindow() override;
@@ -87,6 +86,9 @@ public:
 
 private:
     void apply_icon();
+    // Whether the data tells the publisher's folder, in which the player's files lie: its
+    // selection file was read, or the data archive was read and holds none.
+    bool player_folder_known(bool data_archive_read);
 
     DataPaths paths_;
     // Before the cursors and screens that take pictures from it; it goes after them.

@@ -103,7 +103,8 @@ App::~App() {
         widgetManager->RemoveChildren(false, false);
         ScreenSystem::widget_manager_going(widgetManager.get());
     }
-    if (user_config_loaded_ && user_config().changed())
+    // Saved at the end of every run that read it, changed or not.
+    if (user_config_loaded_)
         save_user_config();
     registry_.remove(common_property_manager_id);
     registry_.remove(lang_property_manager_id);
@@ -198,8 +199,6 @@ void App::Initialize() {
         record_copy_source(app_config_path());
     Lumo::GetCrashCatcher().reportServer = config_report_server();
 
-    // The user's own file is written again only when it lacks what the program holds: it is
-    // missing or damaged, or a value was added or changed.
     const bool own_file_read = user_config().load(user_config_path());
     const std::string damage = user_config().damage();
     const std::string kept = user_config().damaged_copy_kept();
@@ -224,8 +223,9 @@ void App::Initialize() {
     }
     user_config().load_values();
     user_config_loaded_ = true;
-    if (!own_file_read || user_config().changed())
-        save_user_config();
+    // Written back at every start, so a missing file is made; its ".bak" is the file as this
+    // run found it, however often the run saves.
+    save_user_config();
 
     const float dt = config_dt();
     update_step_ms_ = std::max<std::int64_t>(static_cast<std::int64_t>(dt * 1000.0 + 0.5), 1);
@@ -236,8 +236,10 @@ void App::Initialize() {
     TandryVisualHoldersManager::set_instance(config_use_visual_property_holders() ? &visual_holders_ : nullptr);
     registry_.add(common_property_manager_id, properties_path_);
     registry_.add(lang_property_manager_id, language_properties_path_);
+    // Decoded sounds are kept only where the program may write (the program's own folder never
+    // is); without a writable root nothing is cached.
     if (auto* sound = dynamic_cast<Lumo::DSoundManager*>(soundManager.get()))
-        sound->SetCacheFolder(user_file_path("cached"));
+        sound->SetCacheFolder(writable_copy_path(user_file_path("cached")));
 }
 
 void App::save_user_config() {

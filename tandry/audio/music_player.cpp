@@ -1,5 +1,6 @@
 #include "tandry/audio/music_player.h"
 
+#include <algorithm>
 #include <array>
 
 #include "foundation/game_random.h"
@@ -23,20 +24,20 @@ struct MusicPlayer::State {
     double fade_in_speed = 0.002;
     double fade_out_speed = 0.002;
     std::string playlist_file;
-    bool reading_held = false;
-    bool song_chosen_unread = false;  // current_index chosen while reading was held
 };
 
 std::vector<std::string> parse_playlist_lines(const std::string& text) {
     std::vector<std::string> lines;
     std::size_t start = 0;
     while (start < text.size()) {
+        // One read of a line: up to its line feed, at most max_playlist_line characters.
         std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
+        end = end == std::string::npos ? text.size() : end + 1;
+        end = std::min(end, start + MusicPlayer::max_playlist_line);
         std::string line = text.substr(start, end - start);
-        while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
-        if (!line.empty()) lines.push_back(std::move(line));
-        start = end + 1;
+        if (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+        lines.push_back(std::move(line));
+        start = end;
     }
     return lines;
 }
@@ -48,7 +49,7 @@ bool MusicPlayer::load_playlist(const std::string& file_name) {
     const Lumo::PakFilePtr file = Lumo::PakFOpen(file_name, "r");
     if (file == nullptr) return false;
     std::string text;
-    std::array<char, 1024> buffer{};
+    std::array<char, max_playlist_line + 1> buffer{};
     while (Lumo::PakFGetS(buffer.data(), static_cast<int>(buffer.size()), file.get()) != nullptr) {
         text += buffer.data();
         if (text.size() > max_playlist_bytes) {
@@ -57,8 +58,6 @@ bool MusicPlayer::load_playlist(const std::string& file_name) {
             return false;
         }
     }
-    // A song chosen from the old list is read now: like a playing song, it plays on.
-    read_chosen_song();
     state_->playlist_file = file_name;
     state_->songs = parse_playlist_lines(text);
     return true;
@@ -74,7 +73,6 @@ void MusicPlayer::stop() {
     state_->playing = false;
     fade_out_current();
     state_->current_index = -1;
-    state_->song_chosen_unread = false;
 }
 
 void MusicPlayer::pause() {
@@ -99,8 +97,6 @@ void MusicPlayer::play_next() {
     if (manager == nullptr || !manager->IsReady()) return;
     fade_out_current();
     State& s = *state_;
-    // A song chosen but not yet read goes as a playing one would.
-    s.song_chosen_unread = false;
     const int count = static_cast<int>(s.songs.size());
     if (count == 0) return;
 
@@ -112,28 +108,17 @@ void MusicPlayer::play_next() {
     else
         return;
 
-    s.song_chosen_unread = s.reading_held;
-    if (s.reading_held) {
-        s.current_index = index;
+    // A song that does not load leaves no current song: the music stops there until the
+    // player is started again or moves on.
+    s.current_index = index;
+    const std::string& file = s.songs[static_cast<std::size_t>(index)];
+    s.current_song = load_song(file);
+    if (s.current_song == invalid_song_handle()) {
+        warning_log.default_stream() << "Music: song '" << file << "' of play list '" << s.playlist_file
+                                     << "' could not be loaded; the music stops" << std::endl;
         return;
     }
-    start_song_at(index);
-}
-
-void MusicPlayer::start_song_at(int index) {
-    State& s = *state_;
-    const int count = static_cast<int>(s.songs.size());
-    for (int tried = 0; tried < count; ++tried, index = (index + 1) % count) {
-        s.current_index = index;
-        const std::string& file = s.songs[static_cast<std::size_t>(index)];
-        s.current_song = load_song(file);
-        if (s.current_song != invalid_song_handle()) {
-            fade_in_song(s.current_song, 0, s.fade_in_speed, true);
-            return;
-        }
-        warning_log.default_stream() << "Music: song '" << file << "' of play list '" << s.playlist_file
-                                     << "' could not be loaded" << std::endl;
-    }
+    fade_in_song(s.current_song, 0, s.fade_in_speed, true);
 }
 
 void MusicPlayer::update() {
@@ -148,22 +133,6 @@ void MusicPlayer::update() {
         it = s.fading_songs.erase(it);
     }
     if (!is_song_playing(s.current_song)) play_next();
-}
-
-void MusicPlayer::hold_reading() { state_->reading_held = true; }
-
-void MusicPlayer::release_reading() {
-    state_->reading_held = false;
-    read_chosen_song();
-}
-
-void MusicPlayer::read_chosen_song() {
-    State& s = *state_;
-    if (!s.song_chosen_unread) return;
-    s.song_chosen_unread = false;
-    start_song_at(s.current_index);
-    // Paused while the choice waited: the song waits with the others.
-    if (s.paused) pause_all_songs();
 }
 
 bool MusicPlayer::is_playing() const { return state_->playing; }

@@ -24,11 +24,12 @@ public:
 
     // The longest play list read; a longer one is refused.
     static constexpr std::size_t max_playlist_bytes = 64 * 1024;
+    // The most characters one line is read with; the rest of a longer line is the next entry.
+    static constexpr std::size_t max_playlist_line = 1023;
 
-    // Replaces the songs by the file's lines; false (nothing changes) when it does not open
-    // or is longer than max_playlist_bytes (that is logged). Trailing CR and LF characters are
-    // stripped and blank lines skipped. The current song plays on; the next one comes from the
-    // new list.
+    // Replaces the songs by the file's lines (parse_playlist_lines); false (nothing changes)
+    // when it does not open or is longer than max_playlist_bytes (that is logged). The current
+    // song plays on; the next one comes from the new list.
     bool load_playlist(const std::string& file_name);
 
     void play();
@@ -36,21 +37,12 @@ public:
     void stop();
     void pause();
     void resume();
-    // Fades the current song out and the next one in. A song that does not load is logged and
-    // the following entries are tried, at most once round the list, before the player falls
-    // silent (it still counts as playing).
+    // Fades the current song out and the next one in. A song that does not load (an empty
+    // line's among them) is logged and the music stops at it: no song plays until play() or
+    // play_next() is called again, though the player still counts as playing.
     void play_next();
     // Unloads songs that have faded out and moves on once the current song has ended.
     void update();
-
-    // While reading is held, play_next() chooses the next song as always (drawing from the
-    // game's generator in random mode) but does not read it: it is read and starts fading in
-    // at release_reading() (or before a new play list replaces the list it came from), and
-    // until then there is no current song and update() leaves the choice be. The program
-    // holds reading over its start so that its first frame does not wait for a song to be
-    // read and decoded.
-    void hold_reading();
-    void release_reading();
 
     bool is_playing() const;
     bool is_paused() const;
@@ -69,14 +61,12 @@ public:
 private:
     struct State;
     void fade_out_current();
-    // Reads the song at `index` and fades it in, else the following ones, at most once round.
-    void start_song_at(int index);
-    // Reads the song chosen while reading was held, if one waits.
-    void read_chosen_song();
     std::unique_ptr<State> state_;
 };
 
-// The lines of a play list text: trailing CR and LF characters stripped, blank lines skipped.
+// The entries of a play list text, one a line read: each line up to its line feed, at most
+// max_playlist_line characters (a longer line goes on as the next entry), with one line feed
+// or carriage return at its end removed. Every line is an entry, empty ones included.
 std::vector<std::string> parse_playlist_lines(const std::string& text);
 
 }  // namespace tovek::tandry

@@ -14,10 +14,10 @@
 #include "foundation/path.h"
 #include "framework/app/LumoAppBase.h"
 #include "framework/base/PerfProfiler.h"
-#include "framework/media/PakFileFunctions.h"
 #include "framework/media/SoundManager.h"
 #include "platform/files.h"
 #include "tandry/base/library_state.h"
+#include "tandry/base/writable_copy.h"
 
 namespace tovek::tandry {
 namespace {
@@ -43,12 +43,12 @@ void report_missing_once(const std::string& name) {
                                  << std::endl;
 }
 
-// Found where the sound manager loads from: the archives first, then the disk.
+// Looked for on the disk alone: variants inside an archive are not seen.
 bool variant_exists(const std::string& variant, bool has_extension) {
-    if (has_extension) return Lumo::PakFileExists(variant);
+    if (has_extension) return io::path_exists(variant);
     static constexpr std::array<const char*, 4> extensions = {".wav", ".ogg", ".mp3", ".au"};
     return std::any_of(extensions.begin(), extensions.end(),
-                       [&](const char* extension) { return Lumo::PakFileExists(variant + extension); });
+                       [&](const char* extension) { return io::path_exists(variant + extension); });
 }
 
 void put_u16(std::array<std::uint8_t, 50>& bytes, std::size_t at, std::uint16_t value) {
@@ -101,17 +101,28 @@ int load_sound(const std::string& file_name) {
     Lumo::PerfScope scope("load_sound()");
     std::string name = file_name;
     to_backslashes(name);
+    const std::string base = sound_base_path(name);
     Lumo::SoundManager* manager = sound_manager();
     int id = invalid_sound_id;
     if (manager != nullptr) {
         Lumo::PerfScope inner("LoadSound");
-        id = manager->LoadSoundByName(sound_base_path(name));
+        id = manager->LoadSoundByName(base);
     }
-    if (id == invalid_sound_id) {
+    if (id != invalid_sound_id) return id;
+    // The data folder is never written: the silent stand-in of a missing sound lies in the
+    // writable copy of its path, where the next start finds it once the sound itself is not
+    // found. A sound that turns up later plays in its place.
+    const std::string stand_in = writable_copy_path(base);
+    if (manager != nullptr && !stand_in.empty() && io::path_exists(stand_in + ".wav")) {
+        id = manager->LoadSoundByName(stand_in);
+        if (id != invalid_sound_id) return id;
+    }
+    {
         std::lock_guard guard(sound_state().lock);
         report_missing_once(name);
     }
-    return id;
+    if (!stand_in.empty()) create_empty_wav(stand_in + ".wav");
+    return invalid_sound_id;
 }
 
 void release_non_playing() {

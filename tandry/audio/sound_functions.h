@@ -18,14 +18,18 @@ constexpr int invalid_sound_id = -1;
 constexpr int invalid_sound_handle = 0;
 
 // The sound manager's id of the named sound (loaded now or earlier); invalid_sound_id when
-// it cannot be loaded. A missing sound is logged once per name and plays nothing.
+// it cannot be loaded. A missing sound is logged once per name and plays nothing, and a
+// silent WAV file is written for it in the writable copy of its path (writable_copy.h; none
+// without a writable root), which later loads of the name read while the sound itself is
+// not found.
 int load_sound(const std::string& file_name);
 // Starts the sound and returns its handle; invalid_sound_handle for an invalid id, when no
 // channel is free, or without a sound manager.
 int play_sound(int sound_id, bool loop);
 int play_sound(const std::string& file_name, bool loop);
-// Plays one of the numbered variants "<name>_0<ext>", "<name>_1<ext>", ... found on disk,
-// chosen with the game's random generator; the name itself when there is no variant.
+// Plays one of the numbered variants "<name>_0<ext>", "<name>_1<ext>", ... found on disk
+// (the archives are not looked at), chosen with the game's random generator; the name itself
+// when there is no variant.
 int play_random_sound(const std::string& file_name, bool loop);
 
 // False for a handle not in use; otherwise the sound is stopped, released and its handle

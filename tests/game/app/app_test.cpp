@@ -5,9 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "framework/media/PakWriter.h"
 #include "framework/widgets/WidgetManager.h"
 #include "platform/cursor.h"
 #include "platform/headless/headless_control.h"
@@ -16,6 +20,7 @@
 #include "tandry/app/app_layout_editor.h"
 #include "tandry/controls/control_impl.h"
 #include "tests/game/app/game_app_test_support.h"
+#include "tests/support/recorded_message_boxes.h"
 
 namespace {
 
@@ -198,6 +203,69 @@ TEST_F(AppTest, TheIconIsKeptForWindowsMadeLater) {
     ASSERT_TRUE(icon) << "the new window has it too";
     EXPECT_EQ(icon->argb[0], 0xFF336699u);
     EXPECT_FALSE(app.set_icon_file("data/images/none.png"));
+}
+
+// The player's options lie in the publisher's folder of the per-user data. While the data cannot
+// tell that folder (the archive that holds the selection file, or the file itself, cannot be
+// read) the start writes nothing, neither there nor anywhere else; the failed save is told.
+TEST_F(AppTest, TheOptionsAreWrittenOnlyInTheFolderTheDataNames) {
+    const std::string user_data = std::getenv("XDG_DATA_HOME");
+    const struct {
+        const char* what;
+        const char* archive;    // the bytes of xml.pak: none, damaged, or a sound archive
+        const char* selection;  // the loose "xml/publisher.xml", or none
+        const char* options;    // where the options are written, below the per-user data; none
+    } cases[] = {
+        {"the data archive missing", nullptr, nullptr, nullptr},
+        {"the data archive damaged", "PAK?damaged", nullptr, nullptr},
+        {"a selection file that names nothing", nullptr, "<path fold\x01r=\"test_pub\"/>", nullptr},
+        {"a sound archive that holds no selection file", "sound", nullptr, "Tovek/Harvora/config/config_user.cfg.xml"},
+        {"the selection file read", nullptr, "<path folder=\"test_pub\"/>",
+         "Tovek/Harvora/test_pub/config/config_user.cfg.xml"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        game_app_test::SandboxEnvironment::wipe();
+        game_.remove("xml/publisher.xml");
+        game_.remove("xml.pak");
+        if (c.selection) game_.write("xml/publisher.xml", c.selection);
+        if (c.archive && std::string(c.archive) == "sound") {
+            Lumo::PakWriter writer;
+            ASSERT_TRUE(writer.AddFile("xml/readme.xml", std::vector<std::uint8_t>{'<', 'r', '/', '>'}));
+            ASSERT_TRUE(writer.Write(game_.file("xml.pak")));
+        } else if (c.archive) {
+            game_.write("xml.pak", c.archive);
+        }
+        platform::forget_resolved_paths();
+        Lumo::MediaServices media;
+        Lumo::SetAppMedia(&media);
+        test_support::RecordedMessageBoxes boxes;
+        const auto before = game_.snapshot();
+        auto app = std::make_unique<App>(game_.path());
+        game_app_test::prepare_app(*app);
+        app->Initialize();
+        const std::string options = app->user_config_path();
+        app.reset();
+        Lumo::SetAppMedia(&media_);
+
+        std::vector<std::string> written;
+        if (std::filesystem::exists(user_data + "/Tovek")) {
+            for (const auto& entry : std::filesystem::recursive_directory_iterator(user_data + "/Tovek"))
+                if (!entry.is_directory()) written.push_back(entry.path().string().substr(user_data.size() + 1));
+        }
+        EXPECT_EQ(game_.snapshot(), before) << "the game folder is never written";
+        if (c.options) {
+            EXPECT_NE(std::find(written.begin(), written.end(), c.options), written.end());
+            EXPECT_TRUE(platform::shown_message_boxes().empty());
+        } else {
+            EXPECT_TRUE(written.empty()) << written.front();
+            EXPECT_FALSE(platform::exists(options)) << options;
+            ASSERT_EQ(platform::shown_message_boxes().size(), 1u);
+            EXPECT_NE(platform::shown_message_boxes()[0].text.find("there is no folder for the player's own files"),
+                      std::string::npos)
+                << platform::shown_message_boxes()[0].text;
+        }
+    }
 }
 
 }  // namespace

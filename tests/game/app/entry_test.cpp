@@ -115,7 +115,7 @@ protected:
         title_ = platform::window_title(made_->mainWindow);
         icon_ = platform::headless::window_icon(made_->mainWindow).has_value();
         music_ = made_->music_player().is_playing() && made_->music_player().songs().size() == 1;
-        song_chosen_unread_ = made_->music_player().current_index() == 0 && made_->music_player().current_song() == -1;
+        first_song_read_ = made_->music_player().current_index() == 0 && made_->music_player().current_song() != -1;
         cursor_ = made_->cursor_manager().enabled();
         skins_ = tovek::tandry::skin() != nullptr && tovek::tandry::common_skin() != nullptr;
         data_root_ = made_->data_paths().data_root();
@@ -131,7 +131,7 @@ protected:
     std::string title_;
     bool icon_ = false;
     bool music_ = false;
-    bool song_chosen_unread_ = false;
+    bool first_song_read_ = false;
     bool cursor_ = false;
     bool skins_ = false;
     int cursor_offset_ = 99;
@@ -152,7 +152,7 @@ TEST_F(EntryTest, TheStartUpAndShutdownStepsRunInOrder) {
     EXPECT_EQ(title_, "Harvora test") << "the skin's title";
     EXPECT_TRUE(icon_);
     EXPECT_TRUE(music_) << "the menu play list plays";
-    EXPECT_TRUE(song_chosen_unread_) << "the first song is chosen before the first frame and read after it";
+    EXPECT_TRUE(first_song_read_) << "the first song is read and fades in when the play list starts, before any frame";
     EXPECT_TRUE(cursor_) << "the options were applied";
     EXPECT_TRUE(skins_);
     EXPECT_EQ(cursor_offset_, -2) << "the hot spot of \"pour\" from the language's properties";

@@ -277,32 +277,37 @@ TEST_F(InHouseApp, AnApplicationThatNeverStartedLeavesTheUsersConfigurationAlone
     EXPECT_EQ(temp_.read(copy), R"(<root><options music_volume="7"/></root>)");
 }
 
-TEST_F(InHouseApp, TheUsersConfigurationIsWrittenOnlyWhenAValueChanged) {
+// The user's configuration is saved at every start and at every end, whether or not a value
+// changed; its ".bak" stays the file as the run found it through both saves.
+TEST_F(InHouseApp, TheUsersConfigurationIsSavedAtTheStartAndAtTheEnd) {
     const std::string complete = R"(<root><options music_volume="40" sound_volume="90" full_screen="false")"
                                  R"( acceleration="false" custom_cursor="true" game_warnings="true" show_capacity="1"/></root>)";
     // As the user writes it by hand: without the check the program writes beside it.
-    auto writes_user_file = [](const std::string& text) {
-        auto probe = std::make_unique<HarnessApp>();
-        const std::string copy = writable_copy_path(probe->user_config_path());
-        tovek::create_file_directories(copy);
-        EXPECT_TRUE(platform::write_file_atomic(copy, text));
-        platform::remove_file(copy + ".check");
-        return copy;
-    };
-    const std::string copy = writes_user_file(complete);
+    auto probe = std::make_unique<HarnessApp>();
+    const std::string copy = writable_copy_path(probe->user_config_path());
+    probe.reset();
+    tovek::create_file_directories(copy);
+    ASSERT_TRUE(platform::write_file_atomic(copy, complete));
+    platform::remove_file(copy + ".check");
+
     start("");
+    const std::string saved = temp_.read(copy);
+    EXPECT_NE(saved, complete) << "written again at the start, though nothing changed";
+    EXPECT_NE(saved.find(R"(music_volume="40")"), std::string::npos) << saved;
+    EXPECT_TRUE(platform::exists(copy + ".check"));
+    EXPECT_EQ(temp_.read(copy + ".bak"), complete) << "the file as the run found it";
+
+    // Written over outside the program meanwhile: the end saves what the program holds.
+    std::ofstream(platform::to_system_path(copy), std::ios::binary | std::ios::trunc) << "<root/>";
     app_.reset();
-    EXPECT_EQ(temp_.read(copy), complete) << "nothing changed: the file is left as the user has it";
+    EXPECT_EQ(temp_.read(copy), saved) << "written again at the end, though nothing changed";
+    EXPECT_EQ(temp_.read(copy + ".bak"), complete) << "still the file as the run found it";
 
     start("");
     option_music_volume().set(70);
     app_.reset();
     EXPECT_NE(temp_.read(copy).find(R"(music_volume="70")"), std::string::npos) << temp_.read(copy);
-
-    writes_user_file(R"(<root><options music_volume="40"/></root>)");
-    start("");
-    EXPECT_NE(temp_.read(copy).find(R"(sound_volume="100")"), std::string::npos) << "a missing value is written at once";
-    app_.reset();
+    EXPECT_EQ(temp_.read(copy + ".bak"), saved) << "the file as the second run found it";
 }
 
 // The user's own options file is the player's: a damaged one that is kept aside (the options

@@ -18,22 +18,26 @@ namespace {
 using tovek::tandry::MusicPlayer;
 using tovek::tandry::parse_playlist_lines;
 
-TEST(PlaylistLines, TrailingLineEndsAreStrippedAndBlankLinesSkipped)
+TEST(PlaylistLines, EveryLineReadIsAnEntryWithOneLineEndRemoved)
 {
     struct Case {
-        const char* text;
+        std::string text;
         std::vector<std::string> lines;
     };
+    const std::string long_line(1500, 'x');
     const std::vector<Case> cases = {
         {"a.ogg\nb.ogg\n", {"a.ogg", "b.ogg"}},
-        {"a.ogg\r\nb.ogg\r\n", {"a.ogg", "b.ogg"}},
-        {"a.ogg\r\r\n\r\n\n b.ogg", {"a.ogg", " b.ogg"}},
-        {"\n\n\r\n", {}},
+        {"a.ogg\r\nb.ogg\r\n", {"a.ogg\r", "b.ogg\r"}},
+        {"a.ogg\n\n\nb.ogg", {"a.ogg", "", "", "b.ogg"}},
+        {"\n\n", {"", ""}},
         {"", {}},
         {"only.ogg", {"only.ogg"}},
-        {"a\rb\n", {"a\rb"}},
+        {"a\rb\r", {"a\rb"}},
+        {" b.ogg \n", {" b.ogg "}},
+        {long_line + "\n", {std::string(1023, 'x'), std::string(477, 'x')}},
+        {std::string(1023, 'y') + "\nz", {std::string(1023, 'y'), "", "z"}},
     };
-    for (const Case& c : cases) EXPECT_EQ(parse_playlist_lines(c.text), c.lines) << c.text;
+    for (const Case& c : cases) EXPECT_EQ(parse_playlist_lines(c.text), c.lines) << c.text.substr(0, 40);
 }
 
 class MusicPlayerTest : public SoundFixture {
@@ -60,7 +64,8 @@ protected:
 TEST_F(MusicPlayerTest, InOrderModePlaysTheListRoundAndRoundWithFreshIds)
 {
     MusicPlayer player;
-    ASSERT_TRUE(player.load_playlist(write_list("list.txt", "a.ogg\r\nb.ogg\r\n\r\nc.ogg\r\n")));
+    // Read in text mode: the carriage returns do not reach the list.
+    ASSERT_TRUE(player.load_playlist(write_list("list.txt", "a.ogg\r\nb.ogg\r\nc.ogg\r\n")));
     EXPECT_EQ(player.songs(), (std::vector<std::string>{"a.ogg", "b.ogg", "c.ogg"}));
     player.play();
     EXPECT_TRUE(player.is_playing());
@@ -114,11 +119,13 @@ TEST_F(MusicPlayerTest, APlayListLongerThanTheCapIsRefusedAndTheOldListStays)
     while (at_cap.size() + 12 <= MusicPlayer::max_playlist_bytes) at_cap += "song_01.ogg\n";
     at_cap.resize(MusicPlayer::max_playlist_bytes, '\n');
     ASSERT_TRUE(player.load_playlist(write_list("at_cap.txt", at_cap)));
-    EXPECT_EQ(player.songs().size(), MusicPlayer::max_playlist_bytes / 12);
+    // The line feeds that fill it up are empty entries.
+    const std::size_t at_cap_songs = MusicPlayer::max_playlist_bytes / 12 + MusicPlayer::max_playlist_bytes % 12;
+    EXPECT_EQ(player.songs().size(), at_cap_songs);
     tandry_test::LogCapture log;
     EXPECT_FALSE(player.load_playlist(write_list("over.txt", at_cap + "b.ogg\n")));
     EXPECT_NE(log.text().find("over.txt' is longer than 65536 bytes"), std::string::npos) << log.text();
-    EXPECT_EQ(player.songs().size(), MusicPlayer::max_playlist_bytes / 12) << "the list before stays";
+    EXPECT_EQ(player.songs().size(), at_cap_songs) << "the list before stays";
     EXPECT_EQ(player.playlist_file().find("at_cap.txt") != std::string::npos, true);
 }
 
@@ -157,31 +164,56 @@ TEST_F(MusicPlayerTest, PauseFreezesSongChanges)
     EXPECT_EQ(music_->ids_of("resume_all").size(), 1u);
 }
 
-TEST_F(MusicPlayerTest, ASongThatDoesNotLoadIsLoggedAndTheNextOnePlays)
+// A song that does not load stops the music at it, an empty line's as any other: the player
+// still counts as playing, and only play() or play_next() moves on.
+TEST_F(MusicPlayerTest, ASongThatDoesNotLoadStopsTheMusicAtIt)
 {
-    music_->missing = {"gone.ogg"};
-    MusicPlayer player;
-    const std::string list = write_list("list.txt", "a.ogg\ngone.ogg\nb.ogg\n");
-    ASSERT_TRUE(player.load_playlist(list));
-    LogCapture log;
-    player.play();
-    finish_current(player);
-    EXPECT_EQ(loaded_files(), (std::vector<std::string>{"a.ogg", "b.ogg"}));
-    EXPECT_EQ(player.current_index(), 2);
-    EXPECT_NE(log.text().find("gone.ogg"), std::string::npos) << log.text();
+    struct Case {
+        const char* what;
+        const char* list;
+    };
+    const Case cases[] = {
+        {"a missing file", "a.ogg\ngone.ogg\nb.ogg\n"},
+        {"an empty line", "a.ogg\n\nb.ogg\n"},
+    };
+    music_->missing = {"gone.ogg", ""};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        music_->calls.clear();
+        music_->loadAttempts.clear();
+        MusicPlayer player;
+        ASSERT_TRUE(player.load_playlist(write_list("list.txt", c.list)));
+        ASSERT_EQ(player.songs().size(), 3u);
+        LogCapture log;
+        player.play();
+        finish_current(player);
+        EXPECT_EQ(loaded_files(), std::vector<std::string>{"a.ogg"});
+        EXPECT_EQ(music_->loadAttempts.size(), 2u) << "the song after it is not tried";
+        EXPECT_EQ(player.current_song(), -1);
+        EXPECT_EQ(player.current_index(), 1);
+        EXPECT_TRUE(player.is_playing());
+        EXPECT_NE(log.text().find("could not be loaded"), std::string::npos) << log.text();
+        for (int update = 0; update < 5; ++update) {
+            music_->Update();
+            player.update();
+        }
+        EXPECT_EQ(music_->loadAttempts.size(), 2u) << "the music stays stopped";
+        player.play_next();
+        EXPECT_EQ(loaded_files(), (std::vector<std::string>{"a.ogg", "b.ogg"}));
+    }
 }
 
-TEST_F(MusicPlayerTest, WhenNoSongLoadsThePlayerTriesEachOnceAndFallsSilent)
+TEST_F(MusicPlayerTest, WhenNoSongLoadsThePlayerTriesTheFirstAndFallsSilent)
 {
     music_->missing = {"x.ogg", "y.ogg", "z.ogg"};
     MusicPlayer player;
     ASSERT_TRUE(player.load_playlist(write_list("list.txt", "x.ogg\ny.ogg\nz.ogg\n")));
     player.play();
-    EXPECT_EQ(music_->loadAttempts, (std::vector<std::string>{"x.ogg", "y.ogg", "z.ogg"}));
+    EXPECT_EQ(music_->loadAttempts, (std::vector<std::string>{"x.ogg"}));
     EXPECT_EQ(player.current_song(), -1);
     EXPECT_TRUE(player.is_playing());
     player.update();
-    EXPECT_EQ(music_->loadAttempts.size(), 3u);
+    EXPECT_EQ(music_->loadAttempts.size(), 1u);
 }
 
 TEST_F(MusicPlayerTest, RandomModeDrawsFromTheGameGeneratorAtAFixedSeed)
@@ -198,60 +230,6 @@ TEST_F(MusicPlayerTest, RandomModeDrawsFromTheGameGeneratorAtAFixedSeed)
     const char* names[] = {"a.ogg", "b.ogg", "c.ogg", "d.ogg"};
     for (int i = 0; i < 8; ++i) wanted.push_back(names[expected.next() % 4]);
     EXPECT_EQ(loaded_files(), wanted);
-}
-
-TEST_F(MusicPlayerTest, AChoiceMadeWhileReadingIsHeldDrawsAtOnceAndIsReadAtTheRelease)
-{
-    MusicPlayer player;
-    ASSERT_TRUE(player.load_playlist(write_list("list.txt", "a.ogg\nb.ogg\nc.ogg\nd.ogg\n")));
-    player.set_mode(MusicPlayer::at_random);
-    tovek::game_random().seed(99);
-    tovek::GameRandom expected(99);
-    player.hold_reading();
-    player.play();
-    const int chosen = static_cast<int>(expected.next() % 4);
-    EXPECT_EQ(player.current_index(), chosen) << "the draw is made by play(), as without the hold";
-    EXPECT_EQ(player.current_song(), -1);
-    for (int update = 0; update < 3; ++update) {
-        music_->Update();
-        player.update();
-    }
-    EXPECT_TRUE(music_->loadAttempts.empty()) << "nothing is read while the hold lasts";
-    player.release_reading();
-    const char* names[] = {"a.ogg", "b.ogg", "c.ogg", "d.ogg"};
-    EXPECT_EQ(loaded_files(), std::vector<std::string>{names[chosen]});
-    EXPECT_NE(player.current_song(), -1);
-    EXPECT_EQ(tovek::game_random().next(), expected.next()) << "the reading drew nothing";
-    player.release_reading();
-    EXPECT_EQ(loaded_files().size(), 1u) << "a release without a waiting choice reads nothing";
-}
-
-TEST_F(MusicPlayerTest, AHeldChoiceGoesAsAPlayingSongWouldAndIsReadBeforeANewList)
-{
-    struct Case {
-        const char* what;
-        void (*act)(MusicPlayer&, const std::string& other_list);
-        std::vector<std::string> loaded;  // after the act and the release
-    };
-    const std::vector<Case> cases = {
-        {"play_next chooses the next one", [](MusicPlayer& p, const std::string&) { p.play_next(); }, {"b.ogg"}},
-        {"stop drops it", [](MusicPlayer& p, const std::string&) { p.stop(); }, {}},
-        {"a new list reads it first",
-         [](MusicPlayer& p, const std::string& other) { ASSERT_TRUE(p.load_playlist(other)); }, {"a.ogg"}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        music_->calls.clear();
-        music_->loadAttempts.clear();
-        MusicPlayer player;
-        ASSERT_TRUE(player.load_playlist(write_list("list.txt", "a.ogg\nb.ogg\nc.ogg\n")));
-        const std::string other = write_list("other.txt", "x.ogg\n");
-        player.hold_reading();
-        player.play();
-        c.act(player, other);
-        player.release_reading();
-        EXPECT_EQ(loaded_files(), c.loaded);
-    }
 }
 
 TEST_F(MusicPlayerTest, OtherModesAndAnEmptyListPlayNoFurtherSong)

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <string>
 
 #include "foundation/game_random.h"
@@ -142,20 +143,44 @@ TEST_F(SoundFunctionsTest, SlashesAndBackslashesLoadTheSameSound)
     EXPECT_EQ(sound_->loadedNames, (std::vector<std::string>{"data\\sounds\\x", "data\\sounds\\x", "data\\sounds\\x"}));
 }
 
-TEST_F(SoundFunctionsTest, AMissingSoundPlaysNothingWritesNothingAndIsLoggedOnce)
+// A missing sound plays nothing this time; its silent stand-in is written in the writable
+// copy of its path (the data folder is never written) and the next load of the name reads it,
+// until the sound itself is there. Without a writable root nothing is written.
+TEST_F(SoundFunctionsTest, AMissingSoundWritesItsSilentStandInForTheNextLoad)
 {
     test_support::TempFolder folder("harvora-sound");
-    const std::string name = folder.path() + "/sounds/nowhere_unique_1";
-    LogCapture log;
-    EXPECT_EQ(load_sound(name), invalid_sound_id);
-    EXPECT_EQ(play_sound(name, false), invalid_sound_handle);
-    EXPECT_EQ(play_sound(invalid_sound_id, false), invalid_sound_handle);
-    EXPECT_TRUE(sound_->instances.empty());
-    EXPECT_FALSE(folder.exists("sounds"));
-    const std::string text = log.text();
-    const auto first = text.find("nowhere_unique_1");
-    ASSERT_NE(first, std::string::npos) << text;
-    EXPECT_EQ(text.find("nowhere_unique_1", first + 1), std::string::npos) << text;
+    const std::string silent(
+        "RIFF\x2A\0\0\0WAVEfmt \x12\0\0\0\x01\0\x01\0\x22\x56\0\0\x44\xAC\0\0\x02\0\x10\0\0\0data\x04\0\0\0\0\0\0\0",
+        50);
+    const std::string name = "data/sounds/nowhere_unique_1";
+    {
+        LogCapture log;
+        EXPECT_EQ(load_sound(name), invalid_sound_id);
+        EXPECT_EQ(play_sound(name, false), invalid_sound_handle);
+        EXPECT_TRUE(sound_->instances.empty());
+        EXPECT_FALSE(std::filesystem::exists("data/sounds/nowhere_unique_1.wav")) << "no writable root: nothing is written";
+        const std::string text = log.text();
+        const auto first = text.find("nowhere_unique_1");
+        ASSERT_NE(first, std::string::npos) << text;
+        EXPECT_EQ(text.find("nowhere_unique_1", first + 1), std::string::npos) << "logged once: " << text;
+    }
+
+    const ScopedWritableRoot root(folder.file("writable"));
+    const std::string stand_in = writable_copy_path("data\\sounds\\nowhere_unique_1");
+    sound_->loadedNames.clear();
+    EXPECT_EQ(load_sound(name), invalid_sound_id) << "this time it plays nothing";
+    EXPECT_EQ(folder.read("writable/data/sounds/nowhere_unique_1.wav"), silent);
+    EXPECT_EQ(sound_->loadedNames, std::vector<std::string>{"data\\sounds\\nowhere_unique_1"});
+
+    sound_->known[stand_in] = 9;
+    sound_->loadedNames.clear();
+    EXPECT_EQ(load_sound(name), 9) << "the next load reads the stand-in";
+    EXPECT_EQ(sound_->loadedNames, (std::vector<std::string>{"data\\sounds\\nowhere_unique_1", stand_in}));
+    EXPECT_NE(play_sound(name, false), invalid_sound_handle);
+
+    sound_->known["data\\sounds\\nowhere_unique_1"] = 4;
+    EXPECT_EQ(load_sound(name), 4) << "the sound itself, once it is there";
+    EXPECT_EQ(folder.read("writable/data/sounds/nowhere_unique_1.wav"), silent);
 }
 
 TEST_F(SoundFunctionsTest, NoFreeChannelGivesNoHandle)
@@ -263,9 +288,9 @@ TEST_F(RandomSoundTest, VariantsWithAnExtensionAndNoVariantAtAll)
     EXPECT_EQ(sound_->loadedNames, (std::vector<std::string>{loaded_base + "\\step_0", loaded_base + "\\none"}));
 }
 
-// Variants inside an archive are found as loose ones are: the sound manager loads them from
-// there.
-TEST_F(RandomSoundTest, VariantsInsideAnArchiveAreFound)
+// Variants are looked for on the disk alone: those inside an archive are not seen, and the
+// name itself is played.
+TEST_F(RandomSoundTest, VariantsInsideAnArchiveAreNotLookedFor)
 {
     test_support::TempFolder folder("harvora-random");
     Lumo::PakWriter writer;
@@ -275,16 +300,11 @@ TEST_F(RandomSoundTest, VariantsInsideAnArchiveAreFound)
     Lumo::PakInterface reader;
     ASSERT_TRUE(reader.AddArchive(folder.file("main.pak")));
     tovek::game_random().seed(7);
-    std::vector<std::string> seen;
-    for (int round = 0; round < 20; ++round) {
+    for (int round = 0; round < 5; ++round) {
         sound_->loadedNames.clear();
         play_random_sound("sounds/chime", false);
-        ASSERT_EQ(sound_->loadedNames.size(), 1u);
-        seen.push_back(sound_->loadedNames[0]);
+        EXPECT_EQ(sound_->loadedNames, std::vector<std::string>{"sounds\\chime"});
     }
-    EXPECT_NE(std::find(seen.begin(), seen.end(), "sounds\\chime_0"), seen.end());
-    EXPECT_NE(std::find(seen.begin(), seen.end(), "sounds\\chime_1"), seen.end());
-    EXPECT_EQ(std::find(seen.begin(), seen.end(), "sounds\\chime"), seen.end()) << "the variants were not found";
 }
 
 }  // namespace
