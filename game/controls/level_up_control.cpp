@@ -114,7 +114,6 @@ LevelUpControl::LevelUpControl(GameSession* session, bool view_only)
       helper_(this, "root/level_up/helper", "common"),
       girl_highlight_(this, "root/level_up/girl", "common"),
       helper_highlight_(this, "root/level_up/helper", "common"),
-      helper_locked_(this, "root/level_up/helper", "common"),
       level_up_button_(this, "root/level_up/level_up_button", level_up_button_style, nullptr),
       ok_button_(this, "root/level_up/ok", level_up_button_style, nullptr),
       view_only_(view_only),
@@ -123,8 +122,6 @@ LevelUpControl::LevelUpControl(GameSession* session, bool view_only)
     helper_highlight_image_ = level_up_picture("data/game/level_up/helper_highlight");
     girl_highlight_.spot()->set_image(girl_highlight_image_.get());
     helper_highlight_.spot()->set_image(helper_highlight_image_.get());
-    helper_locked_image_ = level_up_picture("data/game/level_up/helper_locked");
-    helper_locked_.spot()->set_image(helper_locked_image_.get());
 
     tandry::Skin* skin = tandry::skin();
     level_up_button_.set_on_click([this] { on_level_up_clicked(); });
@@ -240,8 +237,6 @@ void LevelUpControl::on_draw(Lumo::Graphics& graphics) {
         if (show_helper)
             helper_.spot()->draw(graphics);
     }
-    if (!helper_hired() && !view_only_)
-        helper_locked_.spot()->draw(graphics);
 }
 
 }  // namespace tovek::harvora

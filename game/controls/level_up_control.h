@@ -12,8 +12,8 @@
 //
 // The spending panel opens with a skill chosen at random (the game's generator) among those
 // that can still be learned; skills named "...helper..." need a hired helper there.
-// Until a helper is hired, the spending panel shows the helper's place with a locked figure,
-// as his skills show their disabled icons, so that the half is never an empty alcove.
+// The helper's half stays empty on the spending panel until a helper is hired; with no
+// described skill only the girl's highlighted figure is drawn.
 // Layout: "root/level_up/..." (girl, helper, description, icons/<skill>, progresses/<skill>).
 #include <map>
 #include <memory>
@@ -124,10 +124,8 @@ private:
     ImageSpotProp helper_;
     ImageSpotProp girl_highlight_;
     ImageSpotProp helper_highlight_;
-    ImageSpotProp helper_locked_;
     std::shared_ptr<Lumo::Image> girl_highlight_image_;
     std::shared_ptr<Lumo::Image> helper_highlight_image_;
-    std::shared_ptr<Lumo::Image> helper_locked_image_;
     std::vector<std::shared_ptr<IconData>> icons_;
     std::map<std::string, std::shared_ptr<SkillSelecter>> selecters_;
     SkillSelecter* selection_ = nullptr;

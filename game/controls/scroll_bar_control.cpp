@@ -8,10 +8,10 @@ namespace tovek::harvora {
 ScrollBarControl::ScrollBarControl(const std::string& skin_path)
     : tandry::ScrollBar(skin_path), properties_(std::make_unique<tandry::TandryPropertyHolder>(skin_path, false)) {
     using properties::make_property_value_updater;
-    // Without the properties the bar keeps the skin's size: a size of 0 would hide it.
-    properties_->get_int("width", width,
+    // The size comes from the properties alone; without them the bar is 0 by 0.
+    properties_->get_int("width", 0,
                          make_property_value_updater<std::int32_t>([this](std::int32_t value) { width = value; }));
-    properties_->get_int("height", height,
+    properties_->get_int("height", 0,
                          make_property_value_updater<std::int32_t>([this](std::int32_t value) { height = value; }));
     properties_->get_int("thumb_height", -1, make_property_value_updater<std::int32_t>([this](std::int32_t value) {
                              set_thumb_length(value);

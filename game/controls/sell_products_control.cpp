@@ -193,16 +193,6 @@ void SellProductsControl::create_slots(int count) {
         slots_.push_back(std::make_shared<Slot>(i, this));
     for (const auto& slot : slots_)
         add_child(slot.get());
-    on_enabled_changed();
-}
-
-void SellProductsControl::on_enabled_changed() {
-    tandry::Control::on_enabled_changed();
-    const bool enabled = is_enabled();
-    for (const auto& slot : slots_) {
-        slot->sell_button().set_enabled(enabled);
-        slot->sell_all_button().set_enabled(enabled);
-    }
 }
 
 void SellProductsControl::refresh_slots() {

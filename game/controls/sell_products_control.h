@@ -99,8 +99,6 @@ public:
     Game& game() const { return *game_; }
 
     void on_calculate(float seconds) override;
-    // A row that cannot sell now shows its buttons in their disabled look.
-    void on_enabled_changed() override;
 
 private:
     Game* game_;

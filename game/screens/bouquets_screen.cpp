@@ -40,14 +40,6 @@ namespace {
 const char* const bouquets_root = "root/bouquets_screen";
 const char* const gift_product = "p_romashka_1";
 const int gift_count = 4;
-// How long the boxes-full note shows, in seconds.
-constexpr float note_seconds = 3.0f;
-// A note lies this far under its order's card (below the board's edge) and keeps this far from
-// the window's sides.
-constexpr int note_gap = 16;
-constexpr int note_margin = 16;
-// The note's colour: a dark red that reads on the parchment.
-const Lumo::Color note_color(150, 40, 35, 255);
 
 bool is_gift_flower(const BouquetItem* flower) {
     const auto* product = dynamic_cast<const ProductBouquetItem*>(flower);
@@ -97,6 +89,13 @@ BouquetsScreen::BouquetsScreen(GameSession& session, AdventureScreens screens)
     basket_caption_ = caption(control(), root + "/own_basket_caption", "root/bouquets_screen/@own_basket_caption");
     orders_caption_ =
         caption(control(), root + "/bouquet_orders_caption", "root/bouquets_screen/@bouquet_orders_caption");
+    // The boxes-full note: its place, font and colour, and how long it shows ("show_time", in
+    // seconds), all from the screen's language properties.
+    boxes_full_note_ = caption(control(), root + "/boxes_full_note", "root/bouquets_screen/@boxes_full");
+    note_properties_ = std::make_unique<tandry::TandryPropertyHolder>(root + "/boxes_full_note", false);
+    note_properties_->get_float("show_time", 3.0f, properties::make_property_value_updater<float>([this](float seconds) {
+                                    note_show_time_ = seconds;
+                                }));
     if (screens_.sell_slots) {
         sell_slots_ = screens_.sell_slots(
             *game_, [this](const std::shared_ptr<InventoryItem>& product) { on_product_sold(product); });
@@ -256,31 +255,10 @@ void BouquetsScreen::show_flower_balloon(bool dragging) {
                                 at, BalloonFlips{});
 }
 
-void BouquetsScreen::show_boxes_full_note(const math::Point2I& slot) {
-    if (!boxes_full_note_) {
-        boxes_full_note_ = std::make_unique<tandry::StringSpot>();
-        boxes_full_note_->set_font(tandry::skin()->font("root/bouquets_shop/font"));
-        boxes_full_note_->set_color(note_color);
-    }
-    boxes_full_note_->set_text(tandry::skin()->text("root/bouquets_screen/@boxes_full"));
-    const math::Dimensions2I size = boxes_full_note_->text_dimensions();
-    boxes_full_note_->set_dimensions(size);
-    // Under the card of the order the slot belongs to, below the board, where it hides no price
-    // and no place of an order; away from the window's sides. A slot outside every card keeps
-    // the note over it, above the flower's picture.
-    const math::Dimensions2I screen = dimensions();
-    math::Point2I anchor(slot.x, slot.y - 30 - size.height);
-    if (Zeda* farm = zeda())
-        for (std::int32_t i = 0; i < farm->bouquet_order_count(); ++i) {
-            const Bouquet& order = farm->bouquet_order(i);
-            const math::Rect2 card(order.position(), order.size());
-            if (card.contains(slot))
-                anchor = math::Point2I(card.left() + card.width() / 2, card.bottom() + note_gap);
-        }
-    const int x = std::clamp(anchor.x - size.width / 2, note_margin, std::max(note_margin, screen.width - note_margin - size.width));
-    const int y = std::clamp(anchor.y, 0, std::max(0, screen.height - size.height));
-    boxes_full_note_->set_position(math::Point2I(x, y));
-    note_time_left_ = note_seconds;
+void BouquetsScreen::show_boxes_full_note() { note_time_left_ = note_show_time_; }
+
+const tandry::TextSpot* BouquetsScreen::boxes_full_note() const {
+    return note_time_left_ > 0.0f ? boxes_full_note_->spot() : nullptr;
 }
 
 void BouquetsScreen::on_calculate() {
@@ -343,7 +321,7 @@ void BouquetsScreen::on_draw(Lumo::Graphics& graphics) {
         text->spot()->draw(graphics);
     basket_->draw(graphics);
     if (boxes_full_note())
-        boxes_full_note_->draw(graphics);
+        boxes_full_note_->spot()->draw(graphics);
 }
 
 void BouquetsScreen::update_price_label(const Bouquet& order) {
@@ -470,7 +448,7 @@ void BouquetsScreen::InputHandler::on_release() {
     // A flower taken out of an order that full boxes cannot take back: back in its slot, and
     // the note says why.
     if (carried && basket_->last_drop_found_no_room())
-        screen_->show_boxes_full_note(carried->position());
+        screen_->show_boxes_full_note();
     screen_->show_flower_balloon(false);
 }
 

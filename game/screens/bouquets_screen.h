@@ -7,8 +7,9 @@
 // camomile of the basket that can be picked up, and while it is carried at the one slot of order 0
 // it can go into; the sell slots wait until the order is full. After the first full bouquet a
 // balloon points at the sell slots, and later one at the way back. A flower taken out of an
-// order while the boxes are full goes back into its slot, and a short note under the order's
-// card says that the boxes are full.
+// order while the boxes are full goes back into its slot, and a short note says for a while
+// that the boxes are full (its place, look and time are the language properties'
+// "root/bouquets_screen/boxes_full_note").
 //
 //     auto bouquets = std::make_shared<BouquetsScreen>(session);
 //     app.zeda_screen_system().push_modal_screen(bouquets.get());   // back and Escape pop it
@@ -25,6 +26,7 @@
 namespace tovek::tandry {
 class StringButton;
 class StringSpot;
+class TextSpot;
 class TandryPropertyHolder;
 class TextSpotProp;
 class Tooltip;
@@ -101,16 +103,15 @@ public:
     tandry::Tooltip* back_balloon() const { return back_balloon_.get(); }
     const Bouquet* pending_order() const { return pending_order_; }
     // The note that the boxes are full while it shows; null before the first and after it went.
-    const tandry::StringSpot* boxes_full_note() const { return note_time_left_ > 0.0f ? boxes_full_note_.get() : nullptr; }
+    const tandry::TextSpot* boxes_full_note() const;
 
 private:
     // The order the drop completed: paid now, or once the "full_bouquet" hint has been read.
     void on_order_completed(Bouquet& order);
     // A label per order, showing its price over it.
     void make_price_labels();
-    // The note that the boxes are full under the card of the order whose slot lies at the point (over the
-    // point when no card holds it), for a few seconds.
-    void show_boxes_full_note(const math::Point2I& slot);
+    // The note that the boxes are full, at its place of the properties, for their "show_time".
+    void show_boxes_full_note();
     void set_sell_enabled(bool enabled);
     void refresh_sell_slots();
     bool has_seen(const std::string& hint) const;
@@ -142,7 +143,9 @@ private:
     std::shared_ptr<tandry::TandryPropertyHolder> balloon_props_;
     float back_hint_timer_ = 0.0f;
     Bouquet* pending_order_ = nullptr;
-    std::unique_ptr<tandry::StringSpot> boxes_full_note_;
+    std::unique_ptr<tandry::TextSpotProp> boxes_full_note_;
+    std::unique_ptr<tandry::TandryPropertyHolder> note_properties_;
+    float note_show_time_ = 3.0f;
     float note_time_left_ = 0.0f;
     InventoryManager* inventory_ = nullptr;
     int inventory_listener_id_ = -1;

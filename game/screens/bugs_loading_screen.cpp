@@ -27,8 +27,6 @@ namespace tovek::harvora {
 namespace {
 
 constexpr const char* bug_loading_holder = "bug_loading";
-// The skin entry whose resource group gives the screen its background picture.
-constexpr const char* bug_loading_skin = "root/bug_loading";
 constexpr int bug_screen_width = 800;
 constexpr int bug_screen_height = 600;
 
@@ -70,7 +68,7 @@ std::string BugLoadJob::error_text() const {
 
 BugLoadingScreen::BugLoadingScreen(GameSession& session, std::set<std::string> names,
                                    std::unique_ptr<BugTypeLoader> loader)
-    : BasicScreen(&session.app()->zeda_screen_system(), bug_loading_skin), session_(session),
+    : BasicScreen(&session.app()->zeda_screen_system(), ""), session_(session),
       time_step_(static_cast<float>(session.app()->update_step_ms()) / 1000.0f), loader_(std::move(loader)) {
     control()->set_dimensions(math::Dimensions2I(bug_screen_width, bug_screen_height));
     tandry::Skin& skin = *tandry::skin();
@@ -92,10 +90,10 @@ BugLoadingScreen::BugLoadingScreen(GameSession& session, std::set<std::string> n
         const int walk_y = tandry::TandryPropertyHolder("root/loading", false).get_int("pos_y", 300);
         const int frame_height = walker_->frame_data() ? walker_->frame_data()->frame_size().height : 0;
         walker_->set_position(math::Point2I(bug_screen_width, walk_y - frame_height / 2));
+        update_percent_text();
     }
     // The walker keeps its own picture.
     session.app()->resource_cache().release_group("loading");
-    update_percent_text();
 
     if (!loader_) loader_ = game_bug_type_loader(session);
     loader_->prepare(job_.bug_names);
@@ -138,16 +136,18 @@ void BugLoadingScreen::on_calculate() {
     const float target = job_.progress.load();
     if (target > shown_progress_) shown_progress_ += time_step_ / rise_period_;
     if (target < shown_progress_) shown_progress_ = target;
-    // The fade and the walker move with the updates alone: drawing only shows them.
-    fade_.advance(time_step_);
-    if (walker_) {
-        walker_->calculate(time_step_);
-        const int x = static_cast<int>((1.0f - shown_progress_) * static_cast<float>(bug_screen_width) + 0.5f);
-        walker_->set_position(math::Point2I(x, walker_->position().y));
-        update_percent_text();
+    // The fade, the walker and its text move only on updates that follow a draw; the progress
+    // and the end of the screen do not wait for one.
+    if (drawn_) {
+        fade_.advance(time_step_);
+        if (walker_) {
+            walker_->calculate(time_step_);
+            const int x = static_cast<int>((1.0f - shown_progress_) * static_cast<float>(bug_screen_width) + 0.5f);
+            walker_->set_position(math::Point2I(x, walker_->position().y));
+            update_percent_text();
+        }
     }
-    // The text follows the progress also without a walker.
-    if (!walker_) update_percent_text();
+    drawn_ = false;
     control()->invalidate();
     BasicScreen::on_calculate();
     if (job_.failed.load()) {
@@ -187,7 +187,7 @@ void BugLoadingScreen::update_percent_text() {
     if (walker_) {
         const math::Dimensions2I frame =
             walker_->frame_data() ? walker_->frame_data()->frame_size() : math::Dimensions2I(0, 0);
-        percent_text_.set_position(text_beside_walker(walker_->position(), frame, size, bug_screen_width));
+        percent_text_.set_position(text_beside_walker(walker_->position(), frame, size));
     }
 }
 
@@ -200,8 +200,9 @@ void BugLoadingScreen::draw_picture(Lumo::Graphics& graphics) {
 
 void BugLoadingScreen::on_draw(Lumo::Graphics& graphics) {
     BasicScreen::on_draw(graphics);
+    drawn_ = true;
     App& app = *session_.app();
-    fade_.draw(graphics, *this, app.width, app.height, [this](Lumo::Graphics& into) { draw_picture(into); });
+    fade_.draw(graphics, app.width, app.height, [this](Lumo::Graphics& into) { draw_picture(into); });
 }
 
 std::shared_ptr<BugLoadingScreen> start_bug_loading(GameSession& session, std::set<std::string> names,

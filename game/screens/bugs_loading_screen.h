@@ -1,9 +1,10 @@
 #pragma once
 // The full-window screen shown while the bug types a farm needs are loaded: a progress bar
 // that follows the loaded share smoothly (at most 0.2 a second; a click jumps to the real
-// share), a percentage text, and a bug of the "root/loading" types walking from the right
-// edge to the left as the bar fills, all fading in over black together with the picture
-// "root/bug_loading/background" of the resource group "root/bug_loading" (black without one). The types load beside the main loop (App::start_job): the
+// share), a percentage text riding right of a bug of the "root/loading" types that walks from
+// the right edge to the left as the bar fills, all fading in over a black window. The fade,
+// the bug and its text move only on updates that follow a draw; without a bug the text stays
+// empty. The types load beside the main loop (App::start_job): the
 // loader reads their properties on the main thread first, then only loads pictures. The screen
 // closes itself when the work has ended and the bar is full. A failed load ends the screen
 // with a runtime error that names the bug type; leaving it early (the program's end) cancels
@@ -101,6 +102,8 @@ private:
     float shown_progress_ = 0.0f;
     tandry::AnimationSpot progress_bar_;
     float rise_period_ = 5.0f;
+    // A draw happened since the last update.
+    bool drawn_ = false;
     tandry::StringSpot percent_text_;
     std::shared_ptr<tandry::AnimationSpot> walker_;
     std::shared_ptr<Lumo::Image> walker_image_;

@@ -21,8 +21,6 @@ namespace {
 
 constexpr const char* credits_holder = "credits";
 constexpr const char* credits_group = "credits";
-// The skin entry whose resource group gives the screen its background picture.
-constexpr const char* credits_skin = "root/credits";
 constexpr int window_width = 800;
 constexpr int batch_size = 5;
 constexpr float bug_speed = 100.0f;
@@ -69,13 +67,13 @@ void CreditsScreen::Chunk::update(float seconds) {
         position.x += seconds * bug_speed;
         const int text_x = static_cast<int>(bug_at.x) - size.width;
         text.set_position(math::Point2I(text_x, text_y));
-        // Finished once the text has left the window.
-        if (text_x >= window_width) finished = true;
+        // Finished once the text is a whole text's width past the window's right edge.
+        if (text_x > window_width + size.width) finished = true;
     } else {
         position.x -= seconds * bug_speed;
         const int text_x = static_cast<int>(bug_at.x) + frame.width;
         text.set_position(math::Point2I(text_x, text_y));
-        if (text_x + size.width <= 0) finished = true;
+        if (text_x < -size.width) finished = true;
     }
     if (bug_spot) {
         bug_spot->calculate(seconds);
@@ -84,7 +82,7 @@ void CreditsScreen::Chunk::update(float seconds) {
 }
 
 CreditsScreen::CreditsScreen(GameSession& session)
-    : BasicScreen(&session.app()->zeda_screen_system(), credits_skin), session_(session),
+    : BasicScreen(&session.app()->zeda_screen_system(), ""), session_(session),
       step_(static_cast<float>(session.app()->update_step_ms()) / 1000.0f) {
     control()->set_dimensions(math::Dimensions2I(window_width, 600));
     tandry::Skin& skin = *tandry::skin();
@@ -142,7 +140,7 @@ void CreditsScreen::on_escape() {
 
 void CreditsScreen::on_draw(Lumo::Graphics& graphics) {
     BasicScreen::on_draw(graphics);
-    fill_black_unless_background(graphics, *this, session_.app()->width, session_.app()->height);
+    fill_window_black(graphics, session_.app()->width, session_.app()->height);
     for (const auto& chunk : chunks_) {
         chunk->text.draw(graphics);
         if (chunk->bug_spot) chunk->bug_spot->draw(graphics);

@@ -1,8 +1,9 @@
 #pragma once
 // The credits: the lines of the skin ("root/credits/@t0", "@t1", ... up to "%end%") travel
-// across the window (over the picture "root/credits/background" of the resource group
-// "root/credits", black without one), each carried by a walking bug of the loading screen's bug types, at
-// most five at a time in rows that alternate their direction, in an endless loop; a back hint
+// across a black window, each carried by a walking bug of the loading screen's bug types, at
+// most five at a time in rows that alternate their direction, in an endless loop. A line is
+// done once its text is a whole text's width past the window's far edge (right-moving: x over
+// 800 + its width; left-moving: x under minus its width). A back hint
 // and the publisher's text stay at the bottom. Escape leaves (nothing else does); the screen is
 // then destroyed and its bug pictures freed. The session holds the one credits screen.
 //

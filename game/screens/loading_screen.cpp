@@ -27,8 +27,6 @@ namespace {
 
 const char* const loading_screen_kind = "loading";
 const char* const loading_group = "root/loading";
-// The skin entry whose resource group gives the screen its background picture.
-const char* const loading_skin = "root/loading";
 constexpr int loading_width = 800;
 constexpr int loading_height = 600;
 
@@ -51,7 +49,7 @@ void load_step(LoadProgress& progress) {
 }
 
 LoadingScreen::LoadingScreen(GameSession& session)
-    : BasicScreen(&session.app()->zeda_screen_system(), loading_skin),
+    : BasicScreen(&session.app()->zeda_screen_system(), ""),
       session_(session),
       step_(static_cast<float>(session.app()->update_step_ms()) / 1000.0f) {
     control()->set_dimensions(math::Dimensions2I(loading_width, loading_height));
@@ -65,7 +63,6 @@ LoadingScreen::LoadingScreen(GameSession& session)
     text_.set_font(main_skin.font("root/loading/font"));
     text_.set_color(Lumo::Color(255, 255, 255, 255));
     make_snail();
-    update_text();
     start_loading(loading_);
     platform::sleep_ms(10);
 }
@@ -94,6 +91,7 @@ void LoadingScreen::make_snail() {
             snail_->set_loop(true);
             snail_->set_position(math::Point2I(loading_width, pos_y - snail_->dimensions().height / 2));
             snail_->play();
+            update_text();
         }
     }
     // The cached picture goes; the screen keeps its mirrored copy.
@@ -107,9 +105,8 @@ void LoadingScreen::update_text() {
     const math::Dimensions2I size = text_.text_dimensions();
     text_.set_dimensions(size);
     if (snail_) {
-        text_.set_position(text_beside_walker(snail_->position(), snail_->dimensions(), size, loading_width));
-    } else {
-        text_.set_position(tandry::skin()->position("root/loading/text"));
+        const math::Dimensions2I frame = snail_->dimensions();
+        text_.set_position(text_beside_walker(snail_->position(), frame, size));
     }
 }
 
@@ -119,15 +116,18 @@ void LoadingScreen::on_calculate() {
         shown_ += step_ / fill_time_;
     if (loading_.loaded < shown_)
         shown_ = loading_.loaded;
-    // The fade and the bug move with the updates alone: drawing only shows them.
-    fade_.advance(step_);
-    if (snail_) {
-        snail_->calculate(step_);
-        snail_->set_position(
-            math::Point2I(static_cast<int>((1.0f - shown_) * loading_width + 0.5f), snail_->position().y));
+    // The fade, the bug and its text move only on updates that follow a draw; the progress
+    // and the end of the screen do not wait for one.
+    if (drawn_) {
+        fade_.advance(step_);
+        if (snail_) {
+            snail_->calculate(step_);
+            snail_->set_position(
+                math::Point2I(static_cast<int>((1.0f - shown_) * loading_width + 0.5f), snail_->position().y));
+            update_text();
+        }
     }
-    // Every frame, with or without a bug to carry it.
-    update_text();
+    drawn_ = false;
     control()->invalidate();
     BasicScreen::on_calculate();
     if (shown_ > 0.9999f)
@@ -157,16 +157,13 @@ void LoadingScreen::draw_parts(Lumo::Graphics& graphics) {
 
 void LoadingScreen::on_draw(Lumo::Graphics& graphics) {
     BasicScreen::on_draw(graphics);
+    drawn_ = true;
     App& app = *session_.app();
-    fade_.draw(graphics, *this, app.width, app.height, [this](Lumo::Graphics& into) { draw_parts(into); });
+    fade_.draw(graphics, app.width, app.height, [this](Lumo::Graphics& into) { draw_parts(into); });
 }
 
 void LoadingScreen::on_lose_top() {
     BasicScreen::on_lose_top();
-    // The menu takes the top now. Clicks and keys that skipped the logos and this screen, and
-    // any that come before the menu's first frame is seen, must not press its buttons.
-    if (finished_)
-        session_.app()->DropPressesThroughNextUpdate();
     // The last owner: the screen goes as the stack takes it off.
     session_.release_screen(loading_screen_kind);
 }

@@ -2,14 +2,13 @@
 // The loading screen that follows the logos: it loads the resource group "Common" on the main
 // thread, one entry per update, while a progress picture fills, a percentage text counts and a
 // bug (one of the language property "root/loading/bugs", "snail" by default) crawls from the
-// right edge to the left as the shown progress grows. The shown progress follows the real one
-// at no more than an eighth of the bar a second, so the bar takes at least 8 seconds to fill
-// (a click catches it up); when it is full the main menu follows, and presses that
-// reach the program before the menu's first frame is presented are dropped (a player's clicks
-// to skip the start never press a menu button). A group without entries counts as loaded. The picture behind it all is
-// "root/loading/background" of the resource group "root/loading" (black without one); it fades
-// in with the rest. The session holds the screen
-// until it leaves the top or the program ends.
+// right edge to the left as the shown progress grows, its text riding right of it. The shown
+// progress follows the real one at no more than an eighth of the bar a second, so the bar takes
+// at least 8 seconds to fill (a click catches it up); when it is full the main menu follows. A
+// group without entries counts as loaded. The whole picture fades in over a black window; the
+// fade, the bug and its text move only on updates that follow a draw, and the text is filled
+// in only while there is a bug. The session holds the screen until it leaves the top or the
+// program ends.
 //
 //     show_loading_screen(session);      // from the logos' end
 //     release_loading_screen(session);   // at shutdown
@@ -77,6 +76,8 @@ private:
     std::shared_ptr<tandry::AnimationSpot> snail_;
     std::shared_ptr<Lumo::MemoryImage> snail_image_;
     LoadProgress loading_;
+    // A draw happened since the last update.
+    bool drawn_ = false;
     bool finished_ = false;
 };
 

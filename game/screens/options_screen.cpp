@@ -46,8 +46,6 @@ OptionsScreen::OptionsScreen(GameSession& session)
                                                         nullptr)),
       credits_button_(std::make_unique<tandry::StringButton>(control(), options_path("/credits"),
                                                              "root/button_styles/normal", nullptr)),
-      acceleration_note_(std::make_unique<tandry::TextSpotProp>(control(), options_path("/acc_3d_note"), "",
-                                                                tandry::lang_property_manager_id)),
       fader_(this, *session.app(), 0.25f),
       screen_properties_(std::make_unique<tandry::TandryPropertyHolder>(options_root, false)) {
     // The texts in drawing order: property group, text path, skin text.
@@ -82,7 +80,6 @@ OptionsScreen::OptionsScreen(GameSession& session)
     ok_button_->set_label(skin.text("root/button/ok/@label"));
     credits_button_->set_label(skin.text("root/button/credits/@label"));
     for (std::size_t i = 0; i < texts_.size(); ++i) texts_[i]->spot()->set_text(skin.text(options_path(texts[i].text)));
-    acceleration_note_->spot()->set_text(skin.text(options_path("/@acc_3d_off")));
 
     // The stored option follows a mode change made elsewhere.
     set_full_screen_option(!session.app()->windowed);
@@ -92,7 +89,6 @@ OptionsScreen::OptionsScreen(GameSession& session)
     sound_slider_->set_value_percent(sound_volume_);
     full_screen_box_->set_checked(full_screen_);
     acceleration_box_->set_checked(acceleration_);
-    show_acceleration_in_force();
     custom_cursor_box_->set_checked(custom_cursor_);
     game_warnings_box_->set_checked(game_warnings_);
 
@@ -148,25 +144,6 @@ void OptionsScreen::bind_slider_rectangles() {
 
 void OptionsScreen::on_draw(Lumo::Graphics& graphics) {
     for (const auto& text : texts_) text->spot()->draw(graphics);
-    if (acceleration_note_shown_) acceleration_note_->spot()->draw(graphics);
-}
-
-std::wstring OptionsScreen::acceleration_note() const {
-    return acceleration_note_shown_ ? acceleration_note_->spot()->text() : std::wstring();
-}
-
-void OptionsScreen::show_acceleration_in_force() {
-    const App& app = *session_.app();
-    const bool in_force = app.Is3DAccelerated();
-    if (acceleration_box_->is_checked() != in_force) {
-        // A 3-D start that fell back to 2-D leaves the box, and the stored option, showing 2-D:
-        // the player sees what runs, and the next start does not try again unasked.
-        following_mode_ = true;
-        acceleration_box_->set_checked(in_force);
-        following_mode_ = false;
-        set_acceleration_option(in_force);
-    }
-    acceleration_note_shown_ = !in_force && !app.Failed3DStart().empty();
 }
 
 void OptionsScreen::on_music_volume(int percent) {
@@ -185,9 +162,7 @@ void OptionsScreen::on_sound_volume(int percent) {
     test_sound_ = tandry::play_sound(tandry::skin()->get_path("root/sounds/slider"), false);
 }
 
-void OptionsScreen::on_check_changed() {
-    if (!following_mode_) apply();
-}
+void OptionsScreen::on_check_changed() { apply(); }
 
 void OptionsScreen::apply() {
     // The volumes the player last moved the sliders to: a slider's own percentage of a value
@@ -200,7 +175,6 @@ void OptionsScreen::apply() {
     set_custom_cursor_option(custom_cursor_box_->is_checked());
     set_game_warnings_option(game_warnings_box_->is_checked());
     apply_options(*session_.app());
-    show_acceleration_in_force();
 }
 
 void OptionsScreen::on_ok() {

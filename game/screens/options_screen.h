@@ -3,9 +3,8 @@
 // running music, or a test song when none plays, and a test sound), and check boxes for full
 // screen, 3-D acceleration, the game's own cursors and the farm shop's warnings. Every way out
 // (ok, Escape, Enter) stores all six values and applies them; a toggle of the full screen, 3-D
-// or cursor box stores and applies them at once. A credits button opens the credits.
-// The 3-D box shows whether the display runs in 3-D: when a 3-D start fell back to 2-D it is
-// cleared, and a note beside it says that 3-D could not start.
+// or cursor box stores and applies them at once. A credits button opens the credits. Each box
+// shows its stored option; the display runs in 3-D where it supports it and the option is on.
 #include <array>
 #include <memory>
 #include <string>
@@ -51,8 +50,6 @@ public:
     tandry::ImageCheckButton& game_warnings_box() { return *game_warnings_box_; }
     tandry::StringButton& ok_button() { return *ok_button_; }
     tandry::StringButton& credits_button() { return *credits_button_; }
-    // The note on 3-D while it shows, else empty.
-    std::wstring acceleration_note() const;
     int test_song() const { return test_song_; }
     int test_sound() const { return test_sound_; }
 
@@ -60,9 +57,6 @@ private:
     // Stores the six control values as options and applies them.
     void apply();
     void bind_slider_rectangles();
-    // The 3-D box (and option) set to what the display runs, and the note shown when a 3-D
-    // start failed.
-    void show_acceleration_in_force();
 
     int music_volume_;
     int sound_volume_;
@@ -82,10 +76,6 @@ private:
     int test_song_ = -1;
     int test_sound_ = -1;
     std::array<std::unique_ptr<tandry::TextSpotProp>, 7> texts_;
-    std::unique_ptr<tandry::TextSpotProp> acceleration_note_;
-    bool acceleration_note_shown_ = false;
-    // Set while the screen itself changes a box, which applies nothing.
-    bool following_mode_ = false;
     FaderPushScreenEffect fader_;
     std::unique_ptr<tandry::TandryPropertyHolder> screen_properties_;
     std::array<std::unique_ptr<tandry::PropertyControlHolder>, 4> box_layouts_;

@@ -8,8 +8,6 @@
 #include "framework/display/MemoryImage.h"
 #include "framework/display/Rect.h"
 #include "game/screens/screen_helpers.h"
-#include "tandry/screens/basic_screen.h"
-#include "tandry/screens/root_control.h"
 
 namespace tovek::harvora {
 
@@ -24,11 +22,10 @@ void ScreenFade::advance(float step) {
 
 int ScreenFade::blend_alpha(float alpha) { return static_cast<int>(std::lround(alpha * 255.0f)); }
 
-void ScreenFade::draw(Lumo::Graphics& graphics, tandry::BasicScreen& screen, int width, int height,
+void ScreenFade::draw(Lumo::Graphics& graphics, int width, int height,
                       const std::function<void(Lumo::Graphics&)>& draw_parts) {
-    const bool now_fading = fading();
-    fill_black_unless_background(graphics, screen, width, height, now_fading);
-    if (!now_fading) {
+    fill_window_black(graphics, width, height);
+    if (!fading()) {
         picture_.reset();
         draw_parts(graphics);
         return;
@@ -45,7 +42,6 @@ void ScreenFade::draw(Lumo::Graphics& graphics, tandry::BasicScreen& screen, int
     picture_->ClearPixels();
     picture_->ScanAlphaClasses();
     Lumo::Graphics into(picture_.get());
-    screen.control()->draw_background(into);
     draw_parts(into);
     destination->BlitImage(picture_.get(), 0, 0, Lumo::Rect(0, 0, width, height),
                            Lumo::Color(255, 255, 255, blend_alpha(alpha_)), 0);

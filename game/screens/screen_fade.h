@@ -1,12 +1,12 @@
 #pragma once
-// A screen whose whole picture, its background included, fades in over black: the loading
-// screens. The fade rises by 5 a second with the screen's updates (drawing only shows it).
-// While it is under 1 the screen is drawn into one picture kept for the fade, which is blended
-// onto the window at the fade's alpha, rounded to the nearest of 0 to 255; then it is drawn
-// straight, over black unless the skin gives it a background.
+// A screen whose whole picture fades in over a black window: the loading screens. The fade
+// rises by 5 a second with the updates the screen gives it (those that follow a draw). While
+// it is under 1 the screen's parts are drawn into one picture kept for the fade, which is
+// blended onto the window at the fade's alpha, rounded to the nearest of 0 to 255; then they
+// are drawn straight. The window is filled black under them either way.
 //
-//     fade_.advance(step);                                              // on_calculate
-//     fade_.draw(graphics, *this, app.width, app.height,
+//     if (drawn_) fade_.advance(step);                                  // on_calculate
+//     fade_.draw(graphics, app.width, app.height,
 //                [this](Lumo::Graphics& into) { draw_parts(into); });   // on_draw
 #include <functional>
 #include <memory>
@@ -15,10 +15,6 @@ namespace Lumo {
 class Graphics;
 class MemoryImage;
 }  // namespace Lumo
-
-namespace tovek::tandry {
-class BasicScreen;
-}
 
 namespace tovek::harvora {
 
@@ -36,9 +32,8 @@ public:
     // The alpha of the blend for a fade's alpha.
     static int blend_alpha(float alpha);
 
-    // Draws the screen of the window's size: black under it when it fades or has no background
-    // of the skin, then its background and what `draw_parts` draws.
-    void draw(Lumo::Graphics& graphics, tandry::BasicScreen& screen, int width, int height,
+    // Fills the window of the size black, then draws what `draw_parts` draws, faded.
+    void draw(Lumo::Graphics& graphics, int width, int height,
               const std::function<void(Lumo::Graphics&)>& draw_parts);
 
 private:

@@ -32,10 +32,7 @@ std::string narrowed(const std::wstring& text) {
     return narrow;
 }
 
-void fill_black_unless_background(Lumo::Graphics& graphics, const tandry::BasicScreen& screen, int width, int height,
-                                  bool fading) {
-    if (!fading && screen.control()->has_background())
-        return;
+void fill_window_black(Lumo::Graphics& graphics, int width, int height) {
     const Lumo::Color kept = graphics.GetColor();
     graphics.SetColor(Lumo::Color(0, 0, 0, 255));
     graphics.FillRect(0, 0, width, height);
@@ -81,11 +78,8 @@ WalkingBug make_walking_bug(const std::string& group, bool faces_left) {
     return walker;
 }
 
-math::Point2I text_beside_walker(const math::Point2I& bug, const math::Dimensions2I& frame, const math::Dimensions2I& text,
-                                 int window_width) {
-    const int right = bug.x + frame.width;
-    const int x = right + text.width <= window_width ? right : bug.x - text.width;
-    return math::Point2I(x, bug.y + (frame.height - text.height) / 2);
+math::Point2I text_beside_walker(const math::Point2I& bug, const math::Dimensions2I& frame, const math::Dimensions2I& text) {
+    return math::Point2I(bug.x + frame.width, bug.y + (frame.height - text.height) / 2);
 }
 
 }  // namespace tovek::harvora

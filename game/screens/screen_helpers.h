@@ -28,11 +28,8 @@ std::string narrowed(const std::wstring& text);
 // without one) with an updater that resizes the screen's root control.
 void bind_screen_dimensions(tandry::TandryPropertyHolder& holder, tandry::BasicScreen& screen);
 
-// Fills the window black under a screen that the skin gives no background, or whose whole
-// picture, background included, fades in over black (`fading`); a skin background is left as
-// the root control drew it.
-void fill_black_unless_background(Lumo::Graphics& graphics, const tandry::BasicScreen& screen, int width, int height,
-                                  bool fading = false);
+// Fills the window with opaque black; the drawing colour is kept.
+void fill_window_black(Lumo::Graphics& graphics, int width, int height);
 
 // The screen is the top of its screen system (false once the system has gone).
 bool is_top_screen(const tandry::BasicScreen& screen);
@@ -50,10 +47,7 @@ struct WalkingBug {
 WalkingBug make_walking_bug(const std::string& group, bool faces_left);
 
 // Where a loading screen's percentage text of the size goes beside the walking bug at `bug`
-// (its frame of the size), centred on its height: right of the bug while it fits inside the
-// window; while the bug walks in from the right edge, where it does not, left of the bug. Either
-// way the text's rectangle never meets the bug's frame.
-math::Point2I text_beside_walker(const math::Point2I& bug, const math::Dimensions2I& frame, const math::Dimensions2I& text,
-                                 int window_width);
+// (its frame of the size): right of the bug, centred on its height (halved towards zero).
+math::Point2I text_beside_walker(const math::Point2I& bug, const math::Dimensions2I& frame, const math::Dimensions2I& text);
 
 }  // namespace tovek::harvora

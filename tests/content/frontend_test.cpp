@@ -152,18 +152,12 @@ TEST_F(frontend, TheShippedFrontEndLoadsDrawsAndLeavesTheGameFolderAlone) {
         // The logo screen opens the path as written.
         EXPECT_EQ(skin()->string_value("root/logo/publisher_large", "path"), "data/images/logo/publisher_large.png");
 
-        for (const char* group : {"Loading", "Common", "root/main_menu", "root/options", "root/select_user", "root/new_user", "credits",
-                                  "root/loading", "root/bug_loading", "root/credits"}) {
+        for (const char* group : {"Loading", "Common", "root/main_menu", "root/options", "root/select_user", "root/new_user", "credits"}) {
             EXPECT_NO_THROW(skin()->load_resources(group)) << group;
             EXPECT_GT(app.resource_manager()->CountGroupResources(group), 0) << group;
         }
         EXPECT_EQ(skin()->image("root/loading/progress")->GetHeight(), 560);
         EXPECT_EQ(skin()->image("root/options/background")->GetWidth(), 440);
-        // The loading screens and the credits cover the window with their backs.
-        for (const char* back : {"root/loading/background", "root/bug_loading/background", "root/credits/background"}) {
-            EXPECT_EQ(skin()->image(back)->GetWidth(), 800) << back;
-            EXPECT_EQ(skin()->image(back)->GetHeight(), 600) << back;
-        }
         EXPECT_NE(skin()->image("root/tutorial/baloon"), nullptr);
 
         const std::wstring line = Latin1Line();

@@ -87,12 +87,6 @@ void CheckPortrait(const LevelUpGroups& groups, const std::string& who, long wid
         size.first = std::max(size.first, highlight->first);
         size.second = std::max(size.second, highlight->second);
     }
-    // Until a helper is hired, the spending panel shows a locked figure in his place.
-    if (who == "helper")
-        if (const auto locked = PanelPicture("helper_locked", groups.findings())) {
-            size.first = std::max(size.first, locked->first);
-            size.second = std::max(size.second, locked->second);
-        }
     groups.PlacedInside(group, size, width, height, "the panel");
 }
 

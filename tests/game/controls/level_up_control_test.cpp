@@ -120,12 +120,11 @@ public:
     void read(tovek::io::IStream&) override {}
 };
 
-TEST_F(LevelUpControlTest, TheHelpersHalfShowsALockedFigureUntilAHelperIsHired) {
+TEST_F(LevelUpControlTest, TheHelpersHalfStaysEmptyUntilAHelperIsHired) {
     world_.driver().set_language_property("root/level_up/helper", "position", "250; 150");
     world_.driver().set_language_property("root/level_up/helper", "dimensions", "20; 20");
     world_.picture_over_shipped("data/game/level_up/helper", 20, 20, 0xFF0000FFu);
     world_.picture_over_shipped("data/game/level_up/helper_highlight", 20, 20, 0xFF0000FFu);
-    world_.picture_over_shipped("data/game/level_up/helper_locked", 20, 20, 0xFFFF00FFu);
     const auto helper_place = [](LevelUpControl& panel) {
         Lumo::MemoryImage frame;
         frame.CreateEmpty(300, 200);
@@ -139,7 +138,7 @@ TEST_F(LevelUpControlTest, TheHelpersHalfShowsALockedFigureUntilAHelperIsHired) 
         std::uint32_t shown;
         const char* what;
     } cases[] = {
-        {false, false, 0xFF00FFu, "spending without a helper: the locked figure"},
+        {false, false, 0x306030u, "spending without a helper: the alcove stays empty, the back shows"},
         {false, true, 0x0000FFu, "the view shows the helper"},
         {true, false, 0x0000FFu, "spending with a helper: the helper"},
     };

@@ -190,7 +190,7 @@ TEST(ProgramMessages, DamagedOrMissingGameDataEndsTheGameWithTheFailuresBox) {
     const std::string whole = program_test::whole_file(kGameFolder + "/main.pak");
     ASSERT_GT(whole.size(), 1000u);
     const std::string flipped = archive_with_a_flipped_bit(whole, "data/fonts/sans12.png");
-    const std::string loading_back = "Failed to load image: data/images/loading/background\n\n";
+    const std::string loading_bar = "Failed to load image: data/images/loading/progress\n\n";
     const std::string first_font = "Failed to load font: data/fonts/sans12.txt\n\n";
     const struct {
         const char* what;
@@ -198,15 +198,15 @@ TEST(ProgramMessages, DamagedOrMissingGameDataEndsTheGameWithTheFailuresBox) {
         bool load_progress;
         std::vector<ShownBox> boxes;  // each box's caption and the start of its text
     } cases[] = {
-        {"emptied", std::string(), true, {{"class std::runtime_error", loading_back}}},
-        {"cut in half", whole.substr(0, whole.size() / 2), true, {{"class std::runtime_error", loading_back}}},
-        {"zeroed", std::string(whole.size(), '\0'), true, {{"class std::runtime_error", loading_back}}},
+        {"emptied", std::string(), true, {{"class std::runtime_error", loading_bar}}},
+        {"cut in half", whole.substr(0, whole.size() / 2), true, {{"class std::runtime_error", loading_bar}}},
+        {"zeroed", std::string(whole.size(), '\0'), true, {{"class std::runtime_error", loading_bar}}},
         {"zeroed, without the loading screen", std::string(whole.size(), '\0'), false,
          {{"class std::runtime_error", first_font}}},
         {"a bit flipped in a font's picture", flipped, true,
          {{"FATAL ERROR", "Font Descriptor Error in data/fonts/sans12.txt\r\nFailed to Load Image on Line "},
           {"class std::runtime_error", "Can't load resourcesFailed to load font: data/fonts/sans12.txt\n\n"}}},
-        {"no main.pak", std::nullopt, true, {{"class std::runtime_error", loading_back}}},
+        {"no main.pak", std::nullopt, true, {{"class std::runtime_error", loading_bar}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -327,7 +327,7 @@ private:
     // edge, is noted once per text and place.
     void notes_over_prices(tovek::tandry::BasicScreen& screen) {
         auto* bouquets = dynamic_cast<tovek::harvora::BouquetsScreen*>(&screen);
-        const tovek::tandry::StringSpot* note = bouquets ? bouquets->boxes_full_note() : nullptr;
+        const tovek::tandry::TextSpot* note = bouquets ? bouquets->boxes_full_note() : nullptr;
         if (!note)
             return;
         const tovek::math::Rect2 rect(note->position(), note->dimensions());
@@ -406,7 +406,7 @@ private:
                 if (label && label->is_visible())
                     things.push_back({"the price \"" + narrow(label->text()) + "\"",
                                       tovek::math::Rect2(label->position(), label->dimensions())});
-            if (const tovek::tandry::StringSpot* note = bouquets->boxes_full_note())
+            if (const tovek::tandry::TextSpot* note = bouquets->boxes_full_note())
                 things.push_back({"the note \"" + narrow(note->text()) + "\"", tovek::math::Rect2(note->position(), note->dimensions())});
         }
         walk(*screen.control(), [&](tovek::tandry::Control& control) {

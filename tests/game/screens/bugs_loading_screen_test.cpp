@@ -252,7 +252,7 @@ bool apart(const tovek::math::Point2I& text_at, const tovek::math::Dimensions2I&
     return tovek::math::Rect2(text_at, text).intersection(tovek::math::Rect2(bug, frame)).is_empty();
 }
 
-TEST_F(BugsLoadingScreenTest, TheWalkerCrossesTheWindowWithItsText) {
+TEST_F(BugsLoadingScreenTest, TheWalkerCrossesTheWindowAfterDrawsWithItsTextOnItsRight) {
     write_walker();
     BugLoadingScreen& screen = start({"snail"}, std::make_unique<ScriptedLoader>());
     const tovek::tandry::AnimationSpot* walker = screen.walker();
@@ -260,21 +260,36 @@ TEST_F(BugsLoadingScreenTest, TheWalkerCrossesTheWindowWithItsText) {
     EXPECT_EQ(walker->position(), tovek::math::Point2I(800, 300 - 10)) << "from the right edge, centred on pos_y";
     EXPECT_EQ(walker->frame_data()->frame_size(), tovek::math::Dimensions2I(40, 20));
     const tovek::tandry::StringSpot& percent = screen.percent_text();
-    EXPECT_EQ(percent.position().x + percent.dimensions().width, 800)
-        << "while the bug walks in, its text stays inside the window's right edge";
-    // Percentage by percentage, left of the bug while the window has no room on its right, then
-    // right of it; never over it.
+    EXPECT_EQ(percent.text(), L"Loading... 0%") << "filled in with the walker";
+    EXPECT_EQ(percent.position().x, 800 + 40) << "right of the bug, also while it walks in";
+    EXPECT_EQ(percent.position().y, 290 + (20 - percent.dimensions().height) / 2);
+    // Updates without draws move the progress only: the walker, its text and the fade wait
+    // (the first ones may follow a picture of the screen drawn as it came up).
+    game_.run_undrawn(5);
+    const int walked_to = walker->position().x;
+    const std::wstring counted = percent.text();
+    const float faded_to = screen.alpha();
+    const float shown_before = screen.shown_progress();
+    game_.run_undrawn(30);
+    EXPECT_GT(screen.shown_progress(), shown_before + 0.05f);
+    EXPECT_EQ(walker->position().x, walked_to);
+    EXPECT_EQ(percent.text(), counted);
+    EXPECT_EQ(screen.alpha(), faded_to);
+    // Drawn, each update that follows a draw moves them to the shown progress (a step of the
+    // driver may hold a second update, which follows no draw).
+    update();  // the update of this step followed no draw
+    EXPECT_EQ(walker->position().x, walked_to);
     std::set<std::wstring> shown;
-    while (percent.position().x < walker->position().x && shown.size() < 101) {
-        game_.run_undrawn(1);
+    for (int i = 0; i < 40; ++i) {
+        update();
+        const int x = static_cast<int>((1.0f - screen.shown_progress()) * 800.0f + 0.5f);
+        ASSERT_NEAR(walker->position().x, x, 2);
+        ASSERT_EQ(percent.position().x, walker->position().x + 40) << "right of the bug";
+        ASSERT_TRUE(apart(percent.position(), percent.dimensions(), walker->position(), {40, 20}));
         shown.insert(percent.text());
-        ASSERT_TRUE(apart(percent.position(), percent.dimensions(), walker->position(), {40, 20}))
-            << "the bug at " << walker->position().x;
-        ASSERT_GE(percent.position().x, 0);
-        ASSERT_LE(percent.position().x + percent.dimensions().width, 800);
     }
-    EXPECT_EQ(percent.position().x, walker->position().x + 40) << "right of the bug once there is room";
-    EXPECT_GT(shown.size(), 15u) << "each percentage of the way in";
+    EXPECT_GT(screen.alpha(), faded_to);
+    EXPECT_GT(shown.size(), 5u) << "the percentage counts with the drawn updates";
     screen.on_select_press();
     update();
     EXPECT_EQ(walker->position().x, 0) << "full progress: the left edge";
@@ -282,34 +297,6 @@ TEST_F(BugsLoadingScreenTest, TheWalkerCrossesTheWindowWithItsText) {
     EXPECT_EQ(text.x, 40) << "right of the bug";
     EXPECT_EQ(text.y, 290 + (20 - screen.percent_text().dimensions().height) / 2);
     EXPECT_EQ(screen.percent_text().text(), L"Loading... 100%");
-}
-
-TEST(TextBesideWalker, AtEveryPlaceOfTheWalkTheTextKeepsClearOfTheBugAndInsideTheWindow) {
-    struct Case {
-        const char* name;
-        tovek::math::Dimensions2I frame;
-        tovek::math::Dimensions2I text;
-    } cases[] = {
-        {"the sample's snail and a short text", {48, 40}, {120, 18}},
-        {"a wide bug and a long text", {56, 48}, {190, 22}},
-        {"a text taller than the bug", {20, 10}, {150, 30}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const int y = 300 - c.frame.height / 2;
-        for (int x = 800; x >= 0; --x) {
-            const tovek::math::Point2I bug(x, y);
-            const tovek::math::Point2I at = text_beside_walker(bug, c.frame, c.text, 800);
-            ASSERT_TRUE(apart(at, c.text, bug, c.frame)) << "the bug at " << x;
-            ASSERT_GE(at.x, 0) << "the bug at " << x;
-            ASSERT_LE(at.x + c.text.width, 800) << "the bug at " << x;
-            ASSERT_EQ(at.y, y + (c.frame.height - c.text.height) / 2);
-            // Right of the bug wherever the window has room for it there.
-            if (x + c.frame.width + c.text.width <= 800) {
-                ASSERT_EQ(at.x, x + c.frame.width) << "the bug at " << x;
-            }
-        }
-    }
 }
 
 TEST_F(BugsLoadingScreenTest, WithoutABugPictureThereIsNoWalker) {
@@ -320,10 +307,10 @@ TEST_F(BugsLoadingScreenTest, WithoutABugPictureThereIsNoWalker) {
     BugLoadingScreen& without_bugs = start({"snail"}, std::make_unique<ScriptedLoader>());
     EXPECT_EQ(without_bugs.walker(), nullptr) << "an empty list of bugs";
     update();
-    EXPECT_EQ(without_bugs.percent_text().text(), L"Loading... 0%");
     without_bugs.on_select_press();
-    update();
-    EXPECT_EQ(without_bugs.percent_text().text(), L"Loading... 100%") << "the text follows without a walker too";
+    update(3);
+    EXPECT_GT(without_bugs.shown_progress(), 0.9f);
+    EXPECT_TRUE(without_bugs.percent_text().text().empty()) << "without a walker the text is never filled in";
 }
 
 TEST(JobRun, AWorkerThatCannotStartRunsTheWorkOnTheMainThread) {
@@ -397,12 +384,13 @@ TEST_F(BugsLoadingScreenFrame, LooksAsItsGoldenPictureWithItsWalker) {
     game_screens_test::GameDriver::set_language_property("root/loading", "bugs", "snail");
     const std::shared_ptr<BugLoadingScreen> screen =
         start_bug_loading(session(), {"snail"}, std::make_unique<ScriptedLoader>());
-    // Fading in, with the bar, the walker and its text moved since the frames before.
-    update(5);
+    // Fading in, with the bar, the walker and its text moved since the frames before (the first
+    // update comes before any draw).
+    update(8);
     ASSERT_GT(screen->alpha(), 0.3f);
     ASSERT_LT(screen->alpha(), 0.5f);
     expect_golden("bug_loading_fading");
-    update(145);
+    update(142);
     expect_golden("bug_loading");
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cwchar>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -87,7 +88,8 @@ TEST_F(CreditsScreenTest, BatchesOfFiveInAlternatingRows) {
         for (const auto& chunk : batch) {
             EXPECT_TRUE(chunk->finished);
             const int x = chunk->text.position().x;
-            EXPECT_TRUE(x >= 800 || x + chunk->text.dimensions().width <= 0) << "its text has left the window";
+            const int width = chunk->text.dimensions().width;
+            EXPECT_TRUE(x > 800 + width || x < -width) << "its text is a whole width past the far edge";
         }
     }
     ASSERT_EQ(screen->next_line(), 6);
@@ -107,14 +109,18 @@ TEST_F(CreditsScreenTest, ALineWithoutABugFollowsAnEmptyPlace) {
     EXPECT_NEAR(chunk.position.x, 800.0f, 0.01f);
     chunk.update(1.0f);
     EXPECT_EQ(chunk.text.position().x, 800);
+    const int width = chunk.text.dimensions().width;
+    ASSERT_GT(width, 20);
     while (!chunk.finished && chunk.position.x > -2000.0f) chunk.update(0.1f);
-    EXPECT_LE(chunk.text.position().x + chunk.text.dimensions().width, 0) << "finished once out of the window";
-    EXPECT_GT(chunk.text.position().x + chunk.text.dimensions().width, -20);
+    // Left-moving: done once its x is below minus its width, not when it first leaves.
+    EXPECT_LT(chunk.text.position().x, -width) << "finished a whole width past the left edge";
+    EXPECT_GE(chunk.text.position().x, -width - 10);
 
     CreditsScreen::Chunk right(true, L"Thanks", 140);
     while (!right.finished && right.position.x < 3000.0f) right.update(0.1f);
-    EXPECT_GE(right.text.position().x, 800);
-    EXPECT_LT(right.text.position().x, 820) << "finished as soon as its text has left";
+    // Right-moving: done once its x exceeds 800 and its width.
+    EXPECT_GT(right.text.position().x, 800 + width) << "finished a whole width past the right edge";
+    EXPECT_LE(right.text.position().x, 800 + width + 10);
 }
 
 TEST_F(CreditsScreenTest, AfterTheLastLineTheCreditsStartAgain) {
@@ -276,17 +282,15 @@ TEST_F(CreditsScreenFrame, LooksAsItsGoldenPictureAfterFourSeconds) {
     expect_golden("credits");
 }
 
-TEST_F(CreditsScreenFrame, TheSkinsBackgroundOrBlackWithoutOne) {
+TEST_F(CreditsScreenFrame, TheLinesTravelOverABlackWindow) {
     show_credits_screen(session());
     update();
     CreditsScreen* screen = dynamic_cast<CreditsScreen*>(session().held_screen("credits"));
     ASSERT_NE(screen, nullptr);
-    ASSERT_NE(screen->control()->background_image(), nullptr) << "the sample's back of the group root/credits";
-    const auto corner = [this] { return frame().argb.at(0) & 0xFFFFFFu; };
-    EXPECT_EQ(corner(), 0x9FD3F0u) << "the top of the back's sky";
-    screen->control()->set_background_image(nullptr);
-    update();
-    EXPECT_EQ(corner(), 0x000000u) << "black where the skin gives no picture";
+    EXPECT_EQ(screen->control()->background_image(), nullptr) << "the screen has no skin of its own";
+    const displaytest::Picture picture = frame();
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{799, 0}, std::pair{400, 300}, std::pair{0, 599}})
+        EXPECT_EQ(picture.argb.at(static_cast<std::size_t>(y) * 800 + x) & 0xFFFFFFu, 0x000000u) << x << ", " << y;
 }
 
 TEST_F(CreditsScreenFrame, TheComicsPageIsTheSamplesPictureUnderItsTextAndButton) {

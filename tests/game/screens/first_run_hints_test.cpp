@@ -294,8 +294,9 @@ TEST_F(FirstRunHintsTest, TheShopsFirstPlantBalloonHasOneTextWhateverTheFarmHas)
 }
 
 // The bouquets tutorial leads the flowers into the first order and sells nothing meanwhile: the
-// sale's buttons say so by their disabled look, and a click on "Sell all" sells nothing.
-TEST_F(FirstRunHintsTest, TheSaleButtonsLookDisabledWhileTheBouquetsTutorialRuns) {
+// sale's row is disabled, its buttons keep their own look, and a click on "Sell all" sells
+// nothing.
+TEST_F(FirstRunHintsTest, WhileTheBouquetsTutorialRunsTheSaleRowSellsNothingItsButtonsKeepTheirLook) {
     ASSERT_NO_FATAL_FAILURE(take_the_farm(0));
     game().set_mark("first_vegetation");
     game().start_new_day();
@@ -325,8 +326,8 @@ TEST_F(FirstRunHintsTest, TheSaleButtonsLookDisabledWhileTheBouquetsTutorialRuns
     ASSERT_GT(held, 0u) << "the camomiles the flower shop made up";
     for (tovek::tandry::StringButton* button : {&slot.sell_button(), &slot.sell_all_button()}) {
         EXPECT_TRUE(button->is_visible());
-        EXPECT_FALSE(button->is_enabled());
-        EXPECT_EQ(button->state(), tovek::tandry::BasicButton::disabled_state) << "it looks disabled";
+        EXPECT_TRUE(button->is_enabled()) << "the row alone is disabled";
+        EXPECT_NE(button->state(), tovek::tandry::BasicButton::disabled_state) << "not the disabled look";
     }
     const int money = game().money();
     click_on(slot.sell_all_button());

@@ -63,8 +63,8 @@ TEST_F(LoadingScreenTest, TheShownProgressFollowsTheLoadedAtAnEighthOfTheBarASec
         EXPECT_NEAR(updates, std::round(updates), 1e-4) << "a whole number of entries";
         EXPECT_FLOAT_EQ(loaded, static_cast<float>(std::round(updates) / total));
         EXPECT_NEAR(loading()->shown(), std::round(updates) * (0.01 / 8.0), 1e-6);
-        // The percentage is refreshed every update, also without a bug to carry it.
-        EXPECT_EQ(loading()->text().text(), percent_text(loading()->shown()));
+        // Without a bug to carry it the percentage is never filled in.
+        EXPECT_TRUE(loading()->text().text().empty());
     }
     EXPECT_LT(loading()->shown(), loading()->loaded());
     // A click catches the shown progress up (the updates after it go on from there).
@@ -120,7 +120,7 @@ TEST_F(LoadingScreenTest, AGroupWithoutEntriesIsLoaded) {
     EXPECT_EQ(progress.loaded, 1.0f);
 }
 
-TEST_F(LoadingScreenTest, TheBugWalksInFromTheRightEdgeWithThePercentBesideIt) {
+TEST_F(LoadingScreenTest, TheBugWalksInFromTheRightEdgeAfterDrawsWithThePercentRightOfIt) {
     // Two walk frames of 20 x 16 facing right: a red left half and a blue right half each.
     displaytest::Picture walk = game_app_test::solid(40, 16, 0xFF0000FFu);
     for (int y = 0; y < 16; ++y)
@@ -145,17 +145,38 @@ TEST_F(LoadingScreenTest, TheBugWalksInFromTheRightEdgeWithThePercentBesideIt) {
     EXPECT_EQ(sheet->GetBits()[39], 0xFFFF0000u);
     EXPECT_EQ(sheet->GetBits()[0], 0xFF0000FFu);
     EXPECT_EQ(ResourceManager::instance().group_size("loading"), 0u) << "the cached source picture went";
-    // From the first update on it follows the shown progress, drawn or not.
+    // The text is filled in with the bug, right of it and centred on its height.
+    const tovek::tandry::StringSpot& text = loading()->text();
+    EXPECT_EQ(text.text(), percent_text(0.0f));
+    EXPECT_EQ(text.position().x, 800 + 20);
+    EXPECT_EQ(text.position().y, 242 + (16 - text.dimensions().height) / 2);
+    // The bug, its text and the fade move only on updates that follow a draw: the first update
+    // comes before any draw, and updates without frames leave them as they are while the
+    // progress goes on.
+    game_.step();
+    EXPECT_EQ(snail->position().x, 800);
+    EXPECT_EQ(loading()->alpha(), 0.0f);
     game_.step();
     EXPECT_NEAR(snail->position().x, static_cast<int>((1.0f - loading()->shown()) * 800.0f + 0.5f), 1);
-    const tovek::tandry::StringSpot& text = loading()->text();
-    EXPECT_EQ(text.position().x + text.dimensions().width, snail->position().x)
-        << "the bug walking in from the edge: the percentage left of it, inside the window";
-    // It moves with the updates (a step of the driver may hold two), until a fifth of the
-    // group is loaded, whatever the group's size.
+    EXPECT_GT(loading()->alpha(), 0.0f);
+    game_.run_undrawn(1);  // this update followed the last step's draw
+    const int walked_to = snail->position().x;
+    const float faded_to = loading()->alpha();
+    const std::wstring counted = text.text();
+    const float shown_before = loading()->shown();
+    game_.run_undrawn(40);
+    EXPECT_GT(loading()->shown(), shown_before + 0.04f) << "the progress does not wait for draws";
+    EXPECT_EQ(snail->position().x, walked_to);
+    EXPECT_EQ(loading()->alpha(), faded_to);
+    EXPECT_EQ(text.text(), counted);
+    game_.step();  // this update followed no draw
+    EXPECT_EQ(snail->position().x, walked_to);
+    // Drawn again, it follows the shown progress, its text right of it (a step of the driver
+    // may hold two updates), until a fifth of the group is loaded, whatever the group's size.
     for (int i = 0; i < 3 || (loading()->loaded() < 0.2f && i < 200); ++i) {
         game_.step();
         EXPECT_NEAR(snail->position().x, static_cast<int>((1.0f - loading()->shown()) * 800.0f + 0.5f), 1);
+        EXPECT_EQ(loading()->text().position().x, snail->position().x + 20);
         EXPECT_TRUE(text_clear_of(*snail, loading()->text())) << "the bug at " << snail->position().x;
     }
     ASSERT_GE(loading()->loaded(), 0.2f);
@@ -167,14 +188,10 @@ TEST_F(LoadingScreenTest, TheBugWalksInFromTheRightEdgeWithThePercentBesideIt) {
     game_.step();
     if (loading()->shown() < 0.2f)
         game_.step();
+    game_.step();
     EXPECT_NEAR(snail->position().x, static_cast<int>((1.0f - loading()->shown()) * 800.0f + 0.5f), 1);
     EXPECT_LT(snail->position().x, 800 - 100) << "the click caught the bug up";
-    // Beside the bug: right of it where the window has room, else left of it; never over it.
-    const int right = snail->position().x + 20;
-    EXPECT_EQ(loading()->text().position().x,
-              right + text.dimensions().width <= 800 ? right : snail->position().x - text.dimensions().width);
-    EXPECT_TRUE(text_clear_of(*snail, loading()->text())) << "never over the bug";
-    EXPECT_EQ(loading()->text().text(), percent_text(loading()->shown()));
+    EXPECT_EQ(loading()->text().position().x, snail->position().x + 20);
 }
 
 TEST_F(LoadingScreenTest, AMissingBugPictureGivesNoBug) {
@@ -183,7 +200,8 @@ TEST_F(LoadingScreenTest, AMissingBugPictureGivesNoBug) {
     show_loading_screen(game_.session());
     EXPECT_EQ(loading()->snail(), nullptr);
     game_.run(3);
-    EXPECT_EQ(loading()->text().text(), percent_text(loading()->shown()));
+    EXPECT_GT(loading()->shown(), 0.0f);
+    EXPECT_TRUE(loading()->text().text().empty()) << "the percentage rides only with a bug";
 }
 
 TEST_F(LoadingScreenTest, WhenTheBarIsFullTheMainMenuFollows) {

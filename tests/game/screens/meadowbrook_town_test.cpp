@@ -322,13 +322,13 @@ TEST_F(MeadowbrookTownTest, FlowersInAnUnpaidOrderCountNeitherInTheBarNorForTheF
     drag(order.slot_position(0), basket);
     EXPECT_EQ(order.placed(0), laid) << "no room in the boxes: back into its slot";
     EXPECT_EQ(camomiles(), 6) << "the boxes hold no more than they can";
-    const tovek::tandry::StringSpot* note = flower_shop->boxes_full_note();
+    const tovek::tandry::TextSpot* note = flower_shop->boxes_full_note();
     ASSERT_NE(note, nullptr);
     EXPECT_EQ(note->text(), tovek::tandry::skin()->text("root/bouquets_screen/@boxes_full"));
-    // Under the card of the slot's order, where it hides no order, and wholly on the screen,
-    // away from its sides.
+    // At the place the sample's properties give it, where it hides no order, and wholly on the
+    // screen, away from its sides.
     const tovek::math::Rect2 note_rect(note->position(), note->dimensions());
-    EXPECT_GE(note_rect.top(), order.position().y + order.size().height);
+    EXPECT_EQ(note->position(), Point2I(24, 300));
     for (int i = 0; i < farm_->bouquet_order_count(); ++i) {
         const Bouquet& other = farm_->bouquet_order(i);
         EXPECT_TRUE(note_rect.intersection(tovek::math::Rect2(other.position(), other.size())).is_empty())

@@ -160,34 +160,32 @@ TEST_F(OptionsScreenTest, AltEnterSwitchesTheWindowAndTheFullScreenBoxFollows) {
     EXPECT_FALSE(full_screen_option());
 }
 
-// Headless there is no 3-D device, so every 3-D start falls back to 2-D: the box shows what
-// runs, never a failure as success, with a note that says why, and so does the next options
-// screen; the stored option follows, also when it was on from a start before.
-TEST_F(OptionsScreenTest, TheThreeDBoxShowsWhatRunsAndWhy3DIsOff) {
-    const auto expect_2d_shown = [&](OptionsScreen& screen, const char* when) {
-        SCOPED_TRACE(when);
-        EXPECT_FALSE(app().Is3DAccelerated());
-        EXPECT_NE(app().Failed3DStart(), "");
-        EXPECT_FALSE(screen.acceleration_box().is_checked()) << "ticked after 3-D failed";
-        EXPECT_FALSE(acceleration_option());
-        EXPECT_EQ(screen.acceleration_note(), L"Off: 3-D could not start");
-    };
-    auto screen = open();
-    EXPECT_EQ(screen->acceleration_note(), L"") << "no 3-D start has failed yet";
-    screen->acceleration_box().set_checked(true);
-    expect_2d_shown(*screen, "the box ticked");
-    screen->on_ok();
-    update();
-    EXPECT_FALSE(acceleration_option());
-
+// Headless there is no 3-D device, so every 3-D start falls back to 2-D. The box still shows
+// the stored option, and the option stays as the player set it: the display alone decides
+// whether 3-D runs.
+TEST_F(OptionsScreenTest, TheThreeDBoxShowsItsStoredOption) {
     // Settings with 3-D on, applied as the program's start applies them.
     set_acceleration_option(true);
     apply_options(app());
-    auto next = open();
-    expect_2d_shown(*next, "a later start");
-    next->on_escape();
+    EXPECT_FALSE(app().Is3DAccelerated()) << "no 3-D device headless";
+    auto screen = open();
+    EXPECT_TRUE(screen->acceleration_box().is_checked()) << "checked from its option";
+    EXPECT_TRUE(acceleration_option());
+    screen->on_escape();
     update();
-    EXPECT_FALSE(acceleration_option());
+    EXPECT_TRUE(acceleration_option()) << "stored as the box shows it";
+    EXPECT_FALSE(app().Is3DAccelerated());
+
+    auto next = open();
+    EXPECT_TRUE(next->acceleration_box().is_checked());
+    next->acceleration_box().set_checked(false);
+    EXPECT_FALSE(acceleration_option()) << "a toggle stores at once";
+    next->acceleration_box().set_checked(true);
+    EXPECT_TRUE(acceleration_option());
+    EXPECT_TRUE(next->acceleration_box().is_checked());
+    next->on_ok();
+    update();
+    EXPECT_TRUE(acceleration_option());
 }
 
 }  // namespace
@@ -203,13 +201,13 @@ TEST_F(OptionsScreenFrame, LooksAsItsGoldenPicture) {
     expect_golden("options");
 }
 
-TEST_F(OptionsScreenFrame, TheNoteOnThreeDBesideItsBox) {
+TEST_F(OptionsScreenFrame, TheThreeDBoxTickedFromItsOption) {
     tovek::harvora::set_acceleration_option(true);
     tovek::harvora::apply_options(app());
     auto screen = std::make_shared<tovek::harvora::OptionsScreen>(session());
     screens().push_modal_screen(screen.get());
     update(40);
-    expect_golden("options_3d_off");
+    expect_golden("options_3d_stored");
 }
 
 }  // namespace

@@ -47,9 +47,9 @@ protected:
         window_.CreateEmpty(game_.app().width, game_.app().height);
     }
     // Draws a frame of the screen with an opaque white square at x, y, the fade at its alpha.
-    void frame(ScreenFade& fade, tovek::tandry::BasicScreen& screen, int x, int y) {
+    void frame(ScreenFade& fade, int x, int y) {
         Lumo::Graphics graphics(&window_);
-        fade.draw(graphics, screen, game_.app().width, game_.app().height, [&](Lumo::Graphics& into) {
+        fade.draw(graphics, game_.app().width, game_.app().height, [&](Lumo::Graphics& into) {
             into.SetColor(Lumo::Color(255, 255, 255, 255));
             into.FillRect(x, y, 10, 10);
         });
@@ -68,20 +68,19 @@ protected:
 };
 
 TEST_F(ScreenFadeDrawTest, EachFrameBlendsOnlyWhatItDrewOverBlack) {
-    tovek::tandry::BasicScreen screen(&game_.app().zeda_screen_system(), std::string());
     ScreenFade fade;
     for (int i = 0; i < 8; ++i) fade.advance(0.01f);
     const std::uint32_t level = static_cast<std::uint32_t>(ScreenFade::blend_alpha(fade.alpha()));
-    frame(fade, screen, 10, 10);
+    frame(fade, 10, 10);
     EXPECT_TRUE(blended(pixel(15, 15), level));
     EXPECT_EQ(pixel(55, 55) & 0xFFFFFFu, 0u);
     // The next frame draws elsewhere: the first square is black again.
-    frame(fade, screen, 50, 50);
+    frame(fade, 50, 50);
     EXPECT_EQ(pixel(15, 15) & 0xFFFFFFu, 0u);
     EXPECT_TRUE(blended(pixel(55, 55), level));
     // Faded in, the parts are drawn straight.
     for (int i = 0; i < 20; ++i) fade.advance(0.01f);
-    frame(fade, screen, 10, 10);
+    frame(fade, 10, 10);
     EXPECT_EQ(pixel(15, 15) & 0xFFFFFFu, 0xFFFFFFu);
 }
 

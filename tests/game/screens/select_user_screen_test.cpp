@@ -110,6 +110,23 @@ TEST_F(SelectUserScreenTest, ALongListScrolledToTheLastUserShowsWholeLines) {
     EXPECT_EQ(list.position, std::floor(list.position)) << "the first line shown starts at the list's top";
 }
 
+TEST_F(SelectUserScreenTest, AScrollBarTakesItsSizeFromItsPropertiesNotFromTheSkin) {
+    const struct {
+        const char* path;
+        int width;
+        int height;
+        const char* what;
+    } cases[] = {
+        {"root/select_user/list_box/scrollbar", 20, 195, "the sample's list: its size in the properties"},
+        {"root/message_screen/ok", 0, 0, "a skin size of 140 x 40 and no properties: 0 by 0"},
+    };
+    for (const auto& c : cases) {
+        tovek::harvora::ScrollBarControl bar(c.path);
+        EXPECT_EQ(bar.width, c.width) << c.what;
+        EXPECT_EQ(bar.height, c.height) << c.what;
+    }
+}
+
 TEST_F(SelectUserScreenTest, OkTakesTheSelectedLineOnceAndClosesTheSelection) {
     add_profiles({"Ann", "Bo"}, "Ann");
     auto screen = open(false);

@@ -348,7 +348,7 @@ struct Pack {
         files.emplace_back("stage-main/data/en/game/towns/location_1.png", kPicture);
         files.emplace_back("stage-main/data/game/global_map/global_map_back.png", GreyPng(800, 8, false, 600));
         files.emplace_back("stage-main/data/game/global_map/spot.png", kPicture);
-        for (const char* picture : {"level_up_back", "selected", "overed", "girl_highlight", "helper_highlight", "helper_locked", "progress",
+        for (const char* picture : {"level_up_back", "selected", "overed", "girl_highlight", "helper_highlight", "progress",
                                     "glass", "trade", "spot", "special_skills/paper_sheet", "special_skills/progress_back"})
             files.emplace_back(std::string("stage-main/data/game/level_up/") + picture + ".png", kPicture);
     }
