@@ -370,6 +370,9 @@ public:
     // is drawn at once when the next present is more than a frame plus 5 ms overdue, else
     // only handed to the display for the next frame. True when it was drawn at once.
     bool CursorThreadStep(platform::Point& last);
+    // The cursor thread's pause between two polls, 10 ms whoever draws the cursor; it ends
+    // early when the application shuts down.
+    virtual void PauseCursorThread(std::uint32_t milliseconds);
     void LaunchLoadingThread();
     // Waits until a started loading thread has finished.
     void JoinLoadingThread();
@@ -663,7 +666,7 @@ public:
     bool loadingInProgress = false;
     std::atomic<bool> shutdownRequested{false};
     std::atomic<bool> cursorThreadRunning{false};
-    // Read by the cursor thread, which has nothing to keep up while the system draws the cursor.
+    // The system draws the cursor (not the display); may be read from other threads.
     std::atomic<bool> systemCursorShown{true};
     bool customCursorsEnabled = false;
     bool customCursorDirty = false;
