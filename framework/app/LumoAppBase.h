@@ -534,10 +534,6 @@ public:
     // Remembered outer window position; -1 centres the window.
     int preferredX = -1;
     int preferredY = -1;
-    // Remembered size of the window's client area on the screen (the drawing area scaled);
-    // -1 lets the window open at the whole-number scale that fits the desktop.
-    int preferredWidth = -1;
-    int preferredHeight = -1;
     // The drawing area.
     int width = 640;
     int height = 480;
@@ -851,8 +847,6 @@ private:
     void LeaveGlobalHosts();
 
     void CreateFramedWindow();
-    // The size of a new framed window on the screen (see preferredWidth).
-    platform::Size ShownWindowSize() const;
     void CreateFullScreenWindow();
     void ShowFatalDisplayError(int result);
     // Tells the player once that the settings file could not be saved; a write that worked
