@@ -725,9 +725,14 @@ public:
     ResourceManager* resourceManager = nullptr;
 
     // Loop state shared by the loop's operations.
-    // The system screen saver counts as running: no updates and no draws. (The desktop's
-    // screen saver is never reported as enabled here, so this stays false.)
+    // The system screen saver counts as running: no updates and no draws. It does from two
+    // seconds before the desktop's saver would start until there is input again.
     bool screenSaverActive = false;
+    // The desktop's screen-saver settings as last read (at most every 10 s): the idle time
+    // after which the program stops (two seconds less than the saver's timeout, at least
+    // one second) and whether the saver starts at all.
+    int screenSaverTimeoutMs = 0;
+    bool screenSaverEnabled = false;
     // The last present failed; the display is restarted at most once a second unless the
     // application is active.
     bool displayFailing = false;
@@ -822,8 +827,6 @@ private:
     void DrawStatisticsOverlays();
     // Paces presents to the display's refresh where the window system does not.
     void WaitForSoftVSync();
-    // Whether anything drawn can be seen: not while the window is minimised or hidden.
-    bool WindowShown() const;
 
     // The steps of Initialize.
     // Starts the window system unless it runs; the program ends without it.
@@ -886,6 +889,8 @@ private:
     bool fastForwardMarkSet_ = false;
     std::uint32_t screenSaverCheckMark_ = 0;
     bool screenSaverCheckMarkSet_ = false;
+    std::uint32_t screenSaverSettingsMark_ = 0;
+    bool screenSaverSettingsMarkSet_ = false;
     std::uint32_t demoTimeOverlayTick_ = 0;
     bool demoTimeOverlayTickSet_ = false;
     // Registered with the HTTP transfers while a demo is recorded or played.
