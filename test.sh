@@ -36,7 +36,9 @@ unset HARVORA_SMOKE_DISPLAY
 if command -v Xvfb >/dev/null; then
   for n in $(seq 90 140); do
     { [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; } && continue
-    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    # No screen saver: nobody gives this display input, and the game stops before a saver
+    # would start.
+    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp -s 0 >/dev/null 2>&1 &
     xvfb_pid=$!
     for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
     # Another run may have taken the number in the meantime: its socket is no display of ours

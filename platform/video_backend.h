@@ -18,6 +18,7 @@
 #include "platform/pixel_format.h"
 #include "platform/raw_input.h"
 #include "platform/render_device.h"
+#include "platform/screen_saver.h"
 #include "platform/video.h"
 #include "platform/window.h"
 
@@ -89,6 +90,8 @@ public:
     virtual Size desktop_size() const = 0;
     virtual Rect work_area() const = 0;
     virtual int refresh_rate() const = 0;
+    // The desktop's screen saver (main thread); by default one that never starts.
+    virtual ScreenSaverState screen_saver() { return {}; }
 
     // Appends the events that happened since the last call, without waiting (main thread).
     virtual void poll_events(std::vector<NativeEvent>& out) = 0;

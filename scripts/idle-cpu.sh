@@ -57,7 +57,8 @@ trap cleanup EXIT
 start_xvfb() {
   [ -n "$xvfb_pid" ] && return 0
   command -v Xvfb >/dev/null || { echo "Xvfb is not installed" >&2; exit 1; }
-  Xvfb -displayfd 4 -screen 0 1024x768x24 -nolisten tcp 4>"$work/display" 2>/dev/null &
+  # No screen saver: the game stops before one would start.
+  Xvfb -displayfd 4 -screen 0 1024x768x24 -nolisten tcp -s 0 4>"$work/display" 2>/dev/null &
   xvfb_pid=$!
   for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
   [ -s "$work/display" ] || { echo "Xvfb did not start" >&2; exit 1; }

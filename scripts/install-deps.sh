@@ -8,7 +8,7 @@ packages=(
   build-essential cmake ninja-build pkg-config clang ccache mold python3
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # libraries the program calls
-  libsdl2-dev libpng-dev libjpeg-dev zlib1g-dev libvorbisidec-dev libboost-dev libx11-dev libxext-dev
+  libsdl2-dev libpng-dev libjpeg-dev zlib1g-dev libvorbisidec-dev libboost-dev libx11-dev libxext-dev libxss-dev
   libfreetype-dev libfontconfig-dev fonts-dejavu-core libunwind-dev libdw-dev libopenjp2-7-dev libopenmpt-dev libmpg123-dev
   # the 3-D device: OpenGL headers, and Mesa's drivers (the software one runs the GL tests)
   libgl1-mesa-dev libgl1-mesa-dri

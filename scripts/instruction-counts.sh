@@ -37,7 +37,7 @@ trap cleanup EXIT
 # An X server of the script's own for the present.
 display=""
 if command -v Xvfb >/dev/null; then
-  Xvfb -displayfd 4 -screen 0 1024x768x24 -nolisten tcp 4>"$work/display" 2>/dev/null &
+  Xvfb -displayfd 4 -screen 0 1024x768x24 -nolisten tcp -s 0 4>"$work/display" 2>/dev/null &
   xvfb_pid=$!
   for _ in $(seq 1 50); do
     [ -s "$work/display" ] && break

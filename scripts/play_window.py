@@ -1302,7 +1302,10 @@ def start_xvfb(work):
     if shutil.which("Xvfb") is None:
         sys.exit("play_window: Xvfb is not installed (scripts/install-deps.sh installs it)")
     read, write = os.pipe()
-    server = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+    # No screen saver: a playback gives the display no input, and the game stops before a saver
+    # would start.
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+                               "-s", "0"],
                               pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(write)
     with os.fdopen(read) as f:

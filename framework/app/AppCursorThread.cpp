@@ -16,9 +16,6 @@ namespace Lumo {
 namespace {
 
 constexpr std::uint32_t kCursorPollMs = 10;
-// While the system draws the cursor the thread only looks now and then whether the program has
-// switched to a drawn one: the frames draw it at its place from then on anyway.
-constexpr std::uint32_t kSystemCursorPollMs = 100;
 // How far past a frame period the next present may be before the thread draws the cursor.
 constexpr std::uint32_t kLateSlackMs = 5;
 
@@ -56,11 +53,15 @@ void LumoAppBase::CursorThreadMain()
     platform::Point last{0, 0};
     while (!shutdown) {
         CursorThreadStep(last);
-        const std::uint32_t pause = systemCursorShown ? kSystemCursorPollMs : kCursorPollMs;
-        std::unique_lock lock(cursorPauseMutex_);
-        cursorPauseEnd_.wait_for(lock, std::chrono::milliseconds(pause), [this] { return shutdown.load(); });
+        PauseCursorThread(kCursorPollMs);
     }
     cursorThreadRunning = false;
+}
+
+void LumoAppBase::PauseCursorThread(std::uint32_t milliseconds)
+{
+    std::unique_lock lock(cursorPauseMutex_);
+    cursorPauseEnd_.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return shutdown.load(); });
 }
 
 bool LumoAppBase::CursorThreadStep(platform::Point& last)

@@ -134,12 +134,6 @@ void LumoAppBase::HandleDeferredMessage(const platform::Message& message)
                 }
                 UpdateFocusState();
             }
-            if (message.window == mainWindow && windowed && !shutdown && platform::is_window_visible(mainWindow) &&
-                message.wparam == platform::size_kind::Restored) {
-                const platform::Size shown = platform::window_shown_size(mainWindow);
-                preferredWidth = shown.width;
-                preferredHeight = shown.height;
-            }
             // Maximising the window means full screen.
             if (message.wparam == platform::size_kind::Maximized)
                 SetWindowedMode(false);

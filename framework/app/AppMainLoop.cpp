@@ -2,8 +2,8 @@
 // an update multiplier of 1) one update of the widget tree runs. Updates that fall behind
 // catch up in a row, at most ten before a draw is forced once loading has completed, and
 // the accumulator never holds more than 200 ms, so a long stall costs at most 20 catch-up
-// updates. The tree is drawn when something changed and the window is shown (not minimised,
-// not hidden), and only a drawing is presented.
+// updates. The tree is drawn when something changed, also while the window is minimised or
+// hidden, and a frame is presented when something was drawn and at least once a second.
 //
 // Where the loop has nothing to do until the next update it waits on the platform's
 // message queue, once, until the update is due: input and posted messages end the wait
@@ -25,6 +25,7 @@
 #include "platform/clock.h"
 #include "platform/debug.h"
 #include "platform/message_pump.h"
+#include "platform/screen_saver.h"
 #include "platform/video.h"
 #include "platform/window.h"
 
@@ -35,9 +36,14 @@ namespace {
 // The exit code of a playback that found its demo invalid: that of a start-up refusing one.
 constexpr int kInvalidDemoExitCode = 1;
 constexpr double kMaxAccumulatedMs = 200.0;
-// The screen-saver state is looked at this often, a demo's fast-forward presents this often,
-// and an inactive program retries a failed display this often.
+// The screen-saver state is looked at this often, the frame is presented at least this often,
+// a demo's fast-forward presents this often, and an inactive program retries a failed display
+// this often.
 constexpr std::uint32_t kOnceASecondMs = 1000;
+// The desktop's screen-saver settings are read again this often; the program stops this long
+// before the saver's timeout.
+constexpr std::uint32_t kScreenSaverSettingsMs = 10000;
+constexpr int kScreenSaverLeadSeconds = 2;
 // While a loading thread runs, each present is followed by a pause of this plus the
 // draw's own duration (at least kMinLoadingDrawMs).
 constexpr std::uint32_t kLoadingDrawPauseMs = 35;
@@ -475,7 +481,7 @@ bool LumoAppBase::DrawFrame()
         screenSaverCheckMark_ = start;
         UpdateScreenSaverInfo(start);
     }
-    if (screenSaverActive || !WindowShown())
+    if (screenSaverActive)
         return emptyResult();
 
     drawing = true;
@@ -494,9 +500,9 @@ bool LumoAppBase::DrawFrame()
     }
     unpresentedDraw_ = unpresentedDraw_ || drew;
 
-    // Only what was drawn is presented: the window keeps its last frame, and the system asks
-    // for it again (a paint message) when it has lost it.
-    const bool wantPresent = unpresentedDraw_ || customCursorDirty;
+    // What was drawn is presented, and at least once a second the frame as it stands: that
+    // keeps the screen and the cursor alive.
+    const bool wantPresent = unpresentedDraw_ || start - lastDrawTick >= kOnceASecondMs || customCursorDirty;
     if (!(wantPresent && NotBefore(start, nextDrawTick)))
         return emptyResult();
 
@@ -533,8 +539,6 @@ bool LumoAppBase::DrawFrame()
     customCursorDirty = false;
     return true;
 }
-
-bool LumoAppBase::WindowShown() const { return !minimized && !windowHidden; }
 
 void LumoAppBase::UpdateStatisticsOverlays()
 {
@@ -625,12 +629,30 @@ void LumoAppBase::UpdateScreenSaverInfo(std::uint32_t now)
 {
     if (screenSaverMode || !physicallyWindowed)
         return;
-    if (platform::video_started()) {
-        const std::uint32_t lastInput = platform::last_input_tick();
-        lastUserInputTick = NotBefore(now, lastInput) ? lastInput : now;
+    const platform::ScreenSaverState desktop = platform::screen_saver_state();
+    if (!screenSaverSettingsMarkSet_ || now - screenSaverSettingsMark_ >= kScreenSaverSettingsMs) {
+        screenSaverSettingsMarkSet_ = true;
+        screenSaverSettingsMark_ = now;
+        screenSaverTimeoutMs = std::max(desktop.timeout_seconds - kScreenSaverLeadSeconds, 1) * 1000;
+        screenSaverEnabled = desktop.timeout_seconds > 0;
+        if (!screenSaverEnabled)
+            screenSaverActive = false;
     }
-    // The desktop's screen saver is never reported as enabled, so it never stops the loop.
-    screenSaverActive = false;
+    if (desktop.last_input_tick)
+        lastUserInputTick = NotBefore(now, *desktop.last_input_tick) ? *desktop.last_input_tick : now;
+    if (!screenSaverEnabled)
+        return;
+    const std::uint32_t idle = now - lastUserInputTick;
+    const auto timeout = static_cast<std::uint32_t>(screenSaverTimeoutMs);
+    if (screenSaverActive) {
+        if (!desktop.running && idle < timeout) {
+            screenSaverActive = false;
+            widgetManager->MarkTreeDirty();
+        }
+    } else if (idle > timeout) {
+        // The program stops two seconds before the desktop's saver would start.
+        screenSaverActive = true;
+    }
 }
 
 // --- Statistics overlay ----------------------------------------------------------------------

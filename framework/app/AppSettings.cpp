@@ -174,10 +174,6 @@ void LumoAppBase::LoadSettings()
         preferredX = value;
     if (ReadRegistryInteger("PreferredY", value))
         preferredY = value;
-    if (ReadRegistryInteger("WindowWidth", value))
-        preferredWidth = value;
-    if (ReadRegistryInteger("WindowHeight", value))
-        preferredHeight = value;
     if (ReadRegistryInteger("CustomCursors", value))
         EnableCustomCursors(value != 0);
     bool flag = false;
@@ -208,8 +204,6 @@ void LumoAppBase::SaveSettings()
     WriteRegistryInteger("ScreenMode", windowed ? 0 : 1);
     WriteRegistryInteger("PreferredX", preferredX);
     WriteRegistryInteger("PreferredY", preferredY);
-    WriteRegistryInteger("WindowWidth", preferredWidth);
-    WriteRegistryInteger("WindowHeight", preferredHeight);
     WriteRegistryInteger("CustomCursors", customCursorsEnabled ? 1 : 0);
     WriteRegistryInteger("InProgress", 0);
     WriteRegistryBoolean("WaitForVSync", waitForVSync);

@@ -2,7 +2,6 @@
 // full-screen window otherwise; the start of the display on it, the screen-mode changes
 // and the focus bookkeeping.
 #include <algorithm>
-#include <optional>
 #include <string>
 
 #include "framework/display/AppDisplay.h"
@@ -12,7 +11,6 @@
 #include "framework/widgets/WidgetManager.h"
 #include "platform/message_pump.h"
 #include "platform/window.h"
-#include "platform/window_scale.h"
 
 namespace Lumo {
 
@@ -47,13 +45,12 @@ void LumoAppBase::CreateMainWindow()
         display = CreateDisplay();
         if (display != nullptr) {
             display->SetCursorAreaSize(cursorAreaWidth, cursorAreaHeight);
+            // The stored choice is only remembered: the display starts with the wish for 3-D,
+            // and a failed start falls back to 2-D.
             bool stored3D = false;
-            // A stored choice is applied; without one the first start tries 3-D, and a failed
-            // try falls back to 2-D, which is then stored.
             if (ReadRegistryBoolean("Is3D", stored3D)) {
                 if (stored3D)
                     registry3D = true;
-                want3D = stored3D;
                 display->Set3D(want3D);
             }
         }
@@ -103,20 +100,6 @@ void LumoAppBase::CreateMainWindow()
     platform::set_timer(mainWindow, kUpdateTimerId, static_cast<std::uint32_t>(frameTime));
 }
 
-platform::Size LumoAppBase::ShownWindowSize() const
-{
-    const platform::Rect work = platform::desktop_work_area();
-    if (const std::optional<int> scale = platform::window_scale_from_environment())
-        return platform::Size{width * *scale, height * *scale};
-    // The size the user gave the window last time, while it is no smaller than the drawing
-    // and still fits the desktop.
-    if (preferredWidth >= width && preferredHeight >= height && preferredWidth <= std::max(work.width, width) &&
-        preferredHeight <= std::max(work.height, height))
-        return platform::Size{preferredWidth, preferredHeight};
-    const int scale = platform::fitting_window_scale(platform::Size{width, height}, work);
-    return platform::Size{width * scale, height * scale};
-}
-
 void LumoAppBase::CreateFramedWindow()
 {
     platform::WindowDesc desc;
@@ -127,10 +110,6 @@ void LumoAppBase::CreateFramedWindow()
     desc.double_clicks = true;
     desc.position = platform::Point{kDefaultWindowPosition, kDefaultWindowPosition};
     desc.proc = &LumoAppBase::LumoWindowProc;
-    // The window may take any size on the screen; the drawing stays width x height and is
-    // scaled into it.
-    desc.scalable = true;
-    desc.shown = ShownWindowSize();
     mainWindow = platform::create_window(desc);
     physicallyWindowed = true;
     if (mainWindow == 0)
@@ -138,9 +117,8 @@ void LumoAppBase::CreateFramedWindow()
 
     // Positions are those of the outer window; the platform places client areas.
     const platform::FrameInsets frame = platform::window_frame(mainWindow);
-    const platform::Size shown = platform::window_shown_size(mainWindow);
-    const int outerWidth = shown.width + frame.left + frame.right;
-    const int outerHeight = shown.height + frame.top + frame.bottom;
+    const int outerWidth = width + frame.left + frame.right;
+    const int outerHeight = height + frame.top + frame.bottom;
     const platform::Rect work = platform::desktop_work_area();
     int x = kDefaultWindowPosition;
     int y = kDefaultWindowPosition;

@@ -370,6 +370,9 @@ public:
     // is drawn at once when the next present is more than a frame plus 5 ms overdue, else
     // only handed to the display for the next frame. True when it was drawn at once.
     bool CursorThreadStep(platform::Point& last);
+    // The cursor thread's pause between two polls, 10 ms whoever draws the cursor; it ends
+    // early when the application shuts down.
+    virtual void PauseCursorThread(std::uint32_t milliseconds);
     void LaunchLoadingThread();
     // Waits until a started loading thread has finished.
     void JoinLoadingThread();
@@ -531,10 +534,6 @@ public:
     // Remembered outer window position; -1 centres the window.
     int preferredX = -1;
     int preferredY = -1;
-    // Remembered size of the window's client area on the screen (the drawing area scaled);
-    // -1 lets the window open at the whole-number scale that fits the desktop.
-    int preferredWidth = -1;
-    int preferredHeight = -1;
     // The drawing area.
     int width = 640;
     int height = 480;
@@ -663,7 +662,7 @@ public:
     bool loadingInProgress = false;
     std::atomic<bool> shutdownRequested{false};
     std::atomic<bool> cursorThreadRunning{false};
-    // Read by the cursor thread, which has nothing to keep up while the system draws the cursor.
+    // The system draws the cursor (not the display); may be read from other threads.
     std::atomic<bool> systemCursorShown{true};
     bool customCursorsEnabled = false;
     bool customCursorDirty = false;
@@ -726,9 +725,14 @@ public:
     ResourceManager* resourceManager = nullptr;
 
     // Loop state shared by the loop's operations.
-    // The system screen saver counts as running: no updates and no draws. (The desktop's
-    // screen saver is never reported as enabled here, so this stays false.)
+    // The system screen saver counts as running: no updates and no draws. It does from two
+    // seconds before the desktop's saver would start until there is input again.
     bool screenSaverActive = false;
+    // The desktop's screen-saver settings as last read (at most every 10 s): the idle time
+    // after which the program stops (two seconds less than the saver's timeout, at least
+    // one second) and whether the saver starts at all.
+    int screenSaverTimeoutMs = 0;
+    bool screenSaverEnabled = false;
     // The last present failed; the display is restarted at most once a second unless the
     // application is active.
     bool displayFailing = false;
@@ -823,8 +827,6 @@ private:
     void DrawStatisticsOverlays();
     // Paces presents to the display's refresh where the window system does not.
     void WaitForSoftVSync();
-    // Whether anything drawn can be seen: not while the window is minimised or hidden.
-    bool WindowShown() const;
 
     // The steps of Initialize.
     // Starts the window system unless it runs; the program ends without it.
@@ -848,8 +850,6 @@ private:
     void LeaveGlobalHosts();
 
     void CreateFramedWindow();
-    // The size of a new framed window on the screen (see preferredWidth).
-    platform::Size ShownWindowSize() const;
     void CreateFullScreenWindow();
     void ShowFatalDisplayError(int result);
     // Tells the player once that the settings file could not be saved; a write that worked
@@ -889,6 +889,8 @@ private:
     bool fastForwardMarkSet_ = false;
     std::uint32_t screenSaverCheckMark_ = 0;
     bool screenSaverCheckMarkSet_ = false;
+    std::uint32_t screenSaverSettingsMark_ = 0;
+    bool screenSaverSettingsMarkSet_ = false;
     std::uint32_t demoTimeOverlayTick_ = 0;
     bool demoTimeOverlayTickSet_ = false;
     // Registered with the HTTP transfers while a demo is recorded or played.

@@ -46,7 +46,6 @@ std::string usage_text(const std::string& version) {
            "  DISPLAY                      the X display; without it and WAYLAND_DISPLAY the\n"
            "  WAYLAND_DISPLAY              program runs headless\n"
            "  HARVORA_HEADLESS=1           run headless: no window, sound mixed into memory\n"
-           "  HARVORA_WINDOW_SCALE=N       the window's scale of the 800x600 picture, 1 to 16\n"
            "  HARVORA_DESKTOP_DEPTH=16     act as on a 16-bit desktop (15 and 32 too)\n"
            "  HARVORA_ALLOW_SOFTWARE_GL=1  use OpenGL windows on a software renderer too\n"
            "  HARVORA_GL_FRAME_OFFSCREEN=1 keep the 3-D frame off the window's back buffer\n"

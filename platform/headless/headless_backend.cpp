@@ -304,6 +304,15 @@ int HeadlessBackend::refresh_rate() const {
     return desktop_.refresh_rate;
 }
 
+ScreenSaverState HeadlessBackend::screen_saver() {
+    std::lock_guard lock(mutex_);
+    ScreenSaverState state;
+    state.timeout_seconds = desktop_.screen_saver_timeout_seconds;
+    state.running = desktop_.screen_saver_running;
+    // The emulated desktop's input is the input injected into the program's windows.
+    return state;
+}
+
 void HeadlessBackend::poll_events(std::vector<NativeEvent>& out) {
     std::lock_guard lock(mutex_);
     for (auto& event : pending_) out.push_back(std::move(event));

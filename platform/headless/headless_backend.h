@@ -43,6 +43,7 @@ public:
     Size desktop_size() const override;
     Rect work_area() const override;
     int refresh_rate() const override;
+    ScreenSaverState screen_saver() override;
 
     void poll_events(std::vector<NativeEvent>& out) override;
     void wait_events(std::uint32_t timeout_ms) override;

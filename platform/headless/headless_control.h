@@ -26,6 +26,10 @@ struct DesktopSettings {
     Rect work_area{0, 0, 1024, 728};  // a 40-pixel panel at the bottom
     FrameInsets frame{4, 24, 4, 4};   // decoration of framed windows
     int refresh_rate = 60;
+    // The desktop's screen saver: seconds without input before it starts (0: it never starts,
+    // as on a desktop without one) and whether it shows now.
+    int screen_saver_timeout_seconds = 0;
+    bool screen_saver_running = false;
 };
 
 // The emulated desktop; each start of the headless backend begins with the defaults above.

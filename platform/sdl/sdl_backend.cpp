@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/clock.h"
 #include "platform/desktop_depth.h"
 #include "platform/pixel_convert.h"
 #include "platform/presentation.h"
@@ -29,6 +30,7 @@
 #include "platform/sdl/sdl_subsystems.h"
 #include "platform/sdl/x11_errors.h"
 #include "platform/sdl/x11_gl_probe.h"
+#include "platform/sdl/x11_screen_saver.h"
 #include "platform/sdl/x11_shared_frame.h"
 #include "platform/video_backend.h"
 #include "platform/x11_compose_cache.h"
@@ -72,6 +74,7 @@ public:
     Size desktop_size() const override;
     Rect work_area() const override;
     int refresh_rate() const override;
+    ScreenSaverState screen_saver() override;
 
     void poll_events(std::vector<NativeEvent>& out) override;
     void wait_events(std::uint32_t timeout_ms) override;
@@ -452,6 +455,17 @@ int SdlBackend::refresh_rate() const {
     SDL_DisplayMode mode{};
     if (SDL_GetDesktopDisplayMode(0, &mode) != 0) return 0;
     return mode.refresh_rate;
+}
+
+ScreenSaverState SdlBackend::screen_saver() {
+    ScreenSaverState state;
+    if (windows_.empty() || x11::connection_lost()) return state;
+    const std::optional<x11::ScreenSaverReport> report = x11::screen_saver_report(windows_.begin()->second.window);
+    if (!report) return state;
+    state.timeout_seconds = report->timeout_seconds;
+    state.running = report->running;
+    state.last_input_tick = tick_count() - report->idle_ms;
+    return state;
 }
 
 void SdlBackend::window_event(const SDL_WindowEvent& e, std::vector<NativeEvent>& out) {

@@ -73,8 +73,6 @@ protected:
         app.want3D = false;
         app.width = 800;
         app.height = 600;
-        app.preferredWidth = 800;
-        app.preferredHeight = 600;
         app.productName = product;
         app.changeDirTo = game_.string();
         app.set_language_properties_path("xml/properties_en.xml");

@@ -1,10 +1,8 @@
-// Scalable windows: the scale they open at, the client size the program keeps seeing, frames
-// scaled into the window on the screen and clicks mapped back to where they were drawn.
-#include "platform/window_scale.h"
-
+// Scalable windows: the client size the program keeps seeing, frames scaled into the window on
+// the screen and clicks mapped back to where they were drawn.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <optional>
 
 #include "platform/headless/headless_control.h"
 #include "platform/presentation.h"
@@ -13,36 +11,6 @@
 namespace {
 
 using namespace platform;
-
-TEST(WindowScale, LargestWholeScaleThatLeavesAQuarterOfTheWorkArea) {
-    struct Case {
-        Rect work_area;
-        int expected;
-    };
-    const Case cases[] = {
-        {{0, 0, 800, 600}, 1},      // even 1x is larger: still 1x
-        {{0, 0, 1024, 728}, 1},     {{0, 0, 1920, 1040}, 1}, {{0, 0, 2560, 1400}, 1},
-        {{0, 0, 3840, 2160}, 2},    {{0, 0, 3840, 2120}, 2}, {{0, 0, 5120, 2840}, 3},
-        {{0, 0, 7680, 4320}, 5},    {{0, 0, 0, 0}, 1},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(fitting_window_scale({800, 600}, c.work_area), c.expected) << c.work_area.width << "x" << c.work_area.height;
-}
-
-TEST(WindowScale, EnvironmentFixesTheScaleOnlyWithAWholeNumber) {
-    struct Case {
-        const char* value;
-        std::optional<int> expected;
-    };
-    const Case cases[] = {{"1", 1}, {"2", 2}, {"16", 16}, {"0", std::nullopt}, {"17", std::nullopt},
-                          {"2x", std::nullopt}, {"", std::nullopt}, {"-1", std::nullopt}, {" 2", std::nullopt}};
-    for (const Case& c : cases) {
-        setenv("HARVORA_WINDOW_SCALE", c.value, 1);
-        EXPECT_EQ(window_scale_from_environment(), c.expected) << '"' << c.value << '"';
-    }
-    unsetenv("HARVORA_WINDOW_SCALE");
-    EXPECT_EQ(window_scale_from_environment(), std::nullopt);
-}
 
 class ScaledWindow : public platform_test::HeadlessVideoTest {
 protected:
@@ -142,17 +110,6 @@ TEST_F(ScaledWindow, InFullScreenTheBarsLeadToTheFramesEdge) {
     platform_test::drain();
     EXPECT_EQ(click(window, 100, 10), std::nullopt);
     EXPECT_EQ(drawn_point(window, Point{100, 10}), (Point{-50, 5}));
-}
-
-TEST_F(ScaledWindow, OnALargeDesktopTheWindowOpensAtTheFittingScale) {
-    headless::DesktopSettings desktop;
-    desktop.size = {3840, 2160};
-    desktop.work_area = {0, 0, 3840, 2120};
-    ASSERT_TRUE(headless::set_desktop(desktop));
-    const int scale = fitting_window_scale({800, 600}, desktop_work_area());
-    const WindowId window = make_scaled({800 * scale, 600 * scale});
-    EXPECT_EQ(window_shown_size(window), (Size{1600, 1200}));
-    EXPECT_EQ(click(window, 1201, 801), (Point{600, 400}));
 }
 
 }  // namespace

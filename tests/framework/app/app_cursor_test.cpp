@@ -7,7 +7,6 @@
 
 #include "app_test_support.h"
 #include "platform/headless/headless_control.h"
-#include "tests/support/scoped_env.h"
 
 namespace apptest {
 namespace {
@@ -168,40 +167,32 @@ TEST_F(AppCursorTest, DuringPlaybackTheRealMouseGetsTheProhibitionSignOverTheDra
     app.playingDemo = false;
 }
 
-// A window shown at twice the size, or full screen with bars beside the drawing: the real
-// mouse is placed where the window shows the drawing, not where it is drawn.
+// Full screen with bars beside the drawing: the real mouse is placed where the window shows
+// the drawing, not where it is drawn.
 TEST_F(AppCursorTest, DuringPlaybackTheProhibitionSignCoversTheDrawingAsShown)
 {
     platform::headless::DesktopSettings desktop;
     desktop.size = {1920, 1080};
     desktop.work_area = platform::Rect{0, 0, 1920, 1040};
     ASSERT_TRUE(platform::headless::set_desktop(desktop));
-    // The drawing is 640 x 480: 1280 x 960 at twice the size, 1440 x 1080 from x = 240 in full screen.
+    // The drawing is 640 x 480: 1440 x 1080 from x = 240 in full screen.
     const struct {
         const char* name;
-        bool fullScreen;
         platform::Point shown;  // the real mouse, relative to the client area on the screen
         SystemCursor expected;
     } cases[] = {
-        {"twice the size, beyond the drawn size", false, {1100, 900}, SystemCursor::No},
-        {"twice the size, last pixel", false, {1279, 959}, SystemCursor::No},
-        {"twice the size, right of the window", false, {1280, 5}, SystemCursor::Arrow},
-        {"full screen, in the scaled drawing", true, {1600, 1000}, SystemCursor::No},
-        {"full screen, on a bar beside it", true, {100, 500}, SystemCursor::No},
+        {"in the scaled drawing", {1600, 1000}, SystemCursor::No},
+        {"on a bar beside it", {100, 500}, SystemCursor::No},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        test_support::ScopedEnv scale("HARVORA_WINDOW_SCALE", "2");
-        TestApp& app = FreshApp();
+        TestApp& app = FreshApp(false);
+        app.windowed = false;
+        app.CreateMainWindow();
         ASSERT_EQ(app.width, 640);
         ASSERT_EQ(app.height, 480);
-        if (c.fullScreen) {
-            ASSERT_TRUE(platform::set_fullscreen(app.mainWindow, true));
-            Pump();
-            ASSERT_EQ(platform::window_shown_size(app.mainWindow), (platform::Size{1920, 1080}));
-        } else {
-            ASSERT_EQ(platform::window_shown_size(app.mainWindow), (platform::Size{1280, 960}));
-        }
+        Pump();
+        ASSERT_EQ(platform::window_shown_size(app.mainWindow), (platform::Size{1920, 1080}));
         Lumo::MemoryImage* image = GiveImage(app, 0);
         app.playingDemo = true;
         ASSERT_TRUE(platform::headless::inject(app.mainWindow, platform::RawMouseMove{c.shown, {}}));

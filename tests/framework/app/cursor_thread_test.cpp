@@ -66,6 +66,28 @@ private:
 
 std::vector<platform::Point> Points(std::initializer_list<platform::Point> points) { return points; }
 
+// Keeps the pauses the cursor thread asks for between its polls.
+class PauseRecordingApp : public TestApp {
+public:
+    void PauseCursorThread(std::uint32_t milliseconds) override
+    {
+        {
+            std::lock_guard<std::mutex> lock(pausesMutex);
+            pauses.push_back(milliseconds);
+        }
+        TestApp::PauseCursorThread(milliseconds);
+    }
+    std::vector<std::uint32_t> Pauses() const
+    {
+        std::lock_guard<std::mutex> lock(pausesMutex);
+        return pauses;
+    }
+
+private:
+    mutable std::mutex pausesMutex;
+    std::vector<std::uint32_t> pauses;
+};
+
 class CursorThreadTest : public AppFixture {
 protected:
     TestApp& MakeCursorApp()
@@ -240,6 +262,26 @@ TEST_F(CursorThreadTest, TheThreadMovesTheCursorWhileTheLoopIsLateAndEndsWithShu
     app.demoMouseX = 1;
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     EXPECT_EQ(display_->Immediate().size(), moves);
+}
+
+// The thread polls every 10 ms, whether the system draws the cursor or the display does.
+TEST_F(CursorThreadTest, TheThreadPollsEvery10Ms)
+{
+    for (const bool systemCursor : {true, false}) {
+        SCOPED_TRACE(systemCursor ? "system cursor" : "drawn cursor");
+        auto app = std::make_unique<PauseRecordingApp>();
+        app->CreateMainWindow();
+        app->systemCursorShown = systemCursor;
+        app->LaunchCursorThread();
+        // The bound only keeps a broken build from hanging; nothing is measured.
+        for (int i = 0; i < 30000 && app->Pauses().size() < 3; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        app->Shutdown();
+        const std::vector<std::uint32_t> pauses = app->Pauses();
+        ASSERT_GE(pauses.size(), 3u);
+        for (const std::uint32_t pause : pauses)
+            EXPECT_EQ(pause, 10u);
+    }
 }
 
 }  // namespace

@@ -127,10 +127,6 @@ public:
         registryKey = "HarvoraTests\\Sketch";
         productVersion = "1.0";
         want3D = false;
-        // The window shows the drawing area unscaled, so the script's positions are the
-        // program's.
-        preferredWidth = kSketchWidth;
-        preferredHeight = kSketchHeight;
     }
     ~SketchApp() override
     {

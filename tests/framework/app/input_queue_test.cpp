@@ -311,21 +311,6 @@ TEST_F(InputQueueTest, MovingTheWindowRemembersItsPosition)
     EXPECT_EQ(app.preferredX, 300);
 }
 
-TEST_F(InputQueueTest, ResizingTheWindowRemembersItsSizeOnTheScreen)
-{
-    TestApp& app = MakeRunningApp();
-    Input(platform::RawResize{platform::Size{1280, 960}});
-    EXPECT_EQ(app.preferredWidth, 1280);
-    EXPECT_EQ(app.preferredHeight, 960);
-    // The drawing keeps its size.
-    EXPECT_EQ(platform::client_size(app.mainWindow), (platform::Size{app.width, app.height}));
-
-    // Not in full screen.
-    app.windowed = false;
-    Input(platform::RawResize{platform::Size{1600, 1200}});
-    EXPECT_EQ(app.preferredWidth, 1280);
-}
-
 TEST_F(InputQueueTest, DisplayChangeTellsEveryWidgetAndRedrawsAll)
 {
     TestApp& app = MakeRunningApp();
@@ -510,7 +495,7 @@ TEST_F(InputQueueTest, TimerNoticesTheMouseLeavingTheWindow)
 
 TEST_F(InputQueueTest, TheMouseReachesTheDrawingWherePixelsShowIt)
 {
-    // The drawing is 640 x 480 on a 1280 x 1024 desktop: 1x and 2x in a framed window, and in
+    // The drawing is 640 x 480 on a 1280 x 1024 desktop: as it is in a framed window, and in
     // full screen 1280 x 960 with bars of 32 pixels above and below it.
     struct Hit {
         platform::Point shown;  // in the window's client area on the screen
@@ -519,18 +504,12 @@ TEST_F(InputQueueTest, TheMouseReachesTheDrawingWherePixelsShowIt)
     struct Mode {
         const char* name;
         bool windowed;
-        platform::Size preferred;
         std::vector<Hit> hits;
     };
     const Mode modes[] = {
-        {"framed 1x", true, {0, 0}, {{{0, 0}, {0, 0}}, {{320, 240}, {320, 240}}, {{639, 479}, {639, 479}}}},
-        {"framed 2x",
-         true,
-         {1280, 960},
-         {{{1, 1}, {0, 0}}, {{640, 480}, {320, 240}}, {{641, 481}, {320, 240}}, {{1279, 959}, {639, 479}}}},
+        {"framed", true, {{{0, 0}, {0, 0}}, {{320, 240}, {320, 240}}, {{639, 479}, {639, 479}}}},
         {"full screen",
          false,
-         {0, 0},
          {{{640, 512}, {320, 240}},
           {{0, 32}, {0, 0}},
           {{1279, 32}, {639, 0}},
@@ -547,8 +526,6 @@ TEST_F(InputQueueTest, TheMouseReachesTheDrawingWherePixelsShowIt)
         ASSERT_TRUE(platform::headless::set_desktop(desktop));
         TestApp& app = MakeApp(false);
         app.windowed = mode.windowed;
-        app.preferredWidth = mode.preferred.width;
-        app.preferredHeight = mode.preferred.height;
         app.CreateMainWindow();
         ASSERT_NE(app.mainWindow, 0u);
         EXPECT_EQ(platform::is_fullscreen(app.mainWindow), !mode.windowed);

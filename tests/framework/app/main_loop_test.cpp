@@ -11,6 +11,7 @@
 #include "app_test_support.h"
 #include "framework/base/PrecisionTimer.h"
 #include "platform/debug.h"
+#include "platform/headless/headless_control.h"
 
 namespace apptest {
 namespace {
@@ -344,35 +345,42 @@ TEST_F(MainLoopTest, WidgetQueuedWhileTheQueueIsEmptiedWaitsForTheNextPass)
     EXPECT_TRUE(secondGone);
 }
 
-// Nothing drawn, nothing presented: the window keeps its last frame however long the tree
-// stays unchanged (a paint message asks for it when the system lost it).
-TEST_F(MainLoopTest, NothingDirtyIsNeverPresented)
+// With nothing dirty the frame is still presented once a second (that keeps the screen and the
+// cursor alive), and a moved custom cursor at once.
+TEST_F(MainLoopTest, PresentsAtLeastOnceASecondWithNothingDirty)
 {
     TestApp& app = MakeWindowlessApp();
     FakeDisplay* display = app.Display();
     app.lastDrawTick = Now();
     app.nextDrawTick = Now();
 
-    for (const std::uint32_t wait : {999u, 1u, 5000u}) {
-        clock_.advance_ms(wait);
-        EXPECT_FALSE(app.DrawFrame());
-        EXPECT_EQ(display->redrawCalls, 0);
-        EXPECT_TRUE(app.lastDrawWasEmpty);
-    }
-    EXPECT_EQ(app.drawCount, 0);
+    clock_.advance_ms(999);
+    EXPECT_FALSE(app.DrawFrame());
+    EXPECT_EQ(display->redrawCalls, 0);
+    EXPECT_TRUE(app.lastDrawWasEmpty);
+
+    clock_.advance_ms(1);
+    EXPECT_TRUE(app.DrawFrame());
+    EXPECT_EQ(display->redrawCalls, 1);
+    EXPECT_FALSE(app.lastDrawWasEmpty);
+    EXPECT_EQ(app.drawCount, 1);
+    EXPECT_FALSE(app.DrawFrame());
+
+    clock_.advance_ms(5000);
+    EXPECT_TRUE(app.DrawFrame());
+    EXPECT_EQ(display->redrawCalls, 2);
 
     // A moved custom cursor is presented at once.
     app.customCursorDirty = true;
     EXPECT_TRUE(app.DrawFrame());
     EXPECT_FALSE(app.customCursorDirty);
-    EXPECT_EQ(display->redrawCalls, 1);
-    EXPECT_FALSE(app.lastDrawWasEmpty);
+    EXPECT_EQ(display->redrawCalls, 3);
     EXPECT_FALSE(app.DrawFrame());
 }
 
-// A minimised or hidden window draws nothing and presents nothing; what changed meanwhile is
-// drawn once it shows again.
-TEST_F(MainLoopTest, NothingIsDrawnWhileTheWindowIsMinimisedOrHidden)
+// A minimised or hidden window is drawn and presented as a shown one is (only the updates of
+// the widget tree stop while it is minimised).
+TEST_F(MainLoopTest, DrawingGoesOnWhileTheWindowIsMinimisedOrHidden)
 {
     TestApp& app = MakeWindowlessApp();
     ProbeWidget widget(0, 0, 8, 8);
@@ -383,15 +391,84 @@ TEST_F(MainLoopTest, NothingIsDrawnWhileTheWindowIsMinimisedOrHidden)
         (hidden ? app.windowHidden : app.minimized) = true;
         const int draws = widget.draws;
         const int redraws = app.Display()->redrawCalls;
-        EXPECT_FALSE(app.DrawFrame());
-        EXPECT_EQ(widget.draws, draws);
-        EXPECT_EQ(app.Display()->redrawCalls, redraws);
-        (hidden ? app.windowHidden : app.minimized) = false;
         EXPECT_TRUE(app.DrawFrame());
         EXPECT_EQ(widget.draws, draws + 1);
         EXPECT_EQ(app.Display()->redrawCalls, redraws + 1);
+        // The keep-alive present too.
+        clock_.advance_ms(1000);
+        EXPECT_TRUE(app.DrawFrame());
+        EXPECT_EQ(widget.draws, draws + 1);
+        EXPECT_EQ(app.Display()->redrawCalls, redraws + 2);
+        (hidden ? app.windowHidden : app.minimized) = false;
     }
     app.widgetManager->RemoveChild(&widget);
+}
+
+// The desktop's screen saver: from two seconds before it would start the program neither
+// updates nor draws, until the user gives input again; while the saver shows it stays
+// stopped. A desktop without a saver (the headless one's default) never stops it.
+TEST_F(MainLoopTest, UpdatesAndDrawsStopTwoSecondsBeforeTheDesktopsScreenSaver)
+{
+    TestApp& app = MakeApp();
+    FakeDisplay* display = app.Display();
+    platform::Point mouse{5, 5};
+    const auto input = [&] {
+        mouse.x += 1;
+        ASSERT_TRUE(platform::headless::inject(app.mainWindow, platform::RawMouseMove{mouse, {}}));
+        Pump();
+    };
+    // One draw (which looks at the screen saver when more than a second has passed since its
+    // last look) and one update; whether the program stood still.
+    const auto stopped = [&](std::uint32_t afterMs) {
+        clock_.advance_ms(afterMs);
+        const int redraws = display->redrawCalls;
+        const bool drew = app.DrawFrame();
+        const int updates = app.updateCount;
+        const bool updated = app.TryUpdate();
+        EXPECT_EQ(drew, display->redrawCalls != redraws);
+        EXPECT_EQ(updated, app.updateCount != updates);
+        EXPECT_EQ(drew, updated) << "draws and updates stop together";
+        return !updated;
+    };
+
+    // Ten minutes without input on a desktop without a saver.
+    input();
+    EXPECT_FALSE(stopped(600'000));
+    EXPECT_FALSE(app.screenSaverActive);
+
+    // A saver that starts after a minute: the program stops after 58 s without input.
+    platform::headless::DesktopSettings desktop;
+    desktop.screen_saver_timeout_seconds = 60;
+    ASSERT_TRUE(platform::headless::set_desktop(desktop));
+    clock_.advance_ms(10'000);  // the settings are read again at most every 10 s
+    input();
+    EXPECT_FALSE(stopped(1'001));
+    EXPECT_FALSE(stopped(55'998));
+    EXPECT_FALSE(stopped(1'001));  // 58 s exactly
+    EXPECT_TRUE(stopped(1'001));
+    EXPECT_TRUE(app.screenSaverActive);
+    EXPECT_TRUE(stopped(30'000));
+
+    // Input starts it again, with the whole tree to draw.
+    input();
+    EXPECT_FALSE(stopped(1'001));
+    EXPECT_FALSE(app.screenSaverActive);
+
+    // While the saver shows, input alone does not.
+    EXPECT_TRUE(stopped(60'000));
+    desktop.screen_saver_running = true;
+    ASSERT_TRUE(platform::headless::set_desktop(desktop));
+    input();
+    EXPECT_TRUE(stopped(1'001));
+    desktop.screen_saver_running = false;
+    ASSERT_TRUE(platform::headless::set_desktop(desktop));
+    EXPECT_FALSE(stopped(1'001));
+
+    // A saver switched off meanwhile is seen with the next reading of the settings.
+    EXPECT_TRUE(stopped(60'000));
+    desktop.screen_saver_timeout_seconds = 0;
+    ASSERT_TRUE(platform::headless::set_desktop(desktop));
+    EXPECT_FALSE(stopped(10'001));
 }
 
 TEST_F(MainLoopTest, OnlyDirtyWidgetsAreDrawnAndPresented)

@@ -183,22 +183,20 @@ TEST_F(RegistrySettingsTest, StartUpReadsEveryValueAndMarksTheRunInProgress)
             {"PreferredY", 0xFFFFFFFF}, {"WindowWidth", 1600}, {"WindowHeight", 1200},
             {"CustomCursors", 1}, {"WaitForVSync", 1}, {"InProgress", 1},
         };
+        // (A window size that an earlier version kept is no setting: it stays unread.)
         for (const auto& [name, value] : values)
             ASSERT_TRUE(store.set_dword(kKey, name, value));
     }
     SettingsApp& app = MakeSettingsApp();
     app.LoadSettings();
     EXPECT_EQ(app.read, (std::vector<std::string>{"MusicVolume", "SfxVolume", "Muted", "ScreenMode", "PreferredX",
-                                                  "PreferredY", "WindowWidth", "WindowHeight", "CustomCursors",
-                                                  "WaitForVSync", "InProgress"}));
+                                                  "PreferredY", "CustomCursors", "WaitForVSync", "InProgress"}));
     EXPECT_DOUBLE_EQ(app.musicVolume, 0.40);
     EXPECT_DOUBLE_EQ(app.sfxVolume, 0.29);
     EXPECT_EQ(app.muteCount, 1);
     EXPECT_FALSE(app.windowed);
     EXPECT_EQ(app.preferredX, 120);
     EXPECT_EQ(app.preferredY, -1);
-    EXPECT_EQ(app.preferredWidth, 1600);
-    EXPECT_EQ(app.preferredHeight, 1200);
     EXPECT_TRUE(app.customCursorsEnabled);
     EXPECT_TRUE(app.waitForVSync);
     EXPECT_FALSE(app.lastRunEndedCleanly) << "the last run never cleared InProgress";
@@ -253,22 +251,18 @@ TEST_F(RegistrySettingsTest, ShutdownWritesEveryValueInItsOrder)
     app.windowed = false;
     app.preferredX = -1;
     app.preferredY = 33;
-    app.preferredWidth = 1000;
-    app.preferredHeight = 750;
     app.customCursorsEnabled = true;
     app.waitForVSync = true;
     app.SaveSettings();
     EXPECT_EQ(app.written, (std::vector<std::string>{"MusicVolume", "SfxVolume", "Muted", "ScreenMode", "PreferredX",
-                                                     "PreferredY", "WindowWidth", "WindowHeight", "CustomCursors",
-                                                     "InProgress", "WaitForVSync"}));
+                                                     "PreferredY", "CustomCursors", "InProgress", "WaitForVSync"}));
     const struct {
         const char* name;
         std::uint32_t value;
     } expected[] = {
         {"MusicVolume", 28},  // 0.29 x 100 is 28.99...: truncated
         {"SfxVolume", 85},    {"Muted", 0},         {"ScreenMode", 1},   {"PreferredX", 0xFFFFFFFF},
-        {"PreferredY", 33},   {"WindowWidth", 1000}, {"WindowHeight", 750},
-        {"CustomCursors", 1}, {"InProgress", 0},   {"WaitForVSync", 1},
+        {"PreferredY", 33},   {"CustomCursors", 1}, {"InProgress", 0},   {"WaitForVSync", 1},
     };
     for (const auto& e : expected)
         EXPECT_EQ(StoredDword(kKey, e.name), e.value) << e.name;
@@ -280,8 +274,6 @@ TEST_F(RegistrySettingsTest, ShutdownWritesEveryValueInItsOrder)
     EXPECT_DOUBLE_EQ(next.sfxVolume, 0.85);
     EXPECT_FALSE(next.windowed);
     EXPECT_EQ(next.preferredY, 33);
-    EXPECT_EQ(next.preferredWidth, 1000);
-    EXPECT_EQ(next.preferredHeight, 750);
     EXPECT_TRUE(next.lastRunEndedCleanly);
 }
 

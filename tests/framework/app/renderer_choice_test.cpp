@@ -1,5 +1,6 @@
-// The stored renderer choice ("Is3D") at start: applied when there is one; without one the
-// first start tries 3-D and a failed try falls back to 2-D, which is then stored.
+// The stored renderer choice ("Is3D") at start: only remembered (registry3D); the display
+// starts with the program's wish for 3-D, and a failed try falls back to 2-D, which is then
+// stored.
 #include <gtest/gtest.h>
 
 #include "platform/settings.h"
@@ -23,20 +24,26 @@ protected:
     }
 };
 
-TEST_F(RendererChoice, StoredChoiceIsApplied)
+TEST_F(RendererChoice, StoredChoiceIsRememberedAndTheDisplayTakesTheWish)
 {
-    for (const bool stored : {false, true}) {
+    const struct {
+        bool stored;
+        bool wanted;
+    } cases[] = {{false, true}, {true, true}, {true, false}, {false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "stored " << c.stored << ", wanted " << c.wanted);
         TestApp& app = Make();
-        ASSERT_TRUE(app.WriteRegistryBoolean("Is3D", stored));
-        app.want3D = !stored;
+        ASSERT_TRUE(app.WriteRegistryBoolean("Is3D", c.stored));
+        app.want3D = c.wanted;
+        app.pendingDisplay->is3D = !c.wanted;
         app.CreateMainWindow();
-        EXPECT_EQ(app.want3D, stored);
-        EXPECT_EQ(app.registry3D, stored);
+        EXPECT_EQ(app.want3D, c.wanted);
+        EXPECT_EQ(app.registry3D, c.stored);
         ASSERT_FALSE(app.Display()->set3DCalls.empty());
-        EXPECT_EQ(app.Display()->set3DCalls.front(), stored);
-        EXPECT_EQ(app.Is3DAccelerated(), stored);
+        EXPECT_EQ(app.Display()->set3DCalls.front(), c.wanted);
+        EXPECT_EQ(app.Is3DAccelerated(), c.wanted);
         app_.reset();
-        EXPECT_EQ(Stored(), std::optional<std::uint32_t>(stored ? 1u : 0u)) << "nothing changed, so nothing new is stored";
+        EXPECT_EQ(Stored(), std::optional<std::uint32_t>(c.stored ? 1u : 0u)) << "nothing changed, so nothing new is stored";
     }
 }
 

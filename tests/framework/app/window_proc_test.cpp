@@ -72,26 +72,17 @@ TEST_F(WindowProcTest, RememberedPositionIsKeptInsideTheWorkArea)
     }
 }
 
-// The window opens at the whole-number scale that fits the desktop, at the size the user
-// gave it last time, or at the scale HARVORA_WINDOW_SCALE fixes; the drawing stays 800 x 600.
-TEST_F(WindowProcTest, WindowOpensAtTheScaleThatFitsTheDesktop)
+// A framed window's client area is the drawing area itself on every desktop, large or small:
+// it is neither scaled nor resized, and its size is no setting.
+TEST_F(WindowProcTest, FramedWindowShowsTheDrawingAreaAtItsOwnSize)
 {
     const struct {
         const char* label;
         platform::Size desktop;
-        int rememberedWidth;
-        int rememberedHeight;
-        const char* scaleVariable;
-        platform::Size shown;
     } cases[] = {
-        {"ordinary desktop", {1024, 768}, -1, -1, nullptr, {800, 600}},
-        {"4K desktop", {3840, 2160}, -1, -1, nullptr, {1600, 1200}},
-        {"4K desktop, fixed to 1", {3840, 2160}, -1, -1, "1", {800, 600}},
-        {"fixed to 3 on a small desktop", {1024, 768}, -1, -1, "3", {2400, 1800}},
-        {"remembered size", {3840, 2160}, 1000, 750, nullptr, {1000, 750}},
-        {"remembered size over the fixed scale", {3840, 2160}, 1000, 750, "1", {800, 600}},
-        {"remembered size larger than the desktop", {1024, 768}, 1600, 1200, nullptr, {800, 600}},
-        {"remembered size smaller than the drawing", {3840, 2160}, 400, 300, nullptr, {1600, 1200}},
+        {"ordinary desktop", {1024, 768}},
+        {"4K desktop", {3840, 2160}},
+        {"8K desktop", {7680, 4320}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -99,21 +90,18 @@ TEST_F(WindowProcTest, WindowOpensAtTheScaleThatFitsTheDesktop)
         desktop.size = c.desktop;
         desktop.work_area = platform::Rect{0, 0, c.desktop.width, c.desktop.height - 40};
         ASSERT_TRUE(platform::headless::set_desktop(desktop));
-        if (c.scaleVariable)
-            setenv("HARVORA_WINDOW_SCALE", c.scaleVariable, 1);
-        else
-            unsetenv("HARVORA_WINDOW_SCALE");
         app_.reset();
         app_ = std::make_unique<TestApp>();
         app_->width = 800;
         app_->height = 600;
-        app_->preferredWidth = c.rememberedWidth;
-        app_->preferredHeight = c.rememberedHeight;
         app_->CreateMainWindow();
-        EXPECT_EQ(platform::window_shown_size(app_->mainWindow), c.shown);
+        EXPECT_EQ(platform::window_shown_size(app_->mainWindow), (platform::Size{800, 600}));
         EXPECT_EQ(platform::client_size(app_->mainWindow), (platform::Size{800, 600}));
+        // Centred on the work area: the outer window is 808 x 628.
+        EXPECT_EQ(platform::window_position(app_->mainWindow),
+                  (platform::Point{(c.desktop.width - 808) / 2 + 4,
+                                   static_cast<int>((c.desktop.height - 40 - 628) * 0.382) + 24}));
     }
-    unsetenv("HARVORA_WINDOW_SCALE");
 }
 
 TEST_F(WindowProcTest, FullScreenWindowCoversTheDesktop)

@@ -163,8 +163,6 @@ inline void write_configuration(tovek::harvora::App& app, bool custom_cursor = t
 inline void prepare_app(tovek::harvora::App& app) {
     app.commandLineParsed = true;
     app.want3D = false;
-    app.preferredWidth = app.width;
-    app.preferredHeight = app.height;
 }
 
 // A screen over the whole drawing area in one colour; it pops itself after `updates`

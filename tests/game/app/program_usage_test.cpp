@@ -94,7 +94,7 @@ TEST(ProgramUsage, TheHelpNamesEveryEnvironmentVariableTheProgramReads) {
     }
     // The scan finds what it must: the variables read through getenv and through the helpers.
     EXPECT_TRUE(names.count("HARVORA_HEADLESS"));
-    EXPECT_TRUE(names.count("HARVORA_WINDOW_SCALE"));
+    EXPECT_TRUE(names.count("HARVORA_KEEP_FRAMES"));
     EXPECT_TRUE(names.count("XDG_DATA_HOME"));
     const std::string usage = usage_text("1");
     for (const std::string& name : names) EXPECT_NE(usage.find("  " + name), std::string::npos) << name;

@@ -36,8 +36,6 @@ public:
         productVersion = "1.027";
         width = 800;
         height = 600;
-        preferredWidth = 800;
-        preferredHeight = 600;
         want3D = false;
     }
     ~SceneApp() override

@@ -44,8 +44,10 @@ public:
             ::close(pipe_ends[0]);
             const std::string fd = std::to_string(pipe_ends[1]);
             const std::string font_path = "built-ins," + fonts + "/";
-            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-fp",
-                     font_path.c_str(), static_cast<char*>(nullptr));
+            // No screen saver: nobody gives this display input, and the game stops before a
+            // saver would start.
+            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-s",
+                     "0", "-fp", font_path.c_str(), static_cast<char*>(nullptr));
             ::_exit(127);
         }
         ::close(pipe_ends[1]);

@@ -215,7 +215,6 @@ TEST_F(ProgramInstall, StartedInAWindowItShowsTheMainMenu) {
     program_test::Launch launch = installed_launch(home);
     launch.headless = false;
     launch.display = display_name;
-    launch.more["HARVORA_WINDOW_SCALE"] = "1";
     // The menu at once, without the logos and the loading bar: the application configuration's
     // writable copy, read instead of the shipped one.
     home.write("data/Tovek/Harvora/sample/config/config.cfg.xml",

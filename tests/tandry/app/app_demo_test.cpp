@@ -108,8 +108,8 @@ protected:
         run.start = [app_settings](Lumo::LumoAppBase& base) {
             auto& app = static_cast<DemoScreensApp&>(base);
             app.want3D = false;
-            app.width = app.preferredWidth = 320;
-            app.height = app.preferredHeight = 240;
+            app.width = 320;
+            app.height = 240;
             const std::string copy = writable_copy_path(app.app_config_path());
             tovek::create_file_directories(copy);
             ASSERT_TRUE(platform::write_file_atomic(

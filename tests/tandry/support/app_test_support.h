@@ -60,8 +60,6 @@ protected:
         app.want3D = false;
         app.width = width;
         app.height = height;
-        app.preferredWidth = width;
-        app.preferredHeight = height;
         app.productName = product;
         app.changeDirTo = temp_.path();
         const std::string copy = tovek::tandry::writable_copy_path(app.app_config_path());
