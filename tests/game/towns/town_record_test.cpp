@@ -271,7 +271,7 @@ TEST(TownRecord, ReloadTakesTheSavedStateThenTheDocumentThenTheManagerThenTheTex
     const auto* q1 = loaded.quests().find("q1");
     ASSERT_NE(q1, nullptr);
     EXPECT_TRUE(q1->enabled()) << "the saved state";
-    EXPECT_EQ(q1->detail(), L"Bring it") << "the saved progress text stays";
+    EXPECT_EQ(q1->detail(), L"") << "rebuilt from the document, the quest waits for its next \"set_detail\"";
     EXPECT_NE(loaded.quests().find("q3"), nullptr) << "the document";
     EXPECT_EQ(q1->header(), L"The first") << "the texts";
     QuestManager::SubQuestSet offered;
