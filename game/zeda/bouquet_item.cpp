@@ -90,9 +90,8 @@ std::string ProductBouquetItem::product_name() const { return product_ ? product
 
 Lumo::Image* ProductBouquetItem::image() {
     if (!image_looked_up_) {
-        // A kind without a picture raises the skin's missing-picture error here.
-        if (BouquetProduct* shown = looks()) image_ = shown->product_image();
         image_looked_up_ = true;
+        if (BouquetProduct* shown = looks()) image_ = shown->product_image();
     }
     return image_;
 }

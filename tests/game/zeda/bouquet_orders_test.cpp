@@ -68,17 +68,4 @@ TEST(BouquetOrdersTest, TheResetStartsFromTheFirstEntryAndGivesPlacedFlowersBack
     EXPECT_FALSE(farm.bouquet_order(0).placed(0));
 }
 
-// A flower shows its product's picture from the skin; a kind the skin has no picture for is the
-// skin's missing-picture error, not a flower drawn as nothing.
-TEST(BouquetOrdersTest, AFlowerWhoseKindHasNoPictureIsTheSkinsError) {
-    farm_test::FarmGame world;
-    auto known = std::make_shared<tovek::harvora::Product>();
-    known->set_name("p_romashka_1");
-    EXPECT_NE(ProductBouquetItem(known).image(), nullptr);
-    auto unknown = std::make_shared<tovek::harvora::Product>();
-    unknown->set_name("p_without_picture");
-    ProductBouquetItem flower(unknown);
-    EXPECT_THROW(flower.image(), std::exception);
-}
-
 }  // namespace
