@@ -106,8 +106,8 @@ protected:
         app.set_config_folder(temp_.path() + "/game/");
         app.commandLineParsed = true;
         app.want3D = false;
-        app.width = app.preferredWidth = 320;
-        app.height = app.preferredHeight = 240;
+        app.width = 320;
+        app.height = 240;
         app.productName = "TandryAppTest";
         app.changeDirTo = temp_.path();
         app.Initialize();
