@@ -10,14 +10,19 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "game/controls/farm_controls.h"
+#include "game/controls/item_stat_control.h"
+#include "game/controls/progress_spot.h"
 #include "game/screens/bouquets_screen.h"
 #include "game/screens/game_screen.h"
 #include "game/screens/tutorial_screen.h"
 #include "game/towns/quest_manager.h"
 #include "game/world/game.h"
+#include "game/world/item_kinds.h"
 #include "game/world/session.h"
 #include "game/world/tutorial_balloons.h"
 #include "game/zeda/bouquet.h"
@@ -30,6 +35,7 @@
 #include "game/zeda/ridge.h"
 #include "game/zeda/vegetation.h"
 #include "game/zeda/zeda.h"
+#include "platform/presentation.h"
 #include "tandry/buttons/basic_button.h"
 #include "tandry/controls/tooltip.h"
 #include "tests/game/screens/balloon_watch.h"
@@ -368,6 +374,105 @@ TEST_F(HintPlacementTest, AFlowerDraggedOntoPlacesOfAnotherKindMeetsNoMisplacedB
         }
     }
     EXPECT_EQ(balloons.faults(), "") << balloons.listing();
+}
+
+
+// A hint over the farm whose button lies right over a thirsty plant: the button closes the
+// hint and the press does nothing to the field beneath (no watering, no experience).
+TEST_F(HintPlacementTest, TheHintsButtonClosesItAndLeavesTheFieldBeneathAlone) {
+    ASSERT_NO_FATAL_FAILURE(open_farm());
+    std::shared_ptr<Vegetation> plant = first_plant();
+    for (int tick = 0; tick < 6000 && !plant->is_hungry(); ++tick) {
+        plant->set_product_timer(100.0f);
+        plant->update(0.01f);
+    }
+    ASSERT_TRUE(plant->is_hungry());
+    const Point2I ridge = plant->ridge()->position();
+    const std::string group = "root/tutorial/covering_hint";
+    Point2I point(400, 300);
+    game_screens_test::GameDriver::set_language_property(group, "baloon_pos", "400; 300");
+    hint_screen_ = std::make_shared<TutorialScreen>(session(), "covering_hint");
+    ASSERT_NO_FATAL_FAILURE(show_modal(*hint_screen_));
+    const auto buttons = scripted_play::balloon_targets::controls_of<tovek::tandry::BasicButton>(
+        scripted_play::BalloonView{hint_screen_.get(), nullptr});
+    ASSERT_EQ(buttons.size(), 1u);
+    const tovek::math::Rect2 button = scripted_play::balloon_targets::rect_of(*buttons.front());
+    point = Point2I(point.x + ridge.x - (button.left() + button.width() / 2),
+                    point.y + ridge.y - (button.top() + button.height() / 2));
+    game_screens_test::GameDriver::set_language_property(group, "baloon_pos",
+                                                         std::to_string(point.x) + "; " + std::to_string(point.y));
+    update(2);
+    // The balloon is built anew with its new place.
+    const auto moved_buttons = scripted_play::balloon_targets::controls_of<tovek::tandry::BasicButton>(
+        scripted_play::BalloonView{hint_screen_.get(), nullptr});
+    ASSERT_EQ(moved_buttons.size(), 1u);
+    const tovek::math::Rect2 moved = scripted_play::balloon_targets::rect_of(*moved_buttons.front());
+    ASSERT_TRUE(moved.contains(ridge)) << scripted_play::BalloonWatch::describe(moved);
+    const Water water{};
+    const int water_before = world().inventory_for(water).count(water);
+    ASSERT_GT(water_before, 0);
+    const int experience_before = world().experience();
+    game_.move_mouse(ridge.x, ridge.y);
+    update(2);
+    game_.click(ridge.x, ridge.y);
+    ASSERT_TRUE(game_.run_until([&] { return game_.top_screen() == farm_screen_.get(); }, 120));
+    update(10);
+    EXPECT_TRUE(plant->is_hungry()) << "the press went through the hint's button and watered the plant";
+    EXPECT_EQ(world().inventory_for(water).count(water), water_before);
+    EXPECT_EQ(world().experience(), experience_before);
+}
+
+// A hint over the farm greys the farm, its statistics bar with it. The experience bar that grows
+// while the hint shows stays under the grey picture and under the hint's box, in the frames the
+// game presents as it runs.
+TEST_F(HintPlacementTest, TheExperienceBarGrowingUnderAHintStaysGreyAndUnderTheBox) {
+    ASSERT_NO_FATAL_FAILURE(open_farm());
+    const ItemStatControl& stat_bar = farm_screen_->farm_controls().stat_bar();
+    const tovek::math::Rect2 bar_control = scripted_play::balloon_targets::rect_of(stat_bar);
+    const ProgressSpot& spot = stat_bar.experience_bar();
+    const tovek::math::Rect2 bar(Point2I(bar_control.left() + spot.position().x, bar_control.top() + spot.position().y),
+                                 spot.dimensions());
+    ASSERT_GT(bar.width(), 0);
+    // The box over the bar from its middle (a box too high for the window opens below its point).
+    const std::string group = "root/tutorial/covering_hint";
+    const Point2I middle(bar.left() + bar.width() / 2, bar.top() + bar.height() / 2);
+    game_screens_test::GameDriver::set_language_property(group, "baloon_pos", "400; 300");
+    hint_screen_ = std::make_shared<TutorialScreen>(session(), "covering_hint");
+    ASSERT_NO_FATAL_FAILURE(show_modal(*hint_screen_));
+    const tovek::math::Dimensions2I size = hint_screen_->balloon()->dimensions();
+    const Point2I point(middle.x + size.width - 20, middle.y);
+    game_screens_test::GameDriver::set_language_property(group, "baloon_pos",
+                                                         std::to_string(point.x) + "; " + std::to_string(point.y));
+    update(100);
+    const tovek::math::Rect2 box(hint_screen_->balloon()->position(), size);
+    ASSERT_FALSE(box.intersection(bar).is_empty())
+        << scripted_play::BalloonWatch::describe(box) << " " << scripted_play::BalloonWatch::describe(bar);
+    const auto presented = [&] {
+        std::optional<platform::Frame> frame = platform::last_presented_frame(app().mainWindow);
+        return frame ? frame->argb : std::vector<std::uint32_t>{};
+    };
+    const std::vector<std::uint32_t> before = presented();
+    ASSERT_EQ(before.size(), static_cast<std::size_t>(app().width * app().height));
+    // Half a level's experience: the bar grows under the hint.
+    const ExpLevels& levels = world().exp_levels();
+    world().add_experience((levels.threshold_for(world().level() + 1) - levels.threshold_for(world().level())) / 2);
+    update(20);
+    const std::vector<std::uint32_t> after = presented();
+    ASSERT_EQ(after.size(), before.size());
+    int coloured = 0;
+    int changed_in_box = 0;
+    for (int y = bar.top(); y < bar.bottom(); ++y)
+        for (int x = bar.left(); x < bar.right(); ++x) {
+            const std::uint32_t pixel = after[static_cast<std::size_t>(y) * app().width + x];
+            if (box.contains(Point2I(x, y))) {
+                changed_in_box += (pixel & 0xFFFFFFu) != (before[static_cast<std::size_t>(y) * app().width + x] & 0xFFFFFFu);
+                continue;
+            }
+            const int red = (pixel >> 16) & 0xFF, green = (pixel >> 8) & 0xFF, blue = pixel & 0xFF;
+            coloured += red != green || green != blue;
+        }
+    EXPECT_EQ(coloured, 0) << "pixels of the experience bar in colour under the hint";
+    EXPECT_EQ(changed_in_box, 0) << "pixels of the hint's box drawn over by the growing bar";
 }
 
 }  // namespace hint_placement
