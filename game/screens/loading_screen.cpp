@@ -164,6 +164,10 @@ void LoadingScreen::on_draw(Lumo::Graphics& graphics) {
 
 void LoadingScreen::on_lose_top() {
     BasicScreen::on_lose_top();
+    // The menu takes the top now. Clicks and keys that skipped the logos and this screen, and
+    // any that come before the menu's first frame is seen, must not press its buttons.
+    if (finished_)
+        session_.app()->DropPressesThroughNextUpdate();
     // The last owner: the screen goes as the stack takes it off.
     session_.release_screen(loading_screen_kind);
 }
