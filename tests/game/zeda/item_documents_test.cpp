@@ -1,4 +1,4 @@
-// The checks of the items and skills documents, and the strict test of their numbers they use.
+// The checks of the items and skills documents, and the strict reading of their numbers.
 #include "game/base/item_documents.h"
 
 #include <gtest/gtest.h>
