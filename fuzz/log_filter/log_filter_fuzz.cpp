@@ -1,6 +1,7 @@
 // Fuzz target for the log filter file's reader: the input is the text of a filter file,
 // applied to tables of the target's own. Whatever the bytes, the reader goes to the end of the
-// text, and the text's effect is settled: applying it a second time changes no level record.
+// text (or to a reserved "+=" or "-=", where it ends), and the text's effect is settled:
+// applying it a second time changes no level record.
 #include <climits>
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "foundation/log_levels.h"
+#include "foundation/exception.h"
 #include "foundation/log_filter.h"
 
 namespace {
@@ -23,10 +25,17 @@ void Check(bool condition, const char* what) {
     }
 }
 
-// Applies the text and checks that the reader took all of it.
+// Applies the text and checks that the reader took all of it, unless it met a reserved "+=" or
+// "-=", where the reading ends with the tokens before it applied.
 void Apply(const std::string& text, tovek::LogLevelTable& table) {
     std::istringstream in(text);
-    tovek::apply_log_filter(in, table);
+    try {
+        tovek::apply_log_filter(in, table);
+    } catch (const tovek::Exception& reserved) {
+        Check(std::string_view(reserved.what()).find("NOT IMPLEMENTED") != std::string_view::npos,
+              "only a reserved token ends the reading early");
+        return;
+    }
     Check(in.peek() == std::char_traits<char>::eof(), "the reader goes to the end of the text");
 }
 
