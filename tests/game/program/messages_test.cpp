@@ -247,8 +247,9 @@ TEST(ProgramMessages, DamagedOrMissingGameDataEndsTheGameWithTheFailuresBox) {
         const std::map<std::string, std::string> after = player_files(home);
         for (const auto& [name, bytes] : before) {
             ASSERT_EQ(after.count(name), 1u) << name << " is gone";
-            // The settings are saved at every end, their previous version kept as ".bak".
-            if (name.rfind("config/", 0) != 0) {
+            // The settings are saved at every end and the options at every start and end, their
+            // previous versions kept as ".bak".
+            if (name.rfind("config/", 0) != 0 && name.find("/config/") == std::string::npos) {
                 EXPECT_EQ(after.at(name), bytes) << name;
             }
         }
