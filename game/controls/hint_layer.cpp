@@ -17,7 +17,6 @@
 #include "game/zeda/ridge.h"
 #include "game/zeda/vegetation.h"
 #include "game/zeda/zeda.h"
-#include "tandry/particles/particles_static.h"
 #include "tandry/properties/tandry_property_holder.h"
 #include "tandry/skin/skin.h"
 #include "tandry/spots/text_spot.h"
@@ -32,8 +31,6 @@ const Lumo::Color hint_green(55, 255, 59);
 const Lumo::Color hint_purple(155, 55, 255);
 // The warnings show at most once in this many milliseconds.
 constexpr std::int64_t warning_pause_ms = 3000;
-// The rising texts' outline: the ink of the sample's pictures, one pixel around each glyph.
-const Lumo::Color outline_ink(74, 55, 40);
 
 Lumo::Font* points_font() { return tandry::skin()->font("root/float_points/font"); }
 Lumo::Font* event_font() { return tandry::skin()->font("root/bonus_events_white/font"); }
@@ -66,11 +63,11 @@ std::shared_ptr<HeartProgress> heart_row(const std::string& group, const math::P
     return row;
 }
 
-// The row shows the amount at full strength, a fade begun before undone, for another second.
+// The row shows the amount for another second. Only the record's alpha starts again from 1: the
+// row keeps the alpha a fade begun before gave it until the next fade sets it.
 void show_again(HintLayer::Impl::Hearts& record, float amount) {
     record.hold = 1.0f;
     record.alpha = 1.0f;
-    record.row->set_alpha(1.0f);
     record.row->set_value(amount);
 }
 
@@ -143,9 +140,7 @@ void HintLayer::Impl::on_update(float dt) {
         it->rise += 50.0f * dt;
         while (it->rise > 1.0f) {
             const math::Point2I at = it->spot->position();
-            // A text at the area's top edge stays there.
-            if (bounds_.height <= 0 || at.y > 0)
-                it->spot->set_position(math::Point2I(at.x, at.y - 1));
+            it->spot->set_position(math::Point2I(at.x, at.y - 1));
             it->rise -= 1.0f;
         }
         it->life -= dt;
@@ -153,13 +148,7 @@ void HintLayer::Impl::on_update(float dt) {
     }
 }
 
-void HintLayer::Impl::burst(const char* emitter, const math::Point2I& at) {
-    if (effects_)
-        effects_->add_emitter(emitter, at);
-}
-
 void HintLayer::Impl::on_bug_hit(Bug* bug, float) {
-    burst("root/particles/field-bug-hit", rounded_point(bug->position()));
     auto found = bug_hearts_.find(bug);
     if (found != bug_hearts_.end()) {
         found->second.dead = false;
@@ -176,7 +165,6 @@ void HintLayer::Impl::on_bug_hit(Bug* bug, float) {
 }
 
 void HintLayer::Impl::on_bug_die(Bug* bug) {
-    burst("root/particles/field-bug-death", rounded_point(bug->position()));
     BugHearts& record = bug_hearts_[bug];
     if (!record.row)
         record.row = std::make_shared<HeartProgress>("root/progresses/attack_bug");
@@ -185,10 +173,6 @@ void HintLayer::Impl::on_bug_die(Bug* bug) {
     const math::Dimensions2I size = spot_size(points_font(), text);
     const math::Point2I at = rounded_point(bug->position());
     add_text(points_font(), hint_white, text, math::Point2I(at.x - size.width / 2, at.y - size.height / 2));
-}
-
-void HintLayer::Impl::on_product_harvest(Vegetation*, Product* product) {
-    burst("root/particles/field-pick", product->position());
 }
 
 void HintLayer::Impl::on_farm_reward(const FarmReward& reward) {
@@ -245,7 +229,6 @@ void HintLayer::Impl::on_vegetation_attacked(Vegetation* vegetation, float) {
 }
 
 void HintLayer::Impl::on_vegetation_hungry(Vegetation* vegetation) {
-    burst("root/particles/field-thirsty", ridge_position(*vegetation));
     show_hunger(vegetation);
 }
 
@@ -256,7 +239,6 @@ void HintLayer::Impl::show_hunger(Vegetation* vegetation) {
         bar.water_left = vegetation->water_left();
         bar.fading = false;
         bar.alpha = 1.0f;
-        bar.row->set_alpha(1.0f);
         bar.row->set_value(bar.water_left);
         return;
     }
@@ -285,8 +267,6 @@ void HintLayer::Impl::clear_records() {
     vegetation_hearts_.clear();
     water_bars_.clear();
     floating_texts_.clear();
-    if (effects_)
-        effects_->kill_all();
 }
 
 bool HintLayer::Impl::hint_took(FirstRunHints::Moment moment) const {
@@ -295,8 +275,6 @@ bool HintLayer::Impl::hint_took(FirstRunHints::Moment moment) const {
 }
 
 void HintLayer::Impl::on_no_room(Vegetation* vegetation, Product*) {
-    // Every flower that finds no room shows it, also while the warning's text waits.
-    burst("root/particles/field-no-room", ridge_position(*vegetation));
     if (hint_took(FirstRunHints::Moment::no_room) || no_room_timer_.elapsed_ms() < warning_pause_ms)
         return;
     no_room_timer_.restart();
@@ -335,19 +313,7 @@ HintLayer::Impl::FloatingText& HintLayer::Impl::add_text(Lumo::Font* font, const
     entry.colour = color;
     entry.spot->set_text(text);
     entry.spot->set_dimensions(entry.spot->text_dimensions());
-    // Wholly inside the area: a text that would cross its edge moves in by as much.
-    const math::Dimensions2I size = entry.spot->dimensions();
-    math::Point2I at = position;
-    if (bounds_.width > 0)
-        at.x = std::clamp(at.x, 0, std::max(0, bounds_.width - size.width));
-    if (bounds_.height > 0)
-        at.y = std::clamp(at.y, 0, std::max(0, bounds_.height - size.height));
-    entry.spot->set_position(at);
-    entry.outline = std::make_shared<tandry::StringSpot>();
-    entry.outline->set_font(font);
-    entry.outline->set_color(outline_ink);
-    entry.outline->set_text(text);
-    entry.outline->set_dimensions(size);
+    entry.spot->set_position(position);
     floating_texts_.push_back(std::move(entry));
     return floating_texts_.back();
 }
@@ -379,36 +345,17 @@ void HintLayer::Impl::draw(Lumo::Graphics& graphics) {
     for (auto& [plant, record] : vegetation_hearts_) record.row->draw(graphics);
     for (auto& [plant, bar] : water_bars_) bar.row->draw(graphics);
     graphics.SetColor(saved);
-    static constexpr int around[8][2] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}};
-    for (FloatingText& text : floating_texts_) {
-        const math::Point2I at = text.spot->position();
-        if (text.outline)
-            for (const auto& offset : around) {
-                text.outline->set_position(math::Point2I(at.x + offset[0], at.y + offset[1]));
-                text.outline->draw(graphics);
-            }
-        text.spot->draw(graphics);
-    }
+    for (FloatingText& text : floating_texts_) text.spot->draw(graphics);
 }
 
 HintLayer::HintLayer(tandry::Control* parent, Zeda* farm)
-    : Control(parent, std::string()),
-      impl_(std::make_unique<Impl>(farm)),
-      effects_(std::make_unique<tandry::StaticParticles>()) {
+    : Control(parent, std::string()), impl_(std::make_unique<Impl>(farm)) {
     set_position(math::Point2I(0, 0));
     if (parent)
         set_dimensions(parent->dimensions());
-    effects_->set_position(math::Point2I(0, 0));
-    effects_->set_dimensions(dimensions());
-    effects_->set_auto_update(true);
-    add_child(effects_.get());
-    impl_->set_effects(effects_.get());
 }
 
-HintLayer::~HintLayer() {
-    impl_->set_effects(nullptr);
-    effects_->detach();
-}
+HintLayer::~HintLayer() = default;
 
 GameEventsListener* HintLayer::listener() { return impl_.get(); }
 
@@ -417,12 +364,6 @@ void HintLayer::show_hunger(Vegetation* vegetation) { impl_->show_hunger(vegetat
 void HintLayer::clear() { impl_->clear_records(); }
 
 void HintLayer::on_draw(Lumo::Graphics& graphics) { impl_->draw(graphics); }
-
-void HintLayer::on_dimensions_changed() {
-    Control::on_dimensions_changed();
-    if (impl_)
-        impl_->set_bounds(dimensions());
-}
 
 bool HintLayer::describe_look(Lumo::DrawnLook& look) const { return look_.describe(*this, look); }
 

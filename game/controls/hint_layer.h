@@ -3,10 +3,7 @@
 // bars over thirsty plants and short rising texts (points, bonuses, quest item counts, the
 // no-room and no-water warnings). It listens to the game's events through its Impl
 // (hint_layer_impl.h) and shows the rewards the farm tells (game/zeda/farm_rewards.h); a moment
-// the farm took for a first-run hint (game/zeda/first_run_hints.h) shows no warning. Over them
-// a particle burst marks each moment of the farm: a flower picked, a bug hit and chased off, a
-// flower without room, a plant turned thirsty ("root/particles/field-..." of the common skin).
-// The bursts move on with the control's updates; drawing only shows them.
+// the farm took for a first-run hint (game/zeda/first_run_hints.h) shows no warning.
 //
 //     HintLayer hints(&field, &farm);                  // covers its parent
 //     game.events().add_listener(hints.listener());
@@ -19,10 +16,6 @@
 
 #include "tandry/controls/piecewise_look.h"
 #include "tandry/controls/control.h"
-
-namespace tovek::tandry {
-class StaticParticles;
-}
 
 namespace tovek::harvora {
 
@@ -40,16 +33,12 @@ public:
 
     GameEventsListener* listener();
     Impl& impl() { return *impl_; }
-    // The bursts over the field.
-    tandry::StaticParticles& effects() { return *effects_; }
     // Puts the water bar over the plant (or takes its values again).
     void show_hunger(Vegetation* vegetation);
     // Forgets every record, text and window (the controls are detached).
     void clear();
 
     void on_draw(Lumo::Graphics& graphics) override;
-    // The rising texts keep inside the layer's new area.
-    void on_dimensions_changed() override;
     bool describe_look(Lumo::DrawnLook& look) const override;
     bool changed_areas(std::vector<Lumo::Rect>& areas) const override;
 
@@ -57,7 +46,6 @@ private:
     // Its drawing, piece by piece: a change redraws only the pieces that changed.
     mutable tandry::PiecewiseLook look_;
     std::unique_ptr<Impl> impl_;
-    std::unique_ptr<tandry::StaticParticles> effects_;
 };
 
 }  // namespace tovek::harvora

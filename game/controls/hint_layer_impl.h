@@ -4,8 +4,8 @@
 // Each reward the farm tells (game/zeda/farm_rewards.h) rises over the field: a plain one as
 // "+<experience>", a bonus as its text (a fast one with " x<n>" for the running count of fast
 // work) over the "+<experience>". The warnings show at most once in 3 seconds
-// (tovek::TickTimer on the process's clock). Every text lies wholly inside the layer's area, at
-// its start and while it rises, and is drawn with a dark outline so that it reads on the grass.
+// (tovek::TickTimer on the process's clock). A text stands where it is made, also across the
+// layer's edges, and rises 50 pixels a second for its one second.
 #include <cstdint>
 #include <list>
 #include <memory>
@@ -25,7 +25,6 @@ class Graphics;
 }  // namespace Lumo
 
 namespace tovek::tandry {
-class StaticParticles;
 class StringSpot;
 }  // namespace tovek::tandry
 
@@ -42,7 +41,8 @@ class Zeda;
 class HintLayer::Impl : public GameEventsListener {
 public:
     // A heart row over a bug or a plant: it holds a second after its last change, then fades.
-    // The row keeps the amount, its maximum and its place.
+    // The row keeps the amount, its maximum, its place and the alpha it was last given: a row
+    // shown again while fading keeps its faded alpha until its next fade starts from 1.
     struct Hearts {
         float hold = 1.0f;
         float alpha = 1.0f;
@@ -61,8 +61,6 @@ public:
     };
     struct FloatingText {
         std::shared_ptr<tandry::StringSpot> spot;
-        // The same text in the outline's colour, drawn around the text beneath it.
-        std::shared_ptr<tandry::StringSpot> outline;
         Lumo::Color colour;
         float life = 1.0f;
         float rise = 0.0f;
@@ -76,7 +74,6 @@ public:
     void on_update(float dt) override;
     void on_bug_hit(Bug* bug, float damage) override;
     void on_bug_die(Bug* bug) override;
-    void on_product_harvest(Vegetation* vegetation, Product* product) override;
     void on_quest_item_gather(QuestItem* item, Game* game) override;
     void on_vegetation_attacked(Vegetation* vegetation, float damage) override;
     void on_vegetation_hungry(Vegetation* vegetation) override;
@@ -87,11 +84,7 @@ public:
     void on_farm_reward(const FarmReward& reward) override;
 
     void show_hunger(Vegetation* vegetation);
-    // The area the texts keep inside, from (0, 0); none (the default) keeps them nowhere.
-    void set_bounds(const math::Dimensions2I& bounds) { bounds_ = bounds; }
-    // Where the moments' bursts start (the layer's particles); none: no bursts.
-    void set_effects(tandry::StaticParticles* effects) { effects_ = effects; }
-    // Every record, text and burst goes.
+    // Every record and text goes.
     void clear_records();
     void draw(Lumo::Graphics& graphics);
 
@@ -120,12 +113,8 @@ private:
     void points_at(const math::Point2I& point, std::int32_t amount);
     // Whether the farm's last moment of the kind was its first-run hint, not a warning.
     bool hint_took(FirstRunHints::Moment moment) const;
-    // Starts the common skin's emitter at the path on the point.
-    void burst(const char* emitter, const math::Point2I& at);
 
     Zeda* farm_;
-    math::Dimensions2I bounds_{0, 0};
-    tandry::StaticParticles* effects_ = nullptr;
     Records<Bug, BugHearts> bug_hearts_;
     Records<Vegetation, VegetationHearts> vegetation_hearts_;
     Records<Vegetation, WaterBar> water_bars_;

@@ -15,7 +15,6 @@
 #include "game/controls/control_picture.h"
 #include "game/controls/place_tooltip.h"
 #include "game/controls/sell_shop_vegetation.h"
-#include "game/controls/shop_note_control.h"
 #include "game/controls/shop_group_control.h"
 #include "game/controls/shop_item_on_click_control.h"
 #include "game/shell/app.h"
@@ -29,7 +28,6 @@
 #include "tandry/buttons/string_push_button.h"
 #include "tandry/controls/static_text.h"
 #include "tandry/controls/tooltip.h"
-#include "tandry/particles/particles_static.h"
 #include "tandry/properties/tandry_property_holder.h"
 #include "tandry/skin/skin.h"
 
@@ -61,7 +59,6 @@ ShopControl::ShopControl(tandry::Control* parent, Zeda* farm, tandry::ScreenSyst
       stat_bar_(this, farm->game()),
       clock_(this, "root/game_screen/whether_time_ctrl"),
       list_(farm->game()),
-      effects_(std::make_unique<tandry::StaticParticles>()),
       cursor_kind_(cursor_normal) {
     clock_.set_small(true);
     const std::string& location = farm_->location_name();
@@ -77,10 +74,6 @@ ShopControl::ShopControl(tandry::Control* parent, Zeda* farm, tandry::ScreenSyst
     }
     const math::Dimensions2I size = dimensions();
     set_position({(area.width - size.width) / 2, (area.height - size.height) / 2});
-    effects_->set_position({0, 0});
-    effects_->set_dimensions(size);
-    effects_->set_auto_update(true);
-    add_child(effects_.get());
     refresh();
     Game& game = farm_->game();
     if (game.day() > 0)
@@ -102,31 +95,9 @@ void ShopControl::refresh() {
     }
     list_.build(*this);
     clock_.set_weather(farm_->weather());
-    balloons_held_ = false;
     check_first_vegetation_balloon();
-    check_later_balloons();
-}
-
-void ShopControl::check_later_balloons() {
-    later_balloons_checked_ = true;
-    balloons_[sell_balloon].reset();
-    balloons_[water_balloon].reset();
-    if (balloons_[first_vegetation_balloon])
-        return;
     check_sell_balloon();
-    if (!balloons_[sell_balloon])
-        check_water_balloon();
-}
-
-void ShopControl::drop_balloons() {
-    for (auto& balloon : balloons_)
-        balloon.reset();
-    blink_timer_ = 0.0f;
-    balloons_held_ = true;
-}
-
-bool ShopControl::balloon_shown() const {
-    return std::any_of(balloons_.begin(), balloons_.end(), [](const auto& balloon) { return balloon != nullptr; });
+    check_water_balloon();
 }
 
 std::unique_ptr<tandry::Tooltip> ShopControl::make_balloon(const std::string& text_path, const math::Point2I& point,
@@ -183,8 +154,6 @@ void ShopControl::update(float dt) {
     if (list_.update(dt))
         invalidate();
     controllers_.update(dt);
-    if (balloons_held_)
-        return;
     if (RidgesShopItem* ridges_item = ridges()) {
         auto& balloon = balloons_[first_vegetation_balloon];
         math::Point2I point;
@@ -198,15 +167,6 @@ void ShopControl::update(float dt) {
         } else if (!ridges_item->is_balloon_shown()) {
             check_first_vegetation_balloon();
         }
-    }
-    // A first-vegetation balloon coming back sends the later ones away; once it has gone (and
-    // the vegetation balloon it led to has closed) they are looked at again.
-    if (balloons_[first_vegetation_balloon]) {
-        if (balloons_[sell_balloon] || balloons_[water_balloon])
-            check_later_balloons();
-        later_balloons_checked_ = false;
-    } else if (!later_balloons_checked_ && !(ridges() && ridges()->is_balloon_shown())) {
-        check_later_balloons();
     }
     auto& balloon = balloons_[first_vegetation_balloon];
     if (blink_timer_ > 0.0f && balloon) {
@@ -264,23 +224,8 @@ tandry::EventResult ShopControl::on_event(const tandry::events::Event& event) {
         const math::Point2I point = press->cursor_position();
         if (ShopItem* item = list_.press(point))
             open_item_popup(*item, point);
-        else
-            open_note(point);
     }
     return false;
-}
-
-void ShopControl::open_note(const math::Point2I& point) {
-    for (const auto& item : list_.items()) {
-        const std::string note = item->note_at(point);
-        if (note.empty())
-            continue;
-        tandry::Skin* skin = tandry::skin();
-        auto content = std::make_shared<ShopNoteControl>(item->title(), skin ? skin->text(note) : std::wstring());
-        content->set_close_callback([this] { close_popup(); });
-        show_popup(std::move(content), point);
-        return;
-    }
 }
 
 void ShopControl::on_draw(Lumo::Graphics& graphics) {
@@ -303,6 +248,14 @@ void ShopControl::open_item_popup(ShopItem& item, const math::Point2I& point) {
     ShopPopup chosen = choose_popup(item, *this, game);
     if (chosen.kind == ShopPopup::Kind::none)
         return;
+    if (chosen.kind == ShopPopup::Kind::empty) {
+        // The new frame replaces the old one and stays empty: nothing is shown.
+        if (popup_)
+            popup_->detach();
+        popup_ = std::make_shared<tandry::Tooltip>(popup_frame_path);
+        popup_content_.reset();
+        return;
+    }
     std::shared_ptr<tandry::Control> content;
     if (chosen.kind == ShopPopup::Kind::own) {
         content = std::move(chosen.own);
@@ -357,10 +310,7 @@ void ShopControl::close_popup() {
 }
 
 void ShopControl::buy_and_close_popup(ShopItem& item) {
-    const int money = farm_->game().money();
     item.buy();
-    if (farm_->game().money() != money)
-        effects_->add_emitter("root/particles/shop-bought", click_point_);
     close_popup();
 }
 

@@ -3,13 +3,12 @@
 // shop items of the location over it. The item under the cursor is selected and names the
 // cursor; a press opens the item's popup (its own, or the standard buy popup), which grows out
 // of the click point and shrinks back into it when closed (0.15 s each, the shop's input
-// blocked meanwhile). A press on a part of an item that answers nothing (a box before the
-// first day, a full barrel) opens a note in the same popup that says why. Three tutorial
-// balloons point at the empty ridge to plant until the first vegetation is bought, at the box
-// of products to sell and at the water barrels, one at a time in that order: a later one waits
-// until the one before has gone, so they never cover each other. The HUD's statistics bar and
-// the day clock (in its small form, showing the farm's weather) sit over the picture. The shop
-// never takes an event: other controls still get every one.
+// blocked meanwhile). A press on an item that has neither a popup of its own nor a picture
+// opens nothing. Three tutorial balloons point at the empty ridge to plant until the first
+// vegetation is bought, at the box of products to sell and at the water barrels; each is
+// checked on its own, in that order, at every refresh. The HUD's statistics bar and the day
+// clock (in its small form, showing the farm's weather) sit over the picture. The shop never
+// takes an event: other controls still get every one.
 //
 //     ShopControl shop(&screen_root, &farm, screens);
 //     shop.update(dt);                      // every frame
@@ -28,7 +27,6 @@
 #include "tandry/controls/control.h"
 
 namespace tovek::tandry {
-class StaticParticles;
 class Tooltip;
 }  // namespace tovek::tandry
 
@@ -46,11 +44,6 @@ public:
 
     // Rebuilds the items and the balloons.
     void refresh();
-    // Drops the balloons (a hint's balloon is shown over the shop); the next refresh brings them
-    // back.
-    void drop_balloons();
-    // One of the shop's balloons is shown.
-    bool balloon_shown() const;
     // One frame: the items, the popup animations, the balloons, the first one's blinking.
     void update(float dt);
     ShopItem* item_at(const math::Point2I& point) const;
@@ -66,10 +59,8 @@ public:
     WhetherTimeControl& whether_time_control() { return clock_; }
     // The popup shrinks back into the click point and leaves the shop.
     void close_popup();
-    // A purchase through the standard popup bursts golden sparkles at the click point
-    // ("root/particles/shop-bought"); the popup closes.
+    // The item is bought, then the popup closes as close_popup closes it.
     void buy_and_close_popup(ShopItem& item);
-    tandry::StaticParticles& effects() { return *effects_; }
 
     const std::vector<std::shared_ptr<ShopItem>>& items() const { return list_.items(); }
     ShopItem* hovered() const { return list_.selected(); }
@@ -107,14 +98,9 @@ private:
     void set_cursor(CursorKind kind);
     // The popup with the content, grown out of the click point.
     void show_popup(std::shared_ptr<tandry::Control> content, const math::Point2I& point);
-    // A click that bought and opened nothing on an item that can say why gets that note in a
-    // popup.
-    void open_note(const math::Point2I& point);
     void check_first_vegetation_balloon();
     void check_sell_balloon();
     void check_water_balloon();
-    // The selling and water balloons, each only while no balloon before it is shown.
-    void check_later_balloons();
     // A balloon with the skin text pointing at the point, a child of the shop.
     std::unique_ptr<tandry::Tooltip> make_balloon(const std::string& text_path, const math::Point2I& point,
                                                   bool flipped_vertically);
@@ -131,12 +117,7 @@ private:
     std::shared_ptr<tandry::Tooltip> popup_;
     std::shared_ptr<tandry::Control> popup_content_;
     std::array<std::unique_ptr<tandry::Tooltip>, 3> balloons_;
-    std::unique_ptr<tandry::StaticParticles> effects_;
     math::Point2I click_point_{0, 0};
-    // The later balloons were checked since the first-vegetation balloon last went.
-    bool later_balloons_checked_ = false;
-    // The balloons stay away until the next refresh.
-    bool balloons_held_ = false;
     float blink_timer_ = 0.0f;
     float blink_interval_ = 0.0f;
     int blink_count_ = 0;

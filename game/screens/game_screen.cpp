@@ -150,9 +150,6 @@ void GameScreen::on_lose_top() {
     BasicScreen::on_lose_top();
     well_balloon_.reset();
     first_flower_balloon_.reset();
-    // The bar's bursts move only with this screen's updates: under a panel they would stand
-    // still over the counters, so they end here.
-    controls_->stat_bar().particles().kill_all();
 }
 
 void GameScreen::on_escape() { open_game_menu(); }

@@ -112,7 +112,6 @@ void ShopScreenZeda::on_become_top() {
 void ShopScreenZeda::on_lose_top() {
     BasicScreen::on_lose_top();
     drop_start_balloon();
-    shop_control_->drop_balloons();
 }
 
 void ShopScreenZeda::on_calculate() {
@@ -128,19 +127,13 @@ void ShopScreenZeda::on_calculate() {
         return;
     }
     Game& game = *session_->game();
-    // Whether a hint's balloon went up or not, the shop's own step goes on in this frame; the
-    // shop's balloons wait for the hint's to close.
-    const bool hint_shown = game.tutorial().show_next_hint(*session_, "shop_" + game.location_name());
+    // Whether a hint's balloon went up or not, the shop's own step goes on in this frame.
+    game.tutorial().show_next_hint(*session_, "shop_" + game.location_name());
     if (refresh_pending_) {
         refresh_pending_ = false;
         shop_control_->refresh();
     }
-    if (hint_shown) {
-        shop_control_->drop_balloons();
-        drop_start_balloon();
-        return;
-    }
-    if (!start_balloon_ && shop_control_->first_vegetation_done() && !shop_control_->balloon_shown()) {
+    if (!start_balloon_ && shop_control_->first_vegetation_done()) {
         idle_left_ -= time_step_;
         if (idle_left_ <= 0.0f) {
             idle_left_ = idle_period;
@@ -180,19 +173,13 @@ void ShopScreenZeda::start_day() {
 
 std::wstring ShopScreenZeda::warning_text(Game& game, Zeda& farm) const {
     const char* path = nullptr;
-    if (no_plants(farm))
-        path = "root/zeda_warning/@no_plants";
-    else if (low_water(game, farm))
+    if (low_water(game, farm))
         path = "root/zeda_warning/@low_water";
     else if (full_storage(game, farm))
         path = "root/zeda_warning/@full_storage";
     else if (low_storage_capacity(game, farm))
         path = "root/zeda_warning/@low_storage_capacity";
     return path ? tandry::skin()->text(path) : std::wstring();
-}
-
-bool ShopScreenZeda::no_plants(Zeda& farm) {
-    return farm.planted_ridge_count() == 0 && farm.installed_ridge_count() > 0;
 }
 
 bool ShopScreenZeda::low_water(Game& game, Zeda& farm) {
@@ -216,7 +203,7 @@ bool ShopScreenZeda::full_storage(Game& game, Zeda& farm) {
 void ShopScreenZeda::show_start_day_balloon() {
     const std::string group = std::string(shop_screen_root) + "/show_start_tt";
     start_balloon_ = make_pointer_balloon(tandry::skin()->text("root/tutorial/@start_day_baloon"), group,
-                                          BalloonFlips{false, true});
+                                          BalloonFlips{false, true}, MouseThrough::no);
     start_balloon_holder_ = std::make_unique<tandry::PropertyControlHolder>(start_balloon_.get(), group, false);
     start_balloon_holder_->set_dimensions(start_balloon_->dimensions());
     control()->add_child(start_balloon_.get());

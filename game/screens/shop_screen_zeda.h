@@ -1,12 +1,11 @@
 #pragma once
 // The farm shop between two days: the shop's working area over the location's picture, a
-// button back to the town and one that starts the day. Before a day that would go badly (no
-// plant on a field that has room for one, too little water, full product boxes, too little room
-// left in them) the start button asks first, unless the player switched the warnings off. Once
-// the first vegetation was bought, ten seconds without a click show a balloon that points at
-// the start button, unless another balloon of the shop is shown: one balloon at a time, and a
-// hint's balloon over the shop sends the shop's own away. The statistics bar's menu button
-// opens the in-game menu.
+// button back to the town and one that starts the day. Before a day that would go badly (too
+// little water, full product boxes, too little room left in them) the start button asks first,
+// unless the player switched the warnings off. Once the first vegetation was bought, ten
+// seconds without a click show a balloon that points at the start button. A hint of the shop's
+// tutorial context may come up over the shop; the shop's own work of that frame goes on. The
+// statistics bar's menu button opens the in-game menu.
 //
 // The opener pushes it (plain push), keeps it until it is the top screen again, and then asks
 // to_town_requested; the start-day callback runs after the shop has queued its own pop.
@@ -68,8 +67,6 @@ public:
     void restart_idle_countdown() { idle_left_ = idle_period; }
 
     // The farm warnings; P is the number of ridges with a vegetation.
-    // P is 0 while the farm has a ridge to plant.
-    static bool no_plants(Zeda& farm);
     // Water can be bought, there is no well, and the water held is below P and below the
     // barrels' capacity.
     static bool low_water(Game& game, Zeda& farm);

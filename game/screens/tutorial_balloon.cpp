@@ -19,7 +19,8 @@ namespace {
 // The text of a pointer balloon keeps the holder whose live colour it follows, and the font.
 class PointerBalloonText : public tandry::StaticText {
 public:
-    PointerBalloonText(const std::wstring& text, const std::string& style_group) : style_(style_group, false) {
+    PointerBalloonText(const std::wstring& text, const std::string& style_group, MouseThrough through)
+        : style_(style_group, false) {
         font_ = ResourceManager::instance().get_font("common", style_.get_string("font", ""));
         set_font(font_.get());
         set_color(style_.get_color("color", Lumo::Color(0, 0, 0, 255),
@@ -28,7 +29,8 @@ public:
         set_text(text);
         set_dimensions(math::Dimensions2I(800, 0));
         fit_to_text();
-        let_mouse_through(*this);
+        if (through == MouseThrough::yes)
+            let_mouse_through(*this);
     }
 
 private:
@@ -67,9 +69,10 @@ std::shared_ptr<tandry::Tooltip> make_hint_balloon(const std::wstring& text, Bal
 }
 
 std::shared_ptr<tandry::Tooltip> make_pointer_balloon(const std::wstring& text, const std::string& style_group,
-                                                      BalloonFlips flips) {
-    auto balloon = framed(std::make_shared<PointerBalloonText>(text, style_group), flips);
-    let_mouse_through(*balloon);
+                                                      BalloonFlips flips, MouseThrough through) {
+    auto balloon = framed(std::make_shared<PointerBalloonText>(text, style_group, through), flips);
+    if (through == MouseThrough::yes)
+        let_mouse_through(*balloon);
     return balloon;
 }
 

@@ -2,9 +2,9 @@
 // The game screens' own tutorial balloons ("root/tutorial/baloon" frames around a text):
 //   make_hint_balloon     the text in the look of the language group "root/tutorial"
 //                         ("text_dim", "text_font", "text_color")
-//   make_pointer_balloon  a one-line text that lets the mouse through, whose font ("font", a
-//                         font of the game's "common" group) and colour ("color", followed
-//                         live) come from a group of the caller's screen
+//   make_pointer_balloon  a one-line text (letting the mouse through unless asked not to),
+//                         whose font ("font", a font of the game's "common" group) and colour
+//                         ("color", followed live) come from a group of the caller's screen
 // The caller places the balloon (place_tooltip) and adds it to its screen's root control.
 //
 //     auto balloon = make_hint_balloon(skin()->text("root/tutorial/@first_town"));
@@ -25,9 +25,13 @@ struct BalloonFlips {
     bool vertical = false;
 };
 
+// Whether a pointer balloon and its text let the mouse through or take it like any control.
+enum class MouseThrough { yes, no };
+
 std::shared_ptr<tandry::Tooltip> make_hint_balloon(const std::wstring& text, BalloonFlips flips = {});
 std::shared_ptr<tandry::Tooltip> make_pointer_balloon(const std::wstring& text, const std::string& style_group,
-                                                      BalloonFlips flips = {});
+                                                      BalloonFlips flips = {},
+                                                      MouseThrough through = MouseThrough::yes);
 
 // Takes the control and its children out of the mouse hit test.
 void let_mouse_through(tandry::Control& control);

@@ -45,10 +45,6 @@ bool ProductStorageShopItem::other_group_visible() {
     return products && !products->items().empty();
 }
 
-const char* ProductStorageShopItem::idle_note() {
-    return levels_hot() ? nullptr : "root/shop_screen_zeda/note/@box_before_first_day";
-}
-
 CursorKind ProductStorageShopItem::cursor_kind() const { return next_hovered() || hovered() ? cursor_buy : cursor_normal; }
 
 bool ProductStorageShopItem::on_click(ShopHost&) {

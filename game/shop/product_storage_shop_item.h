@@ -30,7 +30,6 @@ protected:
     bool other_group_can_buy() override { return true; }
     bool other_group_visible() override;
     // Before the first day the boxes hold nothing to sell and do not answer.
-    const char* idle_note() override;
 
 private:
     std::shared_ptr<tandry::screens::Screen> bouquets_screen_;

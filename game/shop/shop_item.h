@@ -52,7 +52,8 @@ public:
     // Whether the current shop offers the item at all.
     virtual bool is_available(Game&) { return true; }
 
-    // The standard popup's content; a null picture opens no popup.
+    // The standard popup's content; with a null picture (and no popup of its own) the shop's
+    // popup frame is replaced by an empty one that is not shown.
     virtual const std::wstring& title() const = 0;
     virtual int price() const = 0;
     virtual Lumo::Image* picture() const = 0;
@@ -63,10 +64,6 @@ public:
     virtual std::shared_ptr<tandry::Control> buy_control() { return nullptr; }
     // Whether the point (window coordinates) belongs to the item.
     virtual bool hit_test(const math::Point2I&) { return false; }
-    // Where a click on the item buys and opens nothing (a box before the first day, a full
-    // barrel), the skin text path of a note that tells the player why; empty everywhere else,
-    // so a note never stands in for what a click does.
-    virtual std::string note_at(const math::Point2I&) { return {}; }
     // A new, unrefreshed item of the same kind for the same game.
     virtual std::shared_ptr<ShopItem> clone() const = 0;
     // The cursor kind (cursor_kinds.h) while the cursor lies on the item.

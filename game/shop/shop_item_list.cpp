@@ -36,8 +36,10 @@ ShopPopup choose_popup(ShopItem& item, ShopHost& host, const Game& game) {
         popup.own = std::move(own);
         return popup;
     }
-    if (!item.picture())
+    if (!item.picture()) {
+        popup.kind = ShopPopup::Kind::empty;
         return popup;
+    }
     popup.kind = ShopPopup::Kind::standard;
     popup.picture = item.picture();
     popup.title = item.title();

@@ -34,7 +34,10 @@ class ShopItem;
 
 // What the popup rule gives for a pressed item.
 struct ShopPopup {
-    enum class Kind { none, own, standard };
+    // none: the item handled the press or is busy, the old popup stays; empty: the item has
+    // neither a popup of its own nor a picture, a new empty frame replaces the old popup and
+    // nothing is shown.
+    enum class Kind { none, empty, own, standard };
     Kind kind = Kind::none;
     // The item's own popup (Kind::own).
     std::shared_ptr<tandry::Control> own;
@@ -49,7 +52,7 @@ struct ShopPopup {
 };
 
 // The popup rule: none when on_click answers true or the item is busy; else the item's own
-// popup when it has one; else the standard popup when the item has a picture.
+// popup when it has one; else the standard popup when the item has a picture; else empty.
 ShopPopup choose_popup(ShopItem& item, ShopHost& host, const Game& game);
 
 class ShopItemList {

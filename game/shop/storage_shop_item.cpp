@@ -185,13 +185,6 @@ bool StorageShopItem::hit_test(const math::Point2I& point) {
     return level_at(point) != nullptr || (next_ && picture_contains(*next_, point));
 }
 
-std::string StorageShopItem::note_at(const math::Point2I& point) {
-    const bool on_level = std::any_of(pictures_.begin(), pictures_.end(),
-                                      [&point](const auto& picture) { return picture_contains(*picture, point); });
-    const char* note = on_level ? idle_note() : nullptr;
-    return note ? note : std::string();
-}
-
 void StorageShopItem::on_mouse_move(const math::Point2I& point) {
     hovered_ = level_at(point);
     const bool was_on_next = next_hovered_;
@@ -203,11 +196,10 @@ void StorageShopItem::on_mouse_move(const math::Point2I& point) {
 }
 
 void StorageShopItem::on_deselected() {
+    // The flag and the hovered level stay as the last move left them: coming back straight onto
+    // the next level finds the flag still set and does not fade it in again.
     if (next_hovered_)
         fade_.fade_out();
-    // The cursor has left the item: coming back onto the next level fades it in again.
-    next_hovered_ = false;
-    hovered_ = nullptr;
 }
 
 void StorageShopItem::buy() {

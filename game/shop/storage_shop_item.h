@@ -64,7 +64,6 @@ public:
     const std::wstring& description() const override { return description_; }
     bool is_busy() const override { return false; }
     bool hit_test(const math::Point2I& point) override;
-    std::string note_at(const math::Point2I& point) override;
     void on_deselected() override;
 
     // What the shop shows, for the shop's own checks.
@@ -91,9 +90,6 @@ protected:
     virtual bool wants_other_group() = 0;
     virtual bool other_group_can_buy() = 0;
     virtual bool other_group_visible() = 0;
-    // The note's skin text path for a click on a bought level that does nothing; null when
-    // such a click does something.
-    virtual const char* idle_note() = 0;
 
     // The bought level under the point, tested from the last; null when none is hot.
     ChangeCapacityObject* level_at(const math::Point2I& point);

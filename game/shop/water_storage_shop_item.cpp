@@ -47,14 +47,6 @@ bool WaterStorageShopItem::one_water_affordable() const {
     return game_.money() >= purchase_price(game_, water_.buy_price());
 }
 
-const char* WaterStorageShopItem::idle_note() {
-    if (water_full())
-        return "root/shop_screen_zeda/note/@barrel_full";
-    if (!water_buying_available() && !next_picture())
-        return "root/shop_screen_zeda/note/@barrel_no_water_sold";
-    return nullptr;
-}
-
 CursorKind WaterStorageShopItem::cursor_kind() const {
     return water_buying_available() && (next_hovered() || hovered()) ? cursor_buy : cursor_normal;
 }

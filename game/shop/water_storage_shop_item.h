@@ -31,7 +31,6 @@ protected:
     bool other_group_can_buy() override { return one_water_affordable(); }
     bool other_group_visible() override { return !water_full(); }
     // Full barrels do not answer, nor barrels while the farm sells neither water nor a barrel.
-    const char* idle_note() override;
 
 private:
     Water water_;

@@ -30,7 +30,6 @@
 #include "game/controls/buy_shop_item_control.h"
 #include "game/controls/buy_water_control.h"
 #include "game/controls/sell_products_control.h"
-#include "game/controls/shop_note_control.h"
 #include "game/screens/high_scores_screen.h"
 #include "game/shop/shop_prices.h"
 #include "game/shop/water_storage_shop_item.h"
@@ -415,9 +414,6 @@ private:
             } else if (auto* standard = dynamic_cast<BuyShopItemControl*>(popup->content())) {
                 // The standard popup of what the policy chose to buy (a barrel).
                 player_.click_centre(standard->buy_button());
-            } else if (auto* note = dynamic_cast<ShopNoteControl*>(popup->content())) {
-                // A note on why a click bought nothing.
-                player_.click_centre(note->ok_button());
             }
             return;
         }

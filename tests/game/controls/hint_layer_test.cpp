@@ -26,7 +26,9 @@
 #include "game/zeda/product.h"
 #include "game/zeda/vegetation.h"
 #include "game/zeda/zeda.h"
-#include "tandry/particles/particles_static.h"
+#include "framework/display/Font.h"
+#include "tandry/controls/control_impl.h"
+#include "tandry/skin/skin.h"
 #include "tandry/spots/text_spot.h"
 #include "tests/game/controls/field_controls_world.h"
 #include "tests/game/zeda/field_test_support.h"
@@ -121,35 +123,23 @@ struct GatherCase {
     std::vector<std::wstring> texts;
 };
 
-TEST_F(HintLayerTest, EachMomentOfTheFarmStartsItsBurstWhichGoesByItself) {
+// The layer shows heart rows, water bars and rising texts and nothing besides: no control of its
+// own lies over them, and a pick, a hit, a bug's death, a flower without room or a thirsty
+// plant adds only what its rule says.
+TEST_F(HintLayerTest, EachMomentShowsOnlyItsRowsAndTexts) {
     auto grown = plant();
     ASSERT_TRUE(farm().spawn_bug("snail", {400, 300}));
     tovek::harvora::Bug* snail = farm().bugs().back().get();
     auto picked = product({300, 200});
-    tovek::tandry::StaticParticles& effects = layer_->effects();
-    EXPECT_EQ(effects.parent(), layer_.get());
-    const struct {
-        const char* moment;
-        std::function<void()> happen;
-    } moments[] = {
-        {"a pick", [&] { hints().on_product_harvest(grown.get(), picked.get()); }},
-        {"a hit", [&] { hints().on_bug_hit(snail, 1.0f); }},
-        {"a bug's death", [&] { hints().on_bug_die(snail); }},
-        {"a flower without room", [&] { hints().on_no_room(grown.get(), picked.get()); }},
-        {"a thirsty plant", [&] { hints().on_vegetation_hungry(grown.get()); }},
-    };
-    for (const auto& moment : moments) {
-        ASSERT_FALSE(effects.has_emitters()) << moment.moment;
-        moment.happen();
-        EXPECT_TRUE(effects.has_emitters()) << moment.moment << " bursts";
-        // The control's updates move the burst on until it has gone.
-        for (int i = 0; i < 300 && effects.has_emitters(); ++i) effects.on_calculate(0.01f);
-        EXPECT_FALSE(effects.has_emitters()) << moment.moment << "'s burst ends";
-    }
+    EXPECT_TRUE(layer_->widget()->GetChildren().empty()) << "nothing drawn over the layer's own drawing";
+    hints().on_product_harvest(grown.get(), picked.get());
+    EXPECT_TRUE(hints().floating_texts().empty()) << "a pick alone shows nothing; its reward has its text";
     hints().on_bug_hit(snail, 1.0f);
-    ASSERT_TRUE(effects.has_emitters());
-    hints().on_day_end();
-    EXPECT_FALSE(effects.has_emitters()) << "the day's end takes the bursts";
+    hints().on_vegetation_hungry(grown.get());
+    EXPECT_EQ(hints().bug_hearts().size(), 1u);
+    EXPECT_EQ(hints().water_bars().size(), 1u);
+    EXPECT_TRUE(hints().floating_texts().empty());
+    EXPECT_TRUE(layer_->widget()->GetChildren().empty());
 }
 
 TEST_F(HintLayerTest, GatherWindowGivesLevelsByTheTimeLeft) {
@@ -393,49 +383,35 @@ TEST_F(HintLayerTest, QuestItemTextTurnsGreenForTheLastOne) {
     EXPECT_TRUE(hints().floating_texts().empty()) << "not dropped by bugs: nothing";
 }
 
-// A text that starts by an edge of the layer moves in so that all of it shows, and stays inside
-// while it rises: the key's count by the left edge once lost its first words.
-TEST_F(HintLayerTest, RisingTextsLieWhollyInsideTheLayer) {
+// A text stands where its rule puts it, also across the layer's edges, and rises one pixel for
+// each 1/50 s, past the top edge too.
+TEST_F(HintLayerTest, RisingTextsStandWhereTheyAreMadeAndRiseFiftyPixelsASecond) {
     const tovek::math::Dimensions2I area = layer_->dimensions();
     ASSERT_GT(area.width, 0);
     ASSERT_GT(area.height, 0);
-    const struct {
-        bool key;
-        tovek::math::Point2I at;
-    } cases[] = {{true, {3, 300}}, {true, {area.width - 3, 300}}, {true, {400, 2}}, {true, {400, area.height - 2}},
-                 {false, {1, 300}}, {false, {area.width - 1, 300}}, {false, {2, 1}}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << (c.key ? "key at " : "points at ") << c.at.x << "; " << c.at.y);
+    const tovek::math::Point2I points[] = {{1, 300}, {area.width - 1, 300}, {400, 1}, {400, area.height - 1}};
+    for (const tovek::math::Point2I& p : points) {
+        SCOPED_TRACE(testing::Message() << "points at " << p.x << "; " << p.y);
         tell([](GameEventsListener& to) { to.on_day_end(); });
-        if (c.key) {
-            game().enable_bug_item("lost_key", 3);
-            tovek::harvora::QuestItem item("lost_key");
-            item.set_position(c.at);
-            hints().on_quest_item_gather(&item, &game());
-        } else {
-            tovek::harvora::FarmReward reward;
-            reward.experience = 3;
-            reward.at = c.at;
-            hints().on_farm_reward(reward);
-        }
-        ASSERT_FALSE(hints().floating_texts().empty());
-        for (int step = 0; step < 2; ++step) {
-            for (const auto& text : hints().floating_texts()) {
-                const tovek::math::Point2I at = text.spot->position();
-                const tovek::math::Dimensions2I size = text.spot->dimensions();
-                ASSERT_GT(size.width, 20) << "a text of its own size";
-                EXPECT_GE(at.x, 0);
-                EXPECT_GE(at.y, 0);
-                EXPECT_LE(at.x + size.width, area.width);
-                EXPECT_LE(at.y + size.height, area.height);
-            }
-            frames(90);
-        }
+        tovek::harvora::FarmReward reward;
+        reward.experience = 3;
+        reward.at = p;
+        hints().on_farm_reward(reward);
+        ASSERT_EQ(hints().floating_texts().size(), 1u);
+        const tovek::harvora::HintLayer::Impl::FloatingText& text = hints().floating_texts().front();
+        Lumo::Font* font = tovek::tandry::skin()->font("root/float_points/font");
+        ASSERT_NE(font, nullptr);
+        const tovek::math::Point2I made(p.x - font->MeasureString(L"+3") / 2, p.y - font->GetHeight() / 2);
+        EXPECT_EQ(text.spot->position(), made);
+        // 0.01 s frames: rise 0.5 each, so a pixel every second frame once it passes 1.
+        frames(90);
+        ASSERT_EQ(hints().floating_texts().size(), 1u);
+        EXPECT_EQ(hints().floating_texts().front().spot->position(), tovek::math::Point2I(made.x, made.y - 44));
     }
 }
 
-// The "+3" of a gathered flower reads on the grass: a dark outline lies around its light digits.
-TEST_F(HintLayerTest, RisingTextsAreOutlinedInADarkInk) {
+// The "+3" of a gathered flower is its white digits only, no outline around them.
+TEST_F(HintLayerTest, RisingTextsHaveNoOutline) {
     tovek::harvora::FarmReward reward;
     reward.experience = 3;
     reward.at = {400, 300};
@@ -456,14 +432,16 @@ TEST_F(HintLayerTest, RisingTextsAreOutlinedInADarkInk) {
     for (int y = at.y - 1; y <= at.y + size.height; ++y)
         for (int x = at.x - 1; x <= at.x + size.width; ++x) {
             const int l = luma(canvas.GetPixel(x, y));
-            dark += l < luma(grass) - 80 ? 1 : 0;
+            dark += l < luma(grass) - 20 ? 1 : 0;
             light += l > luma(grass) + 20 ? 1 : 0;
         }
     EXPECT_GT(light, 0) << "the digits";
-    EXPECT_GT(dark, light / 2) << "an outline much darker than the grass around them";
+    EXPECT_EQ(dark, 0) << "nothing darker than the grass around them";
 }
 
-TEST_F(HintLayerTest, ARowShownAgainWhileFadingIsOpaqueAgain) {
+// A row shown again while it fades keeps the alpha the fade gave it; its record starts from 1,
+// so the next fade sets the row nearly opaque again.
+TEST_F(HintLayerTest, ARowShownAgainWhileFadingKeepsItsFadedAlpha) {
     auto flower = plant();
     tovek::harvora::Bug* snail = show_every_row(*flower);
     ASSERT_NE(snail, nullptr);
@@ -475,18 +453,27 @@ TEST_F(HintLayerTest, ARowShownAgainWhileFadingIsOpaqueAgain) {
     const auto& bug_row = *hints().bug_hearts().at(snail).row;
     const auto& plant_row = *hints().vegetation_hearts().at(flower.get()).row;
     const auto& water_row = *hints().water_bars().at(flower.get()).row;
-    ASSERT_LT(bug_row.alpha(), 1.0f);
-    ASSERT_LT(plant_row.alpha(), 1.0f);
-    ASSERT_LT(water_row.alpha(), 1.0f);
+    const float bug_faded = bug_row.alpha();
+    const float plant_faded = plant_row.alpha();
+    const float water_faded = water_row.alpha();
+    ASSERT_LT(bug_faded, 1.0f);
+    ASSERT_LT(plant_faded, 1.0f);
+    ASSERT_LT(water_faded, 1.0f);
 
     hints().on_bug_hit(snail, 1.0f);
     hints().on_vegetation_attacked(flower.get(), 1.0f);
     hints().show_hunger(flower.get());
-    EXPECT_EQ(bug_row.alpha(), 1.0f);
-    EXPECT_EQ(plant_row.alpha(), 1.0f);
-    EXPECT_EQ(water_row.alpha(), 1.0f);
+    EXPECT_EQ(bug_row.alpha(), bug_faded);
+    EXPECT_EQ(plant_row.alpha(), plant_faded);
+    EXPECT_EQ(water_row.alpha(), water_faded);
+    EXPECT_EQ(hints().bug_hearts().at(snail).alpha, 1.0f);
+    EXPECT_EQ(hints().water_bars().at(flower.get()).alpha, 1.0f);
     frames(50);
-    EXPECT_EQ(water_row.alpha(), 1.0f) << "a thirsty plant's bar does not fade";
+    EXPECT_EQ(bug_row.alpha(), bug_faded) << "held for its second at the faded alpha";
+    EXPECT_EQ(water_row.alpha(), water_faded) << "a bar that is not fading keeps its alpha";
+    frames(52);
+    EXPECT_GT(bug_row.alpha(), bug_faded) << "the next fade starts from 1";
+    EXPECT_GT(plant_row.alpha(), plant_faded);
 }
 
 // Rows are kept, and drawn, in the order their objects were first hit, attacked or made

@@ -7,7 +7,7 @@
 #include "game/base/cursor_kinds.h"
 #include "game/controls/buy_shop_item_control.h"
 #include "game/controls/shop_control.h"
-#include "game/controls/shop_note_control.h"
+#include "game/shop/shop_item.h"
 #include "game/shop/ridges_shop_item.h"
 #include "game/shop/water_storage_shop_item.h"
 #include "game/shop/well_shop_item.h"
@@ -171,34 +171,51 @@ TEST(ShopControlTest, APopupGrowsFromTheClickPointAndShrinksBackIntoIt) {
     EXPECT_TRUE(shop->controllers().empty());
 }
 
-TEST(ShopControlTest, APressOnABoxThatDoesNotAnswerOpensANoteThatSaysWhy) {
+TEST(ShopControlTest, APressOnABoxThatDoesNotAnswerOpensNothing) {
     ShopControlWorld world;
     ASSERT_EQ(world.world.game().day(), 0);
-    tovek::tandry::skin()->set_text("root/shop_screen_zeda/note/@box_before_first_day", L"Picked flowers go here");
-    tovek::tandry::skin()->set_text("root/button/ok/@label", L"OK");
     auto shop = world.make();
     // The first box stands at (690, 150), 25 x 30: before the first day it buys and opens nothing.
     shop->on_event(world.move(700, 160));
     EXPECT_EQ(shop->cursor_kind(), tovek::harvora::cursor_normal);
-    shop->on_event(world.press(700, 160));
-    ASSERT_NE(shop->popup(), nullptr);
-    EXPECT_EQ(shop->click_point(), Point2I(700, 160)) << "it grows out of the click point";
-    auto* note = dynamic_cast<tovek::harvora::ShopNoteControl*>(shop->popup()->content());
-    ASSERT_NE(note, nullptr) << "a note buys nothing: no buy popup";
-    EXPECT_EQ(note->title(), L"Name of box");
-    EXPECT_EQ(note->text().text(), L"Picked flowers go here");
-    EXPECT_EQ(note->ok_button().label(), L"OK");
     const int money = world.world.game().money();
-    note->ok_button().set_selected(true);
-    EXPECT_EQ(shop->popup()->parent(), nullptr) << "its button closes it";
+    shop->on_event(world.press(700, 160));
+    EXPECT_EQ(shop->popup(), nullptr);
+    EXPECT_TRUE(shop->controllers().empty()) << "nothing grows out of the click point";
     EXPECT_EQ(world.world.game().money(), money);
+}
 
-    // A press on nothing opens nothing.
+// An item with neither a popup of its own nor a picture.
+class BareItem : public tovek::harvora::ShopItem {
+public:
+    const std::wstring& title() const override { return title_; }
+    int price() const override { return 0; }
+    Lumo::Image* picture() const override { return nullptr; }
+    const std::wstring& description() const override { return title_; }
+    bool is_busy() const override { return false; }
+    std::shared_ptr<ShopItem> clone() const override { return std::make_shared<BareItem>(); }
+    tovek::harvora::CursorKind cursor_kind() const override { return tovek::harvora::cursor_normal; }
+
+private:
+    std::wstring title_;
+};
+
+TEST(ShopControlTest, AnItemWithoutPopupOrPictureLeavesANewEmptyFrame) {
+    ShopControlWorld world;
+    auto shop = world.make();
+    world.click_well(*shop);
     world.frames(*shop, 20);
-    tovek::tandry::Tooltip* before = shop->popup();
-    shop->on_event(world.press(10, 590));
-    EXPECT_EQ(shop->popup(), before);
-    EXPECT_EQ(shop->popup()->parent(), nullptr);
+    tovek::tandry::Tooltip* open = shop->popup();
+    ASSERT_NE(open, nullptr);
+    ASSERT_EQ(open->parent(), shop.get());
+    BareItem bare;
+    shop->open_item_popup(bare, {500, 500});
+    ASSERT_NE(shop->popup(), nullptr);
+    EXPECT_NE(shop->popup(), open) << "a new frame replaces the old one";
+    EXPECT_EQ(shop->popup()->parent(), nullptr) << "the new frame stays empty and is not shown";
+    EXPECT_EQ(shop->popup()->content(), nullptr);
+    EXPECT_EQ(shop->click_point(), Point2I(330, 80)) << "nothing more happens";
+    EXPECT_TRUE(shop->controllers().empty());
 }
 
 TEST(ShopControlTest, NoBuyButtonBelowThePriceAndEscapeCloses) {

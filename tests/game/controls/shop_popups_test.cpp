@@ -7,7 +7,6 @@
 #include "framework/display/MemoryImage.h"
 #include "game/controls/buy_shop_item_control.h"
 #include "game/controls/sell_shop_vegetation.h"
-#include "game/controls/shop_note_control.h"
 #include "tandry/buttons/string_push_button.h"
 #include "tests/game/controls/shop_controls_test_support.h"
 
@@ -16,7 +15,6 @@ namespace {
 using shop_controls_test::PopupWorld;
 using tovek::harvora::BuyShopItemControl;
 using tovek::harvora::SellShopVegetation;
-using tovek::harvora::ShopNoteControl;
 using tovek::math::Dimensions2I;
 using tovek::math::Point2I;
 
@@ -106,11 +104,9 @@ TEST(BuyShopItemControlTest, WantsCursorAndKeyPressesOnly) {
     PopupWorld world;
     BuyShopItemControl buy(nullptr, L"Rose", L"5", L"About");
     SellShopVegetation sell(nullptr, L"Rose", L"5");
-    ShopNoteControl note(L"Barrel", L"Full.");
     auto& input = world.feed().input();
-    for (tovek::tandry::Control* popup : {static_cast<tovek::tandry::Control*>(&buy),
-                                          static_cast<tovek::tandry::Control*>(&sell),
-                                          static_cast<tovek::tandry::Control*>(&note)}) {
+    for (tovek::tandry::Control* popup :
+         {static_cast<tovek::tandry::Control*>(&buy), static_cast<tovek::tandry::Control*>(&sell)}) {
         EXPECT_TRUE(popup->wants_event(tovek::tandry::PositionEvent(&input, {0, 0})).value);
         EXPECT_TRUE(popup->wants_event(tovek::tandry::SelectPressEvent(&input)).value);
         EXPECT_TRUE(popup->wants_event(world.key(27)).value);
@@ -212,49 +208,6 @@ TEST(ItemPopupTest, APictureTallerThanTheTextsLeavesTheButtonsUnderTheTexts) {
         EXPECT_EQ(sell.dimensions().height, 51 + 11 + 10);
         EXPECT_EQ(buy.dimensions().height, 71 + 11 + 10);
     }
-}
-
-TEST(ShopNoteControlTest, TheTitleTextAndButtonAreCentredOverTheWholeNote) {
-    // As wide as a buy popup (from the picture box's x 10 to the description box's right edge
-    // at 220), wider for a wider title; the text's lines centred on the middle, OK under them.
-    const struct {
-        const char* name;
-        std::wstring title;
-        int width;
-    } cases[] = {
-        {"a short title", L"Barrel", 210},
-        {"a title wider than a buy popup", std::wstring(25, L'T'), 250},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        PopupWorld world;
-        PopupWorld::text("root/button/ok/@label", L"OK");
-        ShopNoteControl note(c.title, L"aaaaa bbbbb ccccc ddddd eeeee");
-        ASSERT_EQ(note.dimensions().width, c.width);
-        EXPECT_EQ(note.title_anchor(), Point2I(c.width / 2, 10)) << "the title centred over the note";
-        EXPECT_EQ(note.text().position(), Point2I(0, 30));
-        EXPECT_EQ(note.text().dimensions().width, c.width) << "no part of the note is left empty";
-        EXPECT_GE(note.text().line_count(), 2);
-        const tovek::tandry::StringPushButton& ok = note.ok_button();
-        EXPECT_EQ(ok.label(), L"OK");
-        EXPECT_EQ(ok.position().x + ok.dimensions().width / 2, c.width / 2) << "OK centred";
-        EXPECT_EQ(ok.position().y, 30 + note.text().dimensions().height + 10);
-        EXPECT_EQ(note.dimensions().height, ok.position().y + ok.dimensions().height + 10);
-    }
-}
-
-TEST(ShopNoteControlTest, OkEnterAndEscapeCloseIt) {
-    PopupWorld world;
-    ShopNoteControl note(L"Barrel", L"Full.");
-    int closed = 0;
-    EXPECT_TRUE(note.on_event(world.key(27)).value) << "no callback yet: nothing to call";
-    note.set_close_callback([&] { ++closed; });
-    for (const int key : {27, 13}) note.on_event(world.key(key));
-    EXPECT_EQ(closed, 2);
-    note.ok_button().set_selected(true);
-    EXPECT_EQ(closed, 3);
-    EXPECT_TRUE(note.on_event(world.key(65)).value);
-    EXPECT_EQ(closed, 3) << "another key does nothing";
 }
 
 TEST(SellShopVegetationTest, EnterSellsAndEscapeCancels) {

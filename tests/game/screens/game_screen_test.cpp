@@ -382,9 +382,9 @@ TEST_F(GameScreenTest, TheDayEndsOnceWithTheFarmResetBeforeTheDayEndScreen) {
     EXPECT_EQ(sounds.played("data\\sounds\\day_end"), 1);
 }
 
-// A burst of the statistics bar that starts as the day ends goes with the farm screen's
-// updates, which stop under the day-end panel: it ends there instead of standing still.
-TEST_F(GameScreenTest, TheStatisticsBarsBurstsEndWhenThePanelCoversTheFarm) {
+// Losing the top empties the farm screen's two balloons and nothing else: a burst of the
+// statistics bar that starts as the day ends is still there when the day-end panel comes up.
+TEST_F(GameScreenTest, TheStatisticsBarsBurstsOutliveThePanelCoveringTheFarm) {
     GameScreen& screen = open_farm();
     tovek::tandry::StaticParticles& bursts = screen.farm_controls().stat_bar().particles();
     farm().end_day_now();
@@ -396,8 +396,7 @@ TEST_F(GameScreenTest, TheStatisticsBarsBurstsEndWhenThePanelCoversTheFarm) {
     barrels.remove_taken();
     ASSERT_TRUE(bursts.has_emitters()) << "the water counter bursts";
     ASSERT_TRUE(game_.run_until([&] { return game_.top_screen() == screen.day_end_screen(); }, 60));
-    update(5);
-    EXPECT_FALSE(bursts.has_emitters()) << "no burst stands over the counters under the panel";
+    EXPECT_TRUE(bursts.has_emitters()) << "the farm screen losing the top leaves the bar's bursts alone";
 }
 
 TEST_F(GameScreenTest, TheFirstFlowerBalloonComesOverThePlantOnTheFirstDayOnly) {

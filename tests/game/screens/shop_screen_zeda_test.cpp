@@ -17,11 +17,12 @@
 #include <vector>
 
 #include "framework/display/Font.h"
+#include "framework/widgets/WidgetFlags.h"
+#include "tandry/controls/control_impl.h"
 #include "game/base/options.h"
 #include "game/controls/buy_shop_item_control.h"
 #include "game/controls/buy_water_control.h"
 #include "game/controls/sell_shop_vegetation.h"
-#include "game/controls/shop_note_control.h"
 #include "game/controls/sell_products_control.h"
 #include "game/controls/shop_control.h"
 #include "game/screens/bouquets_screen.h"
@@ -45,7 +46,6 @@
 #include "game/shop/well_shop_item.h"
 #include "game/zeda/change_capacity_object.h"
 #include "tandry/buttons/string_push_button.h"
-#include "tandry/particles/particles_static.h"
 #include "tandry/buttons/string_button.h"
 #include "tandry/controls/events.h"
 #include "tandry/controls/input.h"
@@ -201,9 +201,9 @@ TEST_F(ShopScreenZedaTest, TheStartButtonWarnsOfTheFirstBadThingAboutTheDay) {
         {"less water than plants", 3, 2, 0, true, "root/zeda_warning/@low_water"},
         {"as much water as plants", 3, 3, 0, true, nullptr},
         {"water cannot be bought", 1, 0, 0, false, nullptr},
-        {"nothing planted asks first", 0, 0, 0, true, "root/zeda_warning/@no_plants"},
+        {"nothing planted and no water is no warning", 0, 0, 0, true, nullptr},
         {"boxes full", 1, 5, 6, true, "root/zeda_warning/@full_storage"},
-        {"nothing planted comes before full boxes", 0, 5, 6, true, "root/zeda_warning/@no_plants"},
+        {"nothing planted and the boxes full", 0, 5, 6, true, "root/zeda_warning/@full_storage"},
         {"room for fewer than two flowers a plant", 1, 5, 5, true, "root/zeda_warning/@low_storage_capacity"},
         {"room for two flowers a plant", 1, 5, 4, true, nullptr},
         {"low water comes before full boxes", 1, 0, 6, true, "root/zeda_warning/@low_water"},
@@ -327,6 +327,10 @@ TEST_F(ShopScreenZedaTest, TenSecondsWithoutAClickShowTheStartBalloonAndAClickRe
     EXPECT_EQ(balloon->parent(), shop.control());
     EXPECT_TRUE(balloon->is_flipped_vertical());
     ASSERT_NE(balloon->content(), nullptr);
+    // Built plainly: neither the balloon nor its text lets the mouse through.
+    const tovek::tandry::Control* parts[] = {balloon, balloon->content()};
+    for (const tovek::tandry::Control* part : parts)
+        EXPECT_EQ(part->widget()->flagsMod.removeFlags & Lumo::FlagMouse, 0);
     EXPECT_FLOAT_EQ(shop.idle_left(), ShopScreenZeda::idle_period);
     game_.run(500);
     EXPECT_EQ(shop.start_balloon(), balloon) << "the countdown waits while the balloon is up";
@@ -353,10 +357,10 @@ TEST_F(ShopScreenZedaTest, TenSecondsWithoutAClickShowTheStartBalloonAndAClickRe
     EXPECT_LE(last, 0.021f);
 }
 
-// The shop's balloons come one at a time, first vegetation before selling before water, and
-// the start balloon waits while one of them is shown; a hint's balloon over the shop sends
-// them away until it closes.
-TEST_F(ShopScreenZedaTest, TheShopShowsOneBalloonAtATime) {
+// Each of the shop's balloons is checked on its own, first vegetation, selling, water, at every
+// refresh; a hint's balloon over the shop leaves them where they are, and the start balloon's
+// countdown runs whatever balloon of the shop is up.
+TEST_F(ShopScreenZedaTest, EachBalloonOfTheShopIsCheckedOnItsOwn) {
     ShopControl::Balloon kinds[] = {ShopControl::first_vegetation_balloon, ShopControl::sell_balloon,
                                     ShopControl::water_balloon};
     auto shown = [&](ShopControl& control) {
@@ -372,50 +376,27 @@ TEST_F(ShopScreenZedaTest, TheShopShowsOneBalloonAtATime) {
     user().add_seen_hint("can_buy_water");
     ShopScreenZeda& shop = open_shop();
     ShopControl& control = shop.shop_control();
-    EXPECT_EQ(shown(control), std::vector<ShopControl::Balloon>{ShopControl::first_vegetation_balloon});
+    const std::vector<ShopControl::Balloon> all(std::begin(kinds), std::end(kinds));
+    EXPECT_EQ(shown(control), all);
     game_.run(60);
-    EXPECT_EQ(shown(control), std::vector<ShopControl::Balloon>{ShopControl::first_vegetation_balloon})
-        << "the later ones wait";
+    EXPECT_EQ(shown(control), all) << "none waits for another";
 
-    // The first vegetation bought: the selling balloon is next, and the start balloon does not
-    // come while it is up.
+    // The first vegetation bought: its balloon goes, the other two stay, and the start balloon
+    // comes after ten quiet seconds although they are up.
     game().set_mark("first_vegetation");
     control.refresh();
     game_.run(2);
-    EXPECT_EQ(shown(control), std::vector<ShopControl::Balloon>{ShopControl::sell_balloon});
-    game_.run(1200);
-    EXPECT_EQ(shop.start_balloon(), nullptr) << "ten seconds passed, but the selling balloon is up";
+    const std::vector<ShopControl::Balloon> later{ShopControl::sell_balloon, ShopControl::water_balloon};
+    EXPECT_EQ(shown(control), later);
+    float last = 0.0f;
+    ASSERT_TRUE(wait_for_balloon([&] { return shop.start_balloon() != nullptr; }, [&] { return shop.idle_left(); },
+                                 last));
 
-    // A hint over the shop: no balloon of the shop under its balloon; back afterwards.
+    // A hint over the shop: the shop's balloons stay under it.
     game().tutorial().queue_hint("shop_location_1", "start_day");
     ASSERT_TRUE(game_.run_until([&] { return game_.top<TutorialScreen>() != nullptr; }, 60));
-    EXPECT_EQ(shown(control), std::vector<ShopControl::Balloon>{});
-    EXPECT_EQ(shop.start_balloon(), nullptr);
-    // The hint's balloon closes by its button (past its push fade), not by Escape.
-    game_.run(30);
-    auto* hint = game_.top<TutorialScreen>();
-    ASSERT_NE(hint, nullptr);
-    ASSERT_NE(hint->close_button(), nullptr);
-    const Point2I at = hint->close_button()->absolute_position();
-    game_.click(at.x + hint->close_button()->dimensions().width / 2,
-                at.y + hint->close_button()->dimensions().height / 2);
-    ASSERT_TRUE(game_.run_until([&] { return shop_on_top(); }, 120));
-    game_.run(2);
-    EXPECT_EQ(shown(control), std::vector<ShopControl::Balloon>{ShopControl::sell_balloon});
-
-    // The flowers seen on the bouquets screen: the water balloon is last; once the water was
-    // bought nothing is left but the start balloon after ten quiet seconds.
-    user().add_seen_hint("sell_prod");
-    control.refresh();
-    game_.run(2);
-    EXPECT_EQ(shown(control), std::vector<ShopControl::Balloon>{ShopControl::water_balloon});
-    user().add_seen_hint("buy_water");
-    control.refresh();
-    game_.run(2);
-    EXPECT_EQ(shown(control), std::vector<ShopControl::Balloon>{});
-    float last = 0.0f;
-    EXPECT_TRUE(wait_for_balloon([&] { return shop.start_balloon() != nullptr; }, [&] { return shop.idle_left(); },
-                                 last));
+    EXPECT_EQ(shown(control), later);
+    EXPECT_EQ(shop.start_balloon(), nullptr) << "the start balloon goes when the shop loses the top";
 }
 
 // The shop's item of the kind; null when it does not stand in the shop.
@@ -431,7 +412,7 @@ Point2I centre_of(const tovek::harvora::ChangeCapacityObject& picture) {
     return picture.position() + tovek::math::Vector2I(picture.dimensions().width / 2, picture.dimensions().height / 2);
 }
 
-TEST_F(ShopScreenZedaTest, OnTheFirstVisitTheBoxAndTheFullBarrelTellWhyAClickBuysNothing) {
+TEST_F(ShopScreenZedaTest, OnTheFirstVisitAClickOnTheBoxOrTheFullBarrelOpensNothing) {
     ASSERT_EQ(game().day(), 0);
     ShopScreenZeda& shop = open_shop();
     ShopControl& control = shop.shop_control();
@@ -442,40 +423,20 @@ TEST_F(ShopScreenZedaTest, OnTheFirstVisitTheBoxAndTheFullBarrelTellWhyAClickBuy
     ASSERT_FALSE(barrels->level_pictures().empty());
     ASSERT_TRUE(barrels->water_full()) << "a new farm's barrel is full";
     const struct {
+        const char* what;
         Point2I at;
-        const char* note;
     } clicks[] = {
-        {centre_of(*boxes->level_pictures().front()), "root/shop_screen_zeda/note/@box_before_first_day"},
-        {centre_of(*barrels->level_pictures().front()), "root/shop_screen_zeda/note/@barrel_full"},
+        {"the box before the first day", centre_of(*boxes->level_pictures().front())},
+        {"the full barrel", centre_of(*barrels->level_pictures().front())},
     };
     for (const auto& click : clicks) {
         const Point2I at = control.absolute_position() + tovek::math::Vector2I(click.at.x, click.at.y);
         game_.click(at.x, at.y);
         game_.run(30);
-        ASSERT_NE(control.popup(), nullptr) << click.note;
-        auto* note = dynamic_cast<tovek::harvora::ShopNoteControl*>(control.popup()->content());
-        ASSERT_NE(note, nullptr) << click.note;
-        EXPECT_TRUE(control.popup()->is_visible()) << click.note;
-        EXPECT_EQ(note->text().text(), tovek::tandry::skin()->text(click.note));
-        EXPECT_FALSE(note->text().text().empty());
-        // Laid out as a whole: the title over the middle of the note, the text's lines across
-        // its whole width, the one button under them in the middle, the note as wide as the
-        // buy popups.
-        const int width = note->dimensions().width;
-        tovek::tandry::Skin& skin = *tovek::tandry::skin();
-        const std::string column = "root/buy_shop_item_screen/item_desc_text";
-        EXPECT_EQ(width, skin.position(column).x + skin.dimensions(column).width) << click.note;
-        EXPECT_EQ(note->title_anchor().x, width / 2) << click.note;
-        EXPECT_EQ(note->text().position().x, 0);
-        EXPECT_EQ(note->text().dimensions().width, width);
-        const tovek::tandry::StringPushButton& ok = note->ok_button();
-        EXPECT_LE(std::abs(ok.position().x + ok.dimensions().width / 2 - width / 2), 1) << click.note;
-        EXPECT_GE(ok.position().y, note->text().position().y + note->text().dimensions().height);
-        click_centre(note->ok_button());
-        game_.run(30);
-        EXPECT_EQ(control.popup()->parent(), nullptr) << "its button closed it: " << click.note;
+        EXPECT_TRUE(control.popup() == nullptr || control.popup()->parent() == nullptr) << click.what;
+        EXPECT_TRUE(control.controllers().empty()) << "nothing grows out of the click: " << click.what;
     }
-    EXPECT_EQ(game().money(), 60) << "a note costs nothing";
+    EXPECT_EQ(game().money(), 60);
 }
 
 // Where a popup's text is drawn: centred on its anchor, from the anchor's y down the font's
@@ -664,7 +625,7 @@ TEST_F(ShopScreenZedaTest, TheWaterPopupsChoicesAreButtonsEvenlySpaced) {
     }
 }
 
-TEST_F(ShopScreenZedaTest, APurchaseThroughThePopupBurstsSparklesWhereItWasClicked) {
+TEST_F(ShopScreenZedaTest, APurchaseThroughThePopupBuysAndClosesIt) {
     game().set_money(10000);
     game().set_mark("shop_box");
     game().set_mark("first_vegetation");
@@ -675,7 +636,6 @@ TEST_F(ShopScreenZedaTest, APurchaseThroughThePopupBurstsSparklesWhereItWasClick
     auto* boxes = shop_item<tovek::harvora::ProductStorageShopItem>(control);
     ASSERT_NE(boxes, nullptr);
     ASSERT_NE(boxes->next_picture(), nullptr);
-    EXPECT_FALSE(control.effects().has_emitters());
     const Point2I centre = centre_of(*boxes->next_picture());
     const Point2I at = control.absolute_position() + tovek::math::Vector2I(centre.x, centre.y);
     game_.click(at.x, at.y);
@@ -684,12 +644,10 @@ TEST_F(ShopScreenZedaTest, APurchaseThroughThePopupBurstsSparklesWhereItWasClick
     auto* popup = dynamic_cast<tovek::harvora::BuyShopItemControl*>(control.popup()->content());
     ASSERT_NE(popup, nullptr);
     ASSERT_TRUE(popup->buy_button().is_visible());
-    EXPECT_FALSE(control.effects().has_emitters()) << "opening the popup is no purchase";
     click_centre(popup->buy_button());
     EXPECT_LT(game().money(), 10000);
-    EXPECT_TRUE(control.effects().has_emitters()) << "the purchase bursts";
-    game_.run(200);
-    EXPECT_FALSE(control.effects().has_emitters()) << "the burst goes by itself";
+    EXPECT_EQ(control.popup()->parent(), nullptr) << "closed, shrinking into the click point";
+    EXPECT_EQ(control.controllers().size(), 1u);
 }
 
 TEST_F(ShopScreenZedaTest, APressRestartsTheCountdownEvenWhenAnotherControlTookIt) {

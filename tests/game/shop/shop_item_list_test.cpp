@@ -212,7 +212,7 @@ TEST_F(ShopProtocolDriverTest, NoPopupOpensForABusyItemOneThatHandlesTheClickOrO
         {"plain", false, false, true, ShopPopup::Kind::standard},
         {"busy", true, false, true, ShopPopup::Kind::none},
         {"handled", false, true, true, ShopPopup::Kind::none},
-        {"no picture", false, false, false, ShopPopup::Kind::none},
+        {"no picture", false, false, false, ShopPopup::Kind::empty},
     };
     for (const Case& c : cases) {
         first_->busy = c.busy;

@@ -69,7 +69,6 @@ TEST_F(WaterShopTest, WhetherWaterCanBeBoughtDecidesWhichPopupABarrelOpens) {
         EXPECT_EQ(popup.description, L"About barrel");
         EXPECT_EQ(popup.price_line, L"Price: 60");
         EXPECT_EQ(shop.host.group("buy_water/button"), nullptr) << "no buy-water group";
-        EXPECT_EQ(shop.item->note_at(on_first_barrel), "") << "the click sells a barrel: no note";
     }
     world_.farm().set_buy_water_enabled(true);
     OneItemShop<WaterStorageShopItem> shop(world_, "water_storage");
@@ -79,7 +78,6 @@ TEST_F(WaterShopTest, WhetherWaterCanBeBoughtDecidesWhichPopupABarrelOpens) {
     ASSERT_EQ(popup.kind, ShopPopup::Kind::own);
     EXPECT_EQ(shop.host.contents.back()->kind, "water");
     EXPECT_EQ(shop.click(on_next_barrel).kind, ShopPopup::Kind::standard) << "the next barrel still sells a barrel";
-    EXPECT_EQ(shop.item->note_at(on_first_barrel), "") << "the click sells water: no note";
 
     shop_test::FakeGroup* water = shop.host.group("buy_water/button");
     ASSERT_NE(water, nullptr);
@@ -100,7 +98,6 @@ TEST_F(WaterShopTest, WhetherWaterCanBeBoughtDecidesWhichPopupABarrelOpens) {
     EXPECT_FALSE(water->visible);
     EXPECT_FLOAT_EQ(shop.item->level_pictures().front()->progress(), 1.0f);
     EXPECT_FALSE(shop.item->hit_test(on_first_barrel));
-    EXPECT_EQ(shop.item->note_at(on_first_barrel), "root/shop_screen_zeda/note/@barrel_full");
     shop.item->update(0.01f);
     EXPECT_FALSE(water->visible);
 }
@@ -133,10 +130,8 @@ TEST_F(WaterShopTest, EveryBarrelLevelCanBeBoughtAndThenNoneIsOffered) {
     EXPECT_EQ(shop.item->next_picture(), nullptr);
     EXPECT_EQ(shop.item->picture(), nullptr);
     EXPECT_FALSE(group->visible);
-    EXPECT_EQ(shop.click(on_first_barrel).kind, ShopPopup::Kind::none) << "no barrel popup is left";
-    EXPECT_EQ(shop.item->note_at(on_first_barrel), "root/shop_screen_zeda/note/@barrel_no_water_sold")
-        << "a click that does nothing says why";
-    EXPECT_EQ(shop.item->note_at({10, 10}), "") << "no note off the barrels";
+    EXPECT_EQ(shop.click(on_first_barrel).kind, ShopPopup::Kind::empty)
+        << "no barrel popup is left: an empty frame, nothing shown";
 }
 
 TEST_F(WaterShopTest, ABarrelIsNotSoldForLessThanItsPrice) {
@@ -168,13 +163,30 @@ TEST_F(WaterShopTest, TheNextBarrelFillsUnderTheCursorAndFadesBackWhenLeft) {
     EXPECT_FLOAT_EQ(shop.item->fade().value(), 1.0f);
     EXPECT_FLOAT_EQ(shop.item->next_picture()->progress(), 1.0f);
     shop.list.move_cursor({10, 10});
-    EXPECT_FALSE(shop.item->next_hovered());
-    for (int i = 0; i < 50; ++i)
+    EXPECT_TRUE(shop.item->next_hovered()) << "leaving the item fades it out and keeps the flag";
+    for (int i = 0; i < 60; ++i)
         shop.list.update(0.01f);
     EXPECT_FLOAT_EQ(shop.item->fade().value(), 0.5f);
     EXPECT_NEAR(shop.item->next_picture()->progress(), 0.0f, 1e-5f);
     shop.list.move_cursor(on_next_barrel);
-    EXPECT_TRUE(shop.item->fade().active()) << "coming back fades in again";
+    EXPECT_FALSE(shop.item->fade().active()) << "the kept flag: coming straight back starts no fade in";
+    EXPECT_FLOAT_EQ(shop.item->fade().value(), 0.5f);
+    shop.list.move_cursor(on_first_barrel);
+    shop.list.move_cursor(on_next_barrel);
+    EXPECT_TRUE(shop.item->fade().active()) << "a move off the next barrel within the item clears the flag";
+}
+
+TEST(ProductShopTest, LeavingTheBoxesKeepsTheNextBoxFlag) {
+    ShopWorld world;
+    OneItemShop<ProductStorageShopItem> shop(world, "product_storage");
+    shop.list.move_cursor(on_next_box);
+    EXPECT_TRUE(shop.item->fade().active());
+    shop.list.move_cursor({10, 10});
+    EXPECT_TRUE(shop.item->next_hovered());
+    for (int i = 0; i < 60; ++i)
+        shop.list.update(0.01f);
+    shop.list.move_cursor(on_next_box);
+    EXPECT_FALSE(shop.item->fade().active()) << "no fade in while the flag is still set";
 }
 
 TEST(WaterShopPriceTest, TheBarrelGroupWritesPlainDigitsAndThePopupTheDelimiter) {
@@ -203,10 +215,6 @@ TEST(ProductShopTest, BoxesAreNotHotOnDayZero) {
     EXPECT_EQ(shop.list.move_cursor(on_first_box), tovek::harvora::cursor_normal);
     EXPECT_EQ(shop.click(on_first_box).kind, ShopPopup::Kind::none);
     EXPECT_EQ(world.bouquet_screens, 0);
-    EXPECT_EQ(shop.item->note_at(on_first_box), "root/shop_screen_zeda/note/@box_before_first_day")
-        << "the box that does not answer says why";
-    EXPECT_EQ(shop.item->note_at(on_next_box), "") << "the next box sells a box: no note";
-    EXPECT_EQ(shop.item->note_at({10, 10}), "");
     EXPECT_EQ(shop.list.move_cursor(on_next_box), tovek::harvora::cursor_buy);
     const ShopPopup popup = shop.click(on_next_box);
     EXPECT_EQ(popup.kind, ShopPopup::Kind::standard);
@@ -224,7 +232,6 @@ TEST(ProductShopTest, ABoughtBoxOpensTheBouquetsScreenAfterDayZero) {
     EXPECT_EQ(shop.list.move_cursor(on_first_box), tovek::harvora::cursor_buy);
     EXPECT_EQ(shop.click(on_first_box).kind, ShopPopup::Kind::none);
     EXPECT_EQ(world.bouquet_screens, 1);
-    EXPECT_EQ(shop.item->note_at(on_first_box), "") << "the box opens the bouquets: no note";
 }
 
 TEST(ProductShopTest, TheBoxLimitLeavesNothingToBuy) {
