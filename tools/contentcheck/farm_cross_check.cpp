@@ -1,11 +1,18 @@
 #include "tools/contentcheck/farm_cross_check.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <map>
+#include <optional>
 #include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "foundation/math_types.h"
 #include "framework/media/ImageLib.h"
 #include "game/zeda/location_numbers.h"
+#include "game/zeda/way_map.h"
 #include "tandry/properties/property_manager_registry.h"
 #include "tandry/properties/tandry_property_manager.h"
 #include "tandry/xml/xml_node.h"
@@ -222,6 +229,93 @@ void CheckField(const Groups& groups, const std::string& location, Findings& fin
     }
 }
 
+// The largest frame of the helper's pictures (width, height); nothing when none decodes.
+std::optional<std::pair<int, int>> HelperFrame(const Groups& groups) {
+    std::optional<std::pair<int, int>> frame;
+    for (const char* animation : {"move", "stand"}) {
+        const long rows = groups.Number(std::string("root/bugs/helper/anims/") + animation, "anim_rows").value_or(1);
+        for (const char* direction : kDirections) {
+            const Lumo::ImagePtr image =
+                Lumo::LoadImageByName("data/bugs/helper/" + std::string(animation) + "/" + direction, false);
+            if (!image || rows < 1) continue;
+            const int height = image->GetHeight() / static_cast<int>(rows);
+            frame = std::make_pair(std::max(frame ? frame->first : 0, image->GetWidth()), std::max(frame ? frame->second : 0, height));
+        }
+    }
+    return frame;
+}
+
+// Whether the background's pixel is water: blue above green and green well above red (the
+// sky-to-water blues of the farms' ponds and brooks; the meadow, paths, stone, soil and the
+// bluebells dotted on the grass are not).
+bool WaterPixel(std::uint32_t argb) {
+    const int red = static_cast<int>((argb >> 16) & 0xFF);
+    const int green = static_cast<int>((argb >> 8) & 0xFF);
+    const int blue = static_cast<int>(argb & 0xFF);
+    return blue > green + 10 && green > red + 45;
+}
+
+// The helper enters a farm on any passable cell of its way map (the field with its static
+// obstacles, as on a farm with nothing bought): each such cell must be one he can stand on,
+// his picture (centred on the cell) wholly in the window, his feet off the water of the
+// farm's picture and off the pictures of the house, the trees and the other obstacles.
+void CheckHelperCells(const Groups& groups, const std::string& location, Findings& findings) {
+    const std::optional<std::pair<int, int>> frame = HelperFrame(groups);
+    if (!frame) return;  // the creature check names pictures that do not decode
+    using tovek::harvora::WayMap;
+    WayMap map;
+    map.init(WayMap::field_width, WayMap::field_height, WayMap::field_cell_width, WayMap::field_cell_height);
+    std::vector<std::pair<std::string, WindowRect>> pictures;
+    const tovek::tandry::xml::XmlNodeReader document(LocationFile(location));
+    const auto zeda = document.find_node("zeda");
+    if (!zeda) return;
+    for (const auto& child : zeda->children) {
+        if (child->name != "obstacle") continue;
+        tovek::math::Point2I position(0, 0);
+        tovek::math::Point2I size(0, 0);
+        tovek::math::Point2I offset(0, 0);
+        if (!tovek::harvora::location_pair(*child, "position", position) || !tovek::harvora::location_pair(*child, "dimensions", size))
+            continue;
+        map.add_rect(position, tovek::math::Dimensions2I(size.x, size.y));
+        const auto* image = child->find_attribute("image");
+        if (!image) continue;
+        tovek::harvora::location_pair(*child, "image_offset", offset);
+        const std::string name(image->value().begin(), image->value().end());
+        if (const Lumo::ImagePtr picture = Lumo::LoadImageByName("data/images/farm/" + name, true)) {
+            const long left = position.x + offset.x;
+            const long top = position.y + offset.y;
+            pictures.push_back({"the picture of \"" + name + "\"", {left, top, left + picture->GetWidth(), top + picture->GetHeight()}});
+        }
+    }
+    const Lumo::ImagePtr background = Lumo::LoadImageByName("data/game/farms/" + location, false);
+    const std::string file = LocationFile(location);
+    auto report = [&](std::size_t count, const tovek::math::Point2I& first, const std::string& what) {
+        findings.Add(file, 0, "V7", location + "/helper_cells",
+                     std::to_string(count) + " passable cells " + what + " (the first at " + std::to_string(first.x) + "; " +
+                         std::to_string(first.y) + "): the helper may enter the farm there; block them with obstacles");
+    };
+    std::map<std::string, std::pair<std::size_t, tovek::math::Point2I>> faults;
+    for (std::int32_t column = 0; column < map.columns(); ++column) {
+        for (std::int32_t row = 0; row < map.rows(); ++row) {
+            if (!map.is_passable(column, row)) continue;
+            const tovek::math::Point2I point = map.cell_to_point(column, row);
+            auto note = [&](const std::string& what) {
+                ++faults.try_emplace(what, 0, point).first->second.first;
+            };
+            const long left = point.x - frame->first / 2;
+            const long top = point.y - frame->second / 2;
+            if (!WindowRect{left, top, left + frame->first, top + frame->second}.InWindow())
+                note("let the helper's picture leave the window");
+            for (const auto& [name, rect] : pictures)
+                if (rect.Holds(point.x, point.y)) note("lie on " + name);
+            if (background && background->GetBits() && point.x < background->GetWidth() && point.y < background->GetHeight() &&
+                WaterPixel(background->GetBits()[static_cast<std::size_t>(point.y) * background->GetWidth() + point.x]))
+                note("lie on the water of the farm's picture");
+        }
+    }
+    for (const auto& [what, fault] : faults) report(fault.first, fault.second, what);
+}
+
 // The bug types of a location's waves; each wave holds the types its bugs turn into.
 std::set<std::string> CheckWaves(const Groups& groups, const std::string& location, Findings& findings) {
     std::set<std::string> types;
@@ -268,6 +362,7 @@ void CheckFarmCrossReferences(const std::vector<std::string>& xmlEntries, const 
     for (const std::string& location : LocationNames(xmlEntries)) {
         CheckBouquets(groups, location, findings);
         CheckField(groups, location, findings);
+        CheckHelperCells(groups, location, findings);
         const std::set<std::string> waves = CheckWaves(groups, location, findings);
         types.insert(waves.begin(), waves.end());
     }

@@ -380,6 +380,35 @@ void CheckFarmItemTests(const WalkTown& town, const tovek::harvora::ItemCreator&
     }
 }
 
+// An answer that gives or takes items (coins among them) says what happened: its nested
+// dialogue has a phrase, so the player does not see the dialogue close on a silent trade.
+void CheckTradeReplies(const Node& dialog, const std::string& town, const std::string& id, Findings& findings) {
+    for (const auto& step : dialog.children) {
+        if (step->name != "question") continue;
+        std::size_t number = 0;
+        for (const auto& answer : step->children) {
+            if (answer->name != "answer") continue;
+            ++number;
+            const Node* nested = WalkChild(*answer, "dialog");
+            if (nested) CheckTradeReplies(*nested, town, id, findings);
+            bool trades = false;
+            if (const Node* list = WalkChild(*answer, "actions"))
+                for (const auto& action : list->children)
+                    trades = trades || action->name == "add_items" || action->name == "remove_items";
+            if (!trades || (nested && WalkChild(*nested, "phrase"))) continue;
+            findings.Add(town, 0, "V9", id + "/answer_" + std::to_string(number),
+                         "the answer gives or takes items but has no reply phrase saying what happened");
+        }
+    }
+}
+
+void CheckTradeReplies(const WalkTown& town, Findings& findings) {
+    for (const WalkQuest& quest : town.quests)
+        for (const WalkSubQuest& subQuest : quest.subQuests)
+            if (const Node* dialog = WalkChild(*subQuest.node, "dialog"))
+                CheckTradeReplies(*dialog, ArchiveName(town.file), WalkId(quest.name, subQuest.name), findings);
+}
+
 // The texts of a dialogue: a phrase per phrase step (numbered with the questions), the
 // question's and each answer's, and the nested dialogues at their answers' paths.
 void CollectDialogTexts(const Node& dialog, const std::string& path, std::vector<std::string>& texts) {
@@ -434,6 +463,7 @@ void WalkQuests(const std::vector<std::string>& questTowns, const std::vector<st
     for (const WalkTown& town : towns) {
         CheckFarmItemTests(town, catalogue, findings);
         CheckQuestTexts(town, textFile, findings);
+        CheckTradeReplies(town, findings);
     }
     std::set<std::string> all(locations.begin(), locations.end());
     all.insert(questTowns.begin(), questTowns.end());

@@ -11,7 +11,8 @@
 // of every last question and opened sub-quests that disable themselves): a farm item (a
 // product, a vegetation, a farm upgrade, a well, water) is tested only in the town whose farm
 // can have it, since farm inventories are per location; and V6, every text of the documents'
-// quests (headers, phrases, questions, answers) is in the language's text file.
+// quests (headers, phrases, questions, answers) is in the language's text file; an answer
+// that gives or takes items has a reply phrase saying what happened.
 // Runs inside GameFiles: the current folder is the game folder.
 #include <string>
 #include <vector>

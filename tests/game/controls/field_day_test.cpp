@@ -265,6 +265,8 @@ TEST_F(field_day, ASnailHitUntilItIsGoneShowsItsHeartsAndItsPoints) {
     const std::vector<std::wstring> texts = floating_texts();
     ASSERT_FALSE(texts.empty());
     EXPECT_EQ(texts.back(), L"+" + std::to_wstring(snail->exp()));
+    // The click's last frame may be the one whose input killed it.
+    frame();
     EXPECT_EQ(hints().bug_hearts().count(snail.get()), 0u) << "its hearts go at the update after its death";
 }
 

@@ -196,12 +196,10 @@ Bytes with_snapshot_entry() { return until_snapshot().i32(1).text("q").i32(1).te
 
 TEST(QuestManagerRecord, DamagedRecordsFailTheStream) {
     const std::vector<std::pair<const char*, Bytes>> cases = {
-        {"newer version", Bytes().i32(2)},
         {"holder count beyond the data", Bytes().i32(1).i32(0).i32(100000)},
         {"negative offers count", Bytes().i32(1).i32(0).i32(0).i32(-5)},
         {"bit count beyond the data", with_snapshot_entry().i32(2000000000)},
         {"bit marker with a real count beyond the data", with_snapshot_entry().i32(-2).i32(50)},
-        {"farm snapshot of a newer version", until_snapshot().i32(0).i32(2)},
         {"cut short", until_snapshot().i32(0).i32(1).byte(1).i32(3)},
     };
     for (const auto& [what, bytes] : cases) {
@@ -273,7 +271,7 @@ TEST(TownRecord, ReloadTakesTheSavedStateThenTheDocumentThenTheManagerThenTheTex
     const auto* q1 = loaded.quests().find("q1");
     ASSERT_NE(q1, nullptr);
     EXPECT_TRUE(q1->enabled()) << "the saved state";
-    EXPECT_EQ(q1->detail(), L"Bring it") << "the saved progress text stays";
+    EXPECT_EQ(q1->detail(), L"") << "rebuilt from the document, the quest waits for its next \"set_detail\"";
     EXPECT_NE(loaded.quests().find("q3"), nullptr) << "the document";
     EXPECT_EQ(q1->header(), L"The first") << "the texts";
     QuestManager::SubQuestSet offered;

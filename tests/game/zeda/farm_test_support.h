@@ -43,7 +43,7 @@ inline const char* const location_1_xml =
     "<level object=\"box_1\" position=\"690 150\" progress_height=\"16\" capacity=\"6\" price=\"0\"/>"
     "<level object=\"box_1\" position=\"720 150\" progress_height=\"16\" capacity=\"6\" price=\"80\"/>"
     "</product_storage>"
-    "<buy_vegetation_set vegetations=\"romashka; cactus; bluebell\"/>"
+    "<buy_vegetation_set vegetations=\"romashka; bluebell\"/>"
     "<well_object well=\"well\" pail=\"pail\"/>"
     "<shop><buy items=\"ridges;water_storage;product_storage;well\"/></shop>"
     "</zeda>";
@@ -115,6 +115,9 @@ public:
         : data_(game_world_test::items_xml, game_world_test::skills_xml, language, farm_common_xml) {
         for (const char* kind : {"romashka", "romashka_big", "bluebell"}) skin_.add_image(std::string("root/vegetations/") + kind, sprite(40, 60, 0xFF40A040u));
         for (const char* kind : {"p_romashka_1", "p_romashka_2", "b_dew"}) skin_.add_image(std::string("root/products/") + kind, plain(10, 12, 0xFFE0E020u));
+        // The flowers the bouquet set asks for.
+        for (const char* kind : {"f1a", "f1b", "f1c", "f2a", "f2b", "f2c", "f3a", "f3b", "f3c", "f4a", "f4b", "f4c", "f5a", "f5b"})
+            skin_.add_image(std::string("root/products/") + kind, plain(10, 12, 0xFFE0E020u));
         skin_.add_image("root/waterpot", plain(16, 16, 0xFF2040E0u));
         skin_.add_image("root/obstacles/rock", plain(50, 30, 0xFF808080u));
         for (const char* object : {"barrel_1", "barrel_2"}) {
