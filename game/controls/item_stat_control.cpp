@@ -145,7 +145,6 @@ ItemStatControl::ItemStatControl(tandry::Control* parent, Game& game)
     refresh_water(water_inventory_);
     refresh_products(product_inventory_);
     refresh_money();
-    polled_money_ = game_.money();
     refresh_day();
 
     particles_->set_dimensions({200, 600});
@@ -217,16 +216,13 @@ void ItemStatControl::refresh_products(const InventoryManager& inventory) {
     refresh_counter(*product_count_, with_capacity(count, capacity), "root/particles/products-changes");
 }
 
+// Money that came back to its amount between two draws is no change.
 void ItemStatControl::refresh_money() {
-    set_counter_text(*money_count_, format_number(game_.money(), tandry::skin()->text("root/delimiter/@text")));
-}
-
-void ItemStatControl::on_calculate(float) {
-    // Money that came back to its amount between two updates is no change.
-    if (game_.money() == polled_money_)
+    if (game_.money() == shown_money_)
         return;
-    polled_money_ = game_.money();
-    particles_->add_emitter("root/particles/money-changes", money_count_->spot.position());
+    shown_money_ = game_.money();
+    refresh_counter(*money_count_, format_number(shown_money_, tandry::skin()->text("root/delimiter/@text")),
+                    "root/particles/money-changes");
 }
 
 void ItemStatControl::refresh_day() {

@@ -95,7 +95,6 @@ public:
 
     tandry::EventFilterResult wants_event(const tandry::events::Event& event) override;
     tandry::EventResult on_event(const tandry::events::Event& event) override;
-    void on_calculate(float seconds) override;
     void on_draw(Lumo::Graphics& graphics) override;
     bool describe_look(Lumo::DrawnLook& look) const override;
 
@@ -129,8 +128,8 @@ private:
     std::unique_ptr<tandry::TextSpotProp> day_title_;
     std::unique_ptr<tandry::StaticParticles> particles_;
     std::unique_ptr<tandry::StringButton> menu_button_;
-    // The money the last update found: a burst when the next finds another amount.
-    std::int32_t polled_money_ = 0;
+    // The money and day the texts show now; the money is polled at every draw.
+    std::int32_t shown_money_ = -1;
     int shown_day_ = -1;
     bool menu_request_ = false;
     math::Point2I exp_position_{0, 0};

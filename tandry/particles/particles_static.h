@@ -1,7 +1,8 @@
 #pragma once
-// A static control that shows particle emitters: it holds one emitter group (stepped by
-// update, or by itself with every update of the control when auto update is on) and draws it
-// in its on_draw, which only shows it. Clicks pass through it.
+// A static control that shows particle emitters: it holds one emitter group, stepped by update,
+// or, when auto update is on, by its drawing itself: each draw advances the particles by the
+// time since the last advance on the control's timer (more than 5 ms, at most 100 ms). The
+// particles' random numbers and timing reach nothing but their pictures. Clicks pass through it.
 //
 //     StaticParticles sparkles(&map_screen_root);
 //     sparkles.set_dimensions(screen_size);
@@ -9,6 +10,7 @@
 //     sparkles.set_auto_update(true);
 #include <string>
 
+#include "foundation/helpers.h"
 #include "tandry/controls/piecewise_look.h"
 #include "tandry/particles/particles.h"
 #include "tandry/controls/static_controls.h"
@@ -31,13 +33,12 @@ public:
     void kill_all() { group_.kill_all(); }
     bool has_emitters() const { return group_.has_emitters(); }
 
-    // While on, every update of the control advances the particles by its time step.
+    // While on, every draw advances the particles by the time measured on the control's timer.
     void set_auto_update(bool on) { auto_update_ = on; }
     bool auto_update() const { return auto_update_; }
     // Advances the particles, and asks for a redraw while there are (or were) emitters.
     void update(float seconds);
 
-    void on_calculate(float seconds) override;
     void on_draw(Lumo::Graphics& graphics) override;
     bool describe_look(Lumo::DrawnLook& look) const override;
     bool changed_areas(std::vector<Lumo::Rect>& areas) const override;
@@ -45,8 +46,17 @@ public:
 private:
     // Its drawing, piece by piece: a change redraws only the pieces that changed.
     mutable tandry::PiecewiseLook look_;
+    // An auto-updating control with emitters is drawn at every update: only its drawing moves
+    // them on.
+    bool drawn_every_update() const { return auto_update_ && (group_.has_emitters() || redraw_asked_); }
+
     ParticleEmitterGroup group_{0.0f};
     bool auto_update_ = false;
+    // Set by an update that had emitters before or after it: the next draw shows the change.
+    bool redraw_asked_ = false;
+    // True while the look is told by drawing into a fingerprint, which must not advance.
+    mutable bool telling_look_ = false;
+    TickTimer timer_;
 };
 
 }  // namespace tovek::tandry

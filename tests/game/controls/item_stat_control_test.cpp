@@ -138,7 +138,7 @@ TEST_F(StatBarTest, TheFlowersCounterCountsTheBoxesAsAQuestGiverDoes) {
     expect_shown(1, "the order paid");
 }
 
-TEST_F(StatBarTest, MoneyThatComesBackBetweenUpdatesShowsNoBurst) {
+TEST_F(StatBarTest, MoneyThatComesBackBetweenDrawsShowsNoBurst) {
     game().set_money(999);
     ItemStatControl& bar = make_bar();
     EXPECT_EQ(bar.money_text(), L"999");
@@ -152,19 +152,19 @@ TEST_F(StatBarTest, MoneyThatComesBackBetweenUpdatesShowsNoBurst) {
     EXPECT_TRUE(bar.particles().has_emitters()) << "a burst at the money counter";
 }
 
-// A draw shows the money and changes nothing else: the burst comes with the next update.
-TEST_F(StatBarTest, DrawsShowTheMoneyAndTheUpdateBursts) {
+// The money is polled at every draw, and its burst starts there: updates alone show nothing.
+TEST_F(StatBarTest, TheDrawPollsTheMoneyAndBursts) {
     game().set_money(10);
     ItemStatControl& bar = make_bar();
     game().add_money(5);
+    bar.on_calculate(0.01f);
+    EXPECT_EQ(bar.money_text(), L"10") << "updated, not drawn";
+    EXPECT_FALSE(bar.particles().has_emitters());
     Lumo::MemoryImage canvas;
     canvas.CreateEmpty(800, 600);
     Lumo::Graphics graphics(&canvas);
-    for (int i = 0; i < 3; ++i)
-        bar.on_draw(graphics);
+    bar.on_draw(graphics);
     EXPECT_EQ(bar.money_text(), L"15");
-    EXPECT_FALSE(bar.particles().has_emitters()) << "drawn, not updated";
-    bar.on_calculate(0.01f);
     EXPECT_TRUE(bar.particles().has_emitters()) << "a burst at the money counter";
 }
 

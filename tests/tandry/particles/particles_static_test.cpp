@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "foundation/helpers.h"
+#include "framework/display/DrawnLook.h"
 #include "framework/display/Graphics.h"
 #include "framework/display/MemoryImage.h"
 #include "platform/clock.h"
@@ -76,8 +77,9 @@ TEST_F(StaticParticlesTest, EmittersFromTheCommonSkin) {
     EXPECT_EQ(host_.loads["data/img/spark.png"], 1) << "the skin's cache serves every spawn";
 }
 
-// Drawing only shows the particles: with auto update on they move with the control's updates.
-TEST_F(StaticParticlesTest, AutoUpdateFollowsTheUpdatesNotTheDraws) {
+// With auto update on, the drawing moves the particles on by the time on the control's timer:
+// only after more than 5 ms, at most 100 ms a draw; the updates of the control move nothing.
+TEST_F(StaticParticlesTest, AutoUpdateAdvancesByTheTimeBetweenDraws) {
     platform::ManualClock clock(1000000);
     platform::ScopedClock use(clock);
     Lumo::MemoryImage canvas;
@@ -87,22 +89,32 @@ TEST_F(StaticParticlesTest, AutoUpdateFollowsTheUpdatesNotTheDraws) {
     StaticParticles particles;
     ParticleEmitter* spark = particles.add_emitter("root/fx/spark", 10.0f, 10.0f);
     ASSERT_TRUE(particles.is_alive(spark));
-    particles.on_calculate(0.1f);
+    clock.advance_ms(50);
+    particles.on_draw(graphics);
     EXPECT_EQ(spark->live_count(), 0) << "auto update is off";
 
     particles.set_auto_update(true);
-    for (int i = 0; i < 3; ++i) {
-        clock.advance_ms(250);
-        particles.on_draw(graphics);
-    }
-    EXPECT_EQ(spark->live_count(), 0) << "draws advance nothing, however long between them";
     particles.on_calculate(0.1f);
-    EXPECT_EQ(spark->live_count(), 10) << "0.1 s of updates: ten steps";
-    particles.on_calculate(0.01f);
-    EXPECT_EQ(spark->live_count(), 11);
+    EXPECT_EQ(spark->live_count(), 0) << "an update of the control advances nothing";
+    particles.on_draw(graphics);
+    EXPECT_EQ(spark->live_count(), 5) << "the 50 ms since the control was made: five steps";
+    clock.advance_ms(5);
+    particles.on_draw(graphics);
+    EXPECT_EQ(spark->live_count(), 5) << "5 ms or less: nothing, the timer runs on";
+    clock.advance_ms(5);
+    particles.on_draw(graphics);
+    EXPECT_EQ(spark->live_count(), 6) << "the 10 ms since the last advance";
+    clock.advance_ms(250);
+    particles.on_draw(graphics);
+    EXPECT_EQ(spark->live_count(), 16) << "at most 100 ms a draw";
+    Lumo::DrawnLook look;
+    EXPECT_FALSE(particles.describe_look(look)) << "drawn at every update while it has emitters";
+    clock.advance_ms(50);
+    EXPECT_FALSE(particles.describe_look(look));
+    EXPECT_EQ(spark->live_count(), 16) << "telling the look advances nothing";
 
     particles.update(0.05f);
-    EXPECT_EQ(spark->live_count(), 16);
+    EXPECT_EQ(spark->live_count(), 21);
     particles.kill_all();
     EXPECT_FALSE(particles.is_alive(spark));
     EXPECT_FALSE(particles.has_emitters());
