@@ -81,7 +81,7 @@ private:
 // an item without it.
 class BouquetProduct {
 public:
-    // The product's picture of its kind (null without one) and its pick-up radius.
+    // The product's picture of its kind (the skin's error without one) and its pick-up radius.
     virtual Lumo::Image* product_image() = 0;
     virtual int node_radius() = 0;
     // Where the product lies on the bouquets screen; (0, 0) while it has no place there.

@@ -94,10 +94,8 @@ Lumo::Image* Product::image(const std::string& kind) {
     return picture;
 }
 
-Lumo::Image* Product::product_image() {
-    tandry::Skin* skin = tandry::skin();
-    return skin && skin->find_image(product_group + name_) ? image(name_) : nullptr;
-}
+// A kind without a picture is the skin's error, told when the picture is first asked for.
+Lumo::Image* Product::product_image() { return image(name_); }
 
 std::shared_ptr<tandry::AnimationSpot> Product::make_picture() const {
     return make_item_picture("root/shop_items/" + name_);

@@ -68,4 +68,25 @@ TEST(BouquetOrdersTest, TheResetStartsFromTheFirstEntryAndGivesPlacedFlowersBack
     EXPECT_FALSE(farm.bouquet_order(0).placed(0));
 }
 
+// A flower's picture is its product's from the skin; a kind the skin has no picture for is the
+// skin's error, raised when the picture is first asked for, not a flower drawn as nothing.
+TEST(BouquetOrdersTest, AFlowerOfAKindWithoutAPictureIsTheSkinsError) {
+    farm_test::FarmGame world;
+    auto known = std::make_shared<tovek::harvora::Product>();
+    known->set_name("f1a");
+    ProductBouquetItem shown(known);
+    EXPECT_NE(shown.image(), nullptr);
+
+    auto unknown = std::make_shared<tovek::harvora::Product>();
+    unknown->set_name("no_such_flower");
+    ProductBouquetItem missing(unknown);
+    try {
+        missing.image();
+        ADD_FAILURE() << "a kind without a picture was drawn as nothing";
+    } catch (const std::exception& error) {
+        EXPECT_NE(std::string(error.what()).find("Image resource not found: root/products/no_such_flower"), std::string::npos)
+            << error.what();
+    }
+}
+
 }  // namespace
