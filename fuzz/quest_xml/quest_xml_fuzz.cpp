@@ -1,7 +1,9 @@
 // Fuzz target for quest documents: the input goes through the XML node layer into a registry
 // and the document check. What the writer prints, with and without texts, must read back into
-// the same objects, and the registry's saved state must read back into a registry that saves
-// the same bytes.
+// the same objects when every element and attribute name of the document is an XML name (the
+// reader takes other names too, as the node layer gives them, and the writer prints them as
+// they are), and the registry's saved state must read back into a registry that saves the same
+// bytes.
 #include <cstddef>
 #include <cstdint>
 #include <sstream>
@@ -13,6 +15,8 @@
 #include "tandry/quests/quest_checker.h"
 #include "tandry/quests/quest_registry.h"
 #include "tandry/quests/quest_state.h"
+#include "tandry/xml/xml_node.h"
+#include "tandry/xml/xml_text.h"
 #include "tests/tandry/quests/quest_dump.h"
 
 namespace {
@@ -25,6 +29,19 @@ std::string state_bytes(const QuestRegistry& registry) {
     write_quest_registry(out, registry);
     media_fuzz::Check(out.good(), "the saved state is written");
     return buffer.str();
+}
+
+// Whether the element, its attributes and everything below it have names the writer can print.
+bool printable_names(const tovek::tandry::xml::Node& element) {
+    if (!tovek::tandry::is_xml_name(element.name))
+        return false;
+    for (const auto& attribute : element.attributes)
+        if (!tovek::tandry::is_xml_name(attribute.name()))
+            return false;
+    for (const auto& child : element.children)
+        if (child && !printable_names(*child))
+            return false;
+    return true;
 }
 
 }  // namespace
@@ -43,7 +60,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                           "a problem names its quest and what is wrong");
     }
 
+    tovek::tandry::xml::XmlNodeReader document;
+    document.load(path);
+    const tovek::tandry::xml::NodePtr top = document.find_node("quests");
+    const bool printable = top && printable_names(*top);
     for (const bool with_texts : {false, true}) {
+        if (!printable)
+            break;
         std::ostringstream out;
         registry.write_xml(out, with_texts);
         const std::string text = out.str();

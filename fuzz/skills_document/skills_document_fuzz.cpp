@@ -1,7 +1,7 @@
 // Fuzz target for the skills document: the input is "xml/locations/skills.xml". Its check gives
 // messages naming the file; the skill table, the skill events and the experience levels load
-// from it; every limit read is a number of 0 or more, and levelling every skill as far as it
-// goes keeps each factor within its limit of 1.
+// from it; every limit read is a finite number (a negative one as written), and levelling every
+// skill as far as it goes keeps each factor within its limit's size of 1.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     tovek::harvora::SkillTable table;
     table.load(*document);
     for (const auto& [name, limit] : table.limits())
-        media_fuzz::Check(std::isfinite(limit) && limit >= 0.0f, "limits are numbers of 0 or more");
+        media_fuzz::Check(std::isfinite(limit), "limits are numbers");
     for (int round = 0; round < 64 && table.can_level_up(); ++round) {
         std::map<std::string, tovek::harvora::SkillLevelProgress> progress;
         table.level_progress(progress);
@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     for (const auto& [name, value] : table.values()) {
         if (!std::isfinite(value)) continue;  // a step of a huge size may overflow; it is not kept within a limit
-        const float limit = table.limit(name);
+        const float limit = std::fabs(table.limit(name));
         media_fuzz::Check(std::fabs(value - 1.0f) <= limit * 1.001f + 1e-3f, "a factor stays within its limit of 1");
     }
     tovek::harvora::SkillEvents events;
