@@ -1,7 +1,7 @@
 #pragma once
-// Numbers in the game's data documents, read strictly and independently of the locale: the
-// whole text (blanks around it allowed) must be one decimal number, so "12abc", "1,5" or an
-// empty text is refused instead of read as a part or as 0.
+// Whether a text of the game's data documents is written as one plain number, independently of
+// the locale: the whole text (blanks around it allowed) must be one decimal number. The data
+// checks warn of "12abc", "1,5" or an empty text; the readers take their leading number.
 //
 //     parse_int(L"250");        // 250
 //     parse_float(L" -0.5 ");   // -0.5f

@@ -1,5 +1,7 @@
 #include "game/base/item_documents.h"
 
+#include <cmath>
+
 #include "foundation/code_page.h"
 #include "game/base/data_paths.h"
 #include "game/base/game_numbers.h"
@@ -146,12 +148,15 @@ std::vector<std::string> game_document_problems(const std::string& path, const X
 
 std::optional<std::int32_t> int_attribute(const Node& node, std::string_view name) {
     const auto* attribute = node.find_attribute(name);
-    return attribute ? parse_int(attribute->value()) : std::nullopt;
+    return attribute ? std::optional<std::int32_t>(attribute->as_int()) : std::nullopt;
 }
 
 std::optional<float> float_attribute(const Node& node, std::string_view name) {
     const auto* attribute = node.find_attribute(name);
-    return attribute ? parse_float(attribute->value()) : std::nullopt;
+    if (attribute == nullptr) return std::nullopt;
+    // "inf", "nan" or a number beyond the float range would carry on into every sum it meets.
+    const float value = attribute->as_float();
+    return std::isfinite(value) ? std::optional<float>(value) : std::nullopt;
 }
 
 std::optional<std::string> text_attribute(const Node& node, std::string_view name) {

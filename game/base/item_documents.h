@@ -1,7 +1,8 @@
 #pragma once
 // Reading the items document ("xml/locations/items.xml") and the skills document
-// ("xml/locations/skills.xml"): attribute values read strictly (game_numbers.h), and the checks
-// each document gets when it is first read. The checks are plain functions, document in and
+// ("xml/locations/skills.xml"): attribute values read as their leading number, and the checks
+// each document gets when it is first read, which warn of a value not written as one plain
+// number (game_numbers.h). The checks are plain functions, document in and
 // messages out, each message naming the file and the node:
 //
 //     for (const std::string& message : validate_items_document(document, "xml/locations/items.xml"))
@@ -33,7 +34,9 @@ std::vector<std::string> validate_skills_document(const tandry::xml::XmlNodeRead
 // none for other paths). The game's document cache logs them once, when it first reads one.
 std::vector<std::string> game_document_problems(const std::string& path, const tandry::xml::XmlNodeReader& document);
 
-// An attribute of a node, strictly read; nothing when the attribute is missing or malformed.
+// An attribute of a node read as its leading number (blanks and a sign, then digits up to the
+// first other character; 0 when there are none); nothing when the attribute is missing, and for
+// a float also when the text gives no finite number.
 std::optional<std::int32_t> int_attribute(const tandry::xml::Node& node, std::string_view name);
 std::optional<float> float_attribute(const tandry::xml::Node& node, std::string_view name);
 // The attribute's text, narrowed byte for byte; nothing when missing.

@@ -157,7 +157,7 @@ void hire_helper(Game& game, const std::string& action);
 
 void write_quest_manager(io::OStream& out, const QuestManager& manager);
 // Reads into the manager of a town whose registry is already rebuilt: saved sub-quests the
-// registry does not know are dropped (and logged). A damaged record (newer version, a count
+// registry does not know are dropped (and logged). A damaged record (a count
 // beyond the data or its cap) fails the stream.
 void read_quest_manager(io::IStream& in, QuestManager& manager);
 

@@ -21,7 +21,7 @@ public:
     explicit GameHolder(Game* game) : game_(game) {}
 
     void write(io::OStream& out) const override;
-    // Reads the word; a newer version than 0 is refused.
+    // Reads the word and ignores it.
     void read(io::IStream& in) override;
 
     Game* game() const { return game_; }

@@ -127,12 +127,9 @@ void InventorySection::register_prototypes(Game& game) const {
 }
 
 void InventorySection::write(io::OStream& out) const {
-    // A list emptied by a removal stays in memory until the clean-up: written, it would make the
-    // saved bytes depend on what the inventory once held.
-    const auto held = std::count_if(items_.begin(), items_.end(), [](const auto& entry) { return !entry.second.empty(); });
-    out << section_version << static_cast<std::int32_t>(held);
+    // Every list is written, also one a removal has emptied and the clean-up has not yet dropped.
+    out << section_version << static_cast<std::int32_t>(items_.size());
     for (const auto& [name, list] : items_) {
-        if (list.empty()) continue;
         out << name << static_cast<std::int32_t>(list.size());
         for (const auto& item : list) {
             io::write_shared_ptr(out, item);

@@ -12,7 +12,7 @@
 // Record: int32 version (0), int32 section count, then per section in category order the
 // category, int32 section version (0), int32 name count and per name in name order the name,
 // int32 item count (-2 announces the real count) and the items as polymorphic shared
-// references. A reader refuses newer versions and counts beyond the data, and leaves the
+// references. A reader takes any version, refuses counts beyond the data, and leaves the
 // inventory as it was when the record is damaged.
 #include <cstdint>
 #include <functional>

@@ -27,7 +27,14 @@ bool refuse_record(io::IStream& in, const char* record, const char* problem) {
     return false;
 }
 
-bool read_record_version(io::IStream& in, const char* record, std::int32_t newest, std::int32_t& version) {
+bool read_record_version(io::IStream& in, const char*, std::int32_t newest, std::int32_t& version) {
+    std::int32_t read = 0;
+    if (!read_int(in, read)) return false;
+    version = read > newest ? newest : read;
+    return true;
+}
+
+bool read_known_record_version(io::IStream& in, const char* record, std::int32_t newest, std::int32_t& version) {
     std::int32_t read = 0;
     if (!read_int(in, read)) return false;
     if (read < 0 || read > newest) {

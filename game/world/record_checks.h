@@ -1,6 +1,7 @@
 #pragma once
-// The checks every farm record reader makes before it trusts what it read: a version it knows,
-// counts that fit the bytes left and a cap, and finite floats. Each fails the stream with a
+// The checks every farm record reader makes before it trusts what it read: counts that fit the
+// bytes left and a cap, and finite floats; versions are taken as they come, except by the few
+// records that name the versions they read. Each fails the stream with a
 // text that names the record (the stream raises io::Failure when its exception mask asks for
 // it) and answers false; a stream that had already failed answers false and stays as it is.
 //
@@ -15,8 +16,13 @@ class IStream;
 
 namespace tovek::harvora {
 
-// An int32 version between 0 and newest; "<record>: unsupported version N." otherwise.
+// An int32 version, any value: one above newest is read as newest (the reader reads the fields it
+// knows). False only when the stream gave no int32.
 [[nodiscard]] bool read_record_version(io::IStream& in, const char* record, std::int32_t newest, std::int32_t& version);
+// An int32 version between 0 and newest, for records that take only the versions they know;
+// "<record>: unsupported version N." otherwise.
+[[nodiscard]] bool read_known_record_version(io::IStream& in, const char* record, std::int32_t newest,
+                                             std::int32_t& version);
 
 // An int32 count (with allow_marker, -2 first announces the real count) between 0 and cap, and
 // no more than the bytes left allow at min_bytes_each a unit; "<what>: invalid count N." otherwise.

@@ -81,7 +81,7 @@ private:
 };
 
 void write_skill_events(io::OStream& out, const SkillEvents& events);
-// Replaces both maps; a damaged record (newer version, count beyond the data, a number that is
+// Replaces both maps; a damaged record (count beyond the data, a number that is
 // not finite) fails the stream and changes nothing.
 void read_skill_events(io::IStream& in, SkillEvents& events);
 

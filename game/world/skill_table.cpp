@@ -73,7 +73,7 @@ void SkillTable::load(const tandry::xml::XmlNodeReader& document) {
     }
     if (const auto limits = document.find_node("character/skill_limits")) {
         for (const auto& attribute : limits->attributes) {
-            if (const std::optional<float> limit = float_attribute(*limits, attribute.name()); limit && *limit >= 0.0f)
+            if (const std::optional<float> limit = float_attribute(*limits, attribute.name()))
                 limits_[attribute.name()] = *limit;
         }
     }

@@ -89,7 +89,7 @@ private:
 };
 
 void write_skill_table(io::OStream& out, const SkillTable& table);
-// Replaces the values, experience and levels taken; a damaged record (a newer version, a count
+// Replaces the values, experience and levels taken; a damaged record (a count
 // beyond the data, a value that is not finite) fails the stream and changes nothing.
 void read_skill_table(io::IStream& in, SkillTable& table);
 

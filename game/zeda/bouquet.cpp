@@ -133,7 +133,7 @@ void write_bouquet(io::OStream& out, const Bouquet& bouquet) {
 
 void read_bouquet(io::IStream& in, Bouquet& bouquet, float price_k) {
     std::int32_t version = 0;
-    if (!read_record_version(in, "bouquet", Bouquet::record_version, version)) return;
+    if (!read_known_record_version(in, "bouquet", Bouquet::record_version, version)) return;
     Bouquet read;
     if (!read_flowers(in, read.wanted_, "bouquet flower count")) return;
     if (std::any_of(read.wanted_.begin(), read.wanted_.end(), [](const auto& flower) { return flower == nullptr; })) {

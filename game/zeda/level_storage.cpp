@@ -155,7 +155,7 @@ void LevelStorage::write(io::OStream& out) const { out << record_version << curr
 
 void LevelStorage::read(io::IStream& in) {
     std::int32_t version = 0;
-    if (!read_record_version(in, kind_.record, record_version, version)) return;
+    if (!read_known_record_version(in, kind_.record, record_version, version)) return;
     std::int32_t level = -1;
     in >> level;
     if (in.failed()) return;

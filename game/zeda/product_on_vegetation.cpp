@@ -159,15 +159,18 @@ void ProductOnVegetation::grow_product() {
     for (const auto& entry : list) total += entry->probability;
     const float target = flower_draw() * total;
     std::string kind;
+    bool matched = false;
     float sum = 0.0f;
     for (const auto& entry : list) {
         if (sum <= target && target < sum + entry->probability) {
             kind = entry->product;
+            matched = true;
             break;
         }
         sum += entry->probability;
     }
-    if (kind.empty() && !list.empty() && sum <= target) kind = list.back()->product;
+    if (!matched && !list.empty()) kind = list.back()->product;
+    // An entry without a product grows nothing.
     if (kind.empty()) return;
 
     auto product = std::make_shared<Product>();

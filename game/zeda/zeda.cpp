@@ -92,7 +92,8 @@ void Zeda::load(const std::string& location) {
 
     if (const tandry::xml::Attribute* time = farm.find_attribute("time")) {
         const float length = time->as_float();
-        if (std::isfinite(length) && length > 0.0f) {
+        // Only a text that gives no finite number is passed over: the day would never end.
+        if (std::isfinite(length)) {
             day_length_ = time_left_ = length;
         } else {
             warning_log.default_stream() << location_file(location) << ": zeda: the day length \""
@@ -113,15 +114,7 @@ void Zeda::load(const std::string& location) {
                                                                    : static_cast<LevelStorage&>(product_storage_);
             for (const StorageLevel& level : read_storage_levels(*child, nullptr)) storage.add_level(level);
         } else if (child->name == "buy_vegetation_set") {
-            buyable_vegetations_.clear();
-            for (const std::string& name : split_names(location_text(*child, "vegetations"))) {
-                if (game_.item_creator().contains(name)) {
-                    buyable_vegetations_.push_back(name);
-                } else {
-                    warning_log.default_stream() << location_file(location) << ": zeda/buy_vegetation_set: the vegetation \""
-                                                 << name << "\" is not in the item catalogue; it is left out." << std::endl;
-                }
-            }
+            buyable_vegetations_ = split_names(location_text(*child, "vegetations"));
         } else if (child->name == "well_object") {
             if (child->find_attribute("well")) well_name_ = location_text(*child, "well");
             if (child->find_attribute("pail")) pail_name_ = location_text(*child, "pail");

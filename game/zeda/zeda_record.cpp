@@ -292,7 +292,7 @@ void Zeda::after_read() {
     if (node) {
         if (const tandry::xml::Attribute* time = node->find_attribute("time")) {
             const float length = time->as_float();
-            if (std::isfinite(length) && length > 0.0f)
+            if (std::isfinite(length))
                 day_length_ = length;
         }
         // In front, where a new farm has them, so the draw order stays from load to load.
@@ -323,28 +323,24 @@ void Zeda::fix_up_after_load() {
             if (!child->find_attribute("name"))
                 continue;
             const std::string name = location_text(*child, "name");
+            // A placed one is taken off and the new one placed (appended), so that a changed
+            // document takes effect.
+            const bool placed = remove_dynamic_obstacle(name);
             std::shared_ptr<Obstacle> fresh = obstacle_from(*child);
-            // A placed one is replaced where it stands in the list (its cells move with it), so
-            // the draw order stays from load to load.
-            if (const auto saved = dynamic_obstacles_.find(name); saved != dynamic_obstacles_.end()) {
-                const auto placed = std::find_if(obstacles_.begin(), obstacles_.end(),
-                                                 [&](const auto& obstacle) { return *obstacle == *saved->second; });
-                if (placed != obstacles_.end()) {
-                    way_map_.remove_rect((*placed)->position(), (*placed)->dimensions());
-                    *placed = fresh;
-                    way_map_.add_rect(fresh->position(), fresh->dimensions());
-                }
-            }
             dynamic_obstacles_[name] = fresh;
+            if (placed)
+                place_dynamic_obstacle(name);
             if (!child->find_attribute("removed"))
                 continue;
-            // Kept under its new name also when it is not placed, so that placing the new name
-            // later (a purchase, a quest) finds it.
+            // From now on it lives under the "removed" name; one that is not placed is kept
+            // under neither name.
             const std::string renamed = location_text(*child, "removed");
-            if (renamed == name)
-                continue;
+            if (placed) {
+                remove_dynamic_obstacle(name);
+                dynamic_obstacles_[renamed] = fresh;
+                place_dynamic_obstacle(renamed);
+            }
             dynamic_obstacles_.erase(name);
-            dynamic_obstacles_[renamed] = std::move(fresh);
         } else if (child->name == "well_object") {
             if (child->find_attribute("well"))
                 well_name_ = location_text(*child, "well");

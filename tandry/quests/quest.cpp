@@ -152,7 +152,6 @@ void Quest::restore_state(const Quest& saved) {
         pending_sub_quests_ = saved.pending_sub_quests_;
     status_ = saved.status_;
     enabled_ = saved.enabled_;
-    detail_ = saved.detail_;
 }
 
 bool DocumentOrder::operator()(const SubQuest* a, const SubQuest* b) const {

@@ -18,7 +18,7 @@ bool QuestRegistry::load(const xml::XmlNodeReader& document) {
     if (!top)
         return false;
     for (const xml::NodePtr& element : top->children) {
-        if (!element || !is_quest_element(*element))
+        if (!element)
             continue;
         std::shared_ptr<Quest> quest = parse_quest(*element, this);
         if (const Quest* held = find(quest->name()))

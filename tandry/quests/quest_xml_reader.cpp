@@ -18,13 +18,11 @@ const std::wstring* attribute_value(const xml::Node& element, const char* name) 
     return attribute ? &attribute->value() : nullptr;
 }
 
-bool usable(const xml::NodePtr& node) { return node && is_quest_element(*node); }
-
 // Calls add with each command child of the element.
 template <class Add>
 void parse_commands(const xml::Node& element, Add add) {
     for (const xml::NodePtr& child : element.children) {
-        if (!usable(child))
+        if (!child)
             continue;
         QuestCommand command;
         parse_command(*child, command);
@@ -34,17 +32,11 @@ void parse_commands(const xml::Node& element, Add add) {
 
 }  // namespace
 
-// The node layer also takes names that are none (from markup it read past); they could not be
-// written back.
-bool is_quest_element(const xml::Node& element) { return is_xml_name(element.name); }
-
 void parse_command(const xml::Node& element, QuestCommand& command) {
     command.params.clear();
     command.name = element.name;
-    for (const xml::Attribute& attribute : element.attributes) {
-        if (is_xml_name(attribute.name()))
-            command.params[attribute.name()] = narrow_text(attribute.value());
-    }
+    for (const xml::Attribute& attribute : element.attributes)
+        command.params[attribute.name()] = narrow_text(attribute.value());
 }
 
 void parse_phrase(const xml::Node& element, QuestDialogPhrase& phrase) {
@@ -128,7 +120,7 @@ std::shared_ptr<Quest> parse_quest(const xml::Node& element, QuestRegistry* regi
             parse_commands(*child, [&](QuestCommand command) { quest->add_enable_condition(std::move(command)); });
         } else if (child->name == "sub_quests") {
             for (const xml::NodePtr& sub_element : child->children) {
-                if (usable(sub_element))
+                if (sub_element)
                     quest->add_sub_quest(parse_sub_quest(*sub_element, quest.get()));
             }
         }

@@ -39,8 +39,6 @@ class QuestRegistry;
 class SubQuest;
 
 std::shared_ptr<Quest> parse_quest(const xml::Node& element, QuestRegistry* registry);
-// Whether an element can be a quest, a sub-quest or a command: its name is an XML name.
-bool is_quest_element(const xml::Node& element);
 std::shared_ptr<SubQuest> parse_sub_quest(const xml::Node& element, Quest* quest);
 // Questions of the dialogue, also those of nested dialogues, belong to sub_quest.
 std::shared_ptr<QuestDialog> parse_dialog(const xml::Node& element, SubQuest* sub_quest);

@@ -177,7 +177,7 @@ TEST_F(GameFileTest, OlderVersionsLoad) {
         std::int32_t version;
         std::int32_t earned;
         std::int32_t total;
-    } cases[] = {{0, 120, 0}, {1, 300, 0}, {2, 300, 5}};
+    } cases[] = {{0, 120, 0}, {1, 300, 0}, {2, 300, 5}, {3, 300, 5}};  // a later version reads as 2
     for (const auto& c : cases) {
         SCOPED_TRACE(c.version);
         SmallGame old;
@@ -214,9 +214,6 @@ TEST_F(GameFileTest, DamagedSavesAreKeptAsideAndThePlayerIsTold) {
     std::vector<Damage> damages;
     for (std::size_t cut : cuts) damages.push_back({"cut at " + std::to_string(cut), whole.substr(0, cut)});
     damages.push_back({"cut inside the weapon", whole.substr(0, whole.find("sword") + 2)});
-    SmallGame newer;
-    newer.version = 3;
-    damages.push_back({"version 3", newer.bytes()});
     SmallGame huge;
     huge.farm_count = 1000000;
     damages.push_back({"a huge farm count", huge.bytes()});

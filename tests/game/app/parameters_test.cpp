@@ -115,11 +115,26 @@ TEST(ExpLevelsTest, LevelsAndThresholdsOfTheSteps100_200_300) {
     for (int level = 0; level < 50; ++level) EXPECT_EQ(levels.level_for(levels.threshold_for(level)), level);
 }
 
-TEST(ExpLevelsTest, StepsThatAreNotWholeNumbersAboveZeroAreSkipped) {
+// Every "l" is read as its leading whole number and added, whatever its sign.
+TEST(ExpLevelsTest, EveryStepIsItsLeadingNumberAndIsAdded) {
     const ExpLevels levels =
         levels_of("<l l=\"100\"/><l l=\"0\"/><l l=\"-5\"/><l l=\"abc\"/><l l=\"12abc\"/><l l=\"\"/><l l=\" 50 \"/>");
-    EXPECT_EQ(levels.thresholds(), (std::vector<std::int32_t>{100, 150}));
-    EXPECT_EQ(levels.level_for(1000), 19) << "beyond the table in steps of 50";
+    EXPECT_EQ(levels.thresholds(), (std::vector<std::int32_t>{100, 100, 95, 95, 107, 107, 157}));
+    EXPECT_EQ(levels.level_for(99), 0);
+    EXPECT_EQ(levels.level_for(100), 4) << "the first threshold above the experience, in table order";
+    EXPECT_EQ(levels.level_for(1000), 7 + (1000 - 157) / 50) << "beyond the table in steps of 50";
+}
+
+// A last step of 0 or below would divide by 0 or count levels backwards: no levels follow the
+// table then.
+TEST(ExpLevelsTest, ALastStepOfZeroOrBelowAddsNoLevelsBeyondTheTable) {
+    for (const char* last : {"0", "-30"}) {
+        SCOPED_TRACE(last);
+        const ExpLevels levels = levels_of(std::string("<l l=\"100\"/><l l=\"") + last + "\"/>");
+        ASSERT_EQ(levels.thresholds().size(), 2u);
+        EXPECT_EQ(levels.level_for(5000), 2);
+        EXPECT_EQ(levels.threshold_for(5), levels.thresholds().back());
+    }
 }
 
 TEST(ExpLevelsTest, WithoutTheNodeEveryExperienceIsLevelZero) {

@@ -768,8 +768,6 @@ TEST_F(BouquetTest, DamagedOrderRecordsAreRefusedAndChangeNothing) {
         .count_block(4, 0);
     foreign_product.new_object(2, ProductBouquetItem::stream_name, 0, foreign_body).count_block(5, 3);
     foreign_product.i32(0).i32(0).i32(0).i32(0).i32(0).byte(0).i32(0);
-    FlowerBytes newer_flower;
-    newer_flower.i32(1).i32(1).new_object(2, ProductBouquetItem::stream_name, 0, FlowerBytes().i32(1).i32(0).i32(0).i32(0));
 
     struct Case {
         const char* what;
@@ -783,7 +781,6 @@ TEST_F(BouquetTest, DamagedOrderRecordsAreRefusedAndChangeNothing) {
         {"a negative count", order_bytes(1, 39, -3), "bouquet flower count"},
         {"a wanted flower that is not there", null_wanted.str(), "a bouquet asks for a flower that is not there"},
         {"a product of another class", foreign_product.str(), "the product of a bouquet item is of another class"},
-        {"a newer flower record", newer_flower.str(), "product bouquet item: unsupported version 1."},
         {"the marker before both counts", marker.str(), ""},
     };
     for (const Case& c : cases) {

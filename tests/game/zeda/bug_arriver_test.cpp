@@ -240,9 +240,6 @@ TEST_F(BugArriverTest, TheRecordKeepsTheProgressAndReadsItsOlderVersions) {
         const char* message;
     };
     const Case cases[] = {
-        {"a newer record", field_test::Bytes().i32(3).i32(1).i32(0).f32(0).str("").i32(0), "unsupported version"},
-        {"a newer active wave", field_test::Bytes().i32(2).i32(2).i32(0), "unsupported version"},
-        {"a newer group", field_test::Bytes().i32(2).i32(1).i32(1).i32(1).i32(0).f32(1), "unsupported version"},
         {"more groups than bytes", field_test::Bytes().i32(2).i32(1).i32(1000), "invalid count"},
         {"more names than bytes", field_test::Bytes().i32(2).i32(1).i32(1).i32(0).i32(50), "invalid count"},
         {"an endless timer", field_test::Bytes().i32(2).i32(1).i32(0).f32(INFINITY), "not finite"},

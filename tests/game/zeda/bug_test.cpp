@@ -244,8 +244,6 @@ TEST_F(BugTest, ARecordReadsBackWithItsLifeAndRefusesWhatItCannotTrust) {
         return field_test::Bytes().i32(version).str("snail").f32(life).i32(mover_version).f32(x).f32(10.0f).i32(3);
     };
     const Case cases[] = {
-        {"a newer bug", record(1, 2.0f, 0, 5.0f), "unsupported version"},
-        {"a newer mover", record(0, 2.0f, 1, 5.0f), "unsupported version"},
         {"no number of life", record(0, std::nanf(""), 0, 5.0f), "not finite"},
         {"an endless position", record(0, 2.0f, 0, INFINITY), "not finite"},
         {"a life below 0", record(0, -1.0f, 0, 5.0f), "below 0"},

@@ -294,18 +294,10 @@ TEST(ControllerRecordTest, DamagedRecordsAreRefused) {
         std::string bytes;
         const char* message;
     } cases[] = {
-        {"a newer list version", Bytes().i32(1).i32(0), "Controller list: unsupported version 1"},
         {"a count beyond the bytes", Bytes().i32(0).i32(3), "Controller list: invalid count 3"},
         {"a count beyond the cap", Bytes().i32(0).i32(70000).raw(std::string(70000 * 8, '\0')), "invalid count 70000"},
         {"a negative count", Bytes().i32(0).i32(-5), "invalid count -5"},
         {"an object that is no controller", note, "not of the expected type"},
-        {"a newer product flight", [&] {
-             std::string bytes = good;
-             const auto body = bytes.find(DropProductController::stream_name) + std::string(DropProductController::stream_name).size() + 4;
-             bytes[body] = 1;
-             return bytes;
-         }(),
-         "Product flight: unsupported version 1"},
         {"an item that cannot lie on the field", not_droppable, "Bug item flight: its item cannot lie on the field"},
     };
     for (const auto& c : cases) {

@@ -1,4 +1,4 @@
-// The checks of the items and skills documents, and the strict reading of their numbers.
+// The checks of the items and skills documents, and the strict test of their numbers they use.
 #include "game/base/item_documents.h"
 
 #include <gtest/gtest.h>

@@ -211,6 +211,33 @@ TEST(ItemKindsTest, WeaponsAndTheWaterPriceFollowTheResourceCachesDocument) {
     EXPECT_EQ(Water().buy_price(), 0) << "a document without water";
 }
 
+// Numbers of the items document are read as their leading number.
+TEST(ItemKindsTest, ItemNumbersAreTheirLeadingNumbers) {
+    DataFolder data;
+    data.write("xml/locations/items.xml",
+               "<weapons><golden_hoe attack=\"2.5x\" price=\"12abc\"/><stick attack=\"nan\" price=\"\"/></weapons>"
+               "<items><water price=\" 4 coins\"/><wells><well price=\"30.9\" delay=\"-3\" fill_time=\"x\"/></wells>"
+               "<upgrade_zeda_items><fence price=\"+8;\"/></upgrade_zeda_items></items>");
+    data.renew_resources();
+    Weapon hoe;
+    hoe.load("golden_hoe");
+    EXPECT_FLOAT_EQ(hoe.attack(), 2.5f);
+    EXPECT_EQ(hoe.price(), 12);
+    Weapon stick;
+    stick.load("stick");
+    EXPECT_FLOAT_EQ(stick.attack(), 1.0f) << "no finite number: the attack stays";
+    EXPECT_EQ(stick.price(), 0);
+    EXPECT_EQ(Water().buy_price(), 4);
+    WellItem well;
+    well.load("well");
+    EXPECT_EQ(well.price(), 30);
+    EXPECT_EQ(well.delay(), -3);
+    EXPECT_EQ(well.fill_time(), 0);
+    UpgradeZedaItem fence;
+    fence.load("fence");
+    EXPECT_EQ(fence.buy_price(), 8);
+}
+
 TEST(ItemKindsTest, StorageExpansionsBuyTheNextLevelUntilTheLast) {
     DataFolder data;
     PlayedGame played(data);

@@ -103,25 +103,14 @@ TEST(ItemRecords, AVersionZeroWeaponLoadsWithTheAttackCursor) {
         << "written as version 1";
 }
 
-TEST(ItemRecords, NewerVersionsAndNonFiniteAttacksAreRefused) {
+TEST(ItemRecords, NonFiniteAttacksAndNamesBeyondTheDataAreRefused) {
     const struct {
         const char* what;
         std::function<std::shared_ptr<InventoryItem>()> make;
         std::string bytes;
     } cases[] = {
-        {"weapon version 2", [] { return std::make_shared<Weapon>(); },
-         RecordBytes().i32(2).i32(0).byte(0).text("x").f32(1).i32(1).text("attack").str()},
-        {"weapon base version 1", [] { return std::make_shared<Weapon>(); },
-         RecordBytes().i32(1).i32(1).byte(0).text("x").f32(1).i32(1).text("attack").str()},
         {"weapon attack NaN", [] { return std::make_shared<Weapon>(); },
          RecordBytes().i32(1).i32(0).byte(0).text("x").i32(0x7FC00000).i32(1).text("attack").str()},
-        {"water version 1", [] { return std::make_shared<Water>(); }, RecordBytes().i32(1).byte(0).str()},
-        {"well version 1", [] { return std::make_shared<WellItem>(); },
-         RecordBytes().i32(1).i32(0).byte(0).text("w").text("").i32(0).i32(0).i32(0).i32(0).i32(0).str()},
-        {"upgrade version -1", [] { return std::make_shared<UpgradeZedaItem>(); },
-         RecordBytes().i32(-1).i32(0).byte(0).text("s").i32(1).str()},
-        {"quest item version 1", [] { return std::make_shared<QuestItem>(); },
-         RecordBytes().i32(1).i32(0).byte(0).text("k").i32(0).i32(0).str()},
         {"a name longer than the data", [] { return std::make_shared<QuestItem>(); },
          RecordBytes().i32(0).i32(0).byte(0).i32(1000).str()},
     };
@@ -130,6 +119,43 @@ TEST(ItemRecords, NewerVersionsAndNonFiniteAttacksAreRefused) {
         const std::shared_ptr<InventoryItem> item = c.make();
         EXPECT_FALSE(read_all(c.bytes, [&](tovek::io::IStream& in) { item->read(in); }));
     }
+}
+
+// Versions are read and not refused: a later one reads the fields the reader knows.
+TEST(ItemRecords, AnyVersionValueIsRead) {
+    game_world_test::DataFolder data;
+    // A reader of a fresh object of the class.
+    const auto reader = [](auto made) {
+        return std::function<void(tovek::io::IStream&)>([made](tovek::io::IStream& in) { made->read(in); });
+    };
+    const struct {
+        const char* what;
+        std::function<void(tovek::io::IStream&)> read;
+        std::string bytes;
+    } cases[] = {
+        {"weapon version 2", reader(std::make_shared<Weapon>()),
+         RecordBytes().i32(2).i32(0).byte(0).text("x").f32(1).i32(1).text("hoe").str()},
+        {"weapon base version 1", reader(std::make_shared<Weapon>()),
+         RecordBytes().i32(1).i32(1).byte(0).text("x").f32(1).i32(1).text("attack").str()},
+        {"water version 1", reader(std::make_shared<Water>()), RecordBytes().i32(1).byte(0).str()},
+        {"well version 1", reader(std::make_shared<WellItem>()),
+         RecordBytes().i32(1).i32(0).byte(0).text("w").text("").i32(0).i32(0).i32(0).i32(0).i32(0).str()},
+        {"upgrade version -1", reader(std::make_shared<UpgradeZedaItem>()),
+         RecordBytes().i32(-1).i32(0).byte(0).text("s").i32(1).str()},
+        {"quest item version 1", reader(std::make_shared<QuestItem>()),
+         RecordBytes().i32(1).i32(0).byte(0).text("k").i32(0).i32(0).str()},
+        {"inventory version 1", reader(std::make_shared<InventoryManager>()), RecordBytes().i32(1).i32(0).str()},
+        {"section version 7", reader(std::make_shared<InventoryManager>()),
+         RecordBytes().i32(0).i32(1).text("water").i32(7).i32(0).str()},
+        {"game holder version 9", reader(std::make_shared<GameHolder>()), RecordBytes().i32(9).str()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_TRUE(read_all(c.bytes, c.read));
+    }
+    Weapon weapon;
+    ASSERT_TRUE(read_all(cases[0].bytes, [&](tovek::io::IStream& in) { weapon.read(in); }));
+    EXPECT_EQ(weapon.cursor(), "hoe") << "a later weapon record has the cursor of version 1";
 }
 
 TEST(ItemRecords, StorageItemsShareTheGameHolderOfTheStream) {
@@ -222,8 +248,6 @@ TEST(ItemRecords, TheInventoryRecordReadsWritesAndRefusesDamage) {
         const char* what;
         std::string bytes;
     } refused[] = {
-        {"inventory version 1", RecordBytes().i32(1).i32(0).str()},
-        {"section version 1", RecordBytes().i32(0).i32(1).text("water").i32(1).i32(0).str()},
         {"a negative section count", RecordBytes().i32(0).i32(-1).str()},
         {"a huge section count", RecordBytes().i32(0).i32(0x7FFFFFFF).str()},
         {"a huge item count", RecordBytes().i32(0).i32(1).text("water").i32(0).i32(1).text("water").i32(1 << 30).str()},
@@ -237,23 +261,22 @@ TEST(ItemRecords, TheInventoryRecordReadsWritesAndRefusesDamage) {
     }
 }
 
-// A name whose items were all taken holds nothing: its record is that of an inventory that never
-// held it, so a game saved after a delivery and the same game read back save the same bytes.
-TEST(ItemRecords, AnEmptiedNameLeavesNoTraceInTheInventoryRecord) {
+// A name whose items were all taken keeps its list until the clean-up, and the record holds that
+// list with no items; read back, it is held again.
+TEST(ItemRecords, AnEmptiedNameIsWrittenAsAnEmptyList) {
     game_world_test::DataFolder data;
     InventoryManager emptied;
-    emptied.add(std::make_shared<Water>());
     emptied.add(std::make_shared<QuestItem>("lost_key"));
     emptied.add(std::make_shared<QuestItem>("lost_key"));
     EXPECT_EQ(emptied.remove(QuestItem("lost_key"), 2), 2);
     ASSERT_EQ(emptied.section("quest_item")->items().count("lost_key"), 1u) << "the emptied list is still held";
-    InventoryManager never;
-    never.add(std::make_shared<Water>());
-    never.add_section("quest_item");
+    ASSERT_TRUE(emptied.section("quest_item")->items().at("lost_key").empty());
     const std::string bytes = written_record([&](tovek::io::OStream& out) { emptied.write(out); });
-    EXPECT_EQ(bytes, written_record([&](tovek::io::OStream& out) { never.write(out); }));
+    EXPECT_EQ(bytes, RecordBytes().i32(0).i32(1).text("quest_item").i32(0).i32(1).text("lost_key").i32(0).str());
     InventoryManager read;
     ASSERT_TRUE(read_all(bytes, [&](tovek::io::IStream& in) { read.read(in); }));
+    ASSERT_NE(read.section("quest_item"), nullptr);
+    EXPECT_EQ(read.section("quest_item")->items().count("lost_key"), 1u);
     EXPECT_EQ(written_record([&](tovek::io::OStream& out) { read.write(out); }), bytes) << "write, read, write";
 }
 
@@ -311,10 +334,12 @@ TEST(ItemRecords, TheSkillTableRecord) {
         EXPECT_EQ(damaged.values().count("kept"), 1u) << "nothing half-read, cut at " << cut;
     }
     const std::string infinite = RecordBytes().i32(0).i32(1).text("attack").i32(0x7F800000).i32(0).i32(0).str();
-    const std::string newer = RecordBytes().i32(1).i32(0).i32(0).i32(0).str();
+    const std::string later = RecordBytes().i32(1).i32(0).i32(0).i32(0).str();
     SkillTable refused;
     EXPECT_FALSE(read_all(infinite, [&](tovek::io::IStream& in) { read_skill_table(in, refused); }));
-    EXPECT_FALSE(read_all(newer, [&](tovek::io::IStream& in) { read_skill_table(in, refused); }));
+    SkillTable read_later;
+    EXPECT_TRUE(read_all(later, [&](tovek::io::IStream& in) { read_skill_table(in, read_later); }))
+        << "the leading word is read and ignored";
 }
 
 }  // namespace

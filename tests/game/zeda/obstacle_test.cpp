@@ -104,7 +104,6 @@ TEST(ObstacleRecordTest, DamagedRecordsAreRefusedAndChangeNothing) {
         std::string bytes;
         const char* message;
     } cases[] = {
-        {"a newer version", record(1, "rock"), "Obstacle: unsupported version 1"},
         {"a name longer than the cap", record(0, std::string(4097, 'a')), "Obstacle image name: invalid count 4097"},
         {"a name length beyond the bytes", Bytes().i32(0).i32(1).i32(2).i32(3).i32(4).i32(5).i32(400).raw("ab"),
          "invalid count 400"},

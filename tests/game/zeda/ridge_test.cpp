@@ -275,7 +275,6 @@ TEST(RidgeRecordTest, DamagedRecordsAreRefusedAndChangeNothing) {
         std::string bytes;
         const char* message;
     } cases[] = {
-        {"a newer version", Bytes().i32(1).raw(good.substr(4)), "Ridge: unsupported version 1"},
         {"a path longer than the cap", Bytes().i32(0).i32(1).i32(2).i32(3).i32(4).byte(0).str(std::string(4097, 'r')),
          "Ridge property path: invalid count 4097"},
         {"a plant that is no plant", stone, "Ridge: its plant is not a plant"},

@@ -100,13 +100,17 @@ TEST(SkillTableTest, LevelProgressAndLevelling) {
     EXPECT_EQ(table.level("unknown"), 0);
 }
 
-TEST(SkillTableTest, LoadingSkipsCharacteristicsWithoutAReadableStepAndBadLimits) {
+// Steps and limits are read as their leading number; a negative limit is taken as written, a
+// characteristic without "k" (or with no finite number in it) is skipped.
+TEST(SkillTableTest, StepsAndLimitsAreTheirLeadingNumbers) {
     const SkillTable table = table_of(
-        "<character><skills><trade><l1><buy_goods/><sell_goods k=\"x\"/><attack k=\"0.5\"/></l1><l2/></trade>"
-        "</skills><skill_limits attack=\"-1\" buy_goods=\"0.5\" odd=\"1,5\"/></character>");
+        "<character><skills><trade><l1><buy_goods/><sell_goods k=\"x\"/><attack k=\"0.5\"/><hungry k=\"0.25abc\"/>"
+        "<grow_up k=\"inf\"/></l1><l2/></trade>"
+        "</skills><skill_limits attack=\"-1\" buy_goods=\"0.5\" odd=\"1,5\" none=\"nan\"/></character>");
     ASSERT_EQ(table.level_tables().at("trade").size(), 2u) << "a level without steps still counts";
-    EXPECT_EQ(table.level_tables().at("trade")[0], (tovek::harvora::SkillSteps{{"attack", 0.5f}}));
-    EXPECT_EQ(table.limits(), (std::map<std::string, float>{{"buy_goods", 0.5f}}));
+    EXPECT_EQ(table.level_tables().at("trade")[0],
+              (tovek::harvora::SkillSteps{{"attack", 0.5f}, {"hungry", 0.25f}, {"sell_goods", 0.0f}}));
+    EXPECT_EQ(table.limits(), (std::map<std::string, float>{{"attack", -1.0f}, {"buy_goods", 0.5f}, {"odd", 1.0f}}));
     const SkillTable empty = table_of("<other/>");
     EXPECT_TRUE(empty.levels_taken().empty());
     EXPECT_FALSE(empty.can_level_up());

@@ -326,6 +326,21 @@ TEST_F(VegetationTest, ProductKindsAreChosenByTheirWeights) {
     EXPECT_EQ(count_second(20), 20) << "with every weight 0 the last entry is taken";
 }
 
+// A drawn entry whose "product" is empty grows nothing; the last entry stands in only when no
+// entry was drawn.
+TEST_F(VegetationTest, AnEntryWithoutAProductGrowsNothing) {
+    const std::string products = "root/vegetations/romashka/products";
+    world_.skin().set(products, "available_products", "2");
+    world_.skin().set(products + "/product_1", "product", "");
+    world_.skin().set(products + "/product_2", "product", "p_romashka_2");
+    world_.skin().set(products + "/product_2", "probability", "0");
+    const std::shared_ptr<Vegetation> romashka = plant();
+    ASSERT_EQ(romashka->products().available().size(), 2u);
+    for (int i = 0; i < 20; ++i) romashka->products().grow_product();
+    EXPECT_TRUE(romashka->products().product_list().empty());
+    EXPECT_TRUE(romashka->products().has_free_node());
+}
+
 TEST_F(VegetationTest, ChangingTheNodeCountTakesProductsOffDroppedNodesAndAddsFreeOnes) {
     farm().start_day();
     const std::shared_ptr<Vegetation> romashka = plant();

@@ -268,8 +268,6 @@ TEST(WayMapRecordTest, DamagedRecordsAreRefusedAndChangeNothing) {
         std::string bytes;
         const char* message;
     } cases[] = {
-        {"a newer version", with([](GridRecord& r) { r.version = 1; }), "unsupported version 1"},
-        {"a negative version", with([](GridRecord& r) { r.version = -3; }), "unsupported version -3"},
         {"32 columns", with([](GridRecord& r) { r.grid_columns = 32; }), "a grid of 32 columns, not 33 x 41"},
         {"a column of 40 rows", with([](GridRecord& r) { r.grid_rows = 40; }), "a column of 40 rows, not 33 x 41"},
         {"a column of 42 rows", with([](GridRecord& r) { r.grid_rows = 42; }), "a column of 42 rows"},

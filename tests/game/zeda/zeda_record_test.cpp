@@ -3,6 +3,8 @@
 // saved and loaded, a changed document taking effect, and records the reader refuses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -272,6 +274,22 @@ TEST_F(ZedaRecordTest, ARecordCutAtAnyFieldIsRefused) {
     }
 }
 
+// A record of a later version is read as the newest the reader knows; the farm writes that one.
+TEST_F(ZedaRecordTest, ALaterVersionIsReadAsVersionFour) {
+    Zeda& farm = world_.farm();
+    // Read once, so that a product in flight has landed in the bytes.
+    std::shared_ptr<Zeda> landed;
+    ASSERT_EQ(read_into(landed, written_farm(farm)), "");
+    const std::string whole = written_farm(*landed);
+    for (const std::int32_t version : {5, 1000}) {
+        SCOPED_TRACE(version);
+        std::shared_ptr<Zeda> loaded;
+        const std::string later = field_test::Bytes().i32(version).text() + whole.substr(4);
+        ASSERT_EQ(read_into(loaded, later), "");
+        EXPECT_EQ(written_farm(*loaded), whole);
+    }
+}
+
 TEST_F(ZedaRecordTest, RecordsTheReaderCannotTrustAreRefusedWithTheirProblem) {
     Zeda& farm = world_.farm();
     const std::string whole = written_farm(farm);
@@ -285,8 +303,6 @@ TEST_F(ZedaRecordTest, RecordsTheReaderCannotTrustAreRefusedWithTheirProblem) {
         const char* message;
     };
     const Case cases[] = {
-        {"a newer version", with_head(field_test::Bytes().i32(5).str("location_1").f32(60).f32(10)),
-         "unsupported version"},
         {"a path for a name", with_head(field_test::Bytes().i32(4).str("../x_1____").f32(60).f32(10)),
          "not a valid location name"},
         {"no name", field_test::Bytes().i32(4).str(""), "not a valid location name"},
@@ -304,8 +320,8 @@ TEST_F(ZedaRecordTest, RecordsTheReaderCannotTrustAreRefusedWithTheirProblem) {
 TEST_F(ZedaRecordTest, AChangedDocumentTakesEffectOnLoad) {
     Zeda& farm = world_.farm();
     const std::string saved = written_farm(farm);
-    // The rock moved, the well moved, the pail is now "bucket", the day is shorter than what is
-    // left of it.
+    // The rock moved, the well moved and is now "spring", the pail (not placed) is now "bucket",
+    // the day is shorter than what is left of it.
     std::string document = farm_test::location_1_xml;
     const auto replace = [&](const std::string& from, const std::string& to) {
         document.replace(document.find(from), from.size(), to);
@@ -313,7 +329,7 @@ TEST_F(ZedaRecordTest, AChangedDocumentTakesEffectOnLoad) {
     replace("<zeda time=\"60\">", "<zeda time=\"5\">");
     replace("position=\"100 100\" dimensions=\"50 30\"", "position=\"100 150\" dimensions=\"50 30\"");
     replace("<dynamic_obstacle name=\"well\" position=\"300 50\"",
-            "<dynamic_obstacle name=\"well\" position=\"500 50\"");
+            "<dynamic_obstacle name=\"well\" removed=\"spring\" position=\"500 50\"");
     replace("<dynamic_obstacle name=\"pail\"", "<dynamic_obstacle name=\"pail\" removed=\"bucket\"");
     world_.world().data().write("xml/locations/location_1.xml", document);
     world_.world().data().renew_resources();
@@ -326,10 +342,20 @@ TEST_F(ZedaRecordTest, AChangedDocumentTakesEffectOnLoad) {
     EXPECT_FALSE(map.is_passable(map.node_at(Point2I(100, 150))));
     EXPECT_TRUE(map.is_passable(map.node_at(Point2I(325, 65)))) << "the well left its old place";
     EXPECT_FALSE(map.is_passable(map.node_at(Point2I(525, 75))));
+    EXPECT_EQ(loaded->dynamic_obstacles().count("well"), 0u);
+    ASSERT_EQ(loaded->dynamic_obstacles().count("spring"), 1u) << "a placed obstacle lives under its new name";
+    // Taken off and placed again in the document's order: now before the first box, which was
+    // placed before it when the farm was new.
+    const auto& placed = loaded->obstacles();
+    const auto spring = std::find(placed.begin(), placed.end(), loaded->dynamic_obstacles().at("spring"));
+    const auto box = std::find(placed.begin(), placed.end(), loaded->dynamic_obstacles().at("box_1"));
+    ASSERT_NE(spring, placed.end());
+    ASSERT_NE(box, placed.end());
+    EXPECT_LT(std::distance(placed.begin(), spring), std::distance(placed.begin(), box));
     EXPECT_EQ(loaded->dynamic_obstacles().count("pail"), 0u);
-    EXPECT_EQ(loaded->dynamic_obstacles().count("bucket"), 1u) << "an unplaced obstacle is kept under its new name";
+    EXPECT_EQ(loaded->dynamic_obstacles().count("bucket"), 0u) << "an unplaced obstacle is kept under neither name";
     loaded->place_dynamic_obstacle("bucket");
-    EXPECT_FALSE(map.is_passable(map.node_at(Point2I(375, 90))));
+    EXPECT_TRUE(map.is_passable(map.node_at(Point2I(375, 90))));
 }
 
 }  // namespace

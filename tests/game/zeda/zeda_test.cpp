@@ -61,7 +61,7 @@ TEST(ZedaTest, ANewFarmStandsAsItsDocumentAndPropertiesSay) {
     EXPECT_EQ(farm.day_weather(), (tovek::harvora::DayWeather{true, tovek::harvora::weather_normal}));
     EXPECT_EQ(farm.well_name(), "well");
     EXPECT_EQ(farm.pail_name(), "pail");
-    EXPECT_EQ(farm.buyable_vegetations(), std::vector<std::string>({"romashka", "bluebell"})) << "cactus is no vegetation";
+    EXPECT_EQ(farm.buyable_vegetations(), std::vector<std::string>({"romashka", "bluebell"}));
     EXPECT_EQ(farm.dynamic_obstacles().size(), 5u);
     ASSERT_NE(farm.inventory().section("product"), nullptr);
 
@@ -320,6 +320,15 @@ TEST(ZedaTest, BuyableVegetationsMoveToTheEndOrLeave) {
     EXPECT_EQ(farm.buyable_vegetations(), std::vector<std::string>({"romashka", "sunflower"}));
 }
 
+// The document's list is taken as written: a name the item catalogue does not know stays.
+TEST(ZedaTest, TheBuyableVegetationsAreTheDocumentsList) {
+    std::string location = farm_test::location_1_xml;
+    const std::string list = "vegetations=\"romashka; bluebell\"";
+    location.replace(location.find(list), list.size(), "vegetations=\" romashka ; cactus;bluebell\"");
+    farm_test::FarmGame world(location);
+    EXPECT_EQ(world.farm().buyable_vegetations(), std::vector<std::string>({"romashka", "cactus", "bluebell"}));
+}
+
 TEST(ZedaTest, TheFieldDrawsInDepthOrder) {
     farm_test::FarmGame world;
     Zeda& farm = world.farm();
@@ -388,14 +397,20 @@ TEST(ZedaTest, AReversedLandingWindowUsesItsFirstRowAlone) {
     EXPECT_EQ(product->position().y, 33 * 15);
 }
 
-TEST(ZedaTest, ADayLengthThatIsNoTimeKeepsTenSeconds) {
-    for (const char* time : {"0", "-5", "soon"}) {
-        SCOPED_TRACE(time);
+// "time" is read as its leading number, 0 and below included; only a text that gives no finite
+// number keeps the ten seconds, since such a day would never end.
+TEST(ZedaTest, TheDayLengthIsTheLeadingNumberOfTime) {
+    const struct {
+        const char* time;
+        float length;
+    } cases[] = {{"0", 0.0f}, {"-5", -5.0f}, {"soon", 0.0f}, {"12.5 s", 12.5f}, {"nan", 10.0f}, {"inf", 10.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.time);
         std::string location = farm_test::location_1_xml;
-        location.replace(location.find("time=\"60\""), 9, std::string("time=\"") + time + "\"");
+        location.replace(location.find("time=\"60\""), 9, std::string("time=\"") + c.time + "\"");
         farm_test::FarmGame world(location);
-        EXPECT_EQ(world.farm().day_length(), 10.0f);
-        EXPECT_EQ(world.farm().time_left(), 10.0f);
+        EXPECT_EQ(world.farm().day_length(), c.length);
+        EXPECT_EQ(world.farm().time_left(), c.length);
     }
 }
 

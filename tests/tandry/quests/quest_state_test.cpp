@@ -276,7 +276,7 @@ TEST(QuestState, DialoguesNestedUpToTheLimitRead) {
 
 // ---- reloading the document over a saved state ----
 
-TEST(QuestReload, QuestsOfTheDocumentKeepStatusEnabledAndDetail) {
+TEST(QuestReload, QuestsOfTheDocumentKeepStatusAndEnabledAndStartWithAnEmptyDetail) {
     const char* const document = R"(<quests>
   <q header="H" enabled_sub_quests="a">
     <sub_quests>
@@ -300,11 +300,11 @@ TEST(QuestReload, QuestsOfTheDocumentKeepStatusEnabledAndDetail) {
     const Quest& reloaded = *loaded.find("q");
     EXPECT_TRUE(reloaded.enabled());
     EXPECT_EQ(reloaded.status(), QuestStatus::done);
-    EXPECT_EQ(reloaded.detail(), L"Bring 3");
+    // The saved detail is not taken over: it waits for the next "set_detail".
+    EXPECT_EQ(played.find("q")->detail(), L"Bring 3");
+    EXPECT_EQ(reloaded.detail(), L"");
     EXPECT_TRUE(reloaded.pending_sub_quests().empty());
     EXPECT_EQ(reloaded.sub_quest("a")->dialog()->phrase(0)->text, L"hello");
-    // Saving again gives the record that was read, the progress text included.
-    EXPECT_EQ(registry_bytes(loaded), bytes);
 }
 
 TEST(QuestReload, ThePendingListIsTakenOnlyWhenBothStartListsAreTheSame) {

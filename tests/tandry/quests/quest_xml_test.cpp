@@ -465,8 +465,9 @@ TEST(QuestXmlWrite, ValuesEndingInASlashKeepIt) {
     }
 }
 
-// The XML layer hands on names it read past broken markup with; they are no quest elements.
-TEST(QuestXmlRead, SkipsElementsAndAttributesWhoseNamesAreNoXmlNames) {
+// Quests, sub-quests and commands are named by their elements whatever the names are, and every
+// attribute of a command is a parameter.
+TEST(QuestXmlRead, TakesElementsAndAttributesOfAnyName) {
     using tovek::tandry::xml::Attribute;
     using tovek::tandry::xml::Node;
     const auto node = [](std::string name) {
@@ -474,7 +475,8 @@ TEST(QuestXmlRead, SkipsElementsAndAttributesWhoseNamesAreNoXmlNames) {
         made->name = std::move(name);
         return made;
     };
-    auto quest_element = node("q");
+    auto quests = node("quests");
+    auto quest_element = node("two words");
     auto sub_quests = node("sub_quests");
     auto good = node("s");
     auto actions = node("actions");
@@ -486,14 +488,21 @@ TEST(QuestXmlRead, SkipsElementsAndAttributesWhoseNamesAreNoXmlNames) {
     good->children = {actions};
     sub_quests->children = {good, node("x=\"1\"")};
     quest_element->children = {sub_quests};
-    EXPECT_TRUE(is_quest_element(*quest_element));
-    EXPECT_FALSE(is_quest_element(*node("two words")));
+    quests->children = {quest_element, node("<q")};
+    tovek::tandry::xml::XmlNodeReader document;
+    document.nodes().push_back(quests);
 
     QuestRegistry registry;
-    auto quest = parse_quest(*quest_element, &registry);
-    ASSERT_EQ(quest->sub_quests().size(), 1u);
+    ASSERT_TRUE(registry.load(document));
+    ASSERT_EQ(registry.items().size(), 2u);
+    ASSERT_NE(registry.find("<q"), nullptr);
+    const Quest* quest = registry.find("two words");
+    ASSERT_NE(quest, nullptr);
+    ASSERT_EQ(quest->sub_quests().size(), 2u);
+    ASSERT_NE(quest->sub_quest("x=\"1\""), nullptr);
     ASSERT_NE(quest->sub_quest("s"), nullptr);
-    EXPECT_EQ(quest->sub_quest("s")->actions(), (std::vector<QuestCommand>{{"set_mark", {{"mark", "m"}}}}));
+    EXPECT_EQ(quest->sub_quest("s")->actions(),
+              (std::vector<QuestCommand>{{"set_mark", {{";", ""}, {"a b", "x"}, {"mark", "m"}}}, {"bad name", {}}, {"<c", {}}}));
 }
 
 }  // namespace
