@@ -286,10 +286,22 @@ TEST_F(end_to_end, TheFirstDayFromTheFirstStartToTheExitAndTheGameContinuedOnThe
     const auto* second_saved = saved_game(restarted);
     ASSERT_NE(second_saved, nullptr);
     EXPECT_NE(file_id(game_file), first_file) << "the second run saved the game again";
-    // The same game, but for what a read quest starts without: its detail text. (That a game
-    // read and written again keeps its bytes is the adventure's check of every day's save.)
-    EXPECT_EQ(second_saved->second.find("Bring the farmer 5 camomiles"), std::string::npos)
-        << "a quest read from the save starts without its detail";
+    // The same game, but for what a read quest starts without: the welcome's detail text, saved
+    // as its length and its UTF-16 characters, comes back empty. (The adventure checks that a
+    // game read and written again keeps its bytes from then on.)
+    const std::u16string detail = u"Bring the farmer 5 camomiles";
+    std::string saved_detail;
+    for (std::uint32_t length = static_cast<std::uint32_t>(detail.size()), i = 0; i < 4; ++i)
+        saved_detail.push_back(static_cast<char>(length >> (8 * i) & 0xFF));
+    for (char16_t c : detail) {
+        saved_detail.push_back(static_cast<char>(c & 0xFF));
+        saved_detail.push_back(static_cast<char>(c >> 8));
+    }
+    std::string expected = first_game;
+    const std::size_t at = expected.find(saved_detail);
+    ASSERT_NE(at, std::string::npos);
+    expected.replace(at, saved_detail.size(), std::string(4, '\0'));
+    EXPECT_TRUE(second_saved->second == expected) << "quitting the same way writes the same saved game";
 }
 
 // The replay has a process of its own too: game_screens.end_to_end_replay.
