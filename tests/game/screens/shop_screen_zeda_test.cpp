@@ -57,6 +57,7 @@
 #include "tandry/xml/xml_node.h"
 #include "tandry/xml/xml_text.h"
 #include "tests/game/screens/adventure_fixture.h"
+#include "tests/game/screens/balloon_watch.h"
 #include "tests/game/screens/readme_keys.h"
 
 namespace {
@@ -331,6 +332,13 @@ TEST_F(ShopScreenZedaTest, TenSecondsWithoutAClickShowTheStartBalloonAndAClickRe
     const tovek::tandry::Control* parts[] = {balloon, balloon->content()};
     for (const tovek::tandry::Control* part : parts)
         EXPECT_EQ(part->widget()->flagsMod.removeFlags & Lumo::FlagMouse, 0);
+    // The sample's place: its tail on the start button, its box inside the window and off the
+    // button and everything else to click.
+    game_.run(1);
+    scripted_play::BalloonWatch watch;
+    watch.look(app());
+    ASSERT_EQ(watch.seen().size(), 1u) << watch.listing();
+    EXPECT_EQ(watch.faults(), "") << watch.listing();
     EXPECT_FLOAT_EQ(shop.idle_left(), ShopScreenZeda::idle_period);
     game_.run(500);
     EXPECT_EQ(shop.start_balloon(), balloon) << "the countdown waits while the balloon is up";
