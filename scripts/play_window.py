@@ -190,7 +190,6 @@ HIND_WING = (217, 83, 79)      # a butterfly's hind-wings (and an apple)
 HEAD = (78, 138, 62)           # a caterpillar's head (and the hedges and stems, larger)
 SUN = (246, 201, 69)           # a sunflower's head, a golden camomile
 TITLE = (254, 254, 0)          # a message box's title
-MESSAGE_TEXT = (253, 244, 222) # a message box's text and its "OK"
 
 
 def like(colour, expected, within=3):
@@ -331,13 +330,6 @@ class Frame:
             tip = min(above, key=lambda p: p[1])
             return tip[0], tip[1] - 10
         return None
-
-    def message_ok(self):
-        """The middle of a message box's "OK": the lowest of its light texts."""
-        texts = self.blobs(MESSAGE_TEXT, (222, 200, 578, 450), reach=6)
-        if not texts:
-            return None
-        return max(texts, key=lambda b: b.box[1]).centre
 
     def greyed(self):
         """The farm turned grey for a hint: no colour at the statistics bar's places."""
@@ -989,30 +981,21 @@ WATER_DONE = (503, 369)
 
 
 def buy_water(w):
-    """The barrel pointed at and clicked; in the popup it opens, "Fill up" and "Done"."""
+    """The barrel pointed at and clicked; in the popup it opens, "Fill up" and "Done". With the
+    barrels full (or no water on sale) the click opens nothing, and there is nothing to buy."""
     def open_it():
         w.move(*SHOP_BARREL)
         time.sleep(0.4)
         w.click(*SHOP_BARREL)
-    frame = w.until("the barrel", open_it, lambda f: f if f.screen() in ("water", "message") else None,
-                    tries=4, each=3)
-    if frame.screen() == "message":
-        # The barrels are full: the box says so.
+    try:
+        frame = w.until("the barrel", open_it, lambda f: f if f.screen() == "water" else None, tries=2, each=3)
+    except Stuck:
         w.shot("water-full")
-        answer_message(w, frame)
         return
     w.shot("water")
     w.click(*WATER_FILL_UP)
     time.sleep(0.8)
     w.until("the water's Done", lambda: w.click(*WATER_DONE), on("farm shop"), tries=4, each=3)
-
-
-def answer_message(w, frame):
-    """A message box closed by its "OK"."""
-    ok = frame.message_ok()
-    if ok is None:
-        raise Stuck("a message box without its OK")
-    w.until("the message's OK", lambda: w.click(*ok), lambda f: f.screen() != "message", tries=4, each=3)
 
 
 def answer_hints(w, limit=8):
