@@ -141,6 +141,14 @@ click_colour() {
   set -- $box
   python3 "$input" click $((($1 + $3) / 2)) $(($2 + ($4 - $2) * fraction / 100 + below))
 }
+# Clicks where the tail of a hint's balloon points (the flower to gather, the bed of the plant to
+# water); false when no balloon is seen.
+click_tail() {
+  local point
+  point=$(python3 "$input" tail 255 253 245 $((ox + 0)) $((oy + 66)) $((ox + 800)) $((oy + 600))) || return 1
+  set -- $point
+  python3 "$input" click "$1" "$2"
+}
 # Clicks the place a hint lights up on the farm turned grey; false when none is lit.
 click_spot() {
   local middle
@@ -177,8 +185,9 @@ play_to_farm_day() {
   at 670 509 7      # Start the day
   in_farm_shop && { echo "the day did not start (the camomile was not bought?)" >&2; return 1; }
   # The day's first hints turn the farm grey and light up their places: a snail (answered by
-  # the button of its balloon), a flower and a thirsty plant (answered by a click on their
-  # place). The farm counts as running once nothing is grey twice in a row, 3 s apart.
+  # the button of its balloon), a flower and a thirsty plant (answered by a click where their
+  # balloon's tail points). The farm counts as running once nothing is grey twice in a row, 3 s
+  # apart.
   local calm=0
   for _ in $(seq 40); do
     if farm_running; then
@@ -189,10 +198,10 @@ play_to_farm_day() {
     fi
     calm=0
     # The balloon's button ("Got it", 52 pixels below the top of its white box); then, if
-    # still grey, the lit place.
+    # still grey, where its tail points, or else the lit place.
     click_colour 255 253 245 0 66 800 600 0 52 || true
     sleep 2
-    farm_running || click_spot || true
+    farm_running || click_tail || click_spot || true
     sleep 2
   done
   echo "the farm day did not start running" >&2

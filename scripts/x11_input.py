@@ -12,6 +12,8 @@ main menu into a farm day. Every command names the display in DISPLAY.
     x11_input.py find R G B X0 Y0 X1 Y1   # "x0 y0 x1 y1": where pixels of that colour lie in the area
     x11_input.py spot X0 Y0 X1 Y1         # "x y": the middle of the light grey disc of the area
                                           # (the place a hint lights up on a picture turned grey)
+    x11_input.py tail R G B X0 Y0 X1 Y1   # "x y": where the tail of the box of that colour in the
+                                          # area points, a little past its tip (a hint's balloon)
 
 Needs libX11 and libXtst (both come with SDL's X11 support); nothing else.
 """
@@ -223,6 +225,28 @@ def spot(display, area):
     return sum(x for x, _ in lit) // len(lit), sum(y for _, y in lit) // len(lit)
 
 
+def tail(display, colour, area):
+    # The box's rows hold a long run of its colour; the tail's rows, below or above them, a short
+    # one. The tail's farthest row is its tip.
+    rows = {}
+    for x, y, r, g, b in pixels(display, area):
+        if (r, g, b) == colour:
+            rows.setdefault(y, []).append(x)
+    box = [y for y, xs in rows.items() if len(xs) >= 60]
+    if not box:
+        return None
+    top, bottom = min(box), max(box)
+    below = [y for y in rows if bottom < y <= bottom + 25]
+    if below:
+        tip = max(below)
+        return sum(rows[tip]) // len(rows[tip]), tip + 10
+    above = [y for y in rows if top - 25 <= y < top]
+    if above:
+        tip = min(above)
+        return sum(rows[tip]) // len(rows[tip]), tip - 10
+    return None
+
+
 def shot(display, path, area=None):
     save_png(path, *capture(display, area))
 
@@ -266,6 +290,11 @@ def main(arguments):
             if box is None:
                 return 1
             print(*box)
+        elif command == "tail" and len(arguments) == 9:
+            point = tail(display, tuple(int(a) for a in arguments[2:5]), tuple(int(a) for a in arguments[5:9]))
+            if point is None:
+                return 1
+            print(*point)
         elif command == "spot" and len(arguments) == 6:
             middle = spot(display, tuple(int(a) for a in arguments[2:6]))
             if middle is None:
