@@ -97,6 +97,16 @@ math::Dimensions2I TextSpot::text_size() {
     return impl_->text_size;
 }
 
+math::Rect2 TextSpot::text_rect() {
+    const math::Dimensions2I size = text_size();
+    const Impl& d = *impl_;
+    const math::Dimensions2I room = dimensions();
+    const int hor = d.alignment != 0 ? d.alignment : d.block_hor;
+    const int x = hor == 1 ? (room.width - size.width) / 2 : hor == 2 ? room.width - size.width : 0;
+    const int y = d.block_ver == 1 ? (room.height - size.height) / 2 : d.block_ver == 2 ? room.height - size.height : 0;
+    return math::Rect2(position() + math::Vector2I(x, y), size);
+}
+
 int TextSpot::line_count() {
     if (!impl_->text.empty())
         ensure_layout();

@@ -69,6 +69,9 @@ public:
     // Takes the size of the laid-out text.
     void fit_to_text();
     math::Dimensions2I text_size();
+    // Where the laid-out block stands: the spot's rectangle narrowed to the text's size by the
+    // alignments.
+    math::Rect2 text_rect();
     int line_count();
     // Empty and (0, 0) beyond the count.
     std::wstring line(unsigned index);

@@ -130,6 +130,8 @@ TEST(TextSpotDrawing, AlignmentsAndTheRevealWithFadedCharacters) {
     EXPECT_EQ(font.drawn[1].x, 30);
     EXPECT_EQ(font.drawn[0].y, 13);
     EXPECT_EQ(font.drawn[1].y, 23);
+    EXPECT_EQ(spot.text_rect().top_left, Point2I(20, 5));
+    EXPECT_EQ(spot.text_rect().size(), Dimensions2I(40, 20));
 
     font.drawn.clear();
     spot.set_alignment(0);
@@ -139,6 +141,7 @@ TEST(TextSpotDrawing, AlignmentsAndTheRevealWithFadedCharacters) {
     EXPECT_EQ(font.drawn[0].x, 20);
     EXPECT_EQ(font.drawn[1].x, 20);
     EXPECT_EQ(font.drawn[0].y, 5 + 8 + 30);
+    EXPECT_EQ(spot.text_rect().top_left, Point2I(20, 35));
 
     // Three visible, two faded at half alpha; the rest is not drawn.
     font.drawn.clear();
