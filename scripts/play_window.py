@@ -346,7 +346,9 @@ class Frame:
             return "comics"
         if self.at(5, 5) == BAR and self.at(10, 300) == ARROW:
             return "map"
-        if like(self.at(70, 300), BUTTON) and like(self.at(620, 120), SCROLL) and like(self.at(100, 420), (255, 246, 224)):
+        # (The text box at two places: the pointer may lie on one.)
+        if like(self.at(70, 300), BUTTON) and like(self.at(620, 120), SCROLL) and (
+                like(self.at(100, 420), (255, 246, 224)) or like(self.at(650, 420), (255, 246, 224))):
             return "level up"
         if self.greyed() and self.at(208, 300) == BUTTON and self.at(590, 300) == BUTTON:
             return "day end"
