@@ -261,6 +261,10 @@ const tandry::TextSpot* BouquetsScreen::boxes_full_note() const {
     return note_time_left_ > 0.0f ? boxes_full_note_->spot() : nullptr;
 }
 
+tandry::TextSpot* BouquetsScreen::basket_caption() const {
+    return basket_caption_->spot();
+}
+
 void BouquetsScreen::on_calculate() {
     BasicScreen::on_calculate();
     if (note_time_left_ > 0.0f)

@@ -104,6 +104,8 @@ public:
     const Bouquet* pending_order() const { return pending_order_; }
     // The note that the boxes are full while it shows; null before the first and after it went.
     const tandry::TextSpot* boxes_full_note() const;
+    // The "Your flowers" caption over the basket.
+    tandry::TextSpot* basket_caption() const;
 
 private:
     // The order the drop completed: paid now, or once the "full_bouquet" hint has been read.

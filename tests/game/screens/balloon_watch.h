@@ -25,6 +25,8 @@
 #include <vector>
 
 #include "foundation/math_types.h"
+#include "game/controls/farm_controls.h"
+#include "game/controls/item_stat_control.h"
 #include "game/controls/sell_products_control.h"
 #include "game/controls/shop_button_ctrl.h"
 #include "game/screens/bouquets_screen.h"
@@ -104,6 +106,12 @@ inline const std::vector<CoverAllowed>& covers_allowed() {
         {"bug", "a flower of", "a bug crawls anywhere on the field: the box above it reaches over a flower near it"},
         {"first_no_room", "the plant at", "its tail ends on the boxes beside the beds: its box reaches over the nearest bed's plant"},
         {"first_no_water", "the plant at", "its tail ends on the barrels beside the beds: its box reaches over the nearest bed's plant"},
+        {"flower", "the plant at",
+         "a flower opens on its plant, lower on a tall plant than on a short one: the one-line box between the "
+         "statistics bar and a flower of the top row reaches over the leaves of a tall plant there"},
+        {"\"Take this camomile", "the caption",
+         "the bouquets screen points it at the flower to take, and it stands above its point: above a flower of the "
+         "basket's top row its box lies over the basket's caption"},
         {"\"Drag it here", "the price",
          "the bouquets screen points it at the slot to fill, and it stands above its point: above a slot of an "
          "order's top row its box lies over that order's price while the flower is carried"},
@@ -398,14 +406,24 @@ private:
         }
     }
 
+    // The farm's statistics bar: its counters tell the player what the hints speak of (the
+    // water left, the boxes, the money).
+    static void collect_statistics(tovek::tandry::BasicScreen& screen, std::vector<ScreenThing>& things) {
+        if (auto* farm = dynamic_cast<tovek::harvora::GameScreen*>(&screen))
+            things.push_back({"the statistics bar", rect_of(farm->farm_controls().stat_bar())});
+    }
+
     static void collect_things(tovek::tandry::BasicScreen& screen, std::vector<ScreenThing>& things) {
         collect_field(screen, things);
         collect_plants(screen, things);
+        collect_statistics(screen, things);
         if (auto* bouquets = dynamic_cast<tovek::harvora::BouquetsScreen*>(&screen)) {
             for (const auto& [order, label] : bouquets->price_labels())
                 if (label && label->is_visible())
                     things.push_back({"the price \"" + narrow(label->text()) + "\"",
                                       tovek::math::Rect2(label->position(), label->dimensions())});
+            if (tovek::tandry::TextSpot* caption = bouquets->basket_caption())
+                things.push_back({"the caption \"" + narrow(caption->text()) + "\"", caption->text_rect()});
             if (const tovek::tandry::TextSpot* note = bouquets->boxes_full_note())
                 things.push_back({"the note \"" + narrow(note->text()) + "\"", tovek::math::Rect2(note->position(), note->dimensions())});
         }
