@@ -31,7 +31,7 @@ constexpr int kScrollbarWidth = 16;
 constexpr int kFontLineSpacing = -1;
 constexpr int kLeft = -1;
 
-// The progress page: the Part of the window the small progress box takes, centred.
+// The progress page: the part of the window the small progress box takes, centred.
 constexpr int kProgressWidth = 240;
 constexpr int kProgressHeight = 64;
 constexpr int kProgressX = (CrashWindow::kWidth - kProgressWidth) / 2;
