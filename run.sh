@@ -8,8 +8,12 @@ cd "$(dirname "$0")"
 ./scripts/install-deps.sh
 
 build=build/release
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DHARVORA_BUILD_TESTS=OFF -DHARVORA_BUILD_BENCH=OFF -DHARVORA_BUILD_FUZZ=OFF >/dev/null
+# Configured once: the build itself runs CMake again whenever a CMake file changes, and a
+# configure at every start would cost a second or more before the window.
+if [ ! -f "$build/build.ninja" ]; then
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DHARVORA_BUILD_TESTS=OFF -DHARVORA_BUILD_BENCH=OFF -DHARVORA_BUILD_FUZZ=OFF >/dev/null
+fi
 cmake --build "$build" -j "$(nproc)" --target harvora
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
