@@ -190,7 +190,7 @@ bool DSoundManager::ReadAuSound(std::uint32_t soundId, const std::string& path)
     std::uint8_t header[24];
     if (!ReadExact(file.get(), header, 24) || std::memcmp(header, ".snd", 4) != 0) return false;
     const std::uint32_t offset = ReadBe32(header + 4);
-    std::uint32_t size = ReadBe32(header + 8);
+    const std::uint32_t size = ReadBe32(header + 8);
     const std::uint32_t encoding = ReadBe32(header + 12);
     platform::PcmFormat format;
     format.rate = ReadBe32(header + 16);
@@ -202,10 +202,11 @@ bool DSoundManager::ReadAuSound(std::uint32_t soundId, const std::string& path)
     const std::int64_t fileLength = static_cast<std::int64_t>(sizeof header) + BytesLeft(file.get());
     if (!format.valid() || offset > fileLength || PakFSeek(file.get(), static_cast<long>(offset), SEEK_SET) != 0)
         return false;
-    // An unknown size (all ones) or one past the end means "to the end of the file".
-    const std::int64_t left = BytesLeft(file.get());
-    if (size == 0xFFFFFFFFu || size > left) size = static_cast<std::uint32_t>(left);
-    if (static_cast<std::uint64_t>(size) * (encoding == 1 ? 2 : 1) > platform::kMaxDecodedBytes) return false;
+    // The sound loads only when all of its announced data is there: a size past the end of
+    // the file (the unknown size, all ones, too) is a file cut short.
+    if (size > BytesLeft(file.get()) ||
+        static_cast<std::uint64_t>(size) * (encoding == 1 ? 2 : 1) > platform::kMaxDecodedBytes)
+        return false;
     std::vector<std::uint8_t> raw(size);
     if (!ReadExact(file.get(), raw.data(), size)) return false;
     platform::PcmData data;
