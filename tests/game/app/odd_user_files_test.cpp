@@ -15,13 +15,14 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "game/base/data_paths.h"
@@ -318,130 +319,166 @@ protected:
         return files;
     }
 
-    // Every file of a test before: the players' files, the settings and the options.
-    void remove_files() {
-        std::filesystem::remove_all(players_.root().file("profiles"));
-        std::filesystem::remove_all(folder_.file("config"));
-        std::filesystem::remove_all(folder_.file("user"));
-        players_.forget_game();
-    }
-
     test_support::TempFolder folder_{"harvora-odd-files"};
     PlayerFileKinds players_;
     test_support::RecordedMessageBoxes boxes_;
     std::string previous_root_;
 };
 
-TEST_F(OddUserFilesTest, AFileThatIsNoFileOrTooLargeIsToldKeptAsideAndItsBackupRead) {
-    for (const UserFile& file : user_files()) {
-        for (const OddThing& odd : odd_things) {
-            SCOPED_TRACE(file.name + ", " + odd.name);
-            remove_files();
-            file.save(1);
-            std::string told;
-            const std::string first = file.load(told);
-            ASSERT_TRUE(told.empty()) << told;
-            file.save(2);
-            ASSERT_NE(file.load(told), first);
-            const std::uintmax_t saved_length = std::filesystem::file_size(file.path);
-            if (!odd.make(file.path)) {
-                std::printf("(%s cannot be made here: not tried)\n", odd.name);
-                continue;
-            }
+// The names of the user's files, in the order of user_files(): a row of the tables below names
+// one of them and one odd thing by their indices, so that each case of the tables runs, or is
+// skipped where it cannot be made, on its own.
+const char* const user_file_names[] = {"settings",  "options", "saved game", "high scores",
+                                       "user list", "profile", "last player"};
+constexpr std::size_t user_file_count = std::size(user_file_names);
 
-            const test_support::BytesRead reading;
-            const test_support::PeakResident memory;
-            std::string read;
-            {
-                // A reader that read the device to its end would fail here, not exhaust the machine.
-                const test_support::AddressSpaceLimit room(std::uint64_t{1} << 30);
-                read = file.load(told);
-            }
-            EXPECT_LE(reading.count(), most_read) << "nothing is read past what the file can be";
-            EXPECT_LT(memory.growth(), most_held) << "nothing of it is taken into memory";
-            EXPECT_EQ(read, first) << "its .bak is read in its place";
-            EXPECT_NE(told.find(file.path + ".broken"), std::string::npos) << "told, and where it was kept: " << told;
-            EXPECT_NE(told.find(odd.reason(saved_length)), std::string::npos) << "told why: " << told;
-            EXPECT_TRUE(lies_there(file.path + ".broken")) << "kept aside as it was";
+using Row = std::tuple<std::size_t, std::size_t>;
 
-            // The next save works and leaves a .bak that reads; the run after reads the file.
-            file.save(3);
-            EXPECT_TRUE(reads(file.path)) << "the file is there again";
-            EXPECT_TRUE(reads(file.path + ".bak")) << "its .bak reads";
-            told.clear();
-            EXPECT_NE(file.load(told), first);
-            EXPECT_TRUE(told.empty()) << told;
-        }
-    }
+// A case's name of the row's names: "saved_game__a_pipe".
+std::string row_name(const std::string& file, const std::string& odd) {
+    std::string name = file + "__" + odd;
+    for (char& c : name)
+        if (std::isalnum(static_cast<unsigned char>(c)) == 0) c = '_';
+    return name;
 }
+
+class OddUserFileTest : public OddUserFilesTest, public ::testing::WithParamInterface<Row> {
+protected:
+    // The row's file.
+    UserFile row_file() {
+        std::vector<UserFile> files = user_files();
+        const std::size_t index = std::get<0>(GetParam());
+        EXPECT_EQ(files.size(), user_file_count);
+        EXPECT_EQ(files.at(index).name, user_file_names[index]);
+        return files.at(index);
+    }
+};
+
+TEST_P(OddUserFileTest, AFileThatIsNoFileOrTooLargeIsToldKeptAsideAndItsBackupRead) {
+    const UserFile file = row_file();
+    const OddThing& odd = odd_things[std::get<1>(GetParam())];
+    file.save(1);
+    std::string told;
+    const std::string first = file.load(told);
+    ASSERT_TRUE(told.empty()) << told;
+    file.save(2);
+    ASSERT_NE(file.load(told), first);
+    const std::uintmax_t saved_length = std::filesystem::file_size(file.path);
+    if (!odd.make(file.path)) GTEST_SKIP() << odd.name << " cannot be made here";
+
+    const test_support::BytesRead reading;
+    const test_support::PeakResident memory;
+    std::string read;
+    {
+        // A reader that read the device to its end would fail here, not exhaust the machine.
+        const test_support::AddressSpaceLimit room(std::uint64_t{1} << 30);
+        read = file.load(told);
+    }
+    EXPECT_LE(reading.count(), most_read) << "nothing is read past what the file can be";
+    EXPECT_LT(memory.growth(), most_held) << "nothing of it is taken into memory";
+    EXPECT_EQ(read, first) << "its .bak is read in its place";
+    EXPECT_NE(told.find(file.path + ".broken"), std::string::npos) << "told, and where it was kept: " << told;
+    EXPECT_NE(told.find(odd.reason(saved_length)), std::string::npos) << "told why: " << told;
+    EXPECT_TRUE(lies_there(file.path + ".broken")) << "kept aside as it was";
+
+    // The next save works and leaves a .bak that reads; the run after reads the file.
+    file.save(3);
+    EXPECT_TRUE(reads(file.path)) << "the file is there again";
+    EXPECT_TRUE(reads(file.path + ".bak")) << "its .bak reads";
+    told.clear();
+    EXPECT_NE(file.load(told), first);
+    EXPECT_TRUE(told.empty()) << told;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, OddUserFileTest,
+    ::testing::Combine(::testing::Range<std::size_t>(0, user_file_count),
+                       ::testing::Range<std::size_t>(0, std::size(odd_things))),
+    [](const ::testing::TestParamInfo<Row>& info) {
+        return row_name(user_file_names[std::get<0>(info.param)], odd_things[std::get<1>(info.param)].name);
+    });
+
+// A row of the tables of odd ".bak"s: a file and what lies in its ".bak"'s place.
+class OddUserBackupTest : public OddUserFileTest {};
 
 // A ".bak" that could not stand in for its file (a folder, a pipe, a link, a damaged or an
 // unreadable file) fails no save and is not deleted by it: the next save keeps it aside as it
 // was and makes the file before it the ".bak", as it does with a file.
-TEST_F(OddUserFilesTest, ABackupThatCannotStandInForItsFileIsKeptAsideByTheNextSave) {
-    for (const UserFile& file : user_files()) {
-        for (const OddBackup& odd : odd_backups) {
-            SCOPED_TRACE(file.name + ", its .bak " + odd.name);
-            remove_files();
-            file.save(1);
-            file.save(2);
-            const std::string backup = file.path + ".bak";
-            if (!odd.make(backup)) {
-                std::printf("(a .bak %s cannot be made here: not tried)\n", odd.name);
-                continue;
-            }
-            const std::string odd_one = what_lies(backup);
-            std::string told;
-            const std::string second = file.load(told);
-            EXPECT_TRUE(told.empty()) << "the file itself is sound: " << told;
-            const std::string before = folder_.read(file.path);
+TEST_P(OddUserBackupTest, ABackupThatCannotStandInForItsFileIsKeptAsideByTheNextSave) {
+    const UserFile file = row_file();
+    const OddBackup& odd = odd_backups[std::get<1>(GetParam())];
+    file.save(1);
+    file.save(2);
+    const std::string backup = file.path + ".bak";
+    if (!odd.make(backup)) GTEST_SKIP() << "a .bak " << odd.name << " cannot be made here";
+    const std::string odd_one = what_lies(backup);
+    std::string told;
+    const std::string second = file.load(told);
+    EXPECT_TRUE(told.empty()) << "the file itself is sound: " << told;
+    const std::string before = folder_.read(file.path);
 
-            file.save(3);
-            EXPECT_EQ(what_lies(backup + ".broken"), odd_one) << "what lay there is kept aside as it was";
-            EXPECT_TRUE(reads(backup));
-            EXPECT_EQ(folder_.read(backup), before) << "the file before the save is its .bak";
-            EXPECT_NE(file.load(told), second) << "the save reached the file";
-            EXPECT_TRUE(told.empty()) << told;
-        }
-    }
+    file.save(3);
+    EXPECT_EQ(what_lies(backup + ".broken"), odd_one) << "what lay there is kept aside as it was";
+    EXPECT_TRUE(reads(backup));
+    EXPECT_EQ(folder_.read(backup), before) << "the file before the save is its .bak";
+    EXPECT_NE(file.load(told), second) << "the save reached the file";
+    EXPECT_TRUE(told.empty()) << told;
+}
+
+// The name of a row of a table of odd ".bak"s.
+std::string backup_row_name(const ::testing::TestParamInfo<Row>& info) {
+    return row_name(user_file_names[std::get<0>(info.param)],
+                    std::string("bak ") + odd_backups[std::get<1>(info.param)].name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, OddUserBackupTest,
+                         ::testing::Combine(::testing::Range<std::size_t>(0, user_file_count),
+                                            ::testing::Range<std::size_t>(0, std::size(odd_backups))),
+                         backup_row_name);
+
+// The rows of the ".bak"s that a reader cannot read in their file's place.
+class UnreadableUserBackupTest : public OddUserFileTest {};
+
+std::vector<std::size_t> unreadable_backups() {
+    std::vector<std::size_t> rows;
+    for (std::size_t i = 0; i < std::size(odd_backups); ++i)
+        if (!odd_backups[i].reads) rows.push_back(i);
+    return rows;
 }
 
 // A damaged file whose ".bak" cannot be read in its place either: the ".bak" is kept aside at
 // once, as it was, and the player is told where; no save of the run, nor of the next, deletes
 // it (it may be the last copy of what the player had), and each works.
-TEST_F(OddUserFilesTest, ABackupThatCannotBeReadInPlaceOfADamagedFileIsKeptAsideAndTold) {
-    for (const UserFile& file : user_files()) {
-        for (const OddBackup& odd : odd_backups) {
-            if (odd.reads) continue;
-            SCOPED_TRACE(file.name + ", damaged, its .bak " + odd.name);
-            remove_files();
-            file.save(1);
-            file.save(2);
-            const std::string backup = file.path + ".bak";
-            if (!odd.make(backup)) {
-                std::printf("(a .bak %s cannot be made here: not tried)\n", odd.name);
-                continue;
-            }
-            const std::string odd_one = what_lies(backup);
-            ASSERT_TRUE(flip_a_bit(file.path));
-            std::string told;
-            file.load(told);
-            EXPECT_NE(told.find(file.path + ".broken"), std::string::npos) << "the file is told: " << told;
-            EXPECT_NE(told.find(backup + ".broken"), std::string::npos) << "and where its .bak was kept: " << told;
-            EXPECT_EQ(what_lies(backup + ".broken"), odd_one) << "kept aside as it was";
+TEST_P(UnreadableUserBackupTest, ABackupThatCannotBeReadInPlaceOfADamagedFileIsKeptAsideAndTold) {
+    const UserFile file = row_file();
+    const OddBackup& odd = odd_backups[std::get<1>(GetParam())];
+    file.save(1);
+    file.save(2);
+    const std::string backup = file.path + ".bak";
+    if (!odd.make(backup)) GTEST_SKIP() << "a .bak " << odd.name << " cannot be made here";
+    const std::string odd_one = what_lies(backup);
+    ASSERT_TRUE(flip_a_bit(file.path));
+    std::string told;
+    file.load(told);
+    EXPECT_NE(told.find(file.path + ".broken"), std::string::npos) << "the file is told: " << told;
+    EXPECT_NE(told.find(backup + ".broken"), std::string::npos) << "and where its .bak was kept: " << told;
+    EXPECT_EQ(what_lies(backup + ".broken"), odd_one) << "kept aside as it was";
 
-            file.save(3);
-            file.save(4);
-            EXPECT_EQ(what_lies(backup + ".broken"), odd_one) << "no save deletes it";
-            EXPECT_FALSE(lies_there(backup + ".broken.2"));
-            EXPECT_TRUE(reads(file.path));
-            EXPECT_TRUE(reads(backup));
-            told.clear();
-            EXPECT_NE(file.load(told), "(none)");
-            EXPECT_TRUE(told.empty()) << told;
-        }
-    }
+    file.save(3);
+    file.save(4);
+    EXPECT_EQ(what_lies(backup + ".broken"), odd_one) << "no save deletes it";
+    EXPECT_FALSE(lies_there(backup + ".broken.2"));
+    EXPECT_TRUE(reads(file.path));
+    EXPECT_TRUE(reads(backup));
+    told.clear();
+    EXPECT_NE(file.load(told), "(none)");
+    EXPECT_TRUE(told.empty()) << told;
 }
+
+INSTANTIATE_TEST_SUITE_P(Rows, UnreadableUserBackupTest,
+                         ::testing::Combine(::testing::Range<std::size_t>(0, user_file_count),
+                                            ::testing::ValuesIn(unreadable_backups())),
+                         backup_row_name);
 
 // A settings file from before checks (no check beside it, no ".bak") whose line no longer
 // parses is told, kept aside and rewritten with its readable values; its damaged bytes never
