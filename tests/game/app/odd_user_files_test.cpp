@@ -4,6 +4,8 @@
 // file of 2 GiB, or the file grown past what its check names. None is waited on or read past
 // what it can be: each is told, kept aside, and its ".bak" read in its place; the next save
 // works and leaves a ".bak" that reads.
+// A missing sound's silent stand-in, in the player's copy of the data, is read as they are: what
+// is no file there is not waited on but kept aside, and the game writes the stand-in again.
 // The last player's file is read when the list of players is, however many players there are.
 // A ".bak" that could not stand in for its file (no file, a link, damaged, unreadable) is kept
 // aside, never deleted: by the next save, or at once, and told, when the file itself is damaged;
@@ -25,12 +27,16 @@
 #include <tuple>
 #include <vector>
 
+#include "framework/app/LumoAppBase.h"
+#include "framework/media/DSoundManager.h"
 #include "game/base/data_paths.h"
 #include "game/base/user_list.h"
 #include "platform/file_check.h"
 #include "platform/files.h"
 #include "platform/message_box.h"
 #include "platform/settings.h"
+#include "platform/video.h"
+#include "tandry/audio/sound_functions.h"
 #include "tandry/base/writable_copy.h"
 #include "tandry/config/config_store.h"
 #include "tests/game/app/player_file_kinds.h"
@@ -39,6 +45,7 @@
 #include "tests/support/peak_resident.h"
 #include "tests/support/recorded_message_boxes.h"
 #include "tests/support/temp_folder.h"
+#include "tests/tandry/support/tandry_test_support.h"
 
 namespace {
 
@@ -61,6 +68,8 @@ struct OddThing {
     const char* name;
     std::function<bool(const std::string& path)> make;
     std::function<std::string(std::uintmax_t saved_length)> reason;
+    // Odd only for a file whose check names its length: a file without one may be that long.
+    bool needs_check = false;
 };
 
 // The reason, whatever the file's length.
@@ -141,7 +150,7 @@ const OddThing odd_things[] = {
     {"a device", link_to_device, always("it is a device, not a file")},
     // Its check names its length: no more than that is read.
     {"a sparse file of 2 GiB", make_sparse_file, longer_than_saved},
-    {"its contents and 8 MiB more", grow_file, longer_than_saved},
+    {"its contents and 8 MiB more", grow_file, longer_than_saved, true},
     // Without a check, no more than any such file can be.
     {"a sparse file of 2 GiB without its check", make_sparse_file_without_check,
      always("it is larger than 16777216 bytes")},
@@ -479,6 +488,111 @@ INSTANTIATE_TEST_SUITE_P(Rows, UnreadableUserBackupTest,
                          ::testing::Combine(::testing::Range<std::size_t>(0, user_file_count),
                                             ::testing::ValuesIn(unreadable_backups())),
                          backup_row_name);
+
+// A run of the game as far as its sounds go: a fresh library state with the player's copy of
+// the data under `root`, and an application whose sound manager (headless) caches under
+// `cache`.
+class SoundRun {
+public:
+    SoundRun(const std::string& root, const std::string& cache) {
+        tovek::tandry::set_writable_root(root);
+        app_.soundManager = std::make_unique<Lumo::DSoundManager>(platform::WindowId{1}, false);
+        manager().SetCacheFolder(cache);
+    }
+
+    // What a play of the sound finds to play: "the stand-in" (a sound that holds data), or
+    // "(nothing)".
+    std::string load(const std::string& sound) {
+        const int id = tovek::tandry::load_sound(sound);
+        return id != tovek::tandry::invalid_sound_id && manager().HasBuffer(id) ? "the stand-in" : "(nothing)";
+    }
+
+private:
+    Lumo::DSoundManager& manager() { return static_cast<Lumo::DSoundManager&>(*app_.soundManager); }
+
+    class SoundApp : public Lumo::LumoAppBase {};
+
+    tandry_test::FreshLibraryState state_;
+    SoundApp app_;
+};
+
+// A row of the table of odd things in the place of a sound's silent stand-in.
+class OddSoundStandInTest : public OddUserFilesTest, public ::testing::WithParamInterface<std::size_t> {
+protected:
+    void SetUp() override {
+        OddUserFilesTest::SetUp();
+        ASSERT_TRUE(platform::start_video(platform::Backend::Headless));
+        video_ = true;
+    }
+    void TearDown() override {
+        if (video_) platform::stop_video();
+        OddUserFilesTest::TearDown();
+    }
+
+    // A run of the game, with the player's folder of the fixture.
+    std::unique_ptr<SoundRun> run() {
+        return std::make_unique<SoundRun>(folder_.file("user"), folder_.file("user/cached"));
+    }
+
+    bool video_ = false;
+};
+
+// The stand-in is written by the run that misses the sound and played by the next. What is no
+// file, or larger than any player's file, in its place, or in that of another of a sound's forms
+// beside it, is neither waited on nor read: it is kept aside and logged, the sound plays nothing
+// that time, and its stand-in is written again for the next run.
+TEST_P(OddSoundStandInTest, WhatIsNoSilentStandInIsNotWaitedOnButKeptAside) {
+    const OddThing& odd = odd_things[GetParam()];
+    const std::string sound = "data/sounds/no_such_sound";
+    const std::string stand_in = folder_.file("user/data/sounds/no_such_sound.wav");
+    EXPECT_EQ(run()->load(sound), "(nothing)") << "the run that misses the sound writes its stand-in";
+    ASSERT_TRUE(reads(stand_in));
+    ASSERT_EQ(run()->load(sound), "the stand-in");
+
+    for (const std::string form : {".wav", ".ogg", ".au"}) {
+        SCOPED_TRACE("in the place of its " + form);
+        std::filesystem::remove_all(folder_.file("user/data"));
+        folder_.make_folder("user/data/sounds");
+        // Beside an odd thing in another form's place lies a stand-in that is no sound (the
+        // player's own bytes): a reader of the stand-in goes on to the other forms.
+        if (form != ".wav") folder_.write("user/data/sounds/no_such_sound.wav", "no sound");
+        const std::string path = folder_.file("user/data/sounds/no_such_sound" + form);
+        if (!odd.make(path)) GTEST_SKIP() << odd.name << " cannot be made here";
+
+        const tandry_test::LogCapture log;
+        const test_support::BytesRead reading;
+        const test_support::PeakResident memory;
+        std::string played;
+        {
+            const test_support::AddressSpaceLimit room(std::uint64_t{1} << 30);
+            played = run()->load(sound);
+        }
+        EXPECT_LE(reading.count(), most_read) << "nothing is read past what a player's file can be";
+        EXPECT_LT(memory.growth(), most_held) << "nothing of it is taken into memory";
+        EXPECT_EQ(played, "(nothing)");
+        const std::string text = log.text();
+        EXPECT_NE(text.find(path + ".broken"), std::string::npos) << "logged, and where it was kept: " << text;
+        EXPECT_NE(text.find(odd.reason(platform::user_file_limit)), std::string::npos) << "logged why: " << text;
+        EXPECT_TRUE(lies_there(path + ".broken")) << "kept aside as it was";
+        if (form == ".wav") {
+            EXPECT_TRUE(reads(stand_in)) << "the stand-in is written again";
+            EXPECT_EQ(run()->load(sound), "the stand-in") << "and the next run plays it";
+        }
+    }
+}
+
+// The odd things that are odd for a file without a check, as a stand-in is.
+std::vector<std::size_t> odd_without_check() {
+    std::vector<std::size_t> rows;
+    for (std::size_t i = 0; i < std::size(odd_things); ++i)
+        if (!odd_things[i].needs_check) rows.push_back(i);
+    return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, OddSoundStandInTest, ::testing::ValuesIn(odd_without_check()),
+                         [](const ::testing::TestParamInfo<std::size_t>& info) {
+                             return row_name("stand in", odd_things[info.param].name);
+                         });
 
 // A settings file from before checks (no check beside it, no ".bak") whose line no longer
 // parses is told, kept aside and rewritten with its readable values; its damaged bytes never
