@@ -4,7 +4,9 @@
 // and its last-write time, so a changed source is decoded again) and an "xor " chunk (the key
 // every data byte is scrambled with). Chunks follow one another without pad bytes.
 #include <array>
+#include <cstdint>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "framework/base/PathUtils.h"
@@ -85,7 +87,11 @@ bool DSoundManager::LoadSoundFile(std::uint32_t soundId, const std::string& name
     }
     const std::string cachePath = CachePathFor(name);
     if (!cachePath.empty()) {
-        if (ReadWaveSound(soundId, cachePath)) return true;
+        // The cache lies in the player's folder: only a regular file there is read, and it is
+        // never waited on (a pipe would hang the load in its open). Anything else is a cache
+        // that does not read: the sound is decoded from its source and its cache written again.
+        const std::optional<std::string> refused = platform::file_refusal(cachePath, UINT64_MAX);
+        if (refused && refused->empty() && ReadWaveSound(soundId, cachePath)) return true;
         platform::make_directories(GetPathDirectory(cachePath));
     }
     if (ReadWaveSound(soundId, name + ".wav")) return true;

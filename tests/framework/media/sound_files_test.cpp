@@ -1,7 +1,12 @@
 // Sound files: WAV, AU and Ogg readers, damaged files, and the sound cache.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstring>
+#include <filesystem>
+#include <functional>
 
 #include "framework/media/DSoundManager.h"
 #include "framework/media/PakInterface.h"
@@ -308,6 +313,37 @@ TEST_F(SoundCacheTest, NextLoadReadsTheCacheUntilTheSourceChanges)
     EXPECT_NE(ReadAll(CacheFile()).find("WAVEfmt "), std::string::npos);
     ASSERT_TRUE(manager_->LoadSoundFile(8, "sounds\\click"));
     EXPECT_EQ(manager_->GetVoiceData(8)->format.rate, 11025u);
+}
+
+// The cache lies in the player's folder. What is no regular file in a cache file's place is
+// neither read nor waited on (a pipe would hang the load in its open): it counts as a cache that
+// does not read, so the sound is decoded from its source, and its cache written again where a
+// file can take that place.
+TEST_F(SoundCacheTest, WhatIsNoCacheFileIsNotWaitedOn)
+{
+    const std::string cache = CacheFile();
+    struct Case {
+        const char* name;
+        std::function<bool()> make;
+        bool rewritten;
+    } cases[] = {
+        {"a pipe", [&] { return ::mkfifo(cache.c_str(), 0600) == 0; }, true},
+        {"a device", [&] { return ::symlink("/dev/zero", cache.c_str()) == 0; }, true},
+        {"a folder", [&] { return platform::make_directories(cache + "/inside"); }, false},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove_all(temp_.file("cached"));
+        ASSERT_TRUE(platform::make_directories(temp_.file("cached/sounds")));
+        Write("sounds/click.ogg", ogg_);
+        SetTime(source_, 1700000000);
+        ASSERT_TRUE(c.make()) << c.name;
+        ASSERT_TRUE(manager_->LoadSoundFile(7, "sounds\\click")) << c.name;
+        EXPECT_EQ(manager_->GetVoiceData(7)->bytes.size(), tone_.size() * 2) << c.name;
+        // With the source spoilt but its time kept, only a cache that was written loads.
+        Write("sounds/click.ogg", "spoilt");
+        SetTime(source_, 1700000000);
+        EXPECT_EQ(manager_->LoadSoundFile(8, "sounds\\click"), c.rewritten) << c.name;
+    }
 }
 
 TEST_F(SoundCacheTest, CacheWrittenWithAnotherKeyStillLoads)
