@@ -45,7 +45,7 @@
 #include "tests/support/peak_resident.h"
 #include "tests/support/recorded_message_boxes.h"
 #include "tests/support/temp_folder.h"
-#include "tests/tandry/support/tandry_test_support.h"
+#include "tests/tandry/support/fresh_library_state.h"
 
 namespace {
 
@@ -539,8 +539,9 @@ protected:
 
 // The stand-in is written by the run that misses the sound and played by the next. What is no
 // file, or larger than any player's file, in its place, or in that of another of a sound's forms
-// beside it, is neither waited on nor read: it is kept aside and logged, the sound plays nothing
-// that time, and its stand-in is written again for the next run.
+// beside it, is neither waited on nor read: it is kept aside (and logged: the sound functions'
+// tests read the log), the sound plays nothing that time, and its stand-in is written again for
+// the next run.
 TEST_P(OddSoundStandInTest, WhatIsNoSilentStandInIsNotWaitedOnButKeptAside) {
     const OddThing& odd = odd_things[GetParam()];
     const std::string sound = "data/sounds/no_such_sound";
@@ -559,7 +560,6 @@ TEST_P(OddSoundStandInTest, WhatIsNoSilentStandInIsNotWaitedOnButKeptAside) {
         const std::string path = folder_.file("user/data/sounds/no_such_sound" + form);
         if (!odd.make(path)) GTEST_SKIP() << odd.name << " cannot be made here";
 
-        const tandry_test::LogCapture log;
         const test_support::BytesRead reading;
         const test_support::PeakResident memory;
         std::string played;
@@ -570,9 +570,6 @@ TEST_P(OddSoundStandInTest, WhatIsNoSilentStandInIsNotWaitedOnButKeptAside) {
         EXPECT_LE(reading.count(), most_read) << "nothing is read past what a player's file can be";
         EXPECT_LT(memory.growth(), most_held) << "nothing of it is taken into memory";
         EXPECT_EQ(played, "(nothing)");
-        const std::string text = log.text();
-        EXPECT_NE(text.find(path + ".broken"), std::string::npos) << "logged, and where it was kept: " << text;
-        EXPECT_NE(text.find(odd.reason(platform::user_file_limit)), std::string::npos) << "logged why: " << text;
         EXPECT_TRUE(lies_there(path + ".broken")) << "kept aside as it was";
         if (form == ".wav") {
             EXPECT_TRUE(reads(stand_in)) << "the stand-in is written again";
