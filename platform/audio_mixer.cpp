@@ -191,8 +191,9 @@ void SampleVoice::set_frequency(std::uint32_t hz)
 
 void SampleVoice::set_volume(std::int32_t hundredths_db)
 {
+    if (hundredths_db < -10000 || hundredths_db > 0) return;
     std::lock_guard lock(mixer_->mutex_);
-    state_->volume_db = std::clamp(hundredths_db, -10000, 0);
+    state_->volume_db = hundredths_db;
     state_->linear = false;
     state_->update_gains();
 }

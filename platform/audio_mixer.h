@@ -84,7 +84,8 @@ public:
 
     std::uint32_t frequency() const;
     void set_frequency(std::uint32_t hz);  // clamped to 100..200000
-    // Hundredths of a decibel, -10000 (silence) to 0; higher values are taken as 0.
+    // Hundredths of a decibel, -10000 (silence) to 0. A value outside is refused: the voice
+    // keeps the volume it had.
     void set_volume(std::int32_t hundredths_db);
     std::int32_t volume() const;
     // -10000 (left only) to 10000 (right only): the far side is lowered by the pan's size in

@@ -24,6 +24,7 @@ void DSoundInstance::Free()
     released_ = true;
 }
 
+// A level the voice refuses (that of a volume above full) leaves the one it had.
 void DSoundInstance::ApplyVolume()
 {
     if (voice_) voice_->set_volume(DSoundManager::VolumeToDecibels(baseVolume_ * volume_ * manager_->GetEffectsVolume()));

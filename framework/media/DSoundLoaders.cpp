@@ -4,7 +4,9 @@
 // and its last-write time, so a changed source is decoded again) and an "xor " chunk (the key
 // every data byte is scrambled with). Chunks follow one another without pad bytes.
 #include <array>
+#include <cstdint>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "framework/base/PathUtils.h"
@@ -85,7 +87,11 @@ bool DSoundManager::LoadSoundFile(std::uint32_t soundId, const std::string& name
     }
     const std::string cachePath = CachePathFor(name);
     if (!cachePath.empty()) {
-        if (ReadWaveSound(soundId, cachePath)) return true;
+        // The cache lies in the player's folder: only a regular file there is read, and it is
+        // never waited on (a pipe would hang the load in its open). Anything else is a cache
+        // that does not read: the sound is decoded from its source and its cache written again.
+        const std::optional<std::string> refused = platform::file_refusal(cachePath, UINT64_MAX);
+        if (refused && refused->empty() && ReadWaveSound(soundId, cachePath)) return true;
         platform::make_directories(GetPathDirectory(cachePath));
     }
     if (ReadWaveSound(soundId, name + ".wav")) return true;
@@ -190,7 +196,7 @@ bool DSoundManager::ReadAuSound(std::uint32_t soundId, const std::string& path)
     std::uint8_t header[24];
     if (!ReadExact(file.get(), header, 24) || std::memcmp(header, ".snd", 4) != 0) return false;
     const std::uint32_t offset = ReadBe32(header + 4);
-    std::uint32_t size = ReadBe32(header + 8);
+    const std::uint32_t size = ReadBe32(header + 8);
     const std::uint32_t encoding = ReadBe32(header + 12);
     platform::PcmFormat format;
     format.rate = ReadBe32(header + 16);
@@ -202,10 +208,11 @@ bool DSoundManager::ReadAuSound(std::uint32_t soundId, const std::string& path)
     const std::int64_t fileLength = static_cast<std::int64_t>(sizeof header) + BytesLeft(file.get());
     if (!format.valid() || offset > fileLength || PakFSeek(file.get(), static_cast<long>(offset), SEEK_SET) != 0)
         return false;
-    // An unknown size (all ones) or one past the end means "to the end of the file".
-    const std::int64_t left = BytesLeft(file.get());
-    if (size == 0xFFFFFFFFu || size > left) size = static_cast<std::uint32_t>(left);
-    if (static_cast<std::uint64_t>(size) * (encoding == 1 ? 2 : 1) > platform::kMaxDecodedBytes) return false;
+    // The sound loads only when all of its announced data is there: a size past the end of
+    // the file (the unknown size, all ones, too) is a file cut short.
+    if (size > BytesLeft(file.get()) ||
+        static_cast<std::uint64_t>(size) * (encoding == 1 ? 2 : 1) > platform::kMaxDecodedBytes)
+        return false;
     std::vector<std::uint8_t> raw(size);
     if (!ReadExact(file.get(), raw.data(), size)) return false;
     platform::PcmData data;

@@ -1,7 +1,7 @@
 #include "framework/media/DSoundManager.h"
 
-#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <new>
 
 #include "framework/base/AppDataFolders.h"
@@ -102,9 +102,13 @@ bool DSoundManager::SetSoundPanOffset(int soundId, int offset)
 
 std::int32_t DSoundManager::VolumeToDecibels(double volume)
 {
-    const double v = std::isnan(volume) ? 0.0 : std::clamp(volume, 0.0, 1.0);
-    const auto hundredths = static_cast<std::int32_t>((std::log10(9.0 * v + 1.0) - 1.0) * 2333.0);
-    return hundredths < -2000 ? -10000 : hundredths;
+    // A volume that is not a number (nor is its level) is silence; below -1/9 the logarithm
+    // has no value either. Above 1 the level is positive and not clamped: the voice refuses
+    // it. An infinite volume gives the highest level there is.
+    const double hundredths = std::trunc((std::log10(9.0 * volume + 1.0) - 1.0) * 2333.0);
+    if (std::isnan(hundredths) || hundredths < -2000.0) return -10000;
+    return hundredths >= 2147483647.0 ? std::numeric_limits<std::int32_t>::max()
+                                      : static_cast<std::int32_t>(hundredths);
 }
 
 int DSoundManager::TakeChannel()

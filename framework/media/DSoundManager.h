@@ -69,7 +69,7 @@ public:
     std::string CachePathFor(const std::string& name) const;
 
     // Linear volume to hundredths of a decibel: (log10(9v + 1) - 1) * 2333 truncated, below
-    // -2000 silent (-10000). Volumes are clamped to 0..1 first.
+    // -2000 silent (-10000). A volume above 1 gives a positive level, which a voice refuses.
     static std::int32_t VolumeToDecibels(double volume);
 
     double GetEffectsVolume() const;

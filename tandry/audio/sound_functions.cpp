@@ -6,8 +6,11 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
+#include <string_view>
 
+#include "foundation/broken_file.h"
 #include "foundation/file_stream.h"
 #include "foundation/game_random.h"
 #include "foundation/log.h"
@@ -15,6 +18,7 @@
 #include "framework/app/LumoAppBase.h"
 #include "framework/base/PerfProfiler.h"
 #include "framework/media/SoundManager.h"
+#include "platform/file_check.h"
 #include "platform/files.h"
 #include "tandry/base/library_state.h"
 #include "tandry/base/writable_copy.h"
@@ -43,12 +47,37 @@ void report_missing_once(const std::string& name) {
                                  << std::endl;
 }
 
+// The forms the sound manager loads a name in, each a file of the name and its extension.
+constexpr std::array<const char*, 4> sound_extensions = {".wav", ".ogg", ".mp3", ".au"};
+
 // Looked for on the disk alone: variants inside an archive are not seen.
 bool variant_exists(const std::string& variant, bool has_extension) {
     if (has_extension) return io::path_exists(variant);
-    static constexpr std::array<const char*, 4> extensions = {".wav", ".ogg", ".mp3", ".au"};
-    return std::any_of(extensions.begin(), extensions.end(),
+    return std::any_of(sound_extensions.begin(), sound_extensions.end(),
                        [&](const char* extension) { return io::path_exists(variant + extension); });
+}
+
+// Whether the silent stand-in of a sound may be handed to the sound manager. It lies in the
+// player's folder and is read as every file of the player's is: a regular file of no more
+// than a player's file can be, which is never waited on. Anything else where the manager
+// would look for it, in any of a sound's forms (a pipe would hang the game in its open), is
+// kept aside as damage, so that the next stand-in can be written in its place.
+bool stand_in_readable(const std::string& stand_in, const std::string& sound) {
+    bool readable = false;
+    for (const char* extension : sound_extensions) {
+        const std::string path = platform::to_system_path(stand_in + extension);
+        const std::optional<std::string> refused =
+            platform::file_refusal(path, platform::read_limit(path, platform::user_file_limit));
+        if (!refused) continue;
+        if (refused->empty()) {
+            readable = readable || std::string_view(extension) == ".wav";
+            continue;
+        }
+        warning_log.default_stream() << "The silent stand-in '" << path << "' of sound '" << sound
+                                     << "' is not read: " << *refused << std::endl;
+        move_aside(path);
+    }
+    return readable;
 }
 
 void put_u16(std::array<std::uint8_t, 50>& bytes, std::size_t at, std::uint16_t value) {
@@ -113,7 +142,7 @@ int load_sound(const std::string& file_name) {
     // writable copy of its path, where the next start finds it once the sound itself is not
     // found. A sound that turns up later plays in its place.
     const std::string stand_in = writable_copy_path(base);
-    if (manager != nullptr && !stand_in.empty() && io::path_exists(stand_in + ".wav")) {
+    if (manager != nullptr && !stand_in.empty() && stand_in_readable(stand_in, name)) {
         id = manager->LoadSoundByName(stand_in);
         if (id != invalid_sound_id) return id;
     }

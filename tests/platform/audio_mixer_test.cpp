@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -102,6 +103,27 @@ TEST(AudioMixer, VolumeAndPanScaleEachSide)
         EXPECT_EQ(out[2], c.left) << c.volume << " " << c.pan;
         EXPECT_EQ(out[3], c.right) << c.volume << " " << c.pan;
     }
+}
+
+// A level outside silence..full is refused, as the sound device refuses it: the voice keeps
+// the level it had and plays on at it.
+TEST(AudioMixer, ALevelOutsideTheRangeIsRefused)
+{
+    auto mixer = std::make_shared<Mixer>();
+    SampleVoice voice(mixer, Pcm16(1, 44100, testaudio::Constant(1000, 10000)));
+    struct Case {
+        std::int32_t level;
+        std::int32_t kept;
+    } cases[] = {{-600, -600}, {1, -600},      {650, -600},       {INT32_MAX, -600},
+                 {0, 0},       {-10001, 0},    {INT32_MIN, 0},    {-10000, -10000}};
+    for (const auto& c : cases) {
+        voice.set_volume(c.level);
+        EXPECT_EQ(voice.volume(), c.kept) << c.level;
+    }
+    voice.set_volume(-600);
+    voice.set_volume(500);
+    voice.play(false);
+    EXPECT_EQ(Mix(*mixer, 1)[0], 5011) << "mixed at the level it kept";
 }
 
 TEST(AudioMixer, ResamplesWithLinearInterpolation)

@@ -1,7 +1,12 @@
 // Sound files: WAV, AU and Ogg readers, damaged files, and the sound cache.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstring>
+#include <filesystem>
+#include <functional>
 
 #include "framework/media/DSoundManager.h"
 #include "framework/media/PakInterface.h"
@@ -90,16 +95,14 @@ TEST_F(SoundFilesTest, AuEncodingsAndSizes)
     EXPECT_EQ(manager_->GetVoiceData(2)->format, (platform::PcmFormat{2, 11025, 8}));
     EXPECT_EQ(manager_->GetVoiceData(2)->bytes, (std::vector<std::uint8_t>{0x80, 0xFF, 0x00, 0x7F}));
 
-    struct Case {
-        const char* name;
-        std::uint32_t size;
-        std::size_t bytes;
-    } sizes[] = {{"unknown size", 0xFFFFFFFFu, 6}, {"past the end", 1000, 6}, {"shorter", 4, 4}};
-    for (const auto& c : sizes) {
-        Write("s.au", Au(24, c.size, 2, 8000, 1, "abcdef"));
-        ASSERT_TRUE(manager_->LoadSoundFile(3, "s")) << c.name;
-        EXPECT_EQ(manager_->GetBufferSize(3), c.bytes) << c.name;
-    }
+    // A size short of the file's end takes that many bytes; data that ends where the file
+    // does, none.
+    Write("s.au", Au(24, 4, 2, 8000, 1, "abcdef"));
+    ASSERT_TRUE(manager_->LoadSoundFile(3, "s"));
+    EXPECT_EQ(manager_->GetBufferSize(3), 4u);
+    Write("e.au", Au(28, 0, 2, 8000, 1, ""));
+    ASSERT_TRUE(manager_->LoadSoundFile(5, "e"));
+    EXPECT_EQ(manager_->GetBufferSize(5), 0u);
     // Data said to start past the end of the file: refused as damaged, as a WAV whose data
     // runs past its end is, whatever the size says.
     for (const std::uint32_t size : {0xFFFFFFFFu, 0u, 4u}) {
@@ -112,15 +115,39 @@ TEST_F(SoundFilesTest, AuEncodingsAndSizes)
         EXPECT_FALSE(manager_->LoadSoundFile(4, "x")) << size;
         EXPECT_FALSE(manager_->HasBuffer(4)) << size;
     }
-    Write("e.au", Au(28, 0xFFFFFFFFu, 2, 8000, 1, ""));
-    ASSERT_TRUE(manager_->LoadSoundFile(5, "e")) << "data starting at the very end: an empty sound";
-    EXPECT_EQ(manager_->GetBufferSize(5), 0u);
     Write("x.au", Au(24, 4, 3, 8000, 1, "abcd"));  // 16-bit linear: not taken
     EXPECT_FALSE(manager_->LoadSoundFile(4, "x"));
     Write("x.au", Au(24, 4, 2, 8000, 0, "abcd"));
     EXPECT_FALSE(manager_->LoadSoundFile(4, "x"));
     Write("x.au", "snd.");
     EXPECT_FALSE(manager_->LoadSoundFile(4, "x"));
+}
+
+// A file that ends before the data it announces is refused, whatever its form: no sound
+// loads cut short, and the id stays free.
+TEST_F(SoundFilesTest, FilesCutShortAreRefused)
+{
+    const std::string samples = testaudio::Samples16({100, -100, 200, -200});
+    const std::string wave = Riff({{"fmt ", Fmt(1, 8000, 16)}, {"data", samples}});
+    const std::string ogg = testaudio::MakeOgg(1, 22050, testaudio::Sine(4410, 440, 22050));
+    struct Case {
+        const char* name;
+        const char* file;
+        std::string bytes;
+    } cases[] = {
+        {"wav, two bytes short", "c.wav", wave.substr(0, wave.size() - 2)},
+        {"ogg, a third of it", "c.ogg", ogg.substr(0, ogg.size() / 3)},
+        {"au mu-law, 1000 announced, 6 there", "c.au", Au(24, 1000, 1, 8000, 1, "abcdef")},
+        {"au linear, 7 announced, 6 there", "c.au", Au(24, 7, 2, 8000, 1, "abcdef")},
+        {"au of unknown size (all ones)", "c.au", Au(24, 0xFFFFFFFFu, 2, 8000, 1, "abcdef")},
+        {"au whose data starts at the end, of unknown size", "c.au", Au(28, 0xFFFFFFFFu, 2, 8000, 1, "")},
+    };
+    for (const auto& c : cases) {
+        for (const char* other : {"c.wav", "c.ogg", "c.au"}) platform::remove_file(temp_.file(other));
+        Write(c.file, c.bytes);
+        EXPECT_FALSE(manager_->LoadSoundFile(6, "c")) << c.name;
+        EXPECT_FALSE(manager_->HasBuffer(6)) << c.name;
+    }
 }
 
 TEST_F(SoundFilesTest, OggDecodesAndDamagedOggFails)
@@ -286,6 +313,37 @@ TEST_F(SoundCacheTest, NextLoadReadsTheCacheUntilTheSourceChanges)
     EXPECT_NE(ReadAll(CacheFile()).find("WAVEfmt "), std::string::npos);
     ASSERT_TRUE(manager_->LoadSoundFile(8, "sounds\\click"));
     EXPECT_EQ(manager_->GetVoiceData(8)->format.rate, 11025u);
+}
+
+// The cache lies in the player's folder. What is no regular file in a cache file's place is
+// neither read nor waited on (a pipe would hang the load in its open): it counts as a cache that
+// does not read, so the sound is decoded from its source, and its cache written again where a
+// file can take that place.
+TEST_F(SoundCacheTest, WhatIsNoCacheFileIsNotWaitedOn)
+{
+    const std::string cache = CacheFile();
+    struct Case {
+        const char* name;
+        std::function<bool()> make;
+        bool rewritten;
+    } cases[] = {
+        {"a pipe", [&] { return ::mkfifo(cache.c_str(), 0600) == 0; }, true},
+        {"a device", [&] { return ::symlink("/dev/zero", cache.c_str()) == 0; }, true},
+        {"a folder", [&] { return platform::make_directories(cache + "/inside"); }, false},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove_all(temp_.file("cached"));
+        ASSERT_TRUE(platform::make_directories(temp_.file("cached/sounds")));
+        Write("sounds/click.ogg", ogg_);
+        SetTime(source_, 1700000000);
+        ASSERT_TRUE(c.make()) << c.name;
+        ASSERT_TRUE(manager_->LoadSoundFile(7, "sounds\\click")) << c.name;
+        EXPECT_EQ(manager_->GetVoiceData(7)->bytes.size(), tone_.size() * 2) << c.name;
+        // With the source spoilt but its time kept, only a cache that was written loads.
+        Write("sounds/click.ogg", "spoilt");
+        SetTime(source_, 1700000000);
+        EXPECT_EQ(manager_->LoadSoundFile(8, "sounds\\click"), c.rewritten) << c.name;
+    }
 }
 
 TEST_F(SoundCacheTest, CacheWrittenWithAnotherKeyStillLoads)

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstdlib>
+#include <functional>
 
 #include "framework/media/DSoundInstance.h"
 #include "framework/media/DSoundManager.h"
@@ -22,8 +25,14 @@ TEST(SoundLaws, VolumeToDecibels)
     struct Case {
         double volume;
         std::int32_t hundredths;
-    } cases[] = {{1.0, 0},      {0.5, -605},    {0.25, -1138}, {0.1, -1682}, {0.0432, -2000},
-                 {0.043, -10000}, {0.0, -10000}, {-1.0, -10000}, {2.0, 0},     {1e300, 0}};
+    } cases[] = {
+        {1.0, 0},       {0.5, -605},  {0.25, -1138}, {0.1, -1682},      {0.0432, -2000}, {0.043, -10000},
+        {0.0, -10000},  {-0.1, -10000}, {-1.0, -10000}, {-HUGE_VAL, -10000},
+        // Above 1 nothing is clamped: louder than full, which the voice refuses.
+        {1.001, 0},     {2.0, 650},   {4.0, 1325},   {1e300, 699793},
+        // A volume that is not a number is silence; an infinite one the loudest value there is.
+        {std::nan(""), -10000},       {HUGE_VAL, INT32_MAX},
+    };
     for (const auto& c : cases) EXPECT_EQ(DSoundManager::VolumeToDecibels(c.volume), c.hundredths) << c.volume;
 }
 
@@ -178,9 +187,35 @@ TEST_F(SoundManagerTest, InstanceVolumesPanAndPitchReachTheVoice)
     // Changes to the id affect only later instances.
     manager->SetSoundVolumeFactor(id, 1.0);
     EXPECT_EQ(instance->GetVoice()->volume(), DSoundManager::VolumeToDecibels(0.3 * 0.5));
-    // Volumes above 1 are clamped, never louder than full.
-    instance->SetVolumeFactor(4.0);
-    EXPECT_EQ(instance->GetVoice()->volume(), 0);
+}
+
+// A volume above full gives a positive level, which the voice refuses: the instance keeps the
+// level it had, however it got there (its own volume, the id's factor, the effects volume).
+TEST_F(SoundManagerTest, AVolumeAboveFullLeavesTheLevelAsItWas)
+{
+    auto manager = MakeManager();
+    const int id = manager->LoadSoundByName("tone");
+    auto* instance = static_cast<DSoundInstance*>(manager->CreateSoundInstance(id));
+    instance->SetVolume(0.5);
+    ASSERT_EQ(instance->GetVoice()->volume(), -605);
+    struct Case {
+        const char* what;
+        std::function<void()> set;
+        std::int32_t level;
+    } cases[] = {
+        {"own volume 2", [&] { instance->SetVolume(2.0); }, -605},
+        {"own volume 1", [&] { instance->SetVolume(1.0); }, 0},
+        {"factor 4", [&] { instance->SetVolumeFactor(4.0); }, 0},
+        {"own volume 1/16 under factor 4", [&] { instance->SetVolume(0.0625); }, -1138},
+        {"effects volume 5", [&] { manager->SetVolume(5.0); }, -1138},
+        {"effects volume 0.4", [&] { manager->SetVolume(0.4); }, -1682},
+        {"factor 1", [&] { instance->SetVolumeFactor(1.0); }, -10000},
+    };
+    for (const auto& c : cases) {
+        c.set();
+        EXPECT_EQ(instance->GetVoice()->volume(), c.level) << c.what;
+    }
+    EXPECT_DOUBLE_EQ(instance->GetVolume(), 0.0625) << "the instance's own volume is kept as set";
 }
 
 TEST_F(SoundManagerTest, CapturedToneAtVolumePanAndPitch)

@@ -4,6 +4,8 @@
 // file of 2 GiB, or the file grown past what its check names. None is waited on or read past
 // what it can be: each is told, kept aside, and its ".bak" read in its place; the next save
 // works and leaves a ".bak" that reads.
+// A missing sound's silent stand-in, in the player's copy of the data, is read as they are: what
+// is no file there is not waited on but kept aside, and the game writes the stand-in again.
 // The last player's file is read when the list of players is, however many players there are.
 // A ".bak" that could not stand in for its file (no file, a link, damaged, unreadable) is kept
 // aside, never deleted: by the next save, or at once, and told, when the file itself is damaged;
@@ -15,21 +17,26 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "framework/app/LumoAppBase.h"
+#include "framework/media/DSoundManager.h"
 #include "game/base/data_paths.h"
 #include "game/base/user_list.h"
 #include "platform/file_check.h"
 #include "platform/files.h"
 #include "platform/message_box.h"
 #include "platform/settings.h"
+#include "platform/video.h"
+#include "tandry/audio/sound_functions.h"
 #include "tandry/base/writable_copy.h"
 #include "tandry/config/config_store.h"
 #include "tests/game/app/player_file_kinds.h"
@@ -38,6 +45,7 @@
 #include "tests/support/peak_resident.h"
 #include "tests/support/recorded_message_boxes.h"
 #include "tests/support/temp_folder.h"
+#include "tests/tandry/support/fresh_library_state.h"
 
 namespace {
 
@@ -60,6 +68,8 @@ struct OddThing {
     const char* name;
     std::function<bool(const std::string& path)> make;
     std::function<std::string(std::uintmax_t saved_length)> reason;
+    // Odd only for a file whose check names its length: a file without one may be that long.
+    bool needs_check = false;
 };
 
 // The reason, whatever the file's length.
@@ -140,7 +150,7 @@ const OddThing odd_things[] = {
     {"a device", link_to_device, always("it is a device, not a file")},
     // Its check names its length: no more than that is read.
     {"a sparse file of 2 GiB", make_sparse_file, longer_than_saved},
-    {"its contents and 8 MiB more", grow_file, longer_than_saved},
+    {"its contents and 8 MiB more", grow_file, longer_than_saved, true},
     // Without a check, no more than any such file can be.
     {"a sparse file of 2 GiB without its check", make_sparse_file_without_check,
      always("it is larger than 16777216 bytes")},
@@ -318,130 +328,268 @@ protected:
         return files;
     }
 
-    // Every file of a test before: the players' files, the settings and the options.
-    void remove_files() {
-        std::filesystem::remove_all(players_.root().file("profiles"));
-        std::filesystem::remove_all(folder_.file("config"));
-        std::filesystem::remove_all(folder_.file("user"));
-        players_.forget_game();
-    }
-
     test_support::TempFolder folder_{"harvora-odd-files"};
     PlayerFileKinds players_;
     test_support::RecordedMessageBoxes boxes_;
     std::string previous_root_;
 };
 
-TEST_F(OddUserFilesTest, AFileThatIsNoFileOrTooLargeIsToldKeptAsideAndItsBackupRead) {
-    for (const UserFile& file : user_files()) {
-        for (const OddThing& odd : odd_things) {
-            SCOPED_TRACE(file.name + ", " + odd.name);
-            remove_files();
-            file.save(1);
-            std::string told;
-            const std::string first = file.load(told);
-            ASSERT_TRUE(told.empty()) << told;
-            file.save(2);
-            ASSERT_NE(file.load(told), first);
-            const std::uintmax_t saved_length = std::filesystem::file_size(file.path);
-            if (!odd.make(file.path)) {
-                std::printf("(%s cannot be made here: not tried)\n", odd.name);
-                continue;
-            }
+// The names of the user's files, in the order of user_files(): a row of the tables below names
+// one of them and one odd thing by their indices, so that each case of the tables runs, or is
+// skipped where it cannot be made, on its own.
+const char* const user_file_names[] = {"settings",  "options", "saved game", "high scores",
+                                       "user list", "profile", "last player"};
+constexpr std::size_t user_file_count = std::size(user_file_names);
 
-            const test_support::BytesRead reading;
-            const test_support::PeakResident memory;
-            std::string read;
-            {
-                // A reader that read the device to its end would fail here, not exhaust the machine.
-                const test_support::AddressSpaceLimit room(std::uint64_t{1} << 30);
-                read = file.load(told);
-            }
-            EXPECT_LE(reading.count(), most_read) << "nothing is read past what the file can be";
-            EXPECT_LT(memory.growth(), most_held) << "nothing of it is taken into memory";
-            EXPECT_EQ(read, first) << "its .bak is read in its place";
-            EXPECT_NE(told.find(file.path + ".broken"), std::string::npos) << "told, and where it was kept: " << told;
-            EXPECT_NE(told.find(odd.reason(saved_length)), std::string::npos) << "told why: " << told;
-            EXPECT_TRUE(lies_there(file.path + ".broken")) << "kept aside as it was";
+using Row = std::tuple<std::size_t, std::size_t>;
 
-            // The next save works and leaves a .bak that reads; the run after reads the file.
-            file.save(3);
-            EXPECT_TRUE(reads(file.path)) << "the file is there again";
-            EXPECT_TRUE(reads(file.path + ".bak")) << "its .bak reads";
-            told.clear();
-            EXPECT_NE(file.load(told), first);
-            EXPECT_TRUE(told.empty()) << told;
-        }
-    }
+// A case's name of the row's names: "saved_game__a_pipe".
+std::string row_name(const std::string& file, const std::string& odd) {
+    std::string name = file + "__" + odd;
+    for (char& c : name)
+        if (std::isalnum(static_cast<unsigned char>(c)) == 0) c = '_';
+    return name;
 }
+
+class OddUserFileTest : public OddUserFilesTest, public ::testing::WithParamInterface<Row> {
+protected:
+    // The row's file.
+    UserFile row_file() {
+        std::vector<UserFile> files = user_files();
+        const std::size_t index = std::get<0>(GetParam());
+        EXPECT_EQ(files.size(), user_file_count);
+        EXPECT_EQ(files.at(index).name, user_file_names[index]);
+        return files.at(index);
+    }
+};
+
+TEST_P(OddUserFileTest, AFileThatIsNoFileOrTooLargeIsToldKeptAsideAndItsBackupRead) {
+    const UserFile file = row_file();
+    const OddThing& odd = odd_things[std::get<1>(GetParam())];
+    file.save(1);
+    std::string told;
+    const std::string first = file.load(told);
+    ASSERT_TRUE(told.empty()) << told;
+    file.save(2);
+    ASSERT_NE(file.load(told), first);
+    const std::uintmax_t saved_length = std::filesystem::file_size(file.path);
+    if (!odd.make(file.path)) GTEST_SKIP() << odd.name << " cannot be made here";
+
+    const test_support::BytesRead reading;
+    const test_support::PeakResident memory;
+    std::string read;
+    {
+        // A reader that read the device to its end would fail here, not exhaust the machine.
+        const test_support::AddressSpaceLimit room(std::uint64_t{1} << 30);
+        read = file.load(told);
+    }
+    EXPECT_LE(reading.count(), most_read) << "nothing is read past what the file can be";
+    EXPECT_LT(memory.growth(), most_held) << "nothing of it is taken into memory";
+    EXPECT_EQ(read, first) << "its .bak is read in its place";
+    EXPECT_NE(told.find(file.path + ".broken"), std::string::npos) << "told, and where it was kept: " << told;
+    EXPECT_NE(told.find(odd.reason(saved_length)), std::string::npos) << "told why: " << told;
+    EXPECT_TRUE(lies_there(file.path + ".broken")) << "kept aside as it was";
+
+    // The next save works and leaves a .bak that reads; the run after reads the file.
+    file.save(3);
+    EXPECT_TRUE(reads(file.path)) << "the file is there again";
+    EXPECT_TRUE(reads(file.path + ".bak")) << "its .bak reads";
+    told.clear();
+    EXPECT_NE(file.load(told), first);
+    EXPECT_TRUE(told.empty()) << told;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, OddUserFileTest,
+    ::testing::Combine(::testing::Range<std::size_t>(0, user_file_count),
+                       ::testing::Range<std::size_t>(0, std::size(odd_things))),
+    [](const ::testing::TestParamInfo<Row>& info) {
+        return row_name(user_file_names[std::get<0>(info.param)], odd_things[std::get<1>(info.param)].name);
+    });
+
+// A row of the tables of odd ".bak"s: a file and what lies in its ".bak"'s place.
+class OddUserBackupTest : public OddUserFileTest {};
 
 // A ".bak" that could not stand in for its file (a folder, a pipe, a link, a damaged or an
 // unreadable file) fails no save and is not deleted by it: the next save keeps it aside as it
 // was and makes the file before it the ".bak", as it does with a file.
-TEST_F(OddUserFilesTest, ABackupThatCannotStandInForItsFileIsKeptAsideByTheNextSave) {
-    for (const UserFile& file : user_files()) {
-        for (const OddBackup& odd : odd_backups) {
-            SCOPED_TRACE(file.name + ", its .bak " + odd.name);
-            remove_files();
-            file.save(1);
-            file.save(2);
-            const std::string backup = file.path + ".bak";
-            if (!odd.make(backup)) {
-                std::printf("(a .bak %s cannot be made here: not tried)\n", odd.name);
-                continue;
-            }
-            const std::string odd_one = what_lies(backup);
-            std::string told;
-            const std::string second = file.load(told);
-            EXPECT_TRUE(told.empty()) << "the file itself is sound: " << told;
-            const std::string before = folder_.read(file.path);
+TEST_P(OddUserBackupTest, ABackupThatCannotStandInForItsFileIsKeptAsideByTheNextSave) {
+    const UserFile file = row_file();
+    const OddBackup& odd = odd_backups[std::get<1>(GetParam())];
+    file.save(1);
+    file.save(2);
+    const std::string backup = file.path + ".bak";
+    if (!odd.make(backup)) GTEST_SKIP() << "a .bak " << odd.name << " cannot be made here";
+    const std::string odd_one = what_lies(backup);
+    std::string told;
+    const std::string second = file.load(told);
+    EXPECT_TRUE(told.empty()) << "the file itself is sound: " << told;
+    const std::string before = folder_.read(file.path);
 
-            file.save(3);
-            EXPECT_EQ(what_lies(backup + ".broken"), odd_one) << "what lay there is kept aside as it was";
-            EXPECT_TRUE(reads(backup));
-            EXPECT_EQ(folder_.read(backup), before) << "the file before the save is its .bak";
-            EXPECT_NE(file.load(told), second) << "the save reached the file";
-            EXPECT_TRUE(told.empty()) << told;
-        }
-    }
+    file.save(3);
+    EXPECT_EQ(what_lies(backup + ".broken"), odd_one) << "what lay there is kept aside as it was";
+    EXPECT_TRUE(reads(backup));
+    EXPECT_EQ(folder_.read(backup), before) << "the file before the save is its .bak";
+    EXPECT_NE(file.load(told), second) << "the save reached the file";
+    EXPECT_TRUE(told.empty()) << told;
+}
+
+// The name of a row of a table of odd ".bak"s.
+std::string backup_row_name(const ::testing::TestParamInfo<Row>& info) {
+    return row_name(user_file_names[std::get<0>(info.param)],
+                    std::string("bak ") + odd_backups[std::get<1>(info.param)].name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, OddUserBackupTest,
+                         ::testing::Combine(::testing::Range<std::size_t>(0, user_file_count),
+                                            ::testing::Range<std::size_t>(0, std::size(odd_backups))),
+                         backup_row_name);
+
+// The rows of the ".bak"s that a reader cannot read in their file's place.
+class UnreadableUserBackupTest : public OddUserFileTest {};
+
+std::vector<std::size_t> unreadable_backups() {
+    std::vector<std::size_t> rows;
+    for (std::size_t i = 0; i < std::size(odd_backups); ++i)
+        if (!odd_backups[i].reads) rows.push_back(i);
+    return rows;
 }
 
 // A damaged file whose ".bak" cannot be read in its place either: the ".bak" is kept aside at
 // once, as it was, and the player is told where; no save of the run, nor of the next, deletes
 // it (it may be the last copy of what the player had), and each works.
-TEST_F(OddUserFilesTest, ABackupThatCannotBeReadInPlaceOfADamagedFileIsKeptAsideAndTold) {
-    for (const UserFile& file : user_files()) {
-        for (const OddBackup& odd : odd_backups) {
-            if (odd.reads) continue;
-            SCOPED_TRACE(file.name + ", damaged, its .bak " + odd.name);
-            remove_files();
-            file.save(1);
-            file.save(2);
-            const std::string backup = file.path + ".bak";
-            if (!odd.make(backup)) {
-                std::printf("(a .bak %s cannot be made here: not tried)\n", odd.name);
-                continue;
-            }
-            const std::string odd_one = what_lies(backup);
-            ASSERT_TRUE(flip_a_bit(file.path));
-            std::string told;
-            file.load(told);
-            EXPECT_NE(told.find(file.path + ".broken"), std::string::npos) << "the file is told: " << told;
-            EXPECT_NE(told.find(backup + ".broken"), std::string::npos) << "and where its .bak was kept: " << told;
-            EXPECT_EQ(what_lies(backup + ".broken"), odd_one) << "kept aside as it was";
+TEST_P(UnreadableUserBackupTest, ABackupThatCannotBeReadInPlaceOfADamagedFileIsKeptAsideAndTold) {
+    const UserFile file = row_file();
+    const OddBackup& odd = odd_backups[std::get<1>(GetParam())];
+    file.save(1);
+    file.save(2);
+    const std::string backup = file.path + ".bak";
+    if (!odd.make(backup)) GTEST_SKIP() << "a .bak " << odd.name << " cannot be made here";
+    const std::string odd_one = what_lies(backup);
+    ASSERT_TRUE(flip_a_bit(file.path));
+    std::string told;
+    file.load(told);
+    EXPECT_NE(told.find(file.path + ".broken"), std::string::npos) << "the file is told: " << told;
+    EXPECT_NE(told.find(backup + ".broken"), std::string::npos) << "and where its .bak was kept: " << told;
+    EXPECT_EQ(what_lies(backup + ".broken"), odd_one) << "kept aside as it was";
 
-            file.save(3);
-            file.save(4);
-            EXPECT_EQ(what_lies(backup + ".broken"), odd_one) << "no save deletes it";
-            EXPECT_FALSE(lies_there(backup + ".broken.2"));
-            EXPECT_TRUE(reads(file.path));
-            EXPECT_TRUE(reads(backup));
-            told.clear();
-            EXPECT_NE(file.load(told), "(none)");
-            EXPECT_TRUE(told.empty()) << told;
+    file.save(3);
+    file.save(4);
+    EXPECT_EQ(what_lies(backup + ".broken"), odd_one) << "no save deletes it";
+    EXPECT_FALSE(lies_there(backup + ".broken.2"));
+    EXPECT_TRUE(reads(file.path));
+    EXPECT_TRUE(reads(backup));
+    told.clear();
+    EXPECT_NE(file.load(told), "(none)");
+    EXPECT_TRUE(told.empty()) << told;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, UnreadableUserBackupTest,
+                         ::testing::Combine(::testing::Range<std::size_t>(0, user_file_count),
+                                            ::testing::ValuesIn(unreadable_backups())),
+                         backup_row_name);
+
+// A run of the game as far as its sounds go: a fresh library state with the player's copy of
+// the data under `root`, and an application whose sound manager (headless) caches under
+// `cache`.
+class SoundRun {
+public:
+    SoundRun(const std::string& root, const std::string& cache) {
+        tovek::tandry::set_writable_root(root);
+        app_.soundManager = std::make_unique<Lumo::DSoundManager>(platform::WindowId{1}, false);
+        manager().SetCacheFolder(cache);
+    }
+
+    // What a play of the sound finds to play: "the stand-in" (a sound that holds data), or
+    // "(nothing)".
+    std::string load(const std::string& sound) {
+        const int id = tovek::tandry::load_sound(sound);
+        return id != tovek::tandry::invalid_sound_id && manager().HasBuffer(id) ? "the stand-in" : "(nothing)";
+    }
+
+private:
+    Lumo::DSoundManager& manager() { return static_cast<Lumo::DSoundManager&>(*app_.soundManager); }
+
+    class SoundApp : public Lumo::LumoAppBase {};
+
+    tandry_test::FreshLibraryState state_;
+    SoundApp app_;
+};
+
+// A row of the table of odd things in the place of a sound's silent stand-in.
+class OddSoundStandInTest : public OddUserFilesTest, public ::testing::WithParamInterface<std::size_t> {
+protected:
+    void SetUp() override {
+        OddUserFilesTest::SetUp();
+        ASSERT_TRUE(platform::start_video(platform::Backend::Headless));
+        video_ = true;
+    }
+    void TearDown() override {
+        if (video_) platform::stop_video();
+        OddUserFilesTest::TearDown();
+    }
+
+    // A run of the game, with the player's folder of the fixture.
+    std::unique_ptr<SoundRun> run() {
+        return std::make_unique<SoundRun>(folder_.file("user"), folder_.file("user/cached"));
+    }
+
+    bool video_ = false;
+};
+
+// The stand-in is written by the run that misses the sound and played by the next. What is no
+// file, or larger than any player's file, in its place, or in that of another of a sound's forms
+// beside it, is neither waited on nor read: it is kept aside (and logged: the sound functions'
+// tests read the log), the sound plays nothing that time, and its stand-in is written again for
+// the next run.
+TEST_P(OddSoundStandInTest, WhatIsNoSilentStandInIsNotWaitedOnButKeptAside) {
+    const OddThing& odd = odd_things[GetParam()];
+    const std::string sound = "data/sounds/no_such_sound";
+    const std::string stand_in = folder_.file("user/data/sounds/no_such_sound.wav");
+    EXPECT_EQ(run()->load(sound), "(nothing)") << "the run that misses the sound writes its stand-in";
+    ASSERT_TRUE(reads(stand_in));
+    ASSERT_EQ(run()->load(sound), "the stand-in");
+
+    for (const std::string form : {".wav", ".ogg", ".au"}) {
+        SCOPED_TRACE("in the place of its " + form);
+        std::filesystem::remove_all(folder_.file("user/data"));
+        folder_.make_folder("user/data/sounds");
+        // Beside an odd thing in another form's place lies a stand-in that is no sound (the
+        // player's own bytes): a reader of the stand-in goes on to the other forms.
+        if (form != ".wav") folder_.write("user/data/sounds/no_such_sound.wav", "no sound");
+        const std::string path = folder_.file("user/data/sounds/no_such_sound" + form);
+        if (!odd.make(path)) GTEST_SKIP() << odd.name << " cannot be made here";
+
+        const test_support::BytesRead reading;
+        const test_support::PeakResident memory;
+        std::string played;
+        {
+            const test_support::AddressSpaceLimit room(std::uint64_t{1} << 30);
+            played = run()->load(sound);
+        }
+        EXPECT_LE(reading.count(), most_read) << "nothing is read past what a player's file can be";
+        EXPECT_LT(memory.growth(), most_held) << "nothing of it is taken into memory";
+        EXPECT_EQ(played, "(nothing)");
+        EXPECT_TRUE(lies_there(path + ".broken")) << "kept aside as it was";
+        if (form == ".wav") {
+            EXPECT_TRUE(reads(stand_in)) << "the stand-in is written again";
+            EXPECT_EQ(run()->load(sound), "the stand-in") << "and the next run plays it";
         }
     }
 }
+
+// The odd things that are odd for a file without a check, as a stand-in is.
+std::vector<std::size_t> odd_without_check() {
+    std::vector<std::size_t> rows;
+    for (std::size_t i = 0; i < std::size(odd_things); ++i)
+        if (!odd_things[i].needs_check) rows.push_back(i);
+    return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, OddSoundStandInTest, ::testing::ValuesIn(odd_without_check()),
+                         [](const ::testing::TestParamInfo<std::size_t>& info) {
+                             return row_name("stand in", odd_things[info.param].name);
+                         });
 
 // A settings file from before checks (no check beside it, no ".bak") whose line no longer
 // parses is told, kept aside and rewritten with its readable values; its damaged bytes never

@@ -1,14 +1,18 @@
 // Sound effects and songs through the application's sound manager and music interface.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "foundation/game_random.h"
 #include "framework/media/PakInterface.h"
 #include "framework/media/PakWriter.h"
+#include "platform/files.h"
 #include "tests/tandry/support/sound_test_support.h"
 #include "tandry/audio/song_functions.h"
 #include "tandry/audio/sound_functions.h"
@@ -181,6 +185,44 @@ TEST_F(SoundFunctionsTest, AMissingSoundWritesItsSilentStandInForTheNextLoad)
     sound_->known["data\\sounds\\nowhere_unique_1"] = 4;
     EXPECT_EQ(load_sound(name), 4) << "the sound itself, once it is there";
     EXPECT_EQ(folder.read("writable/data/sounds/nowhere_unique_1.wav"), silent);
+}
+
+// The stand-in lies in the player's folder and is read as the player's files are: what is no
+// regular file where it, or another of a sound's forms, would lie is never handed to the sound
+// manager (whose open would wait on a pipe for ever) but kept aside, which is logged with the
+// reason; the stand-in is written again.
+TEST_F(SoundFunctionsTest, WhatIsNoSilentStandInIsKeptAsideAndLogged)
+{
+    test_support::TempFolder folder("harvora-sound");
+    const ScopedWritableRoot root(folder.file("writable"));
+    const std::string name = "data/sounds/nowhere_unique_2";
+    const std::string stand_in = writable_copy_path("data\\sounds\\nowhere_unique_2");
+    const std::string file = platform::to_system_path(stand_in);
+    sound_->known[stand_in] = 9;
+    folder.make_folder("writable/data/sounds");
+    struct Case {
+        const char* form;
+        std::vector<std::string> handed;  // the names the manager is asked for
+        int id;
+    } cases[] = {
+        {".wav", {"data\\sounds\\nowhere_unique_2"}, invalid_sound_id},
+        // Beside the stand-in written again.
+        {".ogg", {"data\\sounds\\nowhere_unique_2", stand_in}, 9},
+    };
+    for (const auto& c : cases) {
+        const std::string path = file + c.form;
+        ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0) << c.form;
+        LogCapture log;
+        sound_->loadedNames.clear();
+        EXPECT_EQ(load_sound(name), c.id) << c.form;
+        EXPECT_EQ(sound_->loadedNames, c.handed) << c.form;
+        const std::string text = log.text();
+        EXPECT_NE(text.find("'" + path + "' of sound 'data\\sounds\\nowhere_unique_2' is not read: it is a pipe, not a file"),
+                  std::string::npos) << text;
+        EXPECT_NE(text.find("'" + path + ".broken'"), std::string::npos) << "where it was kept: " << text;
+        EXPECT_TRUE(std::filesystem::is_fifo(path + ".broken")) << c.form;
+        EXPECT_TRUE(std::filesystem::is_regular_file(file + ".wav")) << "the stand-in is there";
+    }
 }
 
 TEST_F(SoundFunctionsTest, NoFreeChannelGivesNoHandle)
