@@ -206,8 +206,9 @@ std::int32_t SampleVoice::volume() const
 
 void SampleVoice::set_pan(std::int32_t pan)
 {
+    if (pan < -10000 || pan > 10000) return;
     std::lock_guard lock(mixer_->mutex_);
-    state_->pan = std::clamp(pan, -10000, 10000);
+    state_->pan = pan;
     state_->update_gains();
 }
 

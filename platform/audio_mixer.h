@@ -88,7 +88,8 @@ public:
     // keeps the volume it had.
     void set_volume(std::int32_t hundredths_db);
     std::int32_t volume() const;
-    // -10000 (left only) to 10000 (right only): the far side is lowered by the pan's size in
+    // -10000 (left only) to 10000 (right only), a value outside refused (the voice keeps the
+    // pan it had): the far side is lowered by the pan's size in
     // hundredths of a decibel, the near side stays. Values beyond are clamped.
     void set_pan(std::int32_t pan);
     std::int32_t pan() const;

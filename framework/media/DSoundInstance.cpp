@@ -32,8 +32,9 @@ void DSoundInstance::ApplyVolume()
 
 void DSoundInstance::ApplyPan()
 {
-    // The sum is clamped to the pan range by the voice.
-    if (voice_) voice_->set_pan(static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t{basePan_} + pan_, -10000, 10000)));
+    // The sum goes to the voice as it is: one outside -10000..10000 is refused there, and the
+    // voice keeps the pan it had. A sum beyond 32 bits is as far outside.
+    if (voice_) voice_->set_pan(static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t{basePan_} + pan_, INT32_MIN, INT32_MAX)));
 }
 
 void DSoundInstance::SetVolumeFactor(double baseVolume)

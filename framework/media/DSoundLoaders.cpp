@@ -204,13 +204,14 @@ bool DSoundManager::ReadAuSound(std::uint32_t soundId, const std::string& path)
     if (encoding != 1 && encoding != 2) return false;
     format.bits = encoding == 1 ? 16 : 8;
     format.channels = static_cast<std::uint16_t>(channels > 2 ? 0 : channels);
-    // Data that would start past the end of the file is a damaged file, not an empty sound.
-    const std::int64_t fileLength = static_cast<std::int64_t>(sizeof header) + BytesLeft(file.get());
-    if (!format.valid() || offset > fileLength || PakFSeek(file.get(), static_cast<long>(offset), SEEK_SET) != 0)
-        return false;
+    if (!format.valid()) return false;
     // The sound loads only when all of its announced data is there: a size past the end of
-    // the file (the unknown size, all ones, too) is a file cut short.
-    if (size > BytesLeft(file.get()) ||
+    // the file (the unknown size, all ones, too) is a file cut short. Data that starts past the
+    // end has nothing to read, so only an empty sound loads from there.
+    const std::int64_t fileLength = static_cast<std::int64_t>(sizeof header) + BytesLeft(file.get());
+    const std::int64_t left = offset > fileLength ? 0 : fileLength - offset;
+    if (offset <= fileLength && PakFSeek(file.get(), static_cast<long>(offset), SEEK_SET) != 0) return false;
+    if (size > left ||
         static_cast<std::uint64_t>(size) * (encoding == 1 ? 2 : 1) > platform::kMaxDecodedBytes)
         return false;
     std::vector<std::uint8_t> raw(size);

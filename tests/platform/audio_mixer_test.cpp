@@ -91,7 +91,6 @@ TEST(AudioMixer, VolumeAndPanScaleEachSide)
         {0, -600, 10000, 5011},
         {0, 10000, 0, 10000},
         {0, -10000, 10000, 0},
-        {0, 20000, 0, 10000},       // beyond the range: clamped
         {-10000, 0, 0, 0},
     };
     for (const auto& c : cases) {
@@ -105,25 +104,36 @@ TEST(AudioMixer, VolumeAndPanScaleEachSide)
     }
 }
 
-// A level outside silence..full is refused, as the sound device refuses it: the voice keeps
-// the level it had and plays on at it.
-TEST(AudioMixer, ALevelOutsideTheRangeIsRefused)
+// A level outside silence..full, or a pan outside full left..full right, is refused, as the
+// sound device refuses it: the voice keeps the value it had and plays on with it.
+TEST(AudioMixer, ALevelOrPanOutsideTheRangeIsRefused)
 {
     auto mixer = std::make_shared<Mixer>();
     SampleVoice voice(mixer, Pcm16(1, 44100, testaudio::Constant(1000, 10000)));
     struct Case {
-        std::int32_t level;
+        std::int32_t value;
         std::int32_t kept;
-    } cases[] = {{-600, -600}, {1, -600},      {650, -600},       {INT32_MAX, -600},
-                 {0, 0},       {-10001, 0},    {INT32_MIN, 0},    {-10000, -10000}};
-    for (const auto& c : cases) {
-        voice.set_volume(c.level);
-        EXPECT_EQ(voice.volume(), c.kept) << c.level;
+    };
+    const Case levels[] = {{-600, -600}, {1, -600},   {650, -600},    {INT32_MAX, -600},
+                           {0, 0},       {-10001, 0}, {INT32_MIN, 0}, {-10000, -10000}};
+    for (const auto& c : levels) {
+        voice.set_volume(c.value);
+        EXPECT_EQ(voice.volume(), c.kept) << "level " << c.value;
+    }
+    const Case pans[] = {{600, 600},       {10001, 600},       {INT32_MAX, 600}, {10000, 10000},
+                         {-10000, -10000}, {-10001, -10000},   {INT32_MIN, -10000}, {0, 0}};
+    for (const auto& c : pans) {
+        voice.set_pan(c.value);
+        EXPECT_EQ(voice.pan(), c.kept) << "pan " << c.value;
     }
     voice.set_volume(-600);
     voice.set_volume(500);
+    voice.set_pan(600);
+    voice.set_pan(20000);
     voice.play(false);
-    EXPECT_EQ(Mix(*mixer, 1)[0], 5011) << "mixed at the level it kept";
+    const auto out = Mix(*mixer, 1);
+    EXPECT_EQ(out[0], 2511) << "mixed at the level and pan it kept: the left lowered twice";
+    EXPECT_EQ(out[1], 5011);
 }
 
 TEST(AudioMixer, ResamplesWithLinearInterpolation)

@@ -103,8 +103,8 @@ TEST_F(SoundFilesTest, AuEncodingsAndSizes)
     Write("e.au", Au(28, 0, 2, 8000, 1, ""));
     ASSERT_TRUE(manager_->LoadSoundFile(5, "e"));
     EXPECT_EQ(manager_->GetBufferSize(5), 0u);
-    // Data said to start past the end of the file: refused as damaged, as a WAV whose data
-    // runs past its end is, whatever the size says.
+    // Data said to start past the end of the file has nothing to read there: any size but 0 is
+    // a file cut short, and a size of 0 an empty sound.
     for (const std::uint32_t size : {0xFFFFFFFFu, 0u, 4u}) {
         std::string beyond = Au(24, size, 2, 8000, 1, "abcd");
         beyond[4] = 0;
@@ -112,8 +112,12 @@ TEST_F(SoundFilesTest, AuEncodingsAndSizes)
         beyond[6] = 0;
         beyond[7] = static_cast<char>(beyond.size() + 1);  // big-endian data offset
         Write("x.au", beyond);
-        EXPECT_FALSE(manager_->LoadSoundFile(4, "x")) << size;
-        EXPECT_FALSE(manager_->HasBuffer(4)) << size;
+        EXPECT_EQ(manager_->LoadSoundFile(4, "x"), size == 0) << size;
+        EXPECT_EQ(manager_->HasBuffer(4), size == 0) << size;
+        if (size == 0) {
+            EXPECT_EQ(manager_->GetBufferSize(4), 0u);
+        }
+        manager_->FreeSound(4);
     }
     Write("x.au", Au(24, 4, 3, 8000, 1, "abcd"));  // 16-bit linear: not taken
     EXPECT_FALSE(manager_->LoadSoundFile(4, "x"));

@@ -177,10 +177,15 @@ TEST_F(SoundManagerTest, InstanceVolumesPanAndPitchReachTheVoice)
     manager->SetVolume(0.0);
     EXPECT_EQ(instance->GetVoice()->volume(), -10000);  // effects volume reaches playing sounds
     manager->SetVolume(1.0);
-    instance->SetPan(5000);  // 8000 + 5000: clamped
-    EXPECT_EQ(instance->GetVoice()->pan(), 10000);
-    instance->SetPan(-20000);
-    EXPECT_EQ(instance->GetVoice()->pan(), -10000);
+    instance->SetPan(5000);  // 8000 + 5000: beyond full right, refused by the voice
+    EXPECT_EQ(instance->GetVoice()->pan(), 8000);
+    instance->SetPan(-20000);  // -12000: beyond full left
+    EXPECT_EQ(instance->GetVoice()->pan(), 8000);
+    instance->SetPan(-15000);  // -7000
+    EXPECT_EQ(instance->GetVoice()->pan(), -7000);
+    instance->SetPanOffset(INT32_MAX);  // a sum beyond 32 bits
+    EXPECT_EQ(instance->GetVoice()->pan(), -7000);
+    instance->SetPanOffset(8000);
     instance->ShiftPitch(2);
     instance->ShiftPitch(2);  // relative to the base, never cumulative
     EXPECT_EQ(instance->GetVoice()->frequency(), DSoundInstance::ShiftedFrequency(44100, 2));
