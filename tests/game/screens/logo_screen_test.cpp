@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,7 +51,7 @@ protected:
         std::uint32_t middle = 0;
     };
     // The logos the screen shows, stepped by hand with no time to any phase and drawn once
-    // shown: each picture is read at its turn, and one that cannot be read is dropped unseen.
+    // shown.
     static std::vector<ShownLogo> shown_logos(tovek::tandry::LogoFaderScreen& screen) {
         using tovek::tandry::LogoFaderScreen;
         screen.set_fade_time(0.0f);
@@ -101,13 +102,17 @@ protected:
     GameDriver game_;
 };
 
-TEST_F(LogoScreenTest, ThePicturesThatLoadAreShownInOrderAndNoMovie) {
+TEST_F(LogoScreenTest, ThePicturesThatLoadAreReadAtOnceAndShownInOrderAndNoMovie) {
     // Three pictures of their own colours at the three skin paths; a path left out names a file
-    // that does not exist. The logo movie lies in the game folder and a skin entry names it:
-    // the logo screen plays no movie all the same.
-    game_.write_png("data/images/logo/red.png", game_app_test::solid(40, 30, 0xFFFF0000u));
-    game_.write_png("data/images/logo/green.png", game_app_test::solid(40, 30, 0xFF00FF00u));
-    game_.write_png("data/images/logo/blue.png", game_app_test::solid(40, 30, 0xFF0000FFu));
+    // that does not exist. A movie lies in the game folder and a skin entry names it: the logo
+    // screen plays no movie all the same. The screen reads its pictures as it is made and
+    // queues only those that loaded: the files gone after that change nothing.
+    auto write_pictures = [this] {
+        game_.write_png("data/images/logo/red.png", game_app_test::solid(40, 30, 0xFFFF0000u));
+        game_.write_png("data/images/logo/green.png", game_app_test::solid(40, 30, 0xFF00FF00u));
+        game_.write_png("data/images/logo/blue.png", game_app_test::solid(40, 30, 0xFF0000FFu));
+    };
+    game_.write("movies/logo.ogv", "OggS");
     GameDriver::set_language_property("root/logo/movie", "path", "movies/logo.ogv");
     using Shown = std::vector<std::string>;
     const char* const missing = "data/images/logo/no_such.png";
@@ -130,8 +135,12 @@ TEST_F(LogoScreenTest, ThePicturesThatLoadAreShownInOrderAndNoMovie) {
         GameDriver::set_language_property("root/logo/publisher_large", "path", c.publisher);
         GameDriver::set_language_property("root/logo/publisher2_large", "path", c.publisher2);
         GameDriver::set_language_property("root/logo/developer_large", "path", c.developer);
+        write_pictures();
         show_logo_screen(game_.session());
         ASSERT_NE(logos(), nullptr);
+        EXPECT_EQ(logos()->logo_count(), c.logos.size()) << "only the pictures that loaded are queued";
+        for (const char* colour : {"red", "green", "blue"})
+            std::filesystem::remove(game_.game_folder() + "/data/images/logo/" + colour + ".png");
         EXPECT_EQ(shown_colours(*logos()), c.logos);
         release_logo_screen(game_.session());
         game_.step();
