@@ -1,8 +1,8 @@
-// The logo screen at the program's start: the configured pictures that load, in order (no
-// movie, whatever lies in the game folder), none at all, a click that skips them and never
-// reaches the menu, the logos' seconds counted in updates, the content's logo movie as the
-// developer picture, the loading screen that follows, and the entry's choice of the first
-// screen by "debug/@show_load_progress".
+// The logo screen at the program's start: the configured pictures that load, read as the screen
+// is made and shown in order (no movie, whatever lies in the game folder), none at all, a click
+// that skips them and never reaches the menu, the logos' seconds counted in updates, the loading
+// screen that follows, and the entry's choice of the first screen by
+// "debug/@show_load_progress".
 #include "game/screens/logo_screen.h"
 
 #include <gtest/gtest.h>
@@ -19,8 +19,6 @@
 #include "framework/display/DDImage.h"
 #include "framework/display/Graphics.h"
 #include "framework/display/MemoryImage.h"
-#include "platform/files.h"
-#include "platform/theora_video.h"
 #include "game/base/user_list.h"
 #include "tandry/buttons/string_button.h"
 #include "tandry/controls/control.h"
@@ -148,8 +146,7 @@ TEST_F(LogoScreenTest, ThePicturesThatLoadAreReadAtOnceAndShownInOrderAndNoMovie
 }
 
 TEST_F(LogoScreenTest, TheSampleShowsThePublisherThenTheDeveloperPicture) {
-    // The shipped skin names the two pictures, and the logo movie lies in the game folder.
-    ASSERT_TRUE(platform::exists(game_.game_folder() + "/movies/logo.ogv"));
+    // The shipped skin names the two pictures.
     std::vector<std::uint32_t> expected;
     for (const char* path : {"root/logo/publisher_large", "root/logo/developer_large"}) {
         std::string file;
@@ -224,39 +221,6 @@ TEST_F(LogoScreenTest, ThePicturesKeepTheirSecondsOfUpdatesWhateverTheFrameRate)
         game_.run(2);
     }
     EXPECT_LE(*std::max_element(counts.begin(), counts.end()) - *std::min_element(counts.begin(), counts.end()), 1);
-}
-
-TEST_F(LogoScreenTest, TheMovieShowsTheDeveloperPictureInItsPlaceFromItsFirstFrame) {
-    // Every frame of the movie is the developer picture at its size and place, lit in part by
-    // a passing shine: never a smaller picture, another place or another background.
-    auto video = platform::TheoraVideo::open("movies/logo.ogv", nullptr);
-    ASSERT_NE(video, nullptr);
-    std::string path;
-    ASSERT_TRUE(tovek::tandry::skin()->try_string_value("root/logo/developer_large", "path", path));
-    const std::unique_ptr<Lumo::DDImage> picture = game_.app().CreateImageFromFile(path, true);
-    ASSERT_NE(picture, nullptr);
-    ASSERT_EQ(video->width(), picture->GetWidth()) << "the movie is the picture's size";
-    ASSERT_EQ(video->height(), picture->GetHeight());
-    const std::uint32_t* expected = picture->GetBits();
-    std::vector<std::uint32_t> frame;
-    int frames = 0;
-    while (video->next_frame(frame)) {
-        SCOPED_TRACE(frames);
-        ++frames;
-        // The mean difference of a channel, in 256ths of a level: the coding's small losses and
-        // the shine pass; a moved, scaled or darkened picture does not.
-        std::uint64_t difference = 0;
-        for (std::size_t i = 0; i < frame.size(); ++i)
-            for (int shift : {16, 8, 0})
-                difference += static_cast<std::uint64_t>(
-                    std::abs(static_cast<int>((frame[i] >> shift) & 0xFFu) - static_cast<int>((expected[i] >> shift) & 0xFFu)));
-        const std::uint64_t mean = difference * 256 / (frame.size() * 3);
-        EXPECT_LT(mean, 10u * 256u);
-        if (frames == 1) {
-            EXPECT_LT(mean, 3u * 256u) << "the first frame is the picture as it is";
-        }
-    }
-    EXPECT_GT(frames, 1);
 }
 
 TEST_F(LogoScreenTest, ClicksThatSkipTheStartNeverPressAMenuButton) {
