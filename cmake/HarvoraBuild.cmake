@@ -49,7 +49,7 @@ macro(harvora_find_dependencies)
   pkg_check_modules(OPENJPEG REQUIRED IMPORTED_TARGET libopenjp2)
   pkg_check_modules(OPENMPT REQUIRED IMPORTED_TARGET libopenmpt)
   pkg_check_modules(MPG123 REQUIRED IMPORTED_TARGET libmpg123)
-  # Movies: Ogg Theora, decoded by the movie player; the content build's movie tool encodes.
+  # Movies: Ogg Theora, decoded by the movie player; the test movie tool encodes.
   pkg_check_modules(THEORADEC REQUIRED IMPORTED_TARGET theoradec ogg)
   pkg_check_modules(PIXMAN IMPORTED_TARGET pixman-1)
   pkg_check_modules(EXPAT IMPORTED_TARGET expat)

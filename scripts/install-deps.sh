@@ -16,7 +16,7 @@ packages=(
   libpixman-1-dev libexpat1-dev libboost-serialization-dev libcairo2-dev libxmp-dev
   # the sound tests encode Ogg Vorbis files with libvorbis
   libvorbis-dev
-  # movies: Ogg Theora, played by the movie player and made by the content build
+  # movies: Ogg Theora, played by the movie player and made for its tests
   libtheora-dev
   # the content build renders the SVG art
   librsvg2-bin

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes the seed inputs of the movie fuzz target (theora_movie): small Ogg Theora movies made
-by the content's movie tool (build/debug/tools/moviegen/testmovie, named on the command line),
+by the test movie tool (build/debug/tools/moviegen/testmovie, named on the command line),
 among them one with more frames than a key frame spacing, one of a single frame shown again
 3000 times, one whose rate the player refuses, pictures inside larger coded frames (one at the
 largest offsets the player takes, and flat ones whose frames are far larger than their pictures

@@ -89,13 +89,6 @@ BouquetsScreen::BouquetsScreen(GameSession& session, AdventureScreens screens)
     basket_caption_ = caption(control(), root + "/own_basket_caption", "root/bouquets_screen/@own_basket_caption");
     orders_caption_ =
         caption(control(), root + "/bouquet_orders_caption", "root/bouquets_screen/@bouquet_orders_caption");
-    // The boxes-full note: its place, font and colour, and how long it shows ("show_time", in
-    // seconds), all from the screen's language properties.
-    boxes_full_note_ = caption(control(), root + "/boxes_full_note", "root/bouquets_screen/@boxes_full");
-    note_properties_ = std::make_unique<tandry::TandryPropertyHolder>(root + "/boxes_full_note", false);
-    note_properties_->get_float("show_time", 3.0f, properties::make_property_value_updater<float>([this](float seconds) {
-                                    note_show_time_ = seconds;
-                                }));
     if (screens_.sell_slots) {
         sell_slots_ = screens_.sell_slots(
             *game_, [this](const std::shared_ptr<InventoryItem>& product) { on_product_sold(product); });
@@ -255,20 +248,12 @@ void BouquetsScreen::show_flower_balloon(bool dragging) {
                                 at, BalloonFlips{});
 }
 
-void BouquetsScreen::show_boxes_full_note() { note_time_left_ = note_show_time_; }
-
-const tandry::TextSpot* BouquetsScreen::boxes_full_note() const {
-    return note_time_left_ > 0.0f ? boxes_full_note_->spot() : nullptr;
-}
-
 tandry::TextSpot* BouquetsScreen::basket_caption() const {
     return basket_caption_->spot();
 }
 
 void BouquetsScreen::on_calculate() {
     BasicScreen::on_calculate();
-    if (note_time_left_ > 0.0f)
-        note_time_left_ -= time_step_;
     if (!is_top_screen(*this))
         return;
     if (screens_.show_next_hint && screens_.show_next_hint(*game_session_, "bouquets"))
@@ -324,8 +309,6 @@ void BouquetsScreen::on_draw(Lumo::Graphics& graphics) {
     for (const auto* text : {screen_caption_.get(), shop_caption_.get(), basket_caption_.get(), orders_caption_.get()})
         text->spot()->draw(graphics);
     basket_->draw(graphics);
-    if (boxes_full_note())
-        boxes_full_note_->spot()->draw(graphics);
 }
 
 void BouquetsScreen::update_price_label(const Bouquet& order) {
@@ -447,12 +430,7 @@ void BouquetsScreen::InputHandler::on_move(const math::Point2I& point, bool insi
 }
 
 void BouquetsScreen::InputHandler::on_release() {
-    const std::shared_ptr<BouquetItem> carried = basket_->carried();
     let_go();
-    // A flower taken out of an order that full boxes cannot take back: back in its slot, and
-    // the note says why.
-    if (carried && basket_->last_drop_found_no_room())
-        screen_->show_boxes_full_note();
     screen_->show_flower_balloon(false);
 }
 

@@ -7,9 +7,7 @@
 // camomile of the basket that can be picked up, and while it is carried at the one slot of order 0
 // it can go into; the sell slots wait until the order is full. After the first full bouquet a
 // balloon points at the sell slots, and later one at the way back. A flower taken out of an
-// order while the boxes are full goes back into its slot, and a short note says for a while
-// that the boxes are full (its place, look and time are the language properties'
-// "root/bouquets_screen/boxes_full_note").
+// order while the boxes are full goes back into its slot.
 //
 //     auto bouquets = std::make_shared<BouquetsScreen>(session);
 //     app.zeda_screen_system().push_modal_screen(bouquets.get());   // back and Escape pop it
@@ -102,8 +100,6 @@ public:
     tandry::Tooltip* sell_balloon() const { return sell_balloon_.get(); }
     tandry::Tooltip* back_balloon() const { return back_balloon_.get(); }
     const Bouquet* pending_order() const { return pending_order_; }
-    // The note that the boxes are full while it shows; null before the first and after it went.
-    const tandry::TextSpot* boxes_full_note() const;
     // The "Your flowers" caption over the basket.
     tandry::TextSpot* basket_caption() const;
 
@@ -112,8 +108,6 @@ private:
     void on_order_completed(Bouquet& order);
     // A label per order, showing its price over it.
     void make_price_labels();
-    // The note that the boxes are full, at its place of the properties, for their "show_time".
-    void show_boxes_full_note();
     void set_sell_enabled(bool enabled);
     void refresh_sell_slots();
     bool has_seen(const std::string& hint) const;
@@ -145,10 +139,6 @@ private:
     std::shared_ptr<tandry::TandryPropertyHolder> balloon_props_;
     float back_hint_timer_ = 0.0f;
     Bouquet* pending_order_ = nullptr;
-    std::unique_ptr<tandry::TextSpotProp> boxes_full_note_;
-    std::unique_ptr<tandry::TandryPropertyHolder> note_properties_;
-    float note_show_time_ = 3.0f;
-    float note_time_left_ = 0.0f;
     InventoryManager* inventory_ = nullptr;
     int inventory_listener_id_ = -1;
 };

@@ -191,18 +191,12 @@ void BugLoadingScreen::update_percent_text() {
     }
 }
 
-void BugLoadingScreen::draw_picture(Lumo::Graphics& graphics) {
-    if (walker_) walker_->draw(graphics);
-    progress_bar_.set_time(shown_progress_);
-    progress_bar_.draw(graphics);
-    percent_text_.draw(graphics);
-}
-
 void BugLoadingScreen::on_draw(Lumo::Graphics& graphics) {
     BasicScreen::on_draw(graphics);
     drawn_ = true;
     App& app = *session_.app();
-    fade_.draw(graphics, app.width, app.height, [this](Lumo::Graphics& into) { draw_picture(into); });
+    progress_bar_.set_time(shown_progress_);
+    fade_.draw(graphics, app.width, app.height, LoadingParts{walker_.get(), progress_bar_, percent_text_});
 }
 
 std::shared_ptr<BugLoadingScreen> start_bug_loading(GameSession& session, std::set<std::string> names,

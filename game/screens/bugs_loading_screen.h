@@ -89,11 +89,11 @@ public:
     float alpha() const { return fade_.alpha(); }
     const tandry::AnimationSpot* walker() const { return walker_.get(); }
     tandry::StringSpot& percent_text() { return percent_text_; }
+    const tandry::AnimationSpot& progress_bar() const { return progress_bar_; }
     const JobRun* run() const { return run_.get(); }
 
 private:
     void update_percent_text();
-    void draw_picture(Lumo::Graphics& graphics);
     void work();
 
     GameSession& session_;

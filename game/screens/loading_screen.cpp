@@ -147,19 +147,12 @@ void LoadingScreen::finish() {
 
 void LoadingScreen::on_select_press() { shown_ = loading_.loaded; }
 
-void LoadingScreen::draw_parts(Lumo::Graphics& graphics) {
-    if (snail_)
-        snail_->draw(graphics);
-    progress_.set_time(shown_);
-    progress_.draw(graphics);
-    text_.draw(graphics);
-}
-
 void LoadingScreen::on_draw(Lumo::Graphics& graphics) {
     BasicScreen::on_draw(graphics);
     drawn_ = true;
     App& app = *session_.app();
-    fade_.draw(graphics, app.width, app.height, [this](Lumo::Graphics& into) { draw_parts(into); });
+    progress_.set_time(shown_);
+    fade_.draw(graphics, app.width, app.height, LoadingParts{snail_.get(), progress_, text_});
 }
 
 void LoadingScreen::on_lose_top() {

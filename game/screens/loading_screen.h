@@ -63,7 +63,6 @@ public:
 private:
     void make_snail();
     void update_text();
-    void draw_parts(Lumo::Graphics& graphics);
     void finish();
 
     GameSession& session_;

@@ -34,14 +34,15 @@ public:
             on_logos_finished(session_);
         });
         tandry::Skin* main_skin = tandry::skin();
-        // Each picture is read when its turn comes, not all of them before the first frame; one
-        // that cannot be read is passed over.
+        // Every picture is read here, before the first frame; only those that load are queued,
+        // and one without a skin entry or that cannot be read is passed over unremarked.
         for (const char* path : logo_paths) {
             std::string file;
             if (!main_skin || !main_skin->try_string_value(path, "path", file))
                 continue;
-            add_image_logo(
-                [&app, file]() -> std::shared_ptr<Lumo::Image> { return app.CreateImageFromFile(file, true); });
+            std::shared_ptr<Lumo::Image> picture = app.CreateImageFromFile(file, true);
+            if (picture)
+                add_image_logo(std::move(picture));
         }
     }
 

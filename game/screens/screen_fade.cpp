@@ -8,6 +8,7 @@
 #include "framework/display/MemoryImage.h"
 #include "framework/display/Rect.h"
 #include "game/screens/screen_helpers.h"
+#include "tandry/spots/spot.h"
 
 namespace tovek::harvora {
 
@@ -45,6 +46,21 @@ void ScreenFade::draw(Lumo::Graphics& graphics, int width, int height,
     draw_parts(into);
     destination->BlitImage(picture_.get(), 0, 0, Lumo::Rect(0, 0, width, height),
                            Lumo::Color(255, 255, 255, blend_alpha(alpha_)), 0);
+}
+
+void ScreenFade::draw(Lumo::Graphics& graphics, int width, int height, const LoadingParts& parts) {
+    const bool bar_last = fading();
+    draw(graphics, width, height, [&parts, bar_last](Lumo::Graphics& into) {
+        if (parts.walker)
+            parts.walker->draw(into);
+        if (bar_last) {
+            parts.text.draw(into);
+            parts.bar.draw(into);
+        } else {
+            parts.bar.draw(into);
+            parts.text.draw(into);
+        }
+    });
 }
 
 }  // namespace tovek::harvora

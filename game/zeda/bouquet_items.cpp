@@ -168,7 +168,6 @@ Bouquet* BouquetItems::drop() {
     carried_->set_scale(snapped_scale);
     const std::shared_ptr<BouquetItem> flower = carried_;
     Bouquet* completed = nullptr;
-    last_drop_found_no_room_ = false;
     if (snapped_) {
         if (source_) take_out_of_order(*source_, flower);
         put_into_slot(*snapped_, snapped_slot_, flower);
@@ -176,7 +175,6 @@ Bouquet* BouquetItems::drop() {
         take_off_area(flower.get());
     } else if (in_scatter_rectangle(flower->position()) && source_ && !flower->has_room_back(*game_)) {
         // Full boxes take no flower back out of an order: it stays in its slot.
-        last_drop_found_no_room_ = true;
         flower->set_position(picked_at_);
     } else if (in_scatter_rectangle(flower->position())) {
         flower->sync_position();

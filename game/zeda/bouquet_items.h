@@ -69,8 +69,6 @@ public:
     // taken out of an order goes onto the area only while the boxes have room for it: else it
     // goes back into its slot. The order the drop completed, or null.
     Bouquet* drop();
-    // Whether the last drop sent a flower back into its order for want of room in the boxes.
-    bool last_drop_found_no_room() const { return last_drop_found_no_room_; }
     // Only that flower can be picked up (the tutorial); null lifts the restriction.
     void restrict_pick(const BouquetItem* flower) { restriction_ = flower; }
 
@@ -105,7 +103,6 @@ private:
     int source_slot_ = -1;
     math::Point2I picked_at_{0, 0};
     const BouquetItem* restriction_ = nullptr;
-    bool last_drop_found_no_room_ = false;
     math::Point2I area_position_{0, 0};
     int area_radius_ = 0;
 };

@@ -43,7 +43,7 @@ inline std::vector<ScreenGoldens> golden_screens() {
     const std::string farm_screen = "tests/game/screens/game_screen_test.cpp";
     const std::string menus = "tests/game/screens/pause_and_game_menu_test.cpp";
     return {
-        {"logo", {{"game/screens/walk_logo", walk}, {"game/screens/logo_movie_middle", "tests/content/logo_movie_test.cpp"}}},
+        {"logo", {{"game/screens/walk_logo", walk}}},
         {"loading", {{"game/screens/walk_loading", walk}}},
         {"main menu", {{"game/screens/walk_main_menu", walk}, {"game/screens/walk_main_menu_restart", walk}}},
         {"message", {{"game/screens/walk_delete_question", walk}, {"content/screens/message_game_quests_done", script}}},

@@ -10,7 +10,7 @@ import subprocess
 import sys
 import tempfile
 
-SHIPPED = ("main.pak", "xml.pak", "play.url", "website.url", "config", "licenses", "data", "movies")
+SHIPPED = ("main.pak", "xml.pak", "play.url", "website.url", "config", "licenses", "data")
 
 
 def check(program, folder, *options):

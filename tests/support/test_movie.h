@@ -1,5 +1,5 @@
 #pragma once
-// Ogg Theora movies of any size and rate, made by the content's movie tool `testmovie`
+// Ogg Theora movies of any size and rate, made by the test movie tool `testmovie`
 // (tools/moviegen), whose path the test program is built with as HARVORA_TESTMOVIE.
 #include <spawn.h>
 #include <sys/wait.h>

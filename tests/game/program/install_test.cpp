@@ -111,7 +111,7 @@ TEST_F(ProgramInstall, TheProgramItsGameFolderTheDesktopEntryAndTheIconsLieWhere
     std::sort(built.begin(), built.end());
     std::sort(installed.begin(), installed.end());
     EXPECT_EQ(installed, built);
-    for (const char* name : {"play.url", "main.pak", "xml.pak", "movies/logo.ogv", "config/config.cfg.xml"})
+    for (const char* name : {"play.url", "main.pak", "xml.pak", "config/config.cfg.xml"})
         EXPECT_NE(std::find(installed.begin(), installed.end(), name), installed.end()) << name;
     for (const std::string& name : installed) {
         if (name == "harvora-crash-window") continue;

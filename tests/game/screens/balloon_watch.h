@@ -3,8 +3,8 @@
 // screen (and, under a tutorial balloon's screen, at the screen it darkens): each balloon shown
 // there (a tooltip in one of the balloon frames) is noted once per text and place, with its box
 // (the frame without the border its tail is drawn in), where its tail ends, the point it was
-// meant to point at when the screen tells it, and the buttons, shop signs, prices, counts
-// and notes its box lies over, and its target: the thing the balloon is about,
+// meant to point at when the screen tells it, and the buttons, shop signs, prices and counts
+// its box lies over, and its target: the thing the balloon is about,
 // found through the game's objects (balloon_targets.h). The shop's signs count where they stand
 // when the cursor brings them (the Buy of the next box or barrel, the Dig, Plant and Sell under
 // each bed), since a box there hides them the moment the player reaches for them; on the farm,
@@ -141,8 +141,6 @@ public:
     // The window the sample's screens are laid out for.
     static constexpr int window_width = 800;
     static constexpr int window_height = 600;
-    // A note keeps this far from the window's edges.
-    static constexpr int note_margin = 16;
 
     void look(tovek::harvora::App& app) {
         tovek::tandry::screens::ScreenSystem& screens = app.zeda_screen_system();
@@ -154,7 +152,6 @@ public:
             return;
         std::vector<ScreenThing> things;
         collect_things(*top, things);
-        notes_over_prices(*top);
         auto* hint = dynamic_cast<tovek::harvora::TutorialScreen*>(top);
         tovek::tandry::BasicScreen* below = nullptr;
         if (hint && stack.size() > 1)
@@ -218,8 +215,6 @@ public:
                 out << seen.name << ": its tail ends at " << seen.tail.x << "; " << seen.tail.y << ", not at "
                     << seen.meant->x << "; " << seen.meant->y << "\n";
         }
-        for (const std::string& note : note_faults_)
-            out << note << "\n";
         return out.str();
     }
 
@@ -331,26 +326,6 @@ private:
         });
     }
 
-    // A note of the bouquets screen written over an order's price, or too near the window's
-    // edge, is noted once per text and place.
-    void notes_over_prices(tovek::tandry::BasicScreen& screen) {
-        auto* bouquets = dynamic_cast<tovek::harvora::BouquetsScreen*>(&screen);
-        const tovek::tandry::TextSpot* note = bouquets ? bouquets->boxes_full_note() : nullptr;
-        if (!note)
-            return;
-        const tovek::math::Rect2 rect(note->position(), note->dimensions());
-        const std::string name = "the note \"" + narrow(note->text()) + "\"";
-        if (!noted_.insert(std::make_tuple(name, rect.left(), rect.top())).second)
-            return;
-        for (const auto& [order, label] : bouquets->price_labels())
-            if (label && label->is_visible() &&
-                !rect.intersection(tovek::math::Rect2(label->position(), label->dimensions())).is_empty())
-                note_faults_.push_back(name + " " + describe(rect) + " is written over the price \"" +
-                                       narrow(label->text()) + "\"");
-        if (rect.left() < note_margin || rect.right() > window_width - note_margin)
-            note_faults_.push_back(name + " " + describe(rect) + " touches the window's side");
-    }
-
     // The signs each bed and storage of the shop brings up under the cursor.
     static void collect_field(tovek::tandry::BasicScreen& screen, std::vector<ScreenThing>& things) {
         auto* shop = dynamic_cast<tovek::harvora::ShopScreenZeda*>(&screen);
@@ -424,8 +399,6 @@ private:
                                       tovek::math::Rect2(label->position(), label->dimensions())});
             if (tovek::tandry::TextSpot* caption = bouquets->basket_caption())
                 things.push_back({"the caption \"" + narrow(caption->text()) + "\"", caption->text_rect()});
-            if (const tovek::tandry::TextSpot* note = bouquets->boxes_full_note())
-                things.push_back({"the note \"" + narrow(note->text()) + "\"", tovek::math::Rect2(note->position(), note->dimensions())});
         }
         walk(*screen.control(), [&](tovek::tandry::Control& control) {
             if (auto* tooltip = dynamic_cast<tovek::tandry::Tooltip*>(&control); tooltip && is_balloon(*tooltip))
@@ -458,7 +431,6 @@ private:
     }
 
     std::set<std::tuple<std::string, int, int>> noted_;
-    std::vector<std::string> note_faults_;
     const tovek::harvora::TutorialScreen* last_hint_ = nullptr;
     std::string last_hint_name_;
     std::optional<BalloonTarget> last_hint_target_;

@@ -348,8 +348,8 @@ TEST_F(BouquetsScreenTest, AFlowerSnapsIntoItsSlotOnlyUnderThirtyPixels) {
     }
 }
 
-// A camomile let go on a golden camomile's slot goes back to the basket, with nothing written;
-// one snapped into its own kind's slot stays there.
+// A camomile let go on a golden camomile's slot goes back to the basket; one snapped into its
+// own kind's slot stays there.
 TEST_F(BouquetsScreenTest, AFlowerDroppedOnASlotOfAnotherKindGoesBackToTheBasket) {
     for (const char* hint : {"bouquets", "full_bouquet", "bouquet_sell_showed"})
         user().add_seen_hint(hint);
@@ -374,11 +374,9 @@ TEST_F(BouquetsScreenTest, AFlowerDroppedOnASlotOfAnotherKindGoesBackToTheBasket
     EXPECT_EQ(golden_order->placed(golden_slot), nullptr);
     ASSERT_EQ(screen->basket().flowers().size(), 1u) << "the camomile is back in the basket";
     EXPECT_EQ(screen->basket().carried(), nullptr);
-    EXPECT_EQ(screen->boxes_full_note(), nullptr) << "a flower that does not fit goes back unremarked";
 
     drag(screen->basket().flowers().front()->position(), farm_->bouquet_order(0).slot_position(0));
     EXPECT_NE(farm_->bouquet_order(0).placed(0), nullptr);
-    EXPECT_EQ(screen->boxes_full_note(), nullptr);
 }
 
 TEST_F(BouquetsScreenTest, AFullOrderIsPaidAtOnceOnceTheHintWasSeen) {

@@ -25,7 +25,9 @@
 #include "game/screens/screen_helpers.h"
 #include "platform/clock.h"
 #include "tandry/properties/tandry_property_holder.h"
+#include "tandry/skin/skin.h"
 #include "tandry/spots/animation_spot.h"
+#include "tests/game/screens/loading_frames.h"
 #include "tests/game/screens/shipped_game_screens.h"
 
 namespace {
@@ -297,6 +299,33 @@ TEST_F(BugsLoadingScreenTest, TheWalkerCrossesTheWindowAfterDrawsWithItsTextOnIt
     EXPECT_EQ(text.x, 40) << "right of the bug";
     EXPECT_EQ(text.y, 290 + (20 - screen.percent_text().dimensions().height) / 2);
     EXPECT_EQ(screen.percent_text().text(), L"Loading... 100%");
+}
+
+TEST_F(BugsLoadingScreenTest, WhileThePictureFadesInTheBarLiesOverTheText) {
+    // The walker's line laid across the middle of the sample's bar, the bar about half full
+    // (updates without draws move the bar, not the fade): the percentage text rides over the
+    // bar's empty trough.
+    write_walker();
+    const tovek::math::Point2I bar_at = tovek::tandry::skin()->position("root/loading/progress");
+    game_screens_test::GameDriver::set_language_property("root/loading", "pos_y", std::to_string(bar_at.y + 14));
+    BugLoadingScreen& screen = start({"snail"}, std::make_unique<ScriptedLoader>());
+    for (int i = 0; i < 1000 && screen.shown_progress() < 0.48f; ++i)
+        game_.run_undrawn(1);
+    update(2);
+    ASSERT_NEAR(screen.walker()->position().x, 400, 20);
+    const tovek::math::Rect2 bar(screen.progress_bar().position(), screen.progress_bar().dimensions());
+    const tovek::tandry::StringSpot& text = screen.percent_text();
+    const tovek::math::Rect2 overlap = loading_frames::text_over_bar(tovek::math::Rect2(text.position(), text.dimensions()), bar);
+    ASSERT_GE(overlap.width(), 60);
+    ASSERT_GE(overlap.height(), 10);
+    ASSERT_GT(screen.alpha(), 0.0f);
+    ASSERT_LT(screen.alpha(), 0.5f);
+    const std::set<std::uint32_t> fading = loading_frames::colours(frame(), overlap);
+    ASSERT_EQ(fading.size(), 1u) << "the bar's trough alone, the text under it";
+    EXPECT_NE(*fading.begin(), 0u) << "the bar shows, faded";
+    update(30);
+    ASSERT_EQ(screen.alpha(), 1.0f);
+    EXPECT_GT(loading_frames::colours(frame(), overlap).size(), 1u) << "faded in, the text lies over the bar";
 }
 
 TEST_F(BugsLoadingScreenTest, WithoutABugPictureThereIsNoWalker) {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <string>
 
 #include "framework/display/MemoryImage.h"
@@ -14,9 +15,11 @@
 #include "game/screens/main_menu_screen.h"
 #include "platform/clock.h"
 #include "tandry/app/app.h"
+#include "tandry/skin/skin.h"
 #include "tandry/skin/resource_manager.h"
 #include "tests/game/app/game_app_test_support.h"
 #include "tests/game/screens/game_driver.h"
+#include "tests/game/screens/loading_frames.h"
 
 namespace {
 
@@ -192,6 +195,43 @@ TEST_F(LoadingScreenTest, TheBugWalksInFromTheRightEdgeAfterDrawsWithThePercentR
     EXPECT_NEAR(snail->position().x, static_cast<int>((1.0f - loading()->shown()) * 800.0f + 0.5f), 1);
     EXPECT_LT(snail->position().x, 800 - 100) << "the click caught the bug up";
     EXPECT_EQ(loading()->text().position().x, snail->position().x + 20);
+}
+
+TEST_F(LoadingScreenTest, WhileThePictureFadesInTheBarLiesOverTheText) {
+    // The bug's line laid across the middle of the sample's bar, the bar about half full
+    // (updates without draws load and move the bar, not the fade): the percentage text rides
+    // over the bar's empty trough.
+    game_.write_png("data/bugs/beetle/move/right.png", game_app_test::solid(40, 16, 0xFF20C020u));
+    start();
+    const tovek::math::Point2I bar_at = tovek::tandry::skin()->position("root/loading/progress");
+    GameDriver::set_language_property("root/loading", "bugs", "beetle");
+    GameDriver::set_language_property("root/loading", "pos_y", std::to_string(bar_at.y + 14));
+    show_loading_screen(game_.session());
+    ASSERT_NE(loading(), nullptr);
+    for (int i = 0; i < 2000 && loading()->shown() < 0.48f; ++i)
+        game_.run_undrawn(1);
+    game_.step();
+    game_.step();
+    ASSERT_NE(loading()->snail(), nullptr);
+    ASSERT_NEAR(loading()->snail()->position().x, 400, 20);
+    const tovek::math::Rect2 bar(loading()->progress().position(), loading()->progress().dimensions());
+    const tovek::tandry::StringSpot& text = loading()->text();
+    const tovek::math::Rect2 overlap =
+        loading_frames::text_over_bar(tovek::math::Rect2(text.position(), text.dimensions()), bar);
+    ASSERT_GE(overlap.width(), 60);
+    ASSERT_GE(overlap.height(), 10);
+    ASSERT_GT(loading()->alpha(), 0.0f);
+    ASSERT_LT(loading()->alpha(), 0.5f);
+    auto frame = [this] {
+        return displaytest::Picture{game_.app().width, game_.app().height, game_.frame()};
+    };
+    const std::set<std::uint32_t> fading = loading_frames::colours(frame(), overlap);
+    ASSERT_EQ(fading.size(), 1u) << "the bar's trough alone, the text under it";
+    EXPECT_NE(*fading.begin(), 0u) << "the bar shows, faded";
+    for (int i = 0; i < 30; ++i)
+        game_.step();
+    ASSERT_EQ(loading()->alpha(), 1.0f);
+    EXPECT_GT(loading_frames::colours(frame(), overlap).size(), 1u) << "faded in, the text lies over the bar";
 }
 
 TEST_F(LoadingScreenTest, AMissingBugPictureGivesNoBug) {

@@ -1,14 +1,15 @@
-// The logo screen at the program's start: the configured pictures that load, in order (no
-// movie, whatever lies in the game folder), none at all, a click that skips them and never
-// reaches the menu, the logos' seconds counted in updates, the content's logo movie as the
-// developer picture, the loading screen that follows, and the entry's choice of the first
-// screen by "debug/@show_load_progress".
+// The logo screen at the program's start: the configured pictures that load, read as the screen
+// is made and shown in order (no movie, whatever lies in the game folder), none at all, a click
+// that skips them and never reaches the menu, the logos' seconds counted in updates, the loading
+// screen that follows, and the entry's choice of the first screen by
+// "debug/@show_load_progress".
 #include "game/screens/logo_screen.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,8 +19,6 @@
 #include "framework/display/DDImage.h"
 #include "framework/display/Graphics.h"
 #include "framework/display/MemoryImage.h"
-#include "platform/files.h"
-#include "platform/theora_video.h"
 #include "game/base/user_list.h"
 #include "tandry/buttons/string_button.h"
 #include "tandry/controls/control.h"
@@ -50,7 +49,7 @@ protected:
         std::uint32_t middle = 0;
     };
     // The logos the screen shows, stepped by hand with no time to any phase and drawn once
-    // shown: each picture is read at its turn, and one that cannot be read is dropped unseen.
+    // shown.
     static std::vector<ShownLogo> shown_logos(tovek::tandry::LogoFaderScreen& screen) {
         using tovek::tandry::LogoFaderScreen;
         screen.set_fade_time(0.0f);
@@ -101,13 +100,17 @@ protected:
     GameDriver game_;
 };
 
-TEST_F(LogoScreenTest, ThePicturesThatLoadAreShownInOrderAndNoMovie) {
+TEST_F(LogoScreenTest, ThePicturesThatLoadAreReadAtOnceAndShownInOrderAndNoMovie) {
     // Three pictures of their own colours at the three skin paths; a path left out names a file
-    // that does not exist. The logo movie lies in the game folder and a skin entry names it:
-    // the logo screen plays no movie all the same.
-    game_.write_png("data/images/logo/red.png", game_app_test::solid(40, 30, 0xFFFF0000u));
-    game_.write_png("data/images/logo/green.png", game_app_test::solid(40, 30, 0xFF00FF00u));
-    game_.write_png("data/images/logo/blue.png", game_app_test::solid(40, 30, 0xFF0000FFu));
+    // that does not exist. A movie lies in the game folder and a skin entry names it: the logo
+    // screen plays no movie all the same. The screen reads its pictures as it is made and
+    // queues only those that loaded: the files gone after that change nothing.
+    auto write_pictures = [this] {
+        game_.write_png("data/images/logo/red.png", game_app_test::solid(40, 30, 0xFFFF0000u));
+        game_.write_png("data/images/logo/green.png", game_app_test::solid(40, 30, 0xFF00FF00u));
+        game_.write_png("data/images/logo/blue.png", game_app_test::solid(40, 30, 0xFF0000FFu));
+    };
+    game_.write("movies/logo.ogv", "OggS");
     GameDriver::set_language_property("root/logo/movie", "path", "movies/logo.ogv");
     using Shown = std::vector<std::string>;
     const char* const missing = "data/images/logo/no_such.png";
@@ -130,8 +133,12 @@ TEST_F(LogoScreenTest, ThePicturesThatLoadAreShownInOrderAndNoMovie) {
         GameDriver::set_language_property("root/logo/publisher_large", "path", c.publisher);
         GameDriver::set_language_property("root/logo/publisher2_large", "path", c.publisher2);
         GameDriver::set_language_property("root/logo/developer_large", "path", c.developer);
+        write_pictures();
         show_logo_screen(game_.session());
         ASSERT_NE(logos(), nullptr);
+        EXPECT_EQ(logos()->logo_count(), c.logos.size()) << "only the pictures that loaded are queued";
+        for (const char* colour : {"red", "green", "blue"})
+            std::filesystem::remove(game_.game_folder() + "/data/images/logo/" + colour + ".png");
         EXPECT_EQ(shown_colours(*logos()), c.logos);
         release_logo_screen(game_.session());
         game_.step();
@@ -139,8 +146,7 @@ TEST_F(LogoScreenTest, ThePicturesThatLoadAreShownInOrderAndNoMovie) {
 }
 
 TEST_F(LogoScreenTest, TheSampleShowsThePublisherThenTheDeveloperPicture) {
-    // The shipped skin names the two pictures, and the logo movie lies in the game folder.
-    ASSERT_TRUE(platform::exists(game_.game_folder() + "/movies/logo.ogv"));
+    // The shipped skin names the two pictures.
     std::vector<std::uint32_t> expected;
     for (const char* path : {"root/logo/publisher_large", "root/logo/developer_large"}) {
         std::string file;
@@ -215,39 +221,6 @@ TEST_F(LogoScreenTest, ThePicturesKeepTheirSecondsOfUpdatesWhateverTheFrameRate)
         game_.run(2);
     }
     EXPECT_LE(*std::max_element(counts.begin(), counts.end()) - *std::min_element(counts.begin(), counts.end()), 1);
-}
-
-TEST_F(LogoScreenTest, TheMovieShowsTheDeveloperPictureInItsPlaceFromItsFirstFrame) {
-    // Every frame of the movie is the developer picture at its size and place, lit in part by
-    // a passing shine: never a smaller picture, another place or another background.
-    auto video = platform::TheoraVideo::open("movies/logo.ogv", nullptr);
-    ASSERT_NE(video, nullptr);
-    std::string path;
-    ASSERT_TRUE(tovek::tandry::skin()->try_string_value("root/logo/developer_large", "path", path));
-    const std::unique_ptr<Lumo::DDImage> picture = game_.app().CreateImageFromFile(path, true);
-    ASSERT_NE(picture, nullptr);
-    ASSERT_EQ(video->width(), picture->GetWidth()) << "the movie is the picture's size";
-    ASSERT_EQ(video->height(), picture->GetHeight());
-    const std::uint32_t* expected = picture->GetBits();
-    std::vector<std::uint32_t> frame;
-    int frames = 0;
-    while (video->next_frame(frame)) {
-        SCOPED_TRACE(frames);
-        ++frames;
-        // The mean difference of a channel, in 256ths of a level: the coding's small losses and
-        // the shine pass; a moved, scaled or darkened picture does not.
-        std::uint64_t difference = 0;
-        for (std::size_t i = 0; i < frame.size(); ++i)
-            for (int shift : {16, 8, 0})
-                difference += static_cast<std::uint64_t>(
-                    std::abs(static_cast<int>((frame[i] >> shift) & 0xFFu) - static_cast<int>((expected[i] >> shift) & 0xFFu)));
-        const std::uint64_t mean = difference * 256 / (frame.size() * 3);
-        EXPECT_LT(mean, 10u * 256u);
-        if (frames == 1) {
-            EXPECT_LT(mean, 3u * 256u) << "the first frame is the picture as it is";
-        }
-    }
-    EXPECT_GT(frames, 1);
 }
 
 TEST_F(LogoScreenTest, ClicksThatSkipTheStartNeverPressAMenuButton) {

@@ -33,7 +33,6 @@
 #include "tandry/buttons/string_button.h"
 #include "tandry/buttons/string_push_button.h"
 #include "tandry/config/config_values.h"
-#include "tandry/skin/skin.h"
 #include "tandry/spots/text_spot.h"
 #include "tests/game/screens/readme_keys.h"
 #include "tests/game/screens/shipped_game_screens.h"
@@ -293,8 +292,8 @@ TEST_F(MeadowbrookTownTest, EscapeInTheFarmersTalkDoesNothing) {
 }
 
 // Flowers laid into an order not yet full have left the boxes: the bar counts the boxes, as the
-// farmer does. With the boxes full again, a flower taken out of the order stays in its slot and
-// a note says why: the boxes never hold more than they can.
+// farmer does. With the boxes full again, a flower taken out of the order stays in its slot: the
+// boxes never hold more than they can.
 TEST_F(MeadowbrookTownTest, FlowersInAnUnpaidOrderCountNeitherInTheBarNorForTheFarmer) {
     for (const char* hint : {"bouquets", "bouquets_1", "full_bouquet", "bouquet_sell_showed"})
         session().user()->add_seen_hint(hint);
@@ -322,23 +321,6 @@ TEST_F(MeadowbrookTownTest, FlowersInAnUnpaidOrderCountNeitherInTheBarNorForTheF
     drag(order.slot_position(0), basket);
     EXPECT_EQ(order.placed(0), laid) << "no room in the boxes: back into its slot";
     EXPECT_EQ(camomiles(), 6) << "the boxes hold no more than they can";
-    const tovek::tandry::TextSpot* note = flower_shop->boxes_full_note();
-    ASSERT_NE(note, nullptr);
-    EXPECT_EQ(note->text(), tovek::tandry::skin()->text("root/bouquets_screen/@boxes_full"));
-    // At the place the sample's properties give it, where it hides no order, and wholly on the
-    // screen, away from its sides.
-    const tovek::math::Rect2 note_rect(note->position(), note->dimensions());
-    EXPECT_EQ(note->position(), Point2I(24, 300));
-    for (int i = 0; i < farm_->bouquet_order_count(); ++i) {
-        const Bouquet& other = farm_->bouquet_order(i);
-        EXPECT_TRUE(note_rect.intersection(tovek::math::Rect2(other.position(), other.size())).is_empty())
-            << "the note lies over order " << i;
-    }
-    EXPECT_GE(note_rect.left(), 16);
-    EXPECT_LE(note_rect.right(), flower_shop->dimensions().width - 16);
-    // It goes after a few seconds.
-    update(400);
-    EXPECT_EQ(flower_shop->boxes_full_note(), nullptr);
     // With room made, the same flower comes back out.
     farm_->remove_products(1);
     update(2);

@@ -2,8 +2,8 @@
 // application's tick to its finished callback, then a screen with particles and an animation
 // spot. The frames match golden pictures at fixed seeds and clock times
 // (HARVORA_UPDATE_GOLDEN=1 rewrites them). Skipping by click, unskippable logos, movie logos
-// over the whole window and refused ones, and the pictures of the tree and of the display's
-// frame.
+// over the whole window, from their first frame at their turn, and refused ones, and the
+// pictures of the tree and of the display's frame.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -388,6 +388,59 @@ TEST_F(FxApplication, AMovieLogoCoversTheWholeWindowWhateverItsSize) {
             }
         }
     }
+}
+
+// A movie logo queued behind a picture begins at its first frame the first time it is shown,
+// however long the picture before it stayed: it is opened when its turn comes and plays from
+// its first drawing.
+TEST_F(FxApplication, AMovieLogoBeginsAtItsFirstFrameWhenItIsFirstShown) {
+    temp_.make_folder("movies");
+    const std::string path = temp_.file("movies/logo.ogv");
+    ASSERT_TRUE(test_movie::make_movie(path, {32, 24, 12, 1, 48, 0}));
+    auto video = platform::TheoraVideo::open(path, nullptr);
+    ASSERT_NE(video, nullptr);
+    std::vector<std::uint32_t> first;
+    ASSERT_TRUE(video->next_frame(first));
+    const int width = video->width();
+    const int height = video->height();
+
+    LogoFaderScreen logos(app_->screen_system());
+    logos.add_image_logo(logo_image_);
+    logos.add_logo(std::make_shared<FlashLogoFaderObject>(path));
+    logos.set_fade_time(0.0f);
+    logos.set_show_time(1.0f);
+    logos.set_step(0.01f);
+    Lumo::MemoryImage canvas;
+    canvas.CreateEmpty(160, 120);
+    Lumo::Graphics graphics(&canvas);
+    // The picture's second, in updates of 10 ms, each drawn.
+    int steps = 0;
+    for (; steps < 500 && dynamic_cast<const FlashLogoFaderObject*>(logos.front_logo()) == nullptr; ++steps) {
+        clock_.advance_ms(10);
+        logos.on_calculate();
+        logos.on_draw(graphics);
+    }
+    ASSERT_GE(steps, 100) << "the picture stayed its second";
+    ASSERT_NE(dynamic_cast<const FlashLogoFaderObject*>(logos.front_logo()), nullptr);
+    ASSERT_EQ(logos.opacity(), 1.0f);
+    // Every pixel is the movie's first frame at that share of it (the blitter's colour may take
+    // one level off a channel).
+    int unlike = 0;
+    for (int y = 0; y < 120; ++y)
+        for (int x = 0; x < 160; ++x) {
+            const std::uint32_t expected =
+                first[static_cast<std::size_t>(y * height / 120) * static_cast<std::size_t>(width) + x * width / 160];
+            const std::uint32_t drawn = canvas.GetBits()[y * 160 + x];
+            for (int shift : {16, 8, 0}) {
+                const int difference =
+                    static_cast<int>((expected >> shift) & 0xFFu) - static_cast<int>((drawn >> shift) & 0xFFu);
+                if (difference != 0 && difference != 1) {
+                    ++unlike;
+                    break;
+                }
+            }
+        }
+    EXPECT_EQ(unlike, 0) << "pixels unlike the movie's first frame";
 }
 
 // A movie the player refuses is told with its reason, on standard error as well as in the

@@ -1,8 +1,8 @@
-// The logo movie of the content (made by moviegen from the developer logo) as the movie player
-// of the Linux build plays it: an Ogg Theora file of 48 frames at 12 a second, played in the
-// movie widget at its own rate on the platform clock to its end, its middle frame against a
-// golden picture; its load events, the pause that holds its time, and the files it refuses
-// (a pipe never waited on, a file of a gibibyte never read).
+// A movie as the movie player of the Linux build plays it: an Ogg Theora file of 48 frames at
+// 12 a second (made by the test movie tool), played in the movie widget at its own rate on the
+// platform clock to its end, the widget showing the decoder's frame; its load events, the pause
+// that holds its time, and the files it refuses (a pipe never waited on, a file of a gibibyte
+// never read).
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -20,20 +20,26 @@
 #include "platform/movie.h"
 #include "platform/theora_video.h"
 #include "tests/support/bytes_read.h"
-#include "tests/support/picture_files.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/test_movie.h"
 
 namespace {
 
-constexpr int kWidth = 800;  // the game's window: the logo screen shows it at its own size
-constexpr int kHeight = 600;
+constexpr int kWidth = 160;
+constexpr int kHeight = 120;
 constexpr int kFrames = 48;
 
-// Appended rather than concatenated: GCC 12 at -O3 warns falsely of the string's copy in `a + "b"`.
-std::string MoviePath()
+// The movie of the tests, made once for the program: 48 frames of a moving pattern at 12 a
+// second, every frame another picture.
+const std::string& MoviePath()
 {
-    std::string path = HARVORA_GAME_FOLDER;
-    path += "/movies/logo.ogv";
+    static test_support::TempFolder folder("harvora-movie-player");
+    static const std::string path = [] {
+        const std::string made = folder.file("movie.ogv");
+        if (!test_movie::make_movie(made, {kWidth, kHeight, 12, 1, kFrames, 0}))
+            ADD_FAILURE() << "the test movie tool made no movie";
+        return made;
+    }();
     return path;
 }
 
@@ -65,9 +71,9 @@ public:
     std::vector<int> ended;
 };
 
-class LogoMovie : public ::testing::Test {
+class MoviePlayer : public ::testing::Test {
 protected:
-    LogoMovie() : clock_(1'000'000'000), scoped_(clock_) {}
+    MoviePlayer() : clock_(1'000'000'000), scoped_(clock_) {}
 
     // What the player draws over a cleared picture of the movie's size.
     std::vector<std::uint32_t> Rendered(platform::MoviePlayer& player)
@@ -81,7 +87,7 @@ protected:
     platform::ScopedClock scoped_;
 };
 
-TEST_F(LogoMovie, IsAnOggTheoraMovieOfFortyEightFramesAtTwelveASecond)
+TEST_F(MoviePlayer, IsAnOggTheoraMovieOfFortyEightFramesAtTwelveASecond)
 {
     std::string why;
     auto video = platform::TheoraVideo::open(MoviePath(), &why);
@@ -100,13 +106,13 @@ TEST_F(LogoMovie, IsAnOggTheoraMovieOfFortyEightFramesAtTwelveASecond)
             middle = frame;
     }
     EXPECT_EQ(video->frames_read(), kFrames);
-    EXPECT_NE(middle, first) << "the shine passes over the logo";
+    EXPECT_NE(middle, first) << "the pattern moves";
     video->rewind();
     ASSERT_TRUE(video->next_frame(frame));
     EXPECT_EQ(frame, first) << "rewound, it starts over";
 }
 
-TEST_F(LogoMovie, PlaysInTheWidgetAtItsOwnRateToItsEndWithTheBackdropBeforeItsFirstFrame)
+TEST_F(MoviePlayer, PlaysInTheWidgetAtItsOwnRateToItsEndWithTheBackdropBeforeItsFirstFrame)
 {
     EndListener listener;
     Lumo::FlashWidget widget(7, &listener);
@@ -128,7 +134,7 @@ TEST_F(LogoMovie, PlaysInTheWidgetAtItsOwnRateToItsEndWithTheBackdropBeforeItsFi
     ASSERT_EQ(widget.playState, Lumo::FlashWidget::kPlaying);
 
     // 10 ms updates, a draw every other one, as the program runs it.
-    displaytest::Picture middle;
+    std::vector<std::uint32_t> middle;
     int endedAt = -1;
     for (int ms = 0; ms <= 5000 && endedAt < 0; ms += 10) {
         widget.Update();
@@ -136,11 +142,8 @@ TEST_F(LogoMovie, PlaysInTheWidgetAtItsOwnRateToItsEndWithTheBackdropBeforeItsFi
             endedAt = ms;
         if (ms % 20 == 0) {
             widget.Draw(&graphics);
-            if (ms == 2040) {  // frame 24 lies from 2000 to 2083 ms
-                middle.width = kWidth;
-                middle.height = kHeight;
-                middle.argb.assign(target.GetBits(), target.GetBits() + kWidth * kHeight);
-            }
+            if (ms == 2040)  // frame 24 lies from 2000 to 2083 ms
+                middle.assign(target.GetBits(), target.GetBits() + kWidth * kHeight);
         }
         clock_.advance_ms(10);
     }
@@ -150,14 +153,14 @@ TEST_F(LogoMovie, PlaysInTheWidgetAtItsOwnRateToItsEndWithTheBackdropBeforeItsFi
     EXPECT_EQ(widget.playState, Lumo::FlashWidget::kFinished);
 
     std::vector<std::uint32_t> expected = DecodedFrame(24);
-    ASSERT_EQ(middle.argb.size(), expected.size());
+    ASSERT_EQ(middle.size(), expected.size());
+    EXPECT_NE(expected, DecodedFrame(23));
+    EXPECT_NE(expected, DecodedFrame(25));
     for (std::size_t i = 0; i < expected.size(); ++i)
-        ASSERT_EQ(middle.argb[i] | 0xFF000000u, expected[i]) << "pixel " << i << ": the widget shows frame 24";
-    const std::string golden = std::string(HARVORA_TEST_FIXTURES) + "/game/screens/" + "logo_movie_middle" + ".png";
-    EXPECT_EQ(displaytest::golden_difference(golden, middle), "");
+        ASSERT_EQ(middle[i] | 0xFF000000u, expected[i]) << "pixel " << i << ": the widget shows frame 24";
 }
 
-TEST_F(LogoMovie, TellsItsLoadAndHoldsItsTimeWhileStopped)
+TEST_F(MoviePlayer, TellsItsLoadAndHoldsItsTimeWhileStopped)
 {
     RecordingEvents events;
     std::unique_ptr<platform::MoviePlayer> player = platform::create_movie_player(&events, nullptr);
@@ -173,8 +176,11 @@ TEST_F(LogoMovie, TellsItsLoadAndHoldsItsTimeWhileStopped)
     player->Advance();
     EXPECT_EQ(events.repaints, 1);
     EXPECT_EQ(Rendered(*player), DecodedFrame(0));
-    clock_.advance_ms(1000);
-    player->Advance();
+    // A second of 10 ms turns, as the program gives them.
+    for (int i = 0; i < 100; ++i) {
+        clock_.advance_ms(10);
+        player->Advance();
+    }
     EXPECT_EQ(Rendered(*player), DecodedFrame(12));
 
     // Stopped for five seconds, it goes on from where it stood.
@@ -197,7 +203,7 @@ TEST_F(LogoMovie, TellsItsLoadAndHoldsItsTimeWhileStopped)
     EXPECT_EQ(half[static_cast<std::size_t>(50) * (kWidth / 2) + 70], frame[static_cast<std::size_t>(100) * kWidth + 140]);
 }
 
-TEST_F(LogoMovie, AFileThePlayerCannotPlayIsRefusedWithTheReason)
+TEST_F(MoviePlayer, AFileThePlayerCannotPlayIsRefusedWithTheReason)
 {
     test_support::TempFolder folder("harvora-movie");
     const auto movie = platform::read_file(MoviePath());
