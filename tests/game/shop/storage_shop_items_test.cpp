@@ -154,10 +154,32 @@ TEST_F(WaterShopTest, TheCursorOverTheNextBarrelIsNormalWhileWaterIsNotSold) {
     EXPECT_EQ(shop.click(on_next_barrel).kind, ShopPopup::Kind::standard);
 }
 
-TEST_F(WaterShopTest, TheNextBarrelFillsUnderTheCursorAndFadesBackWhenLeft) {
-    OneItemShop<WaterStorageShopItem> shop(world_, "water_storage");
-    EXPECT_FLOAT_EQ(shop.item->fade().value(), 0.5f);
-    shop.list.move_cursor(on_next_barrel);
+// The next barrel and the next box answer the cursor alike: under it the item fades in and the
+// next level's picture fills; left, both fade back while the item keeps its next-hovered flag,
+// so that coming straight back starts no fade in; a move within the item off the next level
+// clears the flag.
+// Each row makes its first level hot: a barrel that is not full, boxes after day 0.
+template <class Item>
+struct NextLevelHover {
+    std::string kind;
+    Point2I on_first;
+    Point2I on_next;
+    float rest;  // the item's fade level at rest
+    void (*make_first_level_hot)(ShopWorld&);
+};
+
+template <class Item>
+void check_next_level_hover(const NextLevelHover<Item>& row) {
+    SCOPED_TRACE(row.kind);
+    const Point2I& on_first = row.on_first;
+    const Point2I& on_next = row.on_next;
+    ShopWorld world;
+    row.make_first_level_hot(world);
+    OneItemShop<Item> shop(world, row.kind);
+    ASSERT_TRUE(shop.item->hit_test(on_first));
+    EXPECT_FLOAT_EQ(shop.item->fade().value(), row.rest);
+    shop.list.move_cursor(on_next);
+    EXPECT_TRUE(shop.item->fade().active());
     for (int i = 0; i < 10; ++i)
         shop.list.update(0.01f);
     EXPECT_FLOAT_EQ(shop.item->fade().value(), 1.0f);
@@ -166,27 +188,24 @@ TEST_F(WaterShopTest, TheNextBarrelFillsUnderTheCursorAndFadesBackWhenLeft) {
     EXPECT_TRUE(shop.item->next_hovered()) << "leaving the item fades it out and keeps the flag";
     for (int i = 0; i < 60; ++i)
         shop.list.update(0.01f);
-    EXPECT_FLOAT_EQ(shop.item->fade().value(), 0.5f);
+    EXPECT_FLOAT_EQ(shop.item->fade().value(), row.rest);
     EXPECT_NEAR(shop.item->next_picture()->progress(), 0.0f, 1e-5f);
-    shop.list.move_cursor(on_next_barrel);
+    shop.list.move_cursor(on_next);
     EXPECT_FALSE(shop.item->fade().active()) << "the kept flag: coming straight back starts no fade in";
-    EXPECT_FLOAT_EQ(shop.item->fade().value(), 0.5f);
-    shop.list.move_cursor(on_first_barrel);
-    shop.list.move_cursor(on_next_barrel);
-    EXPECT_TRUE(shop.item->fade().active()) << "a move off the next barrel within the item clears the flag";
+    EXPECT_FLOAT_EQ(shop.item->fade().value(), row.rest);
+    shop.list.move_cursor(on_first);
+    shop.list.move_cursor(on_next);
+    EXPECT_TRUE(shop.item->fade().active()) << "a move off the next level within the item clears the flag";
 }
 
-TEST(ProductShopTest, LeavingTheBoxesKeepsTheNextBoxFlag) {
-    ShopWorld world;
-    OneItemShop<ProductStorageShopItem> shop(world, "product_storage");
-    shop.list.move_cursor(on_next_box);
-    EXPECT_TRUE(shop.item->fade().active());
-    shop.list.move_cursor({10, 10});
-    EXPECT_TRUE(shop.item->next_hovered());
-    for (int i = 0; i < 60; ++i)
-        shop.list.update(0.01f);
-    shop.list.move_cursor(on_next_box);
-    EXPECT_FALSE(shop.item->fade().active()) << "no fade in while the flag is still set";
+TEST(StorageShopTest, TheNextLevelFillsUnderTheCursorAndFadesBackWhenLeft) {
+    check_next_level_hover(NextLevelHover<WaterStorageShopItem>{
+        "water_storage", on_first_barrel, on_next_barrel, 0.5f, [](ShopWorld& world) {
+            world.farm().remove_water(3);
+            world.farm().water_storage().update_fill();
+        }});
+    check_next_level_hover(NextLevelHover<ProductStorageShopItem>{
+        "product_storage", on_first_box, on_next_box, 0.75f, [](ShopWorld& world) { world.game().start_new_day(); }});
 }
 
 TEST(WaterShopPriceTest, TheBarrelGroupWritesPlainDigitsAndThePopupTheDelimiter) {
