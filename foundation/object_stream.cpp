@@ -397,10 +397,7 @@ IStream::ObjectRead IStream::read_object_record(AbstractFactory* factory) {
         result.object = static_cast<Object*>(record.address);
         return result;
     }
-    if (record.address) {
-        refuse_reference_with_body(result.tag);
-        return result;
-    }
+    if (record.address) throw_exception("NOT IMPLEMENTED");
     AbstractFactory* maker = factory ? factory : record.factory;
     if (!maker) {
         if (!skip_object_data()) return result;
@@ -475,12 +472,6 @@ Object* IStream::load_object(AbstractFactory* factory, std::int32_t tag) {
     return object;
 }
 
-// The shipped registries never answer so; a registry of another kind that does is refused
-// like any other record the reader cannot trust.
-void IStream::refuse_reference_with_body(std::int32_t tag) {
-    fail("Invalid record (tag " + unsigned_text(tag) + "): a reference to a record read before, with a body of its own.");
-}
-
 void IStream::reject_object(const ObjectRead& read) {
     if (read.created) {
         registry_->register_object(nullptr, object_kind, read.tag);
@@ -528,10 +519,7 @@ void* IStream::read_block(AbstractFactory* allocator) {
     std::int32_t tag = 0;
     const void* kind = allocator ? allocator->block_kind() : raw_block_kind;
     if (!registry.read_object_tag(*this, record, tag, kind)) return record.address;
-    if (record.address) {
-        refuse_reference_with_body(tag);
-        return nullptr;
-    }
+    if (record.address) throw_exception("NOT IMPLEMENTED");
 
     std::int32_t size = 0;
     *this >> size;
