@@ -312,6 +312,19 @@ bool IStream::check_stored_count(std::int32_t count, const char* what, std::int6
     return true;
 }
 
+bool IStream::read_version(const char* record, std::int32_t& version) {
+    if (!good()) return false;
+    std::int32_t read = 0;
+    *this >> read;
+    if (failed()) return false;
+    if (read < 0) {
+        fail(std::string(record) + ": unsupported version " + std::to_string(read) + ".");
+        return false;
+    }
+    version = read;
+    return true;
+}
+
 template <class Char>
 void IStream::read_text(std::basic_string<Char>& text, std::size_t unit_size) {
     text.clear();

@@ -277,6 +277,10 @@ public:
     // (n).") when it is negative or larger than the bytes left. min_bytes_each is the least
     // that one unit takes in the stream.
     bool check_stored_count(std::int32_t count, const char* what, std::int64_t min_bytes_each = 1);
+    // The int32 version that opens a saved record. Writers number their versions from 0 up, so
+    // a negative one is damage: the stream fails with "<record>: unsupported version N.". False
+    // then, and when the stream was not good or gave no int32 (version is left alone).
+    bool read_version(const char* record, std::int32_t& version);
 
     // What one object record gave: the object, whether this read made it, and the factory.
     struct ObjectRead {
