@@ -77,6 +77,15 @@ TEST(SavedRecordVersions, ANegativeVersionIsDamageInEveryReader) {
     const auto item = [](auto made) {
         return [made](IStream& in) { made->read(in); };
     };
+    const auto quests = [](IStream& in) {
+        tovek::tandry::quests::QuestRegistry registry;
+        tovek::tandry::quests::read_quest_registry(in, registry);
+    };
+    const auto town = [&](IStream& in) { world.town().read(in); };
+    const auto manager = [&](IStream& in) { read_quest_manager(in, world.manager()); };
+    const auto waves = [&](IStream& in) { read_bug_arriver(in, farm.bug_arriver()); };
+    const auto events = [&](IStream& in) { read_skill_events(in, game.skill_events()); };
+    const auto plant_products = [&](IStream& in) { ProductOnVegetation(*plant).read(in); };
     const std::vector<Row> rows = {
         // The items and the game's own records.
         {"inventory item", "", item(std::make_shared<Water>())},
@@ -90,9 +99,8 @@ TEST(SavedRecordVersions, ANegativeVersionIsDamageInEveryReader) {
         {"inventory section", Bytes().i32(0).i32(1).str("water"), item(std::make_shared<InventoryManager>())},
         {"game holder", "", item(std::make_shared<GameHolder>())},
         {"skill table", "", [&](IStream& in) { read_skill_table(in, game.skills()); }},
-        {"skill events", "", [&](IStream& in) { read_skill_events(in, game.skill_events()); }},
-        {"skill event step", Bytes().i32(0).i32(0).i32(1).str("k").i32(1),
-         [&](IStream& in) { read_skill_events(in, game.skill_events()); }},
+        {"skill events", "", events},
+        {"skill event step", Bytes().i32(0).i32(0).i32(1).str("k").i32(1), events},
         {"tutorial", "", [&](IStream& in) { read_tutorial_balloons(in, game.tutorial()); }},
         {"Way-map cell", "", [](IStream& in) {
              WayCell cell;
@@ -113,9 +121,8 @@ TEST(SavedRecordVersions, ANegativeVersionIsDamageInEveryReader) {
              read_ridge(in, ridge);
          }},
         {"Vegetation", "", item(plant)},
-        {"Products on vegetation", "", [&](IStream& in) { ProductOnVegetation(*plant).read(in); }},
-        {"Product pose", Bytes().i32(1).i32(0).i32(0).i32(1),
-         [&](IStream& in) { ProductOnVegetation(*plant).read(in); }},
+        {"Products on vegetation", "", plant_products},
+        {"Product pose", Bytes().i32(1).i32(0).i32(0).i32(1), plant_products},
         {"Product", "", item(std::make_shared<Product>())},
         {"product bouquet item", "", item(std::make_shared<ProductBouquetItem>())},
         {"bouquet item", Bytes().i32(ProductBouquetItem::record_version), item(std::make_shared<ProductBouquetItem>())},
@@ -125,11 +132,9 @@ TEST(SavedRecordVersions, ANegativeVersionIsDamageInEveryReader) {
          }},
         {"Bug", "", [&](IStream& in) { read_bug(in, *bug); }},
         {"Bug mover", Bytes().i32(0).str("snail").f32(1.0f), [&](IStream& in) { read_bug(in, *bug); }},
-        {"Bug waves", "", [&](IStream& in) { read_bug_arriver(in, farm.bug_arriver()); }},
-        {"Active bug wave", Bytes().i32(BugArriver::record_version),
-         [&](IStream& in) { read_bug_arriver(in, farm.bug_arriver()); }},
-        {"Bug wave group", Bytes().i32(BugArriver::record_version).i32(BugArriver::active_wave_version).i32(1),
-         [&](IStream& in) { read_bug_arriver(in, farm.bug_arriver()); }},
+        {"Bug waves", "", waves},
+        {"Active bug wave", Bytes().i32(BugArriver::record_version), waves},
+        {"Bug wave group", Bytes().i32(BugArriver::record_version).i32(BugArriver::active_wave_version).i32(1), waves},
         {"Helper", "", item(helper)},
         {"Controller list", "", [](IStream& in) {
              ControllerList list;
@@ -146,51 +151,21 @@ TEST(SavedRecordVersions, ANegativeVersionIsDamageInEveryReader) {
         {"Water storage", "", [&](IStream& in) { farm.water_storage().read(in); }},
         {"Product storage", "", [&](IStream& in) { farm.product_storage().read(in); }},
         // The towns and their quests.
-        {"simple town", "", [&](IStream& in) { world.town().read(in); }},
-        {"town", Bytes().i32(0), [&](IStream& in) { world.town().read(in); }},
-        {"trader", Bytes().i32(0).i32(0).str("location_1").i32(1).str("farmer"),
-         [&](IStream& in) { world.town().read(in); }},
-        {"quest manager", "", [&](IStream& in) { read_quest_manager(in, world.manager()); }},
-        {"sub-quest snapshot", Bytes().raw(manager_head()).i32(1).str("q1").i32(1).str("intro"),
-         [&](IStream& in) { read_quest_manager(in, world.manager()); }},
-        {"farm snapshot", Bytes().raw(manager_head()).i32(0), [&](IStream& in) { read_quest_manager(in, world.manager()); }},
-        {"quest registry", "", [](IStream& in) {
-             tovek::tandry::quests::QuestRegistry registry;
-             tovek::tandry::quests::read_quest_registry(in, registry);
-         }},
-        {"quest", Bytes().i32(0).i32(1), [](IStream& in) {
-             tovek::tandry::quests::QuestRegistry registry;
-             tovek::tandry::quests::read_quest_registry(in, registry);
-         }},
-        {"quest command", Bytes().raw(quest_head()).i32(1), [](IStream& in) {
-             tovek::tandry::quests::QuestRegistry registry;
-             tovek::tandry::quests::read_quest_registry(in, registry);
-         }},
-        {"sub-quest", sub_quest_head(), [](IStream& in) {
-             tovek::tandry::quests::QuestRegistry registry;
-             tovek::tandry::quests::read_quest_registry(in, registry);
-         }},
-        {"quest dialogue", dialogue_head(), [](IStream& in) {
-             tovek::tandry::quests::QuestRegistry registry;
-             tovek::tandry::quests::read_quest_registry(in, registry);
-         }},
-        {"quest dialogue step", step_head(), [](IStream& in) {
-             tovek::tandry::quests::QuestRegistry registry;
-             tovek::tandry::quests::read_quest_registry(in, registry);
-         }},
-        {"quest phrase", Bytes().raw(step_head()).i32(0).byte(1), [](IStream& in) {
-             tovek::tandry::quests::QuestRegistry registry;
-             tovek::tandry::quests::read_quest_registry(in, registry);
-         }},
-        {"quest question", Bytes().raw(step_head()).i32(0).byte(0).byte(1), [](IStream& in) {
-             tovek::tandry::quests::QuestRegistry registry;
-             tovek::tandry::quests::read_quest_registry(in, registry);
-         }},
-        {"quest answer", Bytes().raw(step_head()).i32(0).byte(0).byte(1).i32(0).i32(1).str("farmer").i32(1),
-         [](IStream& in) {
-             tovek::tandry::quests::QuestRegistry registry;
-             tovek::tandry::quests::read_quest_registry(in, registry);
-         }},
+        {"simple town", "", town},
+        {"town", Bytes().i32(0), town},
+        {"trader", Bytes().i32(0).i32(0).str("location_1").i32(1).str("farmer"), town},
+        {"quest manager", "", manager},
+        {"sub-quest snapshot", Bytes().raw(manager_head()).i32(1).str("q1").i32(1).str("intro"), manager},
+        {"farm snapshot", Bytes().raw(manager_head()).i32(0), manager},
+        {"quest registry", "", quests},
+        {"quest", Bytes().i32(0).i32(1), quests},
+        {"quest command", Bytes().raw(quest_head()).i32(1), quests},
+        {"sub-quest", sub_quest_head(), quests},
+        {"quest dialogue", dialogue_head(), quests},
+        {"quest dialogue step", step_head(), quests},
+        {"quest phrase", Bytes().raw(step_head()).i32(0).byte(1), quests},
+        {"quest question", Bytes().raw(step_head()).i32(0).byte(0).byte(1), quests},
+        {"quest answer", Bytes().raw(step_head()).i32(0).byte(0).byte(1).i32(0).i32(1).str("farmer").i32(1), quests},
         // The high-score tables.
         {"high score", "", [](IStream& in) {
              HighScoreEntry entry;
