@@ -312,6 +312,19 @@ bool IStream::check_stored_count(std::int32_t count, const char* what, std::int6
     return true;
 }
 
+bool IStream::read_version(const char* record, std::int32_t& version) {
+    if (!good()) return false;
+    std::int32_t read = 0;
+    *this >> read;
+    if (failed()) return false;
+    if (read < 0) {
+        fail(std::string(record) + ": unsupported version " + std::to_string(read) + ".");
+        return false;
+    }
+    version = read;
+    return true;
+}
+
 template <class Char>
 void IStream::read_text(std::basic_string<Char>& text, std::size_t unit_size) {
     text.clear();
@@ -397,10 +410,7 @@ IStream::ObjectRead IStream::read_object_record(AbstractFactory* factory) {
         result.object = static_cast<Object*>(record.address);
         return result;
     }
-    if (record.address) {
-        refuse_reference_with_body(result.tag);
-        return result;
-    }
+    if (record.address) throw_exception("NOT IMPLEMENTED");
     AbstractFactory* maker = factory ? factory : record.factory;
     if (!maker) {
         if (!skip_object_data()) return result;
@@ -475,12 +485,6 @@ Object* IStream::load_object(AbstractFactory* factory, std::int32_t tag) {
     return object;
 }
 
-// The shipped registries never answer so; a registry of another kind that does is refused
-// like any other record the reader cannot trust.
-void IStream::refuse_reference_with_body(std::int32_t tag) {
-    fail("Invalid record (tag " + unsigned_text(tag) + "): a reference to a record read before, with a body of its own.");
-}
-
 void IStream::reject_object(const ObjectRead& read) {
     if (read.created) {
         registry_->register_object(nullptr, object_kind, read.tag);
@@ -528,10 +532,7 @@ void* IStream::read_block(AbstractFactory* allocator) {
     std::int32_t tag = 0;
     const void* kind = allocator ? allocator->block_kind() : raw_block_kind;
     if (!registry.read_object_tag(*this, record, tag, kind)) return record.address;
-    if (record.address) {
-        refuse_reference_with_body(tag);
-        return nullptr;
-    }
+    if (record.address) throw_exception("NOT IMPLEMENTED");
 
     std::int32_t size = 0;
     *this >> size;

@@ -234,7 +234,9 @@ public:
     // With a factory given, it makes the object whatever the record names. The caller owns a
     // new object and keeps it while the stream reads (later records may refer to it); a
     // Ptr or shared pointer of the stream can then no longer take it over. A reference to an
-    // earlier object is not the caller's.
+    // earlier object is not the caller's. A registry that gives an earlier object and a body
+    // with it (the shipped ones never do) raises Exception "NOT IMPLEMENTED", the stream's
+    // state unchanged.
     Object* read_object(AbstractFactory* factory = nullptr);
     // read_object() checked against the expected class: an object of another class fails the
     // stream (a new one is destroyed through its factory) and gives null.
@@ -254,7 +256,8 @@ public:
     // The storage of the next block record, or null. A new block is made by the allocator
     // (its create_obj; its block_size must equal the stored size), else by Allocator, and
     // belongs to the caller; a reference gives the storage of an earlier block of the same
-    // kind (without an allocator: one made by Allocator).
+    // kind (without an allocator: one made by Allocator). A reference that comes with a body
+    // raises as for read_object().
     void* read_block(AbstractFactory* allocator = nullptr);
     template <class T>
     void read_block_ptr(T*& pointer, AbstractFactory* allocator = nullptr) {
@@ -274,6 +277,10 @@ public:
     // (n).") when it is negative or larger than the bytes left. min_bytes_each is the least
     // that one unit takes in the stream.
     bool check_stored_count(std::int32_t count, const char* what, std::int64_t min_bytes_each = 1);
+    // The int32 version that opens a saved record. Writers number their versions from 0 up, so
+    // a negative one is damage: the stream fails with "<record>: unsupported version N.". False
+    // then, and when the stream was not good or gave no int32 (version is left alone).
+    bool read_version(const char* record, std::int32_t& version);
 
     // What one object record gave: the object, whether this read made it, and the factory.
     struct ObjectRead {
@@ -286,8 +293,6 @@ public:
     // Fails the stream for an object of an unexpected class; a new object is forgotten by the
     // registry and destroyed through its factory.
     void reject_object(const ObjectRead& read);
-    // Fails the stream for a record the registry gave both as a reference and with a body.
-    void refuse_reference_with_body(std::int32_t tag);
     // A plain read's result: a new object is remembered as the caller's, unless a Ptr or
     // shared pointer of the stream took it over while it was read (then the stream fails).
     Object* hand_out(const ObjectRead& read);

@@ -18,7 +18,8 @@ io::OStream& operator<<(io::OStream& out, const HighScoreEntry& entry) {
 
 io::IStream& operator>>(io::IStream& in, HighScoreEntry& entry) {
     std::int32_t version = 0;
-    return in >> version >> entry.name >> entry.days >> entry.money >> entry.flag;
+    in.read_version("high score", version);
+    return in >> entry.name >> entry.days >> entry.money >> entry.flag;
 }
 
 void HighScoreTable::load(const std::string& name) {

@@ -11,7 +11,7 @@
 //
 // File: an object stream, then the row count (int32; -2 announces the real count) and per row
 // an int32 version (0), the name (int32 length and bytes), days and money (int32) and the
-// flag (one byte).
+// flag (one byte). Any version is read but a negative one, which no writer writes: that is damage.
 #include <cstdint>
 #include <map>
 #include <memory>

@@ -176,8 +176,7 @@ void SimpleTown::write(io::OStream& out) const {
 
 void SimpleTown::read(io::IStream& in) {
     std::int32_t version = 0;
-    in >> version;
-    if (in.failed())
+    if (!read_record_version(in, "simple town", record_version, version))
         return;
     Town::read(in);
 }

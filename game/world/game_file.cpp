@@ -101,7 +101,8 @@ void read_game(io::IStream& in, Game& game) {
         return;
     std::int32_t location_version = 0;
     GameLocation location;
-    in >> location_version >> location.name >> location.in_zeda >> location.in_town;
+    if (!read_record_version(in, "location", location_record_version, location_version)) return;
+    in >> location.name >> location.in_zeda >> location.in_town;
     if (in.failed() || !check_location_name(in, location.name, "location")) return;
     game.location_ = location;
     game.inventory_.read(in);

@@ -21,7 +21,7 @@ public:
     explicit GameHolder(Game* game) : game_(game) {}
 
     void write(io::OStream& out) const override;
-    // Reads the word and ignores it.
+    // Reads the word and ignores it (a negative one fails the stream, as for every record).
     void read(io::IStream& in) override;
 
     Game* game() const { return game_; }

@@ -27,17 +27,17 @@ bool refuse_record(io::IStream& in, const char* record, const char* problem) {
     return false;
 }
 
-bool read_record_version(io::IStream& in, const char*, std::int32_t newest, std::int32_t& version) {
+bool read_record_version(io::IStream& in, const char* record, std::int32_t newest, std::int32_t& version) {
     std::int32_t read = 0;
-    if (!read_int(in, read)) return false;
+    if (!in.read_version(record, read)) return false;
     version = read > newest ? newest : read;
     return true;
 }
 
 bool read_known_record_version(io::IStream& in, const char* record, std::int32_t newest, std::int32_t& version) {
     std::int32_t read = 0;
-    if (!read_int(in, read)) return false;
-    if (read < 0 || read > newest) {
+    if (!in.read_version(record, read)) return false;
+    if (read > newest) {
         return refuse_record(in, record, ("unsupported version " + std::to_string(read) + ".").c_str());
     }
     version = read;

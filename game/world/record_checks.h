@@ -1,9 +1,10 @@
 #pragma once
 // The checks every farm record reader makes before it trusts what it read: counts that fit the
-// bytes left and a cap, and finite floats; versions are taken as they come, except by the few
-// records that name the versions they read. Each fails the stream with a
-// text that names the record (the stream raises io::Failure when its exception mask asks for
-// it) and answers false; a stream that had already failed answers false and stays as it is.
+// bytes left and a cap, and finite floats; versions are taken as they come but for negative ones,
+// which no writer writes, and the few records that name the versions they read. Each fails the
+// stream with a text that names the record (the stream raises io::Failure when its exception
+// mask asks for it) and answers false; a stream that had already failed answers false and stays
+// as it is.
 //
 //     if (!read_record_version(in, "ridge", 0, version)) return;
 //     if (!read_record_count(in, "ridge list", max_ridges, 8, count)) return;
@@ -16,8 +17,8 @@ class IStream;
 
 namespace tovek::harvora {
 
-// An int32 version, any value: one above newest is read as newest (the reader reads the fields it
-// knows). False only when the stream gave no int32.
+// An int32 version of 0 or more (io::IStream::read_version; a negative one fails the stream): one
+// above newest is read as newest (the reader reads the fields it knows).
 [[nodiscard]] bool read_record_version(io::IStream& in, const char* record, std::int32_t newest, std::int32_t& version);
 // An int32 version between 0 and newest, for records that take only the versions they know;
 // "<record>: unsupported version N." otherwise.

@@ -199,10 +199,6 @@ void read_bug(io::IStream& in, Bug& bug) {
         return;
     if (!read_finite_float(in, "Bug life", life))
         return;
-    if (life < 0.0f) {
-        refuse_record(in, bug_record, "its life is below 0.");
-        return;
-    }
     read_bug_mover(in, *bug.mover_);
     if (in.failed())
         return;

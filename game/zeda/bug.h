@@ -147,8 +147,9 @@ private:
 bool bug_images_loaded(const Zeda& farm, const std::string& type);
 
 void write_bug(io::OStream& out, const Bug& bug);
-// Refuses a version newer than 0, a name longer than max_name and a life that is not finite
-// (the stream fails); then loads the type's properties and animations (which may raise).
+// Refuses a negative version, a name longer than max_name and a life that is not finite (the
+// stream fails); the life is kept as saved, below 0 too. Then loads the type's properties and
+// animations (which may raise).
 void read_bug(io::IStream& in, Bug& bug);
 
 }  // namespace tovek::harvora

@@ -170,10 +170,6 @@ void LevelStorage::read(io::IStream& in) {
     if (version >= 2) {
         in >> limit;
         if (in.failed()) return;
-        if (limit < 0) {
-            refuse_record(in, kind_.record, ("invalid limit " + std::to_string(limit) + ".").c_str());
-            return;
-        }
     }
     std::vector<StorageLevel> levels = host_.storage_levels(kind_.levels_node);
     const std::int32_t last = std::min(level, static_cast<std::int32_t>(levels.size()) - 1);

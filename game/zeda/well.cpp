@@ -57,8 +57,8 @@ void Well::read(io::IStream& in) {
     std::int32_t numbers[4] = {0, 0, 0, 0};
     float delay_left = 0.0f;
     float fill = 0.0f;
-    in >> version;
-    if (in.failed() || !read_record_string(in, "well name", max_name, name))
+    if (!read_record_version(in, "well", record_version, version) ||
+        !read_record_string(in, "well name", max_name, name))
         return;
     for (std::int32_t& number : numbers)
         in >> number;

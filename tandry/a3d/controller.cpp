@@ -10,18 +10,6 @@ namespace tovek::g {
 
 namespace {
 
-// The target of a controller record: a null reference as written. Anything else is refused,
-// and an object the record made is destroyed here, so it is neither leaked nor handed on.
-void read_dropped_target(io::IStream& in) {
-    const io::IStream::ObjectRead read = in.read_object_record(nullptr);
-    if (!read.object) return;
-    if (read.created) {
-        in.registry()->register_object(nullptr, io::object_kind, read.tag);
-        if (!in.boost_registry().owns(read.object)) read.factory->destroy(dynamic_cast<void*>(read.object));
-    }
-    in.fail("A controller record names a target object; controllers get their targets from their owners.");
-}
-
 // Whether the whole number f (from floor) is even; numbers too large for an int are even.
 bool even_period(float f) { return !std::isfinite(f) || std::fmod(f, 2.0f) == 0.0f; }
 
@@ -59,7 +47,7 @@ void Controller::read(io::IStream& in) {
         std::int32_t enabled = 0;
         in >> enabled;
         enabled_ = enabled != 0;
-        read_dropped_target(in);
+        read_target(in);
         return;
     }
     std::uint8_t enabled = 0;
@@ -68,8 +56,16 @@ void Controller::read(io::IStream& in) {
     if (tag != tag_without_remove) in >> remove;
     enabled_ = enabled != 0;
     remove_ = remove != 0;
-    read_dropped_target(in);
+    read_target(in);
     in >> mode_ >> range_start_ >> range_end_ >> offset_ >> scale_;
+}
+
+void Controller::read_target(io::IStream& in) {
+    const io::IStream::ObjectRead read = in.read_object_record(nullptr);
+    io::Object* target = in.hand_out(read);
+    // A new object is this controller's; an object read before belongs to whoever read it.
+    read_target_.reset(read.created ? target : nullptr);
+    target_ = target;
 }
 
 float Controller::local_time(float time) {

@@ -10,11 +10,14 @@
 //     controller.local_time(6.0f);       // 3: one period later
 //
 // The target (the object controlled) is not owned: the owner binds it before every update.
-// A copy points at the copy made of the target within the same copy (foundation's copy
-// registry, object_copy.h), else at nothing until its owner binds it.
+// A record names it as an object reference; an object the record itself holds is kept by the
+// controller for as long as it lives. A copy points at the copy made of the target within the
+// same copy (foundation's copy registry, object_copy.h), else at nothing until its owner binds
+// it.
 #include <cstdint>
 #include <initializer_list>
 #include <limits>
+#include <memory>
 #include <string>
 
 #include "foundation/object_stream.h"
@@ -41,8 +44,8 @@ public:
 
     // The base record: tag 0xFF02, enabled, remove, a null target, mode, range, offset, scale.
     void write(io::OStream& out) const override;
-    // Every form of the base record. A target object stored in the record is never taken: it
-    // is destroyed and the stream fails.
+    // Every form of the base record. The target is read as an object reference (none, an
+    // object read before, or a new object).
     void read(io::IStream& in) override;
 
     // Applies the value at the time to the target (nothing while disabled).
@@ -75,7 +78,11 @@ public:
     float current() const { return current_; }
 
 private:
+    void read_target(io::IStream& in);
+
     io::Object* target_ = nullptr;
+    // A target object that the record held.
+    std::unique_ptr<io::Object> read_target_;
     bool enabled_ = true;
     bool remove_ = false;
     std::int32_t mode_ = mode_loop;

@@ -48,9 +48,10 @@ bool read_record_count(io::IStream& in, std::int32_t& count, const char* what, s
     return count > 0;
 }
 
-std::int32_t read_version(io::IStream& in) {
+// The version that opens a record; a negative one fails the stream (no writer writes one).
+std::int32_t read_version(io::IStream& in, const char* record) {
     std::int32_t version = 0;
-    in >> version;
+    in.read_version(record, version);
     return version;
 }
 
@@ -64,7 +65,7 @@ void write_command_state(io::OStream& out, const QuestCommand& command) {
 }
 
 void read_command_state(io::IStream& in, QuestCommand& command) {
-    read_version(in);
+    read_version(in, "quest command");
     in >> command.name;
     io::read_string_map(in, command.params);
 }
@@ -94,7 +95,7 @@ void read_command_list_state(io::IStream& in, std::vector<QuestCommand>& command
 void write_phrase_state(io::OStream& out, const QuestDialogPhrase& phrase) { out << phrase_version << phrase.talker; }
 
 void read_phrase_state(io::IStream& in, QuestDialogPhrase& phrase) {
-    const std::int32_t version = read_version(in);
+    const std::int32_t version = read_version(in, "quest phrase");
     in >> phrase.talker;
     phrase.text.clear();
     if (version == 0)
@@ -110,7 +111,7 @@ void write_answer_state(io::OStream& out, const QuestDialogAnswer& answer) {
 }
 
 void read_answer_state(io::IStream& in, QuestDialogAnswer& answer, int depth) {
-    const std::int32_t version = read_version(in);
+    const std::int32_t version = read_version(in, "quest answer");
     answer.text_.clear();
     if (version == 0)
         in >> answer.text_;
@@ -135,7 +136,7 @@ void write_question_state(io::OStream& out, const QuestDialogQuestion& question)
 }
 
 void read_question_state(io::IStream& in, QuestDialogQuestion& question, int depth) {
-    read_version(in);
+    read_version(in, "quest question");
     read_phrase_state(in, question.phrase());
     question.clear_answers();
     std::int32_t count = 0;
@@ -161,7 +162,7 @@ void write_dialog_item_state(io::OStream& out, const QuestDialogItem& item) {
 
 void read_dialog_item_state(io::IStream& in, QuestDialogItem& item, SubQuest* sub_quest, int depth) {
     item = QuestDialogItem{};
-    read_version(in);
+    read_version(in, "quest dialogue step");
     bool has_phrase = false;
     in >> has_phrase;
     if (has_phrase && !in.failed()) {
@@ -192,7 +193,7 @@ void read_dialog_state(io::IStream& in, QuestDialog& dialog, SubQuest* sub_quest
         in.fail("Quest dialogues nested deeper than " + std::to_string(max_dialog_depth) + ".");
         return;
     }
-    read_version(in);
+    read_version(in, "quest dialogue");
     std::int32_t count = 0;
     if (!read_record_count(in, count, "quest dialogue step count", step_record_bytes, false))
         return;
@@ -220,7 +221,7 @@ void write_sub_quest_state(io::OStream& out, const SubQuest& sub_quest) {
 }
 
 void read_sub_quest_state(io::IStream& in, SubQuest& sub_quest) {
-    read_version(in);
+    read_version(in, "sub-quest");
     in >> sub_quest.name_ >> sub_quest.header_ >> sub_quest.holder_;
     read_command_list_state(in, sub_quest.actions_);
     bool has_dialog = false;
@@ -245,7 +246,7 @@ void write_quest_state(io::OStream& out, const Quest& quest) {
 }
 
 void read_quest_state(io::IStream& in, Quest& quest) {
-    read_version(in);
+    read_version(in, "quest");
     in >> quest.name_ >> quest.header_ >> quest.detail_ >> quest.enabled_;
     std::int32_t status = static_cast<std::int32_t>(quest.status_);
     in >> status;
@@ -276,7 +277,7 @@ void write_quest_registry(io::OStream& out, const QuestRegistry& registry) {
 }
 
 void read_quest_registry(io::IStream& in, QuestRegistry& registry) {
-    read_version(in);
+    read_version(in, "quest registry");
     registry.clear();
     std::int32_t count = 0;
     if (!read_record_count(in, count, "quest count", quest_record_bytes, false))

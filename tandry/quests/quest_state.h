@@ -6,10 +6,10 @@
 //     write_quest_registry(out, town_quests);
 //     read_quest_registry(in, town_quests);   // then QuestRegistry::load with the document
 //
-// Every record starts with its int32 version. Counts read from the stream are checked against
-// the bytes left and a cap before anything is made for them, and nested dialogues against a
-// depth limit; a damaged record fails the stream (which throws when its mask asks for it) and
-// reading stops there.
+// Every record starts with its int32 version; a negative one, which no writer writes, is damage.
+// Counts read from the stream are checked against the bytes left and a cap before anything is
+// made for them, and nested dialogues against a depth limit; a damaged record fails the stream
+// (which throws when its mask asks for it) and reading stops there.
 #include <vector>
 
 #include "tandry/quests/quest_command.h"

@@ -229,6 +229,27 @@ TEST_F(GameFileTest, DamagedSavesAreKeptAsideAndThePlayerIsTold) {
     SmallGame farms;
     farms.farm_count = 1;
     damages.push_back({"a farm record that is not there", farms.bytes()});
+    // A version below 0, which no writer writes, in each record of the small game: where the
+    // record's version starts.
+    const std::size_t holder_version =
+        cuts[2] - Bytes().count_block(3, 0).size() - 4;  // the holder's body is its version alone
+    const std::size_t weapon_version = whole.find(Bytes().i32(1).i32(0).byte(0).text("simple_sword").str());
+    const struct {
+        const char* record;
+        std::size_t at;
+    } versions[] = {
+        {"saved game", cuts[0]},      {"game holder", holder_version},
+        {"location", cuts[5]},        {"inventory", cuts[6]},
+        {"inventory section", cuts[6] + 18},  // after the version, one section and its name "weapon"
+        {"weapon", weapon_version},   {"inventory item", weapon_version + 4},
+        {"skill table", cuts[14]},    {"skill events", cuts[15]},
+        {"tutorial", cuts[17]},
+    };
+    for (const auto& version : versions) {
+        std::string bytes = whole;
+        bytes.replace(version.at, 4, Bytes().i32(-1).str());
+        damages.push_back({std::string("version -1 of the ") + version.record, bytes});
+    }
     for (const Damage& d : damages) {
         SCOPED_TRACE(d.what);
         platform::clear_shown_message_boxes();
@@ -304,6 +325,30 @@ TEST_F(GameFileTest, AFlippedBitIsCaughtAndTheBackupRestoresTheDayBefore) {
     ASSERT_TRUE(after.load("adventure"));
     EXPECT_EQ(after.game()->day(), day_before);
     EXPECT_TRUE(platform::shown_message_boxes().empty());
+}
+
+// A saved game edited by hand, read as it is (its check and its backup's check removed), whose
+// version is -1: no writer writes that, so the file is damage, kept aside and told, and the game
+// saved before it comes back from the ".bak".
+TEST_F(GameFileTest, ANegativeVersionIsDamageAndTheBackupIsRead) {
+    const std::int32_t day_before = save_a_played_day();
+    slot().game()->start_new_day();
+    ASSERT_TRUE(slot().save());
+    std::string edited = read_file(file());
+    ASSERT_EQ(edited.substr(21, 4), Bytes().i32(game_record_version).str()) << "the version after the header";
+    edited.replace(21, 4, Bytes().i32(-1).str());
+    write_file(file(), edited);
+    std::remove((file() + ".check").c_str());
+    std::remove((file() + ".bak.check").c_str());
+
+    SaveSlot next_start(saves_.path(), game_world_test::fake_parts(&journal_, data_.common()));
+    ASSERT_TRUE(next_start.load("adventure"));
+    EXPECT_EQ(next_start.game()->day(), day_before);
+    EXPECT_EQ(read_file(file() + ".broken"), edited) << "kept aside";
+    ASSERT_EQ(platform::shown_message_boxes().size(), 1u);
+    const std::string told = platform::shown_message_boxes()[0].text;
+    EXPECT_NE(told.find("unsupported version -1"), std::string::npos) << told;
+    EXPECT_NE(told.find("the game of day " + std::to_string(day_before) + " was restored"), std::string::npos) << told;
 }
 
 // A save cut short where the file system has no hard links leaves the old file as ".bak" and

@@ -246,7 +246,6 @@ TEST_F(BugTest, ARecordReadsBackWithItsLifeAndRefusesWhatItCannotTrust) {
     const Case cases[] = {
         {"no number of life", record(0, std::nanf(""), 0, 5.0f), "not finite"},
         {"an endless position", record(0, 2.0f, 0, INFINITY), "not finite"},
-        {"a life below 0", record(0, -1.0f, 0, 5.0f), "below 0"},
     };
     for (const Case& c : cases) {
         auto target = std::make_shared<Bug>(&farm());

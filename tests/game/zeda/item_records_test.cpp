@@ -121,7 +121,7 @@ TEST(ItemRecords, NonFiniteAttacksAndNamesBeyondTheDataAreRefused) {
     }
 }
 
-// Versions are read and not refused: a later one reads the fields the reader knows.
+// Versions of 0 and above are read and not refused: a later one reads the fields the reader knows.
 TEST(ItemRecords, AnyVersionValueIsRead) {
     game_world_test::DataFolder data;
     // A reader of a fresh object of the class.
@@ -140,8 +140,8 @@ TEST(ItemRecords, AnyVersionValueIsRead) {
         {"water version 1", reader(std::make_shared<Water>()), RecordBytes().i32(1).byte(0).str()},
         {"well version 1", reader(std::make_shared<WellItem>()),
          RecordBytes().i32(1).i32(0).byte(0).text("w").text("").i32(0).i32(0).i32(0).i32(0).i32(0).str()},
-        {"upgrade version -1", reader(std::make_shared<UpgradeZedaItem>()),
-         RecordBytes().i32(-1).i32(0).byte(0).text("s").i32(1).str()},
+        {"upgrade version 1", reader(std::make_shared<UpgradeZedaItem>()),
+         RecordBytes().i32(1).i32(0).byte(0).text("s").i32(1).str()},
         {"quest item version 1", reader(std::make_shared<QuestItem>()),
          RecordBytes().i32(1).i32(0).byte(0).text("k").i32(0).i32(0).str()},
         {"inventory version 1", reader(std::make_shared<InventoryManager>()), RecordBytes().i32(1).i32(0).str()},

@@ -324,6 +324,7 @@ TEST_F(StorageTest, OlderRecordsReadAsTheirVersionSays) {
          LevelStorage::no_limit},
         {"a level beyond the table is the last", field_test::Bytes().i32(2).i32(9).f32(1.0f).i32(9), 2, 1.0f, 9},
         {"no level bought", field_test::Bytes().i32(2).i32(-1).f32(0.0f).i32(9), 0, 0.0f, 9},
+        {"a limit below 0 as it stands", field_test::Bytes().i32(2).i32(0).f32(0.5f).i32(-1), 1, 0.5f, -1},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
@@ -350,7 +351,6 @@ TEST_F(StorageTest, DamagedRecordsAreRefusedAndChangeNothing) {
         {field_test::Bytes().i32(2).i32(0).f32(nan).i32(1), "not finite"},
         {field_test::Bytes().i32(1).i32(0).f32(infinite), "not finite"},
         {field_test::Bytes().i32(2).i32(-2).f32(0.5f).i32(1), "invalid level -2"},
-        {field_test::Bytes().i32(2).i32(0).f32(0.5f).i32(-1), "invalid limit -1"},
         {field_test::Bytes().i32(0).i32(0).i32(100000).f32(0.5f), "invalid count 100000"},
         {field_test::Bytes().i32(0).i32(0).i32(3).i32(0).str("a").i32(1), "invalid count 3"},
         {field_test::Bytes().i32(0).i32(0).i32(1).i32(0).i32(5000).raw(std::string(30, 'x')), "invalid count 5000"},

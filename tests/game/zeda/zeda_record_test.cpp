@@ -317,6 +317,59 @@ TEST_F(ZedaRecordTest, RecordsTheReaderCannotTrustAreRefusedWithTheirProblem) {
     }
 }
 
+// Values the farm's own play never gives, read as they stand and saved back the same: a bug's
+// life below 0, a box or barrel limit below 0.
+TEST_F(ZedaRecordTest, NegativeLivesAndLimitsLoadAndSaveAsTheyAre) {
+    // The places of the storages' and the bugs' fields in the newest record.
+    constexpr std::size_t water_storage_field = 9;
+    constexpr std::size_t product_storage_field = 10;
+    constexpr std::size_t bugs_field = 18;
+    std::shared_ptr<Zeda> landed;
+    ASSERT_EQ(read_into(landed, written_farm(world_.farm())), "");
+    Zeda& farm = *landed;
+    ASSERT_FALSE(farm.bugs().empty());
+    const auto storage = [](const tovek::harvora::LevelStorage& levels, std::int32_t limit) {
+        return [&levels, limit](tovek::io::OStream& out) {
+            out << std::int32_t{2} << static_cast<std::int32_t>(levels.count() - 1) << levels.fill() << limit;
+        };
+    };
+    struct Case {
+        const char* what;
+        std::size_t field;
+        std::function<void(tovek::io::OStream&)> write;
+        std::function<void(const Zeda&)> check;
+    };
+    const Case cases[] = {
+        {"a bug's life below 0", bugs_field,
+         [&](tovek::io::OStream& out) {
+             out << static_cast<std::int32_t>(farm.bugs().size());
+             for (const auto& bug : farm.bugs()) {
+                 out << std::int32_t{0} << bug->name() << (bug == farm.bugs().front() ? -2.5f : bug->life());
+                 tovek::harvora::write_bug_mover(out, bug->mover());
+             }
+         },
+         [](const Zeda& loaded) { EXPECT_EQ(loaded.bugs().front()->life(), -2.5f); }},
+        {"a barrel limit below 0", water_storage_field, storage(farm.water_storage(), -7),
+         [](const Zeda& loaded) { EXPECT_EQ(loaded.water_storage().limit(), -7); }},
+        {"a box limit below 0", product_storage_field, storage(farm.product_storage(), -1),
+         [](const Zeda& loaded) { EXPECT_EQ(loaded.product_storage().limit(), -1); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string record = field_test::written([&](tovek::io::OStream& out) {
+            const std::vector<RecordField> fields = record_fields(farm, Zeda::record_version);
+            for (std::size_t i = 0; i < fields.size(); ++i)
+                (i == c.field ? c.write : fields[i].write)(out);
+        });
+        std::shared_ptr<Zeda> loaded;
+        ASSERT_EQ(read_into(loaded, record), "");
+        c.check(*loaded);
+        EXPECT_TRUE(written_farm(*loaded) == record) << "saved back as read";
+        for (int i = 0; i < 100; ++i)
+            loaded->update(0.01f);
+    }
+}
+
 TEST_F(ZedaRecordTest, AChangedDocumentTakesEffectOnLoad) {
     Zeda& farm = world_.farm();
     const std::string saved = written_farm(farm);

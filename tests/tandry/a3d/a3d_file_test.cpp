@@ -16,6 +16,7 @@
 #include "tandry/a3d/a3d_file.h"
 #include "tandry/a3d/animation.h"
 #include "tandry/a3d/stream_names.h"
+#include "tandry/a3d/texture_animation.h"
 #include "tandry/a3d/texture_cache.h"
 #include "tests/support/recorded_message_boxes.h"
 #include "tests/tandry/a3d/a3d_builder.h"
@@ -239,7 +240,8 @@ std::string damaged_scene(Sandbox& sandbox, const std::function<void(a3d::Animat
 
 a3d::AnimationNode& node(a3d::Animation& animation, int index) { return *std::next(animation.nodes().begin(), index); }
 
-// One node whose material's only controller names a texture sequence as its target.
+// One node whose material's only controller, a fade to half alpha, names a texture sequence as
+// its target.
 std::string target_object_file() {
     const std::string sequence = Bytes().i32(0).f32(0.1f).f32(0).i32(3);
     const std::string fade = Bytes()
@@ -251,7 +253,7 @@ std::string target_object_file() {
                                  .f32s({0, 1, 0, 1})
                                  .u8(0)
                                  .null_ptr()
-                                 .f32(1.0f);
+                                 .f32(0.5f);
     const std::string transformation = Bytes().u16(0xFF02).u8(1).u8(0).i32(0).i32(1).f32s({0, 1, 0, 1});
     return Bytes()
         .header()
@@ -266,6 +268,22 @@ std::string target_object_file() {
         .raw(transformation).i32(0).null_ptr().null_ptr().null_ptr().f32s({0, 0, 0, 0, 0, 0, 1, 1, 1, 1}).identity()
         .u8(0)
         .i32(0);
+}
+
+// A controller's target is read as an object reference: the file loads, the controller keeps
+// the object until the material it belongs to binds itself in its place and takes its value.
+TEST_F(A3dFiles, AControllerThatNamesATargetObjectLoadsAndWorksOnItsMaterial) {
+    Sandbox sandbox;
+    sandbox.temp.write("data/target.a3d", target_object_file());
+    const std::shared_ptr<a3d::Animation> animation = a3d::load_a3d_animation("data/target.a3d", a3d::report_in_box);
+    ASSERT_TRUE(animation);
+    a3d::Material& material = node(*animation, 0).material;
+    ASSERT_EQ(material.controllers().size(), 1u);
+    const g::Controller& fade = *material.controllers().front();
+    EXPECT_NE(dynamic_cast<a3d::TextureSequence*>(fade.target()), nullptr) << "the object the file names";
+    animation->set_time(0.5f);
+    EXPECT_EQ(fade.target(), &material);
+    EXPECT_EQ(material.alpha(), 0.5f);
 }
 
 TEST_F(A3dFiles, DamagedFilesRaiseTheirFailureToTheCaller) {
@@ -341,7 +359,6 @@ TEST_F(A3dFiles, DamagedFilesRaiseTheirFailureToTheCaller) {
                            a.named_transformations()["hand"] = hand;
                        }),
          "transformation \"hand\": a base matrix has a row of zeros"},
-        {"a real object as a controller's target", target_object_file(), nullptr},
         {"an empty file", std::string(), nullptr},
     };
     for (const auto& c : cases) {

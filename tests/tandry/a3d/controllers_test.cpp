@@ -1,9 +1,10 @@
 // Time controllers: the mapping of the animation time (clamp, loop, ping-pong), every form of
-// the base record and its dropped target, scalar controllers and their setters, and the
+// the base record and its target, scalar controllers and their setters, and the
 // matrices and records of the transformation controllers.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <random>
 
 #include "foundation/shared_objects.h"
@@ -11,6 +12,7 @@
 #include "tandry/a3d/matrix_helpers.h"
 #include "tandry/a3d/mesh_morph.h"
 #include "tandry/a3d/stream_names.h"
+#include "tandry/a3d/texture_animation.h"
 #include "tandry/a3d/transformation_controller.h"
 #include "tests/tandry/a3d/a3d_test_support.h"
 
@@ -116,20 +118,78 @@ TEST(ControllerRecord, EveryTagReadsItsFields) {
     }
 }
 
-TEST(ControllerRecord, ATargetObjectInTheRecordIsDestroyedAndFailsTheStream) {
-    // A texture sequence stands where the null target belongs.
+// The target is an object reference: none, an object the stream read before, or a new object
+// made from the record. The controller keeps it until its owner binds itself in its place.
+TEST(ControllerRecord, TheTargetIsReadAsAnObjectReference) {
     const std::string sequence = Bytes().i32(0).f32(0.1f).f32(0).i32(3);
-    Reader reader(Bytes()
-                      .u16(0xFF02)
-                      .u8(1)
-                      .u8(0)
-                      .object(2, a3d::stream_names::texture_sequence, sequence)
-                      .i32(1)
-                      .f32s({0, 1, 0, 1}));
-    CountingController controller;
-    controller.read(reader.in());
-    EXPECT_TRUE(reader->failed());
-    EXPECT_EQ(controller.target(), nullptr) << "never handed on; the sanitizer sees it was not leaked either";
+    const std::string fields = Bytes().i32(2).f32s({1, 3, 0.5f, 2});  // mode, range, offset, scale
+    const struct {
+        const char* name;
+        std::string before;  // an object record read before the controller, or nothing
+        std::string target;
+        std::string record_head;
+        std::string record_tail;
+        bool remove;
+        int mode;
+        bool referenced;  // the target is the object read before
+        bool made;        // the target is a new texture sequence
+    } cases[] = {
+        {"none", "", Bytes().i32(0), Bytes().u16(0xFF02).u8(1).u8(1), fields, true, 2, false, false},
+        {"a new object", "", Bytes().object(2, a3d::stream_names::texture_sequence, sequence),
+         Bytes().u16(0xFF02).u8(1).u8(0), fields, false, 2, false, true},
+        {"an object read before", Bytes().object(2, a3d::stream_names::texture_sequence, sequence), Bytes().i32(2),
+         Bytes().u16(0xFF01).u8(1), fields, false, 2, true, false},
+        {"a new object in the oldest form", "", Bytes().object(2, a3d::stream_names::texture_sequence, sequence),
+         Bytes().u16(0xFF00).i32(1), "", false, 1, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Reader reader(c.before + c.record_head + c.target + c.record_tail);
+        std::unique_ptr<tovek::io::Object> earlier(c.before.empty() ? nullptr : reader->read_object());
+        CountingController controller;
+        controller.read(reader.in());
+        EXPECT_TRUE(reader->good()) << "state " << reader->state();
+        EXPECT_EQ(reader.left(), 0);
+        EXPECT_TRUE(controller.is_enabled());
+        EXPECT_EQ(controller.remove_flag(), c.remove);
+        EXPECT_EQ(controller.mode(), c.mode);
+        if (c.referenced) {
+            EXPECT_EQ(controller.target(), earlier.get());
+        } else if (c.made) {
+            EXPECT_NE(dynamic_cast<a3d::TextureSequence*>(controller.target()), nullptr);
+        } else {
+            EXPECT_EQ(controller.target(), nullptr);
+        }
+    }
+}
+
+// A material whose controller names the material itself, and one whose controller names an
+// object of its own: both read, and each controller sets the alpha of the material it belongs to.
+TEST(ControllerRecord, AControllerWithATargetWorksOnTheObjectThatHoldsIt) {
+    const auto fade = [](const std::string& target) {
+        return Bytes().u16(0xFF02).u8(1).u8(0).raw(target).i32(1).f32s({0, 1, 0, 1}).u8(0).null_ptr().f32(0.25f).str();
+    };
+    const std::string morph = Bytes().i32(0);  // an empty controller list
+    const struct {
+        const char* name;
+        std::string target;
+    } cases[] = {
+        {"the material itself", Bytes().i32(2)},
+        {"a morph of its own", Bytes().object(4, a3d::stream_names::mesh_morph, morph)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Reader reader(
+            Bytes().object(2, a3d::stream_names::material, Bytes().i32(1).object(3, a3d::stream_names::alpha_controller, fade(c.target))));
+        std::unique_ptr<tovek::io::Object> read(reader->read_object());
+        ASSERT_TRUE(reader->good()) << "state " << reader->state();
+        auto* material = dynamic_cast<a3d::Material*>(read.get());
+        ASSERT_NE(material, nullptr);
+        ASSERT_EQ(material->controllers().size(), 1u);
+        material->update(0.5f);
+        EXPECT_EQ(material->alpha(), 0.25f);
+        EXPECT_EQ(material->controllers().front()->target(), material) << "bound by its owner";
+    }
 }
 
 // --- scalar controllers ---
