@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "foundation/object_stream.h"
+#include "foundation/property.h"
 #include "framework/display/Graphics.h"
 #include "framework/display/MemoryImage.h"
 #include "foundation/shared_objects.h"
@@ -18,6 +19,7 @@
 #include "game/zeda/product.h"
 #include "game/zeda/ridge.h"
 #include "game/zeda/zeda.h"
+#include "tandry/properties/property_manager_registry.h"
 #include "tests/game/zeda/farm_test_support.h"
 
 namespace {
@@ -234,6 +236,37 @@ TEST_F(VegetationTest, AShootingProductFliesToTheFieldAndItsBonusesAddWater) {
     EXPECT_EQ(water(), water_before + 2);
     EXPECT_EQ(farm().inventory().count("product", "b_dew"), 0) << "a product with bonuses is used up";
     EXPECT_TRUE(farm().flying_products().empty());
+}
+
+// The kind's "bonuses" text is cut at every ';': a piece before a ';' is kept even when empty,
+// only an empty tail is dropped. A product with any bonus name, an empty one included, is used
+// up by its bonuses when gathered instead of being stored.
+TEST_F(VegetationTest, TheBonusesTextKeepsEmptyPiecesBeforeASeparator) {
+    struct Case {
+        const char* text;
+        std::vector<std::string> bonuses;
+    };
+    const Case cases[] = {
+        {"add_water; add_water;", {"add_water", "add_water"}},
+        {";", {""}},
+        {";;", {"", ""}},
+        {" ; add_water", {"", "add_water"}},
+        {"add_water;;pour_all ", {"add_water", "", "pour_all"}},
+        {"", {}},
+    };
+    tovek::properties::Property* bonuses =
+        tovek::tandry::common_property_manager()->find_properties("root/products/b_dew")->find_property("bonuses");
+    ASSERT_NE(bonuses, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto dew = std::make_shared<Product>();
+        dew->set_name("b_dew");
+        bonuses->set_value(c.text);
+        EXPECT_EQ(dew->bonuses(), c.bonuses);
+        const std::int32_t stored = farm().inventory().count("product", "b_dew");
+        world_.game().add_item(dew);
+        EXPECT_EQ(farm().inventory().count("product", "b_dew") - stored, c.bonuses.empty() ? 1 : 0);
+    }
 }
 
 TEST_F(VegetationTest, TheBonusesOfTheRegistry) {
