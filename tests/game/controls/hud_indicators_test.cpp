@@ -67,20 +67,26 @@ TEST_F(ClockTest, TheLastSecondsTickOnceASecond) {
     }
 }
 
+// The pointer stands at min + (max - min) × (length - left) / length, a negative length
+// included; a day of no length keeps it at its start.
 TEST_F(ClockTest, ThePointerTurnsWithTheDayAndStaysAtItsStartWithoutADay) {
     world().skin().set("root/controls/time", "min_angle", "1");
     world().skin().set("root/controls/time", "max_angle", "3");
     WhetherTimeControl clock(nullptr, "root/test_clock");
-    clock.set_day_length(60.0f);
-    clock.set_time_left(60.0f);
-    EXPECT_FLOAT_EQ(clock.pointer_angle(), 1.0f);
-    clock.set_time_left(15.0f);
-    EXPECT_FLOAT_EQ(clock.pointer_angle(), 2.5f);
-    clock.set_time_left(0.0f);
-    EXPECT_FLOAT_EQ(clock.pointer_angle(), 3.0f);
-    for (float length : {0.0f, -5.0f}) {
-        clock.set_day_length(length);
-        EXPECT_FLOAT_EQ(clock.pointer_angle(), 1.0f) << length;
+    struct Case {
+        float length;
+        float left;
+        float angle;
+    };
+    const Case cases[] = {
+        {60.0f, 60.0f, 1.0f}, {60.0f, 15.0f, 2.5f}, {60.0f, 0.0f, 3.0f},
+        {-5.0f, 0.0f, 3.0f},  {-5.0f, -2.5f, 2.0f}, {-5.0f, 5.0f, 5.0f}, {-5.0f, -5.0f, 1.0f},
+        {0.0f, 0.0f, 1.0f},   {0.0f, 7.0f, 1.0f},
+    };
+    for (const Case& c : cases) {
+        clock.set_day_length(c.length);
+        clock.set_time_left(c.left);
+        EXPECT_FLOAT_EQ(clock.pointer_angle(), c.angle) << c.length << " s, " << c.left << " left";
         EXPECT_TRUE(std::isfinite(clock.pointer_angle()));
     }
 }
