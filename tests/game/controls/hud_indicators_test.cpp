@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "foundation/object_stream.h"
 #include "game/controls/heart_progress.h"
@@ -193,6 +194,38 @@ TEST_F(WellTest, AWellWithoutFillTimeIsAlwaysFull) {
         EXPECT_EQ(well.water_amount(), 4) << fill_time;
         view().sync();
         EXPECT_FLOAT_EQ(view().picture()->progress(), 1.0f);
+    }
+}
+
+// The share is fill / fill time. A negative fill time leaves it at 0 for the pause after a
+// pour and makes it full at the first refill step; only a fill time of 0, which would divide
+// by zero, keeps the well full throughout.
+TEST_F(WellTest, AfterAPourTheWellWaitsItsPauseWhateverTheSignOfItsFillTime) {
+    struct Step {
+        float seconds;
+        std::int32_t water;
+    };
+    struct Case {
+        std::int32_t fill_time;
+        std::vector<Step> steps;  // after the pour
+    };
+    const Case cases[] = {
+        {-3, {{0.0f, 0}, {5.0f, 0}, {5.0f, 0}, {0.01f, 4}}},
+        {0, {{0.0f, 4}, {5.0f, 4}, {5.0f, 4}, {0.01f, 4}}},
+        {8, {{0.0f, 0}, {10.0f, 0}, {4.0f, 2}, {4.0f, 4}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fill_time);
+        Well& well = make_well(10, c.fill_time, 4);
+        well.refill();
+        EXPECT_EQ(well.water_amount(), 4);
+        well.empty();
+        for (const Step& step : c.steps) {
+            well.update(step.seconds);
+            EXPECT_EQ(well.water_amount(), step.water) << "after " << step.seconds << " s more";
+            EXPECT_GE(well.fraction(), 0.0f);
+            EXPECT_LE(well.fraction(), 1.0f);
+        }
     }
 }
 
