@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -266,6 +267,46 @@ TEST_F(VegetationTest, TheBonusesTextKeepsEmptyPiecesBeforeASeparator) {
         const std::int32_t stored = farm().inventory().count("product", "b_dew");
         world_.game().add_item(dew);
         EXPECT_EQ(farm().inventory().count("product", "b_dew") - stored, c.bonuses.empty() ? 1 : 0);
+    }
+}
+
+// A float of the kind data whose text is no number ("nan", "inf") is passed over, the value
+// before kept: it would reach the plant's life, the products' angles and so the saved game,
+// whose reader refuses numbers that are not finite.
+TEST_F(VegetationTest, KindValuesThatAreNoNumbersKeepTheValueBefore) {
+    const std::shared_ptr<Vegetation> romashka = plant();
+    auto flower = std::make_shared<Product>();
+    flower->set_name("p_romashka_1");
+    struct Case {
+        const char* manager;
+        const char* group;
+        const char* key;
+        std::function<float()> value;
+    };
+    using tovek::tandry::common_property_manager_id;
+    using tovek::tandry::lang_property_manager_id;
+    const Case cases[] = {
+        {lang_property_manager_id, "root/vegetations/romashka", "life", [&] { return romashka->max_life(); }},
+        {lang_property_manager_id, "root/vegetations/romashka/nodes/node_2", "base_angle",
+         [&] { return romashka->products().nodes()[1]->base_angle; }},
+        {lang_property_manager_id, "root/vegetations/romashka/products/product_1", "probability",
+         [&] { return romashka->products().available()[0]->probability; }},
+        {common_property_manager_id, "root/products/p_romashka_1", "orientation_min", [&] { return flower->orientation_min(); }},
+        {common_property_manager_id, "root/products/p_romashka_1", "orientation_max", [&] { return flower->orientation_max(); }},
+        {common_property_manager_id, "root/products/p_romashka_1", "orientation_to_zero",
+         [&] { return flower->orientation_to_zero(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.group) + "/@" + c.key);
+        tovek::properties::Property* property =
+            tovek::tandry::property_manager_by_id(c.manager)->find_properties(c.group)->find_property(c.key);
+        ASSERT_NE(property, nullptr);
+        property->set_value("2.5");
+        ASSERT_EQ(c.value(), 2.5f) << "a number is taken at once";
+        for (const char* text : {"nan", "inf", "-inf", "NaN"}) {
+            property->set_value(text);
+            EXPECT_EQ(c.value(), 2.5f) << text;
+        }
     }
 }
 
