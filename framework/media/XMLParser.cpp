@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 
-#include "framework/base/Diagnostics.h"
 #include "framework/base/StringUtils.h"
 #include "framework/base/XmlEntities.h"
 #include "framework/media/PakFileFunctions.h"
@@ -14,10 +13,6 @@ namespace {
 
 constexpr std::size_t kBlockSize = 64 * 1024;
 constexpr int kReplacementChar = 0xFFFD;
-// An unknown entity is named in a warning up to this many characters.
-constexpr std::size_t kShownEntityLength = 40;
-// The unknown entities of one document named in warnings; the rest are read without a word.
-constexpr int kToldUnknownEntities = 5;
 
 // White space as the parser knows it: ASCII only, as everywhere in the program.
 bool IsSpace(int c) { return c == ' ' || (c >= 0x09 && c <= 0x0D); }
@@ -39,10 +34,7 @@ void XMLParser::ResetState() {
     pendingName_.clear();
     filled_ = nullptr;
     failedOnDepth_ = false;
-    unknownEntities_ = 0;
-    warnings_.clear();
     currentLine_ = 1;
-    elementLine_ = 1;
     failed_ = false;
     errorText_.clear();
     firstChar_ = true;
@@ -361,7 +353,6 @@ int XMLParser::ReadElementOnce(XMLElement& element) {
     if (selfClosed_) {
         selfClosed_ = false;
         element.kind = ElementKind::EndTag;
-        elementLine_ = currentLine_;
         element.value.assign(currentPath_.Innermost());
         return FinishEndTag(element);
     }
@@ -401,7 +392,6 @@ int XMLParser::ReadElementOnce(XMLElement& element) {
             }
             if (element.kind == ElementKind::None) {
                 element.kind = ElementKind::StartTag;
-                elementLine_ = currentLine_;
             } else {
                 Fail(L"Unexpected '<'");
                 return kNothingRead;
@@ -427,10 +417,7 @@ int XMLParser::ReadElementOnce(XMLElement& element) {
         }
         if (!taken) continue;
 
-        if (element.kind == ElementKind::None) {
-            element.kind = ElementKind::Text;
-            elementLine_ = currentLine_;
-        }
+        if (element.kind == ElementKind::None) element.kind = ElementKind::Text;
         if (element.kind == ElementKind::StartTag) {
             tag.ApplyPendingSpace(*this, element, c);
             // Quote characters never get here: they are not taken inside a tag.
@@ -541,18 +528,6 @@ int XMLParser::FinishEndTag(XMLElement& element) {
     return kElementRead;
 }
 
-void XMLParser::Decode(std::wstring& text) {
-    std::wstring unknown;
-    if (DecodeXmlEntitiesInPlace(text, &unknown)) return;
-    // The document is still read: a stray name costs its character, not the whole file.
-    ++unknownEntities_;
-    if (unknownEntities_ > kToldUnknownEntities) return;
-    if (unknown.size() > kShownEntityLength) unknown = unknown.substr(0, kShownEntityLength) + L"...";
-    std::string warning = "'" + fileName_ + "' line " + std::to_string(elementLine_) + ": the unknown entity '" +
-                          NarrowString(unknown) + "' is read as '&'";
-    if (unknownEntities_ == kToldUnknownEntities) warning += " (further unknown entities of the file are not named)";
-    DebugPrint(L"XML: %hs\n", warning.c_str());
-    warnings_.push_back(std::move(warning));
-}
+void XMLParser::Decode(std::wstring& text) { DecodeXmlEntitiesInPlace(text); }
 
 }  // namespace Lumo

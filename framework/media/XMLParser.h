@@ -5,19 +5,17 @@
 // start tags around it. Comments are skipped.
 //
 // It reads its own small subset of XML: attribute values in double quotes only (apostrophes
-// are ordinary characters), the entities lt, amp, gt, quot, apos, nbsp and cr and character
-// references (XmlEntities.h), a white-space character right after "<!--", and no '>' in text
-// outside double quotes. Runs of white space in text become one space; leading and trailing
+// are ordinary characters), the entities lt, amp, gt, quot, apos, nbsp and cr (XmlEntities.h),
+// a white-space character right after "<!--", and no '>' in text outside double quotes. Runs of white space in text become one space; leading and trailing
 // white space is dropped. A file starting with FF FE or FE FF is read as UTF-16, one starting
 // with EF BB BF as UTF-8, any other byte by byte (byte b is character b).
 //
 // Characters are 16-bit code units. A UTF-8 sequence of four or five bytes and a UTF-16
 // surrogate pair, whose value does not fit one unit, are read whole and give U+FFFD.
 //
-// An '&' with a ';' after it that names no entity and no character (in a name, an attribute or
-// a text) reads as a lone '&' (the name and the ';' are dropped) and the document reads on; a
-// warning (GetWarnings, and the debugger output) names the file, the line its element begins
-// on and the entity, for the first few of a document.
+// An '&' with a ';' after it that names none of those entities (in a name, an attribute or a
+// text), a numeric character reference among them, reads as a lone '&' (the name and the ';'
+// are dropped) and the document reads on.
 //
 // A start tag that would open more than kMaxDepth levels fails the document ("Elements
 // Nested Deeper Than 256"): every reader above keys or nests its values by the element path,
@@ -85,9 +83,6 @@ public:
     std::wstring GetErrorText() const { return errorText_; }
     std::string GetFileName() const { return fileName_; }
     std::int32_t GetCurrentLine() const { return currentLine_; }
-    // What was read in a way the writer may not have meant, one text each, naming the file and
-    // the line ("'skin.xml' line 3: the unknown entity '&foo;' is read as '&'").
-    const std::vector<std::string>& GetWarnings() const { return warnings_; }
 
     void Fail(std::wstring_view text);
 
@@ -138,7 +133,7 @@ private:
     // At the '>' of an end tag: it must close the innermost open element.
     int FinishEndTag(XMLElement& element);
     // Decodes the entities of a text of the element being read; an unknown one gives a lone
-    // '&' and a warning naming the file and the line the element began on.
+    // '&'.
     void Decode(std::wstring& text);
     // The path changes an element makes take effect when the next one is read, so the path
     // handed out with it stays as it was.
@@ -151,12 +146,7 @@ private:
     std::wstring errorText_;
     bool failed_ = false;
     bool failedOnDepth_ = false;
-    // Unknown entities met in the document so far.
-    int unknownEntities_ = 0;
-    std::vector<std::string> warnings_;
     std::int32_t currentLine_ = 0;
-    // The line on which the element being read began (its '<' or its text's first character).
-    std::int32_t elementLine_ = 0;
     PakFilePtr file_;
     std::vector<char16_t> pushback_;
     // The start tag read last closed itself: its end tag is the next element.

@@ -58,8 +58,8 @@ void WhetherTimeControl::set_weather(WeatherKind kind) {
 }
 
 float WhetherTimeControl::pointer_angle() const {
-    // A day without length has not begun to run.
-    if (day_length_ <= 0.0f)
+    // A day of no length would divide by zero: the pointer stays at its start.
+    if (day_length_ == 0.0f)
         return min_angle_;
     return min_angle_ + (max_angle_ - min_angle_) * (day_length_ - time_left_) / day_length_;
 }

@@ -44,7 +44,8 @@ public:
     float time_left() const { return time_left_; }
     int last_tick() const { return last_tick_; }
     Lumo::Image* weather_image() const { return weather_image_; }
-    // The pointer's turn now: the start angle at a day length of 0 or less.
+    // The pointer's turn now, from the start angle to the end angle over the day; the start
+    // angle at a day length of 0.
     float pointer_angle() const;
     // The point of the control the pointer turns about.
     math::Point2I pivot() const { return {rotate_pos_.x + rotate_center_.x, rotate_pos_.y + rotate_center_.y}; }

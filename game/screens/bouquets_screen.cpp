@@ -17,6 +17,7 @@
 #include "game/shell/app.h"
 #include "game/world/game.h"
 #include "game/world/session.h"
+#include "game/world/skill_prices.h"
 #include "game/zeda/bouquet.h"
 #include "game/zeda/bouquet_item.h"
 #include "game/zeda/bouquet_items.h"
@@ -315,7 +316,7 @@ void BouquetsScreen::update_price_label(const Bouquet& order) {
     const auto found = price_labels_.find(&order);
     if (found == price_labels_.end())
         return;
-    const int price = static_cast<int>(static_cast<float>(order.price()) * game_->skills().value("sell_goods") + 0.5f);
+    const int price = sale_price(*game_, order.price());
     tandry::StringSpot& label = *found->second;
     label.set_text(tandry::skin()->text_substituted("root/bouquet/@price", {{L"%price%", std::to_wstring(price)}}));
     label.set_dimensions(label.text_dimensions());

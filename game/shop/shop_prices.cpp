@@ -3,16 +3,9 @@
 #include <map>
 
 #include "game/base/game_utils.h"
-#include "game/world/game.h"
 #include "tandry/skin/skin.h"
 
 namespace tovek::harvora {
-
-int adjusted_price(int base, double factor) { return static_cast<int>(static_cast<double>(base) * factor + 0.5); }
-
-int purchase_price(const Game& game, int base) { return adjusted_price(base, game.skills().value("buy_goods")); }
-
-int sale_price(const Game& game, int base) { return adjusted_price(base, game.skills().value("sell_goods")); }
 
 std::wstring price_number(int price, PriceDigits digits) {
     if (digits == PriceDigits::plain)

@@ -20,14 +20,21 @@ std::string node_name(const tandry::xml::Node& node, int number) {
     return "zeda/" + node.name + " " + std::to_string(number);
 }
 
+// The message for an attribute that does not hold exactly two integers; empty when it does or
+// is missing.
+std::string pair_problem(const tandry::xml::Node& node, const char* attribute, const std::string& where,
+                         const std::string& file) {
+    const tandry::xml::Attribute* found = node.find_attribute(attribute);
+    if (!found || location_ints(found->value()).size() == 2) return std::string();
+    return file + ": " + where + ": \"" + attribute + "\" is not two integers (\"" +
+           tandry::narrow_text(found->value()) + "\")";
+}
+
 void check_pairs(const tandry::xml::Node& node, const std::string& where, const std::string& file,
                  std::vector<std::string>& errors) {
     for (const char* attribute : {"position", "dimensions"}) {
-        const tandry::xml::Attribute* found = node.find_attribute(attribute);
-        if (found && location_ints(found->value()).size() != 2) {
-            errors.push_back(file + ": " + where + ": \"" + attribute + "\" is not two integers (\"" +
-                             tandry::narrow_text(found->value()) + "\").");
-        }
+        const std::string problem = pair_problem(node, attribute, where, file);
+        if (!problem.empty()) errors.push_back(problem + ".");
     }
 }
 
@@ -43,7 +50,9 @@ void check_storage(const tandry::xml::Node* storage, const char* node, const cha
     int number = 0;
     for (const tandry::xml::NodePtr& level : storage->children) {
         ++number;
-        check_pairs(*level, std::string("zeda/") + node + " level " + std::to_string(number), file, problems.errors);
+        const std::string problem =
+            pair_problem(*level, "position", std::string("zeda/") + node + " level " + std::to_string(number), file);
+        if (!problem.empty()) problems.warnings.push_back(problem + "; the " + level_name + " stands at (0, 0).");
     }
     if (levels == 0) problems.errors.push_back(file + ": zeda/" + node + " has no " + level_name + " level.");
 }
@@ -83,8 +92,9 @@ LocationProblems check_location_document(const tandry::xml::XmlNodeReader& docum
             const tandry::xml::Attribute* found = well->find_attribute(attribute);
             const std::string name = found ? tandry::narrow_text(found->value()) : std::string();
             if (found && dynamic_names.count(name) == 0) {
-                problems.errors.push_back(file + ": zeda/well_object: \"" + attribute +
-                                          "\" names the unknown dynamic obstacle \"" + name + "\".");
+                problems.warnings.push_back(file + ": zeda/well_object: \"" + attribute +
+                                            "\" names the unknown dynamic obstacle \"" + name +
+                                            "\"; nothing is placed on the field for it.");
             }
         }
     }

@@ -1,9 +1,11 @@
 #pragma once
 // The check of a location document before a farm is made from it. Errors mean no farm can be
-// made: a missing "zeda" node, a "position" or "dimensions" that is not two integers, no barrel
-// or no box level, a well_object naming an unknown dynamic obstacle. Warnings name what the farm
-// skips: a storage level lacking one of its five attributes, a shop/buy kind it does not know.
-// Every message begins with the file name and names the node.
+// made: a missing "zeda" node, an obstacle's "position" or "dimensions" that is not two
+// integers, no barrel or no box level. Warnings name what the farm skips or takes as (0, 0): a
+// storage level lacking one of its five attributes, a level "position" that is not two
+// integers (the level stands at (0, 0)), a well_object naming an unknown dynamic obstacle
+// (nothing is placed for it), a shop/buy kind it does not know. Every message begins with the
+// file name and names the node.
 //
 //     const LocationProblems problems = check_location_document(*document, "xml/locations/location_1.xml");
 //     if (!problems.errors.empty()) ...   // no farm

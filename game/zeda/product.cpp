@@ -4,10 +4,10 @@
 
 #include "foundation/object_stream.h"
 #include "foundation/stream_operators.h"
+#include "foundation/value_text.h"
 #include "foundation/value_updater.h"
 #include "game/world/game.h"
 #include "game/world/record_checks.h"
-#include "game/zeda/name_list.h"
 #include "game/zeda/zeda.h"
 #include "tandry/properties/property_manager_registry.h"
 #include "tandry/properties/tandry_property_holder.h"
@@ -60,7 +60,7 @@ void Product::load_type_data() {
     holder_->get_int("price", price_, properties::make_value_updater(&price_));
     holder_->get_int("exp", exp_, properties::make_value_updater(&exp_));
     holder_->get_string("bonuses", "", properties::make_property_value_updater<const std::string&>(
-                                           [this](const std::string& text) { bonuses_ = split_names(text); }));
+                                           [this](const std::string& text) { properties::split_semicolon_list(bonuses_, text); }));
     // Only the exact text "true" shoots.
     holder_->get_string("shooting", "false", properties::make_property_value_updater<const std::string&>(
                                                  [this](const std::string& text) { shooting_ = text == "true"; }));

@@ -14,7 +14,8 @@ Well::Well(const std::string& name, std::int32_t delay, std::int32_t fill_time, 
     : name_(name), delay_(delay), fill_time_(fill_time), water_capacity_(water_capacity), pail_height_(pail_height) {}
 
 float Well::fraction() const {
-    if (fill_time_ <= 0)
+    // A well without refill time would divide by zero: it counts as full.
+    if (fill_time_ == 0)
         return 1.0f;
     return fill_ / static_cast<float>(fill_time_);
 }

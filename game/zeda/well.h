@@ -37,9 +37,10 @@ public:
     void refill();
     // Empty, and the pause starts.
     void empty();
-    // water_capacity * fill / fill_time, rounded; the whole capacity when fill_time is 0 or less.
+    // water_capacity * fill / fill_time, rounded; the whole capacity when fill_time is 0.
     [[nodiscard]] std::int32_t water_amount() const;
-    // How full the well is, 0 .. 1; a well without refill time is always full.
+    // How full the well is, fill / fill_time; a well without refill time (0) is always full. A
+    // negative fill time gives 0 while the pause runs after a pour and 1 otherwise.
     [[nodiscard]] float fraction() const;
     std::int32_t capacity() const { return water_capacity_; }
     const std::string& name() const { return name_; }

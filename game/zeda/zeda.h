@@ -10,7 +10,8 @@
 //     farm->next_day();
 //
 // A location document with errors (location_check.h) makes no farm: the constructor raises a
-// LocationError naming the file and the node; what the farm skips is logged as a warning.
+// LocationError naming the file and the node; what the farm skips or takes as (0, 0) is logged
+// as a warning.
 #include <cstdint>
 #include <list>
 #include <map>

@@ -5,6 +5,7 @@
 #include "foundation/value_updater.h"
 #include "game/base/common_param.h"
 #include "game/world/game.h"
+#include "game/world/skill_prices.h"
 #include "game/zeda/bouquet_item.h"
 #include "game/zeda/name_list.h"
 #include "game/zeda/product.h"
@@ -89,8 +90,7 @@ void Zeda::submit_bouquet(const Bouquet& bouquet) {
         if (&bouquet_orders_[slot] != &bouquet)
             continue;
         tandry::play_sound("data/sounds/bouquet_submited", false);
-        const float paid = static_cast<float>(bouquet.price()) * game_.skills().value("sell_goods") + 0.5f;
-        game_.add_money(static_cast<std::int32_t>(paid));
+        game_.add_money(sale_price(game_, bouquet.price()));
         new_bouquet_order(static_cast<std::int32_t>(slot));
         return;
     }

@@ -159,7 +159,6 @@ std::optional<DocumentRead> read_document(const std::string& path, Node& into) {
         auto& pairs = parent.descend(narrow_text(element.value)).value;
         for (const auto& [name, value] : element.attributes) pairs.emplace_back(narrow_text(name), narrow_text(value));
     }
-    log_xml_warnings(parser);
     if (!parser.HasFailed()) return DocumentRead{};
     DocumentRead read{"line " + std::to_string(parser.GetCurrentLine()) + ": " + narrow_text(parser.GetErrorText())};
     // Nothing of a document nested that deep was written by the program.

@@ -9,8 +9,12 @@ namespace tovek::tandry {
 
 namespace {
 
-// A step the update loop can run: a number above zero and at most one second.
-bool usable_step(float seconds) { return std::isfinite(seconds) && seconds > 0.0f && seconds <= 1.0f; }
+// A step the update loop can run: a number above zero whose whole milliseconds (seconds ×
+// 1000 + 0.5, truncated) fit a 32-bit integer.
+bool usable_step(float seconds) {
+    constexpr double beyond_integers = 2147483648.0;
+    return std::isfinite(seconds) && seconds > 0.0f && static_cast<double>(seconds) * 1000.0 + 0.5 < beyond_integers;
+}
 
 // "app/@dt" never hands out a step the loop cannot run: such a value is logged when the file
 // is read, and every reader gets the default instead.
@@ -21,7 +25,7 @@ public:
     bool load() override {
         const bool stored = ConfigValueReadOnly::load();
         if (!usable_step(value()))
-            warning_log.default_stream() << key() << " " << value() << " is not a step between 0 and 1 second; "
+            warning_log.default_stream() << key() << " " << value() << " is not a step the update loop can run; "
                                          << default_value() << " is used" << std::endl;
         return stored;
     }

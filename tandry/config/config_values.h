@@ -8,9 +8,10 @@
 
 namespace tovek::tandry {
 
-// "app/@dt": seconds per in-house update step (default 0.032). A value that is no step of
-// more than 0 and at most 1 second (zero, negative, too large, not a number), and the value
-// before the file is read, give the default; the file's text is logged when read.
+// "app/@dt": seconds per in-house update step (default 0.032). A value that is no step the
+// update loop can run (zero, negative, not a number, or a step whose milliseconds lie beyond
+// the 32-bit integers), and the value before the file is read, give the default; the file's
+// text is logged when read.
 float config_dt();
 // Replaces the step held for "app/@dt" (the file is not changed); config_dt() still gives the
 // default for an unusable one.

@@ -147,7 +147,6 @@ void Skin::load_documents(const std::string& parameter_file, const std::string& 
                     at_path.value = element.value;
                 }
             }
-            log_xml_warnings(parser);
         }
         if (parser.HasFailed())
             warning_log.default_stream() << "Skin '" << parameter_file << "' line " << parser.GetCurrentLine() << ": "

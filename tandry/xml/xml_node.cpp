@@ -222,7 +222,6 @@ bool XmlNodeReader::load(const std::string& path) {
     Loader loader{parser, encoding_ == 1 ? code_page_utf8 : code_page_system, false, {}};
     while (NodePtr node = loader.read_element(nullptr, 0)) nodes_.push_back(node);
     damaged_ = loader.cut_short || parser.HasFailed();
-    log_xml_warnings(parser);
     if (parser.HasFailedOnDepth()) {
         error_log.default_stream() << "XML: '" << path << "' line " << parser.GetCurrentLine()
                                    << ": elements nested deeper than " << max_depth << std::endl;

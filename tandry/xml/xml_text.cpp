@@ -1,10 +1,5 @@
 #include "tandry/xml/xml_text.h"
 
-#include <ostream>
-
-#include "foundation/log.h"
-#include "framework/media/XMLParser.h"
-
 namespace tovek::tandry {
 
 namespace {
@@ -44,10 +39,6 @@ std::string narrow_text(std::wstring_view text, unsigned code_page) {
     std::string out;
     if (!text.empty()) wide_to_multibyte(text.data(), static_cast<int>(text.size()), out, code_page);
     return out;
-}
-
-void log_xml_warnings(const Lumo::XMLParser& parser) {
-    for (const std::string& warning : parser.GetWarnings()) warning_log.default_stream() << "XML: " << warning << std::endl;
 }
 
 }  // namespace tovek::tandry

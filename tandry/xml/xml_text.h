@@ -5,10 +5,6 @@
 
 #include "foundation/code_page.h"
 
-namespace Lumo {
-class XMLParser;
-}
-
 namespace tovek::tandry {
 
 // Whether a text can stand as an element or attribute name: a letter, '_', ':' or a byte from
@@ -22,9 +18,5 @@ std::string escape_xml_value(std::string_view text);
 
 // A text of the reader narrowed through the code page (a character it cannot hold becomes '?').
 std::string narrow_text(std::wstring_view text, unsigned code_page = code_page_system);
-
-// Puts the reader's warnings about its document (unknown entities read as '&', with the file
-// and the line) into the log.
-void log_xml_warnings(const Lumo::XMLParser& parser);
 
 }  // namespace tovek::tandry

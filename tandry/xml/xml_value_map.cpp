@@ -129,7 +129,6 @@ bool XmlValueMap::load(const std::string& file_name) {
     ValueMapFiller filler(values_);
     Lumo::XMLElement element;
     while (parser.ReadNextElement(element)) filler.take(element);
-    log_xml_warnings(parser);
     loaded_ = true;
     return true;
 }

@@ -156,8 +156,9 @@ INSTANTIATE_TEST_SUITE_P(
         DocumentCase{"quoted_text_keeps_blanks", "<a> \"p  q\"  r </a>", {"S||a", "T|a|\"p  q\" r", "E|a|a"}, "", 1},
         DocumentCase{"entities", "<a>&lt;b&gt; &amp;amp; &quot;&apos;&nbsp;&cr;x AT&T</a>",
                      {"S||a", "T|a|<b> &amp; \"' \\u000Ax AT&T", "E|a|a"}, "", 1},
-        DocumentCase{"character_references", "<a x=\"&#233;&#x41;\" &#x79;=\"&#10;\">&#65;&#x20AC;&#x1F600;</a>",
-                     {"S||a|x=\\u00E9A;y=\\u000A", "T|a|A\\u20AC\\uFFFD", "E|a|a"}, "", 1},
+        DocumentCase{"character_references_are_unknown_names",
+                     "<a x=\"&#233;&#x41;\" &#x79;=\"&#10;\">&#65;&#x20AC;&#x1F600;</a>",
+                     {"S||a|&=&;x=&&", "T|a|&&&", "E|a|a"}, "", 1},
         DocumentCase{"entities_in_names_not_in_paths", "<a&amp;b x&lt;=\"&gt;\"><c/></a&amp;b>",
                      {"S||a&b|x<=>", "S|a&amp;b|c", "E|a&amp;b/c|c", "E|a&amp;b|a&b"}, "", 1},
         DocumentCase{"end_of_file_in_tag", "<r>\n<a", {"S||r"}, "Unexpected End of File", 2},
@@ -196,9 +197,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<DocumentCase>& info) { return std::string(info.param.name); });
 
 // An entity name the reader does not know reads as a lone '&' (the name and the ';' dropped),
-// wherever it stands, and the document reads on to its end; a warning names the file, the line
-// the element begins on and the entity, for the first five of a document.
-TEST(XMLParserTest, AnUnknownEntityReadsAsALoneAmpersandWithAWarning) {
+// wherever it stands, a numeric character reference among them, and the document reads on to
+// its end.
+TEST(XMLParserTest, AnUnknownEntityReadsAsALoneAmpersand) {
     const std::string many = "<r>" + [] {
         std::string texts;
         for (int i = 0; i < 7; ++i) texts += "<t>&x" + std::to_string(i) + ";</t>\n";
@@ -208,32 +209,21 @@ TEST(XMLParserTest, AnUnknownEntityReadsAsALoneAmpersandWithAWarning) {
         const char* name;
         std::string bytes;
         std::vector<std::string> elements;
-        std::vector<std::string> warnings;  // after the file's name
         int line;
     } cases[] = {
-        {"in a text", "<a>&lt;b&gt;&foo;</a>", {"S||a", "T|a|<b>&", "E|a|a"},
-         {"line 1: the unknown entity '&foo;' is read as '&'"}, 1},
-        {"in an attribute", "<a k=\"&bar;1\">t</a>", {"S||a|k=&1", "T|a|t", "E|a|a"},
-         {"line 1: the unknown entity '&bar;' is read as '&'"}, 1},
-        {"line of the element", "<r>\n<a x=\"1\">caf&eacute;</a>\n</r>", {"S||r", "S|r|a|x=1", "T|r/a|caf&", "E|r/a|a", "E|r|r"},
-         {"line 2: the unknown entity '&eacute;' is read as '&'"}, 3},
-        {"a text over lines", "<r>\n\n  x &foo;\n  y\n</r>", {"S||r", "T|r|x & y", "E|r|r"},
-         {"line 3: the unknown entity '&foo;' is read as '&'"}, 5},
-        {"no character", "<r>\n<a\n x=\"&#0;\"/>\n</r>", {"S||r", "S|r|a|x=&", "E|r/a|a", "E|r|r"},
-         {"line 2: the unknown entity '&#0;' is read as '&'"}, 4},
-        {"in an instruction target", "<?p&q;i x?><a/>", {"I||p&i| x", "S||a", "E|a|a"},
-         {"line 1: the unknown entity '&q;' is read as '&'"}, 1},
-        {"shortened", "<r>&" + std::string(100, 'n') + ";</r>", {"S||r", "T|r|&", "E|r|r"},
-         {"line 1: the unknown entity '&" + std::string(39, 'n') + "...' is read as '&'"}, 1},
-        {"the first five", many,
+        {"in a text", "<a>&lt;b&gt;&foo;</a>", {"S||a", "T|a|<b>&", "E|a|a"}, 1},
+        {"in an attribute", "<a k=\"&bar;1\">t</a>", {"S||a|k=&1", "T|a|t", "E|a|a"}, 1},
+        {"line of the element", "<r>\n<a x=\"1\">caf&eacute;</a>\n</r>", {"S||r", "S|r|a|x=1", "T|r/a|caf&", "E|r/a|a", "E|r|r"}, 3},
+        {"a text over lines", "<r>\n\n  x &foo;\n  y\n</r>", {"S||r", "T|r|x & y", "E|r|r"}, 5},
+        {"no character", "<r>\n<a\n x=\"&#0;\"/>\n</r>", {"S||r", "S|r|a|x=&", "E|r/a|a", "E|r|r"}, 4},
+        {"in an instruction target", "<?p&q;i x?><a/>", {"I||p&i| x", "S||a", "E|a|a"}, 1},
+        {"a long name", "<r>&" + std::string(100, 'n') + ";</r>", {"S||r", "T|r|&", "E|r|r"}, 1},
+        {"seven in one document", many,
          {"S||r", "S|r|t", "T|r/t|&", "E|r/t|t", "S|r|t", "T|r/t|&", "E|r/t|t", "S|r|t", "T|r/t|&", "E|r/t|t",
           "S|r|t", "T|r/t|&", "E|r/t|t", "S|r|t", "T|r/t|&", "E|r/t|t", "S|r|t", "T|r/t|&", "E|r/t|t",
           "S|r|t", "T|r/t|&", "E|r/t|t", "E|r|r"},
-         {"line 1: the unknown entity '&x0;' is read as '&'", "line 2: the unknown entity '&x1;' is read as '&'",
-          "line 3: the unknown entity '&x2;' is read as '&'", "line 4: the unknown entity '&x3;' is read as '&'",
-          "line 5: the unknown entity '&x4;' is read as '&' (further unknown entities of the file are not named)"},
          8},
-        {"known ones only", "<a x=\"&amp;&#65;\">&lt;&#x42;</a>", {"S||a|x=&A", "T|a|<B", "E|a|a"}, {}, 1},
+        {"references beside known ones", "<a x=\"&amp;&#65;\">&lt;&#x42;</a>", {"S||a|x=&&", "T|a|<&", "E|a|a"}, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -244,9 +234,6 @@ TEST(XMLParserTest, AnUnknownEntityReadsAsALoneAmpersandWithAWarning) {
         EXPECT_EQ(outcome.elements, c.elements);
         EXPECT_EQ(outcome.error, "");
         EXPECT_EQ(outcome.line, c.line);
-        std::vector<std::string> expected;
-        for (const std::string& warning : c.warnings) expected.push_back("'" + path + "' " + warning);
-        EXPECT_EQ(parser.GetWarnings(), expected);
     }
 }
 

@@ -9,10 +9,12 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "framework/media/PakWriter.h"
 #include "framework/widgets/WidgetManager.h"
+#include "game/base/job_run.h"
 #include "platform/cursor.h"
 #include "platform/headless/headless_control.h"
 #include "platform/message_pump.h"
@@ -86,6 +88,41 @@ TEST_F(AppTest, LosingTheFocusRequestsAPause) {
     EXPECT_TRUE(app.pause_requested());
     app.set_pause_requested(false);
     EXPECT_FALSE(app.pause_requested());
+}
+
+// Work beside the main loop runs on a worker, except while a demo records or plays (and when
+// asked): a worker's pace is not logged, so its end would come at another update in the replay.
+TEST_F(AppTest, WhileADemoRecordsOrPlaysJobsRunOnTheMainThread) {
+    App& app = start_app();
+    struct Case {
+        const char* what;
+        bool recording;
+        bool playing;
+        bool asked;
+        bool worker;
+    };
+    const Case cases[] = {
+        {"no demo", false, false, false, true},
+        {"a demo recorded", true, false, false, false},
+        {"a demo played", false, true, false, false},
+        {"asked for", false, false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        app.recordingDemo = c.recording;
+        app.playingDemo.store(c.playing);
+        app.set_jobs_on_main_thread(c.asked);
+        EXPECT_EQ(app.jobs_on_main_thread(), !c.worker);
+        std::thread::id ran_on;
+        std::unique_ptr<JobRun> run = app.start_job([&ran_on] { ran_on = std::this_thread::get_id(); });
+        app.recordingDemo = false;
+        app.playingDemo.store(false);
+        app.set_jobs_on_main_thread(false);
+        EXPECT_EQ(run->on_worker(), c.worker);
+        run->step();
+        run.reset();  // waits for a worker
+        EXPECT_EQ(ran_on == std::this_thread::get_id(), !c.worker);
+    }
 }
 
 TEST_F(AppTest, TheGameQuitsWhenNoScreenIsLeftNorRequested) {

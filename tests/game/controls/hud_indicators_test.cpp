@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "foundation/object_stream.h"
 #include "game/controls/heart_progress.h"
@@ -67,20 +68,26 @@ TEST_F(ClockTest, TheLastSecondsTickOnceASecond) {
     }
 }
 
+// The pointer stands at min + (max - min) × (length - left) / length, a negative length
+// included; a day of no length keeps it at its start.
 TEST_F(ClockTest, ThePointerTurnsWithTheDayAndStaysAtItsStartWithoutADay) {
     world().skin().set("root/controls/time", "min_angle", "1");
     world().skin().set("root/controls/time", "max_angle", "3");
     WhetherTimeControl clock(nullptr, "root/test_clock");
-    clock.set_day_length(60.0f);
-    clock.set_time_left(60.0f);
-    EXPECT_FLOAT_EQ(clock.pointer_angle(), 1.0f);
-    clock.set_time_left(15.0f);
-    EXPECT_FLOAT_EQ(clock.pointer_angle(), 2.5f);
-    clock.set_time_left(0.0f);
-    EXPECT_FLOAT_EQ(clock.pointer_angle(), 3.0f);
-    for (float length : {0.0f, -5.0f}) {
-        clock.set_day_length(length);
-        EXPECT_FLOAT_EQ(clock.pointer_angle(), 1.0f) << length;
+    struct Case {
+        float length;
+        float left;
+        float angle;
+    };
+    const Case cases[] = {
+        {60.0f, 60.0f, 1.0f}, {60.0f, 15.0f, 2.5f}, {60.0f, 0.0f, 3.0f},
+        {-5.0f, 0.0f, 3.0f},  {-5.0f, -2.5f, 2.0f}, {-5.0f, 5.0f, 5.0f}, {-5.0f, -5.0f, 1.0f},
+        {0.0f, 0.0f, 1.0f},   {0.0f, 7.0f, 1.0f},
+    };
+    for (const Case& c : cases) {
+        clock.set_day_length(c.length);
+        clock.set_time_left(c.left);
+        EXPECT_FLOAT_EQ(clock.pointer_angle(), c.angle) << c.length << " s, " << c.left << " left";
         EXPECT_TRUE(std::isfinite(clock.pointer_angle()));
     }
 }
@@ -187,6 +194,38 @@ TEST_F(WellTest, AWellWithoutFillTimeIsAlwaysFull) {
         EXPECT_EQ(well.water_amount(), 4) << fill_time;
         view().sync();
         EXPECT_FLOAT_EQ(view().picture()->progress(), 1.0f);
+    }
+}
+
+// The share is fill / fill time. A negative fill time leaves it at 0 for the pause after a
+// pour and makes it full at the first refill step; only a fill time of 0, which would divide
+// by zero, keeps the well full throughout.
+TEST_F(WellTest, AfterAPourTheWellWaitsItsPauseWhateverTheSignOfItsFillTime) {
+    struct Step {
+        float seconds;
+        std::int32_t water;
+    };
+    struct Case {
+        std::int32_t fill_time;
+        std::vector<Step> steps;  // after the pour
+    };
+    const Case cases[] = {
+        {-3, {{0.0f, 0}, {5.0f, 0}, {5.0f, 0}, {0.01f, 4}}},
+        {0, {{0.0f, 4}, {5.0f, 4}, {5.0f, 4}, {0.01f, 4}}},
+        {8, {{0.0f, 0}, {10.0f, 0}, {4.0f, 2}, {4.0f, 4}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fill_time);
+        Well& well = make_well(10, c.fill_time, 4);
+        well.refill();
+        EXPECT_EQ(well.water_amount(), 4);
+        well.empty();
+        for (const Step& step : c.steps) {
+            well.update(step.seconds);
+            EXPECT_EQ(well.water_amount(), step.water) << "after " << step.seconds << " s more";
+            EXPECT_GE(well.fraction(), 0.0f);
+            EXPECT_LE(well.fraction(), 1.0f);
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 #ifdef HARVORA_GAME_FOLDER
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -330,6 +331,65 @@ TEST_F(ShopControlRun, ProductsAreSoldOneAndAll) {
     EXPECT_TRUE(slot.is_empty());
     EXPECT_EQ(sounds.played("data\\sounds\\sell_all"), 1);
     EXPECT_EQ(sounds.played("data\\sounds\\sell_one"), 1) << "selling the rest is heard once";
+}
+
+// While a buy popup is open or growing it takes every press, and the vegetation balloon takes
+// every key and closes at a press outside it: the money cannot change beside either, so a
+// barrel offered for its price is still paid in full, and a plant the balloon offered is
+// still affordable when chosen.
+TEST_F(ShopControlRun, NothingIsSpentBesideAnOpenPopupOrBalloon) {
+    auto* water = item<WaterStorageShopItem>();
+    auto* ridges = item<RidgesShopItem>();
+    ASSERT_NE(water, nullptr);
+    ASSERT_NE(ridges, nullptr);
+    // The second barrel costs 60, a camomile 5.
+    game().set_money(62);
+    Point2I on_next;
+    tovek::tandry::Input input;
+    ASSERT_TRUE(find_point(water, on_next, [&](const Point2I& at) {
+        input.set_cursor_position(at);
+        shop().on_event(tovek::tandry::PositionEvent(&input, {0, 0}));
+        return water->next_hovered();
+    })) << "a point on the next barrel";
+    Ridge* empty = nullptr;
+    for (const auto& ridge : farm_->ridges())
+        if (!ridge->vegetation() && !empty)
+            empty = ridge.get();
+    ASSERT_NE(empty, nullptr);
+
+    hover_and_click(on_next);
+    ASSERT_NE(shop().popup(), nullptr);
+    ASSERT_FALSE(shop().popup()->is_visible()) << "still growing";
+    const Point2I corner = shop().popup()->position();
+    const auto size = shop().popup()->dimensions();
+    // A point of the empty ridge that the popup does not cover.
+    Point2I on_ridge;
+    ASSERT_TRUE(find_point(ridges, on_ridge, [&](const Point2I& at) {
+        const bool covered = at.x >= corner.x && at.x < corner.x + size.width && at.y >= corner.y &&
+                             at.y < corner.y + size.height;
+        return !covered && std::abs(at.x - empty->position().x) < 20 && std::abs(at.y - empty->position().y) < 30;
+    })) << "the empty ridge beside the popup";
+    hover_and_click(on_ridge);
+    EXPECT_EQ(game_.screens().tooltip(), nullptr) << "no balloon while the popup grows";
+    ASSERT_TRUE(popup_grown());
+    hover_and_click(on_ridge);
+    EXPECT_EQ(game_.screens().tooltip(), nullptr) << "nor once it has grown";
+    EXPECT_EQ(game().money(), 62);
+    auto* content = dynamic_cast<BuyShopItemControl*>(shop().popup()->content());
+    ASSERT_NE(content, nullptr);
+    click_control(content->cancel_button());
+    game_.run(30);
+
+    hover_and_click(on_ridge);
+    ASSERT_NE(game_.screens().tooltip(), nullptr) << "the balloon of the empty ridge";
+    game_.press(13);
+    game_.run(3);
+    EXPECT_NE(game_.screens().tooltip(), nullptr) << "Enter is the balloon's";
+    EXPECT_EQ(game().money(), 62);
+    hover_and_click(on_next);
+    EXPECT_EQ(game_.screens().tooltip(), nullptr) << "a press outside closes the balloon";
+    EXPECT_EQ(game().money(), 62);
+    EXPECT_EQ(empty->vegetation(), nullptr);
 }
 
 }  // namespace

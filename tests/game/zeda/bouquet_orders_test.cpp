@@ -6,10 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "foundation/property.h"
+#include "game/world/game.h"
 #include "game/zeda/bouquet.h"
 #include "game/zeda/bouquet_item.h"
 #include "game/zeda/product.h"
 #include "game/zeda/zeda.h"
+#include "tandry/properties/property_manager_registry.h"
 #include "tests/game/zeda/farm_test_support.h"
 
 namespace {
@@ -51,6 +54,37 @@ TEST(BouquetOrdersTest, SixEntriesMakeFourOrdersUsedInOrderThenTheSecondHalfRepe
     const Bouquet stranger;
     farm.submit_bouquet(stranger);
     EXPECT_EQ(farm.bouquet_counter(), counter);
+}
+
+// An order of 10 pays 10 × "sell_goods" + 0.5, truncated, in double precision: at the factor
+// 1.05 (the float 1.0499999523) that is 10, where single precision rounds up to 11.
+TEST(BouquetOrdersTest, AnOrderPaysItsPriceTimesTheSellingFactorInDoublePrecision) {
+    struct Case {
+        float sell_step;
+        std::int32_t paid;
+    };
+    const Case cases[] = {{0.0f, 10}, {0.05f, 10}, {0.25f, 13}, {0.3f, 13}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sell_step);
+        farm_test::FarmGame world;
+        Zeda& farm = world.farm();
+        // An order is priced once its flowers have their places.
+        for (int k = 1; k <= 3; ++k)
+            world.skin().set("root/bouquets_screen/bouquet_points/c3/p" + std::to_string(k), "position", "0; 0");
+        Bouquet::reset_points();
+        // The first entry's flowers cost 4, 4 and 0: an order of 8 × 1.3 + 0.5 = 10.9, so 10.
+        tovek::tandry::common_property_manager()
+            ->find_properties("root/products/p_romashka_2")
+            ->find_property("price")
+            ->set_value("0");
+        farm.reset_bouquet_orders();
+        Bouquet::reset_points();
+        ASSERT_EQ(farm.bouquet_order(0).price(), 10);
+        world.game().skills().add("sell_goods", c.sell_step);
+        const std::int32_t money = world.game().money();
+        farm.submit_bouquet(farm.bouquet_order(0));
+        EXPECT_EQ(world.game().money() - money, c.paid) << "factor " << world.game().skills().value("sell_goods");
+    }
 }
 
 TEST(BouquetOrdersTest, TheResetStartsFromTheFirstEntryAndGivesPlacedFlowersBack) {

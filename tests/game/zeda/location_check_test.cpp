@@ -66,14 +66,18 @@ TEST(LocationCheckTest, ErrorsAndWarningsNameTheFileAndTheNode) {
          "zeda",
          {"location_9.xml: zeda/water_storage has no barrel level."},
          {"location_9.xml: zeda/water_storage: level 1 <level> lacks \"progress_height\"; it is skipped."}},
-        {boxes + "<water_storage><l object=\"b\" position=\"x\" progress_height=\"3\" capacity=\"4\" price=\"0\"/></water_storage>",
+        // The farm is made: the level stands at (0, 0), and nothing is placed for the pail.
+        {boxes + "<water_storage><l object=\"b\" position=\"x\" progress_height=\"3\" capacity=\"4\" price=\"0\"/>"
+                 "<l object=\"b\" position=\"1 2 3\" progress_height=\"3\" capacity=\"4\" price=\"0\"/></water_storage>",
          "zeda",
-         {"location_9.xml: zeda/water_storage level 1: \"position\" is not two integers (\"x\")."},
-         {}},
+         {},
+         {"location_9.xml: zeda/water_storage level 1: \"position\" is not two integers (\"x\"); the barrel stands at (0, 0).",
+          "location_9.xml: zeda/water_storage level 2: \"position\" is not two integers (\"1 2 3\"); the barrel stands at (0, 0)."}},
         {storages + std::string("<dynamic_obstacle name=\"well\"/><well_object well=\"well\" pail=\"bucket\"/>"),
          "zeda",
-         {"location_9.xml: zeda/well_object: \"pail\" names the unknown dynamic obstacle \"bucket\"."},
-         {}},
+         {},
+         {"location_9.xml: zeda/well_object: \"pail\" names the unknown dynamic obstacle \"bucket\"; nothing is placed on "
+          "the field for it."}},
         {storages + std::string("<shop><buy items=\"ridges;plough; ;vegetation\"/></shop>"),
          "zeda",
          {},

@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "foundation/object_stream.h"
+#include "foundation/property.h"
 #include "framework/display/Graphics.h"
 #include "framework/display/MemoryImage.h"
 #include "foundation/shared_objects.h"
@@ -18,6 +20,7 @@
 #include "game/zeda/product.h"
 #include "game/zeda/ridge.h"
 #include "game/zeda/zeda.h"
+#include "tandry/properties/property_manager_registry.h"
 #include "tests/game/zeda/farm_test_support.h"
 
 namespace {
@@ -234,6 +237,77 @@ TEST_F(VegetationTest, AShootingProductFliesToTheFieldAndItsBonusesAddWater) {
     EXPECT_EQ(water(), water_before + 2);
     EXPECT_EQ(farm().inventory().count("product", "b_dew"), 0) << "a product with bonuses is used up";
     EXPECT_TRUE(farm().flying_products().empty());
+}
+
+// The kind's "bonuses" text is cut at every ';': a piece before a ';' is kept even when empty,
+// only an empty tail is dropped. A product with any bonus name, an empty one included, is used
+// up by its bonuses when gathered instead of being stored.
+TEST_F(VegetationTest, TheBonusesTextKeepsEmptyPiecesBeforeASeparator) {
+    struct Case {
+        const char* text;
+        std::vector<std::string> bonuses;
+    };
+    const Case cases[] = {
+        {"add_water; add_water;", {"add_water", "add_water"}},
+        {";", {""}},
+        {";;", {"", ""}},
+        {" ; add_water", {"", "add_water"}},
+        {"add_water;;pour_all ", {"add_water", "", "pour_all"}},
+        {"", {}},
+    };
+    tovek::properties::Property* bonuses =
+        tovek::tandry::common_property_manager()->find_properties("root/products/b_dew")->find_property("bonuses");
+    ASSERT_NE(bonuses, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto dew = std::make_shared<Product>();
+        dew->set_name("b_dew");
+        bonuses->set_value(c.text);
+        EXPECT_EQ(dew->bonuses(), c.bonuses);
+        const std::int32_t stored = farm().inventory().count("product", "b_dew");
+        world_.game().add_item(dew);
+        EXPECT_EQ(farm().inventory().count("product", "b_dew") - stored, c.bonuses.empty() ? 1 : 0);
+    }
+}
+
+// A float of the kind data whose text is no number ("nan", "inf") is passed over, the value
+// before kept: it would reach the plant's life, the products' angles and so the saved game,
+// whose reader refuses numbers that are not finite.
+TEST_F(VegetationTest, KindValuesThatAreNoNumbersKeepTheValueBefore) {
+    const std::shared_ptr<Vegetation> romashka = plant();
+    auto flower = std::make_shared<Product>();
+    flower->set_name("p_romashka_1");
+    struct Case {
+        const char* manager;
+        const char* group;
+        const char* key;
+        std::function<float()> value;
+    };
+    using tovek::tandry::common_property_manager_id;
+    using tovek::tandry::lang_property_manager_id;
+    const Case cases[] = {
+        {lang_property_manager_id, "root/vegetations/romashka", "life", [&] { return romashka->max_life(); }},
+        {lang_property_manager_id, "root/vegetations/romashka/nodes/node_2", "base_angle",
+         [&] { return romashka->products().nodes()[1]->base_angle; }},
+        {lang_property_manager_id, "root/vegetations/romashka/products/product_1", "probability",
+         [&] { return romashka->products().available()[0]->probability; }},
+        {common_property_manager_id, "root/products/p_romashka_1", "orientation_min", [&] { return flower->orientation_min(); }},
+        {common_property_manager_id, "root/products/p_romashka_1", "orientation_max", [&] { return flower->orientation_max(); }},
+        {common_property_manager_id, "root/products/p_romashka_1", "orientation_to_zero",
+         [&] { return flower->orientation_to_zero(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.group) + "/@" + c.key);
+        tovek::properties::Property* property =
+            tovek::tandry::property_manager_by_id(c.manager)->find_properties(c.group)->find_property(c.key);
+        ASSERT_NE(property, nullptr);
+        property->set_value("2.5");
+        ASSERT_EQ(c.value(), 2.5f) << "a number is taken at once";
+        for (const char* text : {"nan", "inf", "-inf", "NaN"}) {
+            property->set_value(text);
+            EXPECT_EQ(c.value(), 2.5f) << text;
+        }
+    }
 }
 
 TEST_F(VegetationTest, TheBonusesOfTheRegistry) {

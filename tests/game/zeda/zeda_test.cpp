@@ -103,7 +103,6 @@ TEST(ZedaTest, DocumentsThatMakeNoFarmAreRefusedWithTheirProblem) {
         {"<farm/>", "location_7.xml: no \"zeda\" node."},
         {without("<product_storage>"), "has no box level"},
         {std::string(good).replace(good.find("100 100"), 7, "100"), "\"position\" is not two integers"},
-        {std::string(good).replace(good.find("pail=\"pail\""), 11, "pail=\"bucket\""), "unknown dynamic obstacle \"bucket\""},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.message);
@@ -115,6 +114,43 @@ TEST(ZedaTest, DocumentsThatMakeNoFarmAreRefusedWithTheirProblem) {
         } catch (const LocationError& error) {
             EXPECT_NE(std::string(error.what()).find(test.message), std::string::npos) << error.what();
         }
+    }
+}
+
+// A storage level whose "position" is not two integers stands at (0, 0), and a well or pail
+// name that no dynamic obstacle has places nothing: the farm is made all the same.
+TEST(ZedaTest, OddLevelPositionsAndUnknownWellObstaclesStillMakeAFarm) {
+    struct Case {
+        const char* written;
+        const char* instead;
+        Point2I first_barrel;
+        const char* well;
+        const char* pail;
+    };
+    const Case cases[] = {
+        {"position=\"600 400\" progress_height", "position=\"x\" progress_height", Point2I(0, 0), "well", "pail"},
+        {"position=\"600 400\" progress_height", "position=\"600 400 7\" progress_height", Point2I(0, 0), "well", "pail"},
+        {"position=\"600 400\" progress_height", "position=\"600\" progress_height", Point2I(0, 0), "well", "pail"},
+        {"pail=\"pail\"", "pail=\"bucket\"", Point2I(600, 400), "well", "bucket"},
+        {"well=\"well\"", "well=\"spring\"", Point2I(600, 400), "spring", "pail"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.instead);
+        std::string document = farm_test::location_1_xml;
+        document.replace(document.find(test.written), std::string(test.written).size(), test.instead);
+        farm_test::FarmGame world(document);
+        Zeda& farm = world.farm();
+        EXPECT_EQ(farm.water_storage().level_position(0), test.first_barrel);
+        EXPECT_EQ(farm.water_storage().barrel_count(), 1);
+        EXPECT_EQ(farm.well_name(), test.well);
+        EXPECT_EQ(farm.pail_name(), test.pail);
+        const std::size_t obstacles = farm.obstacles().size();
+        farm.place_dynamic_obstacle(test.well);
+        farm.place_dynamic_obstacle(test.pail);
+        EXPECT_EQ(farm.obstacles().size(), obstacles + (test.well == std::string("well")) + (test.pail == std::string("pail")))
+            << "an unknown name places nothing";
+        EXPECT_FALSE(farm.remove_dynamic_obstacle("bucket"));
+        EXPECT_FALSE(farm.remove_dynamic_obstacle("spring"));
     }
 }
 

@@ -127,7 +127,8 @@ TEST_F(InHouseApp, TheUpdateStepComesFromDtAndUnusableValuesGiveTheDefault) {
     };
     const Case cases[] = {
         {R"(dt="0.01")", 10, false},  {R"(dt="0.0001")", 1, false}, {"", 32, false},
-        {R"(dt="0")", 32, true},      {R"(dt="-0.5")", 32, true},   {R"(dt="1.5")", 32, true},
+        {R"(dt="0")", 32, true},      {R"(dt="-0.5")", 32, true},   {R"(dt="1.5")", 1500, false},
+        {R"(dt="2147483.5")", 2147483500, false},                   {R"(dt="2147483.75")", 32, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.attributes);
@@ -157,6 +158,26 @@ TEST_F(InHouseApp, ATickRunsTheElapsedStepsAtMostFiveAndKeepsMeasuringFromTheOld
     app.quit = true;
     app.tick();
     EXPECT_TRUE(app.shutdown);
+}
+
+// A step longer than a second is a step like any other: it runs once its time has passed.
+TEST_F(InHouseApp, AStepOfMoreThanASecondRunsWhenItsTimeHasPassed) {
+    HarnessApp& app = start(R"(dt="1.5")");
+    ASSERT_EQ(app.update_step_ms(), 1500);
+    app.tick();
+    const int before = app.screens->steps;
+    struct Step {
+        std::uint64_t advance_ms;
+        int steps;
+    };
+    const Step sequence[] = {{1499, 0}, {1, 1}, {1500, 1}, {60000, 5}};
+    int expected = before;
+    for (const Step& s : sequence) {
+        clock_.advance_ms(s.advance_ms);
+        app.tick();
+        expected += s.steps;
+        EXPECT_EQ(app.screens->steps, expected) << "after " << s.advance_ms << " ms";
+    }
 }
 
 TEST_F(InHouseApp, WindowInputIsQueuedUntilTheNextStepAndHoverNoticesComeAtOnce) {

@@ -778,6 +778,12 @@ TEST(ContentcheckTest, EachFaultIsFoundWithFileLineAndId) {
          "xml\\locations\\location_1.xml:4: V8 location_1/c: the storage level's picture \"root/water_storage/c/barrel\" is not an image of \"Common\"\n"
          "xml\\locations\\location_1.xml:4: V8 location_1/c: the storage level's picture \"root/water_storage/c/water\" is not an image of \"Common\"\n"
          "xml\\locations\\location_1.xml:4: V8 location_1/c: the storage level's picture \"root/water_storage/c/mask\" is not an image of \"Common\""},
+        // What the farm takes as (0, 0) or places nothing for is still a fault of the content.
+        {"level_position", [](Pack& p) { p.Replace("stage-xml/xml/locations/location_1.xml", "object=\"b\" position=\"0 0\"", "object=\"b\" position=\"0\""); },
+         "xml\\locations\\location_1.xml: V8 location_1: zeda/water_storage level 1: \"position\" is not two integers (\"0\"); the barrel stands at (0, 0)."},
+        {"well_object_unknown", [](Pack& p) { p.Replace("stage-xml/xml/locations/location_1.xml", "  <shop>", "  <well_object well=\"w\" pail=\"p\"/>\n  <shop>"); },
+         "xml\\locations\\location_1.xml: V8 location_1: zeda/well_object: \"well\" names the unknown dynamic obstacle \"w\"; nothing is placed on the field for it.\n"
+         "xml\\locations\\location_1.xml: V8 location_1: zeda/well_object: \"pail\" names the unknown dynamic obstacle \"p\"; nothing is placed on the field for it."},
         {"unknown_buyable", [](Pack& p) { p.Replace("stage-xml/xml/locations/location_1.xml", "vegetations=\"romashka\"", "vegetations=\"daisy\""); },
          "xml\\locations\\location_1.xml:9: V8 location_1/daisy: buyable vegetation \"daisy\" is not a kind of the catalogue (root/vegetations/@vegetations)"},
         {"well_not_an_item", [](Pack& p) { p.Replace("stage-xml/xml/locations/location_1.xml", "items=\"ridges\"", "items=\"ridges; well\""); },
