@@ -422,6 +422,7 @@ bool LumoAppBase::TryUpdate()
             platform::set_current_thread_priority(platform::ThreadPriority::Normal);
             loadingInProgress = false;
             OnLoadingFinished();
+            ApplyIdleActions();
         }
         if (loadingCompleted != demoLoadingDone || ReadDemoRecordHeader())
             return false;
@@ -433,6 +434,7 @@ bool LumoAppBase::TryUpdate()
         loadingCompleted = true;
         loadingInProgress = false;
         OnLoadingFinished();
+        ApplyIdleActions();
         if (recordingDemo)
             RecordDemoLoadingCompleted();
     }
