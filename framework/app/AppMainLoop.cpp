@@ -490,8 +490,8 @@ bool LumoAppBase::DrawFrame()
     // The statistics are drawn over the frame after the tree: only a whole redraw clears them.
     const bool drew = widgetManager->DrawWidgetTree(!showFps);
     drawing = false;
-    // A drawing held back by the present throttle is presented at the next allowed time,
-    // with what it drew.
+    // A drawing held back by the present throttle waits for the next drawing or the
+    // once-a-second present, which then shows what it drew too.
     if (drew) {
         const bool partial = widgetManager->lastDrawPartial && (!unpresentedDraw_ || unpresentedPartial_);
         if (partial && unpresentedDraw_)
@@ -504,7 +504,7 @@ bool LumoAppBase::DrawFrame()
 
     // What was drawn is presented, and at least once a second the frame as it stands: that
     // keeps the screen and the cursor alive.
-    const bool wantPresent = unpresentedDraw_ || start - lastDrawTick >= kOnceASecondMs || customCursorDirty;
+    const bool wantPresent = drew || start - lastDrawTick >= kOnceASecondMs || customCursorDirty;
     if (!(wantPresent && NotBefore(start, nextDrawTick)))
         return emptyResult();
 

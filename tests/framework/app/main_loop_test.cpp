@@ -543,11 +543,14 @@ TEST_P(LoadingThrottleTest, PresentsAreSpacedWhileLoading)
     EXPECT_EQ(app.Display()->redrawCalls, 1);
     EXPECT_EQ(widget.draws, 2) << "the tree is drawn even when the present waits";
 
-    // The drawing held back is presented once the pause is over, without a new change.
+    // The drawing held back waits for the next drawing, which presents both.
     clock_.advance_ms(1);
+    EXPECT_FALSE(app.DrawFrame());
+    EXPECT_EQ(app.Display()->redrawCalls, 1);
+    widget.MarkDirty();
     EXPECT_TRUE(app.DrawFrame());
     EXPECT_EQ(app.Display()->redrawCalls, 2);
-    EXPECT_EQ(widget.draws, 2);
+    EXPECT_EQ(widget.draws, 3);
 
     // Without a loading thread presents follow each other freely.
     app.loadingThreadDone = true;
@@ -563,6 +566,57 @@ TEST_P(LoadingThrottleTest, PresentsAreSpacedWhileLoading)
 INSTANTIATE_TEST_SUITE_P(DrawTimes, LoadingThrottleTest,
                          ::testing::Values(ThrottleCase{5, 50}, ThrottleCase{15, 50}, ThrottleCase{20, 55},
                                            ThrottleCase{40, 75}));
+
+// A drawing held back by the loading throttle is not presented on its own once the pause is
+// over: the next drawing presents it with its own, or else the present a second after the last.
+TEST_F(MainLoopTest, AHeldBackDrawingWaitsForTheNextDrawingOrTheOnceASecondPresent)
+{
+    TestApp& app = MakeWindowlessApp();
+    FakeDisplay* display = app.Display();
+    ProbeWidget left(10, 10, 20, 20);
+    ProbeWidget right(100, 10, 20, 20);
+    app.widgetManager->AddChild(&left);
+    app.widgetManager->AddChild(&right);
+    app.widgetManager->MarkTreeDirty();
+    app.loadingThreadStarted = true;
+    app.nextDrawTick = Now();
+    ASSERT_TRUE(app.DrawFrame());
+
+    const struct {
+        const char* label;
+        bool drawAgain;  // a further drawing after the pause
+        std::uint32_t presentAfterMs;
+        Lumo::Rect shown;
+    } cases[] = {
+        {"next drawing", true, 100, Lumo::Rect(10, 10, 110, 20)},
+        {"once a second", false, 1000, Lumo::Rect(10, 10, 20, 20)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const int presents = display->redrawCalls;
+        const std::uint32_t lastPresent = app.lastDrawTick;
+        ASSERT_EQ(Now(), lastPresent);
+        app.nextDrawTick = lastPresent + 50;  // the pause after a present while loading
+        clock_.advance_ms(20);
+        left.MarkDirty();
+        EXPECT_FALSE(app.DrawFrame()) << "held back";
+        ASSERT_TRUE(app.widgetManager->lastDrawPartial);
+        for (std::uint32_t at = 30; at < c.presentAfterMs; at += 10) {
+            clock_.advance_ms(10);
+            EXPECT_FALSE(app.DrawFrame()) << at << " ms after the present";
+        }
+        clock_.advance_ms(10);
+        if (c.drawAgain)
+            right.MarkDirty();
+        EXPECT_TRUE(app.DrawFrame());
+        EXPECT_EQ(app.lastDrawTick, lastPresent + c.presentAfterMs);
+        EXPECT_EQ(display->redrawCalls, presents + 1);
+        ASSERT_TRUE(display->redrawAreas.back().has_value());
+        EXPECT_EQ(*display->redrawAreas.back(), c.shown) << "the present shows the drawing held back";
+    }
+    app.widgetManager->RemoveChild(&left);
+    app.widgetManager->RemoveChild(&right);
+}
 
 TEST_F(MainLoopTest, LoadingThreadYieldsTimeAfterEachFrame)
 {
