@@ -8,7 +8,8 @@
 // Where the loop has nothing to do until the next update it waits on the platform's
 // message queue, once, until the update is due: input and posted messages end the wait
 // early, the window's timer does not (it is taken with the next pump), so an idle program
-// wakes once an update.
+// wakes once an update. Stopped before the desktop's screen saver, it waits for input or its
+// next look at the saver, once a second.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -226,7 +227,17 @@ bool LumoAppBase::ProcessFrame(bool allowSleep)
     // Nothing runs while halted until input (a key that resumes) arrives.
     if (timing.halted && sleepRequestMs_ == 0)
         sleepRequestMs_ = static_cast<std::uint32_t>(std::max(frameTime, 1));
+    // Nor while the desktop's screen saver is due, until input arrives or the next look at
+    // the saver (the first draw more than a second after the last look).
+    if (screenSaverActive && sleepRequestMs_ == 0)
+        sleepRequestMs_ = UntilScreenSaverCheck();
     return true;
+}
+
+std::uint32_t LumoAppBase::UntilScreenSaverCheck() const
+{
+    const std::uint32_t since = Now() - screenSaverCheckMark_;
+    return since <= kOnceASecondMs ? kOnceASecondMs + 1 - since : 1;
 }
 
 LumoAppBase::FrameTiming LumoAppBase::CurrentFrameTiming() const

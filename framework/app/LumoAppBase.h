@@ -828,6 +828,8 @@ private:
     bool DrawOrRest(const FrameTiming& timing, bool allowSleep, std::uint32_t& slept);
     // While the loading thread runs, a wait that leaves it time; false as DrawOrRest.
     bool YieldToLoadingThread(bool allowSleep, bool halted, std::uint32_t start, std::uint32_t slept);
+    // Milliseconds until a draw looks at the desktop's screen saver again (at least 1).
+    std::uint32_t UntilScreenSaverCheck() const;
 
     // The steps of DrawFrame.
     // The texts of the shown overlays, before the tree is drawn.

@@ -471,6 +471,46 @@ TEST_F(MainLoopTest, UpdatesAndDrawsStopTwoSecondsBeforeTheDesktopsScreenSaver)
     EXPECT_FALSE(stopped(10'001));
 }
 
+// Stopped before the desktop's screen saver, the loop does not spin: it waits on the window
+// system for input, or until its next look at the saver a second after the last, and input
+// starts it again at that look.
+TEST_F(MainLoopTest, StoppedBeforeTheScreenSaverTheLoopWaitsForInputOrItsNextLook)
+{
+    TestApp& app = MakeApp();
+    platform::headless::DesktopSettings desktop;
+    desktop.screen_saver_timeout_seconds = 60;
+    ASSERT_TRUE(platform::headless::set_desktop(desktop));
+    app.ResetFrameTiming();
+    clock_.advance_ms(59'000);  // no input since the window system started
+    for (int i = 0; i < 100 && !app.screenSaverActive; ++i)
+        app.UpdateStep(nullptr);
+    ASSERT_TRUE(app.screenSaverActive);
+
+    const int updates = app.updateCount;
+    const int presents = app.Display()->redrawCalls;
+    const int waits = app.sleepCount;
+    const std::uint32_t stopped = Now();
+    int steps = 0;
+    while (Now() - stopped < 5'000 && steps < 50) {
+        app.UpdateStep(nullptr);
+        ++steps;
+    }
+    EXPECT_GE(Now() - stopped, 5'000u) << "the stopped loop spins";
+    EXPECT_LE(steps, 20);
+    EXPECT_GE(app.sleepCount - waits, 5);
+    EXPECT_EQ(app.updateCount, updates);
+    EXPECT_EQ(app.Display()->redrawCalls, presents);
+
+    // Input starts it again at the next look at the saver, within a second.
+    ASSERT_TRUE(platform::headless::inject(app.mainWindow, platform::RawMouseMove{platform::Point{5, 5}, {}}));
+    const std::uint32_t input = Now();
+    for (steps = 0; steps < 50 && app.updateCount == updates; ++steps)
+        app.UpdateStep(nullptr);
+    EXPECT_FALSE(app.screenSaverActive);
+    EXPECT_GT(app.updateCount, updates);
+    EXPECT_LE(Now() - input, 1'010u);
+}
+
 TEST_F(MainLoopTest, OnlyDirtyWidgetsAreDrawnAndPresented)
 {
     TestApp& app = MakeWindowlessApp();
