@@ -485,6 +485,7 @@ void SdlBackend::allow_idle_actions(const IdleActions& allowed) {
         else
             SDL_EnableScreenSaver();
     });
+    if (!hold_back && !windows_.empty()) x11::end_screen_saver_suspension(windows_.begin()->second.window);
 }
 
 void SdlBackend::window_event(const SDL_WindowEvent& e, std::vector<NativeEvent>& out) {
