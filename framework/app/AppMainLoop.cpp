@@ -640,8 +640,17 @@ void LumoAppBase::RedrawScreen(const Rect* area)
 
 void LumoAppBase::UpdateScreenSaverInfo(std::uint32_t now)
 {
-    if (screenSaverMode || !physicallyWindowed)
+    if (screenSaverMode)
         return;
+    if (!physicallyWindowed) {
+        // No saver starts over the full-screen window: a stop that began in a window ends when
+        // the player switches to full screen, which would otherwise stay black and stopped.
+        if (screenSaverActive) {
+            screenSaverActive = false;
+            widgetManager->MarkTreeDirty();
+        }
+        return;
+    }
     const platform::ScreenSaverState desktop = platform::screen_saver_state();
     if (!screenSaverSettingsMarkSet_ || now - screenSaverSettingsMark_ >= kScreenSaverSettingsMs) {
         screenSaverSettingsMarkSet_ = true;

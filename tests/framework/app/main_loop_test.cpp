@@ -511,6 +511,33 @@ TEST_F(MainLoopTest, StoppedBeforeTheScreenSaverTheLoopWaitsForInputOrItsNextLoo
     EXPECT_LE(Now() - input, 1'010u);
 }
 
+// No saver starts over the full-screen window, so a stop that began in a window ends when the
+// player switches to full screen (Alt+Enter, the only input meanwhile): the new window is drawn
+// and the program goes on.
+TEST_F(MainLoopTest, AStopBeforeTheScreenSaverEndsInFullScreen)
+{
+    TestApp& app = MakeApp();
+    platform::headless::DesktopSettings desktop;
+    desktop.screen_saver_timeout_seconds = 60;
+    ASSERT_TRUE(platform::headless::set_desktop(desktop));
+    app.ResetFrameTiming();
+    clock_.advance_ms(59'000);
+    for (int i = 0; i < 100 && !app.screenSaverActive; ++i)
+        app.UpdateStep(nullptr);
+    ASSERT_TRUE(app.screenSaverActive);
+
+    app.SetWindowedMode(false);
+    const int updates = app.updateCount;
+    const int presents = app.Display()->redrawCalls;
+    for (int i = 0; i < 50 && app.updateCount == updates; ++i)
+        app.UpdateStep(nullptr);
+    EXPECT_FALSE(app.screenSaverActive);
+    EXPECT_GT(app.updateCount, updates);
+    for (int i = 0; i < 10 && app.Display()->redrawCalls == presents; ++i)
+        app.UpdateStep(nullptr);
+    EXPECT_GT(app.Display()->redrawCalls, presents) << "the full-screen window is never drawn";
+}
+
 TEST_F(MainLoopTest, OnlyDirtyWidgetsAreDrawnAndPresented)
 {
     TestApp& app = MakeWindowlessApp();
