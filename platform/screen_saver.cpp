@@ -13,4 +13,8 @@ ScreenSaverState screen_saver_state() {
     return state;
 }
 
+void allow_idle_actions(const IdleActions& allowed) {
+    if (detail::VideoBackend* backend = detail::backend()) backend->allow_idle_actions(allowed);
+}
+
 }  // namespace platform

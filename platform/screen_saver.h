@@ -1,7 +1,8 @@
 #pragma once
-// The desktop's screen saver as the window system reports it. The program does not keep the
-// saver from starting; it looks at its timeout and at the time since the user's last input to
-// stop its own work before the saver starts.
+// The desktop's screen saver as the window system reports it, and what the program lets the
+// desktop do while the user gives no input. The program looks at the saver's timeout and at
+// the time since the user's last input to stop its own work before the saver starts; where it
+// refuses the saver (or the monitor's power saving), the window system keeps it from starting.
 #include <cstdint>
 #include <optional>
 
@@ -20,5 +21,20 @@ struct ScreenSaverState {
 // Without a window system that has a screen saver (headless, or an X server without its
 // screen-saver extension) the saver never starts.
 ScreenSaverState screen_saver_state();
+
+// What the desktop may do while no input comes: start its screen saver, and power the monitor
+// down.
+struct IdleActions {
+    bool screen_saver = true;
+    bool monitor_power_save = true;
+
+    friend bool operator==(const IdleActions&, const IdleActions&) = default;
+};
+
+// Both are allowed with each start of the video, until the program says otherwise; a change
+// reaches the window system at once. Main thread; nothing without a running video. An X server
+// holds its saver and the monitor's power saving back together, so there a refusal of either
+// holds back both; it ends with the program's connection, however the program ends.
+void allow_idle_actions(const IdleActions& allowed);
 
 }  // namespace platform

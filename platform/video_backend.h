@@ -92,6 +92,9 @@ public:
     virtual int refresh_rate() const = 0;
     // The desktop's screen saver (main thread); by default one that never starts.
     virtual ScreenSaverState screen_saver() { return {}; }
+    // What the desktop may do while no input comes (main thread); by default nothing is held
+    // back, as on a desktop without a saver.
+    virtual void allow_idle_actions(const IdleActions&) {}
 
     // Appends the events that happened since the last call, without waiting (main thread).
     virtual void poll_events(std::vector<NativeEvent>& out) = 0;

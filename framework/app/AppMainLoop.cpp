@@ -8,7 +8,8 @@
 // Where the loop has nothing to do until the next update it waits on the platform's
 // message queue, once, until the update is due: input and posted messages end the wait
 // early, the window's timer does not (it is taken with the next pump), so an idle program
-// wakes once an update.
+// wakes once an update. Stopped before the desktop's screen saver, it waits for input or its
+// next look at the saver, once a second.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -226,7 +227,17 @@ bool LumoAppBase::ProcessFrame(bool allowSleep)
     // Nothing runs while halted until input (a key that resumes) arrives.
     if (timing.halted && sleepRequestMs_ == 0)
         sleepRequestMs_ = static_cast<std::uint32_t>(std::max(frameTime, 1));
+    // Nor while the desktop's screen saver is due, until input arrives or the next look at
+    // the saver (the first draw more than a second after the last look).
+    if (screenSaverActive && sleepRequestMs_ == 0)
+        sleepRequestMs_ = UntilScreenSaverCheck();
     return true;
+}
+
+std::uint32_t LumoAppBase::UntilScreenSaverCheck() const
+{
+    const std::uint32_t since = Now() - screenSaverCheckMark_;
+    return since <= kOnceASecondMs ? kOnceASecondMs + 1 - since : 1;
 }
 
 LumoAppBase::FrameTiming LumoAppBase::CurrentFrameTiming() const
@@ -422,6 +433,7 @@ bool LumoAppBase::TryUpdate()
             platform::set_current_thread_priority(platform::ThreadPriority::Normal);
             loadingInProgress = false;
             OnLoadingFinished();
+            ApplyIdleActions();
         }
         if (loadingCompleted != demoLoadingDone || ReadDemoRecordHeader())
             return false;
@@ -433,6 +445,7 @@ bool LumoAppBase::TryUpdate()
         loadingCompleted = true;
         loadingInProgress = false;
         OnLoadingFinished();
+        ApplyIdleActions();
         if (recordingDemo)
             RecordDemoLoadingCompleted();
     }
@@ -488,8 +501,8 @@ bool LumoAppBase::DrawFrame()
     // The statistics are drawn over the frame after the tree: only a whole redraw clears them.
     const bool drew = widgetManager->DrawWidgetTree(!showFps);
     drawing = false;
-    // A drawing held back by the present throttle is presented at the next allowed time,
-    // with what it drew.
+    // A drawing held back by the present throttle waits for the next drawing or the
+    // once-a-second present, which then shows what it drew too.
     if (drew) {
         const bool partial = widgetManager->lastDrawPartial && (!unpresentedDraw_ || unpresentedPartial_);
         if (partial && unpresentedDraw_)
@@ -502,7 +515,7 @@ bool LumoAppBase::DrawFrame()
 
     // What was drawn is presented, and at least once a second the frame as it stands: that
     // keeps the screen and the cursor alive.
-    const bool wantPresent = unpresentedDraw_ || start - lastDrawTick >= kOnceASecondMs || customCursorDirty;
+    const bool wantPresent = drew || start - lastDrawTick >= kOnceASecondMs || customCursorDirty;
     if (!(wantPresent && NotBefore(start, nextDrawTick)))
         return emptyResult();
 
@@ -627,8 +640,17 @@ void LumoAppBase::RedrawScreen(const Rect* area)
 
 void LumoAppBase::UpdateScreenSaverInfo(std::uint32_t now)
 {
-    if (screenSaverMode || !physicallyWindowed)
+    if (screenSaverMode)
         return;
+    if (!physicallyWindowed) {
+        // No saver starts over the full-screen window: a stop that began in a window ends when
+        // the player switches to full screen, which would otherwise stay black and stopped.
+        if (screenSaverActive) {
+            screenSaverActive = false;
+            widgetManager->MarkTreeDirty();
+        }
+        return;
+    }
     const platform::ScreenSaverState desktop = platform::screen_saver_state();
     if (!screenSaverSettingsMarkSet_ || now - screenSaverSettingsMark_ >= kScreenSaverSettingsMs) {
         screenSaverSettingsMarkSet_ = true;

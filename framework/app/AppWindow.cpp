@@ -10,6 +10,7 @@
 #include "framework/base/StringUtils.h"
 #include "framework/widgets/WidgetManager.h"
 #include "platform/message_pump.h"
+#include "platform/screen_saver.h"
 #include "platform/window.h"
 
 namespace Lumo {
@@ -98,6 +99,7 @@ void LumoAppBase::CreateMainWindow()
     widgetManager->MarkTreeDirty();
 
     platform::set_timer(mainWindow, kUpdateTimerId, static_cast<std::uint32_t>(frameTime));
+    ApplyIdleActions();
 }
 
 void LumoAppBase::CreateFramedWindow()
@@ -305,6 +307,19 @@ void LumoAppBase::UpdateFocusState()
         platform::release_mouse_capture();
         widgetManager->ReleasePressedWidget();
     }
+}
+
+bool LumoAppBase::ScreenSaverAllowed() const { return loadingCompleted && physicallyWindowed; }
+
+bool LumoAppBase::MonitorPowerSaveAllowed() const { return allowMonitorPowerSave && loadingCompleted; }
+
+void LumoAppBase::ApplyIdleActions()
+{
+    platform::IdleActions allowed;
+    // A screen-saver run is the saver itself: its message filter refuses the desktop's.
+    allowed.screen_saver = !screenSaverMode && ScreenSaverAllowed();
+    allowed.monitor_power_save = MonitorPowerSaveAllowed();
+    platform::allow_idle_actions(allowed);
 }
 
 void LumoAppBase::ClearKeyStates()

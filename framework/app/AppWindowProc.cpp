@@ -138,11 +138,10 @@ LResult LumoAppBase::WindowProc(WindowId window, std::uint32_t message, WParam w
             const WParam command = wParam & 0xFFF0u;
             if (command == platform::syscommand::MonitorPower) {
                 lastMonitorPowerTick = platform::tick_count();
-                if (!(allowMonitorPowerSave && loadingCompleted))
+                if (!MonitorPowerSaveAllowed())
                     return 0;
             } else if (command == platform::syscommand::ScreenSave) {
-                // Never over the full-screen game.
-                if (!(loadingCompleted && physicallyWindowed))
+                if (!ScreenSaverAllowed())
                     return 0;
             }
             return DefaultProcessing(window, message, wParam, lParam);

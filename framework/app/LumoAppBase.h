@@ -173,6 +173,15 @@ public:
     // True consumes a key press before anything else sees it.
     virtual bool InterceptKeyDown(int key, bool ctrl, bool alt);
     void UpdateFocusState();
+    // Whether the desktop's screen saver may start: once loading has completed, and never over
+    // the full-screen window. Whether the monitor may power down: where allowMonitorPowerSave
+    // allows it, once loading has completed. The window procedure answers the desktop's
+    // requests by them, and the window system holds back what they refuse (ApplyIdleActions).
+    bool ScreenSaverAllowed() const;
+    bool MonitorPowerSaveAllowed() const;
+    // Tells the window system what the desktop may do while no input comes; called where the
+    // window is made anew and where loading completes.
+    void ApplyIdleActions();
     // Forgets every held key (the widget manager's table, Ctrl and Alt).
     void ClearKeyStates();
     // The window procedure of the main and the invisible window.
@@ -819,6 +828,8 @@ private:
     bool DrawOrRest(const FrameTiming& timing, bool allowSleep, std::uint32_t& slept);
     // While the loading thread runs, a wait that leaves it time; false as DrawOrRest.
     bool YieldToLoadingThread(bool allowSleep, bool halted, std::uint32_t start, std::uint32_t slept);
+    // Milliseconds until a draw looks at the desktop's screen saver again (at least 1).
+    std::uint32_t UntilScreenSaverCheck() const;
 
     // The steps of DrawFrame.
     // The texts of the shown overlays, before the tree is drawn.

@@ -313,6 +313,11 @@ ScreenSaverState HeadlessBackend::screen_saver() {
     return state;
 }
 
+void HeadlessBackend::allow_idle_actions(const IdleActions& allowed) {
+    std::lock_guard lock(mutex_);
+    idle_actions_ = allowed;
+}
+
 void HeadlessBackend::poll_events(std::vector<NativeEvent>& out) {
     std::lock_guard lock(mutex_);
     for (auto& event : pending_) out.push_back(std::move(event));
@@ -441,6 +446,11 @@ void HeadlessBackend::set_desktop(const headless::DesktopSettings& settings) {
 headless::DesktopSettings HeadlessBackend::desktop() const {
     std::lock_guard lock(mutex_);
     return desktop_;
+}
+
+IdleActions HeadlessBackend::allowed_idle_actions() const {
+    std::lock_guard lock(mutex_);
+    return idle_actions_;
 }
 
 std::optional<headless::Icon> HeadlessBackend::icon(WindowId window) const {

@@ -44,6 +44,7 @@ public:
     Rect work_area() const override;
     int refresh_rate() const override;
     ScreenSaverState screen_saver() override;
+    void allow_idle_actions(const IdleActions& allowed) override;
 
     void poll_events(std::vector<NativeEvent>& out) override;
     void wait_events(std::uint32_t timeout_ms) override;
@@ -71,6 +72,7 @@ public:
     bool inject(WindowId window, const RawEvent& event);
     void set_desktop(const headless::DesktopSettings& settings);
     headless::DesktopSettings desktop() const;
+    IdleActions allowed_idle_actions() const;
     std::optional<headless::Icon> icon(WindowId window) const;
     std::optional<headless::CursorInfo> cursor(CursorId cursor) const;
 
@@ -105,6 +107,7 @@ private:
     std::map<WindowId, Window> windows_;
     std::deque<NativeEvent> pending_;
     headless::DesktopSettings desktop_;
+    IdleActions idle_actions_;
     WindowId active_ = 0;
     WindowId under_cursor_ = 0;
     Point cursor_;

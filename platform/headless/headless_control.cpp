@@ -40,6 +40,12 @@ std::optional<DesktopSettings> desktop() {
     return backend->desktop();
 }
 
+std::optional<IdleActions> allowed_idle_actions() {
+    auto* backend = running();
+    if (!backend) return std::nullopt;
+    return backend->allowed_idle_actions();
+}
+
 std::optional<Icon> window_icon(WindowId window) {
     auto* backend = running();
     return backend ? backend->icon(window) : std::nullopt;

@@ -10,6 +10,7 @@
 #include "platform/cursor.h"
 #include "platform/geometry.h"
 #include "platform/raw_input.h"
+#include "platform/screen_saver.h"
 #include "platform/window.h"
 
 namespace platform::headless {
@@ -35,6 +36,10 @@ struct DesktopSettings {
 // The emulated desktop; each start of the headless backend begins with the defaults above.
 bool set_desktop(const DesktopSettings& settings);
 std::optional<DesktopSettings> desktop();
+
+// What the program last let the emulated desktop do while no input comes
+// (platform::allow_idle_actions); both allowed with each start of the backend.
+std::optional<IdleActions> allowed_idle_actions();
 
 struct Icon {
     int width = 0;

@@ -75,6 +75,7 @@ public:
     Rect work_area() const override;
     int refresh_rate() const override;
     ScreenSaverState screen_saver() override;
+    void allow_idle_actions(const IdleActions& allowed) override;
 
     void poll_events(std::vector<NativeEvent>& out) override;
     void wait_events(std::uint32_t timeout_ms) override;
@@ -190,6 +191,8 @@ private:
     CursorId current_cursor_ = 0;
     bool cursor_shown_ = true;
     bool vsync_ = false;
+    // The desktop's saver (and with it the monitor's power saving) is held back.
+    bool idle_held_back_ = false;
     // Modifier keys as of the event being turned: each key event carries the state after it.
     // SDL's current state would be that after the whole batch, so text typed with Alt or
     // Ctrl held and released before the batch is read would pass as plain text.
@@ -253,7 +256,8 @@ std::unique_ptr<VideoBackend> make_sdl_backend() {
     // click that brings the window to the front.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-    // The desktop's screen saver may start as usual; the program watches the idle time itself.
+    // The desktop's screen saver may start until the program holds it back
+    // (allow_idle_actions); SDL would otherwise hold it back as long as its video runs.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
     // The software renderer draws into the window's own X image; left to itself SDL would
@@ -466,6 +470,22 @@ ScreenSaverState SdlBackend::screen_saver() {
     state.running = report->running;
     state.last_input_tick = tick_count() - report->idle_ms;
     return state;
+}
+
+void SdlBackend::allow_idle_actions(const IdleActions& allowed) {
+    // SDL holds the saver back through the desktop's session bus where it reaches one, else
+    // through the X server's screen-saver extension, and keeps it held back while it reads the
+    // events; either way the monitor's power saving waits with the saver.
+    const bool hold_back = !allowed.screen_saver || !allowed.monitor_power_save;
+    if (hold_back == idle_held_back_ || x11::connection_lost()) return;
+    idle_held_back_ = hold_back;
+    x11::guarded([&] {
+        if (hold_back)
+            SDL_DisableScreenSaver();
+        else
+            SDL_EnableScreenSaver();
+    });
+    if (!hold_back && !windows_.empty()) x11::end_screen_saver_suspension(windows_.begin()->second.window);
 }
 
 void SdlBackend::window_event(const SDL_WindowEvent& e, std::vector<NativeEvent>& out) {

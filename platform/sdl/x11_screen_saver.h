@@ -19,4 +19,9 @@ struct ScreenSaverReport {
 // lost. Main thread.
 std::optional<ScreenSaverReport> screen_saver_report(SDL_Window* window);
 
+// Lifts the suspension of the server's saver that SDL made on its connection when it was asked
+// to hold the saver back without a session bus: asked to let it start again, SDL ends only
+// what it did through the bus. Nothing when the connection holds no suspension. Main thread.
+void end_screen_saver_suspension(SDL_Window* window);
+
 }  // namespace platform::detail::x11

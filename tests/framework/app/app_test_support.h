@@ -8,6 +8,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,9 +56,10 @@ public:
         return result;
     }
 
-    bool Redraw(const Lumo::Rect*) override
+    bool Redraw(const Lumo::Rect* area) override
     {
         ++redrawCalls;
+        redrawAreas.push_back(area != nullptr ? std::optional<Lumo::Rect>(*area) : std::nullopt);
         if (clock != nullptr && redrawMs > 0)
             clock->advance_ms(redrawMs);
         bool ok = redrawResult;
@@ -154,6 +156,8 @@ public:
     std::vector<platform::WindowId> initWindows;
     std::vector<bool> initWindowed;
     int redrawCalls = 0;
+    // The part of each present (none: the whole frame).
+    std::vector<std::optional<Lumo::Rect>> redrawAreas;
     std::vector<bool> set3DCalls;
     std::vector<bool> recreatedWithVideoMemory;
     int cursorAreaWidth = 0;

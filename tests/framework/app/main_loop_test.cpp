@@ -471,6 +471,73 @@ TEST_F(MainLoopTest, UpdatesAndDrawsStopTwoSecondsBeforeTheDesktopsScreenSaver)
     EXPECT_FALSE(stopped(10'001));
 }
 
+// Stopped before the desktop's screen saver, the loop does not spin: it waits on the window
+// system for input, or until its next look at the saver a second after the last, and input
+// starts it again at that look.
+TEST_F(MainLoopTest, StoppedBeforeTheScreenSaverTheLoopWaitsForInputOrItsNextLook)
+{
+    TestApp& app = MakeApp();
+    platform::headless::DesktopSettings desktop;
+    desktop.screen_saver_timeout_seconds = 60;
+    ASSERT_TRUE(platform::headless::set_desktop(desktop));
+    app.ResetFrameTiming();
+    clock_.advance_ms(59'000);  // no input since the window system started
+    for (int i = 0; i < 100 && !app.screenSaverActive; ++i)
+        app.UpdateStep(nullptr);
+    ASSERT_TRUE(app.screenSaverActive);
+
+    const int updates = app.updateCount;
+    const int presents = app.Display()->redrawCalls;
+    const int waits = app.sleepCount;
+    const std::uint32_t stopped = Now();
+    int steps = 0;
+    while (Now() - stopped < 5'000 && steps < 50) {
+        app.UpdateStep(nullptr);
+        ++steps;
+    }
+    EXPECT_GE(Now() - stopped, 5'000u) << "the stopped loop spins";
+    EXPECT_LE(steps, 20);
+    EXPECT_GE(app.sleepCount - waits, 5);
+    EXPECT_EQ(app.updateCount, updates);
+    EXPECT_EQ(app.Display()->redrawCalls, presents);
+
+    // Input starts it again at the next look at the saver, within a second.
+    ASSERT_TRUE(platform::headless::inject(app.mainWindow, platform::RawMouseMove{platform::Point{5, 5}, {}}));
+    const std::uint32_t input = Now();
+    for (steps = 0; steps < 50 && app.updateCount == updates; ++steps)
+        app.UpdateStep(nullptr);
+    EXPECT_FALSE(app.screenSaverActive);
+    EXPECT_GT(app.updateCount, updates);
+    EXPECT_LE(Now() - input, 1'010u);
+}
+
+// No saver starts over the full-screen window, so a stop that began in a window ends when the
+// player switches to full screen (Alt+Enter, the only input meanwhile): the new window is drawn
+// and the program goes on.
+TEST_F(MainLoopTest, AStopBeforeTheScreenSaverEndsInFullScreen)
+{
+    TestApp& app = MakeApp();
+    platform::headless::DesktopSettings desktop;
+    desktop.screen_saver_timeout_seconds = 60;
+    ASSERT_TRUE(platform::headless::set_desktop(desktop));
+    app.ResetFrameTiming();
+    clock_.advance_ms(59'000);
+    for (int i = 0; i < 100 && !app.screenSaverActive; ++i)
+        app.UpdateStep(nullptr);
+    ASSERT_TRUE(app.screenSaverActive);
+
+    app.SetWindowedMode(false);
+    const int updates = app.updateCount;
+    const int presents = app.Display()->redrawCalls;
+    for (int i = 0; i < 50 && app.updateCount == updates; ++i)
+        app.UpdateStep(nullptr);
+    EXPECT_FALSE(app.screenSaverActive);
+    EXPECT_GT(app.updateCount, updates);
+    for (int i = 0; i < 10 && app.Display()->redrawCalls == presents; ++i)
+        app.UpdateStep(nullptr);
+    EXPECT_GT(app.Display()->redrawCalls, presents) << "the full-screen window is never drawn";
+}
+
 TEST_F(MainLoopTest, OnlyDirtyWidgetsAreDrawnAndPresented)
 {
     TestApp& app = MakeWindowlessApp();
@@ -543,11 +610,14 @@ TEST_P(LoadingThrottleTest, PresentsAreSpacedWhileLoading)
     EXPECT_EQ(app.Display()->redrawCalls, 1);
     EXPECT_EQ(widget.draws, 2) << "the tree is drawn even when the present waits";
 
-    // The drawing held back is presented once the pause is over, without a new change.
+    // The drawing held back waits for the next drawing, which presents both.
     clock_.advance_ms(1);
+    EXPECT_FALSE(app.DrawFrame());
+    EXPECT_EQ(app.Display()->redrawCalls, 1);
+    widget.MarkDirty();
     EXPECT_TRUE(app.DrawFrame());
     EXPECT_EQ(app.Display()->redrawCalls, 2);
-    EXPECT_EQ(widget.draws, 2);
+    EXPECT_EQ(widget.draws, 3);
 
     // Without a loading thread presents follow each other freely.
     app.loadingThreadDone = true;
@@ -563,6 +633,57 @@ TEST_P(LoadingThrottleTest, PresentsAreSpacedWhileLoading)
 INSTANTIATE_TEST_SUITE_P(DrawTimes, LoadingThrottleTest,
                          ::testing::Values(ThrottleCase{5, 50}, ThrottleCase{15, 50}, ThrottleCase{20, 55},
                                            ThrottleCase{40, 75}));
+
+// A drawing held back by the loading throttle is not presented on its own once the pause is
+// over: the next drawing presents it with its own, or else the present a second after the last.
+TEST_F(MainLoopTest, AHeldBackDrawingWaitsForTheNextDrawingOrTheOnceASecondPresent)
+{
+    TestApp& app = MakeWindowlessApp();
+    FakeDisplay* display = app.Display();
+    ProbeWidget left(10, 10, 20, 20);
+    ProbeWidget right(100, 10, 20, 20);
+    app.widgetManager->AddChild(&left);
+    app.widgetManager->AddChild(&right);
+    app.widgetManager->MarkTreeDirty();
+    app.loadingThreadStarted = true;
+    app.nextDrawTick = Now();
+    ASSERT_TRUE(app.DrawFrame());
+
+    const struct {
+        const char* label;
+        bool drawAgain;  // a further drawing after the pause
+        std::uint32_t presentAfterMs;
+        Lumo::Rect shown;
+    } cases[] = {
+        {"next drawing", true, 100, Lumo::Rect(10, 10, 110, 20)},
+        {"once a second", false, 1000, Lumo::Rect(10, 10, 20, 20)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const int presents = display->redrawCalls;
+        const std::uint32_t lastPresent = app.lastDrawTick;
+        ASSERT_EQ(Now(), lastPresent);
+        app.nextDrawTick = lastPresent + 50;  // the pause after a present while loading
+        clock_.advance_ms(20);
+        left.MarkDirty();
+        EXPECT_FALSE(app.DrawFrame()) << "held back";
+        ASSERT_TRUE(app.widgetManager->lastDrawPartial);
+        for (std::uint32_t at = 30; at < c.presentAfterMs; at += 10) {
+            clock_.advance_ms(10);
+            EXPECT_FALSE(app.DrawFrame()) << at << " ms after the present";
+        }
+        clock_.advance_ms(10);
+        if (c.drawAgain)
+            right.MarkDirty();
+        EXPECT_TRUE(app.DrawFrame());
+        EXPECT_EQ(app.lastDrawTick, lastPresent + c.presentAfterMs);
+        EXPECT_EQ(display->redrawCalls, presents + 1);
+        ASSERT_TRUE(display->redrawAreas.back().has_value());
+        EXPECT_EQ(*display->redrawAreas.back(), c.shown) << "the present shows the drawing held back";
+    }
+    app.widgetManager->RemoveChild(&left);
+    app.widgetManager->RemoveChild(&right);
+}
 
 TEST_F(MainLoopTest, LoadingThreadYieldsTimeAfterEachFrame)
 {

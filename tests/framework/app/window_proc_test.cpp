@@ -469,6 +469,64 @@ TEST_F(WindowProcTest, PowerAndScreenSaverRequestsWaitForLoading)
     EXPECT_EQ(app.lastMonitorPowerTick, platform::tick_count());
 }
 
+// What the window procedure refuses, the window system holds back: the desktop's screen saver
+// and the monitor's power saving until loading has completed, the saver over the full-screen
+// window (and in a screen-saver run, which is the saver itself), the power saving where the
+// program does not allow it. The window system learns of it as the window is made anew and as
+// loading completes.
+TEST_F(WindowProcTest, TheWindowSystemHoldsBackWhatTheWindowProcedureRefuses)
+{
+    const struct {
+        const char* label;
+        bool allowPowerSave;
+        bool screenSaverRun;
+    } cases[] = {
+        {"power saving allowed", true, false},
+        {"power saving refused", false, false},
+        {"screen-saver run", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        TestApp& app = MakeApp(false);
+        app.allowMonitorPowerSave = c.allowPowerSave;
+        app.screenSaverMode = c.screenSaverRun;
+        app.CreateMainWindow();
+        const auto expectAllowed = [&](bool saver, bool powerSave) {
+            const std::optional<platform::IdleActions> allowed = platform::headless::allowed_idle_actions();
+            ASSERT_TRUE(allowed.has_value());
+            EXPECT_EQ(allowed->screen_saver, saver);
+            EXPECT_EQ(allowed->monitor_power_save, powerSave);
+            // The window procedure answers the desktop's requests alike.
+            for (const auto& [command, expected] : {std::pair{platform::syscommand::ScreenSave, saver},
+                                                    std::pair{platform::syscommand::MonitorPower, powerSave}}) {
+                app.defaultProcessed.clear();
+                send_message(app.mainWindow, msg::SysCommand, command, 0);
+                EXPECT_EQ(!app.defaultProcessed.empty(), expected) << std::hex << command;
+            }
+        };
+
+        expectAllowed(false, false);
+        app.SetWindowedMode(false);
+        expectAllowed(false, false);
+        app.SetWindowedMode(true);
+        expectAllowed(false, false);
+
+        // Loading completes with the loop's next update.
+        app.loadingThreadDone = true;
+        app.ResetFrameTiming();
+        clock_.advance_ms(10);
+        for (int i = 0; i < 10 && app.loadingFinished == 0; ++i)
+            app.UpdateStep(nullptr);
+        ASSERT_EQ(app.loadingFinished, 1);
+        expectAllowed(!c.screenSaverRun, c.allowPowerSave);
+
+        app.SetWindowedMode(false);
+        expectAllowed(false, c.allowPowerSave);
+        app.SetWindowedMode(true);
+        expectAllowed(!c.screenSaverRun, c.allowPowerSave);
+    }
+}
+
 TEST_F(WindowProcTest, ImmediateAnswers)
 {
     TestApp& app = MakeApp();
