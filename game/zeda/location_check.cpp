@@ -30,11 +30,17 @@ std::string pair_problem(const tandry::xml::Node& node, const char* attribute, c
            tandry::narrow_text(found->value()) + "\")";
 }
 
+// An obstacle's rectangle takes the first two numbers of each: fewer is an error, more a
+// warning.
 void check_pairs(const tandry::xml::Node& node, const std::string& where, const std::string& file,
-                 std::vector<std::string>& errors) {
+                 LocationProblems& problems) {
     for (const char* attribute : {"position", "dimensions"}) {
         const std::string problem = pair_problem(node, attribute, where, file);
-        if (!problem.empty()) errors.push_back(problem + ".");
+        if (problem.empty()) continue;
+        if (location_ints(node.find_attribute(attribute)->value()).size() < 2)
+            problems.errors.push_back(problem + ".");
+        else
+            problems.warnings.push_back(problem + "; its first two are taken.");
     }
 }
 
@@ -74,7 +80,7 @@ LocationProblems check_location_document(const tandry::xml::XmlNodeReader& docum
     for (const tandry::xml::NodePtr& child : farm->children) {
         const int number = ++numbers[child->name];
         if (child->name == "obstacle" || child->name == "dynamic_obstacle") {
-            check_pairs(*child, node_name(*child, number), file, problems.errors);
+            check_pairs(*child, node_name(*child, number), file, problems);
             const tandry::xml::Attribute* name = child->find_attribute("name");
             if (child->name == "dynamic_obstacle" && name) dynamic_names.insert(tandry::narrow_text(name->value()));
         } else if (child->name == "water_storage" && !water) {

@@ -38,15 +38,27 @@ std::vector<std::int32_t> location_ints(std::wstring_view text) {
     return numbers;
 }
 
-bool location_pair(const tandry::xml::Node& node, std::string_view attribute, math::Point2I& pair) {
+namespace {
+
+bool read_pair(const tandry::xml::Node& node, std::string_view attribute, math::Point2I& pair, bool exactly_two) {
     const tandry::xml::Attribute* found = node.find_attribute(attribute);
     if (!found)
         return false;
     const std::vector<std::int32_t> numbers = location_ints(found->value());
-    if (numbers.size() != 2)
+    if (numbers.size() < 2 || (exactly_two && numbers.size() != 2))
         return false;
     pair = math::Point2I(numbers[0], numbers[1]);
     return true;
+}
+
+}  // namespace
+
+bool location_pair(const tandry::xml::Node& node, std::string_view attribute, math::Point2I& pair) {
+    return read_pair(node, attribute, pair, true);
+}
+
+bool location_leading_pair(const tandry::xml::Node& node, std::string_view attribute, math::Point2I& pair) {
+    return read_pair(node, attribute, pair, false);
 }
 
 std::string location_text(const tandry::xml::Node& node, const char* attribute) {

@@ -27,6 +27,10 @@ std::vector<std::int32_t> location_ints(std::wstring_view text);
 // the pair is left alone otherwise.
 bool location_pair(const tandry::xml::Node& node, std::string_view attribute, math::Point2I& pair);
 
+// True, with its first two numbers, when the node has the attribute and it holds at least two
+// (an obstacle's "position" and "dimensions"); the pair is left alone otherwise.
+bool location_leading_pair(const tandry::xml::Node& node, std::string_view attribute, math::Point2I& pair);
+
 // The attribute's text, narrowed; "" when the node has no such attribute.
 std::string location_text(const tandry::xml::Node& node, const char* attribute);
 

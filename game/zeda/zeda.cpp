@@ -31,7 +31,7 @@ std::string location_file(const std::string& location) { return "xml/locations/"
 std::shared_ptr<Obstacle> obstacle_of(const tandry::xml::Node& node) {
     math::Point2I position(0, 0);
     math::Point2I size(0, 0);
-    if (!location_pair(node, "position", position) || !location_pair(node, "dimensions", size)) {
+    if (!location_leading_pair(node, "position", position) || !location_leading_pair(node, "dimensions", size)) {
         position = math::Point2I(0, 0);
         size = math::Point2I(0, 0);
     }

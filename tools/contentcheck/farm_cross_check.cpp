@@ -176,7 +176,7 @@ std::vector<std::pair<std::string, WindowRect>> Obstacles(const std::string& loc
         ++number;
         tovek::math::Point2I position(0, 0);
         tovek::math::Point2I size(0, 0);
-        if (!tovek::harvora::location_pair(*child, "position", position) || !tovek::harvora::location_pair(*child, "dimensions", size))
+        if (!tovek::harvora::location_leading_pair(*child, "position", position) || !tovek::harvora::location_leading_pair(*child, "dimensions", size))
             continue;
         const auto* name = child->find_attribute("name");
         const std::string label = name ? "the dynamic obstacle " + std::string(name->value().begin(), name->value().end())
@@ -274,7 +274,7 @@ void CheckHelperCells(const Groups& groups, const std::string& location, Finding
         tovek::math::Point2I position(0, 0);
         tovek::math::Point2I size(0, 0);
         tovek::math::Point2I offset(0, 0);
-        if (!tovek::harvora::location_pair(*child, "position", position) || !tovek::harvora::location_pair(*child, "dimensions", size))
+        if (!tovek::harvora::location_leading_pair(*child, "position", position) || !tovek::harvora::location_leading_pair(*child, "dimensions", size))
             continue;
         map.add_rect(position, tovek::math::Dimensions2I(size.x, size.y));
         const auto* image = child->find_attribute("image");

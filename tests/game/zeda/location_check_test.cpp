@@ -57,10 +57,12 @@ TEST(LocationCheckTest, ErrorsAndWarningsNameTheFileAndTheNode) {
          {"location_9.xml: zeda/obstacle 1: \"position\" is not two integers (\"10\").",
           "location_9.xml: zeda/obstacle 2: \"dimensions\" is not two integers (\"3;4\")."},
          {}},
-        {storages + std::string("<dynamic_obstacle name=\"d\" position=\"1 2 3\"/>"),
+        // More than two numbers: the rectangle takes the first two.
+        {storages + std::string("<dynamic_obstacle name=\"d\" position=\"1 2 3\" dimensions=\"4 5\"/>"),
          "zeda",
-         {"location_9.xml: zeda/dynamic_obstacle 1: \"position\" is not two integers (\"1 2 3\")."},
-         {}},
+         {},
+         {"location_9.xml: zeda/dynamic_obstacle 1: \"position\" is not two integers (\"1 2 3\"); its first two are "
+          "taken."}},
         {water, "zeda", {"location_9.xml: no \"zeda/product_storage\" node: the farm has no box level."}, {}},
         {boxes + "<water_storage><level object=\"b\" position=\"1 2\" capacity=\"4\" price=\"0\"/></water_storage>",
          "zeda",

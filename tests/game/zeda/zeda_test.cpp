@@ -154,6 +154,20 @@ TEST(ZedaTest, OddLevelPositionsAndUnknownWellObstaclesStillMakeAFarm) {
     }
 }
 
+// An obstacle's "position" or "dimensions" of more than two numbers gives its rectangle the
+// first two.
+TEST(ZedaTest, AnObstacleTakesTheFirstTwoOfMoreNumbers) {
+    std::string document = farm_test::location_1_xml;
+    const std::string rock = "position=\"100 100\" dimensions=\"50 30\"";
+    document.replace(document.find(rock), rock.size(), "position=\"100 100 7\" dimensions=\"50 30 9 9\"");
+    farm_test::FarmGame world(document);
+    const auto& obstacles = world.farm().obstacles();
+    const auto found = std::find_if(obstacles.begin(), obstacles.end(),
+                                    [](const auto& obstacle) { return obstacle->position() == Point2I(100, 100); });
+    ASSERT_NE(found, obstacles.end());
+    EXPECT_EQ((*found)->dimensions(), tovek::math::Dimensions2I(50, 30));
+}
+
 TEST(ZedaTest, ADynamicObstacleIsPlacedOnceAndRemovedOnlyWhenPlaced) {
     farm_test::FarmGame world;
     Zeda& farm = world.farm();
