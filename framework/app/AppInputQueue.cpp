@@ -195,11 +195,6 @@ void LumoAppBase::HandleTimerMessage(const platform::Message& message)
         int x = drawn.x;
         int y = drawn.y;
         widgetManager->MapMouseToWidget(x, y);
-        // Playback lets the mouse leave where the log last had it.
-        if (recordingDemo) {
-            x = demoMouseX;
-            y = demoMouseY;
-        }
         widgetManager->OnMouseExit(x, y);
     }
     mouseInWindow = inside;
