@@ -1,6 +1,7 @@
 #include "tandry/app/app.h"
 
 #include <algorithm>
+#include <limits>
 #include <cfenv>
 
 #include "foundation/broken_file.h"
@@ -309,7 +310,8 @@ void App::tick() {
         const std::int64_t now = clock_.elapsed_ms();
         std::int64_t delta = now - last_clock_ms_;
         if (accumulated_ms_ + delta >= update_step_ms_) {
-            delta = std::min(delta, max_steps_per_tick * update_step_ms_);
+            if (update_step_ms_ <= std::numeric_limits<std::int64_t>::max() / max_steps_per_tick)
+                delta = std::min(delta, max_steps_per_tick * update_step_ms_);
             accumulated_ms_ += delta;
             last_clock_ms_ = now;
         }

@@ -9,11 +9,13 @@ namespace tovek::tandry {
 
 namespace {
 
-// A step the update loop can run: a number above zero whose whole milliseconds (seconds ×
-// 1000 + 0.5, truncated) fit a 32-bit integer.
+// A step the update loop can run: a number whose whole milliseconds (seconds × 1000 + 0.5,
+// truncated; 0 becomes 1) are not negative and fit a 64-bit integer. A negative step would
+// never end the loop's catch-up, and one beyond the integers has no value.
 bool usable_step(float seconds) {
-    constexpr double beyond_integers = 2147483648.0;
-    return std::isfinite(seconds) && seconds > 0.0f && static_cast<double>(seconds) * 1000.0 + 0.5 < beyond_integers;
+    constexpr double beyond_integers = 9223372036854775808.0;
+    const double milliseconds = static_cast<double>(seconds) * 1000.0 + 0.5;
+    return std::isfinite(seconds) && milliseconds > -1.0 && milliseconds < beyond_integers;
 }
 
 // "app/@dt" never hands out a step the loop cannot run: such a value is logged when the file
@@ -24,12 +26,24 @@ public:
 
     bool load() override {
         const bool stored = ConfigValueReadOnly::load();
+        held_ = true;
         if (!usable_step(value()))
             warning_log.default_stream() << key() << " " << value() << " is not a step the update loop can run; "
                                          << default_value() << " is used" << std::endl;
         return stored;
     }
-    float step() const { return usable_step(value()) ? value() : default_value(); }
+    void forget() override {
+        ConfigValueReadOnly::forget();
+        held_ = false;
+    }
+    void set(float step) {
+        override_value(step);
+        held_ = true;
+    }
+    float step() const { return held_ && usable_step(value()) ? value() : default_value(); }
+
+private:
+    bool held_ = false;  // a value read or set; before, and after forget(), the default stands
 };
 
 struct Configuration {
@@ -63,7 +77,7 @@ ConfigStore& app_config() { return configuration().app; }
 ConfigStore& user_config() { return configuration().user; }
 
 float config_dt() { return configuration().dt.step(); }
-void set_config_dt(float dt) { configuration().dt.override_value(dt); }
+void set_config_dt(float dt) { configuration().dt.set(dt); }
 bool config_use_visual_property_holders() { return configuration().use_visual_property_holders.value(); }
 int config_mouse_hover_time() { return configuration().mouse_hover_time.value(); }
 bool config_show_load_progress() { return configuration().show_load_progress.value(); }

@@ -9,9 +9,9 @@
 namespace tovek::tandry {
 
 // "app/@dt": seconds per in-house update step (default 0.032). A value that is no step the
-// update loop can run (zero, negative, not a number, or a step whose milliseconds lie beyond
-// the 32-bit integers), and the value before the file is read, give the default; the file's
-// text is logged when read.
+// update loop can run (not a number, or a step whose whole milliseconds are negative or lie
+// beyond the 64-bit integers), and the value before the file is read, give the default; the
+// file's text is logged when read. A step of under half a millisecond runs as 1 ms.
 float config_dt();
 // Replaces the step held for "app/@dt" (the file is not changed); config_dt() still gives the
 // default for an unusable one.

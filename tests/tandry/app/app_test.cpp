@@ -126,9 +126,11 @@ TEST_F(InHouseApp, TheUpdateStepComesFromDtAndUnusableValuesGiveTheDefault) {
         bool warned;
     };
     const Case cases[] = {
-        {R"(dt="0.01")", 10, false},  {R"(dt="0.0001")", 1, false}, {"", 32, false},
-        {R"(dt="0")", 32, true},      {R"(dt="-0.5")", 32, true},   {R"(dt="1.5")", 1500, false},
-        {R"(dt="2147483.5")", 2147483500, false},                   {R"(dt="2147483.75")", 32, true},
+        {R"(dt="0.01")", 10, false},  {R"(dt="0.0001")", 1, false},  {"", 32, false},
+        {R"(dt="0")", 1, false},      {R"(dt="-0.001")", 1, false},  {R"(dt="-0.002")", 32, true},
+        {R"(dt="-0.5")", 32, true},   {R"(dt="1.5")", 1500, false},
+        {R"(dt="2147483.75")", 2147483750, false},                   {R"(dt="9e15")", 8999999815811072000, false},
+        {R"(dt="1e16")", 32, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.attributes);

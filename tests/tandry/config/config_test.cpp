@@ -157,14 +157,16 @@ TEST_F(ConfigValues, AnUnusableUpdateStepGivesTheDefault) {
         float step;
         bool logged;
     };
-    // A step runs while its milliseconds fit a 32-bit integer: 2147483.5 s is 2147483500 ms,
-    // 2147483.75 s would be 2147483750.
+    // A step runs while its whole milliseconds (s x 1000 + 0.5, truncated) are not negative and
+    // fit a 64-bit integer: -0.0014 s gives 0 ms (run as 1), -0.0015 s gives -1; 9e15 s is
+    // 9e18 ms, 1e16 s would be 1e19.
     const Case cases[] = {
-        {"0.01", 0.01f, false},          {"1", 1.0f, false},         {"0", 0.032f, true},
-        {"-0.5", 0.032f, true},          {"1.5", 1.5f, false},       {"60", 60.0f, false},
-        {"2147483.5", 2147483.5f, false}, {"2147483.75", 0.032f, true}, {"1e9", 0.032f, true},
-        {"1e40", 0.032f, true},          {"inf", 0.032f, true},      {"nan", 0.032f, true},
-        {"-inf", 0.032f, true},          {"1e-30", 1e-30f, false},
+        {"0.01", 0.01f, false},          {"1", 1.0f, false},          {"0", 0.0f, false},
+        {"-0.0014", -0.0014f, false},    {"-0.0015", 0.032f, true},   {"-0.5", 0.032f, true},
+        {"1.5", 1.5f, false},            {"60", 60.0f, false},        {"2147483.75", 2147483.75f, false},
+        {"9e15", 9e15f, false},          {"1e16", 0.032f, true},      {"1e40", 0.032f, true},
+        {"inf", 0.032f, true},           {"nan", 0.032f, true},       {"-inf", 0.032f, true},
+        {"1e-30", 1e-30f, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -176,7 +178,7 @@ TEST_F(ConfigValues, AnUnusableUpdateStepGivesTheDefault) {
         EXPECT_EQ(log.text().find("app/@dt") != std::string::npos, c.logged) << log.text();
         EXPECT_EQ(app_config().text("app/@dt"), c.text) << "the file's text stays";
     }
-    const float unusable[] = {0.0f, -1.0f, 2147483.75f, std::numeric_limits<float>::infinity(),
+    const float unusable[] = {-0.0015f, -1.0f, 1e16f, std::numeric_limits<float>::infinity(),
                               std::numeric_limits<float>::quiet_NaN()};
     for (const float set : unusable) {
         set_config_dt(set);
