@@ -13,6 +13,23 @@ namespace {
 // Half up, as the bar's pixel columns are counted.
 int bar_columns(float amount) { return static_cast<int>(amount + 0.5f); }
 
+// The source rectangle of the bar tinted straight into the destination at (x, y), whatever the
+// graphics' clip; while a redraw of part of the window is under way, only where that part lies,
+// as every other draw keeps to it (the rest of the window keeps what it shows, such as the grey
+// picture of a covered screen).
+void blit_part(Lumo::Graphics& graphics, Lumo::Image* bar, int x, int y, const Lumo::Rect& source,
+               const Lumo::Color& tint) {
+    Lumo::Rect placed(x, y, source.width, source.height);
+    if (graphics.regionSet)
+        placed = placed.Intersection(graphics.region);
+    if (placed.width <= 0 || placed.height <= 0)
+        return;
+    graphics.GetDestImage()->BlitImage(
+        bar, placed.x, placed.y,
+        Lumo::Rect(source.x + placed.x - x, source.y + placed.y - y, placed.width, placed.height), tint,
+        Lumo::kDrawModeNormal);
+}
+
 }  // namespace
 
 void draw_progress_parts(Lumo::Graphics& graphics, Lumo::Image* bar, const math::Point2I& position, float value,
@@ -25,12 +42,10 @@ void draw_progress_parts(Lumo::Graphics& graphics, Lumo::Image* bar, const math:
     const int y = bar_columns(static_cast<float>(position.y) + graphics.transY);
     const int reached = bar_columns(static_cast<float>(width) * value);
     const int preview = bar_columns(static_cast<float>(width) * (next_value - value));
-    Lumo::Image* destination = graphics.GetDestImage();
     if (reached > 0)
-        destination->BlitImage(bar, x, y, Lumo::Rect(0, 0, reached, height), first, Lumo::kDrawModeNormal);
+        blit_part(graphics, bar, x, y, Lumo::Rect(0, 0, reached, height), first);
     if (preview > 0)
-        destination->BlitImage(bar, x + reached, y, Lumo::Rect(reached, 0, preview, height), second,
-                               Lumo::kDrawModeNormal);
+        blit_part(graphics, bar, x + reached, y, Lumo::Rect(reached, 0, preview, height), second);
 }
 
 ProgressSpot::ProgressSpot(tandry::Control* owner, const std::string& name)

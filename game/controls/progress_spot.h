@@ -29,7 +29,8 @@ namespace tovek::harvora {
 // Draws the bar's parts straight into the destination of the graphics at the position (the
 // graphics' translation added, rounded): the source columns 0 .. round(W x value) tinted with
 // the first colour, then round(W x (next - value)) columns after them tinted with the second.
-// Nothing without a bar or while both values are 0 or less.
+// Nothing without a bar or while both values are 0 or less. The graphics' clip does not cut
+// the parts; the region of a redraw of part of the window does.
 void draw_progress_parts(Lumo::Graphics& graphics, Lumo::Image* bar, const math::Point2I& position, float value,
                          float next_value, const Lumo::Color& first, const Lumo::Color& second);
 

@@ -3,6 +3,8 @@
 // two-colour bar in pixels and the description of the hovered skill.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -229,6 +231,44 @@ TEST_F(LevelUpControlTest, BarDrawsReachedAndPreviewedPartsInTwoColours) {
     bar.reset_next_value();
     bar.draw(empty_graphics);
     EXPECT_EQ(empty.GetBits()[3 * 60 + 5], 0u) << "no part at 0";
+}
+
+// Drawn while part of the window is redrawn, the bar keeps to that part: there it paints what a
+// whole draw paints, the rest keeps its pixels (so a covered screen's grey picture stays whole).
+TEST_F(LevelUpControlTest, BarDrawnInARegionPaintsOnlyThere) {
+    world_.driver().set_language_property("root/level_up/progresses/probe/progress", "position", "5; 2");
+    ProgressSpot bar(world_.root(), "probe");
+    bar.set_value(0.25f);
+    bar.set_next_value(0.5f);
+    const auto grey_frame = [](Lumo::MemoryImage& frame) {
+        frame.CreateEmpty(60, 10);
+        std::uint32_t* bits = frame.GetBits();
+        std::fill(bits, bits + 60 * 10, 0xFF808080u);
+        frame.MarkBitsChanged();
+    };
+    Lumo::MemoryImage whole;
+    grey_frame(whole);
+    Lumo::Graphics whole_graphics(&whole);
+    bar.draw(whole_graphics);
+    // Across the end of the reached part (x 15) into the previewed one.
+    const Lumo::Rect region(12, 0, 8, 10);
+    Lumo::MemoryImage part;
+    grey_frame(part);
+    Lumo::Graphics part_graphics(&part);
+    part_graphics.SetRegion(region);
+    bar.draw(part_graphics);
+    int painted = 0;
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 60; ++x) {
+            const std::uint32_t got = part.GetBits()[y * 60 + x];
+            if (x >= region.x && x < region.x + region.width) {
+                EXPECT_EQ(got, whole.GetBits()[y * 60 + x]) << x << ", " << y;
+                painted += got != 0xFF808080u;
+            } else {
+                EXPECT_EQ(got, 0xFF808080u) << x << ", " << y;
+            }
+        }
+    EXPECT_GT(painted, 0) << "the bar shows in the region";
 }
 
 TEST_F(LevelUpControlTest, DescribesTheHoveredSkillBeforeTheSelectedOne) {

@@ -26,6 +26,7 @@
 #include "game/controls/field_control.h"
 #include "game/controls/item_stat_control.h"
 #include "game/controls/level_up_control.h"
+#include "game/controls/progress_spot.h"
 #include "game/controls/well_control.h"
 #include "game/screens/bugs_loading_screen.h"
 #include "game/screens/continue_day_screen.h"
@@ -49,11 +50,13 @@
 #include "game/zeda/well.h"
 #include "game/zeda/zeda.h"
 #include "tandry/audio/sound_functions.h"
+#include "tandry/buttons/basic_button.h"
 #include "tandry/controls/events.h"
 #include "tandry/particles/particles_static.h"
 #include "tandry/controls/tooltip.h"
 #include "tandry/screens/root_control.h"
 #include "tandry/spots/spot.h"
+#include "tests/game/screens/balloon_targets.h"
 #include "tests/game/screens/readme_keys.h"
 #include "tests/game/screens/shipped_game_screens.h"
 #include "tests/support/demo_run.h"
@@ -756,6 +759,91 @@ TEST_F(GameScreenTest, AFarmUnderAHintBalloonDrawsNothingAtRest) {
     }
     screens().pop_screen();
     ASSERT_TRUE(game_.run_until([&] { return farm_on_top(); }, 100));
+}
+
+// Pixels of the window's rectangle whose red, green and blue are not all the same.
+int coloured_pixels(const std::vector<std::uint32_t>& frame, int width, const tovek::math::Rect2& area) {
+    int coloured = 0;
+    for (int y = area.top(); y < area.bottom(); ++y)
+        for (int x = area.left(); x < area.right(); ++x) {
+            const std::uint32_t pixel = frame[static_cast<std::size_t>(y) * width + x];
+            const int red = (pixel >> 16) & 0xFF, green = (pixel >> 8) & 0xFF, blue = pixel & 0xFF;
+            coloured += red != green || green != blue;
+        }
+    return coloured;
+}
+
+// A screen over the farm greys the whole farm, the part-filled experience bar with it: while
+// the pointer goes over the covering screen's buttons and parts of the window are drawn anew,
+// the bar stays grey in every frame, and the window is what a whole redraw paints.
+TEST_F(GameScreenTest, APartFilledExperienceBarStaysGreyUnderAScreenOverTheFarm) {
+    const ExpLevels& levels = world().exp_levels();
+    world().add_experience((levels.threshold_for(world().level() + 1) - levels.threshold_for(world().level())) / 2);
+    const char* const coverings[] = {"a hint's balloon", "the game menu", "the day's end"};
+    for (const std::string covering : coverings) {
+        SCOPED_TRACE(covering);
+        GameScreen& screen = open_farm();
+        const ItemStatControl& stat_bar = screen.farm_controls().stat_bar();
+        const ProgressSpot& spot = stat_bar.experience_bar();
+        const Point2I corner = stat_bar.absolute_position();
+        const tovek::math::Rect2 bar(Point2I(corner.x + spot.position().x, corner.y + spot.position().y),
+                                     spot.dimensions());
+        Lumo::WidgetManager& manager = *app().widgetManager;
+        const int width = manager.screenImage->GetWidth();
+        ASSERT_GT(coloured_pixels(drawn_pixels(*manager.screenImage), width, bar), 0) << "the bar's fill on the farm";
+        std::shared_ptr<TutorialScreen> balloon;
+        tovek::tandry::BasicScreen* cover = nullptr;
+        if (covering == "a hint's balloon") {
+            balloon = std::make_shared<TutorialScreen>(session(), "helper");
+            screens().push_modal_screen(balloon.get());
+            cover = balloon.get();
+        } else if (covering == "the game menu") {
+            screen.on_escape();
+            cover = screen.game_menu();
+        } else {
+            farm().end_day_now();
+            ASSERT_TRUE(game_.run_until([&] { return screen.day_end_screen() != nullptr; }, 5));
+            cover = screen.day_end_screen();
+        }
+        ASSERT_NE(cover, nullptr);
+        ASSERT_TRUE(game_.run_until([&] { return game_.top_screen() == cover; }, 100));
+        // The grey picture is opaque a second after the farm lost the top.
+        update(150);
+        const auto buttons = scripted_play::balloon_targets::controls_of<tovek::tandry::BasicButton>(
+            scripted_play::BalloonView{cover, nullptr});
+        ASSERT_FALSE(buttons.empty());
+        int partial = 0, coloured = 0;
+        for (const tovek::tandry::BasicButton* button : buttons) {
+            const tovek::math::Rect2 place = scripted_play::balloon_targets::rect_of(*button);
+            for (const Point2I& pointer : {Point2I(place.left() + place.width() / 2, place.top() + place.height() / 2),
+                                           Point2I(place.left() - 5, place.top() - 5)}) {
+                game_.move_mouse(pointer.x, pointer.y);
+                for (int step = 0; step < 5; ++step) {
+                    update(1);
+                    partial += manager.lastDrawPartial ? 1 : 0;
+                    coloured += coloured_pixels(drawn_pixels(*manager.screenImage), width, bar);
+                }
+            }
+        }
+        EXPECT_GT(partial, 0) << "frames drawn in part";
+        EXPECT_EQ(coloured, 0) << "pixels of the experience bar in colour, summed over the frames";
+        const std::vector<std::uint32_t> drawn = drawn_pixels(*manager.screenImage);
+        EXPECT_EQ(differences(drawn, whole_redraw(manager), width), "");
+        EXPECT_EQ(coloured_pixels(drawn, width, bar), 0);
+        // Off the farm, to a new farm screen for the next covering.
+        if (covering == "the day's end") {
+            screen.day_end_screen()->request_leave();
+            update(3);
+            ASSERT_TRUE(only_first_screen());
+            farm_screen_.reset();
+            world().enter_zeda();
+            farm().start_day();
+        } else {
+            screens().pop_screen();
+            ASSERT_TRUE(game_.run_until([&] { return farm_on_top(); }, 100));
+            close_farm();
+        }
+    }
 }
 
 TEST_F(GameScreenTest, TheFarmScreenFrame) {

@@ -422,10 +422,39 @@ TEST_F(HintPlacementTest, TheHintsButtonClosesItAndLeavesTheFieldBeneathAlone) {
     EXPECT_EQ(world().experience(), experience_before);
 }
 
+// Pixels of the frame's rectangle, outside the box, whose red, green and blue are not all the same.
+int coloured_pixels(const std::vector<std::uint32_t>& frame, int width, const tovek::math::Rect2& area,
+                    const tovek::math::Rect2& box) {
+    int coloured = 0;
+    for (int y = area.top(); y < area.bottom(); ++y)
+        for (int x = area.left(); x < area.right(); ++x) {
+            if (box.contains(Point2I(x, y)))
+                continue;
+            const std::uint32_t pixel = frame[static_cast<std::size_t>(y) * width + x];
+            const int red = (pixel >> 16) & 0xFF, green = (pixel >> 8) & 0xFF, blue = pixel & 0xFF;
+            coloured += red != green || green != blue;
+        }
+    return coloured;
+}
+
 // A hint over the farm greys the farm, its statistics bar with it. The experience bar that grows
-// while the hint shows stays under the grey picture and under the hint's box, in the frames the
-// game presents as it runs.
+// while the hint shows stays under the grey picture and under the hint's box in every frame the
+// game presents as it runs; it did grow, and once the hint is closed the farm's frame shows it
+// grown.
 TEST_F(HintPlacementTest, TheExperienceBarGrowingUnderAHintStaysGreyAndUnderTheBox) {
+    // The frames presented are read back, which the video keeps only when asked: asked here, so
+    // that the test does not depend on how its program was started.
+    const bool kept_before = platform::presented_frames_kept();
+    platform::keep_presented_frames(true);
+    struct KeepAsBefore {
+        bool kept;
+        ~KeepAsBefore() { platform::keep_presented_frames(kept); }
+    } restore{kept_before};
+    const auto presented = [&] {
+        std::optional<platform::Frame> frame = platform::last_presented_frame(app().mainWindow);
+        return frame ? frame->argb : std::vector<std::uint32_t>{};
+    };
+    const int width = app().width;
     ASSERT_NO_FATAL_FAILURE(open_farm());
     const ItemStatControl& stat_bar = farm_screen_->farm_controls().stat_bar();
     const tovek::math::Rect2 bar_control = scripted_play::balloon_targets::rect_of(stat_bar);
@@ -433,6 +462,9 @@ TEST_F(HintPlacementTest, TheExperienceBarGrowingUnderAHintStaysGreyAndUnderTheB
     const tovek::math::Rect2 bar(Point2I(bar_control.left() + spot.position().x, bar_control.top() + spot.position().y),
                                  spot.dimensions());
     ASSERT_GT(bar.width(), 0);
+    ASSERT_EQ(spot.value(), 0.0f) << "a new game's bar is empty";
+    const std::vector<std::uint32_t> empty_bar = presented();
+    ASSERT_EQ(empty_bar.size(), static_cast<std::size_t>(app().width * app().height));
     // The box over the bar from its middle (a box too high for the window opens below its point).
     const std::string group = "root/tutorial/covering_hint";
     const Point2I middle(bar.left() + bar.width() / 2, bar.top() + bar.height() / 2);
@@ -447,32 +479,46 @@ TEST_F(HintPlacementTest, TheExperienceBarGrowingUnderAHintStaysGreyAndUnderTheB
     const tovek::math::Rect2 box(hint_screen_->balloon()->position(), size);
     ASSERT_FALSE(box.intersection(bar).is_empty())
         << scripted_play::BalloonWatch::describe(box) << " " << scripted_play::BalloonWatch::describe(bar);
-    const auto presented = [&] {
-        std::optional<platform::Frame> frame = platform::last_presented_frame(app().mainWindow);
-        return frame ? frame->argb : std::vector<std::uint32_t>{};
-    };
+    ASSERT_FALSE(bar.intersection(box) == bar) << "part of the bar lies beside the box";
     const std::vector<std::uint32_t> before = presented();
     ASSERT_EQ(before.size(), static_cast<std::size_t>(app().width * app().height));
     // Half a level's experience: the bar grows under the hint.
     const ExpLevels& levels = world().exp_levels();
     world().add_experience((levels.threshold_for(world().level() + 1) - levels.threshold_for(world().level())) / 2);
-    update(20);
-    const std::vector<std::uint32_t> after = presented();
-    ASSERT_EQ(after.size(), before.size());
     int coloured = 0;
     int changed_in_box = 0;
-    for (int y = bar.top(); y < bar.bottom(); ++y)
-        for (int x = bar.left(); x < bar.right(); ++x) {
-            const std::uint32_t pixel = after[static_cast<std::size_t>(y) * app().width + x];
-            if (box.contains(Point2I(x, y))) {
-                changed_in_box += (pixel & 0xFFFFFFu) != (before[static_cast<std::size_t>(y) * app().width + x] & 0xFFFFFFu);
-                continue;
+    for (int frame = 0; frame < 20; ++frame) {
+        update(1);
+        const std::vector<std::uint32_t> after = presented();
+        ASSERT_EQ(after.size(), before.size());
+        coloured += coloured_pixels(after, width, bar, box);
+        for (int y = bar.top(); y < bar.bottom(); ++y)
+            for (int x = bar.left(); x < bar.right(); ++x) {
+                const std::size_t at = static_cast<std::size_t>(y) * width + x;
+                changed_in_box += box.contains(Point2I(x, y)) && (after[at] & 0xFFFFFFu) != (before[at] & 0xFFFFFFu);
             }
-            const int red = (pixel >> 16) & 0xFF, green = (pixel >> 8) & 0xFF, blue = pixel & 0xFF;
-            coloured += red != green || green != blue;
+    }
+    EXPECT_EQ(coloured, 0) << "pixels of the experience bar in colour under the hint, summed over the frames";
+    EXPECT_EQ(changed_in_box, 0) << "pixels of the hint's box drawn over by the growing bar, summed over the frames";
+    EXPECT_NEAR(spot.value(), 0.5f, 0.01f) << "the bar drawn under the hint shows the experience gained";
+    // The hint closed: the farm's frame shows the bar grown, filled over half of it.
+    screens().pop_screen();
+    ASSERT_TRUE(game_.run_until([&] { return game_.top_screen() == farm_screen_.get(); }, 60));
+    update(30);
+    const int fill = static_cast<int>(static_cast<float>(spot.progress_image()->GetWidth()) * spot.value() + 0.5f);
+    const std::vector<std::uint32_t> farm_frame = presented();
+    ASSERT_EQ(farm_frame.size(), empty_bar.size());
+    int filled_columns = 0;
+    for (int x = bar.left(); x < bar.right(); ++x) {
+        bool filled = false;
+        for (int y = bar.top(); y < bar.bottom(); ++y) {
+            const std::size_t at = static_cast<std::size_t>(y) * width + x;
+            filled = filled || (farm_frame[at] & 0xFFFFFFu) != (empty_bar[at] & 0xFFFFFFu);
         }
-    EXPECT_EQ(coloured, 0) << "pixels of the experience bar in colour under the hint";
-    EXPECT_EQ(changed_in_box, 0) << "pixels of the hint's box drawn over by the growing bar";
+        filled_columns += filled;
+    }
+    EXPECT_GT(fill, 0);
+    EXPECT_NEAR(filled_columns, fill, 2) << "columns of the bar that differ from the empty bar's on the farm";
 }
 
 }  // namespace hint_placement
