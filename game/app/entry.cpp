@@ -62,18 +62,10 @@ std::string current_exception_type() {
     return status == 0 && name ? std::string(name.get()) : std::string(type->name());
 }
 
-// A failure that ends the game is written to the log, whatever its channels let through, and
-// said on standard error, whatever was loading when it came: the box on the screen is not all a
-// player or a bug report may have of it, and the box's recent log entries then show it too. The
-// log gets it once: a skin that could not load its resources wrote it there already.
-void record_failure(App& app, const std::string& text) {
-    if (LogStream* log = global_log_stream()) {
-        LogStream::Sentry hold(*log);
-        const std::string recent = recent_log_entries(log->buffer());
-        const std::string line_end = "\n" + text + "\n\n";
-        if (recent.size() < line_end.size() || recent.compare(recent.size() - line_end.size(), line_end.size(), line_end) != 0)
-            *log << text << std::endl;
-    }
+// A failure that ends the game is said on standard error, on a line of its own, whatever was
+// loading when it came: a box in a window leaves nothing there. The log stays as its levels
+// have it (closed unless its filter file opens it).
+void tell_failure(App& app, const std::string& text) {
     // One line: a line break within the text becomes a space.
     std::string line = text;
     for (char& c : line) {
@@ -226,13 +218,13 @@ void GameEntry::guarded(App& app, Work work) {
         work();
         return;
     } catch (const std::exception& e) {
-        record_failure(app, e.what());
+        tell_failure(app, e.what());
         report_exception(e);
     } catch (...) {
         // Anything else thrown is shown the same way: its type names the box.
         const std::string type = current_exception_type();
         const std::string text = "An exception of the type '" + type + "' ended the game.";
-        record_failure(app, text);
+        tell_failure(app, text);
         report_error(text.c_str(), type.c_str());
     }
     failed_ = true;

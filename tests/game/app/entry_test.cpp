@@ -27,6 +27,7 @@
 #include "tandry/properties/property_manager_registry.h"
 #include "tandry/skin/skin.h"
 #include "tests/game/app/game_app_test_support.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/recorded_message_boxes.h"
 
 namespace {
@@ -176,7 +177,7 @@ TEST_F(EntryTest, WithoutPlayUrlABoxSaysSoAndNothingElseHappens) {
 
 TEST_F(EntryTest, AFailureOfAnyKindIsReportedAndTheWholeShutdownRuns) {
     // A standard exception's box is captioned with its class name, anything else thrown with
-    // its type.
+    // its type. The log stays as its levels have it: nothing writes the failure into it.
     const struct {
         const char* what;
         std::function<void(App&)> action;
@@ -198,7 +199,9 @@ TEST_F(EntryTest, AFailureOfAnyKindIsReportedAndTheWholeShutdownRuns) {
             app.add_shutdown_callback([&] { callback_ran = true; });
             thrower(app);
         };
+        const test_support::LogCapture log;
         EXPECT_EQ(run(action), GameEntry::exit_failed);
+        EXPECT_EQ(log.text().find(c.text), std::string::npos) << log.text();
         std::vector<std::string> expected = all_steps;
         EXPECT_EQ(steps_, expected) << "the loop's own failure: every step ran";
         EXPECT_TRUE(callback_ran) << "the pre-shutdown callbacks ran";
