@@ -2,6 +2,7 @@
 
 #include <cxxabi.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <memory>
@@ -9,7 +10,9 @@
 #include <typeinfo>
 
 #include "foundation/error_report.h"
+#include "foundation/exception.h"
 #include "foundation/log.h"
+#include "foundation/log_filter.h"
 #include "foundation/log_levels.h"
 #include "framework/app/crash/CrashCatcher.h"
 #include "framework/base/AppDataFolders.h"
@@ -131,6 +134,19 @@ void GameEntry::silence_log() {
 #else
     lower_log_limits(log_kind_bit(log_info), -2147483647);
 #endif
+    // The filter file is read here, before the first message would read it: a line it cannot
+    // take ends its reading, which is said on standard error (the log may well be closed), and
+    // the game goes on with the lines read before it.
+    LogFilterPlace place;
+    try {
+        read_log_filter_file_once(&place);
+    } catch (const Exception&) {
+        std::fprintf(stderr,
+                     "Harvora: line %d of the log filter file \"%s\" is not understood (\"+=\" or \"-=\"): the "
+                     "filter is applied up to it\n",
+                     place.line, platform::to_system_path(place.file).c_str());
+        std::fflush(stderr);
+    }
 }
 
 void GameEntry::install_library_hooks(App&) {

@@ -264,6 +264,27 @@ TEST(ProgramMessages, DamagedOrMissingGameDataEndsTheGameWithTheFailuresBox) {
     }
 }
 
+// A line of the player's log filter file that the reader cannot take ("+=" or "-=") ends its
+// reading there, and the program starts all the same: the lines before it applied (every
+// channel opened, so the path manager's information lines are in the log; the closing line
+// after it is not read), and one line on standard error names the file and the line.
+TEST(ProgramMessages, AFilterLineThatIsNotUnderstoodIsNamedAndTheGameStarts) {
+    test_support::TempFolder temp("filter-line");
+    const std::string filter =
+        temp.write("data/harvora/harvora.log.ini", "[!] +* [*] +*\n; every channel open\n i += 2\n[*] -*\n");
+    const program_test::Launch launch = launch_at(temp, "filter");
+    program_test::Running program = program_test::start_program(launch);
+    ASSERT_TRUE(program_test::wait_for_first_frame(launch, program)) << program_test::whole_file(launch.output);
+    program.signal(SIGTERM);
+    const auto status = program.end_within(program_test::program_end_limit);
+    EXPECT_TRUE(program_test::exited_with(status, 0)) << program_test::exit_text(status);
+    EXPECT_EQ(lines_with(launch.output, "log filter"),
+              std::vector<std::string>{"Harvora: line 3 of the log filter file \"" + filter +
+                                       "\" is not understood (\"+=\" or \"-=\"): the filter is applied up to it"});
+    const std::string log = program_test::whole_file(temp.path() + "/data/harvora/harvora.log");
+    EXPECT_NE(log.find("[TandryWrapper.PathManager] Postfix: Tovek/Harvora/sample"), std::string::npos) << log;
+}
+
 TEST(ProgramMessages, ASecondStartSaysTheProgramRunsAndEnds) {
     test_support::TempFolder temp("second-start");
     const program_test::Launch first_launch = launch_at(temp, "first");
