@@ -33,6 +33,7 @@
 #include "game/world/session.h"
 #include "platform/files.h"
 #include "platform/message_box.h"
+#include "platform/message_pump.h"
 #include "platform/settings.h"
 #include "platform/shell.h"
 #include "platform/startup_times.h"
@@ -244,6 +245,10 @@ void GameEntry::guarded(App& app, Work work) {
         report_error(text.c_str(), type.c_str());
     }
     failed_ = true;
+    // A close asked for while the box was up dismissed it: this shutdown is that close. Taken
+    // here, it does not end the program at once as a further request would, half way through
+    // the shutdown and with the code of a normal end.
+    platform::take_pending_close_request();
     // The pre-shutdown callbacks run and the settings are kept as after a normal end.
     app.Shutdown();
 }
