@@ -251,12 +251,17 @@ void App::save_user_config() {
         return;
     user_config_failure_told_ = true;
     const std::string target = writable_copy_path(user_config_path());
-    const std::string file = platform::to_system_path(target.empty() ? user_config_path() : target);
-    tell_about_file(productName, "The options file \"" + file + "\" could not be saved (" + user_config().save_problem() +
-                                     ").\n\n" +
-                                     (!target.empty() && platform::exists(target)
-                                          ? "The previous file was kept, and the game goes on."
-                                          : "The options are not kept after the game ends."));
+    if (target.empty()) {
+        // No file was to be written, so none is named.
+        tell_about_file(productName, "The options could not be saved: " + user_config().save_problem() +
+                                         (user_folder_problem_.empty() ? std::string() : " (" + user_folder_problem_ + ")") +
+                                         ".\n\nThe options are not kept after the game ends.");
+        return;
+    }
+    tell_about_file(productName, "The options file \"" + platform::to_system_path(target) + "\" could not be saved (" +
+                                     user_config().save_problem() + ").\n\n" +
+                                     (platform::exists(target) ? "The previous file was kept, and the game goes on."
+                                                               : "The options are not kept after the game ends."));
 }
 
 void App::CreateMainWindow() {
