@@ -53,7 +53,8 @@ App::App(const std::string& program_folder)
             data_archive_problem =
                 platform::to_system_path(archive) + (platform::exists(archive) ? " cannot be read" : " is missing");
         data_archive_read = added && data_archive_problem.empty();
-        if (!data_archive_read) warning_log.default_stream() << "The data archive: " << data_archive_problem << std::endl;
+        if (!data_archive_read)
+            warning_log.default_stream() << "The data archive: " << data_archive_problem << std::endl;
     }
     companyName = "Tovek";
     productName = "Harvora";
@@ -86,7 +87,8 @@ std::optional<std::string> App::player_folder_unknown(bool data_archive_read, co
     // An archive not read whole may have held the selection file in what could not be read;
     // data read whole without one names no publisher.
     if (!data_archive_read)
-        return data_archive_problem.empty() ? platform::to_system_path(selection) + " cannot be read" : data_archive_problem;
+        return data_archive_problem.empty() ? platform::to_system_path(selection) + " cannot be read"
+                                            : data_archive_problem;
     return std::nullopt;
 }
 

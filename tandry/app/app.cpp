@@ -245,8 +245,8 @@ void App::save_user_config() {
     const std::string target = writable_copy_path(user_config_path());
     if (target.empty()) {
         // No file was to be written, so none is named.
-        tell_about_file(productName, "The options could not be saved: " + user_config().save_problem() +
-                                         (user_folder_problem_.empty() ? std::string() : " (" + user_folder_problem_ + ")") +
+        const std::string why = user_folder_problem_.empty() ? std::string() : " (" + user_folder_problem_ + ")";
+        tell_about_file(productName, "The options could not be saved: " + user_config().save_problem() + why +
                                          ".\n\nThe options are not kept after the game ends.");
         return;
     }

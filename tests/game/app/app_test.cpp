@@ -230,7 +230,9 @@ TEST_F(AppTest, TheOptionsAreWrittenOnlyInTheFolderTheDataNames) {
     };
     const std::string selection_last = data_archive(false);
     const std::string selection_first = data_archive(true);
-    const auto cut = [](const std::string& whole, int percent) { return whole.substr(0, whole.size() * percent / 100); };
+    const auto cut = [](const std::string& whole, int percent) {
+        return whole.substr(0, whole.size() * percent / 100);
+    };
     const struct {
         const char* what;
         std::optional<std::string> archive;  // the bytes of xml.pak, or none
