@@ -5,6 +5,7 @@
 #include "foundation/log.h"
 #include "foundation/path.h"
 #include "platform/error.h"
+#include "platform/files.h"
 #include "platform/kept_aside.h"
 #include "platform/message_box.h"
 
@@ -26,6 +27,17 @@ std::string move_aside(const std::string& file_name) {
     error_log.default_stream() << "The damaged file '" << file_name << "' could not be moved aside (" << reason
                                << "); it stays where it is" << std::endl;
     return std::string();
+}
+
+std::string keep_unread_backup(const std::string& file_name, const std::string& problem) {
+    const std::string backup = file_name + ".bak";
+    error_log.default_stream() << "The backup '" << platform::to_system_path(backup)
+                               << "' cannot be read in place of its file: " << problem << std::endl;
+    const std::string kept = move_aside(backup);
+    std::string text = "Its backup \"" + platform::to_system_path(backup) + "\" cannot be read in its place either";
+    if (!problem.empty()) text += " (" + problem + ")";
+    return text + (kept.empty() ? std::string(": it could not be moved aside and stays where it is.")
+                                : ": it was kept as \"" + platform::to_system_path(kept) + "\".");
 }
 
 void tell_about_file(const std::string& title, const std::string& text) {

@@ -17,14 +17,14 @@ int kind_from_flags(int flags) {
 
 std::atomic<bool> g_filter_file_read{false};
 
-void read_filter_file_once() {
+}  // namespace
+
+void read_log_filter_file_once(LogFilterPlace* place) {
     if (!g_filter_file_read.load(std::memory_order_acquire) &&
         !g_filter_file_read.exchange(true, std::memory_order_acq_rel)) {
-        read_log_filter_file();
+        read_log_filter_file(place);
     }
 }
-
-}  // namespace
 
 LogChannel::LogChannel(std::string_view name, int kind_flags, int default_level)
     : getter_(&global_log_stream), kind_(kind_from_flags(kind_flags)), default_level_(default_level) {
@@ -43,13 +43,13 @@ LogStream* LogChannel::stream() const {
 }
 
 LogMessage LogChannel::open(int level) const {
-    read_filter_file_once();
+    read_log_filter_file_once();
     if (log_suspended_on_this_thread() || !log_level_table().allows(levels_, kind_, level)) return {};
     return begin(name());
 }
 
 LogMessage LogChannel::open_as(std::string_view name, int level) const {
-    read_filter_file_once();
+    read_log_filter_file_once();
     if (!levels_allow_name(name, kind_, level)) return {};
     return begin(name);
 }

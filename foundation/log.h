@@ -96,6 +96,13 @@ private:
 // Opens a message at the channel's default level and writes the text.
 LogMessage log_text(const LogChannel& channel, std::string_view text);
 
+struct LogFilterPlace;
+// Reads the filter file now, unless it was read already: the first message opened reads it
+// (once in the process). A program that meets a failure of the reading itself calls this
+// before its first message; the reading's exception ("+=" or "-=" in the file) then goes out
+// of here, `place` (log_filter.h) naming the file and the line where the reading ended.
+void read_log_filter_file_once(LogFilterPlace* place = nullptr);
+
 // The unnamed default channels.
 extern constinit const LogChannel error_log;
 extern constinit const LogChannel warning_log;

@@ -38,6 +38,7 @@ public:
 
     Token next() {
         skip_blanks();
+        token_line_ = line_;
         const int c = get();
         if (c == Traits::eof()) return Token(TokenType::End);
         switch (c) {
@@ -78,9 +79,16 @@ public:
         }
     }
 
+    // The line (from 1) where the token last read began.
+    int token_line() const { return token_line_; }
+
 private:
     int peek() { return in_.peek(); }
-    int get() { return in_.get(); }
+    int get() {
+        const int c = in_.get();
+        if (c == '\n') ++line_;
+        return c;
+    }
 
     void skip_blanks() {
         while (is_blank(peek())) get();
@@ -156,6 +164,8 @@ private:
     }
 
     std::istream& in_;
+    int line_ = 1;
+    int token_line_ = 1;
 };
 
 // The number of a level value. Values beyond 32 bits saturate to +-2147483647.
@@ -190,8 +200,16 @@ void apply_level(LogLevels& levels, int kinds, int d) {
 
 }  // namespace
 
-void apply_log_filter(std::istream& in, LogLevelTable& table) {
+void apply_log_filter(std::istream& in, LogLevelTable& table, int* line) {
     FilterReader reader(in);
+    // The line where the reading ended, however it ended.
+    struct LineTold {
+        const FilterReader& reader;
+        int* line;
+        ~LineTold() {
+            if (line) *line = reader.token_line();
+        }
+    } told{reader, line};
     std::string section;
     Token previous;  // none yet: selects all kinds
     for (Token token = reader.next(); token.type != TokenType::End; token = reader.next()) {
@@ -218,14 +236,15 @@ void apply_log_filter(std::istream& in, LogLevelTable& table) {
 
 std::string log_filter_file_name() { return module_name_with_suffix(".log.ini"); }
 
-void read_log_filter_file() {
+void read_log_filter_file(LogFilterPlace* place) {
     LogSuspension suspended;  // opening files logs on "tovek.io"
     io::File file;
     if (!open_in_writable_location(file, log_filter_file_name(), io::mode_in)) return;
+    if (place) place->file = file.path();
     io::FileBuf buffer(file.descriptor(), io::mode_in);
     std::istream in(&buffer);
     std::lock_guard<std::recursive_mutex> guard(log_lock());
-    apply_log_filter(in, log_level_table());
+    apply_log_filter(in, log_level_table(), place ? &place->line : nullptr);
 }
 
 }  // namespace tovek

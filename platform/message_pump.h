@@ -72,6 +72,12 @@ std::uint32_t register_window_message(std::string_view name);
 // waiting.
 void end_process_on_close_signal();
 
+// Takes a close request (SIGINT, SIGTERM) that no message carries yet; true when one waited.
+// For a program that closes already without its main loop (a failure ended it): the request
+// that dismissed its box is then the close it carries out, not a further one that would end
+// it at once once it has saved its settings.
+bool take_pending_close_request();
+
 // Tick count (platform::tick_count()) of the last keyboard or mouse input; the start of the
 // video before any.
 std::uint32_t last_input_tick();

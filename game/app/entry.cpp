@@ -2,6 +2,7 @@
 
 #include <cxxabi.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <memory>
@@ -9,7 +10,9 @@
 #include <typeinfo>
 
 #include "foundation/error_report.h"
+#include "foundation/exception.h"
 #include "foundation/log.h"
+#include "foundation/log_filter.h"
 #include "foundation/log_levels.h"
 #include "framework/app/crash/CrashCatcher.h"
 #include "framework/base/AppDataFolders.h"
@@ -30,6 +33,7 @@
 #include "game/world/session.h"
 #include "platform/files.h"
 #include "platform/message_box.h"
+#include "platform/message_pump.h"
 #include "platform/settings.h"
 #include "platform/shell.h"
 #include "platform/startup_times.h"
@@ -62,18 +66,10 @@ std::string current_exception_type() {
     return status == 0 && name ? std::string(name.get()) : std::string(type->name());
 }
 
-// A failure that ends the game is written to the log, whatever its channels let through, and
-// said on standard error, whatever was loading when it came: the box on the screen is not all a
-// player or a bug report may have of it, and the box's recent log entries then show it too. The
-// log gets it once: a skin that could not load its resources wrote it there already.
-void record_failure(App& app, const std::string& text) {
-    if (LogStream* log = global_log_stream()) {
-        LogStream::Sentry hold(*log);
-        const std::string recent = recent_log_entries(log->buffer());
-        const std::string line_end = "\n" + text + "\n\n";
-        if (recent.size() < line_end.size() || recent.compare(recent.size() - line_end.size(), line_end.size(), line_end) != 0)
-            *log << text << std::endl;
-    }
+// A failure that ends the game is said on standard error, on a line of its own, whatever was
+// loading when it came: a box in a window leaves nothing there. The log stays as its levels
+// have it (closed unless its filter file opens it).
+void tell_failure(App& app, const std::string& text) {
     // One line: a line break within the text becomes a space.
     std::string line = text;
     for (char& c : line) {
@@ -139,6 +135,19 @@ void GameEntry::silence_log() {
 #else
     lower_log_limits(log_kind_bit(log_info), -2147483647);
 #endif
+    // The filter file is read here, before the first message would read it: a line it cannot
+    // take ends its reading, which is said on standard error (the log may well be closed), and
+    // the game goes on with the lines read before it.
+    LogFilterPlace place;
+    try {
+        read_log_filter_file_once(&place);
+    } catch (const Exception&) {
+        std::fprintf(stderr,
+                     "Harvora: line %d of the log filter file \"%s\" is not understood (\"+=\" or \"-=\"): the "
+                     "filter is applied up to it\n",
+                     place.line, platform::to_system_path(place.file).c_str());
+        std::fflush(stderr);
+    }
 }
 
 void GameEntry::install_library_hooks(App&) {
@@ -226,16 +235,20 @@ void GameEntry::guarded(App& app, Work work) {
         work();
         return;
     } catch (const std::exception& e) {
-        record_failure(app, e.what());
+        tell_failure(app, e.what());
         report_exception(e);
     } catch (...) {
         // Anything else thrown is shown the same way: its type names the box.
         const std::string type = current_exception_type();
         const std::string text = "An exception of the type '" + type + "' ended the game.";
-        record_failure(app, text);
+        tell_failure(app, text);
         report_error(text.c_str(), type.c_str());
     }
     failed_ = true;
+    // A close asked for while the box was up dismissed it: this shutdown is that close. Taken
+    // here, it does not end the program at once as a further request would, half way through
+    // the shutdown and with the code of a normal end.
+    platform::take_pending_close_request();
     // The pre-shutdown callbacks run and the settings are kept as after a normal end.
     app.Shutdown();
 }

@@ -60,8 +60,9 @@ public:
     // "play.url" lies in the program's folder; the box when it does not.
     bool installation_present();
     // Closes the log's levels: every kind in optimised builds, the information messages
-    // elsewhere (errors and warnings are kept while developing). The log's filter file may
-    // open channels again.
+    // elsewhere (errors and warnings are kept while developing). Then reads the log's filter
+    // file, which may open channels again; a line of it that cannot be read ends the reading
+    // (the lines before it stay applied) and is named on standard error.
     static void silence_log();
     // The start-up of a made application: its initialisation, the window icon, the per-user
     // folders (with the temporary files of saves cut short removed), the property files, the

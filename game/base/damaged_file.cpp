@@ -67,17 +67,6 @@ void tell_damaged_file(const std::string& path, const std::string& problem, cons
                                         restored, salvaged, backup_kept));
 }
 
-std::string keep_unread_backup(const std::string& path, const std::string& problem) {
-    const std::string backup = path + ".bak";
-    error_log.default_stream() << "The backup '" << platform::to_system_path(backup)
-                               << "' cannot be read in place of its file: " << problem << std::endl;
-    const std::string kept = move_aside(backup);
-    std::string text = "Its backup \"" + platform::to_system_path(backup) + "\" cannot be read in its place either";
-    if (!problem.empty()) text += " (" + problem + ")";
-    return text + (kept.empty() ? std::string(": it could not be moved aside and stays where it is.")
-                                : ": it was kept as \"" + platform::to_system_path(kept) + "\".");
-}
-
 void tell_missing_file(const std::string& path, const std::string& backup_kept) {
     tell_about_file(box_title, "The file \"" + platform::to_system_path(path) +
                                    "\" is missing, and the game goes on without it.\n\n" +

@@ -16,16 +16,11 @@ std::string keep_damaged_file(const std::string& path, const std::string& proble
 // The box about a damaged file that keep_damaged_file() dealt with. `restored` says what was
 // read from the file's ".bak" in its place ("the game of day 12"); empty when nothing was.
 // `salvaged`: the game goes on with what could still be read of the damaged file.
-// `backup_kept`: what keep_unread_backup() said of its ".bak", when that could not be read.
+// `backup_kept`: what keep_unread_backup() (foundation/broken_file.h) said of its ".bak", when
+// that could not be read.
 void tell_damaged_file(const std::string& path, const std::string& problem, const std::string& kept,
                        const std::string& restored = std::string(), bool salvaged = false,
                        const std::string& backup_kept = std::string());
-
-// Keeps aside, as a damaged file is, the file's ".bak" that lies there but could not be read in
-// its place (`problem` says why: damaged, unreadable, no file), so that the next save, which
-// makes the file its ".bak", does not delete the last copy of what the player had. The sentence
-// that tells the player of it.
-std::string keep_unread_backup(const std::string& path, const std::string& problem);
 
 // The box about a file that was missing and whose ".bak" could not be read in its place;
 // `backup_kept` as above.

@@ -7,6 +7,7 @@
 #include <ostream>
 #include <vector>
 
+#include "foundation/broken_file.h"
 #include "foundation/file_stream.h"
 #include "foundation/log.h"
 #include "foundation/path.h"

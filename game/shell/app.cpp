@@ -41,11 +41,20 @@ App::App(const std::string& program_folder)
     set_config_folder(folder);
     if (!platform::set_current_directory(folder))
         warning_log.default_stream() << "The program's folder '" << folder << "' cannot be entered" << std::endl;
+    // The data archive read whole, else what stopped it (missing, unreadable, damaged or cut
+    // short: what lay past the damage is not in the archive's list).
     bool data_archive_read = false;
+    std::string data_archive_problem;
     if (Lumo::AppMedia* media = Lumo::GetAppMedia()) {
-        data_archive_read = media->AddArchive(folder + "/xml.pak");
+        const std::string archive = folder + "/xml.pak";
+        const bool added = media->AddArchive(archive);
+        data_archive_problem = media->ArchiveProblem(archive);
+        if (!added && data_archive_problem.empty())
+            data_archive_problem =
+                platform::to_system_path(archive) + (platform::exists(archive) ? " cannot be read" : " is missing");
+        data_archive_read = added && data_archive_problem.empty();
         if (!data_archive_read)
-            warning_log.default_stream() << "The archive '" << folder << "/xml.pak' cannot be read" << std::endl;
+            warning_log.default_stream() << "The data archive: " << data_archive_problem << std::endl;
     }
     companyName = "Tovek";
     productName = "Harvora";
@@ -61,20 +70,26 @@ App::App(const std::string& program_folder)
     // publisher's: while the data cannot tell it (its selection file, or the archive that
     // should hold it, cannot be read) there is no product folder and nothing is written, for a
     // file written elsewhere would never be read by a start with sound data.
-    if (!player_folder_known(data_archive_read)) {
-        warning_log.default_stream() << "The publisher's folder cannot be read from the data: the options and "
-                                        "the copies of data files are not saved"
-                                     << std::endl;
+    if (const std::optional<std::string> unknown = player_folder_unknown(data_archive_read, data_archive_problem)) {
+        warning_log.default_stream() << "The publisher's folder cannot be read from the data (" << *unknown
+                                     << "): the options and the copies of data files are not saved" << std::endl;
+        set_user_folder_problem("the game's data does not name it: " + *unknown);
         return;
     }
     tandry::set_path_postfix(path_postfix_for(*this, paths_.publisher_folder()));
     tandry::set_writable_root(tandry::product_folder());
 }
 
-bool App::player_folder_known(bool data_archive_read) {
-    if (paths_.publisher_file_read()) return true;
-    // No selection file in data that was read whole: the data names no publisher.
-    return data_archive_read && !Lumo::PakFileExists(data_folder() + "/publisher.xml");
+std::optional<std::string> App::player_folder_unknown(bool data_archive_read, const std::string& data_archive_problem) {
+    if (paths_.publisher_file_read()) return std::nullopt;
+    const std::string selection = data_folder() + "/publisher.xml";
+    if (Lumo::PakFileExists(selection)) return platform::to_system_path(selection) + " cannot be read";
+    // An archive not read whole may have held the selection file in what could not be read;
+    // data read whole without one names no publisher.
+    if (!data_archive_read)
+        return data_archive_problem.empty() ? platform::to_system_path(selection) + " cannot be read"
+                                            : data_archive_problem;
+    return std::nullopt;
 }
 
 App::~App() {

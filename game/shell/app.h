@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -86,9 +87,10 @@ public:
 
 private:
     void apply_icon();
-    // Whether the data tells the publisher's folder, in which the player's files lie: its
-    // selection file was read, or the data archive was read and holds none.
-    bool player_folder_known(bool data_archive_read);
+    // Why the data does not tell the publisher's folder, in which the player's files lie; none
+    // when it does: its selection file was read, or the data archive was read whole and holds
+    // none.
+    std::optional<std::string> player_folder_unknown(bool data_archive_read, const std::string& data_archive_problem);
 
     DataPaths paths_;
     // Before the cursors and screens that take pictures from it; it goes after them.

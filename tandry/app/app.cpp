@@ -34,15 +34,6 @@ namespace msg = platform::msg;
 
 namespace {
 
-// What the box about the damaged options says of their ".bak" that could not be read in their
-// place either (nothing when none lay there).
-std::string backup_sentence(const std::string& backup, const std::string& damage, const std::string& kept) {
-    if (damage.empty()) return std::string();
-    return "\n\nIts backup \"" + backup + "\" cannot be read in its place either (" + damage + "): " +
-           (kept.empty() ? std::string("it could not be moved aside and stays where it is.")
-                         : "it was kept as \"" + platform::to_system_path(kept) + "\".");
-}
-
 // A slow frame catches up at most this many steps; the rest of its time is dropped.
 constexpr std::int64_t max_steps_per_tick = 5;
 // An application left in the background this long gives the processor away each update.
@@ -200,9 +191,11 @@ void App::Initialize() {
         record_copy_source(app_config_path());
     Lumo::GetCrashCatcher().reportServer = config_report_server();
 
+    // What the load found is taken before the first-run options' load starts afresh.
     const bool own_file_read = user_config().load(user_config_path());
     const std::string damage = user_config().damage();
     const std::string kept = user_config().damaged_copy_kept();
+    const std::string backup_kept = user_config().backup_kept();
     if (!own_file_read && !user_config().load(second_user_config_path()))
         error_log.default_stream() << "Cannot load user configuration file" << std::endl;
     if (!damage.empty()) {
@@ -219,8 +212,7 @@ void App::Initialize() {
                                                 " and are not saved over it."
                                           : "It was kept as \"" + platform::to_system_path(kept) + "\", and " +
                                                 options + ".") +
-                            backup_sentence(file + ".bak", user_config().backup_damage(),
-                                            user_config().damaged_backup_kept()));
+                            (backup_kept.empty() ? std::string() : "\n\n" + backup_kept));
     }
     user_config().load_values();
     user_config_loaded_ = true;
@@ -252,12 +244,17 @@ void App::save_user_config() {
         return;
     user_config_failure_told_ = true;
     const std::string target = writable_copy_path(user_config_path());
-    const std::string file = platform::to_system_path(target.empty() ? user_config_path() : target);
-    tell_about_file(productName, "The options file \"" + file + "\" could not be saved (" + user_config().save_problem() +
-                                     ").\n\n" +
-                                     (!target.empty() && platform::exists(target)
-                                          ? "The previous file was kept, and the game goes on."
-                                          : "The options are not kept after the game ends."));
+    if (target.empty()) {
+        // No file was to be written, so none is named.
+        const std::string why = user_folder_problem_.empty() ? std::string() : " (" + user_folder_problem_ + ")";
+        tell_about_file(productName, "The options could not be saved: " + user_config().save_problem() + why +
+                                         ".\n\nThe options are not kept after the game ends.");
+        return;
+    }
+    tell_about_file(productName, "The options file \"" + platform::to_system_path(target) + "\" could not be saved (" +
+                                     user_config().save_problem() + ").\n\n" +
+                                     (platform::exists(target) ? "The previous file was kept, and the game goes on."
+                                                               : "The options are not kept after the game ends."));
 }
 
 void App::CreateMainWindow() {

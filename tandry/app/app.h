@@ -74,6 +74,9 @@ public:
     // options; the program's own folder unless set (an installed program keeps its data, these
     // files with it, in a folder of its own). Also used by the paths, built at their first use.
     void set_config_folder(const std::string& folder) { config_folder_ = folder; }
+    // Why there is no folder for the player's own files, when the application sets no writable
+    // root: the box that says the options cannot be saved tells it.
+    void set_user_folder_problem(const std::string& problem) { user_folder_problem_ = problem; }
     double frames_per_second() const { return frame_stats_.fps(); }
 
     const std::string& config_folder();
@@ -137,6 +140,7 @@ private:
     bool user_config_failure_told_ = false;
     std::string config_name_ = "config";
     std::string config_folder_;
+    std::string user_folder_problem_;
     std::string properties_path_ = "xml/properties.xml";
     std::string language_properties_path_;
     std::deque<MessageEntry> queued_;

@@ -189,7 +189,7 @@ bool ConfigStore::load(const std::string& file_name) {
     damaged_copy_kept_.clear();
     read_problem_.clear();
     backup_damage_.clear();
-    damaged_backup_kept_.clear();
+    backup_kept_.clear();
     restored_from_backup_ = false;
     // A save cut short where the file system has no hard links leaves the copy's ".bak" alone.
     const std::string copy = writable_copy_path(file_name);
@@ -246,9 +246,7 @@ bool ConfigStore::load(const std::string& file_name) {
         backup_damage_ = read->problem;
     }
     if (!backup_damage_.empty()) {
-        error_log.default_stream() << "Configuration '" << backup << "' cannot be read in place of its file: "
-                                   << backup_damage_ << std::endl;
-        damaged_backup_kept_ = move_aside(backup);
+        backup_kept_ = keep_unread_backup(copy, backup_damage_);
         return kept_elements;
     }
     elements_ = std::move(restored);

@@ -73,10 +73,10 @@ public:
     // Whether the last load read the damaged copy's ".bak" in its place.
     bool restored_from_backup() const { return restored_from_backup_; }
     // Why the damaged copy's ".bak", which lay there, could not be read in its place either, and
-    // the name it was then kept under, as the copy is (empty when it could not be moved aside);
-    // both empty when the last load found no such ".bak".
+    // the sentence that tells where it was then kept, as the copy is (keep_unread_backup(),
+    // foundation/broken_file.h); both empty when the last load found no such ".bak".
     const std::string& backup_damage() const { return backup_damage_; }
-    const std::string& damaged_backup_kept() const { return damaged_backup_kept_; }
+    const std::string& backup_kept() const { return backup_kept_; }
     // Why the last save failed, with the path that could not be written; empty after one that
     // worked.
     const std::string& save_problem() const { return save_problem_; }
@@ -150,7 +150,7 @@ private:
     std::string damaged_copy_kept_;
     std::string read_problem_;
     std::string backup_damage_;
-    std::string damaged_backup_kept_;
+    std::string backup_kept_;
     std::string save_problem_;
     bool restored_from_backup_ = false;
     bool changed_ = false;

@@ -110,10 +110,11 @@ const FilterCase filter_cases[] = {
 INSTANTIATE_TEST_SUITE_P(Texts, LogFilterTest, ::testing::ValuesIn(filter_cases));
 
 // "+=" and "-=" end the reading with an exception; what came before them stays applied and
-// nothing after them is read.
+// nothing after them is read. The reading tells the line where the token began.
 struct UnreadCase {
     const char* label;
     const char* text;
+    int line;
 };
 
 std::ostream& operator<<(std::ostream& out, const UnreadCase& c) { return out << c.label; }
@@ -124,12 +125,14 @@ TEST_P(LogFilterEndTest, PlusOrMinusEqualsEndsTheReading) {
     LogLevelTable table;
     prepare(table);
     std::istringstream in(GetParam().text);
+    int line = 0;
     try {
-        tovek::apply_log_filter(in, table);
+        tovek::apply_log_filter(in, table, &line);
         ADD_FAILURE() << "the reading went on";
     } catch (const tovek::Exception& failure) {
         EXPECT_STREQ(failure.what(), "NOT IMPLEMENTED");
     }
+    EXPECT_EQ(line, GetParam().line);
     EXPECT_TRUE(channel_allows(table, "tovek.io", log_error, 3));
     EXPECT_FALSE(channel_allows(table, "tovek.io", log_error, 4));
     // The lines after the token were not applied.
@@ -138,9 +141,10 @@ TEST_P(LogFilterEndTest, PlusOrMinusEqualsEndsTheReading) {
 }
 
 const UnreadCase unread_cases[] = {
-    {"plus equals", "[!] +* [tovek.io] e-4 += 3 w-2 [*] +*"},
-    {"minus equals", "[!] +* [tovek.io] e-4 -= w-2 [*] +*"},
-    {"blanks between", "[!] +* [tovek.io] e-4 w + \n\t= 2 [*] +*"},
+    {"plus equals", "[!] +* [tovek.io] e-4 += 3 w-2 [*] +*", 1},
+    {"minus equals", "[!] +* [tovek.io] e-4 -= w-2 [*] +*", 1},
+    {"blanks between", "[!] +* [tovek.io] e-4 w + \n\t= 2 [*] +*", 1},
+    {"on a later line", "[!] +*\n; [*] +*\r\n// [*] +*\n[tovek.io] e-4\n\n  -= w-2\n[*] +*", 6},
 };
 
 INSTANTIATE_TEST_SUITE_P(Texts, LogFilterEndTest, ::testing::ValuesIn(unread_cases));

@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -243,22 +245,54 @@ TEST_F(AppTest, TheIconIsKeptForWindowsMadeLater) {
 }
 
 // The player's options lie in the publisher's folder of the per-user data. While the data cannot
-// tell that folder (the archive that holds the selection file, or the file itself, cannot be
-// read) the start writes nothing, neither there nor anywhere else; the failed save is told.
+// tell that folder (the archive that holds the selection file is missing, emptied, not an
+// archive or cut short before the file's end, or the file itself cannot be read) the start
+// writes nothing, neither there nor anywhere else; the failed save is told, naming no file (none
+// was to be written, least of all in the game folder) and what kept the data from telling it.
 TEST_F(AppTest, TheOptionsAreWrittenOnlyInTheFolderTheDataNames) {
     const std::string user_data = std::getenv("XDG_DATA_HOME");
+    // A data archive whose selection file comes after a larger file, or before it.
+    const auto data_archive = [](bool selection_first) {
+        Lumo::PakWriter writer;
+        const std::string selection = "<path folder=\"test_pub\"/>";
+        const std::string readme = "<r>" + std::string(4000, 'x') + "</r>";
+        const auto add = [&writer](const char* name, const std::string& text) {
+            EXPECT_TRUE(writer.AddFile(name, std::vector<std::uint8_t>(text.begin(), text.end())));
+        };
+        if (selection_first) add("xml/publisher.xml", selection);
+        add("xml/readme.xml", readme);
+        if (!selection_first) add("xml/publisher.xml", selection);
+        const std::vector<std::uint8_t> bytes = writer.Build();
+        return std::string(bytes.begin(), bytes.end());
+    };
+    const std::string selection_last = data_archive(false);
+    const std::string selection_first = data_archive(true);
+    const auto cut = [](const std::string& whole, int percent) {
+        return whole.substr(0, whole.size() * percent / 100);
+    };
     const struct {
         const char* what;
-        const char* archive;    // the bytes of xml.pak: none, damaged, or a sound archive
-        const char* selection;  // the loose "xml/publisher.xml", or none
-        const char* options;    // where the options are written, below the per-user data; none
+        std::optional<std::string> archive;  // the bytes of xml.pak, or none
+        const char* selection;               // the loose "xml/publisher.xml", or none
+        const char* options;                 // where the options are written, below the per-user data; none
+        const char* reason;                  // what the box names as keeping the data from telling the folder
     } cases[] = {
-        {"the data archive missing", nullptr, nullptr, nullptr},
-        {"the data archive damaged", "PAK?damaged", nullptr, nullptr},
-        {"a selection file that names nothing", nullptr, "<path fold\x01r=\"test_pub\"/>", nullptr},
-        {"a sound archive that holds no selection file", "sound", nullptr, "Tovek/Harvora/config/config_user.cfg.xml"},
-        {"the selection file read", nullptr, "<path folder=\"test_pub\"/>",
-         "Tovek/Harvora/test_pub/config/config_user.cfg.xml"},
+        {"the data archive missing", std::nullopt, nullptr, nullptr, "xml.pak is missing"},
+        {"the data archive emptied", std::string(), nullptr, nullptr, "xml.pak"},
+        {"the data archive damaged", std::string("PAK?damaged"), nullptr, nullptr, "xml.pak is damaged"},
+        {"the data archive cut to 10 %", cut(selection_last, 10), nullptr, nullptr, "xml.pak is damaged"},
+        {"the data archive cut to 50 %", cut(selection_last, 50), nullptr, nullptr, "xml.pak is damaged"},
+        {"the data archive cut to 90 %", cut(selection_last, 90), nullptr, nullptr, "xml.pak is damaged"},
+        {"the data archive cut in its selection file", selection_last.substr(0, selection_last.size() - 8), nullptr,
+         nullptr, "xml.pak is damaged: the data of xml/publisher.xml lies past its end"},
+        {"a selection file that names nothing", std::nullopt, "<path fold\x01r=\"test_pub\"/>", nullptr,
+         "xml/publisher.xml cannot be read"},
+        {"a sound archive that holds no selection file", std::string("sound"), nullptr,
+         "Tovek/Harvora/config/config_user.cfg.xml", nullptr},
+        {"the data archive cut after its selection file", cut(selection_first, 50), nullptr,
+         "Tovek/Harvora/test_pub/config/config_user.cfg.xml", nullptr},
+        {"the selection file read", std::nullopt, "<path folder=\"test_pub\"/>",
+         "Tovek/Harvora/test_pub/config/config_user.cfg.xml", nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -266,12 +300,12 @@ TEST_F(AppTest, TheOptionsAreWrittenOnlyInTheFolderTheDataNames) {
         game_.remove("xml/publisher.xml");
         game_.remove("xml.pak");
         if (c.selection) game_.write("xml/publisher.xml", c.selection);
-        if (c.archive && std::string(c.archive) == "sound") {
+        if (c.archive && *c.archive == "sound") {
             Lumo::PakWriter writer;
             ASSERT_TRUE(writer.AddFile("xml/readme.xml", std::vector<std::uint8_t>{'<', 'r', '/', '>'}));
             ASSERT_TRUE(writer.Write(game_.file("xml.pak")));
         } else if (c.archive) {
-            game_.write("xml.pak", c.archive);
+            game_.write("xml.pak", *c.archive);
         }
         platform::forget_resolved_paths();
         Lumo::MediaServices media;
@@ -298,9 +332,10 @@ TEST_F(AppTest, TheOptionsAreWrittenOnlyInTheFolderTheDataNames) {
             EXPECT_TRUE(written.empty()) << written.front();
             EXPECT_FALSE(platform::exists(options)) << options;
             ASSERT_EQ(platform::shown_message_boxes().size(), 1u);
-            EXPECT_NE(platform::shown_message_boxes()[0].text.find("there is no folder for the player's own files"),
-                      std::string::npos)
-                << platform::shown_message_boxes()[0].text;
+            const std::string told = platform::shown_message_boxes()[0].text;
+            EXPECT_NE(told.find("there is no folder for the player's own files"), std::string::npos) << told;
+            EXPECT_NE(told.find(c.reason), std::string::npos) << told;
+            EXPECT_EQ(told.find("config_user.cfg.xml"), std::string::npos) << "no file was to be written: " << told;
         }
     }
 }

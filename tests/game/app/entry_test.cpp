@@ -1,12 +1,21 @@
 // The program's entry: the start-up and shutdown steps in order, the missing installation, a
-// failure out of the first screen or the main loop, the address of "play.url" at exit, the
-// window mode kept for the next start, and the live layout editor installed for the run.
+// failure out of the first screen or the main loop (its box dismissed by a close signal too),
+// the address of "play.url" at exit, the window mode kept for the next start, and the live
+// layout editor installed for the run.
 #include "game/app/entry.h"
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -27,6 +36,7 @@
 #include "tandry/properties/property_manager_registry.h"
 #include "tandry/skin/skin.h"
 #include "tests/game/app/game_app_test_support.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/recorded_message_boxes.h"
 
 namespace {
@@ -176,7 +186,7 @@ TEST_F(EntryTest, WithoutPlayUrlABoxSaysSoAndNothingElseHappens) {
 
 TEST_F(EntryTest, AFailureOfAnyKindIsReportedAndTheWholeShutdownRuns) {
     // A standard exception's box is captioned with its class name, anything else thrown with
-    // its type.
+    // its type. The log stays as its levels have it: nothing writes the failure into it.
     const struct {
         const char* what;
         std::function<void(App&)> action;
@@ -198,7 +208,9 @@ TEST_F(EntryTest, AFailureOfAnyKindIsReportedAndTheWholeShutdownRuns) {
             app.add_shutdown_callback([&] { callback_ran = true; });
             thrower(app);
         };
+        const test_support::LogCapture log;
         EXPECT_EQ(run(action), GameEntry::exit_failed);
+        EXPECT_EQ(log.text().find(c.text), std::string::npos) << log.text();
         std::vector<std::string> expected = all_steps;
         EXPECT_EQ(steps_, expected) << "the loop's own failure: every step ran";
         EXPECT_TRUE(callback_ran) << "the pre-shutdown callbacks ran";
@@ -209,6 +221,39 @@ TEST_F(EntryTest, AFailureOfAnyKindIsReportedAndTheWholeShutdownRuns) {
         game_app_test::SandboxEnvironment::wipe();
         platform::set_current_directory(working_folder_);
     }
+}
+
+// A close signal while the failure's box is up dismisses the box (its process is ended, as
+// the window system's box runs in one): the failure's shutdown is that close, and runs whole,
+// and the program still ends with 1.
+TEST_F(EntryTest, AFailureWhoseBoxACloseSignalDismissedEndsWithTheWholeShutdownAndOne) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            bool box_ended = false;
+            platform::set_message_box_window_hook([&box_ended](const platform::MessageBoxRequest&) {
+                // The box's process waits until it is ended (or a few seconds pass); the signal
+                // comes while it runs.
+                const pid_t box = ::fork();
+                if (box == 0) {
+                    ::sleep(5);
+                    ::_exit(0);
+                }
+                ::kill(::getpid(), SIGTERM);
+                int status = 0;
+                while (::waitpid(box, &status, 0) == -1 && errno == EINTR) {
+                }
+                box_ended = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+                return std::optional<platform::MessageBoxResult>();
+            });
+            const int result = run([](App&) { throw std::runtime_error("the meadow is gone"); });
+            const auto boxes = platform::shown_message_boxes();
+            const bool told = boxes.size() == 1 && boxes[0].title == "class std::runtime_error";
+            std::fprintf(stderr, "result %d, box %s, steps %s\n", result, box_ended ? "dismissed" : "answered",
+                         steps_ == all_steps ? "all" : "cut short");
+            std::_Exit(told && box_ended && steps_ == all_steps ? result : 7);
+        },
+        ::testing::ExitedWithCode(GameEntry::exit_failed), "result 1, box dismissed, steps all");
 }
 
 TEST_F(EntryTest, AFirstScreenThatCannotBeMadeEndsTheStartUpAndTheShutdownRuns) {

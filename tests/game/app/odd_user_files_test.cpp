@@ -275,9 +275,7 @@ protected:
                     // What the application tells the player of the options file.
                     told = store.damage().empty() ? std::string()
                                                   : store.damage() + "; kept as \"" + store.damaged_copy_kept() + "\"";
-                    if (!store.backup_damage().empty())
-                        told += "; its backup " + store.backup_damage() + ", kept as \"" +
-                                store.damaged_backup_kept() + "\"";
+                    if (!store.backup_kept().empty()) told += "; " + store.backup_kept();
                     return store.text("options/@music_volume").value_or("(none)");
                 }};
     }

@@ -171,7 +171,8 @@ std::vector<ShownBox> shown_boxes(const std::string& output) {
 // with its class name; a font descriptor that cannot load its picture shows its own error box
 // first. The game shuts down as after a normal end, with exit code 1: it does not crash, and
 // every file of the player's is still there, the profiles and the options as they were. The
-// failure is in the log and on standard error too.
+// failure is said on standard error too; the log, closed, has it only where the skin that
+// could not load its resources wrote the loader's error there.
 TEST(ProgramMessages, DamagedOrMissingGameDataEndsTheGameWithTheFailuresBox) {
     test_support::TempFolder temp("damaged-data");
     const std::string played = temp.make_folder("played");
@@ -197,16 +198,21 @@ TEST(ProgramMessages, DamagedOrMissingGameDataEndsTheGameWithTheFailuresBox) {
         std::optional<std::string> archive;  // none: no main.pak
         bool load_progress;
         std::vector<ShownBox> boxes;  // each box's caption and the start of its text
+        // The failure came from a skin that could not load its group, which writes the loader's
+        // error into the log file whatever the log's levels let through; else (the loading
+        // screen's own loading) nothing writes it there.
+        bool skin_logged;
     } cases[] = {
-        {"emptied", std::string(), true, {{"class std::runtime_error", loading_bar}}},
-        {"cut in half", whole.substr(0, whole.size() / 2), true, {{"class std::runtime_error", loading_bar}}},
-        {"zeroed", std::string(whole.size(), '\0'), true, {{"class std::runtime_error", loading_bar}}},
+        {"emptied", std::string(), true, {{"class std::runtime_error", loading_bar}}, true},
+        {"cut in half", whole.substr(0, whole.size() / 2), true, {{"class std::runtime_error", loading_bar}}, true},
+        {"zeroed", std::string(whole.size(), '\0'), true, {{"class std::runtime_error", loading_bar}}, true},
         {"zeroed, without the loading screen", std::string(whole.size(), '\0'), false,
-         {{"class std::runtime_error", first_font}}},
+         {{"class std::runtime_error", first_font}}, true},
         {"a bit flipped in a font's picture", flipped, true,
          {{"FATAL ERROR", "Font Descriptor Error in data/fonts/sans12.txt\r\nFailed to Load Image on Line "},
-          {"class std::runtime_error", "Can't load resourcesFailed to load font: data/fonts/sans12.txt\n\n"}}},
-        {"no main.pak", std::nullopt, true, {{"class std::runtime_error", loading_bar}}},
+          {"class std::runtime_error", "Can't load resourcesFailed to load font: data/fonts/sans12.txt\n\n"}},
+         false},
+        {"no main.pak", std::nullopt, true, {{"class std::runtime_error", loading_bar}}, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -214,6 +220,8 @@ TEST(ProgramMessages, DamagedOrMissingGameDataEndsTheGameWithTheFailuresBox) {
         if (c.archive) temp.write(std::string(c.what) + "/main.pak", *c.archive);
         const std::string home = temp.make_folder(std::string(c.what) + " home");
         std::filesystem::copy(played, home, std::filesystem::copy_options::recursive);
+        // Every channel closed, in every build type (a debug build keeps its errors open).
+        temp.write(std::string(c.what) + " home/data/harvora/harvora.log.ini", "[!] -*\n");
         if (!c.load_progress) {
             // The application configuration's writable copy (below the per-user data's product
             // folder, under the shipped file's own path), read instead of the shipped one.
@@ -233,17 +241,17 @@ TEST(ProgramMessages, DamagedOrMissingGameDataEndsTheGameWithTheFailuresBox) {
             EXPECT_EQ(boxes[i].caption, c.boxes[i].caption) << output;
             EXPECT_EQ(boxes[i].text.rfind(c.boxes[i].text, 0), 0u) << boxes[i].text;
         }
-        // The failure that ended the game is in the log, whatever was loading when it came, and
-        // on a line of its own on standard error (a box in a window shows nothing there); the
-        // box's recent log entries show it.
+        // The failure that ended the game is on a line of its own on standard error, whatever
+        // was loading when it came (a box in a window shows nothing there). The closed log has
+        // it, and the box's recent log entries show it, only where the skin wrote it there.
         const ShownBox& ended = boxes.back();
         const std::string failure = ended.text.substr(0, ended.text.find("\n\n"));
+        EXPECT_EQ(lines_with(launch.output, "Harvora: " + failure).size(), 1u) << output;
         const std::string log = program_test::whole_file(home + "/data/harvora/harvora.log");
-        EXPECT_NE(log.find(failure), std::string::npos) << "the log has it: " << log;
+        EXPECT_EQ(log.find(failure) != std::string::npos, c.skin_logged) << "the log: " << log;
         const std::size_t recent = ended.text.find("Recent log entries");
         ASSERT_NE(recent, std::string::npos) << ended.text;
-        EXPECT_NE(ended.text.find(failure, recent), std::string::npos) << ended.text;
-        EXPECT_EQ(lines_with(launch.output, "Harvora: " + failure).size(), 1u) << output;
+        EXPECT_EQ(ended.text.find(failure, recent) != std::string::npos, c.skin_logged) << ended.text;
         const std::map<std::string, std::string> after = player_files(home);
         for (const auto& [name, bytes] : before) {
             ASSERT_EQ(after.count(name), 1u) << name << " is gone";
@@ -254,6 +262,27 @@ TEST(ProgramMessages, DamagedOrMissingGameDataEndsTheGameWithTheFailuresBox) {
             }
         }
     }
+}
+
+// A line of the player's log filter file that the reader cannot take ("+=" or "-=") ends its
+// reading there, and the program starts all the same: the lines before it applied (every
+// channel opened, so the path manager's information lines are in the log; the closing line
+// after it is not read), and one line on standard error names the file and the line.
+TEST(ProgramMessages, AFilterLineThatIsNotUnderstoodIsNamedAndTheGameStarts) {
+    test_support::TempFolder temp("filter-line");
+    const std::string filter =
+        temp.write("data/harvora/harvora.log.ini", "[!] +* [*] +*\n; every channel open\n i += 2\n[*] -*\n");
+    const program_test::Launch launch = launch_at(temp, "filter");
+    program_test::Running program = program_test::start_program(launch);
+    ASSERT_TRUE(program_test::wait_for_first_frame(launch, program)) << program_test::whole_file(launch.output);
+    program.signal(SIGTERM);
+    const auto status = program.end_within(program_test::program_end_limit);
+    EXPECT_TRUE(program_test::exited_with(status, 0)) << program_test::exit_text(status);
+    EXPECT_EQ(lines_with(launch.output, "log filter"),
+              std::vector<std::string>{"Harvora: line 3 of the log filter file \"" + filter +
+                                       "\" is not understood (\"+=\" or \"-=\"): the filter is applied up to it"});
+    const std::string log = program_test::whole_file(temp.path() + "/data/harvora/harvora.log");
+    EXPECT_NE(log.find("[TandryWrapper.PathManager] Postfix: Tovek/Harvora/sample"), std::string::npos) << log;
 }
 
 TEST(ProgramMessages, ASecondStartSaysTheProgramRunsAndEnds) {

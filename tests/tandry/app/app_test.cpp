@@ -448,6 +448,53 @@ TEST_F(InHouseApp, TheUsersOptionsFileThatFailsItsCheckIsToldAndItsBackupRead) {
     }
 }
 
+// A damaged options file whose ".bak" cannot be read in its place either: the ".bak" is kept
+// aside at once, and the box about the file names where, as the boxes about the players' files
+// do. The options start from their defaults.
+TEST_F(InHouseApp, TheBoxOfADamagedOptionsFileNamesItsBackupKeptAside) {
+    const struct {
+        const char* what;
+        void (*spoil)(const std::string& backup);
+    } cases[] = {
+        {"its .bak fails its check",
+         [](const std::string& backup) { std::ofstream(backup, std::ios::binary | std::ios::trunc) << "junk>>>"; }},
+        {"a folder in the place of its .bak",
+         [](const std::string& backup) {
+             std::filesystem::remove(backup);
+             std::filesystem::create_directories(backup + "/inside");
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test_support::RecordedMessageBoxes boxes;
+        start("");
+        const std::string copy = platform::to_system_path(writable_copy_path(app_->user_config_path()));
+        for (const char* name : {"", ".check", ".bak", ".bak.check", ".broken", ".bak.broken"})
+            std::filesystem::remove_all(copy + name);
+        option_music_volume().set(40);
+        app_.reset();
+        start("");
+        option_music_volume().set(70);
+        app_.reset();
+        ASSERT_TRUE(platform::exists(copy + ".bak.check"));
+        std::ofstream(copy, std::ios::binary | std::ios::trunc) << "garbage<<<";
+        c.spoil(copy + ".bak");
+
+        platform::clear_shown_message_boxes();
+        start("");
+        ASSERT_EQ(platform::shown_message_boxes().size(), 1u);
+        const std::string told = platform::shown_message_boxes()[0].text;
+        EXPECT_NE(told.find("\"" + copy + "\" is damaged"), std::string::npos) << told;
+        EXPECT_NE(told.find("\n\nIts backup \"" + copy + ".bak\" cannot be read in its place either ("),
+                  std::string::npos)
+            << told;
+        EXPECT_NE(told.find("it was kept as \"" + copy + ".bak.broken\"."), std::string::npos) << told;
+        EXPECT_TRUE(platform::exists(copy + ".bak.broken")) << "kept aside as it was";
+        EXPECT_EQ(option_music_volume().get(), 50) << "the default";
+        app_.reset();
+    }
+}
+
 // A damaged configuration in the game folder is told, and the copy that then keeps the defaults
 // stands only for the file it was made from: once the game's file is mended, the copy is kept
 // aside and the game's file read; a copy made from the mended file stands for it.

@@ -13,6 +13,7 @@
 
 #include "foundation/log_file_buf.h"
 #include "tandry/base/writable_copy.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/temp_folder.h"
 #include "tests/tandry/support/fresh_library_state.h"
 
@@ -49,24 +50,7 @@ public:
     ScopedWritableRoot& operator=(const ScopedWritableRoot&) = delete;
 };
 
-// Everything the global log received since the capture was made.
-class LogCapture {
-public:
-    LogCapture() : start_(all().size()) {}
-    std::string text() const {
-        const std::string everything = all();
-        return everything.size() > start_ ? everything.substr(start_) : std::string();
-    }
-
-private:
-    static std::string all() {
-        tovek::LogStream* stream = tovek::global_log_stream();
-        std::lock_guard<std::recursive_timed_mutex> guard(stream->buffer().lock());
-        stream->flush();
-        std::ifstream in(stream->buffer().file_path(), std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    std::size_t start_;
-};
+// What the global log received while a test ran.
+using test_support::LogCapture;
 
 }  // namespace tandry_test
