@@ -29,12 +29,14 @@ struct sigaction previous_term;
 // -1 exit with code 0, else the signal whose default action ends the process.
 std::atomic<int> open_box_watches{0};
 std::atomic<int> ending{0};
+// The exit code of a signal's end once the program is on its way out.
+std::atomic<int> exit_code_at_once{0};
 
 constexpr int end_with_exit = -1;
 
 // Only async-signal-safe work here and below: atomics, sigaction, raise, _exit.
 [[noreturn]] void end_now(int how) {
-    if (how == end_with_exit) _exit(0);
+    if (how == end_with_exit) _exit(exit_code_at_once.load());
     struct sigaction fallback {};
     fallback.sa_handler = SIG_DFL;
     sigemptyset(&fallback.sa_mask);
@@ -127,6 +129,8 @@ void uninstall_close_signals() {
 bool take_close_request() { return close_requested.exchange(false); }
 
 bool close_request_pending() { return close_requested.load(); }
+
+void set_exit_code_at_once(int code) { exit_code_at_once.store(code); }
 
 void end_on_close_signal() {
     if (!installed.load()) return;

@@ -12,8 +12,9 @@ bool take_close_request();
 // Whether a request waits, without taking it.
 bool close_request_pending();
 
-// See platform::end_process_on_close_signal().
+// See platform::end_process_on_close_signal() and platform::set_close_signal_exit_code().
 void end_on_close_signal();
+void set_exit_code_at_once(int code);
 
 // A safe file replacement runs from the first to the second call: a close signal that would
 // end the process meanwhile ends it when the last one running has finished, so that no

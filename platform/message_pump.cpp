@@ -345,6 +345,8 @@ std::uint32_t register_window_message(std::string_view name) {
 
 void end_process_on_close_signal() { detail::end_on_close_signal(); }
 
+void set_close_signal_exit_code(int code) { detail::set_exit_code_at_once(code); }
+
 bool take_pending_close_request() { return detail::take_close_request(); }
 
 std::uint32_t last_input_tick() {

@@ -71,6 +71,9 @@ std::uint32_t register_window_message(std::string_view name);
 // program is on its way out and has saved what it keeps, so a user who asks again is not kept
 // waiting.
 void end_process_on_close_signal();
+// The exit code of that end: 0 unless set (a program whose run failed sets 1, so that a user
+// who asks again while it shuts down does not turn the failure into a success).
+void set_close_signal_exit_code(int code);
 
 // Takes a close request (SIGINT, SIGTERM) that no message carries yet; true when one waited.
 // For a program that closes already without its main loop (a failure ended it): the request

@@ -249,6 +249,9 @@ void GameEntry::guarded(App& app, Work work) {
     // here, it does not end the program at once as a further request would, half way through
     // the shutdown and with the code of a normal end.
     platform::take_pending_close_request();
+    // A further close asked for during the shutdown ends the program at once, as after a
+    // normal end, but with the failure's code.
+    platform::set_close_signal_exit_code(1);
     // The pre-shutdown callbacks run and the settings are kept as after a normal end.
     app.Shutdown();
 }

@@ -117,6 +117,7 @@ protected:
         settings.on_step = [this](std::string_view step) {
             steps_.emplace_back(step);
             if (step == "run") seen_at_run();
+            if (at_step_) at_step_(step);
         };
         GameEntry entry(std::move(settings));
         return entry.run();
@@ -134,6 +135,7 @@ protected:
     }
 
     test_support::RecordedMessageBoxes boxes_;
+    std::function<void(std::string_view)> at_step_;
     std::vector<std::string> steps_;
     std::vector<std::string> opened_;
     App* made_ = nullptr;
@@ -254,6 +256,23 @@ TEST_F(EntryTest, AFailureWhoseBoxACloseSignalDismissedEndsWithTheWholeShutdownA
             std::_Exit(told && box_ended && steps_ == all_steps ? result : 7);
         },
         ::testing::ExitedWithCode(GameEntry::exit_failed), "result 1, box dismissed, steps all");
+}
+
+// A close asked for again while a failure's shutdown runs ends the program at once, as after a
+// normal end, but with the failure's code: the second request does not make the failure a
+// success.
+TEST_F(EntryTest, ACloseSignalDuringAFailuresShutdownEndsWithOne) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            at_step_ = [](std::string_view step) {
+                if (step == "high_scores") ::kill(::getpid(), SIGTERM);
+            };
+            run([](App&) { throw std::runtime_error("the meadow is gone"); });
+            std::fprintf(stderr, "the shutdown ran on\n");
+            std::_Exit(7);
+        },
+        ::testing::ExitedWithCode(GameEntry::exit_failed), "");
 }
 
 TEST_F(EntryTest, AFirstScreenThatCannotBeMadeEndsTheStartUpAndTheShutdownRuns) {
