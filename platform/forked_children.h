@@ -36,7 +36,8 @@ private:
 // While one lives on a thread, every process that thread forks is a message box's: it ends
 // with the thread (the kernel kills it when the thread ends, however the program ends, even
 // by SIGKILL), and SIGINT and SIGTERM end it the default way instead of running the program's
-// close handler in a copy that has no main loop to take the request.
+// close handler in a copy that has no main loop to take the request. A crash there is the
+// box's own: it ends the process by its signal without the program's crash report (crash.h).
 class BoxProcessScope {
 public:
     BoxProcessScope();
