@@ -1,6 +1,6 @@
 #pragma once
-// What a process forked by the program, and running no program of its own, keeps of it, and
-// how long it lives. The window system's message box runs in such a process: SDL forks the
+// What a process forked by the program, and running no program of its own, keeps of it, when
+// it is made, and how long it lives. The window system's message box runs in such a process: SDL forks the
 // thread that shows the box and draws the box in the copy (or starts a dialog program from
 // it). A fork copies every descriptor, close-on-exec or not, and with them the locks they
 // hold: a box process holding the single-instance lock's file kept every later start out for
