@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <memory>
 #include <mutex>
 #include <thread>
 
 #include "platform/audio_capture.h"
 #include "platform/clock.h"
 #include "platform/folders.h"
+#include "platform/forked_children.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/video.h"
 
@@ -153,8 +155,12 @@ std::shared_ptr<Mixer> open_audio_output()
         });
         // The worker holds the mixer by reference only: the deleter waits for it, and the last
         // user of the mixer never waits for a thread that needs it.
-        slot->worker = std::thread([&s, slot = slot.get(), &target = *mixer, opener = s.opener] {
+        // A box shown from now on gets its process once the device has opened (LibraryWork).
+        auto library_work = std::make_unique<detail::LibraryWork>();
+        slot->worker = std::thread([&s, slot = slot.get(), &target = *mixer, opener = s.opener,
+                                    library_work = std::move(library_work)]() mutable {
             open_device(s, *slot, target, opener);
+            library_work.reset();
         });
         s.slot = slot;
         start_clock(s);

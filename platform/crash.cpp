@@ -30,6 +30,8 @@
 #include <dlfcn.h>
 #include <libunwind.h>
 
+#include "platform/forked_children.h"
+
 namespace platform {
 
 namespace {
@@ -186,7 +188,26 @@ std::uintptr_t stack_pointer_of(const void* context) {
 // description is a signal's name, short enough to be kept without allocating.
 CrashInfo g_crash_info;
 
+// A message box's process is a helper of the program, not the program: a crash there is the
+// box's. It ends by the signal, the default way, without the program's crash report, which
+// would write the program's dump and log (moving an earlier log aside) from the helper and
+// reset the record shared with the program. The program, waiting for the box, takes it as a
+// box that was not shown.
+[[noreturn]] void end_box_process_by(int signal_number) {
+    struct sigaction default_action {};
+    default_action.sa_handler = SIG_DFL;
+    sigemptyset(&default_action.sa_mask);
+    ::sigaction(signal_number, &default_action, nullptr);
+    sigset_t just_this;
+    sigemptyset(&just_this);
+    sigaddset(&just_this, signal_number);
+    ::sigprocmask(SIG_UNBLOCK, &just_this, nullptr);
+    ::raise(signal_number);
+    ::_exit(128 + signal_number);
+}
+
 void on_crash_signal(int signal_number, siginfo_t* signal_info, void* context) {
+    if (detail::in_box_process()) end_box_process_by(signal_number);
     if (g_in_crash_copy) ::_exit(128 + signal_number);
     enter_crash_handling(128 + signal_number);
     if (signal_info) g_signal_info = *signal_info;
@@ -226,6 +247,7 @@ std::string describe_current_exception() {
 }
 
 [[noreturn]] void on_terminate() {
+    if (detail::in_box_process()) end_box_process_by(SIGABRT);
     if (g_in_crash_copy) ::_exit(kUncaughtExceptionExitCode);
     enter_crash_handling(kUncaughtExceptionExitCode);
     unw_getcontext(&g_exception_context);

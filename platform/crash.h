@@ -6,6 +6,9 @@
 // process, and the crash handler runs in that copy, where the crashed thread is the only
 // thread and nothing it waits for can be held by another one. The crashed process waits for
 // the copy for at most the crash time limit, then kills it and calls the timeout handler.
+//
+// A message box's process (see forked_children.h) is left out: a crash there ends it by its
+// signal, the default way, and no handler or step runs.
 #include <array>
 #include <cstdint>
 #include <string>

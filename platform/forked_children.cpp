@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 
 namespace platform::detail {
 
@@ -24,13 +26,36 @@ volatile sig_atomic_t is_box_process = 0;
 // The mutex a fork on this thread takes first (HeldWhileForking), or none.
 thread_local std::mutex* held_while_forking = nullptr;
 
+// The library work going on (LibraryWork objects living), under the gate's mutex, which a box's
+// fork holds from the moment none is left until the copy is made.
+std::mutex library_work_gate;
+std::condition_variable library_work_ended;
+int library_work_count = 0;
+// Whether this thread's fork holds the gate.
+thread_local bool holds_library_work_gate = false;
+// How long a box's fork waits for the work at most: the sound device opens within a second or
+// two; a sound system that never answers must not keep the box away for ever.
+constexpr std::chrono::seconds library_work_wait{5};
+
 void before_fork() {
+    // The work first: the helper's mutex is the watch's, which must go on watching (a close
+    // request) while the box waits for the work.
+    if (open_box_scopes > 0) {
+        std::unique_lock gate(library_work_gate);
+        library_work_ended.wait_for(gate, library_work_wait, [] { return library_work_count == 0; });
+        gate.release();
+        holds_library_work_gate = true;
+    }
     if (held_while_forking != nullptr) held_while_forking->lock();
 }
 
-// The copy's mutex stays taken: nothing there waits for it.
+// The copy's locks stay taken: nothing there waits for them.
 void after_fork_in_program() {
     if (held_while_forking != nullptr) held_while_forking->unlock();
+    if (holds_library_work_gate) {
+        holds_library_work_gate = false;
+        library_work_gate.unlock();
+    }
 }
 
 // Runs in every process forked from the program, on its one thread, before fork() returns
@@ -82,6 +107,20 @@ HeldWhileForking::HeldWhileForking(std::mutex& helper_lock) : outer_(held_while_
 }
 
 HeldWhileForking::~HeldWhileForking() { held_while_forking = outer_; }
+
+LibraryWork::LibraryWork() {
+    watch_forks();
+    const std::lock_guard gate(library_work_gate);
+    ++library_work_count;
+}
+
+LibraryWork::~LibraryWork() {
+    {
+        const std::lock_guard gate(library_work_gate);
+        --library_work_count;
+    }
+    library_work_ended.notify_all();
+}
 
 BoxProcessScope::BoxProcessScope() {
     watch_forks();

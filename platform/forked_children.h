@@ -1,6 +1,6 @@
 #pragma once
-// What a process forked by the program, and running no program of its own, keeps of it, and
-// how long it lives. The window system's message box runs in such a process: SDL forks the
+// What a process forked by the program, and running no program of its own, keeps of it, when
+// it is made, and how long it lives. The window system's message box runs in such a process: SDL forks the
 // thread that shows the box and draws the box in the copy (or starts a dialog program from
 // it). A fork copies every descriptor, close-on-exec or not, and with them the locks they
 // hold: a box process holding the single-instance lock's file kept every later start out for
@@ -33,10 +33,28 @@ private:
     std::mutex* outer_;
 };
 
+// While one lives, no message box's process is forked: a box shown meanwhile waits until every
+// one has gone (five seconds at most), then its process is forked. One is held over a worker's library work that runs
+// while the program shows boxes (opening the sound device loads and probes the sound system's
+// libraries); it is made before the worker starts, so that a box shown at once waits for the
+// work too, and it goes on the worker when the work is done. A box's process is a copy of the
+// program that runs library code (SDL sets the locale there, opens a display connection and
+// loads fonts): copied in the middle of such work, it would find the C library's locks that the
+// worker held (the locale's, the dynamic loader's) taken for good, or what they guard half
+// changed, and wait for ever or crash. The work must show no box itself.
+class LibraryWork {
+public:
+    LibraryWork();
+    ~LibraryWork();
+    LibraryWork(const LibraryWork&) = delete;
+    LibraryWork& operator=(const LibraryWork&) = delete;
+};
+
 // While one lives on a thread, every process that thread forks is a message box's: it ends
 // with the thread (the kernel kills it when the thread ends, however the program ends, even
 // by SIGKILL), and SIGINT and SIGTERM end it the default way instead of running the program's
-// close handler in a copy that has no main loop to take the request.
+// close handler in a copy that has no main loop to take the request. A crash there is the
+// box's own: it ends the process by its signal without the program's crash report (crash.h).
 class BoxProcessScope {
 public:
     BoxProcessScope();

@@ -2,15 +2,19 @@
 // reader accepts, and the process ends with the crash's code.
 #include <link.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "foundation/crash_dump.h"
 #include "foundation/crash_filter.h"
@@ -18,6 +22,8 @@
 #include "foundation_test_support.h"
 #include "platform/crash.h"
 #include "platform/files.h"
+#include "platform/message_box.h"
+#include "platform/video.h"
 #include "tests/support/opaque_function.h"
 
 namespace {
@@ -236,6 +242,87 @@ TEST_F(CrashFilterDeathTest, ACrashThatCouldWriteNoDumpSaysSo) {
         },
         ::testing::ExitedWithCode(128 + SIGSEGV),
         "foundation_test: the program crashed; the log is [^ ]*; no dump could be written\n");
+}
+
+// A message box's process is a helper of the program: a crash there ends that process alone,
+// by its signal. The program's log stays as it was (nothing appended, nothing moved aside), no
+// dump is written, and the box, not shown, goes to standard error. The box's process here
+// stands in for the window system's: forked to show the box, and taken as not shown when it
+// does not end well, as the system's box takes it.
+class BoxProcessCrash : public CrashFilterDeathTest {
+protected:
+    void SetUp() override {
+        CrashFilterDeathTest::SetUp();
+        platform::stop_video();
+        ASSERT_TRUE(platform::start_video(platform::Backend::Headless));
+    }
+    void TearDown() override {
+        platform::set_message_box_window_hook({});
+        platform::stop_video();
+        CrashFilterDeathTest::TearDown();
+    }
+
+    // The box's process runs `crash`; its status is kept in box_statuses_.
+    void use_crashing_box(void (*crash)()) {
+        platform::set_message_box_window_hook(
+            [this, crash](const platform::MessageBoxRequest&) -> std::optional<platform::MessageBoxResult> {
+                const pid_t box = ::fork();
+                if (box == 0) {
+                    crash();
+                    ::_exit(0);
+                }
+                int status = 0;
+                while (box > 0 && ::waitpid(box, &status, 0) == -1 && errno == EINTR) {
+                }
+                box_statuses_.push_back(status);
+                if (box < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+                return platform::MessageBoxResult::Ok;
+            });
+    }
+
+    std::vector<int> box_statuses_;
+};
+
+TEST_F(BoxProcessCrash, LeavesTheProgramsLogAndDumpAloneAndTheBoxGoesToStandardError) {
+    const struct {
+        const char* name;
+        void (*crash)();
+        int signal_number;
+    } cases[] = {
+        {"null write", &crash_null_write, SIGSEGV},
+        {"abort", &crash_abort, SIGABRT},
+        {"uncaught", &crash_uncaught, SIGABRT},
+    };
+    const std::string log_path = tovek::global_log_stream()->buffer().file_path();
+    const std::string previous_log_path = log_path.substr(0, log_path.rfind(".log")) + ".prev.log";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::remove_file(dump_path("foundation_test.dmp"));
+        const std::string log_before = foundation_test::global_log_text();
+        const bool previous_log_there = platform::file_info(previous_log_path).has_value();
+        const std::string previous_log_before = foundation_test::read_file(previous_log_path);
+        box_statuses_.clear();
+        use_crashing_box(c.crash);
+
+        testing::internal::CaptureStderr();
+        const platform::MessageBoxResult answer =
+            platform::show_message_box("FATAL ERROR", "Font Descriptor Error in data/fonts/sans12.txt",
+                                       platform::MessageBoxButtons::Ok, platform::MessageBoxIcon::Error);
+        const std::string err = testing::internal::GetCapturedStderr();
+
+        EXPECT_EQ(answer, platform::MessageBoxResult::Ok);
+        EXPECT_NE(err.find("[message box, error] FATAL ERROR\nFont Descriptor Error in data/fonts/sans12.txt\n"),
+                  std::string::npos)
+            << err;
+        EXPECT_EQ(err.find("crashed"), std::string::npos) << err;
+        ASSERT_EQ(box_statuses_.size(), 1u);
+        EXPECT_TRUE(WIFSIGNALED(box_statuses_[0]) && WTERMSIG(box_statuses_[0]) == c.signal_number)
+            << "status " << box_statuses_[0];
+        EXPECT_EQ(foundation_test::global_log_text(), log_before);
+        EXPECT_EQ(platform::file_info(previous_log_path).has_value(), previous_log_there);
+        EXPECT_EQ(foundation_test::read_file(previous_log_path), previous_log_before);
+        EXPECT_FALSE(platform::file_info(dump_path("foundation_test.dmp")).has_value());
+    }
 }
 
 }  // namespace

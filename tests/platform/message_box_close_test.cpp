@@ -2,6 +2,7 @@
 // open: the box is dismissed as Escape would, and the request stays for the main loop, which
 // closes the program's window as at any other time. The system's box runs in a process of its own; a stand-in box here does the same (a
 // child process that waits, its parent waiting for it), without a display.
+#include <locale.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,6 +21,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/audio_mixer.h"
+#include "platform/audio_output.h"
 #include "platform/box_close_watch.h"
 #include "platform/forked_children.h"
 #include "platform/headless/headless_control.h"
@@ -271,6 +274,59 @@ TEST(BoxCloseWatchFork, ABoxsProcessForkedWhileItsWatchLooksRuns) {
             FAIL() << "the box's process waits for ever";
         }
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    }
+}
+
+// A box's process is a copy of the program that runs library code: SDL sets the locale there
+// first. Copied while the sound device opens on its worker, whose library work takes the C
+// library's locale lock again and again (as the sound system's libraries do), it would find
+// that lock taken for good and wait for ever. A box shown while the device opens gets its
+// process once the opening is done. Here the stand-in device's opening starts its work once
+// the box is being shown, and the box's process tells whether the opening was done when it was
+// forked; one that still runs after seconds (it needs a moment) waits for the lock.
+TEST_F(BoxCloseSignals, ABoxShownWhileTheSoundDeviceOpensGetsItsProcessOnceTheOpeningIsDone) {
+    struct OpenerReset {
+        ~OpenerReset() { set_audio_device_opener({}); }
+    } opener_reset;
+    for (int box = 0; box < 3; ++box) {
+        SCOPED_TRACE(box);
+        std::atomic<bool> box_showing{false};
+        std::atomic<bool> opening_done{false};
+        set_audio_device_opener([&](Mixer&) -> std::unique_ptr<AudioDevice> {
+            while (!box_showing) std::this_thread::yield();
+            for (int i = 0; i < 1000; ++i)
+                if (const locale_t named = ::newlocale(LC_ALL_MASK, "C.UTF-8", locale_t{}); named != locale_t{})
+                    ::freelocale(named);
+            opening_done = true;
+            return nullptr;
+        });
+        std::shared_ptr<Mixer> output = open_audio_output();
+        ASSERT_NE(output, nullptr);
+        int status = -1;
+        set_message_box_window_hook([&](const MessageBoxRequest&) -> std::optional<MessageBoxResult> {
+            box_showing = true;
+            const pid_t child = ::fork();
+            if (child == 0) {
+                ::setlocale(LC_ALL, "C");
+                ::_exit(opening_done ? 0 : unanswered_code);
+            }
+            if (child < 0) return std::nullopt;
+            pid_t ended = 0;
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while ((ended = ::waitpid(child, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (ended != child) {
+                ::kill(child, SIGKILL);
+                status = wait_for(child);
+                ADD_FAILURE() << "the box's process waits for ever";
+                return std::nullopt;
+            }
+            return MessageBoxResult::Ok;
+        });
+        EXPECT_EQ(show_message_box("FATAL ERROR", "Font Descriptor Error in data/fonts/sans12.txt"), MessageBoxResult::Ok);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << "status " << status << ": forked before the opening was done";
+        output.reset();
     }
 }
 
