@@ -22,6 +22,7 @@
 #include "tandry/quests/quest_dialog.h"
 #include "tandry/screens/root_control.h"
 #include "tandry/spots/text_spot.h"
+#include "tests/game/screens/readme_keys.h"
 #include "tests/game/screens/shipped_game_screens.h"
 
 namespace {
@@ -312,6 +313,7 @@ TEST_F(QuestDialogTest, AQuestionWithoutAnyAnswerIsLeftByEscapeWithoutActions) {
     EXPECT_TRUE(closed());
     EXPECT_TRUE(listener_.actions.empty());
     EXPECT_FALSE(screen.finished());
+    readme_keys::expect_readme_row(readme_keys::escape_in_a_dialogue);
 }
 
 TEST_F(QuestDialogTest, ASubQuestWithNothingToShowFinishesAtOnce) {

@@ -42,8 +42,10 @@ inline constexpr KeyRow escape_in_the_game_menu{"Escape", "in the game menu", "g
                                                 "PlayMenusTest.TheMenuKeysAndButtons"};
 inline constexpr KeyRow escape_in_the_farm_shop{"Escape", "in the farm shop", "goes back to the town",
                                                 "ShopScreenZedaTest.EscapeAndTheToTownButtonLeaveTowardTheTown"};
+// The second half of its words is seen by QuestDialogTest.AQuestionWithoutAnyAnswerIsLeftByEscapeWithoutActions.
 inline constexpr KeyRow escape_in_a_dialogue{"Escape", "in a dialogue",
-                                            "does nothing: an answer or its \"OK\" ends the talk",
+                                            "does nothing: an answer or its \"OK\" ends the talk; at a question whose "
+                                            "answers are all unavailable it leaves the dialogue",
                                             "MeadowbrookTownTest.EscapeInTheFarmersTalkDoesNothing"};
 inline constexpr KeyRow escape_or_enter_at_the_day_end{"Escape or Enter", "at the day's end", "leaves the farm",
                                                        "DayEndTest.TheButtonEscapeAndEnterLeaveTheFarm"};
