@@ -48,8 +48,8 @@ LevelUpControl::SkillSelecter::SkillSelecter(LevelUpControl* owner, const std::s
       hover_image_(hover_picture_.get()) {
     // The pictures face the helper's side; the character's skills stand on the other.
     if (!is_helper_skill(name)) {
-        mirrored_selected_ = make_mirrored_image(selected_image_, 1, 1);
-        mirrored_hover_ = make_mirrored_image(hover_image_, 1, 1);
+        mirrored_selected_ = make_mirrored_image(selected_image_);
+        mirrored_hover_ = make_mirrored_image(hover_image_);
         selected_image_ = mirrored_selected_.get();
         hover_image_ = mirrored_hover_.get();
     }

@@ -3,6 +3,7 @@
 #include "foundation/value_updater.h"
 #include "framework/display/Graphics.h"
 #include "framework/display/Image.h"
+#include "game/base/region_blit.h"
 #include "game/base/resource_cache.h"
 #include "tandry/properties/property_value_types.h"
 
@@ -12,23 +13,6 @@ namespace {
 
 // Half up, as the bar's pixel columns are counted.
 int bar_columns(float amount) { return static_cast<int>(amount + 0.5f); }
-
-// The source rectangle of the bar tinted straight into the destination at (x, y), whatever the
-// graphics' clip; while a redraw of part of the window is under way, only where that part lies,
-// as every other draw keeps to it (the rest of the window keeps what it shows, such as the grey
-// picture of a covered screen).
-void blit_part(Lumo::Graphics& graphics, Lumo::Image* bar, int x, int y, const Lumo::Rect& source,
-               const Lumo::Color& tint) {
-    Lumo::Rect placed(x, y, source.width, source.height);
-    if (graphics.regionSet)
-        placed = placed.Intersection(graphics.region);
-    if (placed.width <= 0 || placed.height <= 0)
-        return;
-    graphics.GetDestImage()->BlitImage(
-        bar, placed.x, placed.y,
-        Lumo::Rect(source.x + placed.x - x, source.y + placed.y - y, placed.width, placed.height), tint,
-        Lumo::kDrawModeNormal);
-}
 
 }  // namespace
 
@@ -43,9 +27,9 @@ void draw_progress_parts(Lumo::Graphics& graphics, Lumo::Image* bar, const math:
     const int reached = bar_columns(static_cast<float>(width) * value);
     const int preview = bar_columns(static_cast<float>(width) * (next_value - value));
     if (reached > 0)
-        blit_part(graphics, bar, x, y, Lumo::Rect(0, 0, reached, height), first);
+        blit_in_region(graphics, bar, x, y, Lumo::Rect(0, 0, reached, height), first);
     if (preview > 0)
-        blit_part(graphics, bar, x + reached, y, Lumo::Rect(reached, 0, preview, height), second);
+        blit_in_region(graphics, bar, x + reached, y, Lumo::Rect(reached, 0, preview, height), second);
 }
 
 ProgressSpot::ProgressSpot(tandry::Control* owner, const std::string& name)

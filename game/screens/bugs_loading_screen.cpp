@@ -85,7 +85,7 @@ BugLoadingScreen::BugLoadingScreen(GameSession& session, std::set<std::string> n
 
     WalkingBug walker = make_walking_bug("loading", true);
     walker_ = std::move(walker.spot);
-    walker_image_ = std::move(walker.picture);
+    walker_image_ = std::move(walker.mirrored_image);
     if (walker_) {
         const int walk_y = tandry::TandryPropertyHolder("root/loading", false).get_int("pos_y", 300);
         const int frame_height = walker_->frame_data() ? walker_->frame_data()->frame_size().height : 0;

@@ -27,7 +27,7 @@
 #include "tandry/spots/text_spot.h"
 
 namespace Lumo {
-class Image;
+class MemoryImage;
 }  // namespace Lumo
 
 namespace tovek::harvora {
@@ -106,7 +106,8 @@ private:
     bool drawn_ = false;
     tandry::StringSpot percent_text_;
     std::shared_ptr<tandry::AnimationSpot> walker_;
-    std::shared_ptr<Lumo::Image> walker_image_;
+    // The mirrored copy of the bug's picture that the walker walks on.
+    std::shared_ptr<Lumo::MemoryImage> walker_image_;
     bool active_ = true;
     BugLoadJob job_;
     std::unique_ptr<BugTypeLoader> loader_;

@@ -42,6 +42,7 @@ CreditsScreen::Chunk::Chunk(bool right, const std::wstring& line, int y) : moves
     WalkingBug walker = make_walking_bug(credits_group, !moves_right);
     bug_spot = std::move(walker.spot);
     picture = std::move(walker.picture);
+    mirrored_image = std::move(walker.mirrored_image);
     tandry::Skin& skin = *tandry::skin();
     text.set_font(skin.font("root/credits/font"));
     text.set_color(Lumo::Color(255, 255, 255));

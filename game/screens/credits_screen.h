@@ -23,6 +23,7 @@
 
 namespace Lumo {
 class Image;
+class MemoryImage;
 }
 
 namespace tovek::tandry {
@@ -50,8 +51,10 @@ public:
         bool moves_right;
         math::Point2F position;
         bool finished = false;
-        // The bug's picture, shared with the game's image cache.
+        // Moving right: the bug's picture, shared with the game's image cache.
         std::shared_ptr<Lumo::Image> picture;
+        // Moving left: the mirrored copy of that picture the bug walks on.
+        std::shared_ptr<Lumo::MemoryImage> mirrored_image;
     };
 
     explicit CreditsScreen(GameSession& session);

@@ -6,8 +6,10 @@
 #include "framework/display/Graphics.h"
 #include "framework/display/MemoryImage.h"
 #include "framework/display/Rect.h"
+#include "game/base/region_blit.h"
 #include "game/shell/app.h"
 #include "tandry/screens/root_control.h"
+#include "tandry/screens/screen_effect.h"
 
 namespace tovek::harvora {
 
@@ -33,6 +35,10 @@ void FaderPushScreenEffect::start() {
 
 bool FaderPushScreenEffect::is_running() const {
     progress_ = std::min(progress_ + rate_ * time_step_, 1.0f);
+    // The whole window changes with the progress: nothing else marks the effect's control,
+    // and a frame drawn only where other widgets changed would keep the fade of an earlier one.
+    if (tandry::ScreenEffectControl* shown = control())
+        shown->invalidate();
     return progress_ < 1.0f;
 }
 
@@ -55,13 +61,12 @@ void FaderPushScreenEffect::draw(Lumo::Graphics& graphics) {
     graphics.SetColor(Lumo::Color(0, 0, 0, rounded_alpha(screen()->overlay_alpha() * progress_)));
     graphics.FillRect(0, 0, app_.width, app_.height);
     graphics.SetColor(saved);
-    Lumo::Image* destination = graphics.GetDestImage();
-    if (!picture_ || !destination)
+    if (!picture_)
         return;
     const int width = picture_->GetWidth();
     const int height = picture_->GetHeight();
-    destination->BlitImage(picture_.get(), app_.width / 2 - width / 2, app_.height / 2 - height / 2,
-                           Lumo::Rect(0, 0, width, height), Lumo::Color(255, 255, 255, rounded_alpha(progress_)), 0);
+    blit_in_region(graphics, picture_.get(), app_.width / 2 - width / 2, app_.height / 2 - height / 2,
+                   Lumo::Rect(0, 0, width, height), Lumo::Color(255, 255, 255, rounded_alpha(progress_)));
 }
 
 }  // namespace tovek::harvora

@@ -1,11 +1,7 @@
 #include "game/screens/loading_screen.h"
 
-#include <algorithm>
 #include <map>
-#include <vector>
 
-#include "foundation/game_random.h"
-#include "foundation/value_text.h"
 #include "framework/display/Color.h"
 #include "framework/display/MemoryImage.h"
 #include "game/base/resource_cache.h"
@@ -13,7 +9,6 @@
 #include "game/screens/screen_fade.h"
 #include "game/screens/screen_helpers.h"
 #include "game/shell/app.h"
-#include "game/world/mirrored_image.h"
 #include "game/world/session.h"
 #include "platform/clock.h"
 #include "tandry/properties/tandry_property_holder.h"
@@ -70,32 +65,16 @@ LoadingScreen::LoadingScreen(GameSession& session)
 LoadingScreen::~LoadingScreen() = default;
 
 void LoadingScreen::make_snail() {
-    tandry::TandryPropertyHolder loading(loading_group, false);
-    std::vector<std::string> bugs;
-    properties::split_semicolon_list(bugs, loading.get_string("bugs", "snail"));
-    if (bugs.empty())
-        return;
-    const std::string name = bugs[static_cast<std::size_t>(game_random().next()) % bugs.size()];
-    tandry::TandryPropertyHolder move("root/bugs/" + name + "/anims/move", false);
-    const float play_time = move.get_float("play_time", 1.0f);
-    const int columns = move.get_int("anim_cols", 1);
-    const int rows = move.get_int("anim_rows", 1);
-    const int pos_y = loading.get_int("pos_y", 300);
-    ResourceManager& cache = ResourceManager::instance();
-    if (std::shared_ptr<Lumo::Image> right = cache.get_image("loading", "data/bugs/" + name + "/move/right")) {
-        snail_image_ = make_mirrored_image(right.get(), columns, rows);
-        if (snail_image_) {
-            snail_ = std::make_shared<tandry::AnimationSpot>();
-            snail_->set_image(snail_image_.get());
-            snail_->set_play_time(play_time);
-            snail_->set_loop(true);
-            snail_->set_position(math::Point2I(loading_width, pos_y - snail_->dimensions().height / 2));
-            snail_->play();
-            update_text();
-        }
+    WalkingBug walker = make_walking_bug("loading", true);
+    snail_ = std::move(walker.spot);
+    snail_image_ = std::move(walker.mirrored_image);
+    if (snail_) {
+        const int pos_y = tandry::TandryPropertyHolder(loading_group, false).get_int("pos_y", 300);
+        snail_->set_position(math::Point2I(loading_width, pos_y - snail_->dimensions().height / 2));
+        update_text();
     }
     // The cached picture goes; the screen keeps its mirrored copy.
-    cache.release_group("loading");
+    ResourceManager::instance().release_group("loading");
 }
 
 void LoadingScreen::update_text() {

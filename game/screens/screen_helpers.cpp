@@ -11,7 +11,9 @@
 #include "framework/display/Color.h"
 #include "framework/display/Graphics.h"
 #include "framework/display/Image.h"
+#include "framework/display/MemoryImage.h"
 #include "game/base/resource_cache.h"
+#include "game/world/mirrored_image.h"
 #include "tandry/properties/tandry_property_holder.h"
 #include "tandry/screens/basic_screen.h"
 #include "tandry/screens/root_control.h"
@@ -65,13 +67,21 @@ WalkingBug make_walking_bug(const std::string& group, bool faces_left) {
     const float play_time = move.get_float("play_time", 1.0f);
     const int columns = move.get_int("anim_cols", 1);
     const int rows = move.get_int("anim_rows", 1);
-    walker.picture = ResourceManager::instance().get_image(group, "data/bugs/" + bug + "/move/right");
-    if (!walker.picture) return walker;
-    walker.picture->SetCols(columns);
-    walker.picture->SetRows(rows);
+    std::shared_ptr<Lumo::Image> right =
+        ResourceManager::instance().get_image(group, "data/bugs/" + bug + "/move/right");
+    if (!right)
+        return walker;
+    Lumo::Image* walked_on = right.get();
+    if (faces_left) {
+        walker.mirrored_image = make_mirrored_image(walked_on);
+        walked_on = walker.mirrored_image.get();
+    } else {
+        walker.picture = std::move(right);
+    }
+    walked_on->SetCols(columns);
+    walked_on->SetRows(rows);
     walker.spot = std::make_shared<tandry::AnimationSpot>();
-    walker.spot->set_image(walker.picture.get());
-    walker.spot->set_mirrored(faces_left);
+    walker.spot->set_image(walked_on);
     walker.spot->set_play_time(play_time);
     walker.spot->set_loop(true);
     walker.spot->play();

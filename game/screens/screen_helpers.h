@@ -10,6 +10,7 @@
 namespace Lumo {
 class Graphics;
 class Image;
+class MemoryImage;
 }  // namespace Lumo
 
 namespace tovek::tandry {
@@ -36,13 +37,16 @@ bool is_top_screen(const tandry::BasicScreen& screen);
 
 // A bug of the loading screen's types (the list "bugs" of "root/loading", "snail" by default),
 // picked with the game's random numbers, walking: its "move/right" picture from the game's
-// image cache under the group, with the frame grid and play time of
-// "root/bugs/<type>/anims/move", looping and playing, drawn mirrored when it faces left.
-// Empty when the list is empty or the picture is missing.
+// image cache under the group, with the play time of "root/bugs/<type>/anims/move", looping
+// and playing. Facing left it walks on a mirrored copy of the whole picture (the frames in
+// reverse column order, each turned), facing right on the picture itself; the picture it walks
+// on gets the frame grid of that group. Empty when the list is empty or the picture is missing.
 struct WalkingBug {
     std::shared_ptr<tandry::AnimationSpot> spot;
-    // Shared with the cache, so the bug keeps its picture when the group is released.
+    // Facing right: the cache's picture, shared so the bug keeps it when the group is released.
     std::shared_ptr<Lumo::Image> picture;
+    // Facing left: the mirrored copy, the bug's own.
+    std::shared_ptr<Lumo::MemoryImage> mirrored_image;
 };
 WalkingBug make_walking_bug(const std::string& group, bool faces_left);
 

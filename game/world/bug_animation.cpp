@@ -8,7 +8,6 @@
 #include "framework/display/MemoryImage.h"
 #include "game/base/resource_cache.h"
 #include "game/world/mirrored_image.h"
-#include "game/world/picture_copy.h"
 #include "tandry/properties/tandry_property_holder.h"
 #include "tandry/spots/animation_spot.h"
 
@@ -34,15 +33,6 @@ std::string anims_group(const std::string& type, const std::string& animation) {
 
 BugPictureSource game_bug_pictures() {
     return [](const std::string& id) { return ResourceManager::instance().get_image("bugs", id); };
-}
-
-std::shared_ptr<Lumo::MemoryImage> make_mirrored_image(Lumo::Image& source) {
-    // One cell as wide as the picture: the whole picture turns, frames included.
-    std::shared_ptr<Lumo::MemoryImage> mirrored = make_mirrored_image(&source, 1, 1);
-    if (!mirrored) mirrored = copy_picture(&source);
-    mirrored->SetRows(source.GetRows());
-    mirrored->SetCols(source.GetCols());
-    return mirrored;
 }
 
 BugAnimationSelecter::BugAnimationSelecter(std::string animation, BugPictureSource source, std::mutex& lock)
@@ -71,7 +61,7 @@ BugPictures& BugAnimationSelecter::build(const std::string& type, const std::str
     }
     std::vector<std::shared_ptr<Lumo::MemoryImage>> mirrored;
     for (const auto& [left, right] : mirrored_directions) {
-        mirrored.push_back(make_mirrored_image(*pictures[right]));
+        mirrored.push_back(make_mirrored_image(pictures[right]));
         pictures[left] = mirrored.back().get();
     }
     // Kept only once every picture is there, so a failed type is tried again whole.

@@ -53,11 +53,6 @@ using BugPictures = std::array<Lumo::Image*, direction_count>;
 // The pictures come from the game's image cache, group "bugs".
 BugPictureSource game_bug_pictures();
 
-// A copy of the picture flipped left to right (every row; an odd width keeps its middle
-// column), with the source's frame rows and columns. Frames in several columns come out in
-// reverse column order.
-std::shared_ptr<Lumo::MemoryImage> make_mirrored_image(Lumo::Image& source);
-
 // The eight pictures of one animation for each creature type asked for.
 class BugAnimationSelecter {
 public:

@@ -29,6 +29,7 @@
 #include "tandry/spots/animation_spot.h"
 #include "tests/game/screens/loading_frames.h"
 #include "tests/game/screens/shipped_game_screens.h"
+#include "tests/game/screens/walker_sheet.h"
 
 namespace {
 
@@ -326,6 +327,26 @@ TEST_F(BugsLoadingScreenTest, WhileThePictureFadesInTheBarLiesOverTheText) {
     update(30);
     ASSERT_EQ(screen.alpha(), 1.0f);
     EXPECT_GT(loading_frames::colours(frame(), overlap).size(), 1u) << "faded in, the text lies over the bar";
+}
+
+// The walker faces left on the whole picture mirrored: its first frame is the picture's last
+// one turned, drawn as the copy holds it.
+TEST_F(BugsLoadingScreenTest, TheWalkerWalksOnTheWholePictureMirrored) {
+    using game_screens_test::GameDriver;
+    GameDriver::set_language_property("root/loading", "bugs", "test_walker");
+    GameDriver::set_language_property("root/bugs/test_walker/anims/move", "anim_cols", "2");
+    // One pass takes longer than the test: the first frame stays.
+    GameDriver::set_language_property("root/bugs/test_walker/anims/move", "play_time", "100");
+    game_.write_png("data/bugs/test_walker/move/right.png", walker_sheet::two_frames());
+    BugLoadingScreen& screen = start({"snail"}, std::make_unique<ScriptedLoader>());
+    update(40);
+    const tovek::tandry::AnimationSpot* walker = screen.walker();
+    ASSERT_NE(walker, nullptr);
+    ASSERT_EQ(screen.alpha(), 1.0f);
+    ASSERT_LT(walker->position().x, 800 - walker_sheet::frame_width) << "inside the window";
+    EXPECT_EQ(walker->current_frame(), 0);
+    EXPECT_FALSE(walker->is_mirrored()) << "the copy is drawn as it is";
+    EXPECT_EQ(walker_sheet::edges_at(frame(), walker->position()), walker_sheet::first_frame_facing_left);
 }
 
 TEST_F(BugsLoadingScreenTest, WithoutABugPictureThereIsNoWalker) {

@@ -19,6 +19,7 @@
 #include "tandry/spots/animation_spot.h"
 #include "tests/game/screens/readme_keys.h"
 #include "tests/game/screens/shipped_game_screens.h"
+#include "tests/game/screens/walker_sheet.h"
 #include "tests/support/demo_run.h"
 
 namespace {
@@ -121,6 +122,38 @@ TEST_F(CreditsScreenTest, ALineWithoutABugFollowsAnEmptyPlace) {
     // Right-moving: done once its x exceeds 800 and its width.
     EXPECT_GT(right.text.position().x, 800 + width) << "finished a whole width past the right edge";
     EXPECT_LE(right.text.position().x, 800 + width + 10);
+}
+
+// A bug moving left walks on the whole picture mirrored, which its line keeps; one moving right
+// on the cache's picture itself. Each shows its first frame facing its way.
+TEST_F(CreditsScreenTest, ABugMovingLeftWalksOnTheWholePictureMirrored) {
+    using game_screens_test::GameDriver;
+    GameDriver::set_language_property("root/loading", "bugs", "test_walker");
+    GameDriver::set_language_property("root/bugs/test_walker/anims/move", "anim_cols", "2");
+    // One pass takes longer than the test: the first frame stays.
+    GameDriver::set_language_property("root/bugs/test_walker/anims/move", "play_time", "100");
+    game_.write_png("data/bugs/test_walker/move/right.png", walker_sheet::two_frames());
+    show_credits_screen(session());
+    update();
+    CreditsScreen* screen = shown();
+    ASSERT_NE(screen, nullptr);
+    run_until_chunks(*screen, 2);
+    // The right-moving bug well inside the window.
+    update(150);
+    ASSERT_GE(screen->chunks().size(), 2u);
+    const displaytest::Picture window = frame();
+    for (const CreditsScreen::Chunk* chunk : {screen->chunks()[0].get(), screen->chunks()[1].get()}) {
+        SCOPED_TRACE(chunk->moves_right ? "moving right" : "moving left");
+        ASSERT_NE(chunk->bug_spot, nullptr);
+        EXPECT_EQ(chunk->bug_spot->current_frame(), 0);
+        EXPECT_FALSE(chunk->bug_spot->is_mirrored()) << "the picture is drawn as it is";
+        const Lumo::Image* walked_on = chunk->moves_right ? chunk->picture.get() : chunk->mirrored_image.get();
+        EXPECT_EQ(chunk->bug_spot->image(), walked_on);
+        EXPECT_EQ(walker_sheet::edges_at(window, chunk->bug_spot->position()),
+                  chunk->moves_right ? walker_sheet::first_frame_facing_right : walker_sheet::first_frame_facing_left);
+    }
+    EXPECT_NE(screen->chunks()[0]->mirrored_image, nullptr) << "kept by the line moving left";
+    EXPECT_EQ(screen->chunks()[1]->mirrored_image, nullptr);
 }
 
 TEST_F(CreditsScreenTest, AfterTheLastLineTheCreditsStartAgain) {

@@ -1,16 +1,19 @@
 // The push fade of the game's screens: how long it runs, the darkening of the window behind it,
-// the snapshot centred in the window, and a hidden screen still caught in the snapshot.
+// the snapshot centred in the window, a draw that keeps to the part of the window being redrawn,
+// and a hidden screen still caught in the snapshot.
 #include "game/screens/fader.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
 #include "framework/display/Color.h"
 #include "framework/display/Graphics.h"
 #include "framework/display/MemoryImage.h"
+#include "framework/display/Rect.h"
 #include "tandry/screens/root_control.h"
 #include "tests/game/screens/game_driver.h"
 
@@ -108,6 +111,37 @@ TEST_F(FaderTest, TheWholeWindowDarkensWhileTheSmallerSnapshotFadesInCentred) {
     }
     for (auto [x, y] : {std::pair{299, 250}, std::pair{500, 300}, std::pair{400, 249}, std::pair{400, 350}})
         EXPECT_EQ(at(x, y), corner) << x << "," << y;
+}
+
+// Drawn while a part of the window is redrawn, the fade keeps to that part: there it paints what
+// a whole draw paints, the rest of the window keeps its pixels.
+TEST_F(FaderTest, DrawnInARedrawOfPartOfTheWindowTheFadeKeepsToThatPart) {
+    App& app = game_.app();
+    SolidScreen screen(app, 200, 100, 0xFFFF0000u);
+    screen.fader.start();
+    for (int i = 0; i < 10; ++i)
+        screen.fader.is_running();
+    auto whole = window_picture(app, 0xFFFFFFFFu);
+    Lumo::Graphics whole_graphics(whole.get());
+    screen.fader.draw(whole_graphics);
+    // Across the snapshot's left edge (x 300) and top edge (y 250).
+    const Lumo::Rect region(280, 230, 60, 50);
+    auto part = window_picture(app, 0xFFFFFFFFu);
+    Lumo::Graphics part_graphics(part.get());
+    part_graphics.SetRegion(region);
+    screen.fader.draw(part_graphics);
+    int inside = 0, outside = 0;
+    for (int y = 0; y < app.height; ++y) {
+        for (int x = 0; x < app.width; ++x) {
+            const std::size_t at = static_cast<std::size_t>(y) * app.width + x;
+            if (x >= region.x && x < region.x + region.width && y >= region.y && y < region.y + region.height)
+                inside += part->GetBits()[at] != whole->GetBits()[at];
+            else
+                outside += part->GetBits()[at] != 0xFFFFFFFFu;
+        }
+    }
+    EXPECT_EQ(inside, 0) << "pixels in the part unlike the whole draw's";
+    EXPECT_EQ(outside, 0) << "pixels changed outside the part";
 }
 
 TEST_F(FaderTest, AHiddenScreenIsStillCaughtInTheSnapshotAndStaysHidden) {

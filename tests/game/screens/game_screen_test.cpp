@@ -59,6 +59,7 @@
 #include "tests/game/screens/balloon_targets.h"
 #include "tests/game/screens/readme_keys.h"
 #include "tests/game/screens/shipped_game_screens.h"
+#include "tests/game/screens/window_frames.h"
 #include "tests/support/demo_run.h"
 #include "tests/tandry/support/sound_test_support.h"
 
@@ -670,50 +671,9 @@ TEST_F(GameScreenTest, ADroppedKeyLiesOnTheFieldInItsPicture) {
     EXPECT_GT(gold_around(frame(), at), 60);
 }
 
-// The window's pixels as the frames drawn so far left them (nothing marked or drawn anew).
-std::vector<std::uint32_t> drawn_pixels(Lumo::Image& screen) {
-    const int width = screen.GetWidth(), height = screen.GetHeight();
-    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
-    Lumo::LockedRegion region = screen.LockRegion(Lumo::Rect(0, 0, width, height), 0);
-    if (region.bits == nullptr)
-        return {};
-    for (int y = 0; y < height; ++y) {
-        const auto* row = reinterpret_cast<const std::uint32_t*>(reinterpret_cast<const char*>(region.bits) +
-                                                                 static_cast<std::ptrdiff_t>(y) * region.pitch);
-        for (int x = 0; x < width; ++x)
-            pixels[static_cast<std::size_t>(y) * width + x] = row[x] & 0xFFFFFFu;
-    }
-    screen.UnlockRegion(region);
-    return pixels;
-}
-
-// Where two frames of the window differ: "" when they are the same.
-std::string differences(const std::vector<std::uint32_t>& got, const std::vector<std::uint32_t>& want, int width) {
-    if (got.size() != want.size())
-        return "frames of different sizes";
-    int count = 0, left = width, top = 1 << 30, right = -1, bottom = -1;
-    for (std::size_t i = 0; i < got.size(); ++i) {
-        if (got[i] == want[i])
-            continue;
-        const int x = static_cast<int>(i % width), y = static_cast<int>(i / width);
-        ++count;
-        left = std::min(left, x);
-        right = std::max(right, x);
-        top = std::min(top, y);
-        bottom = std::max(bottom, y);
-    }
-    if (count == 0)
-        return "";
-    return std::to_string(count) + " pixels differ, within x " + std::to_string(left) + "-" + std::to_string(right) +
-           ", y " + std::to_string(top) + "-" + std::to_string(bottom);
-}
-
-// The same frame drawn anew, every widget marked, on the same screen.
-std::vector<std::uint32_t> whole_redraw(Lumo::WidgetManager& manager) {
-    manager.MarkTreeDirty();
-    manager.DrawWidgetTree();
-    return drawn_pixels(*manager.screenImage);
-}
+using window_frames::differences;
+using window_frames::drawn_pixels;
+using window_frames::whole_redraw;
 
 // The farm's controls tell their look by their drawing, so a farm frame is drawn only where
 // something changed: over a running day, with a key dropped on the field and a click on it, every

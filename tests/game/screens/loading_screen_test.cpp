@@ -20,6 +20,7 @@
 #include "tests/game/app/game_app_test_support.h"
 #include "tests/game/screens/game_driver.h"
 #include "tests/game/screens/loading_frames.h"
+#include "tests/game/screens/walker_sheet.h"
 
 namespace {
 
@@ -124,12 +125,9 @@ TEST_F(LoadingScreenTest, AGroupWithoutEntriesIsLoaded) {
 }
 
 TEST_F(LoadingScreenTest, TheBugWalksInFromTheRightEdgeAfterDrawsWithThePercentRightOfIt) {
-    // Two walk frames of 20 x 16 facing right: a red left half and a blue right half each.
-    displaytest::Picture walk = game_app_test::solid(40, 16, 0xFF0000FFu);
-    for (int y = 0; y < 16; ++y)
-        for (int x : {0, 1, 2, 20, 21, 22})
-            walk.argb[y * 40 + x] = 0xFFFF0000u;
-    game_.write_png("data/bugs/beetle/move/right.png", walk);
+    // Two walk frames of 20 x 16 facing right, a red edge on the first one's left, a green one
+    // on the second's.
+    game_.write_png("data/bugs/beetle/move/right.png", walker_sheet::two_frames());
     start();
     GameDriver::set_language_property("root/loading", "bugs", "beetle");
     GameDriver::set_language_property("root/loading", "pos_y", "250");
@@ -141,12 +139,16 @@ TEST_F(LoadingScreenTest, TheBugWalksInFromTheRightEdgeAfterDrawsWithThePercentR
     EXPECT_EQ(snail->dimensions(), tovek::math::Dimensions2I(20, 16));
     EXPECT_EQ(snail->position(), tovek::math::Point2I(800, 250 - 8));
     EXPECT_TRUE(snail->is_looped());
-    // Mirrored frame by frame: the red edge is now on each frame's right.
+    // The whole picture mirrored: the frames in reverse column order, each turned, so the
+    // second frame comes first with its green edge on the right.
     auto* sheet = dynamic_cast<Lumo::MemoryImage*>(snail->image());
     ASSERT_NE(sheet, nullptr);
-    EXPECT_EQ(sheet->GetBits()[19], 0xFFFF0000u);
+    EXPECT_EQ(sheet->GetBits()[19], 0xFF00FF00u);
     EXPECT_EQ(sheet->GetBits()[39], 0xFFFF0000u);
     EXPECT_EQ(sheet->GetBits()[0], 0xFF0000FFu);
+    EXPECT_EQ(sheet->GetBits()[20], 0xFF0000FFu);
+    EXPECT_EQ(sheet->GetCols(), 2);
+    EXPECT_FALSE(snail->is_mirrored()) << "the copy is drawn as it is";
     EXPECT_EQ(ResourceManager::instance().group_size("loading"), 0u) << "the cached source picture went";
     // The text is filled in with the bug, right of it and centred on its height.
     const tovek::tandry::StringSpot& text = loading()->text();

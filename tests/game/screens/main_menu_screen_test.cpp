@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -25,6 +26,7 @@
 #include "tandry/spots/text_spot.h"
 #include "tests/game/app/game_world_fixtures.h"
 #include "tests/game/screens/game_driver.h"
+#include "tests/game/screens/window_frames.h"
 
 namespace {
 
@@ -230,6 +232,36 @@ TEST_F(MainMenuTest, AdventureWithoutAGlobalMapIsToldInABoxAndMakesNoGame) {
     ASSERT_TRUE(game_.run_until([&] { return menu->notice()->control()->is_visible(); }, 60));
     game_.press(platform::vk::Return);
     EXPECT_TRUE(game_.run_until([&] { return game_.top_screen() == menu.get(); }, 10));
+}
+
+// The box of a screen this build lacks fades in over the menu, whose moving background is drawn
+// only where it changed: every frame of the fade is what a whole redraw paints.
+TEST_F(MainMenuTest, EveryFrameOfABoxsFadeIsWhatAWholeRedrawPaints) {
+    add_user("Ann");
+    auto menu = std::make_shared<MainMenuScreen>(game_.session(), MenuScreens{});
+    push(menu);
+    Lumo::WidgetManager& manager = *game_.app().widgetManager;
+    ASSERT_TRUE(manager.partialRedraws);
+    int partial = 0;
+    for (int step = 0; step < 50; ++step) {
+        game_.run(1);
+        partial += manager.lastDrawPartial ? 1 : 0;
+    }
+    ASSERT_GT(partial, 0) << "the menu draws in part";
+    click(menu->version_button());
+    ASSERT_NE(menu->notice(), nullptr);
+    const int width = manager.screenImage->GetWidth();
+    int frames = 0;
+    while (!menu->notice()->control()->is_visible() && frames < 60) {
+        game_.run(1);
+        ++frames;
+        const std::vector<std::uint32_t> drawn = window_frames::drawn_pixels(*manager.screenImage);
+        ASSERT_FALSE(drawn.empty());
+        ASSERT_EQ(window_frames::differences(drawn, window_frames::whole_redraw(manager), width), "")
+            << "frame " << frames << " of the fade";
+    }
+    EXPECT_GT(frames, 10) << "the fade's frames";
+    EXPECT_TRUE(menu->notice()->control()->is_visible());
 }
 
 TEST_F(MainMenuTest, TheVersionAndThePublisherText) {

@@ -10,6 +10,7 @@
 
 #include "foundation/exception.h"
 #include "framework/display/MemoryImage.h"
+#include "game/world/mirrored_image.h"
 #include "game/zeda/bug.h"
 #include "tandry/spots/animation_spot.h"
 #include "tests/game/zeda/bug_test_support.h"
@@ -46,7 +47,7 @@ TEST(MirroredImageTest, EachRowIsFlippedAroundItsMiddleColumn) {
     auto source = bug_test::striped(5, 2);
     source->SetRows(3);
     source->SetCols(4);
-    const auto mirrored = tovek::harvora::make_mirrored_image(*source);
+    const auto mirrored = tovek::harvora::make_mirrored_image(source.get());
     ASSERT_EQ(mirrored->GetWidth(), 5);
     ASSERT_EQ(mirrored->GetHeight(), 2);
     const std::uint32_t* bits = mirrored->GetBits();
@@ -57,6 +58,7 @@ TEST(MirroredImageTest, EachRowIsFlippedAroundItsMiddleColumn) {
     EXPECT_EQ(mirrored->GetRows(), 3);
     EXPECT_EQ(mirrored->GetCols(), 4);
     EXPECT_EQ(source->GetBits()[0], 0xFF000000u) << "the source stays";
+    EXPECT_EQ(tovek::harvora::make_mirrored_image(nullptr), nullptr);
 }
 
 class SelecterTest : public ::testing::Test {
