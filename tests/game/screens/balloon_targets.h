@@ -448,7 +448,7 @@ inline const std::vector<Entry>& table() {
         {"\"Click on me!", "the town's quest giver", town_talker},
         {"town_talker", "the town's quest giver", town_talker},
         {"\"Go to your farm", "the town's way to the farm", town_farm_way},
-        {"\"Click this empty ridge", "the bed to plant", bed_to_plant},
+        {"\"Plant here", "the bed to plant", bed_to_plant},
         {"\"Ready to start", "the start button", start_button},
         {"start_day", "the start button", start_button},
         {"\"Your camomile opens a flower", "the first plant", first_plant},

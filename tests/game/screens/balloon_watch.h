@@ -7,8 +7,10 @@
 // its box lies over, and its target: the thing the balloon is about,
 // found through the game's objects (balloon_targets.h). The shop's signs count where they stand
 // when the cursor brings them (the Buy of the next box or barrel, the Dig, Plant and Sell under
-// each bed), since a box there hides them the moment the player reaches for them; on the farm,
-// the plants with their beds and the flowers open on them.
+// each bed), since a box there hides them the moment the player reaches for them; the shop's
+// beds themselves, the plants on them and the places for sale; on the farm, the plants with
+// their beds and the flowers open on them; and every other balloon of the screen, or of the
+// screen a hint's balloon darkens.
 //
 // A balloon that cannot keep clear of a thing with the game's placement is named, with the
 // reason, in covers_allowed(); what it covers there is listed, not counted as a fault.
@@ -60,6 +62,8 @@ struct ScreenThing {
     // A control of the screen: one lying wholly inside a balloon is the balloon's own (its close
     // button), not one it covers.
     bool control = false;
+    // The balloon this thing is, when it is one: a balloon does not cover itself.
+    const tovek::tandry::Tooltip* balloon = nullptr;
 };
 
 struct BalloonSeen {
@@ -98,9 +102,10 @@ inline const std::vector<CoverAllowed>& covers_allowed() {
          "its tail ends on the middle of the thirsty plant's bed, where alone a click waters it, so its box lies over "
          "the plant's leaves above the bed; the balloon takes the click there and waters the plant"},
         {"water", "the plant at", "its box, above the thirsty plant's bed, reaches over the plants beside it"},
-        {"helper", "its target",
-         "where the helper stands near the field's top edge the balloon opens below its point, over the helper"},
         {"helper", "the plant at", "the helper stands anywhere on the field: the box above it reaches over a plant near it"},
+        {"helper", "the statistics bar",
+         "the helper may stand on the highest ground of the field, right under the statistics bar: the box above him "
+         "then reaches over the bar"},
         {"helper", "a flower of", "the helper stands anywhere on the field: the box above it reaches over a flower near it"},
         {"bug", "the plant at", "a bug crawls anywhere on the field: the box above it reaches over a plant near it"},
         {"bug", "a flower of", "a bug crawls anywhere on the field: the box above it reaches over a flower near it"},
@@ -172,7 +177,7 @@ public:
             if (!noted_.insert(key).second)
                 continue;
             for (const ScreenThing& thing : things) {
-                if (thing.control && inside_balloon(thing.rect, *balloon))
+                if (thing.balloon == balloon || (thing.control && inside_balloon(thing.rect, *balloon)))
                     continue;
                 if (!seen.box.intersection(thing.rect).is_empty())
                     seen.covered.push_back(thing);
@@ -346,12 +351,16 @@ private:
                         continue;
                     const std::string where = std::to_string(ridge->position().x) + "; " + std::to_string(ridge->position().y);
                     auto plant = std::dynamic_pointer_cast<tovek::harvora::Vegetation>(ridge->vegetation());
-                    if (!node->is_installed())
+                    if (!node->is_installed()) {
                         sign_at("the Dig sign of the bed at " + where, beds->buy_ridge_group().get(), node->centre());
-                    else if (plant)
+                        things.push_back({"the place for sale at " + where, balloon_targets::ridge_rect(*ridge)});
+                    } else if (plant) {
                         sign_at("the Sell sign of the bed at " + where, beds->sell_group().get(), node->centre());
-                    else
+                        things.push_back({"the plant at " + where, balloon_targets::plant_rect(*plant)});
+                    } else {
                         sign_at("the Plant sign of the bed at " + where, beds->buy_vegetation_group().get(), node->centre());
+                        things.push_back({"the empty bed at " + where, balloon_targets::ridge_rect(*ridge)});
+                    }
                 }
             } else if (auto* storage = dynamic_cast<tovek::harvora::StorageShopItem*>(item.get())) {
                 if (storage->next_picture() && storage->buy_group() && !storage->buy_group()->is_visible())
@@ -382,16 +391,20 @@ private:
     }
 
     // The farm's statistics bar: its counters tell the player what the hints speak of (the
-    // water left, the boxes, the money).
-    static void collect_statistics(tovek::tandry::BasicScreen& screen, std::vector<ScreenThing>& things) {
-        if (auto* farm = dynamic_cast<tovek::harvora::GameScreen*>(&screen))
-            things.push_back({"the statistics bar", rect_of(farm->farm_controls().stat_bar())});
+    // water left, the boxes, the money). Its menu button counts as a part of it.
+    static const tovek::tandry::Control* collect_statistics(tovek::tandry::BasicScreen& screen,
+                                                            std::vector<ScreenThing>& things) {
+        auto* farm = dynamic_cast<tovek::harvora::GameScreen*>(&screen);
+        if (!farm)
+            return nullptr;
+        things.push_back({"the statistics bar", rect_of(farm->farm_controls().stat_bar())});
+        return &farm->farm_controls().stat_bar();
     }
 
     static void collect_things(tovek::tandry::BasicScreen& screen, std::vector<ScreenThing>& things) {
         collect_field(screen, things);
         collect_plants(screen, things);
-        collect_statistics(screen, things);
+        const tovek::tandry::Control* statistics = collect_statistics(screen, things);
         if (auto* bouquets = dynamic_cast<tovek::harvora::BouquetsScreen*>(&screen)) {
             for (const auto& [order, label] : bouquets->price_labels())
                 if (label && label->is_visible())
@@ -401,8 +414,16 @@ private:
                 things.push_back({"the caption \"" + narrow(caption->text()) + "\"", caption->text_rect()});
         }
         walk(*screen.control(), [&](tovek::tandry::Control& control) {
-            if (auto* tooltip = dynamic_cast<tovek::tandry::Tooltip*>(&control); tooltip && is_balloon(*tooltip))
+            if (&control == statistics)
                 return false;
+            if (auto* tooltip = dynamic_cast<tovek::tandry::Tooltip*>(&control); tooltip && is_balloon(*tooltip)) {
+                auto* hint = dynamic_cast<tovek::harvora::TutorialScreen*>(&screen);
+                BalloonSeen other;
+                place(*tooltip, other);
+                things.push_back({"the balloon " + (hint && tooltip == hint->balloon() ? hint->hint() : name_of(*tooltip)),
+                                  other.box, false, tooltip});
+                return false;
+            }
             if (dynamic_cast<tovek::harvora::ShopButtonCtrl*>(&control)) {
                 things.push_back({"a shop sign", rect_of(control), true});
                 return false;

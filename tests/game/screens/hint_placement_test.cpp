@@ -1,14 +1,16 @@
-// Every hint the game shows over the farm or the bouquets screen, brought up on the sample's
-// first farm as the game brings it (also those no played run meets): its balloon's tail ends on
-// its thing, and its box stays in the window, clear of the thing, the screen's buttons, the
-// plants and their flowers, the orders' prices and, over the bouquets screen, the orders; a
-// hint whose box cannot keep off a thing is named, with the reason, in the balloon watch's
-// covers_allowed(). The placement itself looks at nothing under the balloon: a balloon lies
-// where its point puts it, whatever it covers.
+// Every hint the game shows over the farm, the farm shop or the bouquets screen, brought up on
+// the sample's farms as the game brings it (also those no played run meets): its balloon's tail
+// ends on its thing, and its box stays in the window, clear of the thing, the screen's buttons,
+// the plants and their flowers, the shop's beds, places for sale and its own balloons, the
+// orders' prices and, over the bouquets screen, the orders; a hint whose box cannot keep off a
+// thing is named, with the reason, in the balloon watch's covers_allowed(). The placement
+// itself looks at nothing under the balloon: a balloon lies where its point puts it, whatever
+// it covers.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,6 +21,7 @@
 #include "game/controls/progress_spot.h"
 #include "game/screens/bouquets_screen.h"
 #include "game/screens/game_screen.h"
+#include "game/screens/shop_screen_zeda.h"
 #include "game/screens/tutorial_screen.h"
 #include "game/towns/quest_manager.h"
 #include "game/world/game.h"
@@ -34,6 +37,7 @@
 #include "game/zeda/product.h"
 #include "game/zeda/ridge.h"
 #include "game/zeda/vegetation.h"
+#include "game/zeda/way_map.h"
 #include "game/zeda/zeda.h"
 #include "platform/presentation.h"
 #include "tandry/buttons/basic_button.h"
@@ -222,6 +226,61 @@ TEST_F(HintPlacementTest, AClickWhereTheThirstyPlantsTailEndsWatersIt) {
 INSTANTIATE_TEST_SUITE_P(Hints, FarmHintPlacement,
                          ::testing::Values("flower", "water", "bug", "helper", "first_vegetation_dead", "first_no_room",
                                            "first_no_water"));
+
+// The helper stands wherever the field lets him when his hint comes (the game queues it where he
+// first stood on a farm): on the highest ground he may stand on, and at the field's other edges,
+// his balloon's box stays off him, its tail on his hat, the box inside the window.
+TEST_F(HintPlacementTest, TheHelpersBalloonKeepsOffHimWhereverHeStands) {
+    ASSERT_NO_FATAL_FAILURE(open_farm());
+    hire_helper(world(), "enable_helper");
+    ASSERT_NE(world().helper(), nullptr);
+    world().helper()->enter_zeda(farm());
+    ASSERT_NE(farm().helper(), nullptr);
+    update(2);
+    // The ground he may stand on, by its cells' points: the highest row (its left end, middle
+    // and right end), the lowest row's middle, the left and the right edge.
+    const WayMap& map = farm().way_map();
+    std::vector<Point2I> ground;
+    for (int column = 0; column < map.columns(); ++column)
+        for (int row = 0; row < map.rows(); ++row)
+            if (map.is_passable(column, row))
+                ground.push_back(map.cell_to_point(column, row));
+    ASSERT_FALSE(ground.empty());
+    const auto extreme = [&](auto better) {
+        return *std::min_element(ground.begin(), ground.end(), better);
+    };
+    const int top = extreme([](const Point2I& a, const Point2I& b) { return a.y < b.y; }).y;
+    const int bottom = extreme([](const Point2I& a, const Point2I& b) { return a.y > b.y; }).y;
+    std::vector<Point2I> on_row;
+    std::vector<Point2I> places;
+    for (const int row_y : {top, bottom}) {
+        on_row.clear();
+        for (const Point2I& point : ground)
+            if (point.y == row_y)
+                on_row.push_back(point);
+        std::sort(on_row.begin(), on_row.end(), [](const Point2I& a, const Point2I& b) { return a.x < b.x; });
+        places.push_back(on_row[on_row.size() / 2]);
+        if (row_y == top) {
+            places.push_back(on_row.front());
+            places.push_back(on_row.back());
+        }
+    }
+    places.push_back(extreme([](const Point2I& a, const Point2I& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); }));
+    places.push_back(extreme([](const Point2I& a, const Point2I& b) { return a.x > b.x || (a.x == b.x && a.y < b.y); }));
+    for (const Point2I& place : places) {
+        SCOPED_TRACE("the helper at " + std::to_string(place.x) + "; " + std::to_string(place.y));
+        user().remove_seen_hint("helper");
+        world().tutorial().queue_hint(context, "helper");
+        world().tutorial().set_hint_position(context, "helper", place);
+        ASSERT_NO_FATAL_FAILURE(wait_for_hint("helper"));
+        scripted_play::BalloonWatch balloons;
+        balloons.look(app());
+        ASSERT_EQ(balloons.seen().size(), 1u) << balloons.listing();
+        EXPECT_EQ(balloons.faults(), "") << balloons.listing();
+        screens().pop_screen();
+        ASSERT_TRUE(game_.run_until([&] { return game_.top_screen() == farm_screen_.get(); }, 60));
+    }
+}
 
 TEST_P(BouquetsHintPlacement, ItsBalloonPointsAtItsThingAndCoversNoOrder) {
     const std::string hint = GetParam();
@@ -520,5 +579,146 @@ TEST_F(HintPlacementTest, TheExperienceBarGrowingUnderAHintStaysGreyAndUnderTheB
     EXPECT_GT(fill, 0);
     EXPECT_NEAR(filled_columns, fill, 2) << "columns of the bar that differ from the empty bar's on the farm";
 }
+
+// The farm shop of a farm, on the player's first or a later day there.
+class ShopHintsTest : public screens_test::ShippedGameScreens {
+protected:
+    void SetUp() override {
+        ShippedGameScreens::SetUp();
+        update(2);
+        app().set_pause_requested(false);
+        start_new_adventure("Ann");
+        ASSERT_FALSE(HasFatalFailure());
+        // The shop asks the player's profile which of its balloons were seen.
+        world().attach_session(&session());
+        for (const char* hint : shop_hints)
+            user().add_seen_hint(hint);
+    }
+    void TearDown() override { shop_.reset(); }
+
+    Game& world() { return *session().game(); }
+    User& user() { return *session().user(); }
+    Zeda& farm() { return *dynamic_cast<Zeda*>(world().current_zeda().get()); }
+
+    // The player stands in the town of the location, its farm open, and every bed is emptied.
+    void stand_in_town(const std::string& location) {
+        world().set_location_name(location);
+        world().enable_zeda(location);
+        world().enter_town();
+        for (const auto& ridge : farm().ridges())
+            ridge->remove_vegetation();
+        world().remove_taken_items();
+    }
+    // A camomile on the bed.
+    void plant_on(Ridge& ridge) {
+        auto plant = std::make_shared<Vegetation>();
+        plant->set_name("romashka");
+        world().add_item(plant);
+        ridge.set_vegetation(plant);
+        plant->set_ridge(&ridge);
+    }
+    void open_shop() {
+        shop_ = std::make_shared<ShopScreenZeda>(session(), [] {});
+        screens().push_screen(shop_.get());
+        // Up when it is visible, or when a hint's balloon came over it at once.
+        ASSERT_TRUE(game_.run_until(
+            [&] { return shop_->control()->is_visible() || dynamic_cast<TutorialScreen*>(game_.top_screen()); }, 60));
+        update(40);
+    }
+
+    static constexpr const char* shop_hints[] = {"box", "barrel", "new_ridge", "well", "start_day"};
+    std::shared_ptr<ShopScreenZeda> shop_;
+};
+
+// The player's first visit to the shop, the farmer's camomile on one of the beds: the balloon
+// asking for a camomile points at each empty bed the pointer rests on, and its box stays off
+// the camomile growing beside it.
+class FirstPlantBalloon : public ShopHintsTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(FirstPlantBalloon, ItsBoxStaysOffTheCamomileOnTheBedBeside) {
+    ASSERT_NO_FATAL_FAILURE(stand_in_town("location_1"));
+    const auto& beds = farm().ridges();
+    ASSERT_LT(static_cast<std::size_t>(GetParam()), beds.size());
+    ASSERT_NO_FATAL_FAILURE(plant_on(**std::next(beds.begin(), GetParam())));
+    ASSERT_NO_FATAL_FAILURE(open_shop());
+    ASSERT_EQ(game_.top_screen(), shop_.get());
+    ASSERT_NE(shop_->shop_control().balloon(ShopControl::first_vegetation_balloon), nullptr);
+    scripted_play::BalloonWatch balloons;
+    int pointed = 0;
+    for (const auto& bed : beds) {
+        if (bed->vegetation())
+            continue;
+        game_.move_mouse(bed->position().x, bed->position().y);
+        update(30);
+        balloons.look(app());
+        Point2I at;
+        ASSERT_TRUE(shop_->shop_control().ridges()->buy_vegetation_target(at));
+        EXPECT_EQ(at, bed->position()) << "the balloon points at the bed under the pointer";
+        ++pointed;
+    }
+    EXPECT_EQ(pointed, static_cast<int>(beds.size()) - 1);
+    EXPECT_EQ(balloons.faults(), "") << balloons.listing();
+}
+
+INSTANTIATE_TEST_SUITE_P(CamomileOnBed, FirstPlantBalloon, ::testing::Values(0, 1, 2));
+
+// A hint of the shop as the game first brings it, on a later day: every bed planted, flowers
+// in the first box (the shop's balloon offering the bouquets up), water the player may buy and
+// never bought (its balloon up), and everything the shop may offer on sale (the next box and
+// barrel, places for new beds, the well where the farm has one). An empty hint: the shop's own
+// balloons alone.
+struct ShopHint {
+    const char* hint;
+    const char* location;
+};
+
+class ShopHintPlacement : public ShopHintsTest, public ::testing::WithParamInterface<ShopHint> {};
+
+TEST_P(ShopHintPlacement, ItsBalloonPointsAtItsThingAndCoversNothingOfTheShop) {
+    const std::string hint = GetParam().hint;
+    ASSERT_NO_FATAL_FAILURE(stand_in_town(GetParam().location));
+    for (const char* mark : {"first_vegetation", "shop_vegetation", "shop_ridges", "shop_box", "shop_barrel", "shop_well"})
+        world().set_mark(mark);
+    for (const auto& bed : farm().ridges())
+        ASSERT_NO_FATAL_FAILURE(plant_on(*bed));
+    for (int i = 0; i < 2; ++i) {
+        auto flower = std::make_shared<Product>();
+        flower->set_name("p_romashka_1");
+        world().add_item(flower);
+    }
+    user().add_seen_hint("can_buy_water");
+    if (!hint.empty())
+        user().remove_seen_hint(hint);
+    ASSERT_NO_FATAL_FAILURE(open_shop());
+    ShopControl& control = shop_->shop_control();
+    ASSERT_NE(control.balloon(ShopControl::sell_balloon), nullptr);
+    ASSERT_NE(control.balloon(ShopControl::water_balloon), nullptr);
+    if (!hint.empty()) {
+        ASSERT_TRUE(game_.run_until(
+            [&] {
+                auto* shown = dynamic_cast<TutorialScreen*>(game_.top_screen());
+                return shown && shown->hint() == hint && shown->control()->is_visible();
+            },
+            60));
+        update(2);
+    } else {
+        ASSERT_EQ(game_.top_screen(), shop_.get());
+    }
+    scripted_play::BalloonWatch balloons;
+    balloons.look(app());
+    ASSERT_GE(balloons.seen().size(), 1u) << balloons.listing();
+    if (!hint.empty()) {
+        EXPECT_EQ(balloons.seen().front().name, hint);
+    }
+    EXPECT_EQ(balloons.faults(), "") << balloons.listing();
+}
+
+INSTANTIATE_TEST_SUITE_P(Hints, ShopHintPlacement,
+                         ::testing::Values(ShopHint{"", "location_1"}, ShopHint{"box", "location_1"},
+                                           ShopHint{"barrel", "location_1"}, ShopHint{"new_ridge", "location_1"},
+                                           ShopHint{"well", "location_1"}, ShopHint{"well", "location_3"}),
+                         [](const ::testing::TestParamInfo<ShopHint>& info) {
+                             return std::string(*info.param.hint ? info.param.hint : "none") + "_" + info.param.location;
+                         });
 
 }  // namespace hint_placement
