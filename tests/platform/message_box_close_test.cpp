@@ -72,6 +72,20 @@ int wait_for(pid_t child) {
     return status;
 }
 
+// The child's status once it ends within five seconds; a child still running then is killed
+// and gives nothing.
+std::optional<int> status_within_five_seconds(pid_t child) {
+    int status = 0;
+    pid_t ended = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while ((ended = ::waitpid(child, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (ended == child) return status;
+    ::kill(child, SIGKILL);
+    wait_for(child);
+    return std::nullopt;
+}
+
 // How the program is asked to close while its box is open.
 enum class CloseBy { nothing, signal, window };
 
@@ -263,17 +277,9 @@ TEST(BoxCloseWatchFork, ABoxsProcessForkedWhileItsWatchLooksRuns) {
             ::_exit(0);
         }
         ASSERT_GT(child, 0);
-        int status = 0;
-        pid_t ended = 0;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while ((ended = ::waitpid(child, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        if (ended != child) {
-            ::kill(child, SIGKILL);
-            wait_for(child);
-            FAIL() << "the box's process waits for ever";
-        }
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+        const std::optional<int> status = status_within_five_seconds(child);
+        ASSERT_TRUE(status.has_value()) << "the box's process waits for ever";
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "status " << *status;
     }
 }
 
@@ -311,16 +317,12 @@ TEST_F(BoxCloseSignals, ABoxShownWhileTheSoundDeviceOpensGetsItsProcessOnceTheOp
                 ::_exit(opening_done ? 0 : unanswered_code);
             }
             if (child < 0) return std::nullopt;
-            pid_t ended = 0;
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-            while ((ended = ::waitpid(child, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            if (ended != child) {
-                ::kill(child, SIGKILL);
-                status = wait_for(child);
+            const std::optional<int> ended = status_within_five_seconds(child);
+            if (!ended) {
                 ADD_FAILURE() << "the box's process waits for ever";
                 return std::nullopt;
             }
+            status = *ended;
             return MessageBoxResult::Ok;
         });
         EXPECT_EQ(show_message_box("FATAL ERROR", "Font Descriptor Error in data/fonts/sans12.txt"), MessageBoxResult::Ok);

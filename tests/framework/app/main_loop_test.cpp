@@ -54,6 +54,20 @@ protected:
     }
 
     std::uint32_t Now() { return platform::tick_count(); }
+
+    // Runs the loop until it stops before the desktop's screen saver, whose timeout is a minute
+    // and whose idle time starts with the window system: the stop comes after 58 s without input.
+    void StopBeforeTheScreenSaver(TestApp& app)
+    {
+        platform::headless::DesktopSettings desktop;
+        desktop.screen_saver_timeout_seconds = 60;
+        ASSERT_TRUE(platform::headless::set_desktop(desktop));
+        app.ResetFrameTiming();
+        clock_.advance_ms(59'000);
+        for (int i = 0; i < 100 && !app.screenSaverActive; ++i)
+            app.UpdateStep(nullptr);
+        ASSERT_TRUE(app.screenSaverActive);
+    }
 };
 
 struct CatchUpCase {
@@ -477,14 +491,8 @@ TEST_F(MainLoopTest, UpdatesAndDrawsStopTwoSecondsBeforeTheDesktopsScreenSaver)
 TEST_F(MainLoopTest, StoppedBeforeTheScreenSaverTheLoopWaitsForInputOrItsNextLook)
 {
     TestApp& app = MakeApp();
-    platform::headless::DesktopSettings desktop;
-    desktop.screen_saver_timeout_seconds = 60;
-    ASSERT_TRUE(platform::headless::set_desktop(desktop));
-    app.ResetFrameTiming();
-    clock_.advance_ms(59'000);  // no input since the window system started
-    for (int i = 0; i < 100 && !app.screenSaverActive; ++i)
-        app.UpdateStep(nullptr);
-    ASSERT_TRUE(app.screenSaverActive);
+    StopBeforeTheScreenSaver(app);
+    ASSERT_FALSE(HasFatalFailure());
 
     const int updates = app.updateCount;
     const int presents = app.Display()->redrawCalls;
@@ -517,14 +525,8 @@ TEST_F(MainLoopTest, StoppedBeforeTheScreenSaverTheLoopWaitsForInputOrItsNextLoo
 TEST_F(MainLoopTest, AStopBeforeTheScreenSaverEndsInFullScreen)
 {
     TestApp& app = MakeApp();
-    platform::headless::DesktopSettings desktop;
-    desktop.screen_saver_timeout_seconds = 60;
-    ASSERT_TRUE(platform::headless::set_desktop(desktop));
-    app.ResetFrameTiming();
-    clock_.advance_ms(59'000);
-    for (int i = 0; i < 100 && !app.screenSaverActive; ++i)
-        app.UpdateStep(nullptr);
-    ASSERT_TRUE(app.screenSaverActive);
+    StopBeforeTheScreenSaver(app);
+    ASSERT_FALSE(HasFatalFailure());
 
     app.SetWindowedMode(false);
     const int updates = app.updateCount;

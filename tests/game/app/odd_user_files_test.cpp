@@ -406,26 +406,38 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 // A row of the tables of odd ".bak"s: a file and what lies in its ".bak"'s place.
-class OddUserBackupTest : public OddUserFileTest {};
+class OddUserBackupRow : public OddUserFileTest {
+protected:
+    const OddBackup& odd_backup() const { return odd_backups[std::get<1>(GetParam())]; }
+
+    // Saves the file twice and puts the row's odd thing in its ".bak"'s place: gives what lies
+    // there, or nothing where that cannot be made here.
+    std::optional<std::string> save_twice_and_make_odd_backup(const UserFile& file) const {
+        file.save(1);
+        file.save(2);
+        const std::string backup = file.path + ".bak";
+        if (!odd_backup().make(backup)) return std::nullopt;
+        return what_lies(backup);
+    }
+};
+
+class OddUserBackupTest : public OddUserBackupRow {};
 
 // A ".bak" that could not stand in for its file (a folder, a pipe, a link, a damaged or an
 // unreadable file) fails no save and is not deleted by it: the next save keeps it aside as it
 // was and makes the file before it the ".bak", as it does with a file.
 TEST_P(OddUserBackupTest, ABackupThatCannotStandInForItsFileIsKeptAsideByTheNextSave) {
     const UserFile file = row_file();
-    const OddBackup& odd = odd_backups[std::get<1>(GetParam())];
-    file.save(1);
-    file.save(2);
     const std::string backup = file.path + ".bak";
-    if (!odd.make(backup)) GTEST_SKIP() << "a .bak " << odd.name << " cannot be made here";
-    const std::string odd_one = what_lies(backup);
+    const std::optional<std::string> odd_one = save_twice_and_make_odd_backup(file);
+    if (!odd_one) GTEST_SKIP() << "a .bak " << odd_backup().name << " cannot be made here";
     std::string told;
     const std::string second = file.load(told);
     EXPECT_TRUE(told.empty()) << "the file itself is sound: " << told;
     const std::string before = folder_.read(file.path);
 
     file.save(3);
-    EXPECT_EQ(what_lies(backup + ".broken"), odd_one) << "what lay there is kept aside as it was";
+    EXPECT_EQ(what_lies(backup + ".broken"), *odd_one) << "what lay there is kept aside as it was";
     EXPECT_TRUE(reads(backup));
     EXPECT_EQ(folder_.read(backup), before) << "the file before the save is its .bak";
     EXPECT_NE(file.load(told), second) << "the save reached the file";
@@ -444,7 +456,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, OddUserBackupTest,
                          backup_row_name);
 
 // The rows of the ".bak"s that a reader cannot read in their file's place.
-class UnreadableUserBackupTest : public OddUserFileTest {};
+class UnreadableUserBackupTest : public OddUserBackupRow {};
 
 std::vector<std::size_t> unreadable_backups() {
     std::vector<std::size_t> rows;
@@ -458,22 +470,19 @@ std::vector<std::size_t> unreadable_backups() {
 // it (it may be the last copy of what the player had), and each works.
 TEST_P(UnreadableUserBackupTest, ABackupThatCannotBeReadInPlaceOfADamagedFileIsKeptAsideAndTold) {
     const UserFile file = row_file();
-    const OddBackup& odd = odd_backups[std::get<1>(GetParam())];
-    file.save(1);
-    file.save(2);
     const std::string backup = file.path + ".bak";
-    if (!odd.make(backup)) GTEST_SKIP() << "a .bak " << odd.name << " cannot be made here";
-    const std::string odd_one = what_lies(backup);
+    const std::optional<std::string> odd_one = save_twice_and_make_odd_backup(file);
+    if (!odd_one) GTEST_SKIP() << "a .bak " << odd_backup().name << " cannot be made here";
     ASSERT_TRUE(flip_a_bit(file.path));
     std::string told;
     file.load(told);
     EXPECT_NE(told.find(file.path + ".broken"), std::string::npos) << "the file is told: " << told;
     EXPECT_NE(told.find(backup + ".broken"), std::string::npos) << "and where its .bak was kept: " << told;
-    EXPECT_EQ(what_lies(backup + ".broken"), odd_one) << "kept aside as it was";
+    EXPECT_EQ(what_lies(backup + ".broken"), *odd_one) << "kept aside as it was";
 
     file.save(3);
     file.save(4);
-    EXPECT_EQ(what_lies(backup + ".broken"), odd_one) << "no save deletes it";
+    EXPECT_EQ(what_lies(backup + ".broken"), *odd_one) << "no save deletes it";
     EXPECT_FALSE(lies_there(backup + ".broken.2"));
     EXPECT_TRUE(reads(file.path));
     EXPECT_TRUE(reads(backup));

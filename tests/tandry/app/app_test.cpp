@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -98,6 +100,22 @@ protected:
         return *app_;
     }
     void pump() { platform::pump_messages(); }
+
+    // A wait of the clock, and the steps the tick after it must run.
+    struct TickAfter {
+        std::uint64_t advance_ms;
+        int steps;
+    };
+    // Moves the clock and ticks for each wait in turn, checking the steps each tick ran.
+    void expect_steps_of_ticks(HarnessApp& app, std::initializer_list<TickAfter> sequence) {
+        int expected = app.screens->steps;
+        for (const TickAfter& wait : sequence) {
+            clock_.advance_ms(wait.advance_ms);
+            app.tick();
+            expected += wait.steps;
+            EXPECT_EQ(app.screens->steps, expected) << "after " << wait.advance_ms << " ms";
+        }
+    }
     // Starts the application as start() does, but with the configuration its game folder ships
     // ("game/config/config.cfg.xml"), of which no copy is made beforehand.
     HarnessApp& start_shipped() {
@@ -144,19 +162,7 @@ TEST_F(InHouseApp, TheUpdateStepComesFromDtAndUnusableValuesGiveTheDefault) {
 TEST_F(InHouseApp, ATickRunsTheElapsedStepsAtMostFiveAndKeepsMeasuringFromTheOlderReading) {
     HarnessApp& app = start(R"(dt="0.01")");
     app.tick();
-    const int before = app.screens->steps;
-    struct Step {
-        std::uint64_t advance_ms;
-        int steps;
-    };
-    const Step sequence[] = {{1000, 5}, {4, 0}, {6, 1}, {25, 2}, {5, 1}, {9, 0}};
-    int expected = before;
-    for (const Step& s : sequence) {
-        clock_.advance_ms(s.advance_ms);
-        app.tick();
-        expected += s.steps;
-        EXPECT_EQ(app.screens->steps, expected) << "after " << s.advance_ms << " ms";
-    }
+    expect_steps_of_ticks(app, {{1000, 5}, {4, 0}, {6, 1}, {25, 2}, {5, 1}, {9, 0}});
     app.quit = true;
     app.tick();
     EXPECT_TRUE(app.shutdown);
@@ -167,19 +173,7 @@ TEST_F(InHouseApp, AStepOfMoreThanASecondRunsWhenItsTimeHasPassed) {
     HarnessApp& app = start(R"(dt="1.5")");
     ASSERT_EQ(app.update_step_ms(), 1500);
     app.tick();
-    const int before = app.screens->steps;
-    struct Step {
-        std::uint64_t advance_ms;
-        int steps;
-    };
-    const Step sequence[] = {{1499, 0}, {1, 1}, {1500, 1}, {60000, 5}};
-    int expected = before;
-    for (const Step& s : sequence) {
-        clock_.advance_ms(s.advance_ms);
-        app.tick();
-        expected += s.steps;
-        EXPECT_EQ(app.screens->steps, expected) << "after " << s.advance_ms << " ms";
-    }
+    expect_steps_of_ticks(app, {{1499, 0}, {1, 1}, {1500, 1}, {60000, 5}});
 }
 
 TEST_F(InHouseApp, WindowInputIsQueuedUntilTheNextStepAndHoverNoticesComeAtOnce) {

@@ -6,6 +6,7 @@
 // pictures of the tree and of the display's frame.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
@@ -124,6 +125,37 @@ public:
     AnimationSpot bee;
     ParticleEmitter* spark = nullptr;
 };
+
+// A movie's first frame as the player's decoder gives it, and where the logo screen's 160 x 120
+// window takes each of its pixels from.
+struct FirstMovieFrame {
+    std::vector<std::uint32_t> pixels;
+    int width = 0;
+    int height = 0;
+
+    // The frame's pixel that the window's pixel (x, y) shows: the nearest at that share of it.
+    std::uint32_t shown_at(int x, int y) const {
+        return pixels[static_cast<std::size_t>(y * height / 120) * static_cast<std::size_t>(width) + x * width / 160];
+    }
+};
+
+bool read_first_movie_frame(const std::string& path, FirstMovieFrame& frame) {
+    auto video = platform::TheoraVideo::open(path, nullptr);
+    if (video == nullptr || !video->next_frame(frame.pixels)) return false;
+    frame.width = video->width();
+    frame.height = video->height();
+    return true;
+}
+
+// Whether every channel drawn is the movie's, or one level below it: the widget's picture is
+// drawn through the blitter's colour, which takes 255 as 255 / 256.
+bool drawn_as_the_movie(std::uint32_t expected, std::uint32_t drawn) {
+    for (int shift : {16, 8, 0}) {
+        const int difference = static_cast<int>((expected >> shift) & 0xFFu) - static_cast<int>((drawn >> shift) & 0xFFu);
+        if (difference != 0 && difference != 1) return false;
+    }
+    return true;
+}
 
 class FxApplication : public tandry_test::AppFixture {
 protected:
@@ -356,12 +388,8 @@ TEST_F(FxApplication, AMovieLogoCoversTheWholeWindowWhateverItsSize) {
         const std::string path = temp_.file("movies/logo.ogv");
         temp_.make_folder("movies");
         ASSERT_TRUE(test_movie::make_movie(path, movie.shape));
-        auto video = platform::TheoraVideo::open(path, nullptr);
-        ASSERT_NE(video, nullptr);
-        std::vector<std::uint32_t> first;
-        ASSERT_TRUE(video->next_frame(first));
-        const int width = video->width();
-        const int height = video->height();
+        FirstMovieFrame first;
+        ASSERT_TRUE(read_first_movie_frame(path, first));
 
         LogoFaderScreen logos(app_->screen_system());
         logos.add_logo(std::make_shared<FlashLogoFaderObject>(path));
@@ -378,14 +406,10 @@ TEST_F(FxApplication, AMovieLogoCoversTheWholeWindowWhateverItsSize) {
         for (const auto& point : points) {
             const int x = point[0];
             const int y = point[1];
-            const std::uint32_t expected =
-                first[static_cast<std::size_t>(y * height / 120) * static_cast<std::size_t>(width) + x * width / 160];
+            const std::uint32_t expected = first.shown_at(x, y);
             const std::uint32_t drawn = canvas.GetBits()[y * 160 + x];
-            for (int shift : {16, 8, 0}) {
-                const int difference = static_cast<int>((expected >> shift) & 0xFFu) - static_cast<int>((drawn >> shift) & 0xFFu);
-                EXPECT_TRUE(difference == 0 || difference == 1)
-                    << "at " << x << "; " << y << std::hex << ": " << drawn << " for " << expected;
-            }
+            EXPECT_TRUE(drawn_as_the_movie(expected, drawn))
+                << "at " << x << "; " << y << std::hex << ": " << drawn << " for " << expected;
         }
     }
 }
@@ -397,12 +421,8 @@ TEST_F(FxApplication, AMovieLogoBeginsAtItsFirstFrameWhenItIsFirstShown) {
     temp_.make_folder("movies");
     const std::string path = temp_.file("movies/logo.ogv");
     ASSERT_TRUE(test_movie::make_movie(path, {32, 24, 12, 1, 48, 0}));
-    auto video = platform::TheoraVideo::open(path, nullptr);
-    ASSERT_NE(video, nullptr);
-    std::vector<std::uint32_t> first;
-    ASSERT_TRUE(video->next_frame(first));
-    const int width = video->width();
-    const int height = video->height();
+    FirstMovieFrame first;
+    ASSERT_TRUE(read_first_movie_frame(path, first));
 
     LogoFaderScreen logos(app_->screen_system());
     logos.add_image_logo(logo_image_);
@@ -423,23 +443,11 @@ TEST_F(FxApplication, AMovieLogoBeginsAtItsFirstFrameWhenItIsFirstShown) {
     ASSERT_GE(steps, 100) << "the picture stayed its second";
     ASSERT_NE(dynamic_cast<const FlashLogoFaderObject*>(logos.front_logo()), nullptr);
     ASSERT_EQ(logos.opacity(), 1.0f);
-    // Every pixel is the movie's first frame at that share of it (the blitter's colour may take
-    // one level off a channel).
+    // Every pixel is the movie's first frame at that share of it.
     int unlike = 0;
     for (int y = 0; y < 120; ++y)
-        for (int x = 0; x < 160; ++x) {
-            const std::uint32_t expected =
-                first[static_cast<std::size_t>(y * height / 120) * static_cast<std::size_t>(width) + x * width / 160];
-            const std::uint32_t drawn = canvas.GetBits()[y * 160 + x];
-            for (int shift : {16, 8, 0}) {
-                const int difference =
-                    static_cast<int>((expected >> shift) & 0xFFu) - static_cast<int>((drawn >> shift) & 0xFFu);
-                if (difference != 0 && difference != 1) {
-                    ++unlike;
-                    break;
-                }
-            }
-        }
+        for (int x = 0; x < 160; ++x)
+            if (!drawn_as_the_movie(first.shown_at(x, y), canvas.GetBits()[y * 160 + x])) ++unlike;
     EXPECT_EQ(unlike, 0) << "pixels unlike the movie's first frame";
 }
 
