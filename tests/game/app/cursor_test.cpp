@@ -14,6 +14,7 @@
 #include "platform/presentation.h"
 #include "tandry/properties/property_manager_registry.h"
 #include "tests/game/app/game_app_test_support.h"
+#include "tests/support/kept_presented_frames.h"
 
 namespace {
 
@@ -138,14 +139,7 @@ TEST_F(CursorTest, SwitchingOffDropsThePicturesAndReleasesTheirGroup) {
 }
 
 TEST_F(CursorTest, TheCursorIsDrawnLastAndAMoveLeavesNoCopyBehind) {
-    // The frames are read back, which the video keeps only when asked: asked here, so that the
-    // test does not depend on how its program was started.
-    const bool kept_before = platform::presented_frames_kept();
-    platform::keep_presented_frames(true);
-    struct KeepAsBefore {
-        bool kept;
-        ~KeepAsBefore() { platform::keep_presented_frames(kept); }
-    } restore{kept_before};
+    const test_support::KeptPresentedFrames kept;  // the frames presented are read back
     game_app_test::FillScreen screen(*app_, 0xFF204060u);
     app_->zeda_screen_system().push_screen(&screen);
     app_->zeda_screen_system().calculate();

@@ -332,12 +332,7 @@ TEST_F(BugsLoadingScreenTest, WhileThePictureFadesInTheBarLiesOverTheText) {
 // The walker faces left on the whole picture mirrored: its first frame is the picture's last
 // one turned, drawn as the copy holds it.
 TEST_F(BugsLoadingScreenTest, TheWalkerWalksOnTheWholePictureMirrored) {
-    using game_screens_test::GameDriver;
-    GameDriver::set_language_property("root/loading", "bugs", "test_walker");
-    GameDriver::set_language_property("root/bugs/test_walker/anims/move", "anim_cols", "2");
-    // One pass takes longer than the test: the first frame stays.
-    GameDriver::set_language_property("root/bugs/test_walker/anims/move", "play_time", "100");
-    game_.write_png("data/bugs/test_walker/move/right.png", walker_sheet::two_frames());
+    walker_sheet::make_the_loading_walker(game_);
     BugLoadingScreen& screen = start({"snail"}, std::make_unique<ScriptedLoader>());
     update(40);
     const tovek::tandry::AnimationSpot* walker = screen.walker();

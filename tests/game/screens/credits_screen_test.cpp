@@ -127,12 +127,7 @@ TEST_F(CreditsScreenTest, ALineWithoutABugFollowsAnEmptyPlace) {
 // A bug moving left walks on the whole picture mirrored, which its line keeps; one moving right
 // on the cache's picture itself. Each shows its first frame facing its way.
 TEST_F(CreditsScreenTest, ABugMovingLeftWalksOnTheWholePictureMirrored) {
-    using game_screens_test::GameDriver;
-    GameDriver::set_language_property("root/loading", "bugs", "test_walker");
-    GameDriver::set_language_property("root/bugs/test_walker/anims/move", "anim_cols", "2");
-    // One pass takes longer than the test: the first frame stays.
-    GameDriver::set_language_property("root/bugs/test_walker/anims/move", "play_time", "100");
-    game_.write_png("data/bugs/test_walker/move/right.png", walker_sheet::two_frames());
+    walker_sheet::make_the_loading_walker(game_);
     show_credits_screen(session());
     update();
     CreditsScreen* screen = shown();

@@ -45,6 +45,7 @@
 #include "tests/game/screens/balloon_watch.h"
 #include "tests/game/screens/shipped_game_screens.h"
 #include "tests/support/demo_run.h"
+#include "tests/support/kept_presented_frames.h"
 
 namespace hint_placement {
 
@@ -501,14 +502,7 @@ int coloured_pixels(const std::vector<std::uint32_t>& frame, int width, const to
 // game presents as it runs; it did grow, and once the hint is closed the farm's frame shows it
 // grown.
 TEST_F(HintPlacementTest, TheExperienceBarGrowingUnderAHintStaysGreyAndUnderTheBox) {
-    // The frames presented are read back, which the video keeps only when asked: asked here, so
-    // that the test does not depend on how its program was started.
-    const bool kept_before = platform::presented_frames_kept();
-    platform::keep_presented_frames(true);
-    struct KeepAsBefore {
-        bool kept;
-        ~KeepAsBefore() { platform::keep_presented_frames(kept); }
-    } restore{kept_before};
+    const test_support::KeptPresentedFrames kept;  // the frames presented are read back
     const auto presented = [&] {
         std::optional<platform::Frame> frame = platform::last_presented_frame(app().mainWindow);
         return frame ? frame->argb : std::vector<std::uint32_t>{};

@@ -4,13 +4,14 @@
 // facing left walks on the whole picture mirrored, so its first frame is the second one
 // turned, the green edge on its right.
 //
-//     game_.write_png("data/bugs/test_walker/move/right.png", walker_sheet::two_frames());
+//     walker_sheet::make_the_loading_walker(game_);
 //     EXPECT_EQ(walker_sheet::edges_at(frame(), spot.position()), walker_sheet::first_frame_facing_left);
 #include <cstddef>
 #include <cstdint>
 #include <ostream>
 
 #include "foundation/math_types.h"
+#include "tests/game/screens/game_driver.h"
 #include "tests/support/picture_files.h"
 
 namespace walker_sheet {
@@ -34,6 +35,16 @@ inline displaytest::Picture two_frames() {
         }
     }
     return sheet;
+}
+
+// Makes the sheet the walk of "test_walker", a bug the sample does not ship, and that bug the
+// one the loading screens walk. One pass takes longer than a test: the first frame stays.
+inline void make_the_loading_walker(game_screens_test::GameDriver& game) {
+    using game_screens_test::GameDriver;
+    GameDriver::set_language_property("root/loading", "bugs", "test_walker");
+    GameDriver::set_language_property("root/bugs/test_walker/anims/move", "anim_cols", "2");
+    GameDriver::set_language_property("root/bugs/test_walker/anims/move", "play_time", "100");
+    game.write_png("data/bugs/test_walker/move/right.png", two_frames());
 }
 
 // The colours one pixel inside the left and the right edge of a frame, in its middle row.
