@@ -57,13 +57,25 @@ const char* const context = "zeda_location_1";
 const char* const farm_hints[] = {"bug", "water", "flower", "helper", "first_vegetation_dead", "first_no_room",
                                   "first_no_water"};
 
-class HintPlacementTest : public screens_test::ShippedGameScreens, public ::testing::WithParamInterface<const char*> {
+// Ann's new adventure, the game past its first screens and unpaused.
+class AnnsAdventure : public screens_test::ShippedGameScreens {
 protected:
     void SetUp() override {
         ShippedGameScreens::SetUp();
         update(2);
         app().set_pause_requested(false);
         start_new_adventure("Ann");
+    }
+
+    Game& world() { return *session().game(); }
+    User& user() { return *session().user(); }
+    Zeda& farm() { return *dynamic_cast<Zeda*>(world().current_zeda().get()); }
+};
+
+class HintPlacementTest : public AnnsAdventure, public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override {
+        AnnsAdventure::SetUp();
         ASSERT_FALSE(HasFatalFailure());
         for (const char* hint : farm_hints)
             user().add_seen_hint(hint);
@@ -86,9 +98,6 @@ protected:
         farm_screen_.reset();
     }
 
-    Game& world() { return *session().game(); }
-    User& user() { return *session().user(); }
-    Zeda& farm() { return *dynamic_cast<Zeda*>(world().current_zeda().get()); }
     std::shared_ptr<Vegetation> first_plant() {
         for (const auto& ridge : farm().ridges())
             if (auto plant = std::dynamic_pointer_cast<Vegetation>(ridge->vegetation()))
@@ -575,13 +584,10 @@ TEST_F(HintPlacementTest, TheExperienceBarGrowingUnderAHintStaysGreyAndUnderTheB
 }
 
 // The farm shop of a farm, on the player's first or a later day there.
-class ShopHintsTest : public screens_test::ShippedGameScreens {
+class ShopHintsTest : public AnnsAdventure {
 protected:
     void SetUp() override {
-        ShippedGameScreens::SetUp();
-        update(2);
-        app().set_pause_requested(false);
-        start_new_adventure("Ann");
+        AnnsAdventure::SetUp();
         ASSERT_FALSE(HasFatalFailure());
         // The shop asks the player's profile which of its balloons were seen.
         world().attach_session(&session());
@@ -590,9 +596,6 @@ protected:
     }
     void TearDown() override { shop_.reset(); }
 
-    Game& world() { return *session().game(); }
-    User& user() { return *session().user(); }
-    Zeda& farm() { return *dynamic_cast<Zeda*>(world().current_zeda().get()); }
 
     // The player stands in the town of the location, its farm open, and every bed is emptied.
     void stand_in_town(const std::string& location) {
